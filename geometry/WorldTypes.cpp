@@ -1,0 +1,118 @@
+#include "geometry/WorldTypes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvane {
+
+bool SamePoint(const TDoublePoint& a, const TDoublePoint& b)
+{
+    return std::fabs(a.X - b.X) < PointTolerance && std::fabs(a.Y - b.Y) < PointTolerance;
+}
+
+bool SameCoord(double a, double b)
+{
+    return std::fabs(a - b) < CoordTolerance;
+}
+
+int SignOf(double v)
+{
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+bool InRange(double v, double a, double b)
+{
+    return std::min(a, b) <= v && v <= std::max(a, b);
+}
+
+bool PointInDoubleRect(const TDoublePoint& p, const TDoubleRect& r)
+{
+    return r.Left <= p.X && p.X <= r.Right && r.Top <= p.Y && p.Y <= r.Bottom;
+}
+
+TPoint RoundPoint(const TDoublePoint& p)
+{
+    return {Round(p.X), Round(p.Y)};
+}
+
+TPoint RoundXY(double x, double y)
+{
+    return {Round(x), Round(y)};
+}
+
+TRect RoundToRect(double left, double top, double right, double bottom)
+{
+    return {Round(left), Round(top), Round(right), Round(bottom)};
+}
+
+TDoublePoint TruncPoint4(const TDoublePoint& p)
+{
+    auto cut = [](double v) {
+        double scaled = std::trunc(v * 10000.0);
+        return std::isfinite(scaled) ? scaled / 10000.0 : v;
+    };
+    return {cut(p.X), cut(p.Y), 0};
+}
+
+double PointDistance(const TDoublePoint& a, const TDoublePoint& b, bool force2D)
+{
+    if (force2D || SameCoord(a.Z, b.Z)) {
+        if (SamePoint(a, b))
+            return 0;
+        return std::hypot(a.X - b.X, a.Y - b.Y);
+    }
+    double d = PointDistance(DoublePoint(a.X, a.Y), DoublePoint(b.X, b.Y), true);
+    double dz = b.Z - a.Z;
+    return std::sqrt(d * d + dz * dz);
+}
+
+double LineAngle(const TDoublePoint& a, const TDoublePoint& b)
+{
+    using std::numbers::pi;
+    double dx = std::fabs(b.X - a.X);
+    double dy = std::fabs(b.Y - a.Y);
+    if (dx == 0 && dy == 0)
+        return 0;
+    if (dx == 0)
+        return b.Y > a.Y ? pi / 2 : 3 * pi / 2;
+    if (dy == 0)
+        return b.X > a.X ? 0 : pi;
+    double t = std::atan(dy / dx);
+    bool right = b.X > a.X;
+    bool up = b.Y > a.Y;
+    if (right && up)
+        return t;
+    if (!right && up)
+        return pi - t;
+    if (!right && !up)
+        return pi + t;
+    return 2 * pi - t;
+}
+
+TDoublePoint MidPoint(const TDoublePoint& a, const TDoublePoint& b)
+{
+    return {(a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2};
+}
+
+void RotatePoint(const TDoublePoint& center, const TDoublePoint& p, TDoublePoint& r, double angle)
+{
+    const TDoublePoint c = center;
+    const TDoublePoint q = p;
+    double dx = q.X - c.X;
+    double dy = q.Y - c.Y;
+    double cs = std::cos(angle);
+    double sn = std::sin(angle);
+    r.X = c.X + dx * cs - dy * sn;
+    r.Y = c.Y + dx * sn + dy * cs;
+    r.Z = q.Z;
+}
+
+TDoublePoint RotatedPoint(const TDoublePoint& center, const TDoublePoint& p, double angle)
+{
+    TDoublePoint r;
+    RotatePoint(center, p, r, angle);
+    return r;
+}
+
+} // namespace orvane

@@ -1,0 +1,61 @@
+#pragma once
+// Device-independent bitmap with scan-line access, 24 bits per pixel unless
+// told otherwise, over a QImage. Pixel rows are top-down; a 24-bit row holds
+// B, G, R bytes as in a Windows DIB.
+
+#include "platform/Types.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+
+namespace orvane {
+
+class TCanvas;
+
+enum TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
+
+class TBitmap {
+public:
+    TBitmap();
+    TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    explicit TBitmap(QImage image);
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap();
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    bool Empty() const { return image_.isNull(); }
+    TPixelFormat PixelFormat() const;
+    void SetPixelFormat(TPixelFormat format);
+    // Resizes, keeping the pixels that still fit; new pixels are white.
+    void SetSize(int width, int height);
+
+    uint8_t* ScanLine(int row);
+    const uint8_t* ScanLine(int row) const;
+
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    // Resolution in pixels per metre (BMP files keep it).
+    int XPelsPerMeter() const { return image_.dotsPerMeterX(); }
+    int YPelsPerMeter() const { return image_.dotsPerMeterY(); }
+    void SetPelsPerMeter(int x, int y);
+
+    // A canvas drawing on this bitmap; valid while the bitmap lives and its
+    // size and format do not change.
+    TCanvas& Canvas();
+
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+private:
+    void dropCanvas();
+
+    QImage image_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+} // namespace orvane

@@ -1,0 +1,48 @@
+#pragma once
+// Process-wide registry of 32-bit handles. Wherever an object is passed as a
+// 32-bit integer (figure and layer handles of the host API, region handles,
+// macro values, plug-in records), the integer is an id from this registry,
+// never an address: a stale or forged id looks up as nothing. 0 is no object.
+// The ids 1 (the "no region" request of the hit-region protocol) is never issued.
+
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <typeindex>
+
+namespace orvane {
+
+using THandle = uint32_t;
+
+class HandleRegistry {
+public:
+    // Registers Object under a new id. Kind tells lookups what the object is,
+    // so an id of one kind never resolves as another.
+    static THandle Register(void* object, std::type_index kind);
+    static void Unregister(THandle handle) noexcept;
+    static void* Lookup(THandle handle, std::type_index kind) noexcept;
+    static bool IsLive(THandle handle) noexcept;
+    static size_t LiveCount() noexcept;
+
+    template <typename T>
+    static THandle Add(T* object) { return Register(object, typeid(T)); }
+    template <typename T>
+    static T* Find(THandle handle) noexcept { return static_cast<T*>(Lookup(handle, typeid(T))); }
+};
+
+// Base for objects that carry a registry id for their whole life.
+// Kind is the class the handle resolves as (usually the root of a hierarchy).
+template <typename Kind>
+class Registered {
+public:
+    Registered() : handle_(HandleRegistry::Register(static_cast<Kind*>(this), typeid(Kind))) {}
+    Registered(const Registered&) : Registered() {}
+    Registered& operator=(const Registered&) { return *this; }
+    ~Registered() { HandleRegistry::Unregister(handle_); }
+    THandle Handle() const noexcept { return handle_; }
+
+private:
+    THandle handle_;
+};
+
+} // namespace orvane

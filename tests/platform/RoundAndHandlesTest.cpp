@@ -1,0 +1,74 @@
+#include "platform/Handles.h"
+#include "platform/Region.h"
+#include "platform/Round.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace orvane;
+
+TEST(Round, NearestTiesToEvenNaNAndSaturation)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double in;
+        int32_t out;
+    } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+        {2.4999, 2}, {2.5001, 3}, {-2.5001, -3}, {1e300, INT32_MAX}, {-1e300, INT32_MIN},
+        {inf, INT32_MAX}, {-inf, INT32_MIN}, {std::nan(""), 0}, {2147483647.4, INT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Round(c.in), c.out) << c.in;
+    EXPECT_EQ(Trunc(-1.9), -1);
+    EXPECT_EQ(Trunc(std::nan("")), 0);
+    EXPECT_EQ(Round64(4.5), 4);
+}
+
+namespace {
+struct Thing : Registered<Thing> {};
+struct Other : Registered<Other> {};
+} // namespace
+
+TEST(HandleRegistry, LiveStaleAndWrongKindHandles)
+{
+    THandle h;
+    {
+        Thing t;
+        h = t.Handle();
+        EXPECT_GE(h, 2u);
+        EXPECT_EQ(HandleRegistry::Find<Thing>(h), &t);
+        EXPECT_EQ(HandleRegistry::Find<Other>(h), nullptr);
+        Thing copy = t; // a copy is another object with its own handle
+        EXPECT_NE(copy.Handle(), h);
+    }
+    EXPECT_EQ(HandleRegistry::Find<Thing>(h), nullptr);
+    EXPECT_EQ(HandleRegistry::Find<Thing>(0), nullptr);
+    Thing later;
+    EXPECT_NE(later.Handle(), h) << "ids are not reused";
+}
+
+TEST(Regions, PolygonEllipseCombineAndDelete)
+{
+    const TPoint tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    HRGN a = CreatePolygonRgn(tri, 3, ALTERNATE);
+    HRGN b = CreateRectRgn(5, 0, 20, 3);
+    HRGN dst = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_TRUE(PtInRegion(a, 1, 1));
+    EXPECT_FALSE(PtInRegion(a, 9, 9));
+    EXPECT_NE(CombineRgn(dst, a, b, RGN_AND), RGN_ERROR);
+    TRect box;
+    GetRgnBox(dst, box);
+    EXPECT_EQ(box.Left, 5);
+    EXPECT_EQ(box.Top, 0);
+    EXPECT_EQ(box.Bottom, 3);
+    HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+    EXPECT_TRUE(PtInRegion(e, 10, 5));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    for (HRGN r : {a, b, dst, e})
+        EXPECT_TRUE(DeleteRgn(r));
+    EXPECT_FALSE(DeleteRgn(a)) << "a deleted region is gone";
+    EXPECT_FALSE(PtInRegion(a, 1, 1));
+    EXPECT_EQ(CombineRgn(a, b, e, RGN_OR), RGN_ERROR);
+}
