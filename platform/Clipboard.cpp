@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <map>
 
@@ -25,6 +26,10 @@ std::string folded(const std::string& name)
 {
     return QString::fromStdString(name).toCaseFolded().toStdString();
 }
+
+// The data this process last put on the clipboard; while the clipboard still
+// holds it, new formats are added beside the old ones.
+QPointer<QMimeData> ownData;
 
 QClipboard* clipboard()
 {
@@ -87,6 +92,7 @@ std::string ClipboardFormatMime(TClipFormat format)
 
 void TClipboard::Clear()
 {
+    ownData = nullptr;
     if (QClipboard* cb = clipboard())
         cb->clear();
 }
@@ -98,13 +104,14 @@ bool TClipboard::SetData(TClipFormat format, const std::vector<uint8_t>& bytes)
     if (!cb || mime.isEmpty())
         return false;
     auto data = new QMimeData;
-    if (const QMimeData* old = cb->mimeData(); old && cb->ownsClipboard()) {
+    if (const QMimeData* old = cb->mimeData(); old && ownData && old == ownData.data()) {
         for (const QString& f : old->formats())
             if (f != mime)
                 data->setData(f, old->data(f));
     }
     data->setData(mime, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     cb->setMimeData(data);
+    ownData = data;
     return true;
 }
 
