@@ -105,16 +105,29 @@ int64_t CopyStreamBytes(TStream& source, TStream& dest, int64_t count)
     return copied;
 }
 
+namespace {
+
+// The tag and a fixed payload in one write.
+template <typename U>
+void writeTaggedFixed(uint8_t tag, TStream& stream, U value)
+{
+    uint8_t buffer[1 + sizeof(U)];
+    buffer[0] = tag;
+    for (size_t i = 0; i < sizeof(U); ++i)
+        buffer[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+    stream.WriteBuffer(buffer, sizeof buffer);
+}
+
+} // namespace
+
 void WriteTaggedInt(uint8_t tag, TStream& stream, int32_t value)
 {
-    writeTag(stream, tag);
-    stream.WriteInt32(value);
+    writeTaggedFixed(tag, stream, static_cast<uint32_t>(value));
 }
 
 void WriteTaggedByte(uint8_t tag, TStream& stream, uint8_t value)
 {
-    writeTag(stream, tag);
-    stream.WriteUInt8(value);
+    writeTaggedFixed(tag, stream, value);
 }
 
 void WriteTaggedBool(uint8_t tag, TStream& stream, bool value)
@@ -124,14 +137,12 @@ void WriteTaggedBool(uint8_t tag, TStream& stream, bool value)
 
 void WriteTaggedWord(uint8_t tag, TStream& stream, uint16_t value)
 {
-    writeTag(stream, tag);
-    stream.WriteUInt16(value);
+    writeTaggedFixed(tag, stream, value);
 }
 
 void WriteTaggedDouble(uint8_t tag, TStream& stream, double value)
 {
-    writeTag(stream, tag);
-    stream.WriteDouble(value);
+    writeTaggedFixed(tag, stream, std::bit_cast<uint64_t>(value));
 }
 
 // Reading
