@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace orvane {
 
@@ -150,7 +151,9 @@ void WriteTaggedDouble(uint8_t tag, TStream& stream, double value)
 void ReadStreamString(TStream& stream, std::string& text)
 {
     text.clear();
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    // A plain memory stream is searched in place (a derived one may read differently).
+    if (typeid(stream) == typeid(TMemoryStream)) {
+        auto* memory = static_cast<TMemoryStream*>(&stream);
         std::span<const uint8_t> rest = memory->RemainingBytes();
         const void* zero = rest.empty() ? nullptr : std::memchr(rest.data(), 0, rest.size());
         if (!zero) {

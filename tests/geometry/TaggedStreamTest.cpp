@@ -259,7 +259,6 @@ TEST(TaggedStream, StringWithoutTerminatorIsAnError)
     };
     for (bool general : {false, true}) {
         for (const auto& c : cases) {
-            std::vector<uint8_t> big(c);
             TMemoryStream m(c);
             WrappedStream w(c);
             TStream& s = general ? static_cast<TStream&>(w) : m;
