@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -21,6 +22,9 @@ int LastIndex(const T2DPointArray& points, int high)
 
 double NormalizeAngle(double a)
 {
+    // An infinite angle has no direction (modf would call it 0).
+    if (!std::isfinite(a))
+        return std::numeric_limits<double>::quiet_NaN();
     double whole;
     double f = std::modf(a / (2 * pi), &whole);
     if (f < -0.5)
