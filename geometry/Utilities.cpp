@@ -4,8 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Round.h"
 #include "platform/Settings.h"
+#include "platform/Stream.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QTime>
 
@@ -44,36 +44,34 @@ constexpr uint8_t DrawingSignature[8] = {0x7B, 0x7D, 0xD4, 0xEA, 0x4C, 0x41, 0xA
 // stream reader; they are never "Preview".
 constexpr int MaxSectionNameBytes = 15000;
 // The most bytes of a preview section read.
-constexpr qint64 MaxPreviewBytes = MaxPreviewPixels * 4 + (1 << 16);
+constexpr int64_t MaxPreviewBytes = MaxPreviewPixels * 4 + (1 << 16);
 
 } // namespace
 
 QImage ReadDrawingPreviewImage(const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EBitmapFileError("Cannot open file");
+    TFileStream file(fileName, TFileStream::fmOpenRead);
     // Signature, version (2 bytes), section count (1 byte), first section length (4 bytes).
-    char head[15];
-    if (file.read(head, sizeof head) != qint64(sizeof head)
+    uint8_t head[15];
+    if (file.Read(head, sizeof head) != int64_t(sizeof head)
         || std::memcmp(head, DrawingSignature, sizeof DrawingSignature) != 0)
         return {};
-    const uint32_t length = uint32_t(uint8_t(head[11])) | (uint32_t(uint8_t(head[12])) << 8)
-                            | (uint32_t(uint8_t(head[13])) << 16) | (uint32_t(uint8_t(head[14])) << 24);
+    const uint32_t length = uint32_t(head[11]) | (uint32_t(head[12]) << 8) | (uint32_t(head[13]) << 16)
+                            | (uint32_t(head[14]) << 24);
     std::string name;
-    char c = 0;
-    while (file.getChar(&c) && c != 0) {
+    uint8_t c = 0;
+    while (file.Read(&c, 1) == 1 && c != 0) {
         if (int(name.size()) >= MaxSectionNameBytes)
             return {};
-        name += c;
+        name += char(c);
     }
     if (c != 0 || name != "Preview")
         return {};
-    const qint64 wanted = std::min<qint64>({qint64(length), file.size() - file.pos(), MaxPreviewBytes});
+    const int64_t wanted = std::min<int64_t>({int64_t(length), file.Size() - file.Position(), MaxPreviewBytes});
     if (wanted <= 0)
         return {};
     std::vector<uint8_t> bytes(size_t(wanted), 0);
-    const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()), wanted);
+    const int64_t got = file.Read(bytes.data(), wanted);
     if (got <= 0)
         return {};
     try {
@@ -85,11 +83,9 @@ QImage ReadDrawingPreviewImage(const std::string& fileName)
 
 int GetBitmapFileDPI(const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EBitmapFileError("Cannot open file");
+    TFileStream file(fileName, TFileStream::fmOpenRead);
     uint8_t head[BmpFileHeaderSize + BmpInfoHeaderSize];
-    const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
+    const int64_t got = file.Read(head, sizeof head);
     // The info header's horizontal pixels per metre, a 32-bit field at 38.
     if (got < 42 || head[0] != 'B' || head[1] != 'M')
         return 0;

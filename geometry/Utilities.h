@@ -33,7 +33,7 @@ constexpr int64_t MaxPreviewPixels = int64_t(4096) * 4096;
 
 // The preview picture at the head of a native drawing file, or a null image
 // when the file is not a drawing, has no preview first, or the preview is
-// malformed. A file that cannot be opened raises EBitmapFileError.
+// malformed. A file that cannot be opened raises EFOpenError.
 QImage ReadDrawingPreviewImage(const std::string& fileName);
 inline std::unique_ptr<TBitmap> LoadDrawingPreview(const std::string& fileName)
 {
@@ -43,7 +43,7 @@ inline std::unique_ptr<TBitmap> LoadDrawingPreview(const std::string& fileName)
 
 // The horizontal resolution of a BMP file in dots per inch, 0 when the file is
 // not a BMP file or keeps no resolution. Reads the headers only. A file that
-// cannot be opened raises EBitmapFileError.
+// cannot be opened raises EFOpenError.
 int GetBitmapFileDPI(const std::string& fileName);
 
 // ---- ids and shift masks --------------------------------------------------------

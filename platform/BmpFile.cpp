@@ -1,5 +1,7 @@
 #include "platform/BmpFile.h"
 
+#include "platform/Stream.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
@@ -437,7 +439,7 @@ std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        fail("Cannot open file");
+        throw EFOpenError("Cannot open file \"" + fileName + "\"");
     const qint64 size = file.size();
     if (size > MaxPictureFileBytes)
         fail("Picture file is too large");
@@ -460,7 +462,7 @@ void SaveBmpImageFile(const QImage& image, const std::string& fileName, int bitC
     const std::vector<uint8_t> bytes = WriteBmpImage(image, bitCount);
     QSaveFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::WriteOnly))
-        fail("Cannot create file");
+        throw EFOpenError("Cannot create file \"" + fileName + "\"");
     if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
         || !file.commit())
         fail("Cannot write file");
@@ -472,7 +474,7 @@ QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
     {
         QFile probe(name);
         if (!probe.open(QIODevice::ReadOnly))
-            fail("Cannot open file");
+            throw EFOpenError("Cannot open file \"" + fileName + "\"");
         char sig[2] = {0, 0};
         if (probe.read(sig, 2) == 2 && sig[0] == 'B' && sig[1] == 'M') {
             probe.close();

@@ -75,6 +75,9 @@ inline QImage ReadBmpImage(const std::vector<uint8_t>& bytes,
 // resolution is the image's dots per metre.
 std::vector<uint8_t> WriteBmpImage(const QImage& image, int bitCount = 24);
 
+// The file loaders raise EFOpenError (platform/Stream.h) for a file that
+// cannot be opened, EBitmapFileError for its content.
+
 // Reads a whole file into memory, failing past MaxPictureFileBytes.
 std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName);
 

@@ -4,6 +4,7 @@
 #include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "platform/Stream.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -120,7 +121,7 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
         writeFile(path("bad.qvd"), c.bytes);
         EXPECT_TRUE(ReadDrawingPreviewImage(path("bad.qvd")).isNull());
     }
-    EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EBitmapFileError);
+    EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EFOpenError);
 }
 
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
@@ -150,7 +151,7 @@ TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
     EXPECT_EQ(GetBitmapFileDPI(path("c.bmp")), 0);
     writeFile(path("d.bmp"), {'B', 'M', 0, 0});
     EXPECT_EQ(GetBitmapFileDPI(path("d.bmp")), 0);
-    EXPECT_THROW(GetBitmapFileDPI(path("missing.bmp")), EBitmapFileError);
+    EXPECT_THROW(GetBitmapFileDPI(path("missing.bmp")), EFOpenError);
 }
 
 TEST_F(FilesTest, RegistryStringsArePerUserSettings)
@@ -310,5 +311,28 @@ TEST(ClipboardTransfer, StreamRoundTripAndAbsentFormat)
     back.clear();
     ClipboardToStream(back, format);
     EXPECT_EQ(back, std::vector<uint8_t>{7});
+    TClipboard::Clear();
+}
+
+TEST(ClipboardTransfer, MemoryStreamsAreWrittenAtTheirPositionAndRewound)
+{
+    const TClipFormat format = RegisterClipboardFormat("Quarvel Figure");
+    TMemoryStream out;
+    out.WriteUInt32(2);
+    out.WriteUInt32(0xDEADBEEF);
+    StreamToClipboard(out, format);
+
+    TMemoryStream in;
+    ClipboardToStream(in, format);
+    EXPECT_EQ(in.Position(), 0);
+    ASSERT_GE(in.Size(), 8);
+    EXPECT_EQ(in.ReadUInt32(), 2u);
+    EXPECT_EQ(in.ReadUInt32(), 0xDEADBEEFu);
+
+    TMemoryStream untouched;
+    untouched.WriteUInt8(5);
+    ClipboardToStream(untouched, RegisterClipboardFormat("Orvane Never Put"));
+    EXPECT_EQ(untouched.Position(), 1);
+    EXPECT_EQ(untouched.Size(), 1);
     TClipboard::Clear();
 }

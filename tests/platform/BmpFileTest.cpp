@@ -1,4 +1,5 @@
 #include "platform/BmpFile.h"
+#include "platform/Stream.h"
 
 #include <QDir>
 #include <QImage>
@@ -393,6 +394,6 @@ TEST(BmpFile, FilesAndOtherFormats)
 
     std::ofstream(junk, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     EXPECT_THROW(LoadPictureImageFile(junk), EBitmapFileError);
-    EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EBitmapFileError);
-    EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EBitmapFileError);
+    EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
+    EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
 }
