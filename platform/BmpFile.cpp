@@ -435,6 +435,35 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
     return out;
 }
 
+QImage ReadBmpImage(TStream& stream, int64_t maxPixels)
+{
+    uint8_t head[BmpFileHeaderSize];
+    if (stream.Read(head, sizeof head) != int64_t(sizeof head))
+        fail("Bitmap file is truncated");
+    if (head[0] != 'B' || head[1] != 'M')
+        fail("Not a bitmap file");
+    const int64_t remaining = stream.Remaining();
+    int64_t size = get32(head + 2);
+    if (size == 0)
+        size = int64_t(BmpFileHeaderSize) + remaining;
+    if (size < int64_t(BmpFileHeaderSize) || size - int64_t(BmpFileHeaderSize) > remaining)
+        fail("Bitmap file is truncated");
+    if (size > MaxPictureFileBytes)
+        fail("Bitmap is too large");
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    std::memcpy(bytes.data(), head, sizeof head);
+    const int64_t body = size - int64_t(BmpFileHeaderSize);
+    if (stream.Read(bytes.data() + BmpFileHeaderSize, body) != body)
+        fail("Bitmap file is truncated");
+    return ReadBmpImage(bytes.data(), bytes.size(), maxPixels);
+}
+
+void WriteBmpImage(TStream& stream, const QImage& image, int bitCount)
+{
+    const std::vector<uint8_t> bytes = WriteBmpImage(image, bitCount);
+    stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+}
+
 std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
