@@ -513,11 +513,14 @@ QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
     QImageReader reader(name);
     // The limit counts megabytes of the decoded 32-bit image.
     const int64_t limitMb = std::clamp<int64_t>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 30);
-    QImageReader::setAllocationLimit(int(limitMb));
     const QSize s = reader.size();
     if (s.isValid() && int64_t(s.width()) * s.height() > maxPixels)
         fail("Picture is too large");
+    // The limit is process-wide: put the previous one back afterwards.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(limitMb));
     QImage image = reader.read();
+    QImageReader::setAllocationLimit(previousLimit);
     if (image.isNull())
         fail("Unsupported or damaged picture file");
     if (int64_t(image.width()) * image.height() > maxPixels)

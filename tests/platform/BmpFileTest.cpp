@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -390,7 +391,9 @@ TEST(BmpFile, FilesAndOtherFormats)
     QImage fromPng = LoadPictureImageFile(png);
     EXPECT_EQ(fromPng.format(), QImage::Format_BGR888);
     EXPECT_EQ(rgbAt(fromPng, 3, 2), rgbAt(source, 3, 2));
+    const int limit = QImageReader::allocationLimit();
     EXPECT_THROW(LoadPictureImageFile(png, 35), EBitmapFileError);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
 
     std::ofstream(junk, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     EXPECT_THROW(LoadPictureImageFile(junk), EBitmapFileError);
