@@ -198,7 +198,11 @@ int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoin
         else if (mode == sbY)
             hit = dy == 0;
         else
-            hit = dx == 0 && dy == 0;
+            // Both coordinates cross zero at the same t only when the curve
+            // passes the target; rounding can split that crossing over two
+            // steps when a sample lies on the target, so a sample within
+            // 1e-9 of it counts as a hit.
+            hit = std::fabs(dx) <= 1e-9 && std::fabs(dy) <= 1e-9;
         if (hit) {
             tStart = t;
             return 1;

@@ -30,6 +30,7 @@ void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, do
 // Scan modes.
 enum : int { sbBoth = 0, sbX = 1, sbY = 2 };
 // 0 nothing found, 1 exact hit (at TStart), 2 bracket found (TStart, TEnd).
+// Mode 0 takes a sample within 1e-9 of Target in X and in Y as a hit.
 int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                double& tEnd, double& tStart, int mode, const TDoublePoint& target);
 // Parameter of the first crossing with the segment AB, or -1.
