@@ -54,7 +54,7 @@ struct PowerForm {
         return DoublePoint(x, y);
     }
 
-    TDoublePoint AtStep(int step, int steps) const
+    TDoublePoint AtStep(int64_t step, int steps) const
     {
         if (steps <= 0)
             return TDoublePoint{};
@@ -339,31 +339,33 @@ void OffsetBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoubleP
 void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
 {
-    const Segment seg{{p0, p1, p2, p3}};
-    TDoublePoint s;
-    for (int i = 0; i <= steps; ++i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
-        if (PointDistance(seg.p[0], s, true) >= dist) {
+    const TDoublePoint start = p0;
+    const PowerForm f(p0, p1, p2, p3);
+    // 64-bit counters: Steps may be the largest int.
+    for (int64_t i = 0; i <= steps; ++i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(start, s, true) >= dist) {
             r = s;
             return;
         }
     }
-    r = seg.p[0];
+    r = start;
 }
 
 void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                         const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
 {
-    const Segment seg{{p0, p1, p2, p3}};
-    TDoublePoint s;
-    for (int i = steps; i >= 0; --i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
-        if (PointDistance(seg.p[3], s, true) >= dist) {
+    const TDoublePoint start = p0;
+    const TDoublePoint end = p3;
+    const PowerForm f(p0, p1, p2, p3);
+    for (int64_t i = steps; i >= 0; --i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(end, s, true) >= dist) {
             r = s;
             return;
         }
     }
-    r = seg.p[0];
+    r = start;
 }
 
 // From sample Index on, the first sample whose plane distance from sample
@@ -375,14 +377,14 @@ void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TD
 double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps)
 {
-    const Segment seg{{p0, p1, p2, p3}};
+    const PowerForm f(p0, p1, p2, p3);
     const int from = std::max(index, 0);
     TDoublePoint s;
     TDoublePoint start;
     double d = 0;
     bool sampled = false;
-    for (int i = from; i <= steps; ++i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
+    for (int64_t i = from; i <= steps; ++i) {
+        s = f.AtStep(i, steps);
         if (!sampled) {
             start = s;
             last = s;
@@ -390,13 +392,13 @@ double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoubleP
         }
         d = PointDistance(start, s, true);
         if (!noStop && d >= dist) {
-            index = i;
+            index = static_cast<int>(i);
             r = s;
             return static_cast<double>(Round64(d));
         }
     }
     if (!sampled)
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], steps, steps, s);
+        s = f.AtStep(steps, steps);
     index = steps;
     r = s;
     return d;

@@ -297,4 +297,12 @@ TEST(Bezier, Walk)
     EXPECT_EQ(d, 0);
     EXPECT_EQ(index, 500);
     ExpectPoint(r, 3, 0);
+
+    // The last steps of the largest step count end the walk.
+    const int top = std::numeric_limits<int>::max();
+    index = top - 2;
+    d = BezierWalk(S0, S1, S2, S3, 1e9, index, last, r, false, top);
+    EXPECT_EQ(index, top);
+    ExpectPoint(r, 3, 0);
+    EXPECT_LT(d, 1e-6);
 }
