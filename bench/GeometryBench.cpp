@@ -96,3 +96,19 @@ void BM_IntersectLines(benchmark::State& state)
 BENCHMARK(BM_IntersectLines);
 
 } // namespace
+
+namespace {
+
+// The hit band of a slanted segment across a large screen.
+void BM_SegmentHitRegion(benchmark::State& state)
+{
+    const double len = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        HRGN rgn = SegmentHitRegion({0, 0}, {len, len * 0.6});
+        benchmark::DoNotOptimize(rgn);
+        DeleteRgn(rgn);
+    }
+}
+BENCHMARK(BM_SegmentHitRegion)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
