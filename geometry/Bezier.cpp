@@ -368,12 +368,6 @@ void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TD
     r = start;
 }
 
-// From sample Index on, the first sample whose plane distance from sample
-// Index (stored in Last) reaches Dist: Index and R become that sample and the
-// result is the distance rounded to a whole number. With NoStop, or when no
-// sample is far enough, Index becomes Steps, R the last sample and the result
-// the last distance, unrounded. Starting at or past Steps measures nothing
-// and gives 0 with R the sample at Steps.
 double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps)
 {

@@ -57,8 +57,12 @@ void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const 
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r);
 void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                         const TDoublePoint& p3, double dist, int steps, TDoublePoint& r);
-// Walks the samples from Index until one lies Dist or more from the first;
-// see the implementation for the exact protocol.
+// The samples i/Steps from Index on, measured by plane distance from sample
+// Index (stored in Last): the first one at Dist or more becomes R and Index,
+// and the result is that distance rounded to a whole number. With NoStop, or
+// when no sample is far enough, Index becomes Steps, R the last sample and the
+// result the last distance, unrounded. Starting at or past Steps measures
+// nothing: the result is 0 and R the sample at Steps.
 double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps);
 

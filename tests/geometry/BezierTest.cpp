@@ -306,3 +306,32 @@ TEST(Bezier, Walk)
     ExpectPoint(r, 3, 0);
     EXPECT_LT(d, 1e-6);
 }
+
+TEST(Bezier, DegenerateInputsEndWithoutHarm)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0, -1e-300, 1e300, inf, -inf, nan};
+    for (double v : values) {
+        const TDoublePoint p{v, v}, q{1, v}, z{0, 0};
+        TDoublePoint r, q1, r1, s, r2, q3;
+        double a = 0, b = 0, c = 0, d = 0;
+        int index = 0;
+        TDoublePoint last;
+        TDoublePointArr pts;
+        BezierPoint(p, q, z, p, 0.5, r);
+        IsPointOnBezier(p, q, z, p, z);
+        GetBezierExtents(p, q, z, p, a, b, c, d);
+        GetArcExtents(p, asPie, a, v, 1, 0, v, v, b, c, d);
+        BezierLineParam(p, q, z, p, z, q);
+        BezierPointParam(p, q, z, p, q);
+        SplitBezier(p, q, z, p, z, q, v, q1, r1, s, r2, q3);
+        SplitBezierAtPoint(p, q, z, p, -1, q, q1, r1, s, r2, q3);
+        OffsetBezier(p, q, z, p, v, pts);
+        EXPECT_EQ(pts.size(), 501u);
+        BezierPointFromStart(p, q, z, p, v, 500, r);
+        BezierPointFromEnd(p, q, z, p, v, 500, r);
+        BezierWalk(p, q, z, p, v, index, last, r, false, 500);
+        EXPECT_LE(index, 500);
+    }
+}

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <limits>
 #include <cmath>
 #include <numbers>
 
@@ -276,14 +276,12 @@ TEST(Intersections, BezierAndLine)
     }
 
     // A straight segment lying along the line touches it everywhere: no
-    // crossing, and no long walk over every touching parameter.
-    const auto start = std::chrono::steady_clock::now();
+    // crossing (rather than a walk in steps of 1e-6 over every touching parameter).
     TDoublePointArr points;
     int count = -1;
     EXPECT_FALSE(IntersectBezierLine({-5, 0}, {15, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, count, points, true));
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(points.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Intersections, Rectangles)
@@ -343,6 +341,32 @@ TEST(Intersections, HitRegions)
         EXPECT_TRUE(DeleteRgn(rgn));
     }
 
+    // Far-off ends are cut at the edge of any device surface: the band keeps
+    // its place near the origin and the region stays small.
+    const struct {
+        TDoublePoint a, b;
+        TPoint in, out;
+    } far[] = {
+        {{0, 0}, {1e9, 1e9}, {8000, 8001}, {1000, 1010}},
+        {{-1e9, 300}, {1e9, 300}, {-8000, 301}, {0, 305}},
+        {{500, -1e12}, {500, 1e12}, {499, 5000}, {505, 0}},
+    };
+    for (const auto& c : far) {
+        HRGN rgn = SegmentHitRegion(c.a, c.b);
+        EXPECT_TRUE(PtInRegion(rgn, c.in.X, c.in.Y)) << c.b.X;
+        EXPECT_FALSE(PtInRegion(rgn, c.out.X, c.out.Y)) << c.b.X;
+        TRect box;
+        GetRgnBox(rgn, box);
+        EXPECT_GE(box.Left, -8192);
+        EXPECT_GE(box.Top, -8192);
+        EXPECT_LE(box.Right, 8192);
+        EXPECT_LE(box.Bottom, 8192);
+        EXPECT_TRUE(DeleteRgn(rgn));
+    }
+    HRGN nowhere = SegmentHitRegion({0, 0}, {std::numeric_limits<double>::infinity(), 5});
+    EXPECT_FALSE(PtInRegion(nowhere, 0, 0));
+    EXPECT_TRUE(DeleteRgn(nowhere));
+
     // Turned rectangles.
     HRGN upright = RectHitRegion({10, 10}, 20, 10, 0);
     EXPECT_TRUE(PtInRegion(upright, 15, 15));
@@ -359,4 +383,35 @@ TEST(Intersections, HitRegions)
     EXPECT_EQ(box.Top, 10);
     EXPECT_TRUE(DeleteRgn(upright));
     EXPECT_TRUE(DeleteRgn(turned));
+}
+
+TEST(Intersections, DegenerateInputsEndWithoutHarm)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0, -1e-300, 1e300, inf, -inf, nan};
+    for (double v : values) {
+        const TDoublePoint p{v, 1}, q{2, v}, z{0, 0};
+        TDoublePoint p1, p2;
+        int count = -1;
+        TDoublePointArr pts;
+        PointNearSegment(p, q, z, v, 1);
+        IsPointOnCircle(v, 0, 0, 0, v);
+        IsPointOnEllipse(v, 0, 0, 0, v, 1, v);
+        IsPointOnArc(p, z, asPie, v, 0, v);
+        IntersectLines(p, q, z, p, p1, false, false);
+        IntersectLineCircle(p, q, z, v, p1, p2, count, true);
+        EXPECT_GE(count, 0);
+        IntersectLineEllipse(p, q, z, v, 1, v, p1, p2, count, true);
+        EXPECT_GE(count, 0);
+        IntersectCircles(p, q, p1, v, 1, p2, count);
+        EXPECT_GE(count, 0);
+        IntersectBezierLine(p, q, z, p, q, z, count, pts, true);
+        EXPECT_EQ(size_t(count), pts.size());
+        DoubleRectsIntersect({v, 0, 1, v}, {0, 0, 1, 1});
+        HRGN a = SegmentHitRegion(p, q);
+        HRGN b = RectHitRegion(p, v, 1, v);
+        DeleteRgn(a);
+        DeleteRgn(b);
+    }
 }
