@@ -58,23 +58,17 @@ bool isDashed(TPenStyle s)
     return s == psDash || s == psDot || s == psDashDot || s == psDashDotDot;
 }
 
-// Dash pattern of a geometric pen in units of its width, as drawn: the square
-// caps Qt puts on every dash add half a width at each end, so the pattern
-// given to Qt is shortened by one width per dash and lengthened per gap.
+// Dash pattern of a geometric pen in units of its width: 3 widths per dash,
+// 1 per dot and per gap.
 QList<qreal> geometricDashes(TPenStyle s)
 {
-    std::vector<double> drawn;
     switch (s) {
-    case psDash: drawn = {3, 1}; break;
-    case psDot: drawn = {1, 1}; break;
-    case psDashDot: drawn = {3, 1, 1, 1}; break;
-    case psDashDotDot: drawn = {3, 1, 1, 1, 1, 1}; break;
-    default: break;
+    case psDash: return {3, 1};
+    case psDot: return {1, 1};
+    case psDashDot: return {3, 1, 1, 1};
+    case psDashDotDot: return {3, 1, 1, 1, 1, 1};
+    default: return {};
     }
-    QList<qreal> out;
-    for (size_t i = 0; i < drawn.size(); ++i)
-        out << (i % 2 == 0 ? std::max(0.01, drawn[i] - 1) : drawn[i] + 1);
-    return out;
 }
 
 QString toQString(std::string_view s)
@@ -235,8 +229,10 @@ QPen TQtCanvas::buildPen() const
         return p;
     }
     if (dashed && geometricPens_ && pen_.Mode != pmXor) {
+        // Square caps would grow every dash by a width and close the gaps of
+        // dotted pens, so the dashes end flat; joins are bevelled.
         QPen p(color, w);
-        p.setCapStyle(Qt::SquareCap);
+        p.setCapStyle(Qt::FlatCap);
         p.setJoinStyle(Qt::BevelJoin);
         p.setDashPattern(geometricDashes(pen_.Style));
         return p;
@@ -257,8 +253,8 @@ QBrush TQtCanvas::buildBrush() const
     case bsClear: return QBrush(Qt::NoBrush);
     case bsHorizontal: return QBrush(color, Qt::HorPattern);
     case bsVertical: return QBrush(color, Qt::VerPattern);
-    case bsFDiagonal: return QBrush(color, Qt::BDiagPattern);
-    case bsBDiagonal: return QBrush(color, Qt::FDiagPattern);
+    case bsFDiagonal: return QBrush(color, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(color, Qt::BDiagPattern);
     case bsCross: return QBrush(color, Qt::CrossPattern);
     case bsDiagCross: return QBrush(color, Qt::DiagCrossPattern);
     }
