@@ -201,7 +201,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         b.Rop = r.U32(68);
         b.CxDest = r.I32(72);
         b.CyDest = r.I32(76);
-    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT) {
+    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT) {
         r.Require(0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED);
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
@@ -215,7 +215,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         cbBmi = r.U32(88);
         offBits = r.U32(92);
         cbBits = r.U32(96);
-        if (r.Type() == EMR_STRETCHBLT) {
+        if (r.Type() != EMR_BITBLT) {
             b.CxSrc = r.I32(100);
             b.CySrc = r.I32(104);
         } else {

@@ -78,7 +78,8 @@ struct TEmrExtTextOut {
     std::u16string Text;        // the characters as stored (8-bit ones widened)
     std::vector<int32_t> Dx;    // one per character (the x of each pair with ETO_PDY), may be empty
 };
-// STRETCHDIBITS, BITBLT, STRETCHBLT (with a source bitmap or none).
+// STRETCHDIBITS, BITBLT, STRETCHBLT, TRANSPARENTBLT (with a source bitmap or
+// none; Rop holds the transparent colour of TRANSPARENTBLT).
 struct TEmrBitmap {
     TRect Bounds;
     int32_t XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;

@@ -370,6 +370,11 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
         return;
     }
     const TBitmap source(b.Image);
+    if (r.Type() == EMR_TRANSPARENTBLT) {
+        canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc,
+                               static_cast<TColor>(b.Rop & 0x00FFFFFF));
+        return;
+    }
     canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Rop);
 }
 
@@ -772,7 +777,26 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_EXTTEXTOUTA: textOut(r); break;
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
-    case EMR_STRETCHBLT: bitmap(r); break;
+    case EMR_STRETCHBLT:
+    case EMR_TRANSPARENTBLT: bitmap(r); break;
+    case EMR_FILLRGN: {
+        const TEmrRegion g = DecodeRegion(r);
+        const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;
+        const bool ownBrush = g.Brush < objects_.size() && objects_[g.Brush] && objects_[g.Brush]->Kind == TObject::okBrush;
+        if (!stockBrush && !ownBrush)
+            throw EMetafileError("Metafile fills with an object that is not a brush");
+        const TBrush keep = canvas_.Brush();
+        select(g.Brush);
+        HRGN region = deviceRegion(g.Rects);
+        // The region is in device units of the picture: fill it untransformed.
+        const XFORM current = canvas_.WorldTransform();
+        canvas_.SetWorldTransform(XFORM());
+        canvas_.FillRgn(region);
+        canvas_.SetWorldTransform(current);
+        DeleteRgn(region);
+        canvas_.Brush() = keep;
+        break;
+    }
     default:
         break;
     }
