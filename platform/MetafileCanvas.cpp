@@ -173,8 +173,8 @@ void TMetafileCanvas::include(double x, double y, double pad)
         return;
     minX_ = std::min(minX_, x - pad);
     minY_ = std::min(minY_, y - pad);
-    maxX_ = std::max(maxX_, x + pad + 1);
-    maxY_ = std::max(maxY_, y + pad + 1);
+    maxX_ = std::max(maxX_, x + pad);
+    maxY_ = std::max(maxY_, y + pad);
 }
 
 void TMetafileCanvas::includeLogical(const TPoint* points, size_t count, bool withPen)
@@ -671,7 +671,7 @@ void TMetafileCanvas::SetPixel(int32_t x, int32_t y, TColor color)
 
 TColor TMetafileCanvas::GetPixel(int32_t, int32_t) const
 {
-    return clNone;
+    return -1; // CLR_INVALID
 }
 
 void TMetafileCanvas::SetPolyFillMode(TPolyFillMode mode)

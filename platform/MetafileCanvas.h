@@ -65,7 +65,7 @@ public:
     void FillRect(const TRect& rect) override;
     void FillRgn(HRGN region) override;
     void SetPixel(int32_t x, int32_t y, TColor color) override;
-    // A recording has no pixels to read: always clNone.
+    // A recording has no pixels to read: always CLR_INVALID (-1).
     TColor GetPixel(int32_t x, int32_t y) const override;
 
     TPolyFillMode PolyFillMode() const override { return state_.FillMode; }
