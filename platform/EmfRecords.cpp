@@ -1,5 +1,7 @@
 #include "platform/EmfRecords.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace orvane {
@@ -445,6 +447,35 @@ QRegion RegionFromRects(const std::vector<TRect>& rects)
         region += QRect(rc.Left, rc.Top, static_cast<int>(w), static_cast<int>(h));
     }
     return region;
+}
+
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
+{
+    constexpr double Limit = 1 << 21;
+    const QRectF window(-Limit, -Limit, 2 * Limit, 2 * Limit);
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -Limit * 2, Limit * 2)); };
+    QPolygonF p = polygon;
+    if (p.size() == 5 && p.first() == p.last())
+        p.removeLast();
+    if (p.size() == 4) {
+        const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
+                             (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
+        if (upright) {
+            const QRectF r = p.boundingRect().intersected(window);
+            if (r.isEmpty())
+                return {};
+            const int l = clampInt(r.left()), t = clampInt(r.top()), rr = clampInt(r.right()), b = clampInt(r.bottom());
+            return rr > l && b > t ? QRegion(l, t, rr - l, b - t) : QRegion();
+        }
+    }
+    for (const QPointF& pt : polygon) {
+        if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+            return {};
+    }
+    const QPolygonF cut = polygon.boundingRect().intersected(window) == polygon.boundingRect()
+                              ? polygon
+                              : polygon.intersected(QPolygonF(window));
+    return QRegion(cut.toPolygon(), rule);
 }
 
 } // namespace orvane

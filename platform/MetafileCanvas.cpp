@@ -1098,7 +1098,7 @@ HRGN TMetafileCanvas::PathToRegion()
         return 0;
     const QPolygonF poly = path_.toFillPolygon(qtransform(toDevice()));
     hasPath_ = false;
-    const QRegion region(poly.toPolygon(), path_.fillRule());
+    const QRegion region = PolygonRegion(poly, path_.fillRule());
     path_ = QPainterPath();
     return CreateRegion(region);
 }
@@ -1163,7 +1163,7 @@ int TMetafileCanvas::IntersectClipRect(const TRect& rect)
         return RGN_ERROR;
     put(TEmfRecordBuilder(EMR_INTERSECTCLIPRECT).Rect(rect).Finish());
     const QPolygonF poly = qtransform(toDevice()).map(QPolygonF(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom))));
-    const QRegion r(poly.toPolygon());
+    const QRegion r = PolygonRegion(poly);
     state_.Clip = state_.Clip ? state_.Clip->intersected(r) : r;
     return regionKind(*state_.Clip);
 }

@@ -303,12 +303,10 @@ HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
             continue;
         const double xs[4] = {double(rc.Left), double(rc.Right), double(rc.Right), double(rc.Left)};
         const double ys[4] = {double(rc.Top), double(rc.Top), double(rc.Bottom), double(rc.Bottom)};
-        TPoint pts[4];
+        QPolygonF poly;
         for (int i = 0; i < 4; ++i)
-            pts[i] = {Round(outer_.X(xs[i], ys[i])), Round(outer_.Y(xs[i], ys[i]))};
-        HRGN part = CreatePolygonRgn(pts, 4, ALTERNATE);
-        CombineRgn(result, result, part, RGN_OR);
-        DeleteRgn(part);
+            poly << QPointF(std::round(outer_.X(xs[i], ys[i])), std::round(outer_.Y(xs[i], ys[i])));
+        RegionFromHandle(result)->region += PolygonRegion(poly);
     }
     return result;
 }
@@ -555,11 +553,12 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     }
     case EMR_EXCLUDECLIPRECT: {
         const TRect rc = r.RectL(8);
-        TPoint pts[4] = {{rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
+        const TPoint pts[4] = {{rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
         const TAffine t = TAffine::From(canvas_.WorldTransform());
-        for (TPoint& p : pts)
-            p = {Round(t.X(p.X, p.Y)), Round(t.Y(p.X, p.Y))};
-        HRGN region = CreatePolygonRgn(pts, 4, ALTERNATE);
+        QPolygonF poly;
+        for (const TPoint& p : pts)
+            poly << QPointF(std::round(t.X(p.X, p.Y)), std::round(t.Y(p.X, p.Y)));
+        HRGN region = CreateRegion(PolygonRegion(poly));
         HRGN current = CreateRectRgn(0, 0, 0, 0);
         if (canvas_.GetClipRgn(current) != 1) {
             DeleteRgn(current);
