@@ -260,6 +260,11 @@ private:
     void drawPicture(const TRect& box, const TBitmap& picture, bool transparent);
     // The device rectangle the canvas may still paint (clip box within the surface).
     bool visibleBox(TRect& box) const;
+    // Regions of what is drawn, limited to a window round the canvas: hit
+    // tests never look further, and the platform's regions grow with the
+    // number of scan lines they span (a huge shape from a file would stall).
+    HRGN boundedPolygonRegion(const TPoint* points, int count) const;
+    HRGN boundedEllipticRegion(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
     // The label font of the dimension renderers; false for an empty label.
     bool dimLabelFont(std::string_view text, const std::string& fontName, uint8_t fontStyle,
                       TColor fontColor, double fontHeight, int escapement, double& labelWidth,
