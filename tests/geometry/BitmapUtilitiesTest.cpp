@@ -101,3 +101,28 @@ TEST(BmpBitmap, BitmapsRoundTripThroughFilesAndStreams)
     EXPECT_EQ(fromStream->Pixel(6, 4), b.Pixel(6, 4));
     EXPECT_TRUE(s.AtEnd());
 }
+
+TEST(BmpBitmap, WritersKeepTheBitmapsDepthAndPalette)
+{
+    const struct {
+        TPixelFormat format;
+        int bits;
+    } cases[] = {{pf1bit, 1}, {pf8bit, 8}, {pf24bit, 24}, {pf32bit, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        TBitmap b(6, 3, c.format);
+        b.SetPixel(2, 1, clBlack);
+        if (c.format != pf1bit)
+            b.SetPixel(4, 2, RGB(128, 128, 128));
+        std::vector<uint8_t> bytes = WriteBmp(b);
+        TBmpHeader h = ReadBmpHeader(bytes.data(), bytes.size());
+        EXPECT_EQ(h.BitCount, c.bits);
+        if (c.format == pf8bit) {
+            EXPECT_EQ(h.ColorsUsed, uint32_t(b.Image().colorCount()));
+        }
+        std::unique_ptr<TBitmap> back = ReadBmpBitmap(bytes.data(), bytes.size());
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(back->Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+    }
+}
