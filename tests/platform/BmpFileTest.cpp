@@ -399,6 +399,9 @@ TEST(BmpFile, FilesAndOtherFormats)
     EXPECT_THROW(LoadPictureImageFile(junk), EBitmapFileError);
     EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
     EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
+    // A folder is not a picture.
+    EXPECT_ANY_THROW(LoadPictureImageFile(dir.path().toStdString()));
+    EXPECT_ANY_THROW(LoadBmpImageFile(dir.path().toStdString()));
 }
 
 TEST(BmpFile, StreamFormTakesTheBytesTheHeaderCounts)
