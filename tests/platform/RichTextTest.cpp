@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,7 +298,14 @@ TEST(RichText, DecodesEscapedBytesWithTheFontOrDocumentCodePage)
                   .toStdString(),
               "\xce\xb1\xc3\xa1");
     SetRtfCodePageDecoder({});
-    // Without a decoder an unknown code page falls back to 1252 and never fails.
+    // Without a decoder Qt's converters serve, double-byte pages too.
+    if (QStringDecoder("windows-1251").isValid() && QStringDecoder("windows-932").isValid()) {
+        EXPECT_EQ(textOf(R"({\rtf1\ansi\ansicpg1251 \'c0\'e1})").toStdString(), "\xd0\x90\xd0\xb1");
+        EXPECT_EQ(textOf(R"({\rtf1\ansi\ansicpg932 \'82\'a0x})").toStdString(), "\xe3\x81\x82x");
+        EXPECT_EQ(textOf(R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Gothic;}}\f0 \'82\'a0})").toStdString(),
+                  "\xe3\x81\x82");
+    }
+    // An unknown code page falls back to 1252 and never fails.
     const QString t = textOf(R"({\rtf1\ansi\ansicpg99999 \'e9})");
     EXPECT_EQ(t.toStdString(), "\xc3\xa9");
 }
