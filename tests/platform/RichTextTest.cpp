@@ -536,3 +536,54 @@ TEST(RichText, ReadsAWordProcessorsRtf)
     if (HasFailure())
         ADD_FAILURE() << rtf.constData();
 }
+
+TEST(RichText, EditorSetsNumberingStartAndLanguage)
+{
+    TRichEdit98 edit;
+    edit.SetLines({"a", "b", "c", "d"});
+    QTextDocument& d = edit.Document();
+    QTextCursor c(&d);
+    c.setPosition(d.findBlockByNumber(1).position());
+    c.setPosition(d.findBlockByNumber(2).position() + 1, QTextCursor::KeepAnchor);
+
+    const struct {
+        TNumbering kind;
+        QTextListFormat::Style style;
+    } kinds[] = {
+        {nsBullet, QTextListFormat::ListDisc},
+        {nsArabic, QTextListFormat::ListDecimal},
+        {nsLowerCase, QTextListFormat::ListLowerAlpha},
+        {nsUpperCase, QTextListFormat::ListUpperAlpha},
+    };
+    for (const auto& k : kinds) {
+        SetParagraphNumbering(c, k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(0)), nsNone);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(1)), k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(2)), k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(3)), nsNone);
+        EXPECT_EQ(d.findBlockByNumber(1).textList()->format().style(), k.style);
+        EXPECT_EQ(d.findBlockByNumber(1).textList(), d.findBlockByNumber(2).textList());
+    }
+    SetNumberingStart(c, 7);
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(1)), 7);
+    SetParagraphNumbering(c, nsArabic); // a new kind keeps the start
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(2)), 7);
+
+    SetTextLanguage(c, 0x040C);
+    const std::string rtf = edit.SaveToRtf();
+    EXPECT_NE(rtf.find("\\lang1036"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pnstart7"), std::string::npos);
+    TRichEdit98 copy;
+    copy.LoadFromStream(rtf);
+    const QTextBlock b1 = copy.Document().findBlockByNumber(1);
+    EXPECT_EQ(ParagraphNumbering(b1), nsArabic);
+    EXPECT_EQ(NumberingStart(b1), 7);
+    EXPECT_EQ(runInfo(b1.begin().fragment()).language, 0x040C);
+    EXPECT_EQ(runInfo(copy.Document().findBlockByNumber(0).begin().fragment()).language, -1);
+
+    SetParagraphNumbering(c, nsNone);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(i)), nsNone);
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(1)), 1);
+    EXPECT_EQ(edit.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
