@@ -471,33 +471,18 @@ TEST(RichText, RendersIntoTheGivenRectangleOnly)
     EXPECT_EQ(outside, 0);
 }
 
-// RTF from another program: a word processor from Debian's packages, when
-// this machine has one.
-TEST(RichText, ReadsAWordProcessorsRtf)
+// RTF written by another program: LibreOffice Writer's export of this page.
+// tests/fixtures/libreoffice-sample.rtf was made from it with Debian's
+// LibreOffice 7.4; the second test makes it afresh when LibreOffice is here.
+const char* const WordProcessorPage =
+    "<html><body><p align=\"center\"><b>Bold</b> <i>italic</i> <u>under</u> "
+    "<s>strike</s> <font color=\"#ff0000\">red</font> <span style=\"font-size:20pt\">big</span> "
+    "<span lang=\"de-DE\">Deutsch</span> <sub>lo</sub><sup>hi</sup> caf\xc3\xa9 \xce\xb1</p>"
+    "<ul><li>one</li><li>two</li></ul><ol start=\"3\" type=\"a\"><li>third</li><li>fourth</li></ol>"
+    "<p align=\"right\">end</p></body></html>";
+
+void ExpectWordProcessorAttributes(const QByteArray& rtf)
 {
-    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "no LibreOffice on this machine";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile html(dir.filePath(QStringLiteral("sample.html")));
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><body><p align=\"center\"><b>Bold</b> <i>italic</i> <u>under</u> "
-               "<s>strike</s> <font color=\"#ff0000\">red</font> <span style=\"font-size:20pt\">big</span> "
-               "<span lang=\"de-DE\">Deutsch</span> <sub>lo</sub><sup>hi</sup> caf\xc3\xa9 \xce\xb1</p>"
-               "<ul><li>one</li><li>two</li></ul><ol start=\"3\" type=\"a\"><li>third</li><li>fourth</li></ol>"
-               "<p align=\"right\">end</p></body></html>");
-    html.close();
-    QProcess p;
-    p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"),
-                     "--infilter=HTML (StarWriter)", "--convert-to", "rtf", "--outdir", dir.path(),
-                     html.fileName()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
-    ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
-    const QByteArray rtf = rtfFile.readAll();
     QTextDocument d;
     ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), d);
     const QString text = d.toPlainText();
@@ -533,8 +518,38 @@ TEST(RichText, ReadsAWordProcessorsRtf)
     EXPECT_EQ(letters->format().intProperty(rtpListStart), 3);
     EXPECT_EQ(blocks["fourth"].textList(), letters);
     EXPECT_EQ(blocks["end"].textList(), nullptr);
-    if (HasFailure())
+    if (::testing::Test::HasFailure())
         ADD_FAILURE() << rtf.constData();
+}
+
+TEST(RichText, ReadsAWordProcessorsRtf)
+{
+    QFile fixture(QStringLiteral(ORVANE_FIXTURES "/libreoffice-sample.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    ExpectWordProcessorAttributes(fixture.readAll());
+}
+
+TEST(RichText, ReadsRtfFromTheInstalledWordProcessor)
+{
+    QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "no LibreOffice on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile html(dir.filePath(QStringLiteral("sample.html")));
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write(WordProcessorPage);
+    html.close();
+    QProcess p;
+    p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"),
+                     "--infilter=HTML (StarWriter)", "--convert-to", "rtf", "--outdir", dir.path(),
+                     html.fileName()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
+    ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
+    ExpectWordProcessorAttributes(rtfFile.readAll());
 }
 
 TEST(RichText, EditorSetsNumberingStartAndLanguage)
