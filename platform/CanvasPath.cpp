@@ -178,23 +178,58 @@ void TGdiPath::Flatten()
     types_ = std::move(types);
 }
 
-QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode) const
+bool TGdiPath::HasClosedFigure() const
+{
+    for (uint8_t t : types_)
+        if (t & PT_CLOSEFIGURE)
+            return true;
+    return false;
+}
+
+void TGdiPath::RoundPoints()
+{
+    std::vector<QPointF> pts;
+    std::vector<uint8_t> types;
+    pts.reserve(points_.size());
+    types.reserve(types_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const QPointF p(Round(points_[i].x()), Round(points_[i].y()));
+        const uint8_t t = types_[i];
+        if ((t & ~PT_CLOSEFIGURE) == PT_LINETO && !pts.empty() && pts.back() == p
+            && (types.back() & ~PT_CLOSEFIGURE) != PT_BEZIERTO) {
+            types.back() |= t & PT_CLOSEFIGURE;
+            continue;
+        }
+        pts.push_back(p);
+        types.push_back(t);
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+}
+
+QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode, bool closeByLine) const
 {
     QPainterPath p;
     p.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const size_t n = points_.size();
+    QPointF start;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t t = types_[i] & ~PT_CLOSEFIGURE;
         if (t == PT_MOVETO) {
             p.moveTo(points_[i]);
+            start = points_[i];
         } else if (t == PT_BEZIERTO && i + 2 < n) {
             p.cubicTo(points_[i], points_[i + 1], points_[i + 2]);
             i += 2;
         } else {
             p.lineTo(points_[i]);
         }
-        if (types_[i] & PT_CLOSEFIGURE)
-            p.closeSubpath();
+        if (types_[i] & PT_CLOSEFIGURE) {
+            if (closeByLine)
+                p.lineTo(start);
+            else
+                p.closeSubpath();
+        }
     }
     return p;
 }

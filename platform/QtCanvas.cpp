@@ -382,7 +382,13 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
     if (pathState_ == TPathState::Open) {
         path_.LineTo(QPointF(x, y), QPointF(st_.pos.X, st_.pos.Y));
     } else if (prepare(TUse::Stroke)) {
-        painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+        if (pixelLines()) {
+            rasterStart();
+            rasterSegment(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+            rasterFlush();
+        } else {
+            painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+        }
     }
     st_.pos = {x, y};
 }
@@ -400,7 +406,7 @@ void TQtCanvas::Polyline(const TPoint* points, int count)
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
-    painter_.drawPolyline(scratch_.data(), count);
+    openThinLine(count);
 }
 
 void TQtCanvas::Polygon(const TPoint* points, int count)
@@ -413,10 +419,21 @@ void TQtCanvas::Polygon(const TPoint* points, int count)
     }
     if (!prepare(TUse::StrokeFill))
         return;
-    scratch_.resize(static_cast<size_t>(count));
+    scratch_.resize(static_cast<size_t>(count) + 1);
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
-    painter_.drawPolygon(scratch_.data(), count, st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const Qt::FillRule rule = st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    if (pen_.Style != psClear && pen_.Width() <= 1) {
+        // A thin outline as a polyline back to the start: every pixel once.
+        if (brush_.Style != bsClear || brush_.Bitmap) {
+            painter_.setPen(Qt::NoPen);
+            painter_.drawPolygon(scratch_.data(), count, rule);
+            painter_.setPen(qtPen_);
+        }
+        closedThinOutline(count);
+        return;
+    }
+    painter_.drawPolygon(scratch_.data(), count, rule);
 }
 
 void TQtCanvas::PolyBezier(const TPoint* points, int count)
@@ -454,11 +471,184 @@ void TQtCanvas::PolyBezierTo(const TPoint* points, int count)
     st_.pos = points[count - 1];
 }
 
+bool TQtCanvas::pixelLines() const
+{
+    // Thin lines are laid pixel by pixel here (the device's rule: every
+    // segment from its start up to, not including, its end) when logical and
+    // device pixels coincide; otherwise the painter strokes them.
+    if (!image_ || pen_.Width() > 1 || pen_.Style == psClear)
+        return false;
+    const XFORM& x = st_.xform;
+    return x.eM11 == 1 && x.eM22 == 1 && x.eM12 == 0 && x.eM21 == 0 && x.eDx == std::trunc(x.eDx)
+        && x.eDy == std::trunc(x.eDy) && std::abs(x.eDx) < 1e9 && std::abs(x.eDy) < 1e9;
+}
+
+void TQtCanvas::rasterStart()
+{
+    on_.clear();
+    off_.clear();
+    styleStep_ = 0;
+    dashes_.clear();
+    for (double d : CosmeticDashes(pen_.Style))
+        dashes_.push_back(static_cast<int>(d));
+    dashPeriod_ = 0;
+    for (int d : dashes_)
+        dashPeriod_ += d;
+    // The device area in logical pixels, a pixel wider on each side.
+    const int64_t dx = static_cast<int64_t>(st_.xform.eDx), dy = static_cast<int64_t>(st_.xform.eDy);
+    rasterBounds_[0] = -1 - dx;
+    rasterBounds_[1] = -1 - dy;
+    rasterBounds_[2] = image_->width() + 1 - dx;
+    rasterBounds_[3] = image_->height() + 1 - dy;
+}
+
+void TQtCanvas::rasterSegment(QPoint a, QPoint b)
+{
+    const int64_t ax = a.x(), ay = a.y();
+    const int64_t dx = int64_t(b.x()) - ax, dy = int64_t(b.y()) - ay;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+    if (n == 0)
+        return;
+    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    const int64_t sMajor = dMajor > 0 ? 1 : -1, sMinor = dMinor >= 0 ? 1 : -1;
+    const int64_t aMajor = xMajor ? ax : ay, aMinor = xMajor ? ay : ax;
+    // Only the steps whose major coordinate lies on the device.
+    const int64_t lo = xMajor ? rasterBounds_[0] : rasterBounds_[1];
+    const int64_t hi = xMajor ? rasterBounds_[2] : rasterBounds_[3];
+    int64_t first = 0, last = n - 1;
+    if (sMajor > 0) {
+        first = std::max<int64_t>(first, lo - aMajor);
+        last = std::min<int64_t>(last, hi - aMajor);
+    } else {
+        first = std::max<int64_t>(first, aMajor - hi);
+        last = std::min<int64_t>(last, aMajor - lo);
+    }
+    const int64_t absMinor = std::abs(dMinor);
+    const bool styled = dashPeriod_ > 0;
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t major = aMajor + i * sMajor;
+        // 128-bit: the product passes 64 bits for lines across the whole range.
+        const int64_t minor = aMinor
+            + sMinor * static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
+        const QPoint p = xMajor ? QPoint(static_cast<int>(major), static_cast<int>(minor))
+                                : QPoint(static_cast<int>(minor), static_cast<int>(major));
+        if (!styled) {
+            on_.push_back(p);
+            continue;
+        }
+        // The style runs on along the whole line, steps off the device included.
+        int64_t at = (styleStep_ + i) % dashPeriod_;
+        bool drawn = true;
+        for (size_t k = 0; k < dashes_.size(); ++k) {
+            if (at < dashes_[k]) {
+                drawn = k % 2 == 0;
+                break;
+            }
+            at -= dashes_[k];
+        }
+        (drawn ? on_ : off_).push_back(p);
+    }
+    if (styled)
+        styleStep_ = (styleStep_ + n) % dashPeriod_;
+}
+
+void TQtCanvas::rasterFlush()
+{
+    if (!on_.empty())
+        painter_.drawPoints(on_.data(), static_cast<int>(on_.size()));
+    if (!off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop) {
+        painter_.setPen(QPen(ToQColor(st_.bkColor), 0));
+        painter_.drawPoints(off_.data(), static_cast<int>(off_.size()));
+        painter_.setPen(qtPen_);
+    }
+}
+
+void TQtCanvas::closedThinOutline(int count)
+{
+    if (count < 2)
+        return;
+    if (pixelLines()) {
+        rasterStart();
+        for (int i = 0; i < count; ++i)
+            rasterSegment(scratch_[i], scratch_[(i + 1) % count]);
+        rasterFlush();
+        return;
+    }
+    scratch_.resize(static_cast<size_t>(count) + 1);
+    scratch_[count] = scratch_[0];
+    painter_.drawPolyline(scratch_.data(), count + 1);
+}
+
+void TQtCanvas::openThinLine(int count)
+{
+    if (count < 2)
+        return;
+    if (pixelLines()) {
+        rasterStart();
+        for (int i = 0; i + 1 < count; ++i)
+            rasterSegment(scratch_[i], scratch_[i + 1]);
+        rasterFlush();
+        return;
+    }
+    painter_.drawPolyline(scratch_.data(), count);
+}
+
+void TQtCanvas::strokeThin(const TGdiPath& p)
+{
+    const auto& pts = p.Points();
+    const auto& types = p.Types();
+    size_t i = 0;
+    while (i < pts.size()) {
+        scratch_.clear();
+        bool closed = false;
+        size_t j = i;
+        do {
+            scratch_.emplace_back(Trunc(pts[j].x()), Trunc(pts[j].y()));
+            closed = types[j] & PT_CLOSEFIGURE;
+            ++j;
+        } while (j < pts.size() && types[j] != PT_MOVETO && !closed);
+        i = j;
+        // A closed figure may come back to its start explicitly.
+        int count = static_cast<int>(scratch_.size());
+        if (closed && count > 2 && scratch_[count - 1] == scratch_[0])
+            --count;
+        if (closed)
+            closedThinOutline(count);
+        else
+            openThinLine(count);
+    }
+}
+
 void TQtCanvas::drawShape(const TGdiPath& shape, bool closed)
 {
-    if (!prepare(closed ? TUse::StrokeFill : TUse::Stroke))
+    drawGdiPath(shape, true, closed);
+}
+
+void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
+{
+    const TUse use = stroke && fill ? TUse::StrokeFill : stroke ? TUse::Stroke : TUse::Fill;
+    if (!prepare(use))
         return;
-    painter_.drawPath(shape.ToPainterPath(st_.fillMode));
+    // Curves become integer polylines, as the device draws them: the outline
+    // then lies on the nearest pixels on every side, and fill and outline agree.
+    TGdiPath p = path;
+    p.Flatten();
+    p.RoundPoints();
+    const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
+    if (thin) {
+        // The fill, then the outline as integer polylines.
+        if (fill && (brush_.Style != bsClear || brush_.Bitmap)) {
+            painter_.setPen(Qt::NoPen);
+            painter_.drawPath(p.ToPainterPath(st_.fillMode));
+            painter_.setPen(qtPen_);
+        }
+        painter_.setBrush(Qt::NoBrush);
+        brushValid_ = false;
+        strokeThin(p);
+        return;
+    }
+    painter_.drawPath(p.ToPainterPath(st_.fillMode));
 }
 
 void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
@@ -670,9 +860,9 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
     } else if (ensure()) {
         realizeBrushBackground();
         painter_.save();
-        painter_.setCompositionMode(printer_ ? QPainter::CompositionMode_SourceOver
-                                             : QPainter::CompositionMode_SourceOver);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter_.setBackgroundMode(Qt::TransparentMode);
+        painter_.setWorldTransform(qtTransform());
         if (rect && (options & ETO_CLIPPED)) {
             painter_.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
         }
@@ -836,10 +1026,7 @@ void TQtCanvas::drawPathNow(bool stroke, bool fill)
     pathState_ = TPathState::None;
     if (fill)
         p.CloseAll();
-    const TUse use = stroke && fill ? TUse::StrokeFill : stroke ? TUse::Stroke : TUse::Fill;
-    if (!prepare(use))
-        return;
-    painter_.drawPath(p.ToPainterPath(st_.fillMode));
+    drawGdiPath(p, stroke, fill);
 }
 
 void TQtCanvas::StrokePath()
@@ -906,6 +1093,9 @@ HRGN TQtCanvas::PathToRegion()
     path_.Clear();
     pathState_ = TPathState::None;
     p.CloseAll();
+    // The pixels FillPath would paint.
+    p.Flatten();
+    p.RoundPoints();
     const QPainterPath device = qtTransform().map(p.ToPainterPath(st_.fillMode));
     return CreateRegion(RegionOfPath(device));
 }
@@ -1146,10 +1336,12 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     default: break;
     }
     setComposition(mode);
+    painter_.setWorldTransform(qtTransform());
     if (g.mirrorX || g.mirrorY)
         painter_.drawImage(target, src.copy(inside).mirrored(g.mirrorX, g.mirrorY));
     else
         painter_.drawImage(target, src, QRectF(inside));
+    painter_.setWorldTransform(qtTransform());
 }
 
 void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
@@ -1182,7 +1374,9 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
                         g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
     setComposition(QPainter::CompositionMode_SourceOver);
+    painter_.setWorldTransform(qtTransform());
     painter_.drawImage(target, piece);
+    painter_.setWorldTransform(qtTransform());
 }
 
 } // namespace orvane
