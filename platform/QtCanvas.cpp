@@ -310,10 +310,14 @@ bool TQtCanvas::prepare(TUse use)
     if (pen_.Mode == pmNop || !ensure())
         return false;
     realizeBrushBackground();
-    if (!bkApplied_ || bkModeOf_ != st_.bkMode || bkColorOf_ != st_.bkColor) {
-        painter_.setBackgroundMode(st_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    // The painter's opaque background only where something shows it (dashes
+    // it strokes, hatches): it slows every other stroke down.
+    const bool hatch = !brush_.Bitmap && brush_.Style >= bsHorizontal && use != TUse::Stroke;
+    const TBkMode bk = st_.bkMode == OPAQUE && (hatch || isDashed(pen_.Style)) ? OPAQUE : TRANSPARENT;
+    if (!bkApplied_ || bkModeOf_ != bk || (bk == OPAQUE && bkColorOf_ != st_.bkColor)) {
+        painter_.setBackgroundMode(bk == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
         painter_.setBackground(QBrush(ToQColor(st_.bkColor)));
-        bkModeOf_ = st_.bkMode;
+        bkModeOf_ = bk;
         bkColorOf_ = st_.bkColor;
         bkApplied_ = true;
     }
@@ -553,11 +557,82 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
         styleStep_ = (styleStep_ + n) % dashPeriod_;
 }
 
+namespace {
+
+// The pen's raster operation on one 0xRRGGBB pixel.
+uint32_t ropPixel(TPenMode m, uint32_t d, uint32_t p)
+{
+    switch (m) {
+    case pmBlack: return 0;
+    case pmWhite: return 0xFFFFFF;
+    case pmNop: return d;
+    case pmNot: return ~d;
+    case pmCopy: return p;
+    case pmNotCopy: return ~p;
+    case pmMergePenNot: return p | ~d;
+    case pmMaskPenNot: return p & ~d;
+    case pmMergeNotPen: return ~p | d;
+    case pmMaskNotPen: return ~p & d;
+    case pmMerge: return p | d;
+    case pmNotMerge: return ~(p | d);
+    case pmMask: return p & d;
+    case pmNotMask: return ~(p & d);
+    case pmXor: return p ^ d;
+    case pmNotXor: return ~(p ^ d);
+    }
+    return p;
+}
+
+} // namespace
+
+bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
+{
+    // Straight into the image when nothing but a rectangle clips.
+    const QImage::Format f = image_->format();
+    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    const bool narrow = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
+    // A shared image would be copied by the write, away from the painter.
+    if ((!wide && !narrow) || !image_->isDetached())
+        return false;
+    QRect area = image_->rect();
+    if (st_.clip) {
+        if (st_.clip->rectCount() > 1)
+            return false;
+        area &= st_.clip->boundingRect();
+    }
+    const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
+    const TColor rgb = ColorToRGB(color);
+    const uint32_t pen = (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
+    const TPenMode mode = pen_.Mode;
+    uchar* bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    for (const QPoint& q : pts) {
+        const int x = q.x() + dx, y = q.y() + dy;
+        if (!area.contains(x, y))
+            continue;
+        uchar* row = bits + stride * y;
+        if (wide) {
+            uint32_t* px = reinterpret_cast<uint32_t*>(row) + x;
+            *px = 0xFF000000u | (ropPixel(mode, *px & 0xFFFFFF, pen) & 0xFFFFFF);
+        } else {
+            uchar* px = row + 3 * x;
+            const int r = f == QImage::Format_RGB888 ? 0 : 2, b = 2 - r;
+            const uint32_t d = (uint32_t(px[r]) << 16) | (uint32_t(px[1]) << 8) | px[b];
+            const uint32_t v = ropPixel(mode, d, pen);
+            px[r] = static_cast<uchar>(v >> 16);
+            px[1] = static_cast<uchar>(v >> 8);
+            px[b] = static_cast<uchar>(v);
+        }
+    }
+    return true;
+}
+
 void TQtCanvas::rasterFlush()
 {
-    if (!on_.empty())
+    const bool gaps = !off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop;
+    if (!on_.empty() && !writePixels(on_, pen_.Color))
         painter_.drawPoints(on_.data(), static_cast<int>(on_.size()));
-    if (!off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop) {
+    if (gaps && !writePixels(off_, st_.bkColor)) {
         painter_.setPen(QPen(ToQColor(st_.bkColor), 0));
         painter_.drawPoints(off_.data(), static_cast<int>(off_.size()));
         painter_.setPen(qtPen_);

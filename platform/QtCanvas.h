@@ -184,6 +184,7 @@ private:
     void rasterStart();
     void rasterSegment(QPoint a, QPoint b);
     void rasterFlush();
+    bool writePixels(const std::vector<QPoint>& pts, TColor color);
     void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,
                bool closed);
     void drawPathNow(bool stroke, bool fill);

@@ -252,3 +252,56 @@ TEST(QtCanvasPens, HugeCoordinatesAreClippedNotWalked)
     EXPECT_EQ(c.CountDark(0, 10, 20, 1), 20);
     EXPECT_TRUE(c.Dark(5, 5));
 }
+
+TEST(QtCanvasPens, ThinLinesOnEveryImageFormatAndThroughComplexClips)
+{
+    // The same XOR line on each format and with a clip of two rectangles.
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_BGR888, QImage::Format_RGB888,
+          QImage::Format_RGB16}) {
+        for (const bool complexClip : {false, true}) {
+            TImageCanvas c(20, 10, format);
+            c.image.fill(QColor(0x10, 0x20, 0x30));
+            if (complexClip) {
+                HRGN a = CreateRectRgn(0, 0, 5, 10);
+                HRGN b = CreateRectRgn(8, 0, 20, 10);
+                CombineRgn(a, a, b, RGN_OR);
+                c->SelectClipRgn(a);
+                DeleteRgn(a);
+                DeleteRgn(b);
+            }
+            c->Pen().Mode = pmXor;
+            c->Pen().Color = RGB(0xFF, 0x00, 0xF0);
+            c->MoveTo(0, 4);
+            c->LineTo(20, 4);
+            c->EndPaint();
+            const TColor hit = format == QImage::Format_RGB16 ? c.At(2, 4) : RGB(0xEF, 0x20, 0xC0);
+            EXPECT_EQ(c.At(2, 4), hit) << format;
+            EXPECT_EQ(c.At(6, 4) == hit, !complexClip) << format;
+            EXPECT_NE(c.At(2, 3), hit) << format;
+        }
+    }
+}
+
+TEST(QtCanvasPens, ThinLinesFollowAnIntegerShiftAndOtherTransforms)
+{
+    TImageCanvas c(40, 40);
+    XFORM shift;
+    shift.eDx = 10;
+    shift.eDy = 5;
+    c->SetWorldTransform(shift);
+    c->MoveTo(0, 0);
+    c->LineTo(10, 0); // device (10, 5) .. (19, 5)
+    XFORM scale;
+    scale.eM11 = 2;
+    scale.eM22 = 2;
+    c->SetWorldTransform(scale);
+    c->MoveTo(0, 10);
+    c->LineTo(10, 10); // device (0, 20) .. (20, 20)
+    c->EndPaint();
+    EXPECT_TRUE(c.Dark(10, 5));
+    EXPECT_TRUE(c.Dark(19, 5));
+    EXPECT_FALSE(c.Dark(9, 5));
+    EXPECT_TRUE(c.Dark(15, 20));
+    EXPECT_FALSE(c.Dark(15, 10));
+}
