@@ -890,7 +890,8 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
                         const TRect* rect, bool useAlign)
 {
     const QFont& f = font();
-    const QFontMetricsF fm(f, device_);
+    // Whole-pixel metrics, as TextMetrics and TextExtent report them.
+    const QFontMetrics fm(f, device_);
     const QList<uint> chars = dx ? text.toUcs4() : QList<uint>();
     double width = 0;
     if (dx) {
@@ -1003,7 +1004,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     if (!(flags & DT_NOPREFIX))
         s = stripPrefix(s);
     const QFont& f = font();
-    const QFontMetricsF fm(f, device_);
+    const QFontMetrics fm(f, device_);
     if (flags & DT_EXPANDTABS)
         s.replace(u'\t', QString(8, u' '));
     s.remove(u'\r');
@@ -1035,11 +1036,11 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
         }
         lines << line;
     }
-    const int lineHeight = Round(fm.ascent()) + Round(fm.descent());
+    const int lineHeight = fm.ascent() + fm.descent();
     const int total = lineHeight * static_cast<int>(lines.size());
     int widest = 0;
     for (const QString& l : lines)
-        widest = std::max(widest, Round(fm.horizontalAdvance(l)));
+        widest = std::max(widest, fm.horizontalAdvance(l));
     if (flags & DT_CALCRECT) {
         rect.Right = rect.Left + widest;
         rect.Bottom = rect.Top + total;
@@ -1054,7 +1055,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     }
     const uint32_t options = (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED);
     for (const QString& l : lines) {
-        const int w = Round(fm.horizontalAdvance(l));
+        const int w = fm.horizontalAdvance(l);
         int x = rect.Left;
         if (flags & DT_CENTER)
             x = rect.Left + (rect.Width() - w) / 2;
