@@ -102,6 +102,7 @@ TQtCanvas::~TQtCanvas()
 
 void TQtCanvas::EndPaint()
 {
+    beginFailed_ = false;
     if (started_) {
         painter_.end();
         started_ = false;
@@ -129,8 +130,13 @@ void TQtCanvas::begin()
         return;
     if (image_ && image_->isNull())
         return;
-    if (!painter_.begin(device_))
+    if (beginFailed_)
         return;
+    if (!painter_.begin(device_)) {
+        // Not again for every call (EndPaint tries afresh).
+        beginFailed_ = true;
+        return;
+    }
     started_ = true;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);

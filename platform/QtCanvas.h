@@ -201,6 +201,7 @@ private:
     QPrinter* printer_ = nullptr;
     QPainter painter_;
     bool started_ = false;
+    bool beginFailed_ = false;
 
     TState st_;
     std::vector<TSaved> saved_;
