@@ -186,3 +186,33 @@ TEST(QtCanvasPrinter, WritesAPdf)
     EXPECT_EQ(head, QByteArray("%PDF-"));
     EXPECT_GT(f.size(), 1000);
 }
+
+TEST(QtCanvasBitmaps, DrawHonoursCopyModeAndTransparency)
+{
+    TBitmap b(2, 2);
+    b.SetPixel(0, 0, clRed);
+    b.SetPixel(1, 0, clBlue);
+    b.SetPixel(0, 1, clLime); // bottom-left: the automatic transparent colour
+    b.SetPixel(1, 1, clBlue);
+    TImageCanvas c(8, 4);
+    c.image.fill(ToQColor(clSilver));
+    c->Draw(0, 0, b);
+    b.SetTransparent(true);
+    EXPECT_EQ(b.TransparentColor(), clLime);
+    c->Draw(2, 0, b);
+    b.SetTransparentColor(clBlue);
+    c->StretchDraw(Rect(4, 0, 6, 2), b);
+    b.SetTransparent(false);
+    c->SetCopyMode(SRCINVERT);
+    c->Draw(6, 0, b);
+    c->Draw(6, 0, b);
+    c->EndPaint();
+    EXPECT_EQ(c.At(0, 1), clLime);
+    EXPECT_EQ(c.At(2, 1), clSilver);
+    EXPECT_EQ(c.At(3, 1), clBlue);
+    EXPECT_EQ(c.At(4, 1), clLime);
+    EXPECT_EQ(c.At(5, 1), clSilver);
+    EXPECT_EQ(c.At(6, 0), clSilver); // XOR twice
+    TBitmap copy(b);
+    EXPECT_EQ(copy.TransparentColor(), clBlue);
+}
