@@ -5,6 +5,7 @@
 #include "platform/Round.h"
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace orvane {
@@ -33,6 +34,9 @@ struct TDoubleRect {
     double Bottom = 0;
     friend bool operator==(const TDoubleRect&, const TDoubleRect&) = default;
 };
+
+// How an arc is closed: the curve alone, by the two radii, or by the chord.
+enum TArcStyle : uint8_t { asOpen = 0, asPie = 1, asChord = 2 };
 
 // Two points are the same within this distance in X and in Y; two coordinates
 // within CoordTolerance.

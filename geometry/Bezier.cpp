@@ -1,0 +1,401 @@
+#include "geometry/Bezier.h"
+
+#include "geometry/EllipseArcs.h"
+#include "geometry/Intersections.h"
+#include "geometry/PointGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+constexpr int Samples = 500;
+
+// The cubic Bezier basis in power form, row by row.
+constexpr double Basis[4][4] = {
+    {-1, 3, -3, 1},
+    {3, -6, 3, 0},
+    {-3, 3, 0, 0},
+    {1, 0, 0, 0},
+};
+
+// A segment's coefficients in power form, computed once for many evaluations.
+struct PowerForm {
+    double cx[4];
+    double cy[4];
+
+    PowerForm(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+    {
+        const double xs[4] = {p0.X, p1.X, p2.X, p3.X};
+        const double ys[4] = {p0.Y, p1.Y, p2.Y, p3.Y};
+        for (int row = 0; row < 4; ++row) {
+            cx[row] = 0;
+            cy[row] = 0;
+            for (int col = 0; col < 4; ++col) {
+                cx[row] += Basis[row][col] * xs[col];
+                cy[row] += Basis[row][col] * ys[col];
+            }
+        }
+    }
+
+    // (0, 0, 0) outside 0 ... 1.
+    TDoublePoint At(double t) const
+    {
+        if (!(t >= 0 && t <= 1))
+            return TDoublePoint{};
+        const double powers[4] = {t * t * t, t * t, t, 1};
+        double x = 0, y = 0;
+        for (int row = 0; row < 4; ++row) {
+            x += powers[row] * cx[row];
+            y += powers[row] * cy[row];
+        }
+        return DoublePoint(x, y);
+    }
+
+    TDoublePoint AtStep(int64_t step, int steps) const
+    {
+        if (steps <= 0)
+            return TDoublePoint{};
+        return At(static_cast<double>(step) / steps);
+    }
+};
+
+struct Segment {
+    TDoublePoint p[4];
+};
+
+TDoublePoint Eval(const Segment& s, double t)
+{
+    TDoublePoint r;
+    BezierPoint(s.p[0], s.p[1], s.p[2], s.p[3], t, r);
+    return r;
+}
+
+Segment Turned(const TDoublePoint& center, const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+               const TDoublePoint& p3, double angle)
+{
+    return {{RotatedPoint(center, p0, angle), RotatedPoint(center, p1, angle), RotatedPoint(center, p2, angle),
+             RotatedPoint(center, p3, angle)}};
+}
+
+// The narrowing search shared by the line and point parameter searches: -1
+// when the scan finds nothing.
+double SearchParam(const Segment& s, int mode, const TDoublePoint& target)
+{
+    double tStart = 0;
+    double tEnd = 1;
+    int tries = 0;
+    for (;;) {
+        int r = ScanBezier(s.p[0], s.p[1], s.p[2], s.p[3], tEnd, tStart, mode, target);
+        ++tries;
+        if (r == 1)
+            return tStart;
+        if (r != 2)
+            return -1;
+        if (tEnd - tStart < 1e-6 || tries > 10)
+            return (tStart + tEnd) / 2;
+    }
+}
+
+void Widen(double x, double y, double& minX, double& minY, double& maxX, double& maxY)
+{
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+} // namespace
+
+void BezierPoint(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                 double t, TDoublePoint& r)
+{
+    r = PowerForm(p0, p1, p2, p3).At(t);
+}
+
+void BezierPointAtStep(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                       const TDoublePoint& p3, int step, int steps, TDoublePoint& r)
+{
+    r = PowerForm(p0, p1, p2, p3).AtStep(step, steps);
+}
+
+bool IsPointOnBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                     const TDoublePoint& pt)
+{
+    const PowerForm f(p0, p1, p2, p3);
+    for (int i = 0; i <= Samples; ++i) {
+        const TDoublePoint s = f.AtStep(i, Samples);
+        if (std::fabs(s.X - pt.X) <= 0.3 && std::fabs(s.Y - pt.Y) <= 0.3)
+            return true;
+    }
+    return false;
+}
+
+bool IsPointOnBezierChain(const TDoublePointArr& points, const TDoublePoint& pt)
+{
+    const size_t n = points.size();
+    for (size_t k = 0; k + 1 < n && k + 3 < n; k += 3) {
+        if (IsPointOnBezier(points[k], points[k + 1], points[k + 2], points[k + 3], pt))
+            return true;
+    }
+    return false;
+}
+
+void GetBezierExtents(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                      double& minX, double& minY, double& maxX, double& maxY)
+{
+    double x0 = p0.X, y0 = p0.Y, x1 = p0.X, y1 = p0.Y;
+    const PowerForm f(p0, p1, p2, p3);
+    for (int i = 0; i <= Samples; ++i) {
+        const TDoublePoint s = f.AtStep(i, Samples);
+        Widen(s.X, s.Y, x0, y0, x1, y1);
+    }
+    minX = x0;
+    minY = y0;
+    maxX = x1;
+    maxY = y1;
+}
+
+void GetChainExtents(const TDoublePointArr& points, double& minX, double& minY, double& maxX, double& maxY)
+{
+    if (points.empty())
+        return;
+    double x0 = points[0].X, y0 = points[0].Y, x1 = points[0].X, y1 = points[0].Y;
+    for (size_t k = 0; k + 3 < points.size(); k += 3) {
+        double a, b, c, d;
+        GetBezierExtents(points[k], points[k + 1], points[k + 2], points[k + 3], a, b, c, d);
+        Widen(a, b, x0, y0, x1, y1);
+        Widen(c, d, x0, y0, x1, y1);
+    }
+    minX = x0;
+    minY = y0;
+    maxX = x1;
+    maxY = y1;
+}
+
+void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, double rx, double ry, double startAngle,
+                   double endAngle, double rotation, double& maxY, double& minX, double& minY)
+{
+    T2DPointArray arc;
+    EllipseArcToBezier(arc, center.X, center.Y, rx, ry, rotation, startAngle, endAngle);
+    if (arc.empty())
+        return;
+    TDoublePointArr chain;
+    chain.reserve(arc.size() + 6);
+    for (const T2DPoint& p : arc)
+        chain.push_back(DoublePoint(p.X, p.Y));
+    const TDoublePoint first = chain.front();
+    const TDoublePoint last = chain.back();
+    const TDoublePoint c = DoublePoint(center.X, center.Y);
+    if (style == asPie)
+        chain.insert(chain.end(), {last, c, c, c, first, first});
+    else if (style == asChord)
+        chain.insert(chain.end(), {last, first, first});
+    GetChainExtents(chain, minX, minY, maxX, maxY);
+}
+
+int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+               double& tEnd, double& tStart, int mode, const TDoublePoint& target)
+{
+    const double t0 = tStart;
+    const double t1 = tEnd;
+    const double tx = target.X;
+    const double ty = target.Y;
+    int prevSx = 0, prevSy = 0;
+    double prevT = t0;
+    const PowerForm f(p0, p1, p2, p3);
+    for (int i = 0; i <= Samples; ++i) {
+        // The last sample is TEnd itself, never a rounding step beyond it.
+        const double t = i == Samples ? t1 : t0 + (t1 - t0) * i / Samples;
+        const TDoublePoint s = f.At(t);
+        const double dx = tx - s.X;
+        const double dy = ty - s.Y;
+        bool hit;
+        if (mode == sbX)
+            hit = dx == 0;
+        else if (mode == sbY)
+            hit = dy == 0;
+        else
+            // Both coordinates cross zero at the same t only when the curve
+            // passes the target; rounding can split that crossing over two
+            // steps when a sample lies on the target, so a sample within
+            // 1e-9 of it counts as a hit.
+            hit = std::fabs(dx) <= 1e-9 && std::fabs(dy) <= 1e-9;
+        if (hit) {
+            tStart = t;
+            return 1;
+        }
+        const int sx = SignOf(dx);
+        const int sy = SignOf(dy);
+        if (i > 0) {
+            bool change;
+            if (mode == sbX)
+                change = sx != prevSx;
+            else if (mode == sbY)
+                change = sy != prevSy;
+            else
+                change = sx != prevSx && sy != prevSy;
+            if (change) {
+                tStart = prevT;
+                tEnd = t;
+                return 2;
+            }
+        }
+        prevSx = sx;
+        prevSy = sy;
+        prevT = t;
+    }
+    return 0;
+}
+
+double BezierLineParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                       const TDoublePoint& a, const TDoublePoint& b)
+{
+    const double angle = LineAngle(a, b);
+    // Turned so that the line runs level through A.
+    const Segment s = Turned(a, p0, p1, p2, p3, -angle);
+    const double t = SearchParam(s, sbY, a);
+    if (t < 0)
+        return -1;
+    const TDoublePoint pt = RotatedPoint(a, Eval(s, t), angle);
+    return PointNearSegment(a, b, pt, 2.0, 2) ? t : -1;
+}
+
+double BezierPointParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                        const TDoublePoint& p3, const TDoublePoint& pt)
+{
+    return SearchParam({{p0, p1, p2, p3}}, sbBoth, pt);
+}
+
+namespace {
+
+bool SplitAt(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3, double t,
+             TDoublePoint& q1, TDoublePoint& r1, TDoublePoint& s, TDoublePoint& r2, TDoublePoint& q3)
+{
+    if (!(t >= 0 && t <= 1))
+        return false;
+    const double u = 1 - t;
+    auto lerp = [u, t](const TDoublePoint& a, const TDoublePoint& b) {
+        return DoublePoint(u * a.X + t * b.X, u * a.Y + t * b.Y);
+    };
+    const TDoublePoint Q1 = lerp(p0, p1);
+    const TDoublePoint Q2 = lerp(p1, p2);
+    const TDoublePoint Q3 = lerp(p2, p3);
+    const TDoublePoint R1 = lerp(Q1, Q2);
+    const TDoublePoint R2 = lerp(Q2, Q3);
+    const TDoublePoint S = lerp(R1, R2);
+    q1 = Q1;
+    r1 = R1;
+    s = S;
+    r2 = R2;
+    q3 = Q3;
+    return true;
+}
+
+} // namespace
+
+bool SplitBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                 const TDoublePoint& a, const TDoublePoint& b, double t, TDoublePoint& q1, TDoublePoint& r1,
+                 TDoublePoint& s, TDoublePoint& r2, TDoublePoint& q3)
+{
+    if (!(t >= 0 && t <= 1))
+        t = BezierLineParam(p0, p1, p2, p3, a, b);
+    return SplitAt(p0, p1, p2, p3, t, q1, r1, s, r2, q3);
+}
+
+bool SplitBezierAtPoint(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                        const TDoublePoint& p3, double t, const TDoublePoint& pt, TDoublePoint& q1, TDoublePoint& r1,
+                        TDoublePoint& s, TDoublePoint& r2, TDoublePoint& q3)
+{
+    if (!(t >= 0 && t <= 1))
+        t = BezierPointParam(p0, p1, p2, p3, pt);
+    return SplitAt(p0, p1, p2, p3, t, q1, r1, s, r2, q3);
+}
+
+void OffsetBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                  double dist, TDoublePointArr& points)
+{
+    const Segment seg{{p0, p1, p2, p3}};
+    TDoublePointArr samples(Samples + 1);
+    for (int i = 0; i <= Samples; ++i)
+        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, Samples, samples[i]);
+    TDoublePointArr out(Samples + 1);
+    for (int i = 0; i < Samples; ++i) {
+        TDoublePoint a, b;
+        OffsetSegment(samples[i], samples[i + 1], a, b, dist);
+        TDoublePoint cross;
+        // Neighbouring shifted pieces are joined at their crossing.
+        if (i > 0 && IntersectLines(out[i - 1], out[i], a, b, cross, false, false))
+            out[i] = cross;
+        else
+            out[i] = a;
+        out[i + 1] = b;
+    }
+    points = std::move(out);
+}
+
+void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                          const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
+{
+    const TDoublePoint start = p0;
+    const PowerForm f(p0, p1, p2, p3);
+    // 64-bit counters: Steps may be the largest int.
+    for (int64_t i = 0; i <= steps; ++i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(start, s, true) >= dist) {
+            r = s;
+            return;
+        }
+    }
+    r = start;
+}
+
+void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                        const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
+{
+    const TDoublePoint start = p0;
+    const TDoublePoint end = p3;
+    const PowerForm f(p0, p1, p2, p3);
+    for (int64_t i = steps; i >= 0; --i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(end, s, true) >= dist) {
+            r = s;
+            return;
+        }
+    }
+    r = start;
+}
+
+double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                  double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps)
+{
+    const PowerForm f(p0, p1, p2, p3);
+    const int from = std::max(index, 0);
+    TDoublePoint s;
+    TDoublePoint start;
+    double d = 0;
+    bool sampled = false;
+    for (int64_t i = from; i <= steps; ++i) {
+        s = f.AtStep(i, steps);
+        if (!sampled) {
+            start = s;
+            last = s;
+            sampled = true;
+        }
+        d = PointDistance(start, s, true);
+        if (!noStop && d >= dist) {
+            index = static_cast<int>(i);
+            r = s;
+            return static_cast<double>(Round64(d));
+        }
+    }
+    if (!sampled)
+        s = f.AtStep(steps, steps);
+    index = steps;
+    r = s;
+    return d;
+}
+
+} // namespace orvane

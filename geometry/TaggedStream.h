@@ -1,0 +1,173 @@
+#pragma once
+// The tagged property stream under every record of the program (figure and
+// layer records, drawing-file sections, clipboard and undo copies, block files).
+//
+// A record is a flat run of properties: one tag byte, then a payload whose
+// size follows from the tag's range alone, so a reader steps over tags it does
+// not know:
+//
+//   0-19     nothing (no writer uses these tags)
+//   20-89    4-byte signed integer
+//   90-119   1 byte
+//   120-149  2 bytes
+//   150-179  4-byte signed length N, then N bytes (a block)
+//   180-219  zero-terminated 8-bit string (UTF-8 text)
+//   220-239  8-byte IEEE double
+//   240-255  nothing (no writer uses these tags)
+//
+// Integers are little-endian. Records have no common end marker: a reader that
+// owns its stream reads to the end; other records end with a marker string or
+// are wrapped in a block.
+//
+// The readers treat the bytes as hostile: a string without terminator, a block
+// length that is negative or larger than what is left, and a payload cut off by
+// the end of the stream raise ETaggedStreamError before anything is allocated.
+
+#include "platform/Stream.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+class ETaggedStreamError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+
+// The fixed messages of ETaggedStreamError.
+inline constexpr const char* SStringNotTerminated = "String without terminator at end of stream";
+inline constexpr const char* SBlockLengthOutOfRange = "Block length out of range";
+inline constexpr const char* SItemCountOutOfRange = "Item count out of range";
+inline constexpr const char* SPropertyTruncated = "Property truncated at end of stream";
+inline constexpr const char* SRecordMarkerMissing = "Record end marker missing";
+inline constexpr const char* SBlockTooLarge = "Block too large for a tagged stream";
+
+enum class TTagKind : uint8_t {
+    tkNone,   // 0-19 and 240-255
+    tkInt,    // 20-89
+    tkByte,   // 90-119
+    tkWord,   // 120-149
+    tkBlock,  // 150-179
+    tkString, // 180-219
+    tkDouble, // 220-239
+};
+
+constexpr TTagKind TagKind(uint8_t tag) noexcept
+{
+    if (tag < 20)
+        return TTagKind::tkNone;
+    if (tag < 90)
+        return TTagKind::tkInt;
+    if (tag < 120)
+        return TTagKind::tkByte;
+    if (tag < 150)
+        return TTagKind::tkWord;
+    if (tag < 180)
+        return TTagKind::tkBlock;
+    if (tag < 220)
+        return TTagKind::tkString;
+    if (tag < 240)
+        return TTagKind::tkDouble;
+    return TTagKind::tkNone;
+}
+
+// Payload size of the fixed-size ranges: 0, 4, 1, 2 or 8; -1 for blocks and strings.
+constexpr int TagPayloadSize(uint8_t tag) noexcept
+{
+    switch (TagKind(tag)) {
+    case TTagKind::tkNone: return 0;
+    case TTagKind::tkInt: return 4;
+    case TTagKind::tkByte: return 1;
+    case TTagKind::tkWord: return 2;
+    case TTagKind::tkDouble: return 8;
+    case TTagKind::tkBlock:
+    case TTagKind::tkString: return -1;
+    }
+    return 0;
+}
+
+// Writing. None of these checks that a tag belongs to the range its payload needs.
+
+// The bytes of Text, then one zero byte. A stored string cannot hold a zero
+// byte: Text is written up to its first zero byte, if it has one.
+void WriteStreamString(TStream& stream, std::string_view text);
+// The tag byte, then exactly Size bytes from Data (4 for 20-89, 1 for 90-119,
+// 2 for 120-149, 8 for 220-239). Data is copied as it lies in memory.
+void WriteTaggedData(uint8_t tag, TStream& stream, const void* data, int64_t size);
+// The tag byte, then Text as a stream string (tags 180-219).
+void WriteTaggedString(uint8_t tag, TStream& stream, std::string_view text);
+// The tag byte, Size as a 4-byte integer, then Size bytes from Data (tags 150-179).
+void WriteTaggedBlock(uint8_t tag, TStream& stream, const void* data, int64_t size);
+// The tag byte, the 4-byte size of Source, then the whole of Source from its
+// start; Source's position is left at its end (tags 150-179).
+void WriteTaggedStream(uint8_t tag, TStream& stream, TStream& source);
+// Reads up to Count bytes from Source's position and writes to Dest exactly what
+// was read; returns that number. Count <= 0 copies nothing.
+int64_t CopyStreamBytes(TStream& source, TStream& dest, int64_t count);
+
+// Typed writers with explicit little-endian payloads.
+void WriteTaggedInt(uint8_t tag, TStream& stream, int32_t value);
+void WriteTaggedByte(uint8_t tag, TStream& stream, uint8_t value);
+void WriteTaggedBool(uint8_t tag, TStream& stream, bool value);
+void WriteTaggedWord(uint8_t tag, TStream& stream, uint16_t value);
+void WriteTaggedDouble(uint8_t tag, TStream& stream, double value);
+
+// Reading.
+
+// Reads a stream string: the bytes from the position up to the next zero byte,
+// which is consumed. Raises ETaggedStreamError when the stream ends before a
+// zero byte (also when it is already at its end).
+std::string ReadStreamString(TStream& stream);
+void ReadStreamString(TStream& stream, std::string& text);
+
+// Reads a 4-byte block length (or a length prefix of a nested record) and checks
+// it against what is left in the stream: a negative length or one larger than
+// the bytes left raises ETaggedStreamError.
+int32_t ReadBlockLength(TStream& stream);
+// Reads a 4-byte item count of items that take at least MinItemSize bytes each
+// (at least 1 is assumed) and checks that they can fit in what is left.
+int32_t ReadItemCount(TStream& stream, int64_t minItemSize);
+
+// One property read back. The payload of the tag's range is in the matching
+// field; the others keep whatever they held.
+struct TTaggedProperty {
+    uint8_t Tag = 0;
+    TTagKind Kind = TTagKind::tkNone;
+    int32_t IntValue = 0;
+    uint8_t ByteValue = 0;
+    uint16_t WordValue = 0;
+    double DoubleValue = 0;
+    std::string Text;
+    std::vector<uint8_t> Block;
+
+    bool BoolValue() const { return ByteValue == 1; }
+    // The payload as record setters take it: 4, 1, 2 or 8 bytes in stored
+    // (little-endian) order, the block's bytes, or the string's text
+    // (zero-terminated, Size 0); nothing for tags without payload.
+    const void* Data() const;
+    int64_t Size() const;
+
+private:
+    uint8_t raw_[8] = {};
+    friend bool ReadTaggedProperty(TStream&, TTaggedProperty&);
+};
+
+// Reads one property at the position. Returns false, reading nothing, when the
+// stream is at its end; raises ETaggedStreamError when the payload is cut off,
+// a block length is out of range or a string has no terminator.
+bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property);
+
+using TPropertySetter = std::function<void(const TTaggedProperty&)>;
+
+// Reads properties to the end of the stream and hands each to Setter.
+void ReadTaggedProperties(TStream& stream, const TPropertySetter& setter);
+// Reads properties and hands each to Setter until a string property whose text
+// is Marker (any tag of the string range); the marker itself is not handed on.
+// Raises ETaggedStreamError when the stream ends first.
+void ReadTaggedPropertiesToMarker(TStream& stream, std::string_view marker, const TPropertySetter& setter);
+
+} // namespace orvane

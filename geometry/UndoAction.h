@@ -1,0 +1,57 @@
+#pragma once
+// One undo step of the drawing document. The document creates a step for each
+// undoable change, fills its lists with what the change touched and keeps it in
+// its undo list; what each kind and each entry means belongs to the document's
+// undo and redo logic.
+//
+// The step owns its three lists, not what they refer to: destroying it frees
+// the lists only, and the document decides whether the figures and record
+// snapshots in them are freed (it frees them before the step).
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace orvane {
+
+class TFigure;       // the figure model, a higher layer: only referred to here
+class TMemoryStream; // a figure's record snapshot
+
+enum TUndoKind : uint8_t {
+    ukModify = 0,  // Items changed in place; Old: record before; New: record after (filled by the first undo)
+    ukInsert = 1,  // Items added
+    ukDelete = 2,  // Items removed
+    ukReorder = 3, // Items moved in z-order; Old: z-index before; New: z-index after
+    ukGroup = 4,   // Items: the new group
+    ukUngroup = 5, // Items: the dissolved groups
+    ukClip = 6,    // Items: the bitmap; Old: its clip figure
+    ukUnclip = 7,  // Items: the bitmap; Old: its former clip figure
+    ukReplace = 8, // Items: the new figures; Old: the replaced figures
+};
+
+// Values of TUndoAction::Chain.
+enum TUndoChain : int32_t {
+    ucNone = 0,
+    ucUndoOlder = 1, // undoing this step also undoes the next older step
+    ucRedoNewer = 2, // redoing this step also redoes the next newer step
+};
+
+// An entry of Old and New: a record snapshot, a z-index or a figure, by kind.
+using TUndoEntry = std::variant<TMemoryStream*, int32_t, TFigure*>;
+
+class TUndoAction {
+public:
+    explicit TUndoAction(uint8_t kind);
+    TUndoAction(const TUndoAction&) = delete;
+    TUndoAction& operator=(const TUndoAction&) = delete;
+    ~TUndoAction();
+
+    uint8_t Kind = 0;        // 0..8 (TUndoKind); any other kind is kept but means nothing
+    int32_t Direction = 0;   // reorder steps: 1 when reverted in reverse order
+    std::vector<TFigure*> Items;
+    std::vector<TUndoEntry> Old;
+    std::vector<TUndoEntry> New;
+    int32_t Chain = ucNone;  // TUndoChain
+};
+
+} // namespace orvane

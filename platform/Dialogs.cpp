@@ -1,0 +1,319 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvane {
+
+namespace {
+
+std::unique_ptr<TDialogs>& current()
+{
+    static std::unique_ptr<TDialogs> dialogs;
+    return dialogs;
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QWidget* owner()
+{
+    return QApplication::activeWindow();
+}
+
+// Widgets need a QApplication; without one every dialog answers Cancel.
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The one-line input form: caption, prompt label (also the edit's tool tip)
+// and an edit; OK with an empty text counts as Cancel.
+bool runLineForm(const QString& caption, const QString& prompt, QString& text, QValidator* validator)
+{
+    if (!haveWidgets())
+        return false;
+    QDialog dlg(owner());
+    dlg.setWindowTitle(caption);
+    auto layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(prompt, &dlg));
+    auto edit = new QLineEdit(text, &dlg);
+    edit->setToolTip(prompt);
+    if (validator) {
+        validator->setParent(edit);
+        edit->setValidator(validator);
+    }
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    text = edit->text();
+    return true;
+}
+
+} // namespace
+
+TDialogs& Dialogs()
+{
+    if (!current())
+        current() = std::make_unique<TQtDialogs>();
+    return *current();
+}
+
+std::unique_ptr<TDialogs> SetDialogs(std::unique_ptr<TDialogs> dialogs)
+{
+    std::unique_ptr<TDialogs> previous = std::move(current());
+    current() = std::move(dialogs);
+    return previous;
+}
+
+// ---- Qt widgets ----------------------------------------------------------------
+
+int TQtDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    struct TButton {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<TButton> set;
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: set = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        set = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        set = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: set = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: set = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: set = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    if (!haveWidgets())
+        return set.size() == 1 ? set[0].id : IDCANCEL;
+    QMessageBox box(owner());
+    box.setWindowTitle(qs(caption));
+    box.setText(qs(text));
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const TButton& b : set)
+        buttons |= b.button;
+    box.setStandardButtons(buttons);
+    size_t def = (flags & MB_DEFMASK) >> 8;
+    if (def < set.size())
+        box.setDefaultButton(set[def].button);
+    const int clicked = box.exec();
+    for (const TButton& b : set)
+        if (b.button == clicked)
+            return b.id;
+    return set.size() == 1 ? set[0].id : IDCANCEL;
+}
+
+bool TQtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    QString text = qs(value);
+    if (!runLineForm(qs(caption), qs(prompt), text, nullptr))
+        return false;
+    value = text.toStdString();
+    return true;
+}
+
+bool TQtDialogs::InputFloat(const std::string& caption, const std::string& prompt, double& value)
+{
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.3f", value);
+    QString text = QString::fromLatin1(shown);
+    // Digits, minus signs and one decimal mark.
+    auto validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*([.,][0-9-]*)?$")));
+    if (!runLineForm(qs(caption), qs(prompt), text, validator) || text.trimmed().isEmpty())
+        return false;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    double v = text.trimmed().toDouble(&ok);
+    value = ok && std::isfinite(v) ? v : 0.0;
+    return true;
+}
+
+bool TQtDialogs::InputInteger(const std::string& caption, const std::string& prompt, int& value)
+{
+    QString text = QString::number(value);
+    auto validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*$")));
+    if (!runLineForm(qs(caption), qs(prompt), text, validator) || text.trimmed().isEmpty())
+        return false;
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok);
+    value = ok ? v : 0;
+    return true;
+}
+
+bool TQtDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
+{
+    if (!haveWidgets())
+        return false;
+    QDialog dlg(owner());
+    dlg.setWindowTitle(qs(caption));
+    auto layout = new QVBoxLayout(&dlg);
+    layout->addWidget(new QLabel(qs(prompt), &dlg));
+    auto memo = new QPlainTextEdit(qs(text), &dlg);
+    layout->addWidget(memo);
+    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    text = memo->toPlainText().toStdString();
+    return true;
+}
+
+std::string TQtDialogs::BrowseForFolder(const std::string& title)
+{
+    if (!haveWidgets())
+        return {};
+    return QFileDialog::getExistingDirectory(owner(), qs(title)).toStdString();
+}
+
+std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+{
+    if (!haveWidgets())
+        return {};
+    QStringList patterns;
+    for (const QByteArray& f : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+    if (!patterns.contains(QStringLiteral("*.bmp")))
+        patterns << QStringLiteral("*.bmp");
+    const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), filter).toStdString();
+}
+
+// ---- scripted fake ---------------------------------------------------------------
+
+void TScriptedDialogs::AnswerMessage(int result)
+{
+    script_.push_back({dkMessage, true, result, 0, {}});
+}
+
+void TScriptedDialogs::AnswerText(TKind kind, const std::string& value)
+{
+    script_.push_back({kind, true, 0, 0, value});
+}
+
+void TScriptedDialogs::AnswerFloat(double value)
+{
+    script_.push_back({dkFloat, true, 0, value, {}});
+}
+
+void TScriptedDialogs::AnswerInteger(int value)
+{
+    script_.push_back({dkInteger, true, value, 0, {}});
+}
+
+void TScriptedDialogs::AnswerCancel(TKind kind)
+{
+    script_.push_back({kind, false, IDCANCEL, 0, {}});
+}
+
+bool TScriptedDialogs::next(TKind kind, TAnswer& answer)
+{
+    if (script_.empty() || script_.front().Kind != kind) {
+        ++unexpected_;
+        return false;
+    }
+    answer = script_.front();
+    script_.pop_front();
+    return true;
+}
+
+int TScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
+{
+    calls_.push_back({dkMessage, caption, text, flags, {}});
+    TAnswer a;
+    if (!next(dkMessage, a))
+        return (flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    return a.Result;
+}
+
+bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    calls_.push_back({dkInput, caption, prompt, 0, value});
+    TAnswer a;
+    if (!next(dkInput, a) || !a.Ok)
+        return false;
+    value = a.Text;
+    return true;
+}
+
+bool TScriptedDialogs::InputFloat(const std::string& caption, const std::string& prompt, double& value)
+{
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.3f", value);
+    calls_.push_back({dkFloat, caption, prompt, 0, shown});
+    TAnswer a;
+    if (!next(dkFloat, a) || !a.Ok)
+        return false;
+    value = a.Number;
+    return true;
+}
+
+bool TScriptedDialogs::InputInteger(const std::string& caption, const std::string& prompt, int& value)
+{
+    calls_.push_back({dkInteger, caption, prompt, 0, std::to_string(value)});
+    TAnswer a;
+    if (!next(dkInteger, a) || !a.Ok)
+        return false;
+    value = a.Result;
+    return true;
+}
+
+bool TScriptedDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
+{
+    calls_.push_back({dkMemo, caption, prompt, 0, text});
+    TAnswer a;
+    if (!next(dkMemo, a) || !a.Ok)
+        return false;
+    text = a.Text;
+    return true;
+}
+
+std::string TScriptedDialogs::BrowseForFolder(const std::string& title)
+{
+    calls_.push_back({dkFolder, title, {}, 0, {}});
+    TAnswer a;
+    if (!next(dkFolder, a) || !a.Ok)
+        return {};
+    return a.Text;
+}
+
+std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+{
+    calls_.push_back({dkOpenPicture, title, {}, 0, initialDir});
+    TAnswer a;
+    if (!next(dkOpenPicture, a) || !a.Ok)
+        return {};
+    return a.Text;
+}
+
+} // namespace orvane

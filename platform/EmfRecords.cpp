@@ -1,0 +1,481 @@
+#include "platform/EmfRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+[[noreturn]] void fail(const char* message)
+{
+    throw EMetafileError(message);
+}
+
+bool is16(uint32_t type)
+{
+    return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16;
+}
+
+// The largest picture a bitmap record may hold, in pixels.
+constexpr uint64_t MaxDibPixels = uint64_t(1) << 26;
+
+} // namespace
+
+TEmrPoly DecodePoly(const TEmfRecord& r)
+{
+    TEmrPoly p;
+    p.Bounds = r.RectL(8);
+    const uint64_t count = r.U32(24);
+    const uint64_t pointSize = is16(r.Type()) ? 4 : 8;
+    r.Require(28, count * pointSize);
+    p.Points.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < p.Points.size(); ++i)
+        p.Points[i] = pointSize == 4 ? r.PointS(28 + 4 * i) : r.PointL(28 + 8 * i);
+    return p;
+}
+
+TEmrPolyPoly DecodePolyPoly(const TEmfRecord& r)
+{
+    TEmrPolyPoly p;
+    p.Bounds = r.RectL(8);
+    const uint64_t polys = r.U32(24);
+    const uint64_t total = r.U32(28);
+    const uint64_t pointSize = is16(r.Type()) ? 4 : 8;
+    r.Require(32, polys * 4);
+    const uint64_t pointsAt = 32 + polys * 4;
+    r.Require(pointsAt, total * pointSize);
+    p.Counts.resize(static_cast<size_t>(polys));
+    uint64_t sum = 0;
+    for (size_t i = 0; i < p.Counts.size(); ++i) {
+        p.Counts[i] = r.U32(32 + 4 * i);
+        sum += p.Counts[i];
+    }
+    if (sum != total)
+        fail("Metafile record has inconsistent point counts");
+    p.Points.resize(static_cast<size_t>(total));
+    for (size_t i = 0; i < p.Points.size(); ++i)
+        p.Points[i] = pointSize == 4 ? r.PointS(pointsAt + 4 * i) : r.PointL(pointsAt + 8 * i);
+    return p;
+}
+
+TEmrPolyDraw DecodePolyDraw(const TEmfRecord& r)
+{
+    TEmrPolyDraw p;
+    p.Bounds = r.RectL(8);
+    const uint64_t count = r.U32(24);
+    const uint64_t pointSize = r.Type() == EMR_POLYDRAW16 ? 4 : 8;
+    r.Require(28, count * pointSize);
+    r.Require(28 + count * pointSize, count);
+    p.Points.resize(static_cast<size_t>(count));
+    p.Types.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < p.Points.size(); ++i) {
+        p.Points[i] = pointSize == 4 ? r.PointS(28 + 4 * i) : r.PointL(28 + 8 * i);
+        p.Types[i] = r.U8(28 + count * pointSize + i);
+    }
+    return p;
+}
+
+TEmrPen DecodePen(const TEmfRecord& r)
+{
+    TEmrPen p;
+    p.Index = r.U32(8);
+    if (r.Type() == EMR_CREATEPEN) {
+        p.Style = r.U32(12);
+        p.Width = r.I32(16);
+        p.Color = static_cast<TColor>(r.U32(24) & 0x00FFFFFF);
+        return p;
+    }
+    p.Extended = true;
+    p.Style = r.U32(28);
+    p.Width = r.I32(32);
+    p.BrushStyle = r.U32(36);
+    p.Color = static_cast<TColor>(r.U32(40) & 0x00FFFFFF);
+    p.Hatch = r.U32(44);
+    const uint64_t entries = r.U32(48);
+    if ((p.Style & PS_STYLE_MASK) == PS_USERSTYLE) {
+        r.Require(52, entries * 4);
+        p.Dashes.resize(static_cast<size_t>(entries));
+        for (size_t i = 0; i < p.Dashes.size(); ++i)
+            p.Dashes[i] = r.U32(52 + 4 * i);
+    }
+    return p;
+}
+
+TEmrBrush DecodeBrush(const TEmfRecord& r)
+{
+    TEmrBrush b;
+    b.Index = r.U32(8);
+    b.Style = r.U32(12);
+    b.Color = static_cast<TColor>(r.U32(16) & 0x00FFFFFF);
+    b.Hatch = r.U32(20);
+    return b;
+}
+
+TEmrPatternBrush DecodePatternBrush(const TEmfRecord& r)
+{
+    TEmrPatternBrush b;
+    b.Index = r.U32(8);
+    b.Usage = r.U32(12);
+    b.Pattern = DecodeDib(r, r.U32(16), r.U32(20), r.U32(24), r.U32(28));
+    return b;
+}
+
+TEmrFont DecodeFont(const TEmfRecord& r)
+{
+    r.Require(12, EMF_LOGFONTW_SIZE);
+    TEmrFont f;
+    f.Index = r.U32(8);
+    f.Height = r.I32(12);
+    f.Width = r.I32(16);
+    f.Escapement = r.I32(20);
+    f.Orientation = r.I32(24);
+    f.Weight = r.I32(28);
+    f.Italic = r.U8(32);
+    f.Underline = r.U8(33);
+    f.StrikeOut = r.U8(34);
+    f.Charset = r.U8(35);
+    f.OutPrecision = r.U8(36);
+    f.ClipPrecision = r.U8(37);
+    f.Quality = r.U8(38);
+    f.PitchAndFamily = r.U8(39);
+    std::u16string face;
+    for (size_t i = 0; i < 32; ++i) {
+        char16_t c = static_cast<char16_t>(r.U16(40 + 2 * i));
+        if (c == 0)
+            break;
+        face.push_back(c);
+    }
+    f.FaceName = Utf16ToUtf8(face);
+    return f;
+}
+
+TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r)
+{
+    r.Require(0, EMF_EXTTEXTOUT_FIXED);
+    TEmrExtTextOut t;
+    t.Bounds = r.RectL(8);
+    t.GraphicsMode = r.U32(24);
+    t.ExScale = r.F32(28);
+    t.EyScale = r.F32(32);
+    t.Reference = r.PointL(36);
+    const uint64_t chars = r.U32(44);
+    const uint64_t offString = r.U32(48);
+    t.Options = r.U32(52);
+    t.Rect = r.RectL(56);
+    const uint64_t offDx = r.U32(72);
+    const bool wide = r.Type() != EMR_EXTTEXTOUTA;
+    if (chars > r.Size())
+        fail("Metafile record is too short for its fields");
+    r.Require(offString, chars * (wide ? 2 : 1));
+    t.Text.resize(static_cast<size_t>(chars));
+    for (size_t i = 0; i < t.Text.size(); ++i)
+        t.Text[i] = wide ? static_cast<char16_t>(r.U16(offString + 2 * i)) : static_cast<char16_t>(r.U8(offString + i));
+    if (offDx != 0 && chars > 0) {
+        const uint64_t step = (t.Options & ETO_PDY) ? 8 : 4;
+        r.Require(offDx, chars * step);
+        t.Dx.resize(static_cast<size_t>(chars));
+        for (size_t i = 0; i < t.Dx.size(); ++i)
+            t.Dx[i] = r.I32(offDx + step * i);
+    }
+    return t;
+}
+
+TEmrBitmap DecodeBitmap(const TEmfRecord& r)
+{
+    TEmrBitmap b;
+    b.Bounds = r.RectL(8);
+    uint32_t offBmi, cbBmi, offBits, cbBits;
+    if (r.Type() == EMR_STRETCHDIBITS) {
+        r.Require(0, EMF_STRETCHDIBITS_FIXED);
+        b.XDest = r.I32(24);
+        b.YDest = r.I32(28);
+        b.XSrc = r.I32(32);
+        b.YSrc = r.I32(36);
+        b.CxSrc = r.I32(40);
+        b.CySrc = r.I32(44);
+        offBmi = r.U32(48);
+        cbBmi = r.U32(52);
+        offBits = r.U32(56);
+        cbBits = r.U32(60);
+        b.Usage = r.U32(64);
+        b.Rop = r.U32(68);
+        b.CxDest = r.I32(72);
+        b.CyDest = r.I32(76);
+    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT) {
+        r.Require(0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED);
+        b.XDest = r.I32(24);
+        b.YDest = r.I32(28);
+        b.CxDest = r.I32(32);
+        b.CyDest = r.I32(36);
+        b.Rop = r.U32(40);
+        b.XSrc = r.I32(44);
+        b.YSrc = r.I32(48);
+        b.Usage = r.U32(80);
+        offBmi = r.U32(84);
+        cbBmi = r.U32(88);
+        offBits = r.U32(92);
+        cbBits = r.U32(96);
+        if (r.Type() != EMR_BITBLT) {
+            b.CxSrc = r.I32(100);
+            b.CySrc = r.I32(104);
+        } else {
+            b.CxSrc = b.CxDest;
+            b.CySrc = b.CyDest;
+        }
+    } else {
+        fail("Metafile record is not a bitmap record");
+    }
+    if (cbBmi != 0) {
+        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits);
+        if (b.Image.isNull())
+            fail("Metafile bitmap has a format that cannot be read");
+    }
+    b.YSrcTop = b.YSrc;
+    if (r.Type() == EMR_STRETCHDIBITS && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
+        b.YSrcTop = static_cast<int32_t>(static_cast<int64_t>(b.Image.height()) - b.YSrc - b.CySrc);
+    return b;
+}
+
+QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits)
+{
+    r.Require(offBmi, cbBmi);
+    r.Require(offBits, cbBits);
+    if (cbBmi < DIB_INFOHEADER_SIZE)
+        return {};
+    const uint32_t headerSize = r.U32(offBmi);
+    if (headerSize < DIB_INFOHEADER_SIZE || headerSize > cbBmi)
+        return {};
+    const int64_t width = r.I32(offBmi + 4);
+    const int64_t rawHeight = r.I32(offBmi + 8);
+    const uint32_t bpp = r.U16(offBmi + 14);
+    const uint32_t compression = r.U32(offBmi + 16);
+    const uint64_t clrUsed = r.U32(offBmi + 32);
+    const bool topDown = rawHeight < 0;
+    const int64_t height = topDown ? -rawHeight : rawHeight;
+    if (width <= 0 || height <= 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > MaxDibPixels)
+        return {};
+    if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bpp == 16 || bpp == 32)))
+        return {};
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return {};
+
+    // Colour table or bit-field masks follow the info header.
+    std::vector<QRgb> palette;
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bpp == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (bpp <= 8) {
+        uint64_t entries = clrUsed == 0 || clrUsed > (1u << bpp) ? (1u << bpp) : clrUsed;
+        uint64_t at = offBmi + headerSize;
+        if (at + entries * 4 > offBmi + cbBmi)
+            entries = (offBmi + cbBmi - at) / 4;
+        for (uint64_t i = 0; i < entries; ++i) {
+            uint32_t q = r.U32(at + 4 * i);
+            palette.push_back(qRgb((q >> 16) & 0xFF, (q >> 8) & 0xFF, q & 0xFF));
+        }
+        if (palette.empty())
+            return {};
+    } else if (compression == BI_BITFIELDS) {
+        uint64_t at = offBmi + (headerSize == DIB_INFOHEADER_SIZE ? DIB_INFOHEADER_SIZE : 40);
+        if (at + 12 > offBmi + cbBmi)
+            return {};
+        for (int i = 0; i < 3; ++i)
+            masks[i] = r.U32(at + 4 * i);
+    }
+
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (stride * static_cast<uint64_t>(height) > cbBits)
+        return {};
+
+    auto channel = [](uint32_t v, uint32_t mask) -> int {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        uint32_t m = mask >> shift;
+        uint32_t c = (v >> shift) & m;
+        return static_cast<int>(m == 0 ? 0 : c * 255 / m);
+    };
+
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const uint8_t* bits = r.Bytes.data() + offBits;
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = bits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        for (int64_t x = 0; x < width; ++x) {
+            QRgb c;
+            switch (bpp) {
+            case 1:
+            case 4:
+            case 8: {
+                const uint64_t bit = static_cast<uint64_t>(x) * bpp;
+                const uint32_t byte = row[bit / 8];
+                const uint32_t idx = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                c = idx < palette.size() ? palette[idx] : qRgb(0, 0, 0);
+                break;
+            }
+            case 16: {
+                const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+                c = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                break;
+            }
+            case 24:
+                c = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                break;
+            default: {
+                const uint32_t v = row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
+                                   (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+                c = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                break;
+            }
+            }
+            out[x] = c;
+        }
+    }
+    return image;
+}
+
+void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits)
+{
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const uint32_t width = static_cast<uint32_t>(image.width());
+    const uint32_t height = static_cast<uint32_t>(image.height());
+    const uint32_t stride = ((width * 24 + 31) / 32) * 4;
+    bmi.assign(DIB_INFOHEADER_SIZE, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmi[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(0, DIB_INFOHEADER_SIZE);
+    put32(4, width);
+    put32(8, height);
+    bmi[12] = 1;
+    bmi[14] = 24;
+    put32(16, BI_RGB);
+    put32(20, stride * height);
+    const int ppmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
+    const int ppmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
+    put32(24, static_cast<uint32_t>(ppmX));
+    put32(28, static_cast<uint32_t>(ppmY));
+    bits.assign(static_cast<size_t>(stride) * height, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
+        uint8_t* row = bits.data() + static_cast<size_t>(stride) * (height - 1 - y);
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(qBlue(in[x]));
+            row[3 * x + 1] = static_cast<uint8_t>(qGreen(in[x]));
+            row[3 * x + 2] = static_cast<uint8_t>(qRed(in[x]));
+        }
+    }
+}
+
+TEmrRegion DecodeRegion(const TEmfRecord& r)
+{
+    TEmrRegion g;
+    uint64_t cbData = 0, dataAt = 0;
+    switch (r.Type()) {
+    case EMR_EXTSELECTCLIPRGN:
+        cbData = r.U32(8);
+        g.Mode = r.U32(12);
+        dataAt = 16;
+        break;
+    case EMR_FILLRGN:
+        g.Bounds = r.RectL(8);
+        cbData = r.U32(24);
+        g.Brush = r.U32(28);
+        dataAt = 32;
+        break;
+    case EMR_FRAMERGN:
+        g.Bounds = r.RectL(8);
+        cbData = r.U32(24);
+        g.Brush = r.U32(28);
+        g.Frame = {r.I32(32), r.I32(36)};
+        dataAt = 40;
+        break;
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN:
+        g.Bounds = r.RectL(8);
+        cbData = r.U32(24);
+        dataAt = 28;
+        break;
+    default:
+        fail("Metafile record is not a region record");
+    }
+    if (cbData == 0)
+        return g;
+    r.Require(dataAt, cbData);
+    if (cbData < 32)
+        fail("Metafile region data is truncated");
+    const uint64_t headerSize = r.U32(dataAt);
+    const uint64_t count = r.U32(dataAt + 8);
+    if (headerSize < 32 || headerSize > cbData || count > (cbData - headerSize) / 16)
+        fail("Metafile region data is truncated");
+    g.Empty = false;
+    g.Rects.reserve(static_cast<size_t>(count));
+    for (uint64_t i = 0; i < count; ++i)
+        g.Rects.push_back(r.RectL(dataAt + headerSize + 16 * i));
+    return g;
+}
+
+XFORM DecodeXform(const TEmfRecord& r, size_t offset)
+{
+    XFORM x;
+    x.eM11 = r.F32(offset);
+    x.eM12 = r.F32(offset + 4);
+    x.eM21 = r.F32(offset + 8);
+    x.eM22 = r.F32(offset + 12);
+    x.eDx = r.F32(offset + 16);
+    x.eDy = r.F32(offset + 20);
+    return x;
+}
+
+QRegion RegionFromRects(const std::vector<TRect>& rects)
+{
+    QRegion region;
+    for (const TRect& rc : rects) {
+        if (rc.IsEmpty())
+            continue;
+        const int64_t w = static_cast<int64_t>(rc.Right) - rc.Left;
+        const int64_t h = static_cast<int64_t>(rc.Bottom) - rc.Top;
+        if (w > INT32_MAX || h > INT32_MAX)
+            continue;
+        region += QRect(rc.Left, rc.Top, static_cast<int>(w), static_cast<int>(h));
+    }
+    return region;
+}
+
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
+{
+    constexpr double Limit = 1 << 21;
+    const QRectF window(-Limit, -Limit, 2 * Limit, 2 * Limit);
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -Limit * 2, Limit * 2)); };
+    QPolygonF p = polygon;
+    if (p.size() == 5 && p.first() == p.last())
+        p.removeLast();
+    if (p.size() == 4) {
+        const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
+                             (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
+        if (upright) {
+            const QRectF r = p.boundingRect().intersected(window);
+            if (r.isEmpty())
+                return {};
+            const int l = clampInt(r.left()), t = clampInt(r.top()), rr = clampInt(r.right()), b = clampInt(r.bottom());
+            return rr > l && b > t ? QRegion(l, t, rr - l, b - t) : QRegion();
+        }
+    }
+    for (const QPointF& pt : polygon) {
+        if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+            return {};
+    }
+    const QPolygonF cut = polygon.boundingRect().intersected(window) == polygon.boundingRect()
+                              ? polygon
+                              : polygon.intersected(QPolygonF(window));
+    return QRegion(cut.toPolygon(), rule);
+}
+
+} // namespace orvane

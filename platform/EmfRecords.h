@@ -1,0 +1,130 @@
+#pragma once
+// Typed views of the enhanced metafile records: each decoder reads one record
+// kind field by field, checking every count and offset against the record,
+// and throws EMetafileError ("Metafile record is too short for its fields" or
+// a more precise message) for a record it cannot read.
+
+#include "platform/Canvas.h"
+#include "platform/Metafile.h"
+
+#include <QImage>
+#include <QPolygonF>
+#include <QRegion>
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// Offset of the options field in EXTTEXTOUTW and EXTTEXTOUTA.
+constexpr size_t EMR_EXTTEXTOUT_OPTIONS_OFFSET = 52;
+
+// POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO and their 16-bit forms.
+struct TEmrPoly {
+    TRect Bounds;
+    std::vector<TPoint> Points;
+};
+// POLYPOLYLINE, POLYPOLYGON and their 16-bit forms.
+struct TEmrPolyPoly {
+    TRect Bounds;
+    std::vector<uint32_t> Counts;
+    std::vector<TPoint> Points;
+};
+// POLYDRAW and POLYDRAW16.
+struct TEmrPolyDraw {
+    TRect Bounds;
+    std::vector<TPoint> Points;
+    std::vector<uint8_t> Types;
+};
+// CREATEPEN and EXTCREATEPEN.
+struct TEmrPen {
+    uint32_t Index = 0;
+    uint32_t Style = 0;   // TEmfPenStyle bits
+    int32_t Width = 0;
+    TColor Color = 0;
+    uint32_t BrushStyle = BS_SOLID; // extended pens
+    uint32_t Hatch = 0;
+    std::vector<uint32_t> Dashes;   // PS_USERSTYLE
+    bool Extended = false;
+};
+// CREATEBRUSHINDIRECT.
+struct TEmrBrush {
+    uint32_t Index = 0;
+    uint32_t Style = BS_SOLID;
+    TColor Color = 0;
+    uint32_t Hatch = 0;
+};
+// CREATEDIBPATTERNBRUSHPT and CREATEMONOBRUSH.
+struct TEmrPatternBrush {
+    uint32_t Index = 0;
+    uint32_t Usage = 0;
+    QImage Pattern;
+};
+// EXTCREATEFONTINDIRECTW (the logical font part).
+struct TEmrFont {
+    uint32_t Index = 0;
+    int32_t Height = 0, Width = 0, Escapement = 0, Orientation = 0, Weight = 0;
+    uint8_t Italic = 0, Underline = 0, StrikeOut = 0, Charset = 0;
+    uint8_t OutPrecision = 0, ClipPrecision = 0, Quality = 0, PitchAndFamily = 0;
+    std::string FaceName; // UTF-8, at most 32 UTF-16 units
+};
+// EXTTEXTOUTW and EXTTEXTOUTA.
+struct TEmrExtTextOut {
+    TRect Bounds;
+    uint32_t GraphicsMode = 0;
+    float ExScale = 0, EyScale = 0;
+    TPoint Reference;
+    uint32_t Options = 0;
+    TRect Rect;
+    std::u16string Text;        // the characters as stored (8-bit ones widened)
+    std::vector<int32_t> Dx;    // one per character (the x of each pair with ETO_PDY), may be empty
+};
+// STRETCHDIBITS, BITBLT, STRETCHBLT, TRANSPARENTBLT (with a source bitmap or
+// none; Rop holds the transparent colour of TRANSPARENTBLT).
+struct TEmrBitmap {
+    TRect Bounds;
+    int32_t XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
+    int32_t XSrc = 0, YSrc = 0, CxSrc = 0, CySrc = 0;
+    // YSrc measured from the top of Image (a bottom-up DIB counts from its bottom row).
+    int32_t YSrcTop = 0;
+    uint32_t Rop = 0;
+    uint32_t Usage = 0;
+    QImage Image;   // top-down; null for a blit without a source
+};
+// EXTSELECTCLIPRGN, FILLRGN, PAINTRGN, INVERTRGN, FRAMERGN.
+struct TEmrRegion {
+    TRect Bounds;
+    uint32_t Mode = 0;      // EXTSELECTCLIPRGN
+    uint32_t Brush = 0;     // FILLRGN, FRAMERGN
+    TSize Frame;            // FRAMERGN
+    std::vector<TRect> Rects;
+    bool Empty = true;      // EXTSELECTCLIPRGN without data
+};
+
+TEmrPoly DecodePoly(const TEmfRecord& r);
+TEmrPolyPoly DecodePolyPoly(const TEmfRecord& r);
+TEmrPolyDraw DecodePolyDraw(const TEmfRecord& r);
+TEmrPen DecodePen(const TEmfRecord& r);
+TEmrBrush DecodeBrush(const TEmfRecord& r);
+TEmrPatternBrush DecodePatternBrush(const TEmfRecord& r);
+TEmrFont DecodeFont(const TEmfRecord& r);
+TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r);
+TEmrBitmap DecodeBitmap(const TEmfRecord& r);
+TEmrRegion DecodeRegion(const TEmfRecord& r);
+XFORM DecodeXform(const TEmfRecord& r, size_t offset);
+
+// A device-independent bitmap (info header, colour table, bits) as an image;
+// a null image when the format is not one this program reads.
+QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits);
+// The 24-bit bottom-up DIB of an image: info header in Bmi, pixels in Bits.
+void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits);
+
+// A region from rectangles (inclusive-exclusive edges as GDI keeps them).
+QRegion RegionFromRects(const std::vector<TRect>& rects);
+// A region of a polygon in device pixels. An upright rectangle becomes a
+// rectangle region; any other polygon is first cut to a square of
+// 2^21 pixels round the origin, so that hostile coordinates cannot make
+// the scan conversion take unbounded time or memory.
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill);
+
+} // namespace orvane

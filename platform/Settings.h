@@ -1,0 +1,39 @@
+#pragma once
+// The program's settings: named string, integer and Boolean values under a
+// key path written the registry way ("\Software\Stelmark\Quarvel\Settings\"),
+// kept per user through QSettings. The key path becomes a settings group; the
+// program's own root "\Software\Stelmark\Quarvel\" is left out of it, so the
+// program's settings land in the group "Settings" of the user's
+// Stelmark/Quarvel settings file.
+//
+// Tests point the store at a file of their own with SetSettingsFile.
+
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// The key of the program's folder settings (PlgDir, MacroDir, BlockDir ...).
+extern const char* const SettingsKey;
+
+class TSettings {
+public:
+    // Redirects every later read and write to the INI file Path; an empty
+    // path returns to the user's settings file.
+    static void SetSettingsFile(const std::string& path);
+    static std::string SettingsFile();
+
+    // The settings group a registry-style key path maps to.
+    static std::string GroupOf(const std::string& key);
+
+    static std::optional<std::string> ReadString(const std::string& key, const std::string& name);
+    static bool WriteString(const std::string& key, const std::string& name, const std::string& value);
+    static std::optional<int> ReadInteger(const std::string& key, const std::string& name);
+    static bool WriteInteger(const std::string& key, const std::string& name, int value);
+    static std::optional<bool> ReadBool(const std::string& key, const std::string& name);
+    static bool WriteBool(const std::string& key, const std::string& name, bool value);
+    static bool ValueExists(const std::string& key, const std::string& name);
+    static void DeleteValue(const std::string& key, const std::string& name);
+};
+
+} // namespace orvane
