@@ -249,3 +249,34 @@ TEST(QtCanvasPaths, TextGoesIntoThePathAsOutlines)
     EXPECT_LE(box.Bottom, 5 + c->TextMetrics().Height);
     EXPECT_GT(box.Bottom - box.Top, 25);
 }
+
+TEST(QtCanvasArcs, BezierThroughItsEndsAndNearItsControlPolygon)
+{
+    TImageCanvas c(60, 40);
+    const TPoint pts[] = {{5, 30}, {5, 5}, {55, 5}, {55, 30}};
+    c->PolyBezier(pts, 4);
+    c->MoveTo(5, 35);
+    const TPoint to[] = {{20, 35}, {40, 35}, {55, 35}};
+    c->PolyBezierTo(to, 3); // a straight curve along y = 35
+    EXPECT_EQ(c->PenPos(), Point(55, 35));
+    c->EndPaint();
+    EXPECT_TRUE(c.Dark(5, 30));
+    EXPECT_TRUE(c.Dark(30, 11) || c.Dark(30, 12)); // apex at y = 11.25
+    EXPECT_FALSE(c.Dark(30, 20));                   // not filled
+    EXPECT_EQ(c.CountDark(5, 35, 50, 1), 50);
+}
+
+TEST(QtCanvasArcs, RoundRectCornersAreRounded)
+{
+    TImageCanvas c(40, 40);
+    c->Brush().Color = clBlack;
+    c->RoundRect(0, 0, 40, 40, 20, 20);
+    c->EndPaint();
+    EXPECT_FALSE(c.Dark(0, 0));
+    EXPECT_FALSE(c.Dark(39, 39));
+    EXPECT_TRUE(c.Dark(20, 0));
+    EXPECT_TRUE(c.Dark(0, 20));
+    EXPECT_TRUE(c.Dark(39, 20));
+    EXPECT_TRUE(c.Dark(20, 39));
+    EXPECT_TRUE(c.Dark(4, 4));
+}

@@ -211,3 +211,40 @@ TEST(QtCanvasText, DrawTextClipsToItsBoxUnlessNoClip)
         EXPECT_EQ(c.CountDark(30, 0, 170, 60) > 0, noClip);
     }
 }
+
+TEST(QtCanvasText, StyleBitsShowInTheInk)
+{
+    auto ink = [](uint8_t style, TRect* box) {
+        TImageCanvas c(200, 60);
+        useFont(*c, -30);
+        c->Font().Style = style;
+        c->TextOut(10, 5, "mmm");
+        c->EndPaint();
+        *box = inkBox(c);
+        return c.CountDark(0, 0, 200, 60);
+    };
+    TRect plainBox, box;
+    const int plain = ink(0, &plainBox);
+    EXPECT_GT(ink(fsBold, &box), plain * 5 / 4);
+    ink(fsItalic, &box);
+    EXPECT_NE(box, plainBox);
+    ink(fsUnderline, &box);
+    EXPECT_GT(box.Bottom, plainBox.Bottom); // a line below the base line
+    EXPECT_LT(box.Left, plainBox.Left + 2);
+    const int struck = ink(fsStrikeOut, &box);
+    EXPECT_EQ(box.Bottom, plainBox.Bottom);
+    EXPECT_GT(struck, plain);
+}
+
+TEST(QtCanvasText, FontObjectKeepsWhatItWasGiven)
+{
+    TImageCanvas c(10, 10);
+    c->Font().Charset = 238;
+    c->Font().Name = "Tahoma";
+    c->Font().Orientation = 450;
+    c->TextOut(0, 0, "x");
+    EXPECT_EQ(c->Font().Charset, 238);
+    EXPECT_EQ(c->Font().Name, "Tahoma");
+    // Whatever "Tahoma" resolves to, it has metrics.
+    EXPECT_GT(c->TextMetrics().Height, 0);
+}
