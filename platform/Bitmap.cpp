@@ -68,7 +68,8 @@ TBitmap::TBitmap(QImage image) : image_(std::move(image))
         image_.detach();
 }
 
-TBitmap::TBitmap(const TBitmap& other) : image_(other.image_.copy())
+TBitmap::TBitmap(const TBitmap& other)
+    : image_(other.image_.copy()), transparent_(other.transparent_), transparentColor_(other.transparentColor_)
 {
     image_.setDotsPerMeterX(other.image_.dotsPerMeterX());
     image_.setDotsPerMeterY(other.image_.dotsPerMeterY());
@@ -79,6 +80,8 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
     if (this != &other) {
         dropCanvas();
         image_ = other.image_.copy();
+        transparent_ = other.transparent_;
+        transparentColor_ = other.transparentColor_;
         image_.setDotsPerMeterX(other.image_.dotsPerMeterX());
         image_.setDotsPerMeterY(other.image_.dotsPerMeterY());
     }
@@ -197,6 +200,13 @@ void TBitmap::SetPelsPerMeter(int x, int y)
     settle();
     image_.setDotsPerMeterX(x);
     image_.setDotsPerMeterY(y);
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (transparentColor_ != clNone || Empty())
+        return transparentColor_;
+    return Pixel(0, Height() - 1);
 }
 
 TCanvas& TBitmap::Canvas()

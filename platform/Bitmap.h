@@ -45,6 +45,15 @@ public:
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
+    // A transparent bitmap is drawn (TCanvas::Draw, StretchDraw) without the
+    // pixels of its transparent colour: by default the colour of its
+    // bottom-left pixel, as read when drawing.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool on) { transparent_ = on; }
+    TColor TransparentColor() const;
+    // clNone goes back to the bottom-left pixel.
+    void SetTransparentColor(TColor color) { transparentColor_ = color; }
+
     // Resolution in pixels per metre (BMP files keep it).
     int XPelsPerMeter() const { return image_.dotsPerMeterX(); }
     int YPelsPerMeter() const { return image_.dotsPerMeterY(); }
@@ -65,6 +74,8 @@ private:
 
     QImage image_;
     std::unique_ptr<TQtCanvas> canvas_;
+    bool transparent_ = false;
+    TColor transparentColor_ = clNone;
 };
 
 } // namespace orvane

@@ -14,12 +14,19 @@ void TPen::SetWidth(int width)
 
 void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& src)
 {
-    StretchBlt(x, y, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height(), SRCCOPY);
+    StretchDraw(Rect(x, y, x + src.Width(), y + src.Height()), src);
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src)
 {
-    StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, src.Width(), src.Height(), SRCCOPY);
+    if (src.Empty())
+        return;
+    if (src.Transparent())
+        TransparentBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, src.Width(), src.Height(),
+                       src.TransparentColor());
+    else
+        StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, src.Width(), src.Height(),
+                   copyMode_);
 }
 
 } // namespace orvane

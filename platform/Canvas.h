@@ -275,14 +275,19 @@ public:
     // Pixels of the transparent colour are left out.
     virtual void TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src,
                                 int32_t sx, int32_t sy, int32_t sw, int32_t sh, TColor transparent) = 0;
+    // Draw and StretchDraw copy with CopyMode (SRCCOPY unless set); a bitmap
+    // marked transparent leaves out its transparent colour instead.
     void Draw(int32_t x, int32_t y, const TBitmap& src);
     void StretchDraw(const TRect& dest, const TBitmap& src);
+    uint32_t CopyMode() const { return copyMode_; }
+    void SetCopyMode(uint32_t rop) { copyMode_ = rop; }
 
 protected:
     TPen pen_;
     TBrush brush_;
     TFont font_;
     bool geometricPens_ = false;
+    uint32_t copyMode_ = SRCCOPY;
 };
 
 } // namespace orvane

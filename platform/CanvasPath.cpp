@@ -178,23 +178,58 @@ void TGdiPath::Flatten()
     types_ = std::move(types);
 }
 
-QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode) const
+bool TGdiPath::HasClosedFigure() const
+{
+    for (uint8_t t : types_)
+        if (t & PT_CLOSEFIGURE)
+            return true;
+    return false;
+}
+
+void TGdiPath::RoundPoints()
+{
+    std::vector<QPointF> pts;
+    std::vector<uint8_t> types;
+    pts.reserve(points_.size());
+    types.reserve(types_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const QPointF p(Round(points_[i].x()), Round(points_[i].y()));
+        const uint8_t t = types_[i];
+        if ((t & ~PT_CLOSEFIGURE) == PT_LINETO && !pts.empty() && pts.back() == p
+            && (types.back() & ~PT_CLOSEFIGURE) != PT_BEZIERTO) {
+            types.back() |= t & PT_CLOSEFIGURE;
+            continue;
+        }
+        pts.push_back(p);
+        types.push_back(t);
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+}
+
+QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode, bool closeByLine) const
 {
     QPainterPath p;
     p.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     const size_t n = points_.size();
+    QPointF start;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t t = types_[i] & ~PT_CLOSEFIGURE;
         if (t == PT_MOVETO) {
             p.moveTo(points_[i]);
+            start = points_[i];
         } else if (t == PT_BEZIERTO && i + 2 < n) {
             p.cubicTo(points_[i], points_[i + 1], points_[i + 2]);
             i += 2;
         } else {
             p.lineTo(points_[i]);
         }
-        if (types_[i] & PT_CLOSEFIGURE)
-            p.closeSubpath();
+        if (types_[i] & PT_CLOSEFIGURE) {
+            if (closeByLine)
+                p.lineTo(start);
+            else
+                p.closeSubpath();
+        }
     }
     return p;
 }
@@ -337,21 +372,31 @@ TColor FromQRgb(unsigned rgb)
 }
 
 // The pixels a fill of P covers, as a region (exactly what the painter fills).
-QRegion RegionOfPath(const QPainterPath& p)
+QRegion RegionOfPath(const QPainterPath& path)
 {
-    const QRectF bf = p.controlPointRect();
-    if (p.isEmpty() || !std::isfinite(bf.left()) || !std::isfinite(bf.right()) || !std::isfinite(bf.top())
+    // Regions stay within ±65536 pixels: a region is a list of scan-line
+    // bands, and a shape millions of pixels high would take that many.
+    constexpr double kLimit = 65536;
+    QRectF bf = path.controlPointRect();
+    if (path.isEmpty() || !std::isfinite(bf.left()) || !std::isfinite(bf.right()) || !std::isfinite(bf.top())
         || !std::isfinite(bf.bottom()))
         return QRegion();
-    const double limit = 1e8;
-    if (std::abs(bf.left()) > limit || std::abs(bf.right()) > limit || std::abs(bf.top()) > limit
-        || std::abs(bf.bottom()) > limit)
-        return QRegion(p.toFillPolygon().toPolygon(), p.fillRule());
+    QPainterPath p = path;
+    if (bf.left() < -kLimit || bf.top() < -kLimit || bf.right() > kLimit || bf.bottom() > kLimit) {
+        QPainterPath box;
+        box.addRect(QRectF(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit));
+        p = path.intersected(box);
+        bf = p.controlPointRect();
+        if (p.isEmpty())
+            return QRegion();
+    }
     const QRect box(QPoint(Trunc(std::floor(bf.left())) - 1, Trunc(std::floor(bf.top())) - 1),
                     QPoint(Trunc(std::ceil(bf.right())) + 1, Trunc(std::ceil(bf.bottom())) + 1));
     const int64_t area = static_cast<int64_t>(box.width()) * box.height();
     if (area > 4'000'000)
         return QRegion(p.toFillPolygon().toPolygon(), p.fillRule());
+    // Small enough: fill a mask with the painter, so the region has exactly
+    // the pixels a fill of the path paints.
     QImage mask(box.size(), QImage::Format_RGB32);
     mask.fill(0);
     {

@@ -42,8 +42,15 @@ public:
     void CloseAll();
     // Replaces the Bezier pieces by lines.
     void Flatten();
+    // Rounds every point to whole pixels and drops points that repeat the
+    // one before (what the device draws: integer polylines).
+    void RoundPoints();
 
-    QPainterPath ToPainterPath(TPolyFillMode mode) const;
+    // CloseByLine ends closed figures with a line back to their start instead
+    // of closing the sub-path (a thin pen then draws every pixel of the
+    // outline, the start included, once).
+    QPainterPath ToPainterPath(TPolyFillMode mode, bool closeByLine = false) const;
+    bool HasClosedFigure() const;
 
     const std::vector<QPointF>& Points() const { return points_; }
     const std::vector<uint8_t>& Types() const { return types_; }

@@ -102,6 +102,7 @@ TQtCanvas::~TQtCanvas()
 
 void TQtCanvas::EndPaint()
 {
+    beginFailed_ = false;
     if (started_) {
         painter_.end();
         started_ = false;
@@ -129,8 +130,13 @@ void TQtCanvas::begin()
         return;
     if (image_ && image_->isNull())
         return;
-    if (!painter_.begin(device_))
+    if (beginFailed_)
         return;
+    if (!painter_.begin(device_)) {
+        // Not again for every call (EndPaint tries afresh).
+        beginFailed_ = true;
+        return;
+    }
     started_ = true;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -310,10 +316,14 @@ bool TQtCanvas::prepare(TUse use)
     if (pen_.Mode == pmNop || !ensure())
         return false;
     realizeBrushBackground();
-    if (!bkApplied_ || bkModeOf_ != st_.bkMode || bkColorOf_ != st_.bkColor) {
-        painter_.setBackgroundMode(st_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    // The painter's opaque background only where something shows it (dashes
+    // it strokes, hatches): it slows every other stroke down.
+    const bool hatch = !brush_.Bitmap && brush_.Style >= bsHorizontal && use != TUse::Stroke;
+    const TBkMode bk = st_.bkMode == OPAQUE && (hatch || isDashed(pen_.Style)) ? OPAQUE : TRANSPARENT;
+    if (!bkApplied_ || bkModeOf_ != bk || (bk == OPAQUE && bkColorOf_ != st_.bkColor)) {
+        painter_.setBackgroundMode(bk == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
         painter_.setBackground(QBrush(ToQColor(st_.bkColor)));
-        bkModeOf_ = st_.bkMode;
+        bkModeOf_ = bk;
         bkColorOf_ = st_.bkColor;
         bkApplied_ = true;
     }
@@ -382,7 +392,13 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
     if (pathState_ == TPathState::Open) {
         path_.LineTo(QPointF(x, y), QPointF(st_.pos.X, st_.pos.Y));
     } else if (prepare(TUse::Stroke)) {
-        painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+        if (pixelLines()) {
+            rasterStart();
+            rasterSegment(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+            rasterFlush();
+        } else {
+            painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+        }
     }
     st_.pos = {x, y};
 }
@@ -400,7 +416,7 @@ void TQtCanvas::Polyline(const TPoint* points, int count)
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
-    painter_.drawPolyline(scratch_.data(), count);
+    openThinLine(count);
 }
 
 void TQtCanvas::Polygon(const TPoint* points, int count)
@@ -413,10 +429,21 @@ void TQtCanvas::Polygon(const TPoint* points, int count)
     }
     if (!prepare(TUse::StrokeFill))
         return;
-    scratch_.resize(static_cast<size_t>(count));
+    scratch_.resize(static_cast<size_t>(count) + 1);
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
-    painter_.drawPolygon(scratch_.data(), count, st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const Qt::FillRule rule = st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    if (pen_.Style != psClear && pen_.Width() <= 1) {
+        // A thin outline as a polyline back to the start: every pixel once.
+        if (brush_.Style != bsClear || brush_.Bitmap) {
+            painter_.setPen(Qt::NoPen);
+            painter_.drawPolygon(scratch_.data(), count, rule);
+            painter_.setPen(qtPen_);
+        }
+        closedThinOutline(count);
+        return;
+    }
+    painter_.drawPolygon(scratch_.data(), count, rule);
 }
 
 void TQtCanvas::PolyBezier(const TPoint* points, int count)
@@ -454,11 +481,255 @@ void TQtCanvas::PolyBezierTo(const TPoint* points, int count)
     st_.pos = points[count - 1];
 }
 
+bool TQtCanvas::pixelLines() const
+{
+    // Thin lines are laid pixel by pixel here (the device's rule: every
+    // segment from its start up to, not including, its end) when logical and
+    // device pixels coincide; otherwise the painter strokes them.
+    if (!image_ || pen_.Width() > 1 || pen_.Style == psClear)
+        return false;
+    const XFORM& x = st_.xform;
+    return x.eM11 == 1 && x.eM22 == 1 && x.eM12 == 0 && x.eM21 == 0 && x.eDx == std::trunc(x.eDx)
+        && x.eDy == std::trunc(x.eDy) && std::abs(x.eDx) < 1e9 && std::abs(x.eDy) < 1e9;
+}
+
+void TQtCanvas::rasterStart()
+{
+    on_.clear();
+    off_.clear();
+    styleStep_ = 0;
+    dashes_.clear();
+    for (double d : CosmeticDashes(pen_.Style))
+        dashes_.push_back(static_cast<int>(d));
+    dashPeriod_ = 0;
+    for (int d : dashes_)
+        dashPeriod_ += d;
+    // The device area in logical pixels, a pixel wider on each side.
+    const int64_t dx = static_cast<int64_t>(st_.xform.eDx), dy = static_cast<int64_t>(st_.xform.eDy);
+    rasterBounds_[0] = -1 - dx;
+    rasterBounds_[1] = -1 - dy;
+    rasterBounds_[2] = image_->width() + 1 - dx;
+    rasterBounds_[3] = image_->height() + 1 - dy;
+}
+
+void TQtCanvas::rasterSegment(QPoint a, QPoint b)
+{
+    const int64_t ax = a.x(), ay = a.y();
+    const int64_t dx = int64_t(b.x()) - ax, dy = int64_t(b.y()) - ay;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+    if (n == 0)
+        return;
+    const int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    const int64_t sMajor = dMajor > 0 ? 1 : -1, sMinor = dMinor >= 0 ? 1 : -1;
+    const int64_t aMajor = xMajor ? ax : ay, aMinor = xMajor ? ay : ax;
+    // Only the steps whose major coordinate lies on the device.
+    const int64_t lo = xMajor ? rasterBounds_[0] : rasterBounds_[1];
+    const int64_t hi = xMajor ? rasterBounds_[2] : rasterBounds_[3];
+    int64_t first = 0, last = n - 1;
+    if (sMajor > 0) {
+        first = std::max<int64_t>(first, lo - aMajor);
+        last = std::min<int64_t>(last, hi - aMajor);
+    } else {
+        first = std::max<int64_t>(first, aMajor - hi);
+        last = std::min<int64_t>(last, aMajor - lo);
+    }
+    const int64_t absMinor = std::abs(dMinor);
+    const bool styled = dashPeriod_ > 0;
+    for (int64_t i = first; i <= last; ++i) {
+        const int64_t major = aMajor + i * sMajor;
+        // 128-bit: the product passes 64 bits for lines across the whole range.
+        const int64_t minor = aMinor
+            + sMinor * static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
+        const QPoint p = xMajor ? QPoint(static_cast<int>(major), static_cast<int>(minor))
+                                : QPoint(static_cast<int>(minor), static_cast<int>(major));
+        if (!styled) {
+            on_.push_back(p);
+            continue;
+        }
+        // The style runs on along the whole line, steps off the device included.
+        int64_t at = (styleStep_ + i) % dashPeriod_;
+        bool drawn = true;
+        for (size_t k = 0; k < dashes_.size(); ++k) {
+            if (at < dashes_[k]) {
+                drawn = k % 2 == 0;
+                break;
+            }
+            at -= dashes_[k];
+        }
+        (drawn ? on_ : off_).push_back(p);
+    }
+    if (styled)
+        styleStep_ = (styleStep_ + n) % dashPeriod_;
+}
+
+namespace {
+
+// The pen's raster operation on one 0xRRGGBB pixel.
+uint32_t ropPixel(TPenMode m, uint32_t d, uint32_t p)
+{
+    switch (m) {
+    case pmBlack: return 0;
+    case pmWhite: return 0xFFFFFF;
+    case pmNop: return d;
+    case pmNot: return ~d;
+    case pmCopy: return p;
+    case pmNotCopy: return ~p;
+    case pmMergePenNot: return p | ~d;
+    case pmMaskPenNot: return p & ~d;
+    case pmMergeNotPen: return ~p | d;
+    case pmMaskNotPen: return ~p & d;
+    case pmMerge: return p | d;
+    case pmNotMerge: return ~(p | d);
+    case pmMask: return p & d;
+    case pmNotMask: return ~(p & d);
+    case pmXor: return p ^ d;
+    case pmNotXor: return ~(p ^ d);
+    }
+    return p;
+}
+
+} // namespace
+
+bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
+{
+    // Straight into the image when nothing but a rectangle clips.
+    const QImage::Format f = image_->format();
+    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    const bool narrow = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
+    // A shared image would be copied by the write, away from the painter.
+    if ((!wide && !narrow) || !image_->isDetached())
+        return false;
+    QRect area = image_->rect();
+    if (st_.clip) {
+        if (st_.clip->rectCount() > 1)
+            return false;
+        area &= st_.clip->boundingRect();
+    }
+    const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
+    const TColor rgb = ColorToRGB(color);
+    const uint32_t pen = (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
+    const TPenMode mode = pen_.Mode;
+    uchar* bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    for (const QPoint& q : pts) {
+        const int x = q.x() + dx, y = q.y() + dy;
+        if (!area.contains(x, y))
+            continue;
+        uchar* row = bits + stride * y;
+        if (wide) {
+            uint32_t* px = reinterpret_cast<uint32_t*>(row) + x;
+            *px = 0xFF000000u | (ropPixel(mode, *px & 0xFFFFFF, pen) & 0xFFFFFF);
+        } else {
+            uchar* px = row + 3 * x;
+            const int r = f == QImage::Format_RGB888 ? 0 : 2, b = 2 - r;
+            const uint32_t d = (uint32_t(px[r]) << 16) | (uint32_t(px[1]) << 8) | px[b];
+            const uint32_t v = ropPixel(mode, d, pen);
+            px[r] = static_cast<uchar>(v >> 16);
+            px[1] = static_cast<uchar>(v >> 8);
+            px[b] = static_cast<uchar>(v);
+        }
+    }
+    return true;
+}
+
+void TQtCanvas::rasterFlush()
+{
+    const bool gaps = !off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop;
+    if (!on_.empty() && !writePixels(on_, pen_.Color))
+        painter_.drawPoints(on_.data(), static_cast<int>(on_.size()));
+    if (gaps && !writePixels(off_, st_.bkColor)) {
+        painter_.setPen(QPen(ToQColor(st_.bkColor), 0));
+        painter_.drawPoints(off_.data(), static_cast<int>(off_.size()));
+        painter_.setPen(qtPen_);
+    }
+}
+
+void TQtCanvas::closedThinOutline(int count)
+{
+    if (count < 2)
+        return;
+    if (pixelLines()) {
+        rasterStart();
+        for (int i = 0; i < count; ++i)
+            rasterSegment(scratch_[i], scratch_[(i + 1) % count]);
+        rasterFlush();
+        return;
+    }
+    scratch_.resize(static_cast<size_t>(count) + 1);
+    scratch_[count] = scratch_[0];
+    painter_.drawPolyline(scratch_.data(), count + 1);
+}
+
+void TQtCanvas::openThinLine(int count)
+{
+    if (count < 2)
+        return;
+    if (pixelLines()) {
+        rasterStart();
+        for (int i = 0; i + 1 < count; ++i)
+            rasterSegment(scratch_[i], scratch_[i + 1]);
+        rasterFlush();
+        return;
+    }
+    painter_.drawPolyline(scratch_.data(), count);
+}
+
+void TQtCanvas::strokeThin(const TGdiPath& p)
+{
+    const auto& pts = p.Points();
+    const auto& types = p.Types();
+    size_t i = 0;
+    while (i < pts.size()) {
+        scratch_.clear();
+        bool closed = false;
+        size_t j = i;
+        do {
+            scratch_.emplace_back(Trunc(pts[j].x()), Trunc(pts[j].y()));
+            closed = types[j] & PT_CLOSEFIGURE;
+            ++j;
+        } while (j < pts.size() && types[j] != PT_MOVETO && !closed);
+        i = j;
+        // A closed figure may come back to its start explicitly.
+        int count = static_cast<int>(scratch_.size());
+        if (closed && count > 2 && scratch_[count - 1] == scratch_[0])
+            --count;
+        if (closed)
+            closedThinOutline(count);
+        else
+            openThinLine(count);
+    }
+}
+
 void TQtCanvas::drawShape(const TGdiPath& shape, bool closed)
 {
-    if (!prepare(closed ? TUse::StrokeFill : TUse::Stroke))
+    drawGdiPath(shape, true, closed);
+}
+
+void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
+{
+    const TUse use = stroke && fill ? TUse::StrokeFill : stroke ? TUse::Stroke : TUse::Fill;
+    if (!prepare(use))
         return;
-    painter_.drawPath(shape.ToPainterPath(st_.fillMode));
+    // Curves become integer polylines, as the device draws them: the outline
+    // then lies on the nearest pixels on every side, and fill and outline agree.
+    TGdiPath p = path;
+    p.Flatten();
+    p.RoundPoints();
+    const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
+    if (thin) {
+        // The fill, then the outline as integer polylines.
+        if (fill && (brush_.Style != bsClear || brush_.Bitmap)) {
+            painter_.setPen(Qt::NoPen);
+            painter_.drawPath(p.ToPainterPath(st_.fillMode));
+            painter_.setPen(qtPen_);
+        }
+        painter_.setBrush(Qt::NoBrush);
+        brushValid_ = false;
+        strokeThin(p);
+        return;
+    }
+    painter_.drawPath(p.ToPainterPath(st_.fillMode));
 }
 
 void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
@@ -625,7 +896,8 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
                         const TRect* rect, bool useAlign)
 {
     const QFont& f = font();
-    const QFontMetricsF fm(f, device_);
+    // Whole-pixel metrics, as TextMetrics and TextExtent report them.
+    const QFontMetrics fm(f, device_);
     const QList<uint> chars = dx ? text.toUcs4() : QList<uint>();
     double width = 0;
     if (dx) {
@@ -670,9 +942,9 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
     } else if (ensure()) {
         realizeBrushBackground();
         painter_.save();
-        painter_.setCompositionMode(printer_ ? QPainter::CompositionMode_SourceOver
-                                             : QPainter::CompositionMode_SourceOver);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter_.setBackgroundMode(Qt::TransparentMode);
+        painter_.setWorldTransform(qtTransform());
         if (rect && (options & ETO_CLIPPED)) {
             painter_.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
         }
@@ -738,7 +1010,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     if (!(flags & DT_NOPREFIX))
         s = stripPrefix(s);
     const QFont& f = font();
-    const QFontMetricsF fm(f, device_);
+    const QFontMetrics fm(f, device_);
     if (flags & DT_EXPANDTABS)
         s.replace(u'\t', QString(8, u' '));
     s.remove(u'\r');
@@ -770,11 +1042,11 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
         }
         lines << line;
     }
-    const int lineHeight = Round(fm.ascent()) + Round(fm.descent());
+    const int lineHeight = fm.ascent() + fm.descent();
     const int total = lineHeight * static_cast<int>(lines.size());
     int widest = 0;
     for (const QString& l : lines)
-        widest = std::max(widest, Round(fm.horizontalAdvance(l)));
+        widest = std::max(widest, fm.horizontalAdvance(l));
     if (flags & DT_CALCRECT) {
         rect.Right = rect.Left + widest;
         rect.Bottom = rect.Top + total;
@@ -789,7 +1061,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     }
     const uint32_t options = (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED);
     for (const QString& l : lines) {
-        const int w = Round(fm.horizontalAdvance(l));
+        const int w = fm.horizontalAdvance(l);
         int x = rect.Left;
         if (flags & DT_CENTER)
             x = rect.Left + (rect.Width() - w) / 2;
@@ -836,10 +1108,7 @@ void TQtCanvas::drawPathNow(bool stroke, bool fill)
     pathState_ = TPathState::None;
     if (fill)
         p.CloseAll();
-    const TUse use = stroke && fill ? TUse::StrokeFill : stroke ? TUse::Stroke : TUse::Fill;
-    if (!prepare(use))
-        return;
-    painter_.drawPath(p.ToPainterPath(st_.fillMode));
+    drawGdiPath(p, stroke, fill);
 }
 
 void TQtCanvas::StrokePath()
@@ -906,6 +1175,9 @@ HRGN TQtCanvas::PathToRegion()
     path_.Clear();
     pathState_ = TPathState::None;
     p.CloseAll();
+    // The pixels FillPath would paint.
+    p.Flatten();
+    p.RoundPoints();
     const QPainterPath device = qtTransform().map(p.ToPainterPath(st_.fillMode));
     return CreateRegion(RegionOfPath(device));
 }
@@ -1146,10 +1418,12 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     default: break;
     }
     setComposition(mode);
+    painter_.setWorldTransform(qtTransform());
     if (g.mirrorX || g.mirrorY)
         painter_.drawImage(target, src.copy(inside).mirrored(g.mirrorX, g.mirrorY));
     else
         painter_.drawImage(target, src, QRectF(inside));
+    painter_.setWorldTransform(qtTransform());
 }
 
 void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
@@ -1182,7 +1456,9 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
                         g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
     setComposition(QPainter::CompositionMode_SourceOver);
+    painter_.setWorldTransform(qtTransform());
     painter_.drawImage(target, piece);
+    painter_.setWorldTransform(qtTransform());
 }
 
 } // namespace orvane

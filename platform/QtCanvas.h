@@ -176,6 +176,15 @@ private:
     QTransform qtTransform() const;
     double insideFrameInset() const;
     void drawShape(const TGdiPath& shape, bool closed);
+    void drawGdiPath(const TGdiPath& p, bool stroke, bool fill);
+    void strokeThin(const TGdiPath& p);
+    void closedThinOutline(int count);
+    void openThinLine(int count);
+    bool pixelLines() const;
+    void rasterStart();
+    void rasterSegment(QPoint a, QPoint b);
+    void rasterFlush();
+    bool writePixels(const std::vector<QPoint>& pts, TColor color);
     void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,
                bool closed);
     void drawPathNow(bool stroke, bool fill);
@@ -192,6 +201,7 @@ private:
     QPrinter* printer_ = nullptr;
     QPainter painter_;
     bool started_ = false;
+    bool beginFailed_ = false;
 
     TState st_;
     std::vector<TSaved> saved_;
@@ -225,6 +235,11 @@ private:
     QFont qtFont_;
 
     std::vector<QPoint> scratch_;
+    std::vector<QPoint> on_, off_;
+    std::vector<int> dashes_;
+    int64_t dashPeriod_ = 0;
+    int64_t styleStep_ = 0;
+    int64_t rasterBounds_[4] = {};
 };
 
 } // namespace orvane

@@ -475,6 +475,8 @@ HRGN TRecordingCanvas::PathToRegion()
     path_.Clear();
     pathState_ = TPathState::None;
     p.CloseAll();
+    p.Flatten();
+    p.RoundPoints();
     return CreateRegion(RegionOfPath(toQt(st_.xform).map(p.ToPainterPath(st_.fillMode))));
 }
 

@@ -49,7 +49,8 @@ TEST(QtCanvasPens, StylesAtWidthOneAndThree)
         {psDot, 3, true, {3, 3, 3}},
         {psDashDot, 3, true, {9, 3, 9}},
         {psDashDotDot, 3, true, {9, 3, 3, 9}},
-        // Without geometric pens a wide pen draws solid.
+        // Without geometric pens a wide pen draws solid; round ends add a pixel
+        // at each end.
         {psDash, 3, false, {80 + 2}},
         {psDot, 3, false, {80 + 2}},
         {psSolid, 3, true, {80 + 2}},
@@ -182,4 +183,125 @@ TEST(QtCanvasPens, XorDrawnTwiceRestoresTheImage)
         c->EndPaint();
         EXPECT_EQ(c.image, before) << format;
     }
+}
+
+TEST(QtCanvasPens, ThinOutlinesDrawEveryPixelOnce)
+{
+    // Drawn once in XOR on white, an outline shows the same pixels as drawn
+    // in copy mode: no pixel is left out or drawn twice.
+    using Draw = void (*)(TCanvas&);
+    const struct {
+        const char* what;
+        Draw draw;
+    } cases[] = {
+        {"rectangle", [](TCanvas& c) { c.Rectangle(3, 4, 40, 30); }},
+        {"ellipse", [](TCanvas& c) { c.Ellipse(3, 4, 45, 37); }},
+        {"chord", [](TCanvas& c) { c.Chord(0, 0, 41, 41, 40, 20, 20, 0); }},
+        {"pie", [](TCanvas& c) { c.Pie(2, 2, 45, 40, 0, 0, 45, 45); }},
+        {"round rect", [](TCanvas& c) { c.RoundRect(2, 2, 45, 40, 12, 9); }},
+        {"polygon", [](TCanvas& c) {
+             const TPoint p[] = {{40, 20}, {20, 0}, {3, 33}, {44, 44}};
+             c.Polygon(p, 4);
+         }},
+        {"dotted polygon", [](TCanvas& c) {
+             c.Pen().Style = psDot;
+             const TPoint p[] = {{40, 20}, {20, 0}, {3, 33}, {44, 44}};
+             c.Polygon(p, 4);
+         }},
+    };
+    for (const auto& k : cases) {
+        TImageCanvas copy(48, 48), xored(48, 48);
+        copy->Brush().Style = bsClear;
+        xored->Brush().Style = bsClear;
+        xored->Pen().Mode = pmXor;
+        xored->Pen().Color = clWhite;
+        k.draw(*copy);
+        k.draw(*xored);
+        copy->EndPaint();
+        xored->EndPaint();
+        EXPECT_EQ(copy.Art(0, 0, 48, 48), xored.Art(0, 0, 48, 48)) << k.what;
+        EXPECT_GT(copy.CountDark(0, 0, 48, 48), 40) << k.what;
+    }
+}
+
+TEST(QtCanvasPens, LinesLeaveOutTheirEndInEveryDirection)
+{
+    const struct {
+        TPoint from, to;
+    } cases[] = {{{2, 5}, {9, 5}}, {{9, 5}, {2, 5}}, {{5, 2}, {5, 9}}, {{5, 9}, {5, 2}},
+                 {{2, 2}, {9, 9}}, {{9, 9}, {2, 2}}, {{2, 9}, {9, 6}}, {{9, 6}, {2, 9}}};
+    for (const auto& k : cases) {
+        TImageCanvas c(12, 12);
+        c->MoveTo(k.from.X, k.from.Y);
+        c->LineTo(k.to.X, k.to.Y);
+        c->EndPaint();
+        EXPECT_TRUE(c.Dark(k.from.X, k.from.Y)) << k.from.X << "," << k.from.Y;
+        EXPECT_FALSE(c.Dark(k.to.X, k.to.Y)) << k.to.X << "," << k.to.Y;
+        EXPECT_EQ(c.CountDark(0, 0, 12, 12), 7);
+    }
+}
+
+TEST(QtCanvasPens, HugeCoordinatesAreClippedNotWalked)
+{
+    TImageCanvas c(20, 20);
+    c->MoveTo(-2000000000, 10);
+    c->LineTo(2000000000, 10);
+    c->MoveTo(INT32_MIN, INT32_MIN);
+    c->LineTo(INT32_MAX, INT32_MAX);
+    c->EndPaint();
+    EXPECT_EQ(c.CountDark(0, 10, 20, 1), 20);
+    EXPECT_TRUE(c.Dark(5, 5));
+}
+
+TEST(QtCanvasPens, ThinLinesOnEveryImageFormatAndThroughComplexClips)
+{
+    // The same XOR line on each format and with a clip of two rectangles.
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_BGR888, QImage::Format_RGB888,
+          QImage::Format_RGB16}) {
+        for (const bool complexClip : {false, true}) {
+            TImageCanvas c(20, 10, format);
+            c.image.fill(QColor(0x10, 0x20, 0x30));
+            if (complexClip) {
+                HRGN a = CreateRectRgn(0, 0, 5, 10);
+                HRGN b = CreateRectRgn(8, 0, 20, 10);
+                CombineRgn(a, a, b, RGN_OR);
+                c->SelectClipRgn(a);
+                DeleteRgn(a);
+                DeleteRgn(b);
+            }
+            c->Pen().Mode = pmXor;
+            c->Pen().Color = RGB(0xFF, 0x00, 0xF0);
+            c->MoveTo(0, 4);
+            c->LineTo(20, 4);
+            c->EndPaint();
+            const TColor hit = format == QImage::Format_RGB16 ? c.At(2, 4) : RGB(0xEF, 0x20, 0xC0);
+            EXPECT_EQ(c.At(2, 4), hit) << format;
+            EXPECT_EQ(c.At(6, 4) == hit, !complexClip) << format;
+            EXPECT_NE(c.At(2, 3), hit) << format;
+        }
+    }
+}
+
+TEST(QtCanvasPens, ThinLinesFollowAnIntegerShiftAndOtherTransforms)
+{
+    TImageCanvas c(40, 40);
+    XFORM shift;
+    shift.eDx = 10;
+    shift.eDy = 5;
+    c->SetWorldTransform(shift);
+    c->MoveTo(0, 0);
+    c->LineTo(10, 0); // device (10, 5) .. (19, 5)
+    XFORM scale;
+    scale.eM11 = 2;
+    scale.eM22 = 2;
+    c->SetWorldTransform(scale);
+    c->MoveTo(0, 10);
+    c->LineTo(10, 10); // device (0, 20) .. (20, 20)
+    c->EndPaint();
+    EXPECT_TRUE(c.Dark(10, 5));
+    EXPECT_TRUE(c.Dark(19, 5));
+    EXPECT_FALSE(c.Dark(9, 5));
+    EXPECT_TRUE(c.Dark(15, 20));
+    EXPECT_FALSE(c.Dark(15, 10));
 }

@@ -100,3 +100,38 @@ TEST(RecordingCanvas, SyntheticTextMetrics)
     c.StretchBlt(0, 0, -8, 8, bmp, 0, 0, 4, 4, SRCINVERT);
     EXPECT_EQ(c.Last()->args, (std::vector<int>{0, 0, -8, 8, 0, 0, 4, 4, static_cast<int>(SRCINVERT), 4, 4}));
 }
+
+TEST(RecordingCanvas, TextBlitAndTransformArguments)
+{
+    TRecordingCanvas c;
+    const TRect box = Rect(1, 2, 30, 40);
+    const int32_t dx[] = {7, 8};
+    c.ExtTextOut(3, 4, ETO_CLIPPED, &box, "ab", dx);
+    EXPECT_EQ(c.Last()->args, (std::vector<int>{3, 4, ETO_CLIPPED, 1, 1, 2, 30, 40, 7, 8}));
+    c.ExtTextOut(3, 4, 0, nullptr, "\xc3\xa9t\xc3\xa9", nullptr);
+    EXPECT_EQ(c.Last()->args.size(), 8u);
+    EXPECT_EQ(c.Last()->text, "\xc3\xa9t\xc3\xa9");
+    TRect r = Rect(0, 0, 100, 0);
+    c.Font().Height = 10;
+    EXPECT_EQ(c.DrawText("ab\ncde", r, DT_CALCRECT), 20);
+    EXPECT_EQ(r, Rect(0, 0, 15, 20));
+    EXPECT_EQ(c.Last()->args, (std::vector<int>{0, 0, 100, 0, DT_CALCRECT}));
+    XFORM xf;
+    xf.eDx = 5;
+    c.SetWorldTransform(xf);
+    c.Rectangle(0, 0, 4, 4);
+    EXPECT_EQ(c.Last()->transform, xf);
+    EXPECT_EQ(c.Find("SetWorldTransform").front()->arg, xf);
+    c.ModifyWorldTransform(xf, MWT_RIGHTMULTIPLY);
+    EXPECT_EQ(c.WorldTransform().eDx, 10);
+    c.SetTextAlign(TA_UPDATECP);
+    c.MoveTo(0, 0);
+    c.TextOut(0, 0, "abc");
+    EXPECT_EQ(c.PenPos(), Point(15, 0));
+    c.SetLogQueries(false);
+    const size_t n = c.Calls().size();
+    c.TextExtent("x");
+    TRect clip;
+    c.GetClipBox(clip);
+    EXPECT_EQ(c.Calls().size(), n);
+}

@@ -1,0 +1,84 @@
+#include "CanvasTestSupport.h"
+
+#include "platform/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace orvane;
+using orvane::test::TImageCanvas;
+
+// Shapes far beyond the device, degenerate arguments and absurd objects draw
+// what falls on the device (or nothing) and come back quickly.
+TEST(QtCanvasHostile, ExtremeCoordinatesAndObjects)
+{
+    TImageCanvas c(64, 64);
+    const int lo = INT_MIN, hi = INT_MAX;
+    for (const int width : {1, 7}) {
+        for (const TPenStyle style : {psSolid, psDot, psInsideFrame}) {
+            c->Pen().SetWidth(width);
+            c->Pen().Style = style;
+            c->SetGeometricPens(true);
+            c->Brush().Style = bsDiagCross;
+            c->Ellipse(lo, lo, hi, hi);
+            c->Rectangle(lo, lo, hi, hi);
+            c->RoundRect(lo, lo, hi, hi, hi, hi);
+            c->Pie(lo, lo, hi, hi, lo, 0, 0, hi);
+            c->Chord(-100000000, -5, 100000000, 70, 0, 0, 1, 1);
+            c->Arc(lo, lo, hi, hi, hi, hi, lo, lo);
+            const TPoint bez[] = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
+            c->PolyBezier(bez, 4);
+            c->Polygon(bez, 4);
+            c->Polyline(bez, 4);
+            c->Polyline(bez, -3);
+            c->Polygon(nullptr, 5);
+            c->PolyBezier(bez, 3); // not 3n + 1: ignored
+        }
+    }
+    c->Font().Height = INT_MIN;
+    c->Font().Width = INT_MAX;
+    c->Font().Escapement = INT_MIN;
+    c->TextOut(lo, hi, "x");
+    c->Font().Height = hi;
+    TRect r = Rect(hi, hi, lo, lo);
+    c->DrawText("a b c", r, DT_WORDBREAK);
+    c->Pen().SetWidth(1);
+    c->BeginPath();
+    c->Ellipse(lo, lo, hi, hi);
+    c->EndPath();
+    HRGN rgn = c->PathToRegion();
+    EXPECT_NE(rgn, 0u);
+    EXPECT_TRUE(PtInRegion(rgn, 0, 0));
+    DeleteRgn(rgn);
+    c->BeginPath();
+    c->Rectangle(lo, lo, hi, hi);
+    c->EndPath();
+    c->WidenPath();
+    c->StrokeAndFillPath();
+    XFORM degenerate;
+    degenerate.eM11 = 0;
+    degenerate.eM22 = 0;
+    c->SetWorldTransform(degenerate);
+    c->Rectangle(0, 0, 10, 10);
+    TRect box;
+    c->GetClipBox(box);
+    c->EndPaint();
+    SUCCEED();
+}
+
+TEST(QtCanvasHostile, UnpaintableImagesDrawNothing)
+{
+    QImage indexed(8, 8, QImage::Format_Indexed8);
+    indexed.fill(0);
+    TQtCanvas a(indexed);
+    a.Rectangle(0, 0, 5, 5);
+    a.TextOut(0, 0, "x");
+    a.EndPaint();
+    EXPECT_EQ(indexed.pixelIndex(2, 2), 0);
+    QImage null;
+    TQtCanvas b(null);
+    b.LineTo(5, 5);
+    b.FillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(b.Size().cx, 0);
+}
