@@ -119,23 +119,22 @@ void TQVDrawEngine::FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2,
         c.Font().Width = w;
         return !(c.TextExtent(text).cx > l);
     };
-    if (!fits(n) && n > 0) {
+    if (!fits(n)) {
         // Narrow the width down one pixel at a time; a long way down (a huge
         // box from a file) is halved first so the work stays bounded.
         int lo = 0;
-        int hi = n;
-        while (hi - lo > 64) {
-            const int mid = lo + (hi - lo) / 2;
+        while (n - lo > 64) {
+            const int mid = lo + (n - lo) / 2;
             if (fits(mid))
                 lo = mid;
             else
-                hi = mid;
+                n = mid;
         }
-        n = hi;
-        while (!fits(n) && n > 0)
+        while (n > 0) {
             --n;
-        if (n == 0)
-            fits(0);
+            if (fits(n))
+                break;
+        }
     }
     charWidth = DeConvertedDim(n);
 }
