@@ -261,7 +261,8 @@ private:
     void drawPathArrows(const TDoublePointArr& points, int count, int arrowStyle, double headLength,
                         double headHalfWidth);
     void layPattern(const TDoublePointArr& points, int count, TLinePattern& pattern);
-    void drawPicture(const TRect& box, const TBitmap& picture, bool transparent);
+    // Key is the transparent colour (clNone: the picture's bottom-left pixel).
+    void drawPicture(const TRect& box, const TBitmap& picture, bool transparent, TColor key = clNone);
     // The device rectangle the canvas may still paint (clip box within the surface).
     bool visibleBox(TRect& box) const;
     // Regions of what is drawn, limited to a window round the canvas: hit

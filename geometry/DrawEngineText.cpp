@@ -241,6 +241,8 @@ void TQVDrawEngine::DrawTextPanel(const TDoublePoint& p1, const TDoublePoint& p2
                                   std::string_view text, uint8_t vertAlign, uint8_t horzAlign)
 {
     TCanvas& cv = *Canvas;
+    // The text ends at its first zero character.
+    text = text.substr(0, text.find('\0'));
     TDoublePoint d[4] = {ConvertedPoint(p1, false), ConvertedPoint(p2, false),
                          ConvertedPoint(p3, false), ConvertedPoint(p4, false)};
     const double c = LineAngle(d[0], d[1]);

@@ -515,6 +515,21 @@ TEST_F(EngineTest, PartlyVisibleBitmapIsCutBeforeStretching)
     EXPECT_EQ(blt->args[10], 30);
 }
 
+TEST_F(EngineTest, CutTransparentBitmapKeepsItsTransparentColour)
+{
+    TBitmap pic = Picture(100, 100, clBlue);
+    pic.SetPixel(0, 99, clRed); // bottom-left: the transparent colour, outside the visible part
+    std::unique_ptr<TBitmap> cache;
+    HRGN region = 1;
+    bool changed = false;
+    engine.DrawBitmapObject(DoublePoint(0, 60), DoublePoint(200, 60), DoublePoint(200, -140), DoublePoint(0, -140),
+                            clBlack, 1, 5, true, changed, &pic, cache, 0, false, region);
+    const TCanvasCall* blt = canvas.Last("TransparentBlt");
+    ASSERT_NE(blt, nullptr);
+    EXPECT_EQ(blt->args[9], 40);
+    EXPECT_EQ(blt->args[8], clRed);
+}
+
 TEST_F(EngineTest, TurnedBitmapIsCachedUntilChanged)
 {
     const TBitmap pic = Picture(40, 20, clBlue);

@@ -238,6 +238,14 @@ TEST_F(EngineTest, TextPanelAlignment)
     }
 }
 
+TEST_F(EngineTest, TextPanelTextEndsAtItsFirstZero)
+{
+    engine.DrawTextPanel(DoublePoint(10, 30), DoublePoint(40, 30), DoublePoint(40, 10), DoublePoint(10, 10),
+                         std::string("Shown\0hidden", 12), 1, 1);
+    ASSERT_NE(canvas.Last("DrawText"), nullptr);
+    EXPECT_EQ(canvas.Last("DrawText")->text, "Shown");
+}
+
 TEST_F(EngineTest, TurnedTextPanelFollowsItsBaseLine)
 {
     canvas.Font().Height = 20;
