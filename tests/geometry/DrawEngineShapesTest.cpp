@@ -686,3 +686,39 @@ TEST(DrawEnginePixels, HatchedCircleMarksOnlyItsInside)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST(DrawEnginePixels, ArrowHeadAndFilledEllipseAppearWhereRecorded)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(image);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    InstallMapping(engine, 10, 200);
+    // A horizontal arrow from (2, 15) to (12, 15) mm: its head fills (85..120, 38..62) px.
+    engine.DrawArrowLine(DoublePoint(2, 15), DoublePoint(12, 15), clRed, 1, 0, rsRightSolid, 3.5, 2.4, false);
+    // A closed ellipse at (20, 6) mm, 5 × 3 mm, filled blue.
+    HRGN region = 0;
+    engine.DrawEllipse(clBlack, 1, 20, 6, 5, 3, 0, 0, clBlue, bsSolid, region, false);
+    canvas.EndPaint();
+    auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(110, 50), 0xFF0000u);  // inside the head
+    EXPECT_EQ(rgb(110, 40), 0xFFFFFFu);  // beside its tip
+    EXPECT_EQ(rgb(50, 50), 0xFF0000u);   // the shaft
+    EXPECT_EQ(rgb(50, 53), 0xFFFFFFu);
+    EXPECT_EQ(rgb(200, 140), 0x0000FFu); // inside the ellipse
+    EXPECT_EQ(rgb(200, 175), 0xFFFFFFu); // below it
+    EXPECT_EQ(rgb(245, 140), 0x0000FFu); // near its right end
+    EXPECT_EQ(rgb(255, 140), 0xFFFFFFu); // right of it
+    // The region the engine returned covers what was painted.
+    ASSERT_GT(region, 1u);
+    EXPECT_TRUE(PtInRegion(region, 200, 140));
+    EXPECT_FALSE(PtInRegion(region, 200, 175));
+    DeleteRgn(region);
+}
+
+} // namespace
+} // namespace orvane::test

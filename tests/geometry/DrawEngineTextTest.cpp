@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <numbers>
 
 namespace orvane::test {
@@ -370,6 +371,37 @@ TEST(DrawEngineTextPixels, PanelTextIsWrappedAndCentred)
     EXPECT_LE(bottom - top, 3 * 22);
     EXPECT_NEAR((left + right) / 2.0, 100, 4);
     EXPECT_LE(right - left, 100);
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST(DrawEngineTextPixels, HugeTextFromAFileDoesNotStall)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(image);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    InstallMapping(engine, 10, 300);
+    const auto start = std::chrono::steady_clock::now();
+    int h = 0, w = 0;
+    const TDoublePoint p = DoublePoint(-5000, 5000);
+    for (double mm : {1e4, 1e6, 1e12}) {
+        engine.DrawText(p, p, p, p, 0.3, "Huge text", TestFont(), mm, 0, 0, h, w);
+        double mw = 0, mh = 0;
+        engine.MeasureText(mw, mh, "Huge text", TestFont(), mm, mm / 3, 0);
+        engine.DrawCenteredText(p, clBlack, "Huge", "DejaVu Sans", mm);
+        const TSavedFont saved = engine.MakeTextPanelFont("DejaVu Sans", 0, mm, 0, 0, 0, 1, clBlack);
+        engine.DrawTextPanel(DoublePoint(0, 30), DoublePoint(40, 30), DoublePoint(40, 0), DoublePoint(0, 0),
+                             "Huge panel text", 0, 0);
+        engine.SetFont(saved);
+    }
+    canvas.EndPaint();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
 } // namespace
