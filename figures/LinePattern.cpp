@@ -467,6 +467,16 @@ bool TPattern::HasObjects() const
     return Vector && !Vector->Objects.empty();
 }
 
+int64_t TPattern::MotifSize() const
+{
+    if (!Vector)
+        return 0;
+    int64_t n = static_cast<int64_t>(Vector->Segments.size());
+    for (const TVectorObject& o : Vector->Objects)
+        n += o.Count();
+    return n;
+}
+
 bool TPattern::DrawsSolid() const
 {
     const double period = UnitLength + Gap;
@@ -513,7 +523,8 @@ std::vector<TPatternRepetition> TPattern::LayoutStraight(const TDoublePoint& s, 
         unit = length;
         n = 1;
     } else {
-        n = std::min(n, MaxPatternRepetitions);
+        const int64_t byWork = std::max<int64_t>(1, MaxPatternPiecePlacements / std::max<int64_t>(1, MotifSize()));
+        n = static_cast<int>(std::min<int64_t>({n, MaxPatternRepetitions, byWork}));
         unit = UnitLength + (length - n * UnitLength - (n - 1) * Gap) / n;
     }
     const double scale = unit / UnitLength;

@@ -44,6 +44,9 @@ constexpr int32_t MaxPatternSegments = 100000;
 constexpr int32_t MaxPatternObjects = 100000;
 constexpr int32_t MaxPatternObjectPoints = 100000;
 constexpr int MaxPatternRepetitions = 10000; // per straight piece of a path
+// Motif elements (stroke segments and object points) placed along one straight
+// piece at most: a large motif gets fewer, longer repetitions.
+constexpr int64_t MaxPatternPiecePlacements = 1000000;
 // Nesting depth beyond which an embedded figure record is not read.
 constexpr int MaxPatternNesting = 32;
 
@@ -228,6 +231,8 @@ public:
     bool DrawsSolid() const;
     bool HasSegments() const;
     bool HasObjects() const;
+    // Stroke segments plus object points of the motif.
+    int64_t MotifSize() const;
 
     // Starts one drawing of a path: the period becomes UnitLength + Gap.
     void BeginPath();

@@ -452,6 +452,15 @@ TEST(LinePatternLayout, TinyPeriodRepetitionsAreCapped)
     EXPECT_TRUE(near(reps.back().Target, P(1000, 0), 1e-6));
     EXPECT_NEAR(reps.back().Scale * zig->UnitLength, 1000.0 / MaxPatternRepetitions, 1e-9);
 
+    // A large motif gets fewer, longer repetitions.
+    TVector big(0);
+    big.AddObject(TVectorObject::CreatePolyline(5000, TDoublePointArr(5000, P(0.5, 1))));
+    TPattern heavy(&big, 1, 0);
+    heavy.BeginPath();
+    const auto few = heavy.LayoutStraight(P(0, 0), P(1000, 0));
+    EXPECT_EQ(few.size(), static_cast<size_t>(MaxPatternPiecePlacements / 5000));
+    EXPECT_TRUE(near(few.back().Target, P(1000, 0), 1e-6));
+
     // A curve is walked at most once per sample.
     const TDoublePointArr curve = evenCurve(1000);
     zig->BeginPath();
