@@ -21,6 +21,47 @@ constexpr double Basis[4][4] = {
     {1, 0, 0, 0},
 };
 
+// A segment's coefficients in power form, computed once for many evaluations.
+struct PowerForm {
+    double cx[4];
+    double cy[4];
+
+    PowerForm(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+    {
+        const double xs[4] = {p0.X, p1.X, p2.X, p3.X};
+        const double ys[4] = {p0.Y, p1.Y, p2.Y, p3.Y};
+        for (int row = 0; row < 4; ++row) {
+            cx[row] = 0;
+            cy[row] = 0;
+            for (int col = 0; col < 4; ++col) {
+                cx[row] += Basis[row][col] * xs[col];
+                cy[row] += Basis[row][col] * ys[col];
+            }
+        }
+    }
+
+    // (0, 0, 0) outside 0 ... 1.
+    TDoublePoint At(double t) const
+    {
+        if (!(t >= 0 && t <= 1))
+            return TDoublePoint{};
+        const double powers[4] = {t * t * t, t * t, t, 1};
+        double x = 0, y = 0;
+        for (int row = 0; row < 4; ++row) {
+            x += powers[row] * cx[row];
+            y += powers[row] * cy[row];
+        }
+        return DoublePoint(x, y);
+    }
+
+    TDoublePoint AtStep(int64_t step, int steps) const
+    {
+        if (steps <= 0)
+            return TDoublePoint{};
+        return At(static_cast<double>(step) / steps);
+    }
+};
+
 struct Segment {
     TDoublePoint p[4];
 };
@@ -71,42 +112,21 @@ void Widen(double x, double y, double& minX, double& minY, double& maxX, double&
 void BezierPoint(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                  double t, TDoublePoint& r)
 {
-    if (!(t >= 0 && t <= 1)) {
-        r = TDoublePoint{};
-        return;
-    }
-    const double powers[4] = {t * t * t, t * t, t, 1};
-    const double xs[4] = {p0.X, p1.X, p2.X, p3.X};
-    const double ys[4] = {p0.Y, p1.Y, p2.Y, p3.Y};
-    double x = 0, y = 0;
-    for (int row = 0; row < 4; ++row) {
-        double cx = 0, cy = 0;
-        for (int col = 0; col < 4; ++col) {
-            cx += Basis[row][col] * xs[col];
-            cy += Basis[row][col] * ys[col];
-        }
-        x += powers[row] * cx;
-        y += powers[row] * cy;
-    }
-    r = DoublePoint(x, y);
+    r = PowerForm(p0, p1, p2, p3).At(t);
 }
 
 void BezierPointAtStep(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                        const TDoublePoint& p3, int step, int steps, TDoublePoint& r)
 {
-    if (steps <= 0) {
-        r = TDoublePoint{};
-        return;
-    }
-    BezierPoint(p0, p1, p2, p3, static_cast<double>(step) / steps, r);
+    r = PowerForm(p0, p1, p2, p3).AtStep(step, steps);
 }
 
 bool IsPointOnBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                      const TDoublePoint& pt)
 {
-    TDoublePoint s;
+    const PowerForm f(p0, p1, p2, p3);
     for (int i = 0; i <= Samples; ++i) {
-        BezierPointAtStep(p0, p1, p2, p3, i, Samples, s);
+        const TDoublePoint s = f.AtStep(i, Samples);
         if (std::fabs(s.X - pt.X) <= 0.3 && std::fabs(s.Y - pt.Y) <= 0.3)
             return true;
     }
@@ -127,9 +147,9 @@ void GetBezierExtents(const TDoublePoint& p0, const TDoublePoint& p1, const TDou
                       double& minX, double& minY, double& maxX, double& maxY)
 {
     double x0 = p0.X, y0 = p0.Y, x1 = p0.X, y1 = p0.Y;
-    TDoublePoint s;
+    const PowerForm f(p0, p1, p2, p3);
     for (int i = 0; i <= Samples; ++i) {
-        BezierPointAtStep(p0, p1, p2, p3, i, Samples, s);
+        const TDoublePoint s = f.AtStep(i, Samples);
         Widen(s.X, s.Y, x0, y0, x1, y1);
     }
     minX = x0;
@@ -185,11 +205,11 @@ int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoin
     const double ty = target.Y;
     int prevSx = 0, prevSy = 0;
     double prevT = t0;
-    TDoublePoint s;
+    const PowerForm f(p0, p1, p2, p3);
     for (int i = 0; i <= Samples; ++i) {
         // The last sample is TEnd itself, never a rounding step beyond it.
         const double t = i == Samples ? t1 : t0 + (t1 - t0) * i / Samples;
-        BezierPoint(p0, p1, p2, p3, t, s);
+        const TDoublePoint s = f.At(t);
         const double dx = tx - s.X;
         const double dy = ty - s.Y;
         bool hit;
@@ -198,7 +218,11 @@ int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoin
         else if (mode == sbY)
             hit = dy == 0;
         else
-            hit = dx == 0 && dy == 0;
+            // Both coordinates cross zero at the same t only when the curve
+            // passes the target; rounding can split that crossing over two
+            // steps when a sample lies on the target, so a sample within
+            // 1e-9 of it counts as a hit.
+            hit = std::fabs(dx) <= 1e-9 && std::fabs(dy) <= 1e-9;
         if (hit) {
             tStart = t;
             return 1;
@@ -315,50 +339,46 @@ void OffsetBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoubleP
 void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
 {
-    const Segment seg{{p0, p1, p2, p3}};
-    TDoublePoint s;
-    for (int i = 0; i <= steps; ++i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
-        if (PointDistance(seg.p[0], s, true) >= dist) {
+    const TDoublePoint start = p0;
+    const PowerForm f(p0, p1, p2, p3);
+    // 64-bit counters: Steps may be the largest int.
+    for (int64_t i = 0; i <= steps; ++i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(start, s, true) >= dist) {
             r = s;
             return;
         }
     }
-    r = seg.p[0];
+    r = start;
 }
 
 void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                         const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
 {
-    const Segment seg{{p0, p1, p2, p3}};
-    TDoublePoint s;
-    for (int i = steps; i >= 0; --i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
-        if (PointDistance(seg.p[3], s, true) >= dist) {
+    const TDoublePoint start = p0;
+    const TDoublePoint end = p3;
+    const PowerForm f(p0, p1, p2, p3);
+    for (int64_t i = steps; i >= 0; --i) {
+        const TDoublePoint s = f.AtStep(i, steps);
+        if (PointDistance(end, s, true) >= dist) {
             r = s;
             return;
         }
     }
-    r = seg.p[0];
+    r = start;
 }
 
-// From sample Index on, the first sample whose plane distance from sample
-// Index (stored in Last) reaches Dist: Index and R become that sample and the
-// result is the distance rounded to a whole number. With NoStop, or when no
-// sample is far enough, Index becomes Steps, R the last sample and the result
-// the last distance, unrounded. Starting at or past Steps measures nothing
-// and gives 0 with R the sample at Steps.
 double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps)
 {
-    const Segment seg{{p0, p1, p2, p3}};
+    const PowerForm f(p0, p1, p2, p3);
     const int from = std::max(index, 0);
     TDoublePoint s;
     TDoublePoint start;
     double d = 0;
     bool sampled = false;
-    for (int i = from; i <= steps; ++i) {
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], i, steps, s);
+    for (int64_t i = from; i <= steps; ++i) {
+        s = f.AtStep(i, steps);
         if (!sampled) {
             start = s;
             last = s;
@@ -366,13 +386,13 @@ double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoubleP
         }
         d = PointDistance(start, s, true);
         if (!noStop && d >= dist) {
-            index = i;
+            index = static_cast<int>(i);
             r = s;
             return static_cast<double>(Round64(d));
         }
     }
     if (!sampled)
-        BezierPointAtStep(seg.p[0], seg.p[1], seg.p[2], seg.p[3], steps, steps, s);
+        s = f.AtStep(steps, steps);
     index = steps;
     r = s;
     return d;

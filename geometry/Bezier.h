@@ -30,6 +30,7 @@ void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, do
 // Scan modes.
 enum : int { sbBoth = 0, sbX = 1, sbY = 2 };
 // 0 nothing found, 1 exact hit (at TStart), 2 bracket found (TStart, TEnd).
+// Mode 0 takes a sample within 1e-9 of Target in X and in Y as a hit.
 int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                double& tEnd, double& tStart, int mode, const TDoublePoint& target);
 // Parameter of the first crossing with the segment AB, or -1.
@@ -56,8 +57,12 @@ void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const 
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r);
 void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                         const TDoublePoint& p3, double dist, int steps, TDoublePoint& r);
-// Walks the samples from Index until one lies Dist or more from the first;
-// see the implementation for the exact protocol.
+// The samples i/Steps from Index on, measured by plane distance from sample
+// Index (stored in Last): the first one at Dist or more becomes R and Index,
+// and the result is that distance rounded to a whole number. With NoStop, or
+// when no sample is far enough, Index becomes Steps, R the last sample and the
+// result the last distance, unrounded. Starting at or past Steps measures
+// nothing: the result is 0 and R the sample at Steps.
 double BezierWalk(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, int& index, TDoublePoint& last, TDoublePoint& r, bool noStop, int steps);
 

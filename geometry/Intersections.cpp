@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -50,6 +51,52 @@ bool SegmentCheck(const TDoublePoint& a, const TDoublePoint& b, TDoublePoint& p1
 double SafeSqrt(double v)
 {
     return std::sqrt(std::max(0.0, v));
+}
+
+// Hit regions only matter where the mouse can be: on a device surface, well
+// inside this square. Polygons are cut to it because a region is a list of
+// rectangles, one band per scan line, whose construction grows with the
+// square of the height of a slanted band (and fails beyond 16-bit
+// coordinates); far-off or infinite points would stall the program.
+constexpr double DeviceLimit = 8192;
+
+HRGN BoundedPolygonRgn(const TDoublePoint* corners, int n)
+{
+    std::vector<TDoublePoint> poly(corners, corners + n);
+    for (const TDoublePoint& p : poly)
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return CreatePolygonRgn(nullptr, 0, WINDING);
+    // Sutherland-Hodgman against the four sides of the square.
+    for (int side = 0; side < 4 && !poly.empty(); ++side) {
+        const bool onX = side < 2;
+        const double limit = side % 2 == 0 ? -DeviceLimit : DeviceLimit;
+        auto inside = [&](const TDoublePoint& p) {
+            const double v = onX ? p.X : p.Y;
+            return side % 2 == 0 ? v >= limit : v <= limit;
+        };
+        auto cut = [&](const TDoublePoint& a, const TDoublePoint& b) {
+            const double t = onX ? (limit - a.X) / (b.X - a.X) : (limit - a.Y) / (b.Y - a.Y);
+            return onX ? DoublePoint(limit, a.Y + t * (b.Y - a.Y)) : DoublePoint(a.X + t * (b.X - a.X), limit);
+        };
+        std::vector<TDoublePoint> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const TDoublePoint& cur = poly[i];
+            const TDoublePoint& prev = poly[(i + poly.size() - 1) % poly.size()];
+            if (inside(cur)) {
+                if (!inside(prev))
+                    out.push_back(cut(prev, cur));
+                out.push_back(cur);
+            } else if (inside(prev)) {
+                out.push_back(cut(prev, cur));
+            }
+        }
+        poly = std::move(out);
+    }
+    std::vector<TPoint> pts;
+    pts.reserve(poly.size());
+    for (const TDoublePoint& p : poly)
+        pts.push_back(RoundPoint(p));
+    return CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), WINDING);
 }
 
 bool InsideSpan(const TDoubleRect& r, double x, double y)
@@ -399,10 +446,10 @@ HRGN SegmentHitRegion(const TDoublePoint& a, const TDoublePoint& b)
         DoublePoint(level.X + 2, level.Y + 2),
         DoublePoint(level.X + 2, level.Y - 2),
     };
-    TPoint pts[4];
+    TDoublePoint turned[4];
     for (int i = 0; i < 4; ++i)
-        pts[i] = RoundPoint(RotatedPoint(A, corners[i], angle));
-    return CreatePolygonRgn(pts, 4, WINDING);
+        turned[i] = RotatedPoint(A, corners[i], angle);
+    return BoundedPolygonRgn(turned, 4);
 }
 
 HRGN RectHitRegion(const TDoublePoint& origin, double width, double height, double angle)
@@ -414,10 +461,10 @@ HRGN RectHitRegion(const TDoublePoint& origin, double width, double height, doub
         DoublePoint(o.X + width, o.Y + height),
         DoublePoint(o.X, o.Y + height),
     };
-    TPoint pts[4];
+    TDoublePoint turned[4];
     for (int i = 0; i < 4; ++i)
-        pts[i] = RoundPoint(RotatedPoint(o, corners[i], angle));
-    return CreatePolygonRgn(pts, 4, WINDING);
+        turned[i] = RotatedPoint(o, corners[i], angle);
+    return BoundedPolygonRgn(turned, 4);
 }
 
 } // namespace orvane

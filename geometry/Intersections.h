@@ -40,7 +40,9 @@ bool AxisEdgesCross(const TDoublePoint& a, const TDoublePoint& b, const TDoubleP
 // The rectangles overlap or touch.
 bool DoubleRectsIntersect(const TDoubleRect& r1, const TDoubleRect& r2);
 
-// Device pixels: a band 4 pixels wide around AB reaching 2 pixels beyond each end.
+// Device pixels. Both regions are cut to the square of +-8192 pixels around
+// the device origin (beyond any surface the mouse can hit).
+// A band 4 pixels wide around AB reaching 2 pixels beyond each end.
 HRGN SegmentHitRegion(const TDoublePoint& a, const TDoublePoint& b);
 // The rectangle Origin + (Width, Height) turned about Origin by Angle.
 HRGN RectHitRegion(const TDoublePoint& origin, double width, double height, double angle);

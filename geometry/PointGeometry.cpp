@@ -359,7 +359,8 @@ void ApproachPoint(const TDoublePoint& a, const TDoublePoint& b, int n, TDoubleP
 {
     const TDoublePoint A = a;
     TDoublePoint cur = b;
-    for (int i = 0; i < n; ++i)
+    // Once at A the halving changes nothing more.
+    for (int i = 0; i < n && !(cur == A); ++i)
         cur = MidPoint(A, cur);
     r = cur;
 }

@@ -13,6 +13,7 @@
 namespace orvane {
 
 class TCanvas;
+class TQtCanvas;
 
 enum TPixelFormat { pf1bit, pf8bit, pf24bit, pf32bit };
 
@@ -33,9 +34,14 @@ public:
     // Resizes, keeping the pixels that still fit; new pixels are white.
     void SetSize(int width, int height);
 
+    // Rows 0 .. Height - 1 (std::out_of_range otherwise). Writing through a
+    // row is seen by the canvas, which finishes its pending drawing first.
     uint8_t* ScanLine(int row);
     const uint8_t* ScanLine(int row) const;
+    // Bytes per row (rows are padded to 4 bytes, as in a DIB).
+    int BytesPerLine() const { return static_cast<int>(image_.bytesPerLine()); }
 
+    // CLR_INVALID (-1) outside the bitmap; SetPixel ignores such points.
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
@@ -45,17 +51,20 @@ public:
     void SetPelsPerMeter(int x, int y);
 
     // A canvas drawing on this bitmap; valid while the bitmap lives and its
-    // size and format do not change.
+    // size and format do not change. 1- and 8-bit bitmaps become 24-bit first
+    // (the painter cannot draw on them).
     TCanvas& Canvas();
 
-    QImage& Image() { return image_; }
+    // The image (finishing the canvas's pending drawing first).
+    QImage& Image();
     const QImage& Image() const { return image_; }
 
 private:
     void dropCanvas();
+    void settle();
 
     QImage image_;
-    std::unique_ptr<TCanvas> canvas_;
+    std::unique_ptr<TQtCanvas> canvas_;
 };
 
 } // namespace orvane

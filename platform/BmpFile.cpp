@@ -1,5 +1,7 @@
 #include "platform/BmpFile.h"
 
+#include "platform/Stream.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QSaveFile>
@@ -433,11 +435,40 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
     return out;
 }
 
+QImage ReadBmpImage(TStream& stream, int64_t maxPixels)
+{
+    uint8_t head[BmpFileHeaderSize];
+    if (stream.Read(head, sizeof head) != int64_t(sizeof head))
+        fail("Bitmap file is truncated");
+    if (head[0] != 'B' || head[1] != 'M')
+        fail("Not a bitmap file");
+    const int64_t remaining = stream.Remaining();
+    int64_t size = get32(head + 2);
+    if (size == 0)
+        size = int64_t(BmpFileHeaderSize) + remaining;
+    if (size < int64_t(BmpFileHeaderSize) || size - int64_t(BmpFileHeaderSize) > remaining)
+        fail("Bitmap file is truncated");
+    if (size > MaxPictureFileBytes)
+        fail("Bitmap is too large");
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    std::memcpy(bytes.data(), head, sizeof head);
+    const int64_t body = size - int64_t(BmpFileHeaderSize);
+    if (stream.Read(bytes.data() + BmpFileHeaderSize, body) != body)
+        fail("Bitmap file is truncated");
+    return ReadBmpImage(bytes.data(), bytes.size(), maxPixels);
+}
+
+void WriteBmpImage(TStream& stream, const QImage& image, int bitCount)
+{
+    const std::vector<uint8_t> bytes = WriteBmpImage(image, bitCount);
+    stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+}
+
 std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName)
 {
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        fail("Cannot open file");
+        throw EFOpenError("Cannot open file \"" + fileName + "\"");
     const qint64 size = file.size();
     if (size > MaxPictureFileBytes)
         fail("Picture file is too large");
@@ -460,7 +491,7 @@ void SaveBmpImageFile(const QImage& image, const std::string& fileName, int bitC
     const std::vector<uint8_t> bytes = WriteBmpImage(image, bitCount);
     QSaveFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::WriteOnly))
-        fail("Cannot create file");
+        throw EFOpenError("Cannot create file \"" + fileName + "\"");
     if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
         || !file.commit())
         fail("Cannot write file");
@@ -472,7 +503,7 @@ QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
     {
         QFile probe(name);
         if (!probe.open(QIODevice::ReadOnly))
-            fail("Cannot open file");
+            throw EFOpenError("Cannot open file \"" + fileName + "\"");
         char sig[2] = {0, 0};
         if (probe.read(sig, 2) == 2 && sig[0] == 'B' && sig[1] == 'M') {
             probe.close();

@@ -23,6 +23,8 @@
 
 namespace orvane {
 
+class TStream;
+
 class EBitmapFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -75,6 +77,15 @@ inline QImage ReadBmpImage(const std::vector<uint8_t>& bytes,
 // resolution is the image's dots per metre.
 std::vector<uint8_t> WriteBmpImage(const QImage& image, int bitCount = 24);
 
+// A BMP file stored in a stream at its position (the bitmap's stream form):
+// the file header's size field says how many bytes belong to it; the stream
+// is left after them. A size field of 0 takes the rest of the stream.
+QImage ReadBmpImage(TStream& stream, int64_t maxPixels = DefaultPictureMaxPixels);
+void WriteBmpImage(TStream& stream, const QImage& image, int bitCount = 24);
+
+// The file loaders raise EFOpenError (platform/Stream.h) for a file that
+// cannot be opened, EBitmapFileError for its content.
+
 // Reads a whole file into memory, failing past MaxPictureFileBytes.
 std::vector<uint8_t> ReadPictureFileBytes(const std::string& fileName);
 
@@ -91,6 +102,15 @@ inline std::unique_ptr<TBitmap> ReadBmpBitmap(const uint8_t* data, size_t size,
                                               int64_t maxPixels = DefaultPictureMaxPixels)
 {
     return std::make_unique<TBitmap>(ReadBmpImage(data, size, maxPixels));
+}
+inline std::unique_ptr<TBitmap> LoadBitmapFromStream(TStream& stream,
+                                                     int64_t maxPixels = DefaultPictureMaxPixels)
+{
+    return std::make_unique<TBitmap>(ReadBmpImage(stream, maxPixels));
+}
+inline void SaveBitmapToStream(TStream& stream, const TBitmap& bitmap, int bitCount = 24)
+{
+    WriteBmpImage(stream, bitmap.Image(), bitCount);
 }
 inline std::unique_ptr<TBitmap> LoadBmpFile(const std::string& fileName,
                                             int64_t maxPixels = DefaultPictureMaxPixels)

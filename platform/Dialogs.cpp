@@ -35,10 +35,18 @@ QWidget* owner()
     return QApplication::activeWindow();
 }
 
+// Widgets need a QApplication; without one every dialog answers Cancel.
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 // The one-line input form: caption, prompt label (also the edit's tool tip)
 // and an edit; OK with an empty text counts as Cancel.
 bool runLineForm(const QString& caption, const QString& prompt, QString& text, QValidator* validator)
 {
+    if (!haveWidgets())
+        return false;
     QDialog dlg(owner());
     dlg.setWindowTitle(caption);
     auto layout = new QVBoxLayout(&dlg);
@@ -98,6 +106,8 @@ int TQtDialogs::MessageBox(const std::string& text, const std::string& caption, 
     case MB_RETRYCANCEL: set = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: set = {{QMessageBox::Ok, IDOK}}; break;
     }
+    if (!haveWidgets())
+        return set.size() == 1 ? set[0].id : IDCANCEL;
     QMessageBox box(owner());
     box.setWindowTitle(qs(caption));
     box.setText(qs(text));
@@ -161,6 +171,8 @@ bool TQtDialogs::InputInteger(const std::string& caption, const std::string& pro
 
 bool TQtDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
 {
+    if (!haveWidgets())
+        return false;
     QDialog dlg(owner());
     dlg.setWindowTitle(qs(caption));
     auto layout = new QVBoxLayout(&dlg);
@@ -179,11 +191,15 @@ bool TQtDialogs::InputMemo(const std::string& caption, const std::string& prompt
 
 std::string TQtDialogs::BrowseForFolder(const std::string& title)
 {
+    if (!haveWidgets())
+        return {};
     return QFileDialog::getExistingDirectory(owner(), qs(title)).toStdString();
 }
 
 std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
 {
+    if (!haveWidgets())
+        return {};
     QStringList patterns;
     for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);

@@ -1,5 +1,7 @@
 #include "platform/EmfRecords.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace orvane {
@@ -201,7 +203,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         b.Rop = r.U32(68);
         b.CxDest = r.I32(72);
         b.CyDest = r.I32(76);
-    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT) {
+    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT) {
         r.Require(0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED);
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
@@ -215,7 +217,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         cbBmi = r.U32(88);
         offBits = r.U32(92);
         cbBits = r.U32(96);
-        if (r.Type() == EMR_STRETCHBLT) {
+        if (r.Type() != EMR_BITBLT) {
             b.CxSrc = r.I32(100);
             b.CySrc = r.I32(104);
         } else {
@@ -445,6 +447,35 @@ QRegion RegionFromRects(const std::vector<TRect>& rects)
         region += QRect(rc.Left, rc.Top, static_cast<int>(w), static_cast<int>(h));
     }
     return region;
+}
+
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
+{
+    constexpr double Limit = 1 << 21;
+    const QRectF window(-Limit, -Limit, 2 * Limit, 2 * Limit);
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -Limit * 2, Limit * 2)); };
+    QPolygonF p = polygon;
+    if (p.size() == 5 && p.first() == p.last())
+        p.removeLast();
+    if (p.size() == 4) {
+        const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
+                             (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
+        if (upright) {
+            const QRectF r = p.boundingRect().intersected(window);
+            if (r.isEmpty())
+                return {};
+            const int l = clampInt(r.left()), t = clampInt(r.top()), rr = clampInt(r.right()), b = clampInt(r.bottom());
+            return rr > l && b > t ? QRegion(l, t, rr - l, b - t) : QRegion();
+        }
+    }
+    for (const QPointF& pt : polygon) {
+        if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+            return {};
+    }
+    const QPolygonF cut = polygon.boundingRect().intersected(window) == polygon.boundingRect()
+                              ? polygon
+                              : polygon.intersected(QPolygonF(window));
+    return QRegion(cut.toPolygon(), rule);
 }
 
 } // namespace orvane

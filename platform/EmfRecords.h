@@ -8,6 +8,7 @@
 #include "platform/Metafile.h"
 
 #include <QImage>
+#include <QPolygonF>
 #include <QRegion>
 
 #include <string>
@@ -78,7 +79,8 @@ struct TEmrExtTextOut {
     std::u16string Text;        // the characters as stored (8-bit ones widened)
     std::vector<int32_t> Dx;    // one per character (the x of each pair with ETO_PDY), may be empty
 };
-// STRETCHDIBITS, BITBLT, STRETCHBLT (with a source bitmap or none).
+// STRETCHDIBITS, BITBLT, STRETCHBLT, TRANSPARENTBLT (with a source bitmap or
+// none; Rop holds the transparent colour of TRANSPARENTBLT).
 struct TEmrBitmap {
     TRect Bounds;
     int32_t XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
@@ -119,5 +121,10 @@ void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8
 
 // A region from rectangles (inclusive-exclusive edges as GDI keeps them).
 QRegion RegionFromRects(const std::vector<TRect>& rects);
+// A region of a polygon in device pixels. An upright rectangle becomes a
+// rectangle region; any other polygon is first cut to a square of
+// 2^21 pixels round the origin, so that hostile coordinates cannot make
+// the scan conversion take unbounded time or memory.
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill);
 
 } // namespace orvane

@@ -303,12 +303,10 @@ HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
             continue;
         const double xs[4] = {double(rc.Left), double(rc.Right), double(rc.Right), double(rc.Left)};
         const double ys[4] = {double(rc.Top), double(rc.Top), double(rc.Bottom), double(rc.Bottom)};
-        TPoint pts[4];
+        QPolygonF poly;
         for (int i = 0; i < 4; ++i)
-            pts[i] = {Round(outer_.X(xs[i], ys[i])), Round(outer_.Y(xs[i], ys[i]))};
-        HRGN part = CreatePolygonRgn(pts, 4, ALTERNATE);
-        CombineRgn(result, result, part, RGN_OR);
-        DeleteRgn(part);
+            poly << QPointF(std::round(outer_.X(xs[i], ys[i])), std::round(outer_.Y(xs[i], ys[i])));
+        RegionFromHandle(result)->region += PolygonRegion(poly);
     }
     return result;
 }
@@ -370,6 +368,11 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
         return;
     }
     const TBitmap source(b.Image);
+    if (r.Type() == EMR_TRANSPARENTBLT) {
+        canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc,
+                               static_cast<TColor>(b.Rop & 0x00FFFFFF));
+        return;
+    }
     canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Rop);
 }
 
@@ -550,11 +553,12 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     }
     case EMR_EXCLUDECLIPRECT: {
         const TRect rc = r.RectL(8);
-        TPoint pts[4] = {{rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
+        const TPoint pts[4] = {{rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
         const TAffine t = TAffine::From(canvas_.WorldTransform());
-        for (TPoint& p : pts)
-            p = {Round(t.X(p.X, p.Y)), Round(t.Y(p.X, p.Y))};
-        HRGN region = CreatePolygonRgn(pts, 4, ALTERNATE);
+        QPolygonF poly;
+        for (const TPoint& p : pts)
+            poly << QPointF(std::round(t.X(p.X, p.Y)), std::round(t.Y(p.X, p.Y)));
+        HRGN region = CreateRegion(PolygonRegion(poly));
         HRGN current = CreateRectRgn(0, 0, 0, 0);
         if (canvas_.GetClipRgn(current) != 1) {
             DeleteRgn(current);
@@ -772,7 +776,26 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_EXTTEXTOUTA: textOut(r); break;
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
-    case EMR_STRETCHBLT: bitmap(r); break;
+    case EMR_STRETCHBLT:
+    case EMR_TRANSPARENTBLT: bitmap(r); break;
+    case EMR_FILLRGN: {
+        const TEmrRegion g = DecodeRegion(r);
+        const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;
+        const bool ownBrush = g.Brush < objects_.size() && objects_[g.Brush] && objects_[g.Brush]->Kind == TObject::okBrush;
+        if (!stockBrush && !ownBrush)
+            throw EMetafileError("Metafile fills with an object that is not a brush");
+        const TBrush keep = canvas_.Brush();
+        select(g.Brush);
+        HRGN region = deviceRegion(g.Rects);
+        // The region is in device units of the picture: fill it untransformed.
+        const XFORM current = canvas_.WorldTransform();
+        canvas_.SetWorldTransform(XFORM());
+        canvas_.FillRgn(region);
+        canvas_.SetWorldTransform(current);
+        DeleteRgn(region);
+        canvas_.Brush() = keep;
+        break;
+    }
     default:
         break;
     }

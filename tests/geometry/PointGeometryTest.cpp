@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace orvane;
@@ -274,6 +275,8 @@ TEST(PointGeometry, MovingPoints)
     ExpectPoint(r, 8, 16);
     ApproachPoint({0, 0}, {8, 16}, 2, r);
     ExpectPoint(r, 2, 4);
+    ApproachPoint({1, 2}, {8, 16}, std::numeric_limits<int>::max(), r); // ends once at A
+    EXPECT_EQ(r, (TDoublePoint{1, 2, 0}));
     QuarterPoint({0, 0}, {8, 16}, r);
     ExpectPoint(r, 2, 4);
     NearerPoint({0, 0}, {3, 0}, {0, 2}, r);

@@ -1,4 +1,5 @@
 #include "platform/BmpFile.h"
+#include "platform/Stream.h"
 
 #include <QDir>
 #include <QImage>
@@ -393,6 +394,49 @@ TEST(BmpFile, FilesAndOtherFormats)
 
     std::ofstream(junk, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     EXPECT_THROW(LoadPictureImageFile(junk), EBitmapFileError);
-    EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EBitmapFileError);
-    EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EBitmapFileError);
+    EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
+    EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
+}
+
+TEST(BmpFile, StreamFormTakesTheBytesTheHeaderCounts)
+{
+    QImage a = testImage(5, 3, 16);
+    QImage b = testImage(2, 7, 100000);
+    TMemoryStream stream;
+    stream.WriteUInt8(0xAA);
+    WriteBmpImage(stream, a, 4);
+    WriteBmpImage(stream, b, 24);
+    stream.WriteUInt8(0x55);
+
+    stream.SetPosition(1);
+    QImage backA = ReadBmpImage(stream);
+    QImage backB = ReadBmpImage(stream);
+    EXPECT_EQ(stream.ReadUInt8(), 0x55);
+    ASSERT_EQ(backA.size(), a.size());
+    ASSERT_EQ(backB.size(), b.size());
+    EXPECT_EQ(rgbAt(backA, 4, 2), rgbAt(a, 4, 2));
+    EXPECT_EQ(rgbAt(backB, 1, 6), rgbAt(b, 1, 6));
+
+    // A size field larger than the stream, a short header, a foreign signature.
+    std::vector<uint8_t> bytes = WriteBmpImage(a, 24);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } bad[] = {
+        {"size past the end", [&] { auto v = bytes; put32(v, 2, uint32_t(v.size() + 1)); return v; }()},
+        {"size inside the header", [&] { auto v = bytes; put32(v, 2, 5); return v; }()},
+        {"size cuts the pixels", [&] { auto v = bytes; put32(v, 2, 60); return v; }()},
+        {"short", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10)},
+        {"signature", [&] { auto v = bytes; v[1] = 'A'; return v; }()},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        TMemoryStream s(c.bytes);
+        EXPECT_THROW(ReadBmpImage(s), EBitmapFileError);
+    }
+    // A size field of 0 takes the rest of the stream.
+    auto zero = bytes;
+    std::fill(zero.begin() + 2, zero.begin() + 6, uint8_t(0));
+    TMemoryStream s(zero);
+    EXPECT_EQ(ReadBmpImage(s).size(), a.size());
 }

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -257,4 +259,52 @@ TEST(Dialogs, QtNumberInputFollowsTheEditRules)
     int i = 4;
     EXPECT_TRUE(qt.InputInteger("Caption", "Prompt", i));
     EXPECT_EQ(i, -17);
+}
+
+TEST(Dialogs, QtTextInputsAndChoosers)
+{
+    TQtDialogs qt;
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Text Tool");
+        w->findChild<QLineEdit*>()->setText("typed text");
+        clickButton(w, QDialogButtonBox::Ok);
+    });
+    std::string line = "start";
+    EXPECT_TRUE(qt.InputQuery("Text Tool", "Enter Text", line));
+    EXPECT_EQ(line, "typed text");
+
+    whenModal([](QWidget* w) { clickButton(w, QDialogButtonBox::Cancel); });
+    EXPECT_FALSE(qt.InputQuery("Text Tool", "Enter Text", line));
+    EXPECT_EQ(line, "typed text");
+
+    whenModal([](QWidget* w) {
+        QPlainTextEdit* memo = w->findChild<QPlainTextEdit*>();
+        EXPECT_EQ(memo->toPlainText(), "one");
+        memo->setPlainText("one\ntwo");
+        clickButton(w, QDialogButtonBox::Ok);
+    });
+    std::string memo = "one";
+    EXPECT_TRUE(qt.InputMemo("Memo", "Lines", memo));
+    EXPECT_EQ(memo, "one\ntwo");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    whenModal([&](QWidget* w) {
+        EXPECT_TRUE(qobject_cast<QFileDialog*>(w));
+        EXPECT_EQ(w->windowTitle(), "Choose");
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(qt.BrowseForFolder("Choose"), "");
+
+    whenModal([&](QWidget* w) {
+        auto dlg = qobject_cast<QFileDialog*>(w);
+        EXPECT_TRUE(dlg);
+        EXPECT_EQ(w->windowTitle(), "Open Picture");
+        if (dlg) {
+            EXPECT_TRUE(dlg->nameFilters().join(" ").contains("*.bmp"));
+            EXPECT_EQ(dlg->directory().absolutePath(), dir.path());
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_EQ(qt.OpenPicture("Open Picture", dir.path().toStdString()), "");
 }

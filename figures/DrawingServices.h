@@ -1,0 +1,169 @@
+#pragma once
+// What figures, layers and handles need of the drawing they belong to: its
+// handles and line joins, the defaults for new figures, its events, its
+// lists, the operations the edit tools run on the selection, and its
+// rendering engine. The drawing component implements this; figures hold a
+// pointer to it (null for figures of no drawing). Nothing here knows the
+// drawing component itself.
+
+#include "geometry/WorldTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Handles.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orvane {
+
+class TFigure;
+class TLayer;
+class TModPoint;
+class TPattern;
+class TQVDrawEngine;
+class TMemoryStream;
+class TMetafile;
+class TBitmap;
+
+// Where the drawing puts the zero of its vertical and horizontal rulers.
+enum TVertZero : uint8_t { vzBottom = 0, vzTop = 1 };
+enum THorzZero : uint8_t { hzLeft = 0, hzRight = 1 };
+
+// Units of the rulers and of dimension labels.
+enum TRulerSystem : uint8_t { rsMetric = 0, rsWhitworth = 1 };
+
+class TDrawingServices {
+public:
+    virtual ~TDrawingServices() = default;
+
+    // ---- handles and joins -------------------------------------------------
+
+    // Creates a handle of Figure with these values, sets its Hidden and Blink
+    // flags, appends it to the drawing's handle list and returns it. The
+    // figure keeps the same object in its own Handles list; the drawing owns it.
+    virtual TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color,
+                                   double size, double x, double y, int index, double z,
+                                   bool hidden, bool blink) = 0;
+    // Removes the handle from the drawing's handle list and frees it.
+    virtual void RemoveModPoint(TModPoint* handle) = 0;
+    // Glues end End of Line (a line or polyline) to the figure hit at P, if
+    // any; the figure hit last (lowest in the z-order) wins.
+    virtual void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) = 0;
+
+    // Set by figures when their selection display changes; the drawing reads
+    // and clears it.
+    bool SelectionChangedMark = false;
+
+    // The mouse handling of the drawing: the world position of the last press,
+    // and the offset a drag adds to the pointer's travel.
+    T2DPoint PressPoint;
+    T2DPoint DragOffset;
+
+    // ---- lists ---------------------------------------------------------------
+
+    // Figures in z-order (first drawn first). The drawing owns them.
+    virtual int FigureCount() const = 0;
+    virtual TFigure* FigureAt(int index) const = 0;
+    // -1 when the figure is not in the list.
+    virtual int IndexOfFigure(const TFigure* figure) const = 0;
+    // Takes ownership and appends.
+    virtual void AppendFigure(std::unique_ptr<TFigure> figure) = 0;
+    // Puts Figure at Index in place of the figure there, which is returned.
+    virtual std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) = 0;
+    // Takes the figure out of the list and hands it back (null when not listed).
+    virtual std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) = 0;
+
+    // Layers in order; a figure record stores its layer as the index here.
+    virtual int LayerCount() const = 0;
+    virtual TLayer* LayerAt(int index) const = 0;
+    virtual int IndexOfLayer(const TLayer* layer) const = 0;
+    virtual int ActiveLayer() const = 0;
+
+    // The line patterns ("Zig Zag", "Flower", "Sinus", "Buttons", "Square",
+    // "MiniSinus" and any added); null when Index is out of range. Callers
+    // that keep one take a copy.
+    virtual int GetPenPatternCount() const = 0;
+    virtual TPattern* GetPenPattern(int index) const = 0;
+    // Pattern bitmaps for brushes; null when Index is out of range.
+    virtual int GetBrushPatternCount() const = 0;
+    virtual std::shared_ptr<const TBitmap> GetBrushPattern(int index) const = 0;
+
+    virtual void ClearUndoList() = 0;
+
+    // ---- defaults for new figures and layers ---------------------------------
+
+    virtual int DefaultPenWidth() const = 0;
+    virtual TColor DefaultPenColor() const = 0;
+    virtual int DefaultPenStyle() const = 0;
+    virtual TColor DefaultBrushColor() const = 0;
+    virtual int DefaultBrushStyle() const = 0;
+    virtual int DefaultRowStyle() const = 0;
+    virtual int DefaultArcStyle() const = 0;
+    virtual bool DefaultPLineClosed() const = 0;
+    // Millimetres.
+    virtual double DefaultTextHeight() const = 0;
+    virtual const TFont& Font() const = 0;
+    virtual std::string DefaultPictureFolder() const = 0;
+
+    virtual TVertZero VerticalZero() const = 0;
+    virtual THorzZero HorizontalZero() const = 0;
+    // Page size in millimetres.
+    virtual double WorkWidth() const = 0;
+    virtual double WorkHeight() const = 0;
+    virtual void SetWorkWidth(double value) = 0;
+    virtual void SetWorkHeight(double value) = 0;
+    // The map scale 1 : MapScale.
+    virtual int MapScale() const = 0;
+    virtual TRulerSystem RulerSystem() const = 0;
+    // True: no extended fills, every figure fills with the platform brush.
+    virtual bool NativeFill() const = 0;
+    virtual std::string TextureFolder() const = 0;
+    virtual bool MirrorStraight() const = 0;
+    // Shift state (bit 0 Shift) of the last mouse press or move on the surface.
+    virtual uint8_t LastShiftState() const = 0;
+    virtual std::string UserFigureName() const = 0;
+
+    // ---- rendering engine ----------------------------------------------------
+
+    // The drawing's engine, with the conversions of its view installed;
+    // figures use it to convert between world and device pixels outside of
+    // drawing too.
+    virtual TQVDrawEngine& Engine() = 0;
+
+    // ---- events --------------------------------------------------------------
+
+    // OnFigureModify (when assigned).
+    virtual void FireFigureModify(TFigure* figure) = 0;
+    // OnLayerInitData, OnLayerSaveData, OnLayerLoadData (when assigned). The
+    // owner writes a layer's data into Stream on save and reads it from
+    // Stream (positioned at 0) on load.
+    virtual void FireLayerInitData(TLayer* layer) = 0;
+    virtual void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) = 0;
+    virtual void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) = 0;
+    // OnUserDraw: true when the owner drew the figure. Figure is the figure's
+    // handle-registry id; Mode's low byte is the grayed flag.
+    virtual bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode,
+                                     THandle figure) = 0;
+    // OnUserHitTest: true when the owner tested; Test then holds its verdict.
+    virtual bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test,
+                                        double x, double y) = 0;
+
+    // ---- operations on the selection (the edit tools) -------------------------
+
+    virtual void MoveSelection(double dx, double dy) = 0;
+    virtual void RotateSelection(const TDoublePoint& centre, double angle) = 0;
+    virtual void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) = 0;
+    virtual void DuplicateSelection(double dx, double dy) = 0;
+    virtual void DuplicateSelectionAsBezier(double dx, double dy) = 0;
+    virtual void ArrayPolarSelection(const TDoublePoint& centre, double angle) = 0;
+    virtual void ArrayRectSelection(int columns, int rows, double dx, double dy) = 0;
+    virtual void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) = 0;
+    virtual void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) = 0;
+    // Makes figures of the metafile's records, groups and places them (X = Y
+    // = -1 centres on the page); returns the group or null.
+    virtual TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x,
+                                       double y) = 0;
+};
+
+} // namespace orvane

@@ -1,0 +1,285 @@
+#pragma once
+// The rendering engine: the one object through which figures, the drawing
+// view and the block preview draw. Callers speak world millimetres (Y up);
+// the engine converts through the four callbacks its owner installs, rounds
+// to whole pixels and draws on the canvas it was given.
+
+#include "geometry/WorldTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Region.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class TBitmap;
+class TQVDrawEngine;
+
+// Arrow styles of lines: Right is a head at the end point, Left at the start
+// point, Solid a filled triangle, Light its two open sides.
+enum TRowStyle : uint8_t {
+    rsNone, rsRightSolid, rsLeftSolid, rsBothSolid, rsRightLight, rsLeftLight, rsBothLight
+};
+
+// The engine's own long dash (pen style code 7): 2 mm drawn, 0.75 mm gap.
+constexpr int PenStyleLongDash = 7;
+constexpr double LongDashLength = 2.0;
+constexpr double LongDashGap = 0.75;
+
+// Platform pen style of a figure's pen style code: 0..6 through the table;
+// the long dash and any other code draw solid.
+TPenStyle PenStyleOf(int code);
+
+// A line pattern laid along a path. The figures' line patterns implement it;
+// the engine walks the path and hands each piece over.
+class TLinePattern {
+public:
+    virtual ~TLinePattern() = default;
+    // Length of one unit of the motif and the gap after it (mm).
+    virtual double UnitLength() const = 0;
+    virtual double GapLength() const = 0;
+    // Whether the motif has pen-stroke segments, and shape objects.
+    virtual bool HasStrokes() const = 0;
+    virtual bool HasObjects() const = 0;
+    // Starts a pass (Objects false: the strokes, true: the shape objects).
+    virtual void BeginStroke(TQVDrawEngine& engine, bool objects) = 0;
+    // Lays the motif along a straight piece from A to B, or along a Bezier
+    // segment P[0..3], sampled Samples times.
+    virtual void LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a,
+                             const TDoublePoint& b, int samples) = 0;
+    virtual void LayCurve(TQVDrawEngine& engine, bool objects, const TDoublePoint* p, int samples) = 0;
+};
+
+// Font attributes of a canvas as the text panel set-up found them, given back
+// with SetFont. The character extra travels with them, so the spacing a panel
+// uses ends with the panel.
+struct TSavedFont {
+    TFont Font;
+    int CharacterExtra = 0;
+};
+
+class TQVDrawEngine {
+public:
+    using TPointConverter = std::function<void(double& x, double& y, double& z)>;
+    using TDimConverter = std::function<void(double& value)>;
+
+    TQVDrawEngine();
+    ~TQVDrawEngine();
+    TQVDrawEngine(const TQVDrawEngine&) = delete;
+    TQVDrawEngine& operator=(const TQVDrawEngine&) = delete;
+
+    // ---- fields ------------------------------------------------------------
+    // Target of every drawing call; the placeholder until SetCanvas.
+    TCanvas* Canvas = nullptr;
+    // Working surface for composing transparent pictures (owned).
+    std::unique_ptr<TBitmap> ScratchBitmap;
+    TPointConverter OnConvertPoint;
+    TDimConverter OnConvertDim;
+    TPointConverter OnDeConvertPoint;
+    TDimConverter OnDeConvertDim;
+    // The picture drawn so far when a printed page goes through a bitmap.
+    TBitmap* ViewBitmap = nullptr;
+    bool Printing = false;
+    bool Isometric = false;
+    // The region last selected with SetClipRegion (not owned).
+    HRGN ClipRegion = 0;
+    // Copy of the clip in force made by IntersectClip (owned).
+    HRGN SavedClipRegion = 0;
+
+    // ---- set-up ------------------------------------------------------------
+    void SetCanvas(TCanvas& canvas);
+
+    // ---- conversions (identity while no callback is installed) -------------
+    void ConvertPoint(double& x, double& y, double& z) const;
+    void ConvertDim(double& value) const;
+    void DeConvertPoint(double& x, double& y, double& z) const;
+    void DeConvertDim(double& value) const;
+    // Conveniences: the converted copy.
+    double ConvertedDim(double value) const;
+    double DeConvertedDim(double value) const;
+    TDoublePoint ConvertedPoint(const TDoublePoint& p, bool keepZ = true) const;
+    TPoint DevicePoint(const TDoublePoint& p, bool keepZ = true) const;
+
+    // ---- path steps and simple figures ----------------------------------------
+    void MoveToPoint(const TDoublePoint& p);
+    void LineToPoint(const TDoublePoint& p);
+    void MoveToXY(double x, double y);
+    void LineToXY(double x, double y);
+    void BezierTo(double x1, double y1, double x2, double y2, double x3, double y3);
+    void EllipseXY(double left, double top, double right, double bottom);
+    void RectangleXY(double left, double top, double right, double bottom);
+
+    // ---- polygons, polylines and regions --------------------------------------
+    HRGN CreatePolygonRegion(const TDoublePointArr& points) const;
+    HRGN CreateQuadRegion(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                          const TDoublePoint& p4) const;
+    void PolygonWithRegion(const TDoublePointArr& points, HRGN& region);
+    // Converts Points in place (they hold device coordinates afterwards).
+    void PolylinePoints(TDoublePointArr& points);
+    void DrawPoints(const TDoublePointArr& points, bool filled);
+
+    // ---- arrow lines ------------------------------------------------------------
+    void DrawArrowLine(const TDoublePoint& p1, const TDoublePoint& p2, TColor color, int width,
+                       int penStyle, int arrowStyle, double headLength, double headHalfWidth,
+                       bool hollowHeads);
+    void DrawArrowLineXY(TColor color, int width, double x1, double y1, double x2, double y2,
+                         int penStyle, int arrowStyle, double headLength, double headHalfWidth,
+                         bool hollowHeads);
+    void DrawScreenArrowLine(int x1, int y1, int x2, int y2, TColor color, int width, int penStyle,
+                             int arrowStyle);
+    void DrawScreenArrowLineXY(TColor color, int width, double x1, double y1, double x2, double y2,
+                               int penStyle, int arrowStyle);
+    void DrawPolylineArrows(const TDoublePointArr& points, TColor color, int width, int penStyle,
+                            int arrowStyle);
+    void DrawArrowHead(bool filled, double x1, double y1, double x2, double y2, double headLength,
+                       double headHalfWidth);
+    void DrawScreenArrowHead(int x1, int y1, int x2, int y2, int headHalfWidth, int headLength,
+                             bool filled);
+
+    // ---- clipping ---------------------------------------------------------------
+    void SetClipRegion(HRGN region);
+    void IntersectClip(HRGN region);
+    void RestoreClip();
+
+    // ---- shapes -----------------------------------------------------------------
+    void DrawFilledPolygon(const TDoublePointArr& points, TColor color, int width, int penStyle,
+                           TColor brushColor, TBrushStyle brushStyle, HRGN& region,
+                           const TBitmap* pattern);
+    void DrawCircle(TColor penColor, int width, double x, double y, double radius, int penStyle,
+                    TColor brushColor, TBrushStyle brushStyle, HRGN& region, int reserved,
+                    bool hatched);
+    void DrawCirclePoint(const TDoublePoint& center, TColor penColor, double radius, int width,
+                         int penStyle, TColor brushColor, TBrushStyle brushStyle, HRGN& region,
+                         bool hatched);
+    void DrawCircleAt(const TDoublePoint& center, double radius);
+    void DrawCross(const TDoublePoint& center, TColor color, int width, int penStyle, double halfSize,
+                   bool turned);
+    void DrawDot(const TDoublePoint& p);
+    void DrawDotColored(const TDoublePoint& p, TColor color);
+    void DrawScreenCircle(int x, int y, int radius, TColor color, int width, int penStyle,
+                          TColor brushColor, TBrushStyle brushStyle, HRGN& region);
+    void DrawEllipse(TColor color, int width, double cx, double cy, double rx, double ry,
+                     double rotation, int penStyle, TColor brushColor, TBrushStyle brushStyle,
+                     HRGN& region, bool open);
+    void DrawEllipseArc(TColor color, int width, double cx, double cy, double rx, double ry,
+                        double startAngle, double endAngle, double rotation, int penStyle,
+                        TColor brushColor, TBrushStyle brushStyle, TArcStyle arcStyle, HRGN& region,
+                        TDoublePoint& startPoint, TDoublePoint& endPoint, bool open, int arrowStyle);
+    void DrawCircleArc(TColor color, int width, double cx, double cy, double r, double startAngle,
+                       double endAngle, int penStyle, TColor brushColor, TBrushStyle brushStyle,
+                       TArcStyle arcStyle, HRGN& region, TDoublePoint& startPoint,
+                       TDoublePoint& endPoint, bool open, int arrowStyle, double headLength,
+                       double headHalfWidth);
+    void DrawPath(const TDoublePointArr& points, int count, TColor color, int width, int penStyle,
+                  TColor brushColor, TBrushStyle brushStyle, bool filled, bool open,
+                  TLinePattern* linePattern, HRGN& region, int arrowStyle, double headLength,
+                  double headHalfWidth, const TBitmap* patternBitmap);
+
+    // ---- pictures -----------------------------------------------------------------
+    // A transparent picture leaves out the pixels of its bottom-left pixel's colour.
+    void DrawAlignedGraphic(const TDoubleRect& box, uint8_t vAlign, double offsetX, double offsetY,
+                            uint8_t hAlign, const TBitmap& graphic, bool transparent = false);
+    void DrawGraphic(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                     const TDoublePoint& p4, TColor color, int width, int penStyle, bool transparent,
+                     const TBitmap& graphic);
+    void DrawBitmapObject(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                          const TDoublePoint& p4, TColor color, int width, int penStyle,
+                          bool transparent, bool& changed, const TBitmap* bitmap,
+                          std::unique_ptr<TBitmap>& cache, int reserved, bool skew, HRGN& region);
+    static bool CornersRotated(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);
+
+    // Turned and skewed copies of a bitmap (24 bits per pixel).
+    void SkewBitmap(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const TBitmap& source,
+                    std::unique_ptr<TBitmap>& output, bool transparent);
+    bool TurnBitmap(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const TBitmap& source,
+                    std::unique_ptr<TBitmap>& output, bool transparent);
+    void RotateBitmap(const TBitmap& source, std::unique_ptr<TBitmap>& output, double angle,
+                      bool transparent);
+
+    // ---- world primitives ---------------------------------------------------------
+    void DrawSegment(const TDoublePoint& p1, const TDoublePoint& p2);
+    void DrawBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                    const TDoublePoint& p3);
+    void DrawRotatedEllipse(const TDoublePoint& centre, double rx, double ry, double angle);
+    void FillWorldRect(const TDoubleRect& r, TColor color, TBrushStyle brushStyle);
+
+    // ---- text -------------------------------------------------------------------------
+    void DrawText(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                  const TDoublePoint& p4, double angle, std::string_view text, const TFont& font,
+                  double fontHeight, double charWidth, double spacing, int& height, int& width);
+    void FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                      const TDoublePoint& p4, std::string_view text, const TFont& font,
+                      double spacing, double& charWidth, double& fontHeight);
+    void MeasureText(double& width, double& height, std::string_view text, const TFont& font,
+                     double fontHeight, double charWidth, double spacing);
+    void DrawCenteredText(const TDoublePoint& p, TColor color, std::string_view text,
+                          const std::string& fontName, double fontHeight);
+    void DrawCalibrateLabel(const TDoublePoint& p, TColor color, std::string_view text,
+                            const std::string& fontName, int size);
+    TSavedFont MakeTextPanelFont(const std::string& fontName, uint8_t style, double fontHeight,
+                                 double charWidth, double spacing, double angle, int charset,
+                                 TColor color);
+    void DrawTextPanel(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                       const TDoublePoint& p4, std::string_view text, uint8_t vertAlign,
+                       uint8_t horzAlign);
+    void SetFont(const TSavedFont& font);
+
+    // ---- dimension annotations and markers ------------------------------------------
+    void DrawHDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                      TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                      uint8_t textPosition, uint8_t endType, HRGN& region);
+    void DrawVDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                      TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                      uint8_t textPosition, uint8_t endType, HRGN& region);
+    void DrawADimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                      TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                      uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal, HRGN& region);
+    void DrawCDimLine(const TDoublePoint& p1, const TDoublePoint& p2, std::string_view text,
+                      const std::string& fontName, uint8_t fontStyle, TColor lineColor,
+                      TColor fontColor, double fontHeight, uint8_t labeling, uint8_t textPosition,
+                      uint8_t endType, uint8_t alwaysHorizontal, uint8_t outerGuide,
+                      uint8_t innerGuide, HRGN& region);
+    void DrawArcDimLine(const TDoublePoint& centre, std::string_view text, double radius,
+                        double startAngle, double endAngle, const std::string& fontName,
+                        uint8_t fontStyle, TColor lineColor, TColor fontColor, double fontHeight,
+                        double extension, uint8_t dimPosition, HRGN& region, TDoublePoint& arcStart,
+                        TDoublePoint& arcEnd);
+    void DrawMarker(uint8_t shape, TColor color, const TDoublePoint& p, double size, bool xorMode);
+
+private:
+    void layLongDash(const TDoublePoint& p1, const TDoublePoint& p2);
+    void drawPathArrows(const TDoublePointArr& points, int count, int arrowStyle, double headLength,
+                        double headHalfWidth);
+    void layPattern(const TDoublePointArr& points, int count, TLinePattern& pattern);
+    void drawPicture(const TRect& box, const TBitmap& picture, bool transparent);
+    // The device rectangle the canvas may still paint (clip box within the surface).
+    bool visibleBox(TRect& box) const;
+    // Regions of what is drawn, limited to a window round the canvas: hit
+    // tests never look further, and the platform's regions grow with the
+    // number of scan lines they span (a huge shape from a file would stall).
+    HRGN boundedPolygonRegion(const TPoint* points, int count) const;
+    HRGN boundedEllipticRegion(int64_t left, int64_t top, int64_t right, int64_t bottom) const;
+    // The label font of the dimension renderers; false for an empty label.
+    bool dimLabelFont(std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                      TColor fontColor, double fontHeight, int escapement, double& labelWidth,
+                      double& labelHeight);
+    void dimLabelBackground(bool opaqueWhite);
+    void dimEndMarksStraight(uint8_t endType, const TDoublePoint& a, const TDoublePoint& b,
+                             TColor lineColor, bool vertical, double t1);
+    struct TDimFrame;
+    void drawTurnedDim(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                       std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                       TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                       uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
+                       bool circle, uint8_t outerGuide, uint8_t innerGuide, HRGN& region);
+
+    std::unique_ptr<TBitmap> placeholder_;
+};
+
+} // namespace orvane

@@ -1,0 +1,269 @@
+// Rendering engine: single-line texts, fitting a text to its box, measured
+// texts, centred labels, the calibration label and word-wrapped text panels.
+
+#include "geometry/DrawEngine.h"
+
+#include "geometry/PointGeometry.h"
+#include "platform/Bitmap.h"
+#include "platform/Round.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvane {
+
+using std::numbers::pi;
+
+namespace {
+
+constexpr double MinTextHeight = 4.0;
+// The widest character cell a fitted text may ask for, in pixels.
+constexpr int MaxFitWidth = 8192;
+
+int EscapementOf(double angle)
+{
+    return Round(angle * 1800 / pi);
+}
+
+// Puts the character extra back as it was when the scope began.
+class TCharacterExtraScope {
+public:
+    explicit TCharacterExtraScope(TCanvas& canvas)
+        : canvas_(canvas)
+        , saved_(canvas.TextCharacterExtra())
+    {
+    }
+    ~TCharacterExtraScope() { canvas_.SetTextCharacterExtra(saved_); }
+    TCharacterExtraScope(const TCharacterExtraScope&) = delete;
+    TCharacterExtraScope& operator=(const TCharacterExtraScope&) = delete;
+
+private:
+    TCanvas& canvas_;
+    int saved_;
+};
+
+} // namespace
+
+void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
+                             const TDoublePoint& /*p3*/, const TDoublePoint& /*p4*/, double angle,
+                             std::string_view text, const TFont& font, double fontHeight,
+                             double charWidth, double spacing, int& height, int& width)
+{
+    width = 0;
+    height = 0;
+    const double h = ConvertedDim(fontHeight);
+    if (!(h >= MinTextHeight))
+        return;
+    TCanvas& c = *Canvas;
+    const TFont saved = c.Font();
+    TCharacterExtraScope extra(c);
+    c.Font() = font;
+    c.Font().Height = Round(h);
+    c.Brush().Color = clNone;
+    c.Brush().Style = bsClear;
+    TDoublePoint o = ConvertedPoint(p1, false);
+    const int e = EscapementOf(-angle);
+    if (angle != 0)
+        c.Font().Escapement = e;
+    const TTextMetric tm = c.TextMetrics();
+    if (charWidth != 0)
+        c.Font().Width = Round(ConvertedDim(charWidth));
+    if (angle != 0) {
+        TPoint turned;
+        RotateDevicePoint(e, RoundXY(o.X, o.Y), RoundXY(o.X, o.Y - tm.InternalLeading / 3), turned);
+        o = PointToDoublePoint(turned);
+    }
+    double s = 0;
+    if (spacing != 0) {
+        s = ConvertedDim(spacing);
+        c.SetTextCharacterExtra(Round(s));
+    } else {
+        c.SetTextCharacterExtra(0);
+    }
+    c.TextOut(Round(o.X), Round(o.Y), text);
+    const TSize ext = c.TextExtent(text);
+    height = ext.cy;
+    width = ext.cx - Round(s);
+    c.Font() = saved;
+}
+
+void TQVDrawEngine::FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2,
+                                 const TDoublePoint& /*p3*/, const TDoublePoint& p4,
+                                 std::string_view text, const TFont& font, double spacing,
+                                 double& charWidth, double& fontHeight)
+{
+    TCanvas& c = *Canvas;
+    TCharacterExtraScope extra(c);
+    c.Font() = font;
+    c.Brush().Color = clNone;
+    c.Brush().Style = bsClear;
+    const double a = LineAngle(p1, p2);
+    if (a != 0)
+        c.Font().Escapement = EscapementOf(-a);
+    fontHeight = std::fabs(PointDistance(p1, p4, true));
+    c.Font().Height = Round(ConvertedDim(fontHeight));
+    const double l = ConvertedDim(std::fabs(PointDistance(p1, p2, true)));
+    const double s = ConvertedDim(spacing);
+    if (text.empty()) {
+        charWidth = 0;
+        return;
+    }
+    // Characters, not bytes: continuation bytes of UTF-8 do not count.
+    const auto chars = std::count_if(text.begin(), text.end(),
+                                     [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; });
+    const double start = l / double(std::max<std::ptrdiff_t>(chars, 1)) - Round(s);
+    int n = std::clamp(Round(start) + (std::isfinite(start) ? 1 : 0), 0, MaxFitWidth);
+    c.SetTextCharacterExtra(Round(s));
+    auto fits = [&](int w) {
+        c.Font().Width = w;
+        return !(c.TextExtent(text).cx > l);
+    };
+    if (!fits(n) && n > 0) {
+        // Narrow the width down one pixel at a time; a long way down (a huge
+        // box from a file) is halved first so the work stays bounded.
+        int lo = 0;
+        int hi = n;
+        while (hi - lo > 64) {
+            const int mid = lo + (hi - lo) / 2;
+            if (fits(mid))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        n = hi;
+        while (!fits(n) && n > 0)
+            --n;
+        if (n == 0)
+            fits(0);
+    }
+    charWidth = DeConvertedDim(n);
+}
+
+void TQVDrawEngine::MeasureText(double& width, double& height, std::string_view text,
+                                const TFont& font, double fontHeight, double charWidth,
+                                double spacing)
+{
+    const double h = ConvertedDim(fontHeight);
+    if (!(h >= MinTextHeight))
+        return;
+    TCanvas& c = *Canvas;
+    const TFont saved = c.Font();
+    TCharacterExtraScope extra(c);
+    c.Font() = font;
+    c.Font().Height = Round(h);
+    if (charWidth != 0)
+        c.Font().Width = Round(ConvertedDim(charWidth));
+    double s = 0;
+    if (spacing != 0) {
+        s = ConvertedDim(spacing);
+        c.SetTextCharacterExtra(Round(s));
+    } else {
+        c.SetTextCharacterExtra(0);
+    }
+    const TSize ext = c.TextExtent(text);
+    width = DeConvertedDim(ext.cx - Round(s));
+    height = DeConvertedDim(ext.cy);
+    c.Font() = saved;
+}
+
+void TQVDrawEngine::DrawCenteredText(const TDoublePoint& p, TColor color, std::string_view text,
+                                     const std::string& fontName, double fontHeight)
+{
+    const double h = ConvertedDim(fontHeight);
+    if (!(h >= MinTextHeight))
+        return;
+    TCanvas& c = *Canvas;
+    c.Brush().Color = clNone;
+    c.Brush().Style = bsClear;
+    c.Font().Name = fontName;
+    const TDoublePoint d = ConvertedPoint(p, false);
+    c.Font().Height = Round(h);
+    c.Font().Color = color;
+    const TSize ext = c.TextExtent(text);
+    c.TextOut(Round(d.X) - ext.cx / 2, Round(d.Y) - ext.cy / 2, text);
+}
+
+void TQVDrawEngine::DrawCalibrateLabel(const TDoublePoint& p, TColor color, std::string_view text,
+                                       const std::string& fontName, int size)
+{
+    const TPoint d = DevicePoint(p, false);
+    // The label is stamped inverted: a black bitmap with the text in Color,
+    // XOR-ed onto the canvas, so that stamping it again removes it.
+    TBitmap probe(1, 1);
+    TFont f;
+    f.Name = fontName;
+    f.Height = -Round(double(std::clamp(size, 1, 1000)) * probe.Canvas().DpiY() / 72.0);
+    f.Color = color;
+    probe.Canvas().Font() = f;
+    const TSize ext = probe.Canvas().TextExtent(text);
+    TBitmap label(std::clamp(ext.cx + 10, 1, 16384), std::clamp(ext.cy + 10, 1, 16384));
+    TCanvas& lc = label.Canvas();
+    lc.Brush().Color = clBlack;
+    lc.Brush().Style = bsSolid;
+    lc.FillRect({0, 0, label.Width(), label.Height()});
+    lc.Font() = f;
+    lc.SetBkMode(TRANSPARENT);
+    lc.TextOut(0, 0, text);
+    Canvas->StretchBlt(d.X, d.Y, label.Width(), label.Height(), label, 0, 0, label.Width(),
+                       label.Height(), SRCINVERT);
+}
+
+TSavedFont TQVDrawEngine::MakeTextPanelFont(const std::string& fontName, uint8_t style,
+                                            double fontHeight, double charWidth, double spacing,
+                                            double angle, int charset, TColor color)
+{
+    TCanvas& c = *Canvas;
+    const double h = ConvertedDim(fontHeight);
+    TSavedFont saved{c.Font(), c.TextCharacterExtra()};
+    c.Font().Name = fontName;
+    c.Font().Style = style;
+    c.Font().Color = color;
+    c.Font().Charset = uint8_t(std::clamp(charset, 0, 255));
+    c.SetBkMode(TRANSPARENT);
+    c.Font().Height = Round(h);
+    if (angle != 0)
+        c.Font().Escapement = EscapementOf(angle);
+    if (charWidth != 0)
+        c.Font().Width = Round(ConvertedDim(charWidth));
+    if (spacing != 0)
+        c.SetTextCharacterExtra(Round(ConvertedDim(spacing)));
+    return saved;
+}
+
+void TQVDrawEngine::SetFont(const TSavedFont& font)
+{
+    Canvas->Font() = font.Font;
+    Canvas->SetTextCharacterExtra(font.CharacterExtra);
+}
+
+void TQVDrawEngine::DrawTextPanel(const TDoublePoint& p1, const TDoublePoint& p2,
+                                  const TDoublePoint& p3, const TDoublePoint& p4,
+                                  std::string_view text, uint8_t vertAlign, uint8_t horzAlign)
+{
+    TCanvas& cv = *Canvas;
+    TDoublePoint d[4] = {ConvertedPoint(p1, false), ConvertedPoint(p2, false),
+                         ConvertedPoint(p3, false), ConvertedPoint(p4, false)};
+    const double c = LineAngle(d[0], d[1]);
+    if (c != 0) {
+        SetRotateTransform(cv, c);
+        const TDoublePoint origin{};
+        for (TDoublePoint& p : d)
+            RotatePoint(origin, p, p, -c);
+    }
+    TRect r = RoundToRect(d[0].X, d[0].Y, d[2].X, d[2].Y);
+    const uint32_t flag = horzAlign == 0 ? DT_CENTER : horzAlign == 2 ? DT_RIGHT : DT_LEFT;
+    if (vertAlign == 0 || vertAlign == 2) {
+        TRect m = r;
+        cv.DrawText(text, m, flag | DT_WORDBREAK | DT_CALCRECT);
+        if (vertAlign == 0)
+            r.Top = r.Top + Round((double(r.Bottom) - m.Bottom) / 2);
+        else
+            r.Top = r.Bottom - (m.Bottom - m.Top);
+    }
+    cv.DrawText(text, r, flag | DT_WORDBREAK | DT_NOCLIP);
+    if (c != 0)
+        ResetTransform(cv);
+}
+
+} // namespace orvane

@@ -1,0 +1,41 @@
+#pragma once
+// The built-in texture tiles: 24 tiles of 128 x 128 pixels, drawn by code,
+// stacked top to bottom into one strip (the program's "TEXTURES" bitmap).
+// Every tile is deterministic and wraps seamlessly at its edges.
+
+#include "platform/Bitmap.h"
+
+#include <QImage>
+
+#include <array>
+#include <memory>
+
+namespace orvane {
+
+constexpr int TextureTileSize = 128;
+constexpr int TextureCount = 24;
+// The texture number of a picture-file texture, which the caller builds.
+constexpr int PictureTextureNumber = 25;
+
+// Names of tiles 1..24 (index 0 is tile 1).
+extern const std::array<const char*, TextureCount> TextureNames;
+
+// Draws the strip afresh: 128 x 3072 pixels, 24 bits (B, G, R).
+QImage MakeTextureStrip();
+// The strip, drawn once on first use and then shared (GUI thread only).
+const QImage& TextureStrip();
+
+// Tile N (1..24) as a new 128 x 128 24-bit image; a null image for any other
+// N (25 is the caller's picture texture).
+QImage GetTextureImage(int N);
+
+// Tile N as a new bitmap owned by the caller; null for N outside 1..24.
+inline std::unique_ptr<TBitmap> GetTextureBitmap(int N)
+{
+    QImage tile = GetTextureImage(N);
+    if (tile.isNull())
+        return nullptr;
+    return std::make_unique<TBitmap>(std::move(tile));
+}
+
+} // namespace orvane

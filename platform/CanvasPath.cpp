@@ -1,0 +1,394 @@
+#include "platform/CanvasPath.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include "platform/Round.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace orvane {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Control distance of a quarter ellipse as a share of its radius.
+constexpr double kQuarter = 0.55228474983079339840;
+
+} // namespace
+
+void TGdiPath::Clear()
+{
+    points_.clear();
+    types_.clear();
+    figureOpen_ = false;
+}
+
+void TGdiPath::MoveTo(QPointF p)
+{
+    // A move after a move replaces it, as a lone move draws nothing.
+    if (!types_.empty() && types_.back() == PT_MOVETO) {
+        points_.back() = p;
+    } else {
+        points_.push_back(p);
+        types_.push_back(PT_MOVETO);
+    }
+    figureOpen_ = true;
+}
+
+void TGdiPath::LineTo(QPointF p, QPointF current)
+{
+    if (!figureOpen_)
+        MoveTo(current);
+    points_.push_back(p);
+    types_.push_back(PT_LINETO);
+}
+
+void TGdiPath::BezierTo(QPointF c1, QPointF c2, QPointF end, QPointF current)
+{
+    if (!figureOpen_)
+        MoveTo(current);
+    points_.push_back(c1);
+    points_.push_back(c2);
+    points_.push_back(end);
+    types_.insert(types_.end(), 3, PT_BEZIERTO);
+}
+
+void TGdiPath::CloseFigure()
+{
+    if (figureOpen_ && !types_.empty() && types_.back() != PT_MOVETO)
+        types_.back() |= PT_CLOSEFIGURE;
+    figureOpen_ = false;
+}
+
+void TGdiPath::AddPolyline(const TPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    MoveTo(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i < count; ++i)
+        LineTo(QPointF(points[i].X, points[i].Y), {});
+}
+
+void TGdiPath::AddPolygon(const TPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    AddPolyline(points, count);
+    CloseFigure();
+}
+
+void TGdiPath::AddPainterPath(const QPainterPath& p)
+{
+    const int n = p.elementCount();
+    int start = -1;
+    QPointF startPoint;
+    auto finish = [&](int endIndex) {
+        // Closes the figure begun at Start when its last point returns to it.
+        if (start < 0 || endIndex <= start)
+            return;
+        if (points_.back() == startPoint && types_.back() == PT_LINETO && points_.size() >= 2) {
+            points_.pop_back();
+            types_.pop_back();
+        }
+        if (points_.back() == startPoint || figureOpen_)
+            CloseFigure();
+    };
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            finish(i);
+            figureOpen_ = false;
+            MoveTo(QPointF(e.x, e.y));
+            start = i;
+            startPoint = QPointF(e.x, e.y);
+            break;
+        case QPainterPath::LineToElement:
+            LineTo(QPointF(e.x, e.y), QPointF(e.x, e.y));
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < n) {
+                const QPainterPath::Element c2 = p.elementAt(i + 1);
+                const QPainterPath::Element end = p.elementAt(i + 2);
+                BezierTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y), QPointF(e.x, e.y));
+                i += 2;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    finish(n);
+}
+
+void TGdiPath::Append(const TGdiPath& other)
+{
+    points_.insert(points_.end(), other.points_.begin(), other.points_.end());
+    types_.insert(types_.end(), other.types_.begin(), other.types_.end());
+    figureOpen_ = other.figureOpen_;
+}
+
+void TGdiPath::CloseAll()
+{
+    for (size_t i = 0; i < types_.size(); ++i) {
+        const bool lastOfFigure = i + 1 == types_.size() || types_[i + 1] == PT_MOVETO;
+        if (lastOfFigure && types_[i] != PT_MOVETO)
+            types_[i] |= PT_CLOSEFIGURE;
+    }
+    figureOpen_ = false;
+}
+
+void TGdiPath::Flatten()
+{
+    std::vector<QPointF> pts;
+    std::vector<uint8_t> types;
+    pts.reserve(points_.size());
+    types.reserve(types_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const uint8_t t = types_[i] & ~PT_CLOSEFIGURE;
+        if (t == PT_BEZIERTO && i + 2 < points_.size() && !pts.empty()) {
+            const QPointF p0 = pts.back();
+            const QPointF c1 = points_[i], c2 = points_[i + 1], p3 = points_[i + 2];
+            // Enough steps that no chord strays more than about a quarter pixel.
+            const double len = std::hypot(c1.x() - p0.x(), c1.y() - p0.y())
+                + std::hypot(c2.x() - c1.x(), c2.y() - c1.y())
+                + std::hypot(p3.x() - c2.x(), p3.y() - c2.y());
+            int steps = 1;
+            if (std::isfinite(len))
+                steps = std::clamp(static_cast<int>(std::sqrt(len) * 1.5) + 1, 1, 256);
+            for (int s = 1; s <= steps; ++s) {
+                const double u = static_cast<double>(s) / steps, v = 1 - u;
+                const QPointF q = p0 * (v * v * v) + c1 * (3 * v * v * u) + c2 * (3 * v * u * u) + p3 * (u * u * u);
+                pts.push_back(s == steps ? p3 : q);
+                types.push_back(PT_LINETO);
+            }
+            if (types_[i + 2] & PT_CLOSEFIGURE)
+                types.back() |= PT_CLOSEFIGURE;
+            i += 2;
+        } else {
+            pts.push_back(points_[i]);
+            types.push_back(types_[i] == PT_BEZIERTO ? static_cast<uint8_t>(PT_LINETO) : types_[i]);
+        }
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+}
+
+QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode) const
+{
+    QPainterPath p;
+    p.setFillRule(mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const size_t n = points_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t t = types_[i] & ~PT_CLOSEFIGURE;
+        if (t == PT_MOVETO) {
+            p.moveTo(points_[i]);
+        } else if (t == PT_BEZIERTO && i + 2 < n) {
+            p.cubicTo(points_[i], points_[i + 1], points_[i + 2]);
+            i += 2;
+        } else {
+            p.lineTo(points_[i]);
+        }
+        if (types_[i] & PT_CLOSEFIGURE)
+            p.closeSubpath();
+    }
+    return p;
+}
+
+QRectF ShapeBox(int32_t l, int32_t t, int32_t r, int32_t b, double inset)
+{
+    double x1 = l, y1 = t, x2 = r, y2 = b;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    x2 -= 1;
+    y2 -= 1;
+    if (inset > 0) {
+        x1 += inset;
+        y1 += inset;
+        x2 -= inset;
+        y2 -= inset;
+        if (x2 < x1)
+            x1 = x2 = (x1 + x2) / 2;
+        if (y2 < y1)
+            y1 = y2 = (y1 + y2) / 2;
+    }
+    return QRectF(QPointF(x1, y1), QPointF(std::max(x1, x2), std::max(y1, y2)));
+}
+
+namespace {
+
+// Point of the ellipse at parametric angle A (counter-clockwise on the
+// screen, y growing downwards).
+QPointF ellipsePoint(const QPointF& c, double rx, double ry, double a)
+{
+    return QPointF(c.x() + rx * std::cos(a), c.y() - ry * std::sin(a));
+}
+
+// Appends Bezier pieces of at most a quarter turn from angle A0 through Sweep.
+void addEllipticArc(TGdiPath& path, const QPointF& c, double rx, double ry, double a0, double sweep)
+{
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    double a = a0;
+    for (int i = 0; i < pieces; ++i) {
+        const double b = a + step;
+        const QPointF p0 = ellipsePoint(c, rx, ry, a);
+        const QPointF p3 = ellipsePoint(c, rx, ry, b);
+        // Tangent of the parametric curve: (-rx sin a, -ry cos a).
+        const QPointF c1(p0.x() - k * rx * std::sin(a), p0.y() - k * ry * std::cos(a));
+        const QPointF c2(p3.x() + k * rx * std::sin(b), p3.y() + k * ry * std::cos(b));
+        path.BezierTo(c1, c2, p3, p0);
+        a = b;
+    }
+}
+
+} // namespace
+
+void AddEllipseFigure(TGdiPath& path, const QRectF& box)
+{
+    const QPointF c = box.center();
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    path.MoveTo(ellipsePoint(c, rx, ry, 0));
+    addEllipticArc(path, c, rx, ry, 0, 2 * kPi);
+    path.CloseFigure();
+}
+
+void AddRectangleFigure(TGdiPath& path, const QRectF& box)
+{
+    path.MoveTo(box.topLeft());
+    path.LineTo(box.topRight(), {});
+    path.LineTo(box.bottomRight(), {});
+    path.LineTo(box.bottomLeft(), {});
+    path.CloseFigure();
+}
+
+void AddRoundRectFigure(TGdiPath& path, const QRectF& box, double w, double h)
+{
+    const double rx = std::clamp(std::abs(w) / 2, 0.0, box.width() / 2);
+    const double ry = std::clamp(std::abs(h) / 2, 0.0, box.height() / 2);
+    if (rx <= 0 || ry <= 0) {
+        AddRectangleFigure(path, box);
+        return;
+    }
+    const double l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+    const double kx = rx * kQuarter, ky = ry * kQuarter;
+    path.MoveTo(QPointF(r - rx, t));
+    path.BezierTo(QPointF(r - rx + kx, t), QPointF(r, t + ry - ky), QPointF(r, t + ry), {});
+    path.LineTo(QPointF(r, b - ry), {});
+    path.BezierTo(QPointF(r, b - ry + ky), QPointF(r - rx + kx, b), QPointF(r - rx, b), {});
+    path.LineTo(QPointF(l + rx, b), {});
+    path.BezierTo(QPointF(l + rx - kx, b), QPointF(l, b - ry + ky), QPointF(l, b - ry), {});
+    path.LineTo(QPointF(l, t + ry), {});
+    path.BezierTo(QPointF(l, t + ry - ky), QPointF(l + rx - kx, t), QPointF(l + rx, t), {});
+    path.CloseFigure();
+}
+
+void AddArcFigure(TGdiPath& path, const QRectF& box, QPointF p1, QPointF p2, bool clockwise, TArcKind kind)
+{
+    const QPointF c = box.center();
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    // The parametric angle of the point where a radial meets the ellipse:
+    // scale the radial by the other axis so no division by a zero radius occurs.
+    auto angleOf = [&](QPointF p) {
+        const double dx = (p.x() - c.x()) * ry, dy = -(p.y() - c.y()) * rx;
+        return (dx == 0 && dy == 0) ? 0.0 : std::atan2(dy, dx);
+    };
+    const double a1 = angleOf(p1);
+    const double a2 = angleOf(p2);
+    double sweep = a2 - a1;
+    if (!clockwise) {
+        while (sweep <= 1e-12)
+            sweep += 2 * kPi;
+        if (sweep > 2 * kPi)
+            sweep = 2 * kPi;
+    } else {
+        while (sweep >= -1e-12)
+            sweep -= 2 * kPi;
+        if (sweep < -2 * kPi)
+            sweep = -2 * kPi;
+    }
+    path.MoveTo(ellipsePoint(c, rx, ry, a1));
+    addEllipticArc(path, c, rx, ry, a1, sweep);
+    if (kind == akPie) {
+        path.LineTo(c, {});
+        path.CloseFigure();
+    } else if (kind == akChord) {
+        path.CloseFigure();
+    }
+}
+
+QColor ToQColor(TColor c)
+{
+    const TColor rgb = ColorToRGB(c);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+TColor FromQRgb(unsigned rgb)
+{
+    return RGB(static_cast<uint8_t>((rgb >> 16) & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
+               static_cast<uint8_t>(rgb & 0xFF));
+}
+
+// The pixels a fill of P covers, as a region (exactly what the painter fills).
+QRegion RegionOfPath(const QPainterPath& p)
+{
+    const QRectF bf = p.controlPointRect();
+    if (p.isEmpty() || !std::isfinite(bf.left()) || !std::isfinite(bf.right()) || !std::isfinite(bf.top())
+        || !std::isfinite(bf.bottom()))
+        return QRegion();
+    const double limit = 1e8;
+    if (std::abs(bf.left()) > limit || std::abs(bf.right()) > limit || std::abs(bf.top()) > limit
+        || std::abs(bf.bottom()) > limit)
+        return QRegion(p.toFillPolygon().toPolygon(), p.fillRule());
+    const QRect box(QPoint(Trunc(std::floor(bf.left())) - 1, Trunc(std::floor(bf.top())) - 1),
+                    QPoint(Trunc(std::ceil(bf.right())) + 1, Trunc(std::ceil(bf.bottom())) + 1));
+    const int64_t area = static_cast<int64_t>(box.width()) * box.height();
+    if (area > 4'000'000)
+        return QRegion(p.toFillPolygon().toPolygon(), p.fillRule());
+    QImage mask(box.size(), QImage::Format_RGB32);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.translate(-box.left(), -box.top());
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::white);
+        mp.drawPath(p);
+    }
+    std::vector<QRect> rects;
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && (row[x] & 0xFFFFFF) == 0)
+                ++x;
+            const int start = x;
+            while (x < mask.width() && (row[x] & 0xFFFFFF) != 0)
+                ++x;
+            if (x > start)
+                rects.emplace_back(box.left() + start, box.top() + y, x - start, 1);
+        }
+    }
+    QRegion r;
+    r.setRects(rects.data(), static_cast<int>(rects.size()));
+    return r;
+}
+
+std::vector<double> CosmeticDashes(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,86 @@
+#pragma once
+// The path of a device context and the outlines of the GDI shapes, shared by
+// the canvas backends. A path is a list of figures, each a run of points with
+// their types (PT_MOVETO starts a figure; PT_LINETO and three PT_BEZIERTO
+// points continue it; PT_CLOSEFIGURE is or-ed onto the last point of a closed
+// figure). Coordinates are logical (before the world transform).
+
+#include "platform/Canvas.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+#include <vector>
+
+class QColor;
+class QRegion;
+
+namespace orvane {
+
+class TGdiPath {
+public:
+    void Clear();
+    bool Empty() const { return points_.empty(); }
+    size_t Count() const { return points_.size(); }
+
+    // Starts a new figure at P.
+    void MoveTo(QPointF p);
+    // Continue the current figure (a figure starts at Current when there is none).
+    void LineTo(QPointF p, QPointF current);
+    void BezierTo(QPointF c1, QPointF c2, QPointF end, QPointF current);
+    void CloseFigure();
+
+    void AddPolyline(const TPoint* points, int count);
+    void AddPolygon(const TPoint* points, int count);
+    // Appends every sub-path of P as figures (a sub-path that returns to its
+    // start is closed).
+    void AddPainterPath(const QPainterPath& p);
+    void Append(const TGdiPath& other);
+
+    // Closes every open figure (what filling does).
+    void CloseAll();
+    // Replaces the Bezier pieces by lines.
+    void Flatten();
+
+    QPainterPath ToPainterPath(TPolyFillMode mode) const;
+
+    const std::vector<QPointF>& Points() const { return points_; }
+    const std::vector<uint8_t>& Types() const { return types_; }
+
+private:
+    std::vector<QPointF> points_;
+    std::vector<uint8_t> types_;
+    bool figureOpen_ = false;
+};
+
+// The box a shape call (Ellipse, Rectangle, RoundRect, Arc, Pie, Chord)
+// outlines: right and bottom edges excluded, so the outline of (0, 0, 10, 10)
+// runs through the pixel centres 0 and 9. Inset moves every edge inwards
+// (inside-frame pens).
+QRectF ShapeBox(int32_t l, int32_t t, int32_t r, int32_t b, double inset = 0);
+
+enum TArcKind { akArc, akPie, akChord };
+
+void AddEllipseFigure(TGdiPath& path, const QRectF& box);
+void AddRectangleFigure(TGdiPath& path, const QRectF& box);
+// W and H are the width and height of the corner ellipse.
+void AddRoundRectFigure(TGdiPath& path, const QRectF& box, double w, double h);
+// The arc from the radial through P1 to the radial through P2 (counter-
+// clockwise on the screen unless Clockwise); coinciding radials give the full
+// ellipse. Pie closes through the centre, Chord by the chord.
+void AddArcFigure(TGdiPath& path, const QRectF& box, QPointF p1, QPointF p2, bool clockwise, TArcKind kind);
+
+// The colour value as a Qt colour (system colours resolved; opaque).
+QColor ToQColor(TColor c);
+// And back ($00BBGGRR).
+TColor FromQRgb(unsigned rgb);
+
+// The pixels a fill of P (device coordinates) covers, exactly as the painter
+// fills them.
+QRegion RegionOfPath(const QPainterPath& p);
+
+// The cosmetic dash pattern of a pen style, in pixels (empty for solid).
+std::vector<double> CosmeticDashes(TPenStyle style);
+
+} // namespace orvane

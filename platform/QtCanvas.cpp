@@ -1,0 +1,1188 @@
+#include "platform/QtCanvas.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Round.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainterPathStroker>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+constexpr TColor CLR_INVALID = -1;
+
+QTransform toQt(const XFORM& x)
+{
+    return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
+}
+
+XFORM fromQt(const QTransform& t)
+{
+    XFORM x;
+    x.eM11 = static_cast<float>(t.m11());
+    x.eM12 = static_cast<float>(t.m12());
+    x.eM21 = static_cast<float>(t.m21());
+    x.eM22 = static_cast<float>(t.m22());
+    x.eDx = static_cast<float>(t.dx());
+    x.eDy = static_cast<float>(t.dy());
+    return x;
+}
+
+QPainter::CompositionMode compositionOf(TPenMode m)
+{
+    switch (m) {
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+bool isDashed(TPenStyle s)
+{
+    return s == psDash || s == psDot || s == psDashDot || s == psDashDotDot;
+}
+
+// Dash pattern of a geometric pen in units of its width: 3 widths per dash,
+// 1 per dot and per gap.
+QList<qreal> geometricDashes(TPenStyle s)
+{
+    switch (s) {
+    case psDash: return {3, 1};
+    case psDot: return {1, 1};
+    case psDashDot: return {3, 1, 1, 1};
+    case psDashDotDot: return {3, 1, 1, 1, 1, 1};
+    default: return {};
+    }
+}
+
+QString toQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int regionKind(const QRegion& r)
+{
+    if (r.isEmpty())
+        return NULLREGION;
+    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+} // namespace
+
+// ---- construction ------------------------------------------------------------
+
+TQtCanvas::TQtCanvas(QImage& image) : device_(&image), image_(&image)
+{
+}
+
+TQtCanvas::TQtCanvas(QPrinter& printer) : device_(&printer), printer_(&printer)
+{
+}
+
+TQtCanvas::~TQtCanvas()
+{
+    EndPaint();
+}
+
+void TQtCanvas::EndPaint()
+{
+    if (started_) {
+        painter_.end();
+        started_ = false;
+    }
+}
+
+bool TQtCanvas::NewPage()
+{
+    if (!printer_ || !ensure())
+        return false;
+    return printer_->newPage();
+}
+
+void TQtCanvas::invalidate()
+{
+    penValid_ = false;
+    brushValid_ = false;
+    bkApplied_ = false;
+    composition_ = QPainter::CompositionMode_SourceOver;
+}
+
+void TQtCanvas::begin()
+{
+    if (started_ || !device_)
+        return;
+    if (image_ && image_->isNull())
+        return;
+    if (!painter_.begin(device_))
+        return;
+    started_ = true;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    invalidate();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    applyClip();
+    applyTransform();
+}
+
+bool TQtCanvas::ensure()
+{
+    if (!started_)
+        begin();
+    return started_;
+}
+
+QPainter& TQtCanvas::Painter()
+{
+    ensure();
+    invalidate();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return painter_;
+}
+
+TSize TQtCanvas::Size() const
+{
+    if (!device_)
+        return {};
+    return {device_->width(), device_->height()};
+}
+
+int TQtCanvas::DpiX() const
+{
+    return device_ ? device_->logicalDpiX() : 96;
+}
+
+int TQtCanvas::DpiY() const
+{
+    return device_ ? device_->logicalDpiY() : 96;
+}
+
+// ---- pens, brushes and state ------------------------------------------------
+
+QTransform TQtCanvas::qtTransform() const
+{
+    return toQt(st_.xform);
+}
+
+void TQtCanvas::applyTransform()
+{
+    if (started_)
+        painter_.setWorldTransform(qtTransform());
+}
+
+void TQtCanvas::applyClip()
+{
+    if (!started_)
+        return;
+    painter_.setWorldTransform(QTransform());
+    if (st_.clip)
+        painter_.setClipRegion(*st_.clip);
+    else
+        painter_.setClipping(false);
+    painter_.setWorldTransform(qtTransform());
+}
+
+void TQtCanvas::setComposition(QPainter::CompositionMode mode)
+{
+    if (printer_)
+        mode = QPainter::CompositionMode_SourceOver;
+    if (mode != composition_) {
+        painter_.setCompositionMode(mode);
+        composition_ = mode;
+    }
+}
+
+QPen TQtCanvas::buildPen() const
+{
+    if (pen_.Style == psClear)
+        return QPen(Qt::NoPen);
+    QColor color = pen_.Mode == pmBlack ? QColor(Qt::black)
+                 : pen_.Mode == pmWhite ? QColor(Qt::white)
+                                        : ToQColor(pen_.Color);
+    const int w = pen_.Width();
+    const bool dashed = isDashed(pen_.Style);
+    if (w <= 1) {
+        QPen p(color, 0);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::MiterJoin);
+        if (dashed) {
+            QList<qreal> d;
+            for (double v : CosmeticDashes(pen_.Style))
+                d << v;
+            p.setDashPattern(d);
+        }
+        return p;
+    }
+    if (dashed && geometricPens_ && pen_.Mode != pmXor) {
+        // Square caps would grow every dash by a width and close the gaps of
+        // dotted pens, so the dashes end flat; joins are bevelled.
+        QPen p(color, w);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::BevelJoin);
+        p.setDashPattern(geometricDashes(pen_.Style));
+        return p;
+    }
+    // A wide cosmetic pen draws solid lines with round ends and joins.
+    return QPen(color, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QBrush TQtCanvas::buildBrush() const
+{
+    if (brush_.Bitmap && !brush_.Bitmap->Empty())
+        return QBrush(brush_.Bitmap->Image());
+    QColor color = pen_.Mode == pmBlack ? QColor(Qt::black)
+                 : pen_.Mode == pmWhite ? QColor(Qt::white)
+                                        : ToQColor(brush_.Color);
+    switch (brush_.Style) {
+    case bsSolid: return QBrush(color);
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsHorizontal: return QBrush(color, Qt::HorPattern);
+    case bsVertical: return QBrush(color, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(color, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(color, Qt::BDiagPattern);
+    case bsCross: return QBrush(color, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(color, Qt::DiagCrossPattern);
+    }
+    return QBrush(color);
+}
+
+void TQtCanvas::realizeBrushBackground()
+{
+    if (!bkBrushKnown_ || !(brush_ == bkBrush_)) {
+        if (brushSetsBackground_ && !bkExplicit_) {
+            if (brush_.Style == bsSolid && !brush_.Bitmap) {
+                st_.bkMode = OPAQUE;
+                st_.bkColor = brush_.Color;
+            } else {
+                st_.bkMode = TRANSPARENT;
+            }
+        }
+        bkBrush_ = brush_;
+        bkBrushKnown_ = true;
+    }
+    bkExplicit_ = false;
+}
+
+TBkMode TQtCanvas::BkMode() const
+{
+    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_)))
+        return brush_.Style == bsSolid && !brush_.Bitmap ? OPAQUE : TRANSPARENT;
+    return st_.bkMode;
+}
+
+void TQtCanvas::SetBkMode(TBkMode mode)
+{
+    st_.bkMode = mode;
+    bkExplicit_ = true;
+}
+
+TColor TQtCanvas::BkColor() const
+{
+    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_))
+        && brush_.Style == bsSolid && !brush_.Bitmap)
+        return brush_.Color;
+    return st_.bkColor;
+}
+
+void TQtCanvas::SetBkColor(TColor color)
+{
+    st_.bkColor = color;
+    bkExplicit_ = true;
+}
+
+bool TQtCanvas::prepare(TUse use)
+{
+    if (pen_.Mode == pmNop || !ensure())
+        return false;
+    realizeBrushBackground();
+    if (!bkApplied_ || bkModeOf_ != st_.bkMode || bkColorOf_ != st_.bkColor) {
+        painter_.setBackgroundMode(st_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+        painter_.setBackground(QBrush(ToQColor(st_.bkColor)));
+        bkModeOf_ = st_.bkMode;
+        bkColorOf_ = st_.bkColor;
+        bkApplied_ = true;
+    }
+    if (use != TUse::Fill) {
+        if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_) {
+            qtPen_ = buildPen();
+            qtPenOf_ = pen_;
+            qtPenGeometric_ = geometricPens_;
+            painter_.setPen(qtPen_);
+            penValid_ = true;
+        }
+    } else if (penValid_ || qtPen_.style() != Qt::NoPen) {
+        painter_.setPen(Qt::NoPen);
+        penValid_ = false;
+    }
+    if (use != TUse::Stroke) {
+        if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
+            qtBrush_ = buildBrush();
+            qtBrushOf_ = brush_;
+            qtModeOf_ = pen_.Mode;
+            painter_.setBrush(qtBrush_);
+            brushValid_ = true;
+        }
+    } else if (brushValid_) {
+        painter_.setBrush(Qt::NoBrush);
+        brushValid_ = false;
+    }
+    setComposition(compositionOf(pen_.Mode));
+    if (use == TUse::Stroke)
+        return pen_.Style != psClear;
+    if (use == TUse::Fill)
+        return brush_.Style != bsClear || brush_.Bitmap;
+    return pen_.Style != psClear || brush_.Style != bsClear || brush_.Bitmap;
+}
+
+double TQtCanvas::insideFrameInset() const
+{
+    if (pen_.Style != psInsideFrame || pen_.Width() <= 1)
+        return 0;
+    return (pen_.Width() - 1) / 2.0;
+}
+
+void TQtCanvas::SetPolyFillMode(TPolyFillMode mode)
+{
+    if (mode == ALTERNATE || mode == WINDING)
+        st_.fillMode = mode;
+}
+
+void TQtCanvas::SetArcDirection(TArcDirection dir)
+{
+    if (dir == AD_COUNTERCLOCKWISE || dir == AD_CLOCKWISE)
+        st_.arcDir = dir;
+}
+
+// ---- lines and shapes --------------------------------------------------------
+
+void TQtCanvas::MoveTo(int32_t x, int32_t y)
+{
+    if (pathState_ == TPathState::Open)
+        path_.MoveTo(QPointF(x, y));
+    st_.pos = {x, y};
+}
+
+void TQtCanvas::LineTo(int32_t x, int32_t y)
+{
+    if (pathState_ == TPathState::Open) {
+        path_.LineTo(QPointF(x, y), QPointF(st_.pos.X, st_.pos.Y));
+    } else if (prepare(TUse::Stroke)) {
+        painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
+    }
+    st_.pos = {x, y};
+}
+
+void TQtCanvas::Polyline(const TPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    if (pathState_ == TPathState::Open) {
+        path_.AddPolyline(points, count);
+        return;
+    }
+    if (!prepare(TUse::Stroke))
+        return;
+    scratch_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        scratch_[i] = QPoint(points[i].X, points[i].Y);
+    painter_.drawPolyline(scratch_.data(), count);
+}
+
+void TQtCanvas::Polygon(const TPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    if (pathState_ == TPathState::Open) {
+        path_.AddPolygon(points, count);
+        return;
+    }
+    if (!prepare(TUse::StrokeFill))
+        return;
+    scratch_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        scratch_[i] = QPoint(points[i].X, points[i].Y);
+    painter_.drawPolygon(scratch_.data(), count, st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void TQtCanvas::PolyBezier(const TPoint* points, int count)
+{
+    if (!points || count < 4 || (count - 1) % 3 != 0)
+        return;
+    TGdiPath p;
+    p.MoveTo(QPointF(points[0].X, points[0].Y));
+    for (int i = 1; i + 2 < count; i += 3)
+        p.BezierTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                   QPointF(points[i + 2].X, points[i + 2].Y), {});
+    if (pathState_ == TPathState::Open)
+        path_.Append(p);
+    else
+        drawShape(p, false);
+}
+
+void TQtCanvas::PolyBezierTo(const TPoint* points, int count)
+{
+    if (!points || count < 3 || count % 3 != 0)
+        return;
+    const QPointF from(st_.pos.X, st_.pos.Y);
+    if (pathState_ == TPathState::Open) {
+        for (int i = 0; i + 2 < count; i += 3)
+            path_.BezierTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                           QPointF(points[i + 2].X, points[i + 2].Y), from);
+    } else {
+        TGdiPath p;
+        p.MoveTo(from);
+        for (int i = 0; i + 2 < count; i += 3)
+            p.BezierTo(QPointF(points[i].X, points[i].Y), QPointF(points[i + 1].X, points[i + 1].Y),
+                       QPointF(points[i + 2].X, points[i + 2].Y), {});
+        drawShape(p, false);
+    }
+    st_.pos = points[count - 1];
+}
+
+void TQtCanvas::drawShape(const TGdiPath& shape, bool closed)
+{
+    if (!prepare(closed ? TUse::StrokeFill : TUse::Stroke))
+        return;
+    painter_.drawPath(shape.ToPainterPath(st_.fillMode));
+}
+
+void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
+                      const std::function<void(TGdiPath&, const QRectF&)>& add, bool closed)
+{
+    if (pathState_ == TPathState::Open) {
+        add(path_, ShapeBox(l, t, r, b));
+        return;
+    }
+    if (l == r || t == b)
+        return;
+    TGdiPath p;
+    add(p, ShapeBox(l, t, r, b, insideFrameInset()));
+    drawShape(p, closed);
+}
+
+void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddEllipseFigure(p, box); }, true);
+}
+
+void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddRectangleFigure(p, box); }, true);
+}
+
+void TQtCanvas::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h)
+{
+    shape(l, t, r, b, [w, h](TGdiPath& p, const QRectF& box) { AddRoundRectFigure(p, box, w, h); }, true);
+}
+
+void TQtCanvas::Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const bool cw = st_.arcDir == AD_CLOCKWISE;
+    shape(l, t, r, b, [=](TGdiPath& p, const QRectF& box) {
+        AddArcFigure(p, box, QPointF(x1, y1), QPointF(x2, y2), cw, akArc);
+    }, false);
+}
+
+void TQtCanvas::Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const bool cw = st_.arcDir == AD_CLOCKWISE;
+    shape(l, t, r, b, [=](TGdiPath& p, const QRectF& box) {
+        AddArcFigure(p, box, QPointF(x1, y1), QPointF(x2, y2), cw, akPie);
+    }, true);
+}
+
+void TQtCanvas::Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const bool cw = st_.arcDir == AD_CLOCKWISE;
+    shape(l, t, r, b, [=](TGdiPath& p, const QRectF& box) {
+        AddArcFigure(p, box, QPointF(x1, y1), QPointF(x2, y2), cw, akChord);
+    }, true);
+}
+
+void TQtCanvas::FillRect(const TRect& rect)
+{
+    if (rect.IsEmpty() || !ensure())
+        return;
+    if (brush_.Style == bsClear && !brush_.Bitmap)
+        return;
+    realizeBrushBackground();
+    setComposition(QPainter::CompositionMode_SourceOver);
+    painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), buildBrush());
+}
+
+void TQtCanvas::FillRgn(HRGN region)
+{
+    TRegion* r = RegionFromHandle(region);
+    if (!r || !ensure() || (brush_.Style == bsClear && !brush_.Bitmap))
+        return;
+    realizeBrushBackground();
+    setComposition(QPainter::CompositionMode_SourceOver);
+    const QBrush brush = buildBrush();
+    for (const QRect& rc : r->region)
+        painter_.fillRect(rc, brush);
+}
+
+void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color)
+{
+    if (!ensure())
+        return;
+    setComposition(QPainter::CompositionMode_SourceOver);
+    painter_.fillRect(QRect(x, y, 1, 1), ToQColor(color));
+}
+
+TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
+{
+    if (!image_ || image_->isNull())
+        return CLR_INVALID;
+    const QPointF d = qtTransform().map(QPointF(x, y));
+    const QPoint p(Round(d.x()), Round(d.y()));
+    if (!image_->rect().contains(p) || (st_.clip && !st_.clip->contains(p)))
+        return CLR_INVALID;
+    return FromQRgb(image_->pixel(p));
+}
+
+// ---- text --------------------------------------------------------------------
+
+const QFont& TQtCanvas::font()
+{
+    if (fontValid_ && font_ == fontOf_ && st_.charExtra == fontExtraOf_)
+        return qtFont_;
+    QFont f(QString::fromStdString(font_.Name));
+    f.setKerning(false);
+    f.setBold(font_.Style & fsBold);
+    f.setItalic(font_.Style & fsItalic);
+    f.setUnderline(font_.Style & fsUnderline);
+    f.setStrikeOut(font_.Style & fsStrikeOut);
+    int px = 12;
+    if (font_.Height < 0) {
+        px = font_.Height == INT32_MIN ? INT32_MAX : -font_.Height;
+    } else if (font_.Height > 0) {
+        // A cell height: find the character height whose ascent and descent add up to it.
+        QFont probe = f;
+        probe.setPixelSize(1000);
+        const QFontMetricsF m(probe);
+        const double cell = m.ascent() + m.descent();
+        px = cell > 0 ? Round(font_.Height * 1000.0 / cell) : font_.Height;
+    }
+    px = std::clamp(px, 1, 32767);
+    f.setPixelSize(px);
+    if (font_.Width > 0) {
+        const double natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0)
+            f.setStretch(std::clamp(Round(font_.Width * 100.0 / natural), 1, 4000));
+    }
+    if (st_.charExtra != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, st_.charExtra);
+    qtFont_ = f;
+    fontOf_ = font_;
+    fontExtraOf_ = st_.charExtra;
+    fontValid_ = true;
+    return qtFont_;
+}
+
+QFont TQtCanvas::QtFont()
+{
+    return font();
+}
+
+TSize TQtCanvas::TextExtent(std::string_view text)
+{
+    const QFontMetrics fm(font(), device_);
+    return {fm.horizontalAdvance(toQString(text)), fm.ascent() + fm.descent()};
+}
+
+TTextMetric TQtCanvas::TextMetrics()
+{
+    const QFont& f = font();
+    const QFontMetrics fm(f, device_);
+    TTextMetric m;
+    m.Ascent = fm.ascent();
+    m.Descent = fm.descent();
+    m.Height = m.Ascent + m.Descent;
+    m.InternalLeading = std::max(0, m.Height - f.pixelSize());
+    m.ExternalLeading = std::max(0, fm.leading());
+    m.AveCharWidth = fm.averageCharWidth();
+    m.MaxCharWidth = fm.maxWidth();
+    return m;
+}
+
+void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options,
+                        const TRect* rect, bool useAlign)
+{
+    const QFont& f = font();
+    const QFontMetricsF fm(f, device_);
+    const QList<uint> chars = dx ? text.toUcs4() : QList<uint>();
+    double width = 0;
+    if (dx) {
+        for (qsizetype i = 0; i < chars.size(); ++i)
+            width += dx[i];
+    } else {
+        width = fm.horizontalAdvance(text);
+    }
+    const uint32_t align = useAlign ? st_.textAlign : 0;
+    if (align & TA_UPDATECP) {
+        x = st_.pos.X;
+        y = st_.pos.Y;
+    }
+    double ox = 0;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -width / 2;
+    else if (align & TA_RIGHT)
+        ox = -width;
+    double baseline = fm.ascent();
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        baseline = 0;
+    else if (align & TA_BOTTOM)
+        baseline = -fm.descent();
+    const double angle = -font_.Escapement / 10.0;
+    QTransform local;
+    local.translate(x, y);
+    local.rotate(angle);
+
+    if (pathState_ == TPathState::Open) {
+        QPainterPath tp;
+        if (dx) {
+            double at = ox;
+            for (qsizetype i = 0; i < chars.size(); ++i) {
+                const char32_t c = chars[i];
+                tp.addText(QPointF(at, baseline), f, QString::fromUcs4(&c, 1));
+                at += dx[i];
+            }
+        } else {
+            tp.addText(QPointF(ox, baseline), f, text);
+        }
+        path_.AddPainterPath(local.map(tp));
+    } else if (ensure()) {
+        realizeBrushBackground();
+        painter_.save();
+        painter_.setCompositionMode(printer_ ? QPainter::CompositionMode_SourceOver
+                                             : QPainter::CompositionMode_SourceOver);
+        painter_.setBackgroundMode(Qt::TransparentMode);
+        if (rect && (options & ETO_CLIPPED)) {
+            painter_.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
+        }
+        if (rect && (options & ETO_OPAQUE))
+            painter_.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ToQColor(BkColor()));
+        painter_.setWorldTransform(local * qtTransform());
+        if (st_.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
+            painter_.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
+                              ToQColor(st_.bkColor));
+        painter_.setFont(f);
+        painter_.setPen(ToQColor(font_.Color));
+        if (dx) {
+            double at = ox;
+            for (qsizetype i = 0; i < chars.size(); ++i) {
+                const char32_t c = chars[i];
+                painter_.drawText(QPointF(at, baseline), QString::fromUcs4(&c, 1));
+                at += dx[i];
+            }
+        } else {
+            painter_.drawText(QPointF(ox, baseline), text);
+        }
+        painter_.restore();
+    }
+    if (align & TA_UPDATECP) {
+        const QPointF end = local.map(QPointF(width, 0));
+        st_.pos = {Round(end.x()), Round(end.y())};
+    }
+}
+
+void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
+{
+    textRun(x, y, toQString(text), nullptr, 0, nullptr, true);
+}
+
+void TQtCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, std::string_view text,
+                           const int32_t* dx)
+{
+    textRun(x, y, toQString(text), dx, options, rect, true);
+}
+
+namespace {
+
+// Removes the '&' prefix marks ("&&" stands for one '&').
+QString stripPrefix(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&' && i + 1 < s.size())
+            ++i;
+        else if (s[i] == u'&')
+            continue;
+        out += s[i];
+    }
+    return out;
+}
+
+} // namespace
+
+int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
+{
+    QString s = toQString(text);
+    if (!(flags & DT_NOPREFIX))
+        s = stripPrefix(s);
+    const QFont& f = font();
+    const QFontMetricsF fm(f, device_);
+    if (flags & DT_EXPANDTABS)
+        s.replace(u'\t', QString(8, u' '));
+    s.remove(u'\r');
+    QStringList paragraphs;
+    if (flags & DT_SINGLELINE)
+        paragraphs << QString(s).replace(u'\n', u' ');
+    else
+        paragraphs = s.split(u'\n');
+    const double maxWidth = rect.Width();
+    QStringList lines;
+    for (const QString& para : paragraphs) {
+        if (!(flags & DT_WORDBREAK) || (flags & DT_SINGLELINE)) {
+            lines << para;
+            continue;
+        }
+        // Greedy breaking at spaces; a word wider than the box keeps its own line.
+        const QStringList words = para.split(u' ');
+        QString line;
+        bool any = false;
+        for (const QString& w : words) {
+            const QString candidate = any ? line + u' ' + w : w;
+            if (any && fm.horizontalAdvance(candidate) > maxWidth) {
+                lines << line;
+                line = w;
+            } else {
+                line = candidate;
+            }
+            any = true;
+        }
+        lines << line;
+    }
+    const int lineHeight = Round(fm.ascent()) + Round(fm.descent());
+    const int total = lineHeight * static_cast<int>(lines.size());
+    int widest = 0;
+    for (const QString& l : lines)
+        widest = std::max(widest, Round(fm.horizontalAdvance(l)));
+    if (flags & DT_CALCRECT) {
+        rect.Right = rect.Left + widest;
+        rect.Bottom = rect.Top + total;
+        return total;
+    }
+    int y = rect.Top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = rect.Top + (rect.Height() - lineHeight) / 2;
+        else if (flags & DT_BOTTOM)
+            y = rect.Bottom - lineHeight;
+    }
+    const uint32_t options = (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED);
+    for (const QString& l : lines) {
+        const int w = Round(fm.horizontalAdvance(l));
+        int x = rect.Left;
+        if (flags & DT_CENTER)
+            x = rect.Left + (rect.Width() - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = rect.Right - w;
+        textRun(x, y, l, nullptr, options, &rect, false);
+        y += lineHeight;
+    }
+    return total;
+}
+
+// ---- paths -------------------------------------------------------------------
+
+void TQtCanvas::BeginPath()
+{
+    path_.Clear();
+    pathState_ = TPathState::Open;
+}
+
+void TQtCanvas::EndPath()
+{
+    if (pathState_ == TPathState::Open)
+        pathState_ = TPathState::Closed;
+}
+
+void TQtCanvas::AbortPath()
+{
+    path_.Clear();
+    pathState_ = TPathState::None;
+}
+
+void TQtCanvas::CloseFigure()
+{
+    if (pathState_ == TPathState::Open)
+        path_.CloseFigure();
+}
+
+void TQtCanvas::drawPathNow(bool stroke, bool fill)
+{
+    if (pathState_ != TPathState::Closed)
+        return;
+    TGdiPath p = path_;
+    path_.Clear();
+    pathState_ = TPathState::None;
+    if (fill)
+        p.CloseAll();
+    const TUse use = stroke && fill ? TUse::StrokeFill : stroke ? TUse::Stroke : TUse::Fill;
+    if (!prepare(use))
+        return;
+    painter_.drawPath(p.ToPainterPath(st_.fillMode));
+}
+
+void TQtCanvas::StrokePath()
+{
+    drawPathNow(true, false);
+}
+
+void TQtCanvas::FillPath()
+{
+    drawPathNow(false, true);
+}
+
+void TQtCanvas::StrokeAndFillPath()
+{
+    drawPathNow(true, true);
+}
+
+void TQtCanvas::FlattenPath()
+{
+    if (pathState_ == TPathState::Closed)
+        path_.Flatten();
+}
+
+QPainterPath TQtCanvas::widenedOutline(const QPainterPath& p)
+{
+    QPen pen = buildPen();
+    if (pen.style() == Qt::NoPen)
+        pen = QPen(Qt::black, 1);
+    if (pen.widthF() < 1)
+        pen.setWidthF(1);
+    QPainterPathStroker stroker(pen);
+    return stroker.createStroke(p).simplified();
+}
+
+void TQtCanvas::WidenPath()
+{
+    if (pathState_ != TPathState::Closed)
+        return;
+    const QPainterPath outline = widenedOutline(path_.ToPainterPath(st_.fillMode));
+    path_.Clear();
+    path_.AddPainterPath(outline);
+    path_.CloseAll();
+    path_.Flatten();
+}
+
+bool TQtCanvas::GetPath(std::vector<TPoint>& points, std::vector<uint8_t>& types)
+{
+    points.clear();
+    types.clear();
+    if (pathState_ != TPathState::Closed)
+        return false;
+    points.reserve(path_.Count());
+    for (const QPointF& p : path_.Points())
+        points.push_back({Round(p.x()), Round(p.y())});
+    types = path_.Types();
+    return true;
+}
+
+HRGN TQtCanvas::PathToRegion()
+{
+    if (pathState_ != TPathState::Closed)
+        return 0;
+    TGdiPath p = path_;
+    path_.Clear();
+    pathState_ = TPathState::None;
+    p.CloseAll();
+    const QPainterPath device = qtTransform().map(p.ToPainterPath(st_.fillMode));
+    return CreateRegion(RegionOfPath(device));
+}
+
+// ---- clipping ----------------------------------------------------------------
+
+QRegion TQtCanvas::surfaceRegion() const
+{
+    const TSize s = Size();
+    return QRegion(0, 0, s.cx, s.cy);
+}
+
+int TQtCanvas::clipKind() const
+{
+    return st_.clip ? regionKind(*st_.clip) : SIMPLEREGION;
+}
+
+void TQtCanvas::setClip(std::optional<QRegion> clip)
+{
+    st_.clip = std::move(clip);
+    applyClip();
+}
+
+int TQtCanvas::SelectClipRgn(HRGN region)
+{
+    if (region == 0) {
+        setClip(std::nullopt);
+        return SIMPLEREGION;
+    }
+    TRegion* r = RegionFromHandle(region);
+    if (!r)
+        return RGN_ERROR;
+    setClip(r->region);
+    return clipKind();
+}
+
+int TQtCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
+{
+    if (mode == RGN_COPY)
+        return SelectClipRgn(region);
+    TRegion* r = RegionFromHandle(region);
+    if (!r)
+        return RGN_ERROR;
+    const QRegion current = st_.clip ? *st_.clip : surfaceRegion();
+    switch (mode) {
+    case RGN_AND: setClip(current.intersected(r->region)); break;
+    case RGN_OR: setClip(current.united(r->region)); break;
+    case RGN_XOR: setClip(current.xored(r->region)); break;
+    case RGN_DIFF: setClip(current.subtracted(r->region)); break;
+    default: return RGN_ERROR;
+    }
+    return clipKind();
+}
+
+int TQtCanvas::IntersectClipRect(const TRect& rect)
+{
+    QRegion area;
+    if (!rect.IsEmpty()) {
+        const QTransform t = qtTransform();
+        if (t.type() <= QTransform::TxScale) {
+            const QRectF d = t.mapRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
+            area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
+                                 QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
+        } else {
+            area = QRegion(t.map(QPolygon(QRect(rect.Left, rect.Top, rect.Width() + 1, rect.Height() + 1))));
+        }
+    }
+    const QRegion current = st_.clip ? *st_.clip : surfaceRegion();
+    setClip(current.intersected(area));
+    return clipKind();
+}
+
+int TQtCanvas::GetClipRgn(HRGN dest)
+{
+    TRegion* d = RegionFromHandle(dest);
+    if (!d)
+        return -1;
+    if (!st_.clip)
+        return 0;
+    d->region = *st_.clip;
+    return 1;
+}
+
+int TQtCanvas::GetClipBox(TRect& box)
+{
+    const QRegion r = st_.clip ? *st_.clip : surfaceRegion();
+    const QRect b = r.boundingRect();
+    if (r.isEmpty()) {
+        box = {};
+        return NULLREGION;
+    }
+    bool invertible = false;
+    const QTransform inv = qtTransform().inverted(&invertible);
+    QRectF logical(b.left(), b.top(), b.width(), b.height());
+    if (invertible)
+        logical = inv.mapRect(logical);
+    box = {Round(logical.left()), Round(logical.top()), Round(logical.right()), Round(logical.bottom())};
+    return clipKind();
+}
+
+// ---- saved states and transforms ----------------------------------------------
+
+int TQtCanvas::SaveDC()
+{
+    saved_.push_back({st_, pen_, brush_, font_, geometricPens_});
+    return static_cast<int>(saved_.size());
+}
+
+bool TQtCanvas::RestoreDC(int saved)
+{
+    const long long size = static_cast<long long>(saved_.size());
+    long long index;
+    if (saved < 0)
+        index = size + saved;
+    else if (saved > 0)
+        index = static_cast<long long>(saved) - 1;
+    else
+        return false;
+    if (index < 0 || index >= size)
+        return false;
+    TSaved s = std::move(saved_[static_cast<size_t>(index)]);
+    saved_.resize(static_cast<size_t>(index));
+    st_ = std::move(s.state);
+    pen_ = s.pen;
+    brush_ = std::move(s.brush);
+    font_ = std::move(s.font);
+    geometricPens_ = s.geometric;
+    applyClip();
+    applyTransform();
+    return true;
+}
+
+void TQtCanvas::SetWorldTransform(const XFORM& xf)
+{
+    st_.xform = xf;
+    applyTransform();
+}
+
+void TQtCanvas::ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode mode)
+{
+    switch (mode) {
+    case MWT_IDENTITY: st_.xform = XFORM{}; break;
+    case MWT_LEFTMULTIPLY: st_.xform = fromQt(toQt(xf) * toQt(st_.xform)); break;
+    case MWT_RIGHTMULTIPLY: st_.xform = fromQt(toQt(st_.xform) * toQt(xf)); break;
+    default: return;
+    }
+    applyTransform();
+}
+
+// ---- bitmaps -------------------------------------------------------------------
+
+void TQtCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx, int32_t sy,
+                           int32_t sw, int32_t sh, uint32_t rop)
+{
+    StretchImage(x, y, w, h, src.Image(), sx, sy, sw, sh, rop);
+}
+
+namespace {
+
+struct TBlitGeometry {
+    QRect dest;
+    QRect source;
+    bool mirrorX = false;
+    bool mirrorY = false;
+};
+
+// Normalises a transfer; false when there is nothing to transfer.
+bool blitGeometry(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                  TBlitGeometry& g)
+{
+    if (w == 0 || h == 0 || sw == 0 || sh == 0 || w == INT32_MIN || h == INT32_MIN || sw == INT32_MIN
+        || sh == INT32_MIN)
+        return false;
+    g.mirrorX = (w < 0) != (sw < 0);
+    g.mirrorY = (h < 0) != (sh < 0);
+    const int64_t dl = w < 0 ? int64_t(x) + w : x, dt = h < 0 ? int64_t(y) + h : y;
+    const int64_t sl = sw < 0 ? int64_t(sx) + sw : sx, st = sh < 0 ? int64_t(sy) + sh : sy;
+    if (dl < INT32_MIN || dt < INT32_MIN || sl < INT32_MIN || st < INT32_MIN)
+        return false;
+    g.dest = QRect(static_cast<int>(dl), static_cast<int>(dt), std::abs(w), std::abs(h));
+    g.source = QRect(static_cast<int>(sl), static_cast<int>(st), std::abs(sw), std::abs(sh));
+    return true;
+}
+
+} // namespace
+
+void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const QImage& src, int32_t sx,
+                             int32_t sy, int32_t sw, int32_t sh, uint32_t rop)
+{
+    TBlitGeometry g;
+    if (!blitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
+        return;
+    switch (rop) {
+    case DSTINVERT:
+        setComposition(QPainter::RasterOp_NotDestination);
+        painter_.fillRect(g.dest, Qt::black);
+        return;
+    case BLACKNESS:
+        setComposition(QPainter::CompositionMode_SourceOver);
+        painter_.fillRect(g.dest, Qt::black);
+        return;
+    case WHITENESS:
+        setComposition(QPainter::CompositionMode_SourceOver);
+        painter_.fillRect(g.dest, Qt::white);
+        return;
+    case PATCOPY:
+    case PATINVERT:
+        realizeBrushBackground();
+        setComposition(rop == PATCOPY ? QPainter::CompositionMode_SourceOver
+                                      : QPainter::RasterOp_SourceXorDestination);
+        painter_.fillRect(g.dest, buildBrush());
+        return;
+    default:
+        break;
+    }
+    if (src.isNull())
+        return;
+    // The part of the source inside the image, and the matching part of the destination.
+    const QRect inside = g.source.intersected(src.rect());
+    if (inside.isEmpty())
+        return;
+    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
+    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
+    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
+    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
+    if (g.mirrorX)
+        std::swap(l, r);
+    if (g.mirrorY)
+        std::swap(t, b);
+    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
+                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+    switch (rop) {
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
+    default: break;
+    }
+    setComposition(mode);
+    if (g.mirrorX || g.mirrorY)
+        painter_.drawImage(target, src.copy(inside).mirrored(g.mirrorX, g.mirrorY));
+    else
+        painter_.drawImage(target, src, QRectF(inside));
+}
+
+void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
+                               int32_t sy, int32_t sw, int32_t sh, TColor transparent)
+{
+    TBlitGeometry g;
+    if (src.Empty() || !blitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
+        return;
+    const QRect inside = g.source.intersected(src.Image().rect());
+    if (inside.isEmpty())
+        return;
+    QImage piece = src.Image().copy(inside).convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
+    for (int row = 0; row < piece.height(); ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(piece.scanLine(row));
+        for (int col = 0; col < piece.width(); ++col)
+            if ((line[col] & 0xFFFFFF) == key)
+                line[col] = 0;
+    }
+    if (g.mirrorX || g.mirrorY)
+        piece = piece.mirrored(g.mirrorX, g.mirrorY);
+    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
+    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
+    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
+    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
+    if (g.mirrorX)
+        std::swap(l, r);
+    if (g.mirrorY)
+        std::swap(t, b);
+    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
+                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    setComposition(QPainter::CompositionMode_SourceOver);
+    painter_.drawImage(target, piece);
+}
+
+} // namespace orvane

@@ -1,0 +1,230 @@
+#pragma once
+// The canvas on Qt's painter, with the device context's semantics rather than
+// Qt's: integer coordinates name pixels, right and bottom edges of shapes are
+// left out, 1-pixel pens are cosmetic and leave out the last pixel of a line,
+// the pen's raster operation applies to pens and brush fills (XOR works on
+// 32- and 24-bit images), fonts are sized by cell or character height.
+//
+// Two devices: a QImage (views draw through a back buffer) and a QPrinter.
+// The painter starts on the first drawing call and stays open until EndPaint
+// (or destruction); state set meanwhile is re-applied when it starts again.
+//
+// As on the class-library canvas the drawing code was written for, realising
+// a changed brush sets the background: a solid brush makes the background
+// opaque in the brush colour, any other brush transparent. A SetBkMode or
+// SetBkColor call made after the brush change wins.
+
+#include "platform/Canvas.h"
+#include "platform/CanvasPath.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+#include <QTransform>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QImage;
+class QPrinter;
+class QPaintDevice;
+
+namespace orvane {
+
+class TQtCanvas : public TCanvas {
+public:
+    // Draws on Image, which must outlive the canvas and keep its size and format.
+    explicit TQtCanvas(QImage& image);
+    // Draws on Printer's current page (device pixels at the printer's resolution).
+    explicit TQtCanvas(QPrinter& printer);
+    ~TQtCanvas() override;
+    TQtCanvas(const TQtCanvas&) = delete;
+    TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+    // Ends the painter (a printer finishes its document). Drawing afterwards
+    // starts it again with the canvas state.
+    void EndPaint();
+    // Printer only: starts a new page. False on other devices.
+    bool NewPage();
+    // The painter, started and set up with the current transform and clip
+    // (pen, brush and font as last drawn).
+    QPainter& Painter();
+
+    TSize Size() const override;
+    int DpiX() const override;
+    int DpiY() const override;
+
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    TPoint PenPos() const override { return st_.pos; }
+
+    void Polyline(const TPoint* points, int count) override;
+    void Polygon(const TPoint* points, int count) override;
+    void PolyBezier(const TPoint* points, int count) override;
+    void PolyBezierTo(const TPoint* points, int count) override;
+    void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
+    void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
+    void RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) override;
+    void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void FillRect(const TRect& rect) override;
+    void FillRgn(HRGN region) override;
+    void SetPixel(int32_t x, int32_t y, TColor color) override;
+    // CLR_INVALID (-1) outside the image, outside the clip or on a printer.
+    TColor GetPixel(int32_t x, int32_t y) const override;
+
+    TPolyFillMode PolyFillMode() const override { return st_.fillMode; }
+    void SetPolyFillMode(TPolyFillMode mode) override;
+    TArcDirection ArcDirection() const override { return st_.arcDir; }
+    void SetArcDirection(TArcDirection dir) override;
+
+    void TextOut(int32_t x, int32_t y, std::string_view text) override;
+    void ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect,
+                    std::string_view text, const int32_t* dx) override;
+    int DrawText(std::string_view text, TRect& rect, uint32_t flags) override;
+    TSize TextExtent(std::string_view text) override;
+    TTextMetric TextMetrics() override;
+    int TextCharacterExtra() const override { return st_.charExtra; }
+    void SetTextCharacterExtra(int extra) override { st_.charExtra = extra; }
+    uint32_t TextAlign() const override { return st_.textAlign; }
+    void SetTextAlign(uint32_t align) override { st_.textAlign = align; }
+    TBkMode BkMode() const override;
+    void SetBkMode(TBkMode mode) override;
+    TColor BkColor() const override;
+    void SetBkColor(TColor color) override;
+
+    void BeginPath() override;
+    void EndPath() override;
+    void AbortPath() override;
+    void CloseFigure() override;
+    void StrokePath() override;
+    void FillPath() override;
+    void StrokeAndFillPath() override;
+    void FlattenPath() override;
+    void WidenPath() override;
+    bool GetPath(std::vector<TPoint>& points, std::vector<uint8_t>& types) override;
+    HRGN PathToRegion() override;
+
+    int SelectClipRgn(HRGN region) override;
+    int ExtSelectClipRgn(HRGN region, TRegionCombine mode) override;
+    int IntersectClipRect(const TRect& rect) override;
+    int GetClipRgn(HRGN dest) override;
+    int GetClipBox(TRect& box) override;
+
+    int SaveDC() override;
+    bool RestoreDC(int saved) override;
+
+    XFORM WorldTransform() const override { return st_.xform; }
+    void SetWorldTransform(const XFORM& xf) override;
+    void ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode mode) override;
+
+    void StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src,
+                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop = SRCCOPY) override;
+    void TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src,
+                        int32_t sx, int32_t sy, int32_t sw, int32_t sh, TColor transparent) override;
+    // The same from any image (the view's back buffer, a scratch image).
+    void StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const QImage& src,
+                      int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop = SRCCOPY);
+
+    // The Qt font the canvas font resolves to (escapement not applied).
+    QFont QtFont();
+
+    // The class-library background rule above; on by default. A metafile
+    // player that replays background records switches it off.
+    bool BrushSetsBackground() const { return brushSetsBackground_; }
+    void SetBrushSetsBackground(bool on) { brushSetsBackground_ = on; }
+
+private:
+    enum class TPathState { None, Open, Closed };
+    // Everything SaveDC keeps besides pen, brush and font.
+    struct TState {
+        TPoint pos;
+        std::optional<QRegion> clip; // device pixels
+        XFORM xform;
+        TPolyFillMode fillMode = ALTERNATE;
+        TArcDirection arcDir = AD_COUNTERCLOCKWISE;
+        uint32_t textAlign = 0;
+        TBkMode bkMode = OPAQUE;
+        TColor bkColor = clWhite;
+        int charExtra = 0;
+    };
+    struct TSaved {
+        TState state;
+        TPen pen;
+        TBrush brush;
+        TFont font;
+        bool geometric;
+    };
+    enum class TUse { Stroke, Fill, StrokeFill };
+
+    void begin();
+    // Makes the painter's pen, brush and composition match the canvas for a
+    // shape; false when nothing is to be drawn (pmNop, or neither pen nor brush).
+    bool prepare(TUse use);
+    bool ensure();
+    void invalidate();
+    void setComposition(QPainter::CompositionMode mode);
+    QPen buildPen() const;
+    QBrush buildBrush() const;
+    void realizeBrushBackground();
+    void applyTransform();
+    void applyClip();
+    QTransform qtTransform() const;
+    double insideFrameInset() const;
+    void drawShape(const TGdiPath& shape, bool closed);
+    void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,
+               bool closed);
+    void drawPathNow(bool stroke, bool fill);
+    QRegion surfaceRegion() const;
+    int clipKind() const;
+    void setClip(std::optional<QRegion> clip);
+    const QFont& font();
+    void textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options, const TRect* rect,
+                 bool useAlign);
+    QPainterPath widenedOutline(const QPainterPath& p);
+
+    QPaintDevice* device_ = nullptr;
+    QImage* image_ = nullptr;
+    QPrinter* printer_ = nullptr;
+    QPainter painter_;
+    bool started_ = false;
+
+    TState st_;
+    std::vector<TSaved> saved_;
+
+    TGdiPath path_;
+    TPathState pathState_ = TPathState::None;
+
+    // What the painter holds now.
+    bool penValid_ = false, brushValid_ = false;
+    TPen qtPenOf_;
+    bool qtPenGeometric_ = false;
+    TBrush qtBrushOf_;
+    TPenMode qtModeOf_ = pmCopy;
+    QPen qtPen_;
+    QBrush qtBrush_;
+    QPainter::CompositionMode composition_ = QPainter::CompositionMode_SourceOver;
+    bool bkApplied_ = false;
+    TBkMode bkModeOf_ = OPAQUE;
+    TColor bkColorOf_ = clWhite;
+    bool brushSetsBackground_ = true;
+
+    // The brush whose background rule was applied, and whether a SetBkMode
+    // or SetBkColor came after it.
+    TBrush bkBrush_;
+    bool bkBrushKnown_ = false;
+    bool bkExplicit_ = false;
+
+    TFont fontOf_;
+    int fontExtraOf_ = 0;
+    bool fontValid_ = false;
+    QFont qtFont_;
+
+    std::vector<QPoint> scratch_;
+};
+
+} // namespace orvane

@@ -1,0 +1,18 @@
+#pragma once
+// The state of the modifier keys and mouse buttons during an input event, as
+// a set of bits (the class library's shift state): Alt is bit 1 and Ctrl bit 2
+// here, the other way round from the integer mask of the host-facing
+// interfaces.
+
+#include <cstdint>
+
+namespace orvane {
+
+enum TShiftStateBit : uint8_t {
+    ssShift = 0x01, ssAlt = 0x02, ssCtrl = 0x04, ssLeft = 0x08, ssRight = 0x10, ssMiddle = 0x20,
+    ssDouble = 0x40
+};
+
+using TShiftState = uint8_t;
+
+} // namespace orvane

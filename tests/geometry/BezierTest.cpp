@@ -1,0 +1,337 @@
+#include "geometry/Bezier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace orvane;
+using std::numbers::pi;
+
+namespace {
+
+// x = 3t, y = 0.
+const TDoublePoint S0{0, 0}, S1{1, 0}, S2{2, 0}, S3{3, 0};
+// An arch: x = 30t² - 20t³, y = 30t(1 - t); top (5, 7.5) at t = 0.5.
+const TDoublePoint A0{0, 0}, A1{0, 10}, A2{10, 10}, A3{10, 0};
+
+TDoublePoint ArchAt(double t)
+{
+    return {30 * t * t - 20 * t * t * t, 30 * t * (1 - t), 0};
+}
+
+void ExpectPoint(const TDoublePoint& got, double x, double y, double eps = 1e-9)
+{
+    EXPECT_NEAR(got.X, x, eps);
+    EXPECT_NEAR(got.Y, y, eps);
+}
+
+} // namespace
+
+TEST(Bezier, EvaluationAndRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double t;
+        TDoublePoint r;
+    } cases[] = {
+        {0, A0}, {1, A3}, {0.5, {5, 7.5, 0}}, {0.25, ArchAt(0.25)},
+        {1.5, {0, 0, 0}}, {-0.01, {0, 0, 0}}, {nan, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        TDoublePoint r{9, 9, 9};
+        BezierPoint(A0, A1, A2, A3, c.t, r);
+        ExpectPoint(r, c.r.X, c.r.Y);
+        EXPECT_EQ(r.Z, 0);
+    }
+    TDoublePoint r;
+    BezierPointAtStep(A0, A1, A2, A3, 250, 500, r);
+    ExpectPoint(r, 5, 7.5);
+    BezierPointAtStep(A0, A1, A2, A3, 3, 0, r); // no steps: no point, no division by zero
+    EXPECT_EQ(r, (TDoublePoint{0, 0, 0}));
+}
+
+TEST(Bezier, PointOnSegmentAndChain)
+{
+    const struct {
+        TDoublePoint pt;
+        bool hit;
+    } cases[] = {
+        {{1.5, 0.3}, true}, // the bound is inclusive
+        {{1.5, 0.31}, false},
+        {{-0.3, 0}, true},
+        {{3.31, 0}, false},
+        {{2.2, -0.1}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPointOnBezier(S0, S1, S2, S3, c.pt), c.hit) << c.pt.X << "," << c.pt.Y;
+
+    const TDoublePointArr chain = {S0, S1, S2, S3, {3, 1}, {3, 2}, {3, 3}};
+    EXPECT_TRUE(IsPointOnBezierChain(chain, {3.1, 2.5}));  // second segment
+    EXPECT_FALSE(IsPointOnBezierChain(chain, {1.5, 2.5}));
+    // An incomplete last segment is not tested.
+    const TDoublePointArr partial = {S0, S1, S2, S3, {3, 1}, {3, 2}};
+    EXPECT_FALSE(IsPointOnBezierChain(partial, {3.1, 1.5}));
+    EXPECT_TRUE(IsPointOnBezierChain(partial, {1, 0}));
+    EXPECT_FALSE(IsPointOnBezierChain({S0, S1, S2}, {1, 0}));
+    EXPECT_FALSE(IsPointOnBezierChain({}, {0, 0}));
+}
+
+TEST(Bezier, Extents)
+{
+    double minX, minY, maxX, maxY;
+    GetBezierExtents(A0, A1, A2, A3, minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, 0);
+    EXPECT_DOUBLE_EQ(maxX, 10);
+    EXPECT_DOUBLE_EQ(minY, 0);
+    EXPECT_NEAR(maxY, 7.5, 1e-12);
+
+    GetChainExtents({A0, A1, A2, A3, {10, -4}, {12, -4}, {12, 0}}, minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, 0);
+    EXPECT_DOUBLE_EQ(maxX, 12);
+    EXPECT_NEAR(minY, -3, 1e-12);
+    EXPECT_NEAR(maxY, 7.5, 1e-12);
+
+    minX = minY = maxX = maxY = 42;
+    GetChainExtents({}, minX, minY, maxX, maxY);
+    EXPECT_EQ(minX, 42);
+    EXPECT_EQ(maxY, 42);
+}
+
+TEST(Bezier, ArcExtentsWithClosingLines)
+{
+    const double r = 10 * std::sqrt(0.5);
+    const struct {
+        TArcStyle style;
+        double rx, ry, start, end, rotation;
+        double minX, minY, maxX, maxY;
+    } cases[] = {
+        {asPie, 10, 10, 0, pi / 2, 0, 0, 0, 10, 10},
+        {asOpen, 10, 10, 0, pi / 2, 0, 0, 0, 10, 10},
+        {asOpen, 10, 10, pi / 4, 3 * pi / 4, 0, -r, r, r, 10},
+        {asChord, 10, 10, pi / 4, 3 * pi / 4, 0, -r, r, r, 10},
+        {asPie, 10, 10, pi / 4, 3 * pi / 4, 0, -r, 0, r, 10}, // the pie reaches the centre
+        {asOpen, 10, 5, 0, 0, pi / 2, -5, -10, 5, 10},         // a turned full ellipse
+    };
+    for (const auto& c : cases) {
+        double minX = 99, minY = 99, maxX = 99, maxY = 99;
+        GetArcExtents({0, 0}, c.style, maxX, c.rx, c.ry, c.start, c.end, c.rotation, maxY, minX, minY);
+        EXPECT_NEAR(minX, c.minX, 1e-6) << int(c.style) << " " << c.start;
+        EXPECT_NEAR(minY, c.minY, 1e-6) << int(c.style) << " " << c.start;
+        EXPECT_NEAR(maxX, c.maxX, 1e-6) << int(c.style) << " " << c.start;
+        EXPECT_NEAR(maxY, c.maxY, 1e-6) << int(c.style) << " " << c.start;
+    }
+    double minX = 99, minY = 99, maxX = 99, maxY = 99;
+    GetArcExtents({0, 0}, asPie, maxX, 10, 10, 0, 1e-14, 0, maxY, minX, minY); // no chain: untouched
+    EXPECT_EQ(minX, 99);
+    EXPECT_EQ(maxY, 99);
+}
+
+TEST(Bezier, ScanModes)
+{
+    const struct {
+        int mode;
+        TDoublePoint target;
+        int result;
+        double tStart, tEnd;
+    } cases[] = {
+        {sbX, {1.5, 7}, 1, 0.5, 1},              // exact sample
+        {sbX, {1.0, 7}, 2, 0.332, 0.334},        // bracket
+        {sbY, {1.0, 5}, 0, 0, 1},                // never crosses Y = 5
+        {sbBoth, {1.5, 0}, 1, 0.5, 1},
+        {sbBoth, {1.0, 0.5}, 0, 0, 1},           // X crosses, Y never
+    };
+    for (const auto& c : cases) {
+        double tStart = 0, tEnd = 1;
+        EXPECT_EQ(ScanBezier(S0, S1, S2, S3, tEnd, tStart, c.mode, c.target), c.result) << c.mode;
+        EXPECT_NEAR(tStart, c.tStart, 1e-12) << c.mode;
+        EXPECT_NEAR(tEnd, c.tEnd, 1e-12) << c.mode;
+    }
+}
+
+TEST(Bezier, ParameterSearch)
+{
+    const double t1 = (1 - std::sqrt(0.5)) / 2; // first crossing of Y = 3.75
+    const struct {
+        TDoublePoint a, b;
+        double t;
+    } lines[] = {
+        {{5, -10}, {5, 20}, 0.5},
+        {{5, 20}, {5, -10}, 0.5},
+        {{-5, 3.75}, {15, 3.75}, t1},
+        {{15, 3.75}, {-5, 3.75}, t1},     // the first crossing along the curve, whatever the line's direction
+        {{5, -10}, {5, -5}, -1},          // the crossing is off the segment AB
+        {{-5, 20}, {15, 20}, -1},         // no crossing
+    };
+    for (const auto& c : lines) {
+        const double t = BezierLineParam(A0, A1, A2, A3, c.a, c.b);
+        if (c.t < 0)
+            EXPECT_EQ(t, -1) << c.a.X << "," << c.a.Y;
+        else
+            EXPECT_NEAR(t, c.t, 2e-6) << c.a.X << "," << c.a.Y;
+    }
+
+    EXPECT_DOUBLE_EQ(BezierPointParam(S0, S1, S2, S3, {1.5, 0}), 0.5);
+    // Points on the curve, on and between the sample grids of the passes.
+    for (double t : {0.3, 0.3001, 0.123457, 0.9})
+        EXPECT_NEAR(BezierPointParam(A0, A1, A2, A3, ArchAt(t)), t, 2e-6) << t;
+    EXPECT_EQ(BezierPointParam(A0, A1, A2, A3, {5, 2}), -1);
+}
+
+TEST(Bezier, Split)
+{
+    TDoublePoint q1, r1, s, r2, q3;
+    ASSERT_TRUE(SplitBezier(S0, S1, S2, S3, {}, {}, 0.5, q1, r1, s, r2, q3));
+    ExpectPoint(s, 1.5, 0);
+
+    ASSERT_TRUE(SplitBezier(A0, A1, A2, A3, {}, {}, 0.5, q1, r1, s, r2, q3));
+    ExpectPoint(q1, 0, 5);
+    ExpectPoint(r1, 2.5, 7.5);
+    ExpectPoint(s, 5, 7.5);
+    ExpectPoint(r2, 7.5, 7.5);
+    ExpectPoint(q3, 10, 5);
+
+    // T outside 0 ... 1: at the crossing with the line, or at the point.
+    ASSERT_TRUE(SplitBezier(A0, A1, A2, A3, {5, -10}, {5, 20}, -1, q1, r1, s, r2, q3));
+    ExpectPoint(s, 5, 7.5, 1e-4);
+    EXPECT_FALSE(SplitBezier(A0, A1, A2, A3, {5, -10}, {5, -5}, 2, q1, r1, s, r2, q3));
+    const TDoublePoint on = ArchAt(0.7003);
+    ASSERT_TRUE(SplitBezierAtPoint(A0, A1, A2, A3, -1, on, q1, r1, s, r2, q3));
+    ExpectPoint(s, on.X, on.Y, 1e-4);
+    EXPECT_FALSE(SplitBezierAtPoint(A0, A1, A2, A3, 1.1, {5, 2}, q1, r1, s, r2, q3));
+
+    // The halves trace the original curve.
+    ASSERT_TRUE(SplitBezier(A0, A1, A2, A3, {}, {}, 0.4, q1, r1, s, r2, q3));
+    TDoublePoint a, b;
+    BezierPoint(A0, q1, r1, s, 0.5, a);
+    ExpectPoint(a, ArchAt(0.2).X, ArchAt(0.2).Y);
+    BezierPoint(s, r2, q3, A3, 0.5, b);
+    ExpectPoint(b, ArchAt(0.7).X, ArchAt(0.7).Y);
+}
+
+TEST(Bezier, OffsetCurve)
+{
+    TDoublePointArr pts = {{1, 1}};
+    OffsetBezier(S0, S1, S2, S3, 2, pts);
+    ASSERT_EQ(pts.size(), 501u);
+    ExpectPoint(pts.front(), 0, 2);
+    ExpectPoint(pts.back(), 3, 2);
+    for (const TDoublePoint& p : pts)
+        EXPECT_NEAR(p.Y, 2, 1e-9);
+
+    // A quarter circle of radius 10 travelled counter-clockwise: left is inwards.
+    const double k = 10 * 4 * (std::sqrt(2.0) - 1) / 3;
+    OffsetBezier({10, 0}, {10, k}, {k, 10}, {0, 10}, 2, pts);
+    ASSERT_EQ(pts.size(), 501u);
+    for (const TDoublePoint& p : pts)
+        EXPECT_NEAR(std::hypot(p.X, p.Y), 8, 0.01);
+    OffsetBezier({10, 0}, {10, k}, {k, 10}, {0, 10}, -2, pts);
+    for (const TDoublePoint& p : pts)
+        EXPECT_NEAR(std::hypot(p.X, p.Y), 12, 0.01);
+
+    // A segment that does not move has no direction: no NaN.
+    OffsetBezier({4, 4}, {4, 4}, {4, 4}, {4, 4}, 1, pts);
+    ASSERT_EQ(pts.size(), 501u);
+    for (const TDoublePoint& p : pts)
+        EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+}
+
+TEST(Bezier, PointsAtDistanceFromTheEnds)
+{
+    const struct {
+        bool fromEnd;
+        double dist;
+        TDoublePoint r;
+    } cases[] = {
+        {false, 1, {1.002, 0}},
+        {true, 1, {1.998, 0}},
+        {false, 0, {0, 0}},
+        {true, 0, {3, 0}},
+        {false, 10, {0, 0}}, // never that far: P0
+        {true, 10, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        TDoublePoint r{9, 9};
+        if (c.fromEnd)
+            BezierPointFromEnd(S0, S1, S2, S3, c.dist, 500, r);
+        else
+            BezierPointFromStart(S0, S1, S2, S3, c.dist, 500, r);
+        ExpectPoint(r, c.r.X, c.r.Y, 1e-9);
+    }
+}
+
+TEST(Bezier, Walk)
+{
+    int index = 0;
+    TDoublePoint last{7, 7}, r;
+    double d = BezierWalk(S0, S1, S2, S3, 1, index, last, r, false, 500);
+    EXPECT_EQ(d, 1); // 1.002 rounded
+    EXPECT_EQ(index, 167);
+    ExpectPoint(last, 0, 0);
+    ExpectPoint(r, 1.002, 0);
+
+    d = BezierWalk(S0, S1, S2, S3, 1.4, index, last, r, false, 500);
+    EXPECT_EQ(d, 1); // 1.404 rounded
+    EXPECT_EQ(index, 167 + 234);
+    ExpectPoint(last, 1.002, 0);
+
+    // No stop: to the end, the last distance unrounded.
+    index = 100;
+    d = BezierWalk(S0, S1, S2, S3, 1, index, last, r, true, 500);
+    EXPECT_NEAR(d, 2.4, 1e-9);
+    EXPECT_EQ(index, 500);
+    ExpectPoint(r, 3, 0);
+    ExpectPoint(last, 0.6, 0);
+
+    // Never far enough: the same.
+    index = 450;
+    d = BezierWalk(S0, S1, S2, S3, 5, index, last, r, false, 500);
+    EXPECT_NEAR(d, 0.3, 1e-9);
+    EXPECT_EQ(index, 500);
+
+    // Starting at or past the end measures nothing.
+    index = 600;
+    r = {9, 9};
+    d = BezierWalk(S0, S1, S2, S3, 1, index, last, r, false, 500);
+    EXPECT_EQ(d, 0);
+    EXPECT_EQ(index, 500);
+    ExpectPoint(r, 3, 0);
+
+    // The last steps of the largest step count end the walk.
+    const int top = std::numeric_limits<int>::max();
+    index = top - 2;
+    d = BezierWalk(S0, S1, S2, S3, 1e9, index, last, r, false, top);
+    EXPECT_EQ(index, top);
+    ExpectPoint(r, 3, 0);
+    EXPECT_LT(d, 1e-6);
+}
+
+TEST(Bezier, DegenerateInputsEndWithoutHarm)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0, -1e-300, 1e300, inf, -inf, nan};
+    for (double v : values) {
+        const TDoublePoint p{v, v}, q{1, v}, z{0, 0};
+        TDoublePoint r, q1, r1, s, r2, q3;
+        double a = 0, b = 0, c = 0, d = 0;
+        int index = 0;
+        TDoublePoint last;
+        TDoublePointArr pts;
+        BezierPoint(p, q, z, p, 0.5, r);
+        IsPointOnBezier(p, q, z, p, z);
+        GetBezierExtents(p, q, z, p, a, b, c, d);
+        GetArcExtents(p, asPie, a, v, 1, 0, v, v, b, c, d);
+        BezierLineParam(p, q, z, p, z, q);
+        BezierPointParam(p, q, z, p, q);
+        SplitBezier(p, q, z, p, z, q, v, q1, r1, s, r2, q3);
+        SplitBezierAtPoint(p, q, z, p, -1, q, q1, r1, s, r2, q3);
+        OffsetBezier(p, q, z, p, v, pts);
+        EXPECT_EQ(pts.size(), 501u);
+        BezierPointFromStart(p, q, z, p, v, 500, r);
+        BezierPointFromEnd(p, q, z, p, v, 500, r);
+        BezierWalk(p, q, z, p, v, index, last, r, false, 500);
+        EXPECT_LE(index, 500);
+    }
+}

@@ -1,0 +1,93 @@
+#include "platform/Bitmap.h"
+#include "platform/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace orvane;
+
+TEST(Bitmap, ScanLineHoldsBlueGreenRedBytes)
+{
+    TBitmap b(4, 3);
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite);
+    b.SetPixel(1, 2, RGB(10, 20, 30));
+    const uint8_t* row = b.ScanLine(2);
+    EXPECT_EQ(row[3], 30); // blue
+    EXPECT_EQ(row[4], 20); // green
+    EXPECT_EQ(row[5], 10); // red
+    uint8_t* w = b.ScanLine(0);
+    w[0] = 200; w[1] = 100; w[2] = 50;
+    EXPECT_EQ(b.Pixel(0, 0), RGB(50, 100, 200));
+    EXPECT_EQ(b.BytesPerLine() % 4, 0);
+}
+
+TEST(Bitmap, BoundsAreChecked)
+{
+    TBitmap b(2, 2);
+    EXPECT_THROW(b.ScanLine(2), std::out_of_range);
+    EXPECT_THROW(b.ScanLine(-1), std::out_of_range);
+    EXPECT_EQ(b.Pixel(5, 0), -1);
+    b.SetPixel(-1, 0, clBlack); // ignored
+    TBitmap empty;
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_THROW(empty.ScanLine(0), std::out_of_range);
+    TBitmap negative(-5, 3);
+    EXPECT_TRUE(negative.Empty());
+}
+
+TEST(Bitmap, CanvasDrawsAndScanLinesSeeIt)
+{
+    TBitmap b(10, 10);
+    b.Canvas().Brush().Color = clRed;
+    b.Canvas().FillRect(Rect(0, 0, 5, 5));
+    EXPECT_EQ(b.Pixel(4, 4), clRed);
+    EXPECT_EQ(b.Pixel(5, 5), clWhite);
+    // Writing through a scan line, then drawing again: both survive.
+    b.ScanLine(9)[0] = 0;
+    b.ScanLine(9)[1] = 0;
+    b.ScanLine(9)[2] = 0;
+    b.Canvas().SetPixel(9, 0, clBlue);
+    EXPECT_EQ(b.Pixel(0, 9), clBlack);
+    EXPECT_EQ(b.Pixel(9, 0), clBlue);
+}
+
+TEST(Bitmap, CopiesAreIndependentAndResizeKeepsPixels)
+{
+    TBitmap a(3, 3);
+    a.SetPixel(1, 1, clRed);
+    a.SetPelsPerMeter(2000, 3000);
+    TBitmap b(a);
+    b.SetPixel(1, 1, clBlue);
+    EXPECT_EQ(a.Pixel(1, 1), clRed);
+    EXPECT_EQ(b.XPelsPerMeter(), 2000);
+    EXPECT_EQ(b.YPelsPerMeter(), 3000);
+    a.Canvas().SetPixel(0, 0, clGreen);
+    TBitmap c;
+    c = a;
+    EXPECT_EQ(c.Pixel(0, 0), clGreen);
+    a.SetSize(5, 2);
+    EXPECT_EQ(a.Width(), 5);
+    EXPECT_EQ(a.Pixel(1, 1), clRed);
+    EXPECT_EQ(a.Pixel(4, 1), clWhite);
+}
+
+TEST(Bitmap, PixelFormatsConvert)
+{
+    TBitmap b(2, 2);
+    b.SetPixel(0, 0, clBlack);
+    b.SetPixelFormat(pf32bit);
+    EXPECT_EQ(b.PixelFormat(), pf32bit);
+    EXPECT_EQ(b.Pixel(0, 0), clBlack);
+    const uint8_t* row = b.ScanLine(1);
+    EXPECT_EQ(row[0], 255);
+    b.SetPixelFormat(pf8bit);
+    EXPECT_EQ(b.PixelFormat(), pf8bit);
+    EXPECT_EQ(b.Pixel(0, 0), clBlack);
+    EXPECT_EQ(b.Pixel(1, 1), clWhite);
+    // A canvas needs a painter-capable format.
+    b.Canvas().SetPixel(1, 0, clRed);
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    EXPECT_EQ(b.Pixel(1, 0), clRed);
+}

@@ -1,0 +1,185 @@
+#include "CanvasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace orvane;
+using orvane::test::TImageCanvas;
+
+namespace {
+
+// Lengths of the dark runs along row Y from X0 to X1.
+std::vector<int> darkRuns(const TImageCanvas& c, int y, int x0, int x1)
+{
+    std::vector<int> runs;
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        if (c.Dark(x, y)) {
+            ++run;
+        } else if (run) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run)
+        runs.push_back(run);
+    return runs;
+}
+
+} // namespace
+
+TEST(QtCanvasPens, StylesAtWidthOneAndThree)
+{
+    const struct {
+        TPenStyle style;
+        int width;
+        bool geometric;
+        std::vector<int> firstRuns; // the first dark runs along the line; empty: no pixel
+    } cases[] = {
+        {psSolid, 1, true, {80}},
+        {psDash, 1, true, {18, 18, 18}},
+        {psDot, 1, true, {3, 3, 3}},
+        {psDashDot, 1, true, {9, 3, 9}},
+        {psDashDotDot, 1, true, {9, 3, 3, 9}},
+        {psClear, 1, true, {}},
+        {psInsideFrame, 1, true, {80}},
+        // Wide geometric pens: dashes scale with the width (3 widths on, 1 off).
+        {psDash, 3, true, {9, 9, 9}},
+        {psDot, 3, true, {3, 3, 3}},
+        {psDashDot, 3, true, {9, 3, 9}},
+        {psDashDotDot, 3, true, {9, 3, 3, 9}},
+        // Without geometric pens a wide pen draws solid.
+        {psDash, 3, false, {80 + 2}},
+        {psDot, 3, false, {80 + 2}},
+        {psSolid, 3, true, {80 + 2}},
+    };
+    for (const auto& k : cases) {
+        TImageCanvas c(120, 20);
+        c->SetGeometricPens(k.geometric);
+        c->Pen().Style = k.style;
+        c->Pen().SetWidth(k.width);
+        c->MoveTo(10, 10);
+        c->LineTo(90, 10);
+        c->EndPaint();
+        std::vector<int> runs = darkRuns(c, 10, 0, 120);
+        if (runs.size() > k.firstRuns.size())
+            runs.resize(k.firstRuns.size());
+        EXPECT_EQ(runs, k.firstRuns) << "style " << int(k.style) << " width " << k.width << " geometric "
+                                     << k.geometric;
+        // Wide pens cover three rows, thin ones one.
+        if (!k.firstRuns.empty()) {
+            EXPECT_EQ(c.Dark(11, 9), k.width == 3) << int(k.style);
+            EXPECT_EQ(c.Dark(11, 11), k.width == 3) << int(k.style);
+            EXPECT_FALSE(c.Dark(11, 8));
+            EXPECT_FALSE(c.Dark(11, 12));
+        }
+    }
+}
+
+TEST(QtCanvasPens, XorWideDashedPenIsCosmeticAndSolid)
+{
+    TImageCanvas c(120, 20);
+    c->SetGeometricPens(true);
+    c->Pen().Style = psDash;
+    c->Pen().SetWidth(3);
+    c->Pen().Mode = pmXor;
+    c->Pen().Color = clWhite;
+    c->MoveTo(10, 10);
+    c->LineTo(90, 10);
+    c->EndPaint();
+    EXPECT_EQ(darkRuns(c, 10, 0, 120), (std::vector<int>{80 + 2}));
+}
+
+TEST(QtCanvasPens, DashGapsTakeTheBackgroundWhenOpaque)
+{
+    for (const TBkMode mode : {OPAQUE, TRANSPARENT}) {
+        TImageCanvas c(60, 10);
+        c->Brush().Style = bsClear;
+        c->SetBkMode(mode);
+        c->SetBkColor(clRed);
+        c->Pen().Style = psDash;
+        c->MoveTo(0, 5);
+        c->LineTo(50, 5);
+        c->EndPaint();
+        EXPECT_EQ(c.At(2, 5), clBlack);
+        EXPECT_EQ(c.At(20, 5), mode == OPAQUE ? clRed : clWhite) << mode;
+    }
+}
+
+TEST(QtCanvasPens, PenWidthFactorScalesSetWidth)
+{
+    PenWidthFactor = 2.5;
+    TPen p;
+    p.SetWidth(3);
+    EXPECT_EQ(p.Width(), 8); // 7.5 rounds to even
+    PenWidthFactor = 1.0;
+    p.SetWidth(3);
+    EXPECT_EQ(p.Width(), 3);
+}
+
+TEST(QtCanvasPens, RasterModes)
+{
+    // Destination 0x0000F0F0 (R=F0 G=F0 B=00), pen 0x00FF00FF.
+    const TColor dst = RGB(0xF0, 0xF0, 0x00);
+    const TColor pen = RGB(0xFF, 0x00, 0xFF);
+    const struct {
+        TPenMode mode;
+        TColor expected;
+    } cases[] = {
+        {pmCopy, pen},
+        {pmBlack, clBlack},
+        {pmWhite, clWhite},
+        {pmNop, dst},
+        {pmNot, RGB(0x0F, 0x0F, 0xFF)},
+        {pmNotCopy, RGB(0x00, 0xFF, 0x00)},
+        {pmXor, RGB(0x0F, 0xF0, 0xFF)},
+        {pmNotXor, RGB(0xF0, 0x0F, 0x00)},
+        {pmMerge, RGB(0xFF, 0xF0, 0xFF)},
+        {pmMask, RGB(0xF0, 0x00, 0x00)},
+        {pmMaskPenNot, RGB(0x0F, 0x00, 0xFF)},
+    };
+    for (const auto& k : cases) {
+        TImageCanvas c(10, 10);
+        c.image.fill(ToQColor(dst));
+        c->Pen().Mode = k.mode;
+        c->Pen().Color = pen;
+        c->MoveTo(0, 5);
+        c->LineTo(10, 5);
+        c->EndPaint();
+        EXPECT_EQ(c.At(4, 5), k.expected) << "mode " << int(k.mode);
+        EXPECT_EQ(c.At(4, 4), dst);
+    }
+}
+
+TEST(QtCanvasPens, XorDrawnTwiceRestoresTheImage)
+{
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        TImageCanvas c(60, 60, format);
+        c.image.fill(Qt::white);
+        {
+            QPainter p(&c.image);
+            p.fillRect(10, 10, 30, 20, QColor(30, 140, 200));
+        }
+        const QImage before = c.image.copy();
+        c->Pen().Mode = pmXor;
+        c->Pen().Color = RGB(0, 255, 0);
+        c->Brush().Color = RGB(255, 0, 128);
+        for (int pass = 0; pass < 2; ++pass) {
+            const TPoint pts[] = {{5, 5}, {50, 12}, {30, 45}, {8, 40}};
+            c->Polyline(pts, 4);
+            c->Rectangle(15, 15, 45, 35);
+            c->Ellipse(2, 30, 40, 58);
+            c->Pen().Style = psDot;
+            c->MoveTo(0, 20);
+            c->LineTo(59, 22);
+            c->Pen().Style = psSolid;
+            if (pass == 0) {
+                c->EndPaint();
+                EXPECT_NE(c.image, before);
+            }
+        }
+        c->EndPaint();
+        EXPECT_EQ(c.image, before) << format;
+    }
+}
