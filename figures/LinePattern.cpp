@@ -632,6 +632,107 @@ void TPattern::DrawAlongChain(TPatternPainter& painter, const TDoublePointArr& p
     }
 }
 
+// ---- on the rendering engine ----------------------------------------------------------
+
+void TEnginePatternPainter::MoveToPoint(const TDoublePoint& p)
+{
+    engine_.MoveToPoint(p);
+}
+
+void TEnginePatternPainter::LineToPoint(const TDoublePoint& p)
+{
+    engine_.LineToPoint(p);
+}
+
+void TEnginePatternPainter::BezierTo(const TDoublePoint& control1, const TDoublePoint& control2,
+                                     const TDoublePoint& endPoint)
+{
+    engine_.BezierTo(control1.X, control1.Y, control2.X, control2.Y, endPoint.X, endPoint.Y);
+}
+
+void TEnginePatternPainter::DrawSegment(const TDoublePoint& a, const TDoublePoint& b)
+{
+    engine_.DrawSegment(a, b);
+}
+
+void TEnginePatternPainter::DrawBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                                       const TDoublePoint& p3)
+{
+    engine_.DrawBezier(p0, p1, p2, p3);
+}
+
+void TEnginePatternPainter::DrawRotatedEllipse(const TDoublePoint& centre, double rx, double ry, double angle)
+{
+    engine_.DrawRotatedEllipse(centre, rx, ry, angle);
+}
+
+void TEnginePatternPainter::DrawCircleAt(const TDoublePoint& centre, double radius)
+{
+    engine_.DrawCircleAt(centre, radius);
+}
+
+void TEnginePatternPainter::DrawPoints(const TDoublePointArr& points, bool filled)
+{
+    engine_.DrawPoints(points, filled);
+}
+
+void TEnginePatternPainter::DrawDot(const TDoublePoint& p)
+{
+    engine_.DrawDot(p);
+}
+
+double TEngineLinePattern::UnitLength() const
+{
+    return pattern_.DrawsSolid() ? 1 : pattern_.UnitLength;
+}
+
+double TEngineLinePattern::GapLength() const
+{
+    return pattern_.DrawsSolid() ? 0 : pattern_.Gap;
+}
+
+bool TEngineLinePattern::HasStrokes() const
+{
+    return pattern_.DrawsSolid() || pattern_.HasSegments();
+}
+
+bool TEngineLinePattern::HasObjects() const
+{
+    return !pattern_.DrawsSolid() && pattern_.HasObjects();
+}
+
+void TEngineLinePattern::BeginStroke(TQVDrawEngine&, bool objects)
+{
+    // The strokes pass comes first; a drawing without one starts with the objects.
+    if (!objects || !HasStrokes())
+        pattern_.BeginPath();
+    passStarting_ = true;
+}
+
+void TEngineLinePattern::startPass(TQVDrawEngine& engine, const TDoublePoint& first)
+{
+    if (!passStarting_)
+        return;
+    passStarting_ = false;
+    TEnginePatternPainter painter(engine);
+    pattern_.BeginStroke(painter, first);
+}
+
+void TEngineLinePattern::LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a,
+                                     const TDoublePoint& b, int)
+{
+    startPass(engine, a);
+    TEnginePatternPainter painter(engine);
+    pattern_.LayStraight(painter, objects, a, b);
+}
+
+void TEngineLinePattern::LayCurve(TQVDrawEngine& engine, bool objects, const TDoublePoint* p, int samples)
+{
+    startPass(engine, p[0]);
+    TEnginePatternPainter painter(engine);
+    pattern_.LayCurve(painter, objects, p, samples);
+}
+
 // ---- standard patterns --------------------------------------------------------------
 
 std::vector<std::unique_ptr<TPattern>> CreateStandardPenPatterns()
