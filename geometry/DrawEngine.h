@@ -16,7 +16,12 @@
 namespace orvane {
 
 class TBitmap;
+class TEmfRecord;
+class TMetafile;
+class TMetafilePlayer;
+class TMFSOle;
 class TQVDrawEngine;
+class TRichEdit98;
 
 // Arrow styles of lines: Right is a head at the end point, Left at the start
 // point, Solid a filled triangle, Light its two open sides.
@@ -256,6 +261,28 @@ public:
                         TDoublePoint& arcEnd);
     void DrawMarker(uint8_t shape, TColor color, const TDoublePoint& p, double size, bool xorMode);
 
+    // ---- metafiles, function graphs, rich text and OLE objects ----------------------
+    // The metafile stretched (or drawn at its own size) into the four corners;
+    // corners given mirrored or turned draw the picture mirrored or turned.
+    void DrawMetafile(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                      const TDoublePoint& p4, TColor color, int width, int penStyle,
+                      const TMetafile& metafile, bool stretch, HRGN& region);
+    // Plots y = f(x) of Expression (in the variable X) inside Box, with ticks
+    // and labels along the axes through the origin. A formula that does not
+    // parse draws a flat line; nothing fails.
+    void DrawFunctionGraph(const TDoubleRect& box, TColor color, double originX, double originY,
+                           int width, int penStyle, TColor axisColor, double scale,
+                           std::string_view expression, bool ticks, bool labels, bool piUnits,
+                           double labelStep);
+    // The whole rich text of Edit laid out into the rectangle (world when
+    // Convert, else device pixels of Canvas) at Canvas's resolution.
+    void DrawRichText(const TRichEdit98* edit, TCanvas& canvas, double x1, double y1, double x2,
+                      double y2, bool convert);
+    // The OLE object's last picture stretched into the rectangle, or a
+    // labelled frame when it has none.
+    void DrawOleObject(const TMFSOle* ole, TCanvas& canvas, double x1, double y1, double x2,
+                       double y2, bool convert);
+
 private:
     void layLongDash(const TDoublePoint& p1, const TDoublePoint& p2);
     void drawPathArrows(const TDoublePointArr& points, int count, int arrowStyle, double headLength,
@@ -284,7 +311,32 @@ private:
                        uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
                        bool circle, uint8_t outerGuide, uint8_t innerGuide, HRGN& region);
 
+    // The metafile in four corners: DrawMetafile (Clip false) and
+    // DrawMetafileClip (Clip true, played through PlayMetafileRecord).
+    void drawMetafileCorners(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
+                             const TDoublePoint& p4, TColor color, int width, int penStyle,
+                             const TMetafile& metafile, bool stretch, bool clip, HRGN& region);
+    friend void DrawMetafileClip(TQVDrawEngine& engine, const TDoublePoint& p1,
+                                 const TDoublePoint& p2, const TDoublePoint& p3,
+                                 const TDoublePoint& p4, TColor color, int width, int penStyle,
+                                 const TMetafile& metafile, HRGN& region);
+
     std::unique_ptr<TBitmap> placeholder_;
 };
+
+// The metafile played record by record into the four corners through
+// PlayMetafileRecord (text records lose their opaque box), box not widened.
+void DrawMetafileClip(TQVDrawEngine& engine, const TDoublePoint& p1, const TDoublePoint& p2,
+                      const TDoublePoint& p3, const TDoublePoint& p4, TColor color, int width,
+                      int penStyle, const TMetafile& metafile, HRGN& region);
+
+// Plays one record on Player: a text record whose options are exactly
+// ETO_OPAQUE is played without them (a record too short to hold them is
+// played as it stands). 1 to go on, 0 after the end record.
+int PlayMetafileRecord(TMetafilePlayer& player, TEmfRecord& record);
+
+// The bitmap's pixels stretched into Rect with the raster operation Rop,
+// through a device-independent copy (the printing path of the pictures).
+void StretchBitmapBits(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap, uint32_t rop);
 
 } // namespace orvane
