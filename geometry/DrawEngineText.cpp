@@ -5,7 +5,6 @@
 
 #include "geometry/PointGeometry.h"
 #include "geometry/XorText.h"
-#include "platform/Bitmap.h"
 #include "platform/Round.h"
 
 #include <algorithm>
