@@ -759,3 +759,23 @@ TEST_F(EngineTest, HugeShapesGiveRegionsCutToTheCanvasSurroundings)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(EngineTest, HatchWithoutInverseCallbacksIsComplete)
+{
+    engine.OnDeConvertPoint = nullptr;
+    engine.OnDeConvertDim = nullptr;
+    HRGN region = 0;
+    engine.DrawCircle(clBlue, 1, 30, 30, 3, psSolid, clYellow, bsSolid, region, 0, true);
+    size_t chords = 0;
+    for (const auto& l : Lines())
+        if (Dist(TPoint{l[0], l[1]}, TPoint{l[2], l[3]}) >= 5)
+            ++chords;
+    EXPECT_EQ(chords, 4u);
+    DeleteRgn(region);
+}
+
+} // namespace
+} // namespace orvane::test
