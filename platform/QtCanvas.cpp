@@ -119,6 +119,7 @@ bool TQtCanvas::NewPage()
 void TQtCanvas::invalidate()
 {
     penValid_ = false;
+    penNone_ = false;
     brushValid_ = false;
     bkApplied_ = false;
     composition_ = QPainter::CompositionMode_SourceOver;
@@ -270,7 +271,7 @@ QBrush TQtCanvas::buildBrush() const
 void TQtCanvas::realizeBrushBackground()
 {
     if (!bkBrushKnown_ || !(brush_ == bkBrush_)) {
-        if (brushSetsBackground_ && !bkExplicit_) {
+        if (brushSetsBackground_) {
             if (brush_.Style == bsSolid && !brush_.Bitmap) {
                 st_.bkMode = OPAQUE;
                 st_.bkColor = brush_.Color;
@@ -281,25 +282,27 @@ void TQtCanvas::realizeBrushBackground()
         bkBrush_ = brush_;
         bkBrushKnown_ = true;
     }
-    bkExplicit_ = false;
 }
 
 TBkMode TQtCanvas::BkMode() const
 {
-    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_)))
+    if (brushSetsBackground_ && (!bkBrushKnown_ || !(brush_ == bkBrush_)))
         return brush_.Style == bsSolid && !brush_.Bitmap ? OPAQUE : TRANSPARENT;
     return st_.bkMode;
 }
 
 void TQtCanvas::SetBkMode(TBkMode mode)
 {
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return;
+    // The brush rule, were it pending, comes first.
+    realizeBrushBackground();
     st_.bkMode = mode;
-    bkExplicit_ = true;
 }
 
 TColor TQtCanvas::BkColor() const
 {
-    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_))
+    if (brushSetsBackground_ && (!bkBrushKnown_ || !(brush_ == bkBrush_))
         && brush_.Style == bsSolid && !brush_.Bitmap)
         return brush_.Color;
     return st_.bkColor;
@@ -307,8 +310,8 @@ TColor TQtCanvas::BkColor() const
 
 void TQtCanvas::SetBkColor(TColor color)
 {
+    realizeBrushBackground();
     st_.bkColor = color;
-    bkExplicit_ = true;
 }
 
 bool TQtCanvas::prepare(TUse use)
@@ -334,10 +337,12 @@ bool TQtCanvas::prepare(TUse use)
             qtPenGeometric_ = geometricPens_;
             painter_.setPen(qtPen_);
             penValid_ = true;
+            penNone_ = false;
         }
-    } else if (penValid_ || qtPen_.style() != Qt::NoPen) {
+    } else if (!penNone_) {
         painter_.setPen(Qt::NoPen);
         penValid_ = false;
+        penNone_ = true;
     }
     if (use != TUse::Stroke) {
         if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
@@ -1282,7 +1287,7 @@ int TQtCanvas::GetClipBox(TRect& box)
 
 int TQtCanvas::SaveDC()
 {
-    saved_.push_back({st_, pen_, brush_, font_, geometricPens_});
+    saved_.push_back({st_, pen_, brush_, font_, geometricPens_, bkBrush_, bkBrushKnown_});
     return static_cast<int>(saved_.size());
 }
 
@@ -1305,6 +1310,8 @@ bool TQtCanvas::RestoreDC(int saved)
     brush_ = std::move(s.brush);
     font_ = std::move(s.font);
     geometricPens_ = s.geometric;
+    bkBrush_ = std::move(s.bkBrush);
+    bkBrushKnown_ = s.bkBrushKnown;
     applyClip();
     applyTransform();
     return true;

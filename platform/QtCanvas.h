@@ -9,10 +9,11 @@
 // The painter starts on the first drawing call and stays open until EndPaint
 // (or destruction); state set meanwhile is re-applied when it starts again.
 //
-// As on the class-library canvas the drawing code was written for, realising
-// a changed brush sets the background: a solid brush makes the background
-// opaque in the brush colour, any other brush transparent. A SetBkMode or
-// SetBkColor call made after the brush change wins.
+// As on the class-library canvas the drawing code was written for, a changed
+// brush sets the background when it is next used (or the background is set
+// or read): a solid brush makes the background opaque in the brush colour,
+// any other brush transparent. SetBkMode and SetBkColor after the change win
+// until the brush changes again.
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
@@ -158,6 +159,8 @@ private:
         TBrush brush;
         TFont font;
         bool geometric;
+        TBrush bkBrush;
+        bool bkBrushKnown;
     };
     enum class TUse { Stroke, Fill, StrokeFill };
 
@@ -211,6 +214,7 @@ private:
 
     // What the painter holds now.
     bool penValid_ = false, brushValid_ = false;
+    bool penNone_ = false; // the painter holds no pen for a fill
     TPen qtPenOf_;
     bool qtPenGeometric_ = false;
     TBrush qtBrushOf_;
@@ -223,11 +227,9 @@ private:
     TColor bkColorOf_ = clWhite;
     bool brushSetsBackground_ = true;
 
-    // The brush whose background rule was applied, and whether a SetBkMode
-    // or SetBkColor came after it.
+    // The brush whose background rule was applied last.
     TBrush bkBrush_;
     bool bkBrushKnown_ = false;
-    bool bkExplicit_ = false;
 
     TFont fontOf_;
     int fontExtraOf_ = 0;
