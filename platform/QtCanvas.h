@@ -5,6 +5,17 @@
 // the pen's raster operation applies to pens and brush fills (XOR works on
 // 32- and 24-bit images), fonts are sized by cell or character height.
 //
+// Curves (ellipses, arcs, Beziers, rounded corners) are flattened into
+// integer polylines before they are drawn or filled, as the device does.
+// Thin pens on an image, with no world transform beyond a whole-pixel shift,
+// are laid here pixel by pixel (each segment from its start up to, not
+// including, its end; dash styles of 18-6, 3-3, 9-6-3-6 and 9-3-3-3-3-3
+// pixels running on along a polyline; gaps in the background colour when it
+// is opaque); they are written straight into 32- and 24-bit images unless a
+// clip of more than one rectangle is in force. Everything else is stroked by
+// the painter. Wide dashed geometric pens end their dashes flat, so that
+// dots stay apart (square caps on every dash would join them).
+//
 // Two devices: a QImage (views draw through a back buffer) and a QPrinter.
 // The painter starts on the first drawing call and stays open until EndPaint
 // (or destruction); state set meanwhile is re-applied when it starts again.
