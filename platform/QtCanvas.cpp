@@ -71,6 +71,21 @@ QList<qreal> geometricDashes(TPenStyle s)
     }
 }
 
+// A rectangle as Qt's, right and bottom edges excluded. Qt's rectangles hold
+// no width beyond 31 bits, so the edges are kept within ±2^30 (far beyond any
+// device).
+QRect qtRect(const TRect& r)
+{
+    static constexpr int64_t kFar = (int64_t(1) << 30) - 1;
+    auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kFar, kFar)); };
+    return QRect(QPoint(clamp(r.Left), clamp(r.Top)), QPoint(clamp(int64_t(r.Right) - 1), clamp(int64_t(r.Bottom) - 1)));
+}
+
+QRectF qtRectF(const TRect& r)
+{
+    return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom));
+}
+
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -798,7 +813,7 @@ void TQtCanvas::FillRect(const TRect& rect)
         return;
     realizeBrushBackground();
     setComposition(QPainter::CompositionMode_SourceOver);
-    painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), buildBrush());
+    painter_.fillRect(qtRect(rect), buildBrush());
 }
 
 void TQtCanvas::FillRgn(HRGN region)
@@ -926,7 +941,7 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         baseline = 0;
     else if (align & TA_BOTTOM)
         baseline = -fm.descent();
-    const double angle = -font_.Escapement / 10.0;
+    const double angle = -static_cast<double>(font_.Escapement) / 10.0;
     QTransform local;
     local.translate(x, y);
     local.rotate(angle);
@@ -951,10 +966,10 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         painter_.setBackgroundMode(Qt::TransparentMode);
         painter_.setWorldTransform(qtTransform());
         if (rect && (options & ETO_CLIPPED)) {
-            painter_.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
+            painter_.setClipRect(qtRect(*rect), Qt::IntersectClip);
         }
         if (rect && (options & ETO_OPAQUE))
-            painter_.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ToQColor(BkColor()));
+            painter_.fillRect(qtRect(*rect), ToQColor(BkColor()));
         painter_.setWorldTransform(local * qtTransform());
         if (st_.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
             painter_.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
@@ -1024,7 +1039,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
         paragraphs << QString(s).replace(u'\n', u' ');
     else
         paragraphs = s.split(u'\n');
-    const double maxWidth = rect.Width();
+    const double maxWidth = double(rect.Right) - rect.Left;
     QStringList lines;
     for (const QString& para : paragraphs) {
         if (!(flags & DT_WORDBREAK) || (flags & DT_SINGLELINE)) {
@@ -1060,18 +1075,18 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     int y = rect.Top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
-            y = rect.Top + (rect.Height() - lineHeight) / 2;
+            y = Round(rect.Top + (double(rect.Bottom) - rect.Top - lineHeight) / 2);
         else if (flags & DT_BOTTOM)
-            y = rect.Bottom - lineHeight;
+            y = Round(double(rect.Bottom) - lineHeight);
     }
     const uint32_t options = (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED);
     for (const QString& l : lines) {
         const int w = fm.horizontalAdvance(l);
         int x = rect.Left;
         if (flags & DT_CENTER)
-            x = rect.Left + (rect.Width() - w) / 2;
+            x = Round(rect.Left + (double(rect.Right) - rect.Left - w) / 2);
         else if (flags & DT_RIGHT)
-            x = rect.Right - w;
+            x = Round(double(rect.Right) - w);
         textRun(x, y, l, nullptr, options, &rect, false);
         y += lineHeight;
     }
@@ -1243,11 +1258,11 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
     if (!rect.IsEmpty()) {
         const QTransform t = qtTransform();
         if (t.type() <= QTransform::TxScale) {
-            const QRectF d = t.mapRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
+            const QRectF d = t.mapRect(qtRectF(rect));
             area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                                  QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
         } else {
-            area = QRegion(t.map(QPolygon(QRect(rect.Left, rect.Top, rect.Width() + 1, rect.Height() + 1))));
+            area = QRegion(t.map(QPolygonF(qtRectF(rect))).toPolygon());
         }
     }
     const QRegion current = st_.clip ? *st_.clip : surfaceRegion();

@@ -149,7 +149,7 @@ TEST(QtCanvasFills, BackgroundRuleAndSavedStates)
     c->RestoreDC(-1);
     EXPECT_EQ(c->BkMode(), TRANSPARENT);
     EXPECT_EQ(c->Brush().Color, clRed);
-    c->SetBkMode(static_cast<TBkMode>(7)); // not a mode: ignored
+    c->SetBkMode(static_cast<TBkMode>(3)); // not a mode: ignored
     EXPECT_EQ(c->BkMode(), TRANSPARENT);
     // Switched off, the brush leaves the background alone.
     c->SetBrushSetsBackground(false);
