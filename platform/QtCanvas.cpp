@@ -411,6 +411,11 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
 {
     if (pathState_ == TPathState::Open) {
         path_.LineTo(QPointF(x, y), QPointF(st_.pos.X, st_.pos.Y));
+    } else if (geometricDashed()) {
+        const TPoint line[] = {st_.pos, {x, y}};
+        TGdiPath p;
+        p.AddPolyline(line, 2);
+        drawGdiPath(p, true, false);
     } else if (prepare(TUse::Stroke)) {
         if (pixelLines()) {
             rasterStart();
@@ -431,12 +436,24 @@ void TQtCanvas::Polyline(const TPoint* points, int count)
         path_.AddPolyline(points, count);
         return;
     }
+    if (geometricDashed()) {
+        TGdiPath p;
+        p.AddPolyline(points, count);
+        drawGdiPath(p, true, false);
+        return;
+    }
     if (!prepare(TUse::Stroke))
         return;
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
     openThinLine(count);
+}
+
+bool TQtCanvas::geometricDashed() const
+{
+    // The geometric pen: its dashes end flat and the line ends square.
+    return geometricPens_ && pen_.Width() > 1 && isDashed(pen_.Style) && pen_.Mode != pmXor;
 }
 
 void TQtCanvas::Polygon(const TPoint* points, int count)
@@ -736,6 +753,8 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     TGdiPath p = path;
     p.Flatten();
     p.RoundPoints();
+    if (stroke && geometricDashed())
+        p.ExtendOpenEnds(pen_.Width() / 2.0);
     const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
     if (thin) {
         // The fill, then the outline as integer polylines.

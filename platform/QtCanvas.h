@@ -14,7 +14,8 @@
 // is opaque); they are written straight into 32- and 24-bit images unless a
 // clip of more than one rectangle is in force. Everything else is stroked by
 // the painter. Wide dashed geometric pens end their dashes flat, so that
-// dots stay apart (square caps on every dash would join them).
+// dots stay apart (square caps on every dash would join them), and the ends
+// of their open lines square (half a width beyond the end points).
 //
 // Two devices: a QImage (views draw through a back buffer) and a QPrinter.
 // The painter starts on the first drawing call and stays open until EndPaint
@@ -195,6 +196,7 @@ private:
     void closedThinOutline(int count);
     void openThinLine(int count);
     bool pixelLines() const;
+    bool geometricDashed() const;
     void rasterStart();
     void rasterSegment(QPoint a, QPoint b);
     void rasterFlush();
