@@ -467,6 +467,16 @@ bool TPattern::HasObjects() const
     return Vector && !Vector->Objects.empty();
 }
 
+int64_t TPattern::MotifSize() const
+{
+    if (!Vector)
+        return 0;
+    int64_t n = static_cast<int64_t>(Vector->Segments.size());
+    for (const TVectorObject& o : Vector->Objects)
+        n += o.Count();
+    return n;
+}
+
 bool TPattern::DrawsSolid() const
 {
     const double period = UnitLength + Gap;
@@ -513,7 +523,8 @@ std::vector<TPatternRepetition> TPattern::LayoutStraight(const TDoublePoint& s, 
         unit = length;
         n = 1;
     } else {
-        n = std::min(n, MaxPatternRepetitions);
+        const int64_t byWork = std::max<int64_t>(1, MaxPatternPiecePlacements / std::max<int64_t>(1, MotifSize()));
+        n = static_cast<int>(std::min<int64_t>({n, MaxPatternRepetitions, byWork}));
         unit = UnitLength + (length - n * UnitLength - (n - 1) * Gap) / n;
     }
     const double scale = unit / UnitLength;
@@ -619,6 +630,108 @@ void TPattern::DrawAlongChain(TPatternPainter& painter, const TDoublePointArr& p
                 LayCurve(painter, objects, seg, 500);
         }
     }
+}
+
+// ---- on the rendering engine ----------------------------------------------------------
+
+void TEnginePatternPainter::MoveToPoint(const TDoublePoint& p)
+{
+    engine_.MoveToPoint(p);
+}
+
+void TEnginePatternPainter::LineToPoint(const TDoublePoint& p)
+{
+    engine_.LineToPoint(p);
+}
+
+void TEnginePatternPainter::BezierTo(const TDoublePoint& control1, const TDoublePoint& control2,
+                                     const TDoublePoint& endPoint)
+{
+    engine_.BezierTo(control1.X, control1.Y, control2.X, control2.Y, endPoint.X, endPoint.Y);
+}
+
+void TEnginePatternPainter::DrawSegment(const TDoublePoint& a, const TDoublePoint& b)
+{
+    engine_.DrawSegment(a, b);
+}
+
+void TEnginePatternPainter::DrawBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                                       const TDoublePoint& p3)
+{
+    engine_.DrawBezier(p0, p1, p2, p3);
+}
+
+void TEnginePatternPainter::DrawRotatedEllipse(const TDoublePoint& centre, double rx, double ry, double angle)
+{
+    engine_.DrawRotatedEllipse(centre, rx, ry, angle);
+}
+
+void TEnginePatternPainter::DrawCircleAt(const TDoublePoint& centre, double radius)
+{
+    engine_.DrawCircleAt(centre, radius);
+}
+
+void TEnginePatternPainter::DrawPoints(const TDoublePointArr& points, bool filled)
+{
+    engine_.DrawPoints(points, filled);
+}
+
+void TEnginePatternPainter::DrawDot(const TDoublePoint& p)
+{
+    engine_.DrawDot(p);
+}
+
+double TEngineLinePattern::UnitLength() const
+{
+    return pattern_.DrawsSolid() ? 1 : pattern_.UnitLength;
+}
+
+double TEngineLinePattern::GapLength() const
+{
+    return pattern_.DrawsSolid() ? 0 : pattern_.Gap;
+}
+
+bool TEngineLinePattern::HasStrokes() const
+{
+    return pattern_.DrawsSolid() || pattern_.HasSegments();
+}
+
+bool TEngineLinePattern::HasObjects() const
+{
+    return !pattern_.DrawsSolid() && pattern_.HasObjects();
+}
+
+void TEngineLinePattern::BeginStroke(TQVDrawEngine& engine, bool objects, const TDoublePoint& first)
+{
+    // The strokes pass comes first; a drawing without one starts with the objects.
+    if (!objects || !HasStrokes())
+        pattern_.BeginPath();
+    passStarting_ = true;
+    startPass(engine, first);
+}
+
+void TEngineLinePattern::startPass(TQVDrawEngine& engine, const TDoublePoint& first)
+{
+    if (!passStarting_)
+        return;
+    passStarting_ = false;
+    TEnginePatternPainter painter(engine);
+    pattern_.BeginStroke(painter, first);
+}
+
+void TEngineLinePattern::LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a,
+                                     const TDoublePoint& b, int)
+{
+    startPass(engine, a);
+    TEnginePatternPainter painter(engine);
+    pattern_.LayStraight(painter, objects, a, b);
+}
+
+void TEngineLinePattern::LayCurve(TQVDrawEngine& engine, bool objects, const TDoublePoint* p, int samples)
+{
+    startPass(engine, p[0]);
+    TEnginePatternPainter painter(engine);
+    pattern_.LayCurve(painter, objects, p, samples);
 }
 
 // ---- standard patterns --------------------------------------------------------------

@@ -15,6 +15,7 @@
 // read with the figure reader's nesting limit. A damaged record raises
 // EPatternError and leaves the pattern as it was.
 
+#include "geometry/DrawEngine.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Stream.h"
 
@@ -44,6 +45,9 @@ constexpr int32_t MaxPatternSegments = 100000;
 constexpr int32_t MaxPatternObjects = 100000;
 constexpr int32_t MaxPatternObjectPoints = 100000;
 constexpr int MaxPatternRepetitions = 10000; // per straight piece of a path
+// Motif elements (stroke segments and object points) placed along one straight
+// piece at most: a large motif gets fewer, longer repetitions.
+constexpr int64_t MaxPatternPiecePlacements = 1000000;
 // Nesting depth beyond which an embedded figure record is not read.
 constexpr int MaxPatternNesting = 32;
 
@@ -228,6 +232,8 @@ public:
     bool DrawsSolid() const;
     bool HasSegments() const;
     bool HasObjects() const;
+    // Stroke segments plus object points of the motif.
+    int64_t MotifSize() const;
 
     // Starts one drawing of a path: the period becomes UnitLength + Gap.
     void BeginPath();
@@ -262,6 +268,51 @@ private:
     void readOld(TStream& stream, int64_t start, int depth);
 
     double period_ = 0;
+};
+
+// The painter on the rendering engine: world points through its conversions.
+class TEnginePatternPainter : public TPatternPainter {
+public:
+    explicit TEnginePatternPainter(TQVDrawEngine& engine) : engine_(engine) {}
+    void MoveToPoint(const TDoublePoint& p) override;
+    void LineToPoint(const TDoublePoint& p) override;
+    void BezierTo(const TDoublePoint& control1, const TDoublePoint& control2, const TDoublePoint& endPoint) override;
+    void DrawSegment(const TDoublePoint& a, const TDoublePoint& b) override;
+    void DrawBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                    const TDoublePoint& p3) override;
+    void DrawRotatedEllipse(const TDoublePoint& centre, double rx, double ry, double angle) override;
+    void DrawCircleAt(const TDoublePoint& centre, double radius) override;
+    void DrawPoints(const TDoublePointArr& points, bool filled) override;
+    void DrawDot(const TDoublePoint& p) override;
+
+private:
+    TQVDrawEngine& engine_;
+};
+
+// A pattern as the rendering engine's path drawing takes it
+// (TQVDrawEngine::DrawPath): the engine walks the path's pieces, the pattern
+// lays its motif along each. A pattern that draws solid reports a unit of
+// 1 mm and strokes only, so that the engine hands it every piece, and draws
+// the pieces plainly.
+class TEngineLinePattern : public TLinePattern {
+public:
+    explicit TEngineLinePattern(TPattern& pattern) : pattern_(pattern) {}
+
+    double UnitLength() const override;
+    double GapLength() const override;
+    bool HasStrokes() const override;
+    bool HasObjects() const override;
+    void BeginStroke(TQVDrawEngine& engine, bool objects, const TDoublePoint& first) override;
+    void LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a, const TDoublePoint& b,
+                     int samples) override;
+    void LayCurve(TQVDrawEngine& engine, bool objects, const TDoublePoint* p, int samples) override;
+
+private:
+    // The pen goes to the first piece's start when the pass begins.
+    void startPass(TQVDrawEngine& engine, const TDoublePoint& first);
+
+    TPattern& pattern_;
+    bool passStarting_ = false;
 };
 
 // The six standard pen patterns, in the order the drawing lists them:

@@ -6,6 +6,8 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <map>
+#include <unordered_map>
 #include <string_view>
 
 namespace orvane {
@@ -417,6 +419,17 @@ const TLocaleInfo* findLocale(uint16_t langId)
     return nullptr;
 }
 
+// Characters to bytes of a single-byte page, built on first use.
+const std::unordered_map<char16_t, uint8_t>& reverseTable(int codePage, const uint16_t* high)
+{
+    static std::map<int, std::unordered_map<char16_t, uint8_t>> tables;
+    auto [it, fresh] = tables.try_emplace(codePage);
+    if (fresh)
+        for (int b = 127; b >= 0; --b) // the first byte of a character wins
+            it->second[char16_t(high[b])] = uint8_t(0x80 + b);
+    return it->second;
+}
+
 int resolve(int codePage)
 {
     return codePage == CP_ACP ? GetACP() : codePage;
@@ -546,11 +559,9 @@ std::string WideToAnsiCP(const std::string& text, int codePage)
             if (c < 0x100)
                 byte = char(c);
         } else if (high && c != 0xFFFD) {
-            for (int b = 0; b < 128; ++b)
-                if (high[b] == c) {
-                    byte = char(0x80 + b);
-                    break;
-                }
+            const auto& reverse = reverseTable(codePage, high);
+            if (auto it = reverse.find(c); it != reverse.end())
+                byte = char(it->second);
         }
         out += byte;
     }

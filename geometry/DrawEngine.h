@@ -33,8 +33,9 @@ constexpr double LongDashGap = 0.75;
 // the long dash and any other code draw solid.
 TPenStyle PenStyleOf(int code);
 
-// A line pattern laid along a path. The figures' line patterns implement it;
-// the engine walks the path and hands each piece over.
+// A line pattern laid along a path. The figures' line patterns implement it
+// (over their motif and repetition rule); the engine walks the path and
+// hands each piece over.
 class TLinePattern {
 public:
     virtual ~TLinePattern() = default;
@@ -44,8 +45,11 @@ public:
     // Whether the motif has pen-stroke segments, and shape objects.
     virtual bool HasStrokes() const = 0;
     virtual bool HasObjects() const = 0;
-    // Starts a pass (Objects false: the strokes, true: the shape objects).
-    virtual void BeginStroke(TQVDrawEngine& engine, bool objects) = 0;
+    // Called once per path before the passes.
+    virtual void BeginPath() {}
+    // Starts a pass (Objects false: the strokes, true: the shape objects)
+    // at the path's first point.
+    virtual void BeginStroke(TQVDrawEngine& engine, bool objects, const TDoublePoint& first) = 0;
     // Lays the motif along a straight piece from A to B, or along a Bezier
     // segment P[0..3], sampled Samples times.
     virtual void LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a,
@@ -257,7 +261,8 @@ private:
     void drawPathArrows(const TDoublePointArr& points, int count, int arrowStyle, double headLength,
                         double headHalfWidth);
     void layPattern(const TDoublePointArr& points, int count, TLinePattern& pattern);
-    void drawPicture(const TRect& box, const TBitmap& picture, bool transparent);
+    // Key is the transparent colour (clNone: the picture's bottom-left pixel).
+    void drawPicture(const TRect& box, const TBitmap& picture, bool transparent, TColor key = clNone);
     // The device rectangle the canvas may still paint (clip box within the surface).
     bool visibleBox(TRect& box) const;
     // Regions of what is drawn, limited to a window round the canvas: hit

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 namespace orvane {
@@ -269,7 +270,7 @@ void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p
                 r = x2 + h8 + I;
             }
             TRect box = RoundToRect(l, top, r, bottom);
-            c.DrawText(text, box, flags | DT_SINGLELINE);
+            c.DrawText(text, box, flags);
             hit.AddRect(l, top, r, bottom);
         } else {
             const double base = labeling <= 4 ? x1 - h8 : x2 + h8;
@@ -562,20 +563,24 @@ void TQVDrawEngine::DrawArcDimLine(const TDoublePoint& centre, std::string_view 
         }
     }
     if (startAngle != endAngle && extension != 0) {
-        for (const TDoublePoint& end : {arcStart, arcEnd}) {
-            const double dist = PointDistance(centre, end, true);
-            if (!(dist > 0) || !std::isfinite(dist))
-                continue;
-            auto along = [&](double d) {
-                const double f = d / dist;
-                return DoublePoint(centre.X + (end.X - centre.X) * f, centre.Y + (end.Y - centre.Y) * f);
-            };
-            const TDoublePoint from = extension == radius ? DoublePoint(centre.X, centre.Y)
-                                                          : along(radius - extension);
-            const TDoublePoint to = along(extension < 0 ? radius - ArcOvershoot : radius + ArcOvershoot);
-            DrawArrowLineXY(lineColor, 1, from.X, from.Y, to.X, to.Y, 0, rsNone, HeadLength,
-                            HeadHalfWidth, false);
-            hit.AddSegment(ConvertedPoint(from, false), ConvertedPoint(to, false));
+        // The label is drawn even when these lines fail.
+        try {
+            for (const TDoublePoint& end : {arcStart, arcEnd}) {
+                const double dist = PointDistance(centre, end, true);
+                if (!(dist > 0) || !std::isfinite(dist))
+                    continue;
+                auto along = [&](double d) {
+                    const double f = d / dist;
+                    return DoublePoint(centre.X + (end.X - centre.X) * f, centre.Y + (end.Y - centre.Y) * f);
+                };
+                const TDoublePoint from = extension == radius ? DoublePoint(centre.X, centre.Y)
+                                                              : along(radius - extension);
+                const TDoublePoint to = along(extension < 0 ? radius - ArcOvershoot : radius + ArcOvershoot);
+                DrawArrowLineXY(lineColor, 1, from.X, from.Y, to.X, to.Y, 0, rsNone, HeadLength,
+                                HeadHalfWidth, false);
+                hit.AddSegment(ConvertedPoint(from, false), ConvertedPoint(to, false));
+            }
+        } catch (const std::exception&) {
         }
     }
     double mid = 0;

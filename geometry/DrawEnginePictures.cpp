@@ -24,13 +24,15 @@ TColor TransparentColorOf(const TBitmap& bmp)
     return bmp.Empty() ? clNone : bmp.Pixel(0, bmp.Height() - 1);
 }
 
-void StretchPicture(TCanvas& canvas, const TRect& box, const TBitmap& picture, bool transparent)
+void StretchPicture(TCanvas& canvas, const TRect& box, const TBitmap& picture, bool transparent,
+                    TColor key = clNone)
 {
     if (picture.Empty())
         return;
     if (transparent)
         canvas.TransparentBlt(box.Left, box.Top, box.Width(), box.Height(), picture, 0, 0,
-                              picture.Width(), picture.Height(), TransparentColorOf(picture));
+                              picture.Width(), picture.Height(),
+                              key == clNone ? TransparentColorOf(picture) : key);
     else
         canvas.StretchBlt(box.Left, box.Top, box.Width(), box.Height(), picture, 0, 0,
                           picture.Width(), picture.Height(), SRCCOPY);
@@ -38,18 +40,18 @@ void StretchPicture(TCanvas& canvas, const TRect& box, const TBitmap& picture, b
 
 } // namespace
 
-void TQVDrawEngine::drawPicture(const TRect& box, const TBitmap& picture, bool transparent)
+void TQVDrawEngine::drawPicture(const TRect& box, const TBitmap& picture, bool transparent, TColor key)
 {
     if (picture.Empty())
         return;
     if (!Printing) {
-        StretchPicture(*Canvas, box, picture, transparent);
+        StretchPicture(*Canvas, box, picture, transparent, key);
         return;
     }
     if (transparent && ViewBitmap == nullptr) {
         // No page bitmap to take the background from: the printer keeps what
         // is under the picture, so its transparency mask does the work.
-        StretchPicture(*Canvas, box, picture, true);
+        StretchPicture(*Canvas, box, picture, true, key);
         return;
     }
     if (transparent) {
@@ -60,7 +62,7 @@ void TQVDrawEngine::drawPicture(const TRect& box, const TBitmap& picture, bool t
         ScratchBitmap = std::make_unique<TBitmap>(w, h);
         TCanvas& sc = ScratchBitmap->Canvas();
         sc.StretchBlt(0, 0, w, h, *ViewBitmap, box.Left, box.Top, box.Width(), box.Height(), SRCCOPY);
-        StretchPicture(sc, {0, 0, w, h}, picture, true);
+        StretchPicture(sc, {0, 0, w, h}, picture, true, key);
         Canvas->StretchBlt(box.Left, box.Top, box.Width(), box.Height(), *ScratchBitmap, 0, 0, w, h,
                            SRCCOPY);
         return;
@@ -192,7 +194,9 @@ void TQVDrawEngine::DrawBitmapObject(const TDoublePoint& p1, const TDoublePoint&
             src = part.get();
         }
         IntersectClip(clip);
-        drawPicture({int32_t(l), int32_t(t), int32_t(r), int32_t(b)}, *src, transparent);
+        // The cut part keeps the whole picture's transparent colour.
+        drawPicture({int32_t(l), int32_t(t), int32_t(r), int32_t(b)}, *src, transparent,
+                    TransparentColorOf(*source));
         RestoreClip();
     }
     DeleteRgn(clip);

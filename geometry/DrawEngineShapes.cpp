@@ -317,11 +317,14 @@ void TQVDrawEngine::layPattern(const TDoublePointArr& points, int count, TLinePa
     const double unit = pattern.UnitLength() + pattern.GapLength();
     if (!(unit > 0))
         return;
+    if (count < 1)
+        return;
     constexpr int samples = 500;
+    pattern.BeginPath();
     for (const bool objects : {false, true}) {
         if (objects ? !pattern.HasObjects() : !pattern.HasStrokes())
             continue;
-        pattern.BeginStroke(*this, objects);
+        pattern.BeginStroke(*this, objects, points[0]);
         for (int i = 0; i + 3 < count; i += 3) {
             const TDoublePoint* seg = &points[size_t(i)];
             const bool straight = seg[1].X == seg[0].X && seg[1].Y == seg[0].Y &&

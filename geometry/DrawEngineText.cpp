@@ -119,23 +119,22 @@ void TQVDrawEngine::FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2,
         c.Font().Width = w;
         return !(c.TextExtent(text).cx > l);
     };
-    if (!fits(n) && n > 0) {
+    if (!fits(n)) {
         // Narrow the width down one pixel at a time; a long way down (a huge
         // box from a file) is halved first so the work stays bounded.
         int lo = 0;
-        int hi = n;
-        while (hi - lo > 64) {
-            const int mid = lo + (hi - lo) / 2;
+        while (n - lo > 64) {
+            const int mid = lo + (n - lo) / 2;
             if (fits(mid))
                 lo = mid;
             else
-                hi = mid;
+                n = mid;
         }
-        n = hi;
-        while (!fits(n) && n > 0)
+        while (n > 0) {
             --n;
-        if (n == 0)
-            fits(0);
+            if (fits(n))
+                break;
+        }
     }
     charWidth = DeConvertedDim(n);
 }
@@ -242,6 +241,8 @@ void TQVDrawEngine::DrawTextPanel(const TDoublePoint& p1, const TDoublePoint& p2
                                   std::string_view text, uint8_t vertAlign, uint8_t horzAlign)
 {
     TCanvas& cv = *Canvas;
+    // The text ends at its first zero character.
+    text = text.substr(0, text.find('\0'));
     TDoublePoint d[4] = {ConvertedPoint(p1, false), ConvertedPoint(p2, false),
                          ConvertedPoint(p3, false), ConvertedPoint(p4, false)};
     const double c = LineAngle(d[0], d[1]);

@@ -28,7 +28,8 @@ constexpr double MagicWandToleranceScale = 150.0;
 // covers is examined, and a seed outside it marks nothing.
 void MagicWand(const QImage& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
                TColor SeedColor);
-inline void MagicWand(const TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
+// On a bitmap: what its canvas drew so far is part of the picture read.
+inline void MagicWand(TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
                       TColor SeedColor)
 {
     MagicWand(bitmap.Image(), X, Y, Mask, Tolerance, SeedColor);

@@ -48,9 +48,8 @@ constexpr int64_t MaxPreviewBytes = MaxPreviewPixels * 4 + (1 << 16);
 
 } // namespace
 
-QImage ReadDrawingPreviewImage(const std::string& fileName)
+QImage ReadDrawingPreviewImage(TStream& file)
 {
-    TFileStream file(fileName, TFileStream::fmOpenRead);
     // Signature, version (2 bytes), section count (1 byte), first section length (4 bytes).
     uint8_t head[15];
     if (file.Read(head, sizeof head) != int64_t(sizeof head)
@@ -67,7 +66,7 @@ QImage ReadDrawingPreviewImage(const std::string& fileName)
     }
     if (c != 0 || name != "Preview")
         return {};
-    const int64_t wanted = std::min<int64_t>({int64_t(length), file.Size() - file.Position(), MaxPreviewBytes});
+    const int64_t wanted = std::min<int64_t>({int64_t(length), file.Remaining(), MaxPreviewBytes});
     if (wanted <= 0)
         return {};
     std::vector<uint8_t> bytes(size_t(wanted), 0);
@@ -79,6 +78,12 @@ QImage ReadDrawingPreviewImage(const std::string& fileName)
     } catch (const EBitmapFileError&) {
         return {};
     }
+}
+
+QImage ReadDrawingPreviewImage(const std::string& fileName)
+{
+    TFileStream file(fileName, TFileStream::fmOpenRead);
+    return ReadDrawingPreviewImage(file);
 }
 
 int GetBitmapFileDPI(const std::string& fileName)

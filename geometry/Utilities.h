@@ -15,6 +15,8 @@
 
 namespace orvane {
 
+class TStream;
+
 using TStringArray = std::vector<std::string>;
 
 // ---- settings ---------------------------------------------------------------
@@ -35,6 +37,8 @@ constexpr int64_t MaxPreviewPixels = int64_t(4096) * 4096;
 // when the file is not a drawing, has no preview first, or the preview is
 // malformed. A file that cannot be opened raises EFOpenError.
 QImage ReadDrawingPreviewImage(const std::string& fileName);
+// The same from a stream positioned at the head of a drawing file.
+QImage ReadDrawingPreviewImage(TStream& stream);
 inline std::unique_ptr<TBitmap> LoadDrawingPreview(const std::string& fileName)
 {
     QImage image = ReadDrawingPreviewImage(fileName);

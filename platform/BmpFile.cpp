@@ -349,6 +349,17 @@ QImage ReadBmpImage(const uint8_t* data, size_t size, int64_t maxPixels)
 
 std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
 {
+    if (bitCount == 0) {
+        switch (source.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB: bitCount = 1; break;
+        case QImage::Format_Indexed8: bitCount = 8; break;
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied: bitCount = 32; break;
+        default: bitCount = 24; break;
+        }
+    }
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
         fail("Unsupported bitmap format");
     if (source.isNull())
@@ -362,7 +373,14 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
     // The palette of the paletted depths: the image's colours in order of appearance.
     std::vector<QRgb> palette;
     std::unordered_map<QRgb, uint32_t> indexOf;
-    if (bitCount <= 8) {
+    const bool ownIndices = ((bitCount == 8 && source.format() == QImage::Format_Indexed8)
+                             || (bitCount == 1 && (source.format() == QImage::Format_Mono
+                                                   || source.format() == QImage::Format_MonoLSB)))
+                            && source.colorCount() > 0 && source.colorCount() <= (1 << bitCount);
+    if (ownIndices) {
+        for (QRgb c : source.colorTable())
+            palette.push_back(c);
+    } else if (bitCount <= 8) {
         const size_t limit = size_t(1) << bitCount;
         for (int y = 0; y < h; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -423,7 +441,8 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
                 break;
             }
             default: {
-                uint32_t index = indexOf[c | 0xFF000000u];
+                uint32_t index = ownIndices ? uint32_t(source.pixelIndex(x, y)) % uint32_t(palette.size())
+                                            : indexOf[c | 0xFF000000u];
                 uint32_t bitPos = uint32_t(x) * bitCount;
                 row[bitPos / 8] |= uint8_t(index << (8 - bitCount - bitPos % 8));
                 break;
@@ -513,11 +532,14 @@ QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
     QImageReader reader(name);
     // The limit counts megabytes of the decoded 32-bit image.
     const int64_t limitMb = std::clamp<int64_t>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 30);
-    QImageReader::setAllocationLimit(int(limitMb));
     const QSize s = reader.size();
     if (s.isValid() && int64_t(s.width()) * s.height() > maxPixels)
         fail("Picture is too large");
+    // The limit is process-wide: put the previous one back afterwards.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(int(limitMb));
     QImage image = reader.read();
+    QImageReader::setAllocationLimit(previousLimit);
     if (image.isNull())
         fail("Unsupported or damaged picture file");
     if (int64_t(image.width()) * image.height() > maxPixels)

@@ -74,7 +74,10 @@ inline QImage ReadBmpImage(const std::vector<uint8_t>& bytes,
 // Encodes Image as a BMP file with an info header, bottom-up, uncompressed, at
 // 1, 4, 8, 24 or 32 bits per pixel. The paletted depths take the image's
 // distinct colours and fail when there are more than the depth holds. The
-// resolution is the image's dots per metre.
+// resolution is the image's dots per metre. An indexed image written at its
+// own depth (Indexed8 at 8 bits, Mono at 1) keeps its colour table and indices.
+// A bit count of 0 is the image's own depth: 1, 8, 32 for Mono, Indexed8 and
+// RGB32 images, 24 for every other format.
 std::vector<uint8_t> WriteBmpImage(const QImage& image, int bitCount = 24);
 
 // A BMP file stored in a stream at its position (the bitmap's stream form):
@@ -97,7 +100,8 @@ void SaveBmpImageFile(const QImage& image, const std::string& fileName, int bitC
 QImage LoadPictureImageFile(const std::string& fileName,
                             int64_t maxPixels = DefaultPictureMaxPixels);
 
-// The same on TBitmap.
+// The same on TBitmap; the writers keep the bitmap's pixel format unless told
+// another bit count.
 inline std::unique_ptr<TBitmap> ReadBmpBitmap(const uint8_t* data, size_t size,
                                               int64_t maxPixels = DefaultPictureMaxPixels)
 {
@@ -108,7 +112,7 @@ inline std::unique_ptr<TBitmap> LoadBitmapFromStream(TStream& stream,
 {
     return std::make_unique<TBitmap>(ReadBmpImage(stream, maxPixels));
 }
-inline void SaveBitmapToStream(TStream& stream, const TBitmap& bitmap, int bitCount = 24)
+inline void SaveBitmapToStream(TStream& stream, const TBitmap& bitmap, int bitCount = 0)
 {
     WriteBmpImage(stream, bitmap.Image(), bitCount);
 }
@@ -122,11 +126,11 @@ inline std::unique_ptr<TBitmap> LoadPictureFile(const std::string& fileName,
 {
     return std::make_unique<TBitmap>(LoadPictureImageFile(fileName, maxPixels));
 }
-inline std::vector<uint8_t> WriteBmp(const TBitmap& bitmap, int bitCount = 24)
+inline std::vector<uint8_t> WriteBmp(const TBitmap& bitmap, int bitCount = 0)
 {
     return WriteBmpImage(bitmap.Image(), bitCount);
 }
-inline void SaveBmpFile(const TBitmap& bitmap, const std::string& fileName, int bitCount = 24)
+inline void SaveBmpFile(const TBitmap& bitmap, const std::string& fileName, int bitCount = 0)
 {
     SaveBmpImageFile(bitmap.Image(), fileName, bitCount);
 }

@@ -25,6 +25,8 @@
 
 class QPainter;
 class QRectF;
+class QTextBlock;
+class QTextCursor;
 
 namespace orvane {
 
@@ -59,6 +61,19 @@ using TCodePageDecoder = std::function<bool(int codePage, std::string_view bytes
 // Installs the decoder for code pages other than 1252 (which the reader always
 // knows); an empty function removes it. Set once at start-up.
 void SetRtfCodePageDecoder(TCodePageDecoder decoder);
+
+// Editing helpers of the rich-text editor, acting on the paragraphs that a
+// cursor's selection touches (or the cursor's paragraph).
+// Numbering kind and first number of a paragraph (nsNone, 1 outside lists).
+TNumbering ParagraphNumbering(const QTextBlock& block);
+int NumberingStart(const QTextBlock& block);
+// Gives the paragraphs one new list of Kind (nsNone takes them out of lists),
+// keeping the start number of the list the first of them was in.
+void SetParagraphNumbering(QTextCursor& cursor, TNumbering kind);
+// Sets the first number of the lists of the paragraphs.
+void SetNumberingStart(QTextCursor& cursor, int start);
+// Sets the language of the selected text (a Windows language identifier).
+void SetTextLanguage(QTextCursor& cursor, int languageId);
 
 // Windows code page of an RTF/GDI character set number (\fcharset); 0 when
 // the set has none (symbol fonts).

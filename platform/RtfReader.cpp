@@ -759,6 +759,9 @@ private:
         else if (w == "sub") c.vertical = on ? 1 : 0;
         else if (w == "super") c.vertical = on ? 2 : 0;
         else if (w == "nosupersub") c.vertical = 0;
+        // Raised and lowered text (by half-points) as sub- and superscript.
+        else if (w == "up") c.vertical = (t.hasParam && p == 0) ? 0 : 2;
+        else if (w == "dn") c.vertical = (t.hasParam && p == 0) ? 0 : 1;
         // Paragraph formatting.
         else if (w == "pard") s = ParaState{};
         else if (w == "ql") s.align = 0;

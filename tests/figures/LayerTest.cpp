@@ -1,10 +1,387 @@
+#include "figures/Layer.h"
 #include "figures/ModPoint.h"
+
+#include "figures/DrawingServices.h"
+#include "geometry/DrawEngine.h"
+#include "geometry/TaggedStream.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace orvane;
+
+namespace {
+
+// A drawing that only answers the layer events: it logs them, writes
+// SaveData into the stream it is given and keeps the bytes it is handed on load.
+class LayerDrawing : public TDrawingServices {
+public:
+    std::vector<std::string> Log;
+    std::vector<uint8_t> SaveData;
+    std::vector<std::vector<uint8_t>> Loaded;
+    std::function<void(TLayer*)> OnInit;
+
+    void FireLayerInitData(TLayer* layer) override
+    {
+        Log.push_back("Init");
+        if (OnInit)
+            OnInit(layer);
+    }
+    void FireLayerSaveData(TLayer*, TMemoryStream& stream) override
+    {
+        Log.push_back("Save");
+        stream.WriteBuffer(SaveData.data(), static_cast<int64_t>(SaveData.size()));
+    }
+    void FireLayerLoadData(TLayer*, TMemoryStream& stream) override
+    {
+        Log.push_back("Load");
+        EXPECT_EQ(stream.Position(), 0);
+        Loaded.emplace_back(stream.Bytes().begin(), stream.Bytes().end());
+    }
+
+    // Nothing else is asked of the drawing by layers. The figure list
+    // operations are never called here (this test does not know the figure class).
+    TModPoint* AddModPoint(TFigure*, uint8_t, uint8_t, TColor, double, double, double, int, double, bool,
+                           bool) override
+    {
+        return nullptr;
+    }
+    void RemoveModPoint(TModPoint*) override {}
+    void BoundLinePoint(TFigure*, int, const TDoublePoint&) override {}
+    int FigureCount() const override { return 0; }
+    TFigure* FigureAt(int) const override { return nullptr; }
+    int IndexOfFigure(const TFigure*) const override { return -1; }
+    void AppendFigure(std::unique_ptr<TFigure>) override {}
+    std::unique_ptr<TFigure> ReplaceFigure(int, std::unique_ptr<TFigure>) override
+    {
+        throw std::logic_error("not used");
+    }
+    std::unique_ptr<TFigure> RemoveFigure(TFigure*) override { throw std::logic_error("not used"); }
+    int LayerCount() const override { return 0; }
+    TLayer* LayerAt(int) const override { return nullptr; }
+    int IndexOfLayer(const TLayer*) const override { return -1; }
+    int ActiveLayer() const override { return 0; }
+    int GetPenPatternCount() const override { return 0; }
+    TPattern* GetPenPattern(int) const override { return nullptr; }
+    int GetBrushPatternCount() const override { return 0; }
+    std::shared_ptr<const TBitmap> GetBrushPattern(int) const override { return nullptr; }
+    void ClearUndoList() override {}
+    int DefaultPenWidth() const override { return 1; }
+    TColor DefaultPenColor() const override { return 0; }
+    int DefaultPenStyle() const override { return 0; }
+    TColor DefaultBrushColor() const override { return 0; }
+    int DefaultBrushStyle() const override { return 1; }
+    int DefaultRowStyle() const override { return 0; }
+    int DefaultArcStyle() const override { return 0; }
+    bool DefaultPLineClosed() const override { return false; }
+    double DefaultTextHeight() const override { return 5; }
+    const TFont& Font() const override { return font_; }
+    std::string DefaultPictureFolder() const override { return {}; }
+    TVertZero VerticalZero() const override { return vzBottom; }
+    THorzZero HorizontalZero() const override { return hzLeft; }
+    double WorkWidth() const override { return 210; }
+    double WorkHeight() const override { return 297; }
+    void SetWorkWidth(double) override {}
+    void SetWorkHeight(double) override {}
+    int MapScale() const override { return 1; }
+    TRulerSystem RulerSystem() const override { return rsMetric; }
+    bool NativeFill() const override { return false; }
+    std::string TextureFolder() const override { return {}; }
+    bool MirrorStraight() const override { return false; }
+    uint8_t LastShiftState() const override { return 0; }
+    std::string UserFigureName() const override { return {}; }
+    TQVDrawEngine& Engine() override { return engine_; }
+    void FireFigureModify(TFigure*) override {}
+    bool DrawUserFigureEvent(const std::string&, TCanvas*, int, THandle) override { return false; }
+    bool PointInUserFigureEvent(const std::string&, THandle, bool&, double, double) override { return false; }
+    void MoveSelection(double, double) override {}
+    void RotateSelection(const TDoublePoint&, double) override {}
+    void MirrorSelection(const TDoublePoint&, const TDoublePoint&, bool) override {}
+    void DuplicateSelection(double, double) override {}
+    void DuplicateSelectionAsBezier(double, double) override {}
+    void ArrayPolarSelection(const TDoublePoint&, double) override {}
+    void ArrayRectSelection(int, int, double, double) override {}
+    void KnifeSelection(const TDoublePoint&, const TDoublePoint&) override {}
+    void CalibrateLayerScale(const TDoublePoint&, const TDoublePoint&, uint8_t) override {}
+    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
+
+private:
+    TFont font_;
+    TQVDrawEngine engine_;
+};
+
+struct HostData : TLayerObject {
+    int Value = 0;
+};
+
+std::vector<uint8_t> bytesOf(const TMemoryStream& s)
+{
+    return {s.Bytes().begin(), s.Bytes().end()};
+}
+
+// Bytes of a tagged record built by a writer.
+std::vector<uint8_t> record(const std::function<void(TStream&)>& write)
+{
+    TMemoryStream s;
+    write(s);
+    return bytesOf(s);
+}
+
+std::unique_ptr<TLayer> readLayer(const std::vector<uint8_t>& bytes, TDrawingServices* drawing = nullptr,
+                                  TQVDrawEngine* engine = nullptr)
+{
+    TMemoryStream s(bytes);
+    auto layer = TLayer::ReadLayer(s, engine, drawing);
+    EXPECT_TRUE(s.AtEnd());
+    return layer;
+}
+
+} // namespace
+
+// ---- layers ------------------------------------------------------------------
+
+TEST(Layer, CreateGivesTheDefaults)
+{
+    TLayer layer("Walls");
+    EXPECT_EQ(layer.Name, "Walls");
+    EXPECT_TRUE(layer.Objects.empty());
+    EXPECT_EQ(layer.Mode, 0);
+    EXPECT_EQ(layer.Engine, nullptr);
+    EXPECT_FALSE(layer.UserData);
+    EXPECT_EQ(layer.DefaultPenColor, 0);
+    EXPECT_EQ(layer.DefaultBrushColor, 255);
+    EXPECT_EQ(layer.DefaultTextColor, 0);
+    EXPECT_EQ(layer.LayerText, "");
+    EXPECT_EQ(layer.LayerParam, 0);
+    EXPECT_EQ(layer.WorkWidth, 0);
+    EXPECT_EQ(layer.WorkHeight, 0);
+    // A layer is found through its handle while it lives.
+    const THandle h = layer.Handle();
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(HandleRegistry::Find<TLayer>(h), &layer);
+}
+
+TEST(Layer, NamesAreCutToTwentyCharacters)
+{
+    const struct {
+        const char* Given;
+        const char* Kept;
+    } rows[] = {
+        {"", ""},
+        {"12345678901234567890", "12345678901234567890"},
+        {"123456789012345678901", "12345678901234567890"},
+        // Whole characters: twenty of them, however many bytes.
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xE2\x82\xAC!",
+         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xE2\x82\xAC"},
+        // A sequence cut off by the end of the text stays as it is.
+        {"abc\xE2\x82", "abc\xE2\x82"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TLayer(row.Given).Name, row.Kept);
+        TLayer layer;
+        layer.SetTextProperty(ltName, row.Given);
+        EXPECT_EQ(layer.Name, row.Kept);
+        // Reading cuts too.
+        auto read = readLayer(record([&](TStream& s) { WriteTaggedString(180, s, row.Given); }));
+        EXPECT_EQ(read->Name, row.Kept);
+    }
+}
+
+TEST(Layer, GoldenRecordBytes)
+{
+    struct Row {
+        const char* Case;
+        std::function<void(TLayer&)> Set;
+        std::vector<uint8_t> Bytes;
+    };
+    const std::vector<Row> rows = {
+        {"new layer", [](TLayer&) {}, {180, 'L', '1', 0, 181, 0, 90, 0}},
+        {"page width only", [](TLayer& l) { l.WorkWidth = 297; },
+         {180, 'L', '1', 0, 181, 0, 90, 0, 22, 0x29, 0x01, 0, 0}},
+        {"every field",
+         [](TLayer& l) {
+             l.LayerText = "t";
+             l.Mode = 2;
+             l.LayerParam = -2;
+             l.WorkWidth = 420;
+             l.WorkHeight = 297;
+         },
+         {180, 'L', '1', 0, 181, 't', 0, 90, 2, 21, 0xFE, 0xFF, 0xFF, 0xFF, 22, 0xA4, 0x01, 0, 0, 23, 0x29, 0x01, 0,
+          0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        TLayer layer("L1");
+        row.Set(layer);
+        TMemoryStream s;
+        TLayer::WriteLayer(layer, s, nullptr);
+        EXPECT_EQ(bytesOf(s), row.Bytes);
+
+        // And back.
+        auto back = readLayer(row.Bytes);
+        EXPECT_EQ(back->Name, layer.Name);
+        EXPECT_EQ(back->LayerText, layer.LayerText);
+        EXPECT_EQ(back->Mode, layer.Mode);
+        EXPECT_EQ(back->LayerParam, layer.LayerParam);
+        EXPECT_EQ(back->WorkWidth, layer.WorkWidth);
+        EXPECT_EQ(back->WorkHeight, layer.WorkHeight);
+    }
+}
+
+TEST(Layer, ReadingAGrayedLayerAndItsEngine)
+{
+    TQVDrawEngine engine;
+    auto layer = readLayer({90, 2}, nullptr, &engine);
+    EXPECT_EQ(layer->Mode, lmGrayed);
+    EXPECT_EQ(layer->Engine, &engine);
+    EXPECT_EQ(layer->Name, "");
+}
+
+TEST(Layer, UnknownTagsOfEverySizeAreSkipped)
+{
+    const struct {
+        const char* Range;
+        std::function<void(TStream&)> Write;
+    } rows[] = {
+        {"no payload, low", [](TStream& s) { WriteTaggedData(5, s, nullptr, 0); }},
+        {"integer", [](TStream& s) { WriteTaggedInt(45, s, 0x5A5A5AB4); }},
+        {"byte", [](TStream& s) { WriteTaggedByte(100, s, 180); }},
+        {"two bytes", [](TStream& s) { WriteTaggedWord(125, s, 0xB4B4); }},
+        {"two bytes, last", [](TStream& s) { WriteTaggedWord(149, s, 0x00B5); }},
+        {"block", [](TStream& s) { const uint8_t b[] = {180, 'x', 0}; WriteTaggedBlock(170, s, b, 3); }},
+        {"string", [](TStream& s) { WriteTaggedString(200, s, "\xB4zz"); }},
+        {"double", [](TStream& s) { WriteTaggedDouble(230, s, -1.0 / 3); }},
+        {"double, first", [](TStream& s) { WriteTaggedDouble(220, s, 1e300); }},
+        {"no payload, high", [](TStream& s) { WriteTaggedData(250, s, nullptr, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Range);
+        LayerDrawing drawing;
+        auto bytes = record([&](TStream& s) {
+            WriteTaggedString(180, s, "Name");
+            row.Write(s);
+            WriteTaggedString(181, s, "after");
+            WriteTaggedByte(90, s, 1);
+            WriteTaggedInt(23, s, 99);
+        });
+        auto layer = readLayer(bytes, &drawing);
+        EXPECT_EQ(layer->Name, "Name");
+        EXPECT_EQ(layer->LayerText, "after");
+        EXPECT_EQ(layer->Mode, lmHidden);
+        EXPECT_EQ(layer->WorkHeight, 99);
+        EXPECT_EQ(drawing.Log, std::vector<std::string>{"Init"});
+    }
+}
+
+TEST(Layer, UserDataBlockIsBounded)
+{
+    // A block that claims more than the record holds, or a negative length,
+    // is refused; nothing reaches the host.
+    const std::vector<std::vector<uint8_t>> bad = {
+        {90, 1, 151, 10, 0, 0, 0, 1, 2, 3},
+        {151, 0xFF, 0xFF, 0xFF, 0x7F, 1},
+        {151, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
+        {151, 3, 0},
+        {180, 'a', 'b'},
+        {22, 1, 2},
+        {230, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& bytes : bad) {
+        LayerDrawing drawing;
+        TMemoryStream s(bytes);
+        EXPECT_THROW(TLayer::ReadLayer(s, nullptr, &drawing), ETaggedStreamError);
+        for (const auto& e : drawing.Log)
+            EXPECT_NE(e, "Load");
+    }
+    // A block that ends exactly with the record is handed over whole.
+    LayerDrawing drawing;
+    auto layer = readLayer({151, 3, 0, 0, 0, 7, 8, 9}, &drawing);
+    ASSERT_EQ(drawing.Loaded.size(), 1u);
+    EXPECT_EQ(drawing.Loaded[0], (std::vector<uint8_t>{7, 8, 9}));
+}
+
+TEST(Layer, EventsFireInOrderAndOnlyForTheirTags)
+{
+    LayerDrawing drawing;
+    // The host attaches its object on Init, before any property is read.
+    drawing.OnInit = [&](TLayer* layer) {
+        EXPECT_EQ(layer->Name, "");
+        layer->UserData = std::make_unique<HostData>();
+    };
+    auto bytes = record([](TStream& s) {
+        WriteTaggedString(180, s, "Host");
+        const uint8_t other[] = {1, 2};
+        WriteTaggedBlock(150, s, other, 2);
+        const uint8_t mine[] = {4, 5, 6};
+        WriteTaggedBlock(151, s, mine, 3);
+        WriteTaggedBlock(152, s, other, 2);
+        WriteTaggedBlock(151, s, mine, 0);
+    });
+    auto layer = readLayer(bytes, &drawing);
+    EXPECT_EQ(drawing.Log, (std::vector<std::string>{"Init", "Load", "Load"}));
+    ASSERT_EQ(drawing.Loaded.size(), 2u);
+    EXPECT_EQ(drawing.Loaded[0], (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_TRUE(drawing.Loaded[1].empty());
+    EXPECT_TRUE(layer->UserData);
+
+    // Without a drawing nothing fires and the blocks are skipped.
+    auto plain = readLayer(bytes);
+    EXPECT_EQ(plain->Name, "Host");
+}
+
+TEST(Layer, UserDataIsStoredOnlyWhenTheHostWritesSome)
+{
+    struct Row {
+        const char* Case;
+        bool WithUserData;
+        bool WithDrawing;
+        std::vector<uint8_t> HostWrites;
+        std::vector<std::string> Log;
+        std::vector<uint8_t> Tail; // after the mode
+    };
+    const std::vector<Row> rows = {
+        {"host writes", true, true, {1, 2, 3}, {"Save"}, {151, 3, 0, 0, 0, 1, 2, 3}},
+        {"host writes nothing", true, true, {}, {"Save"}, {}},
+        {"no user data", false, true, {1}, {}, {}},
+        {"no drawing", true, false, {1}, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        LayerDrawing drawing;
+        drawing.SaveData = row.HostWrites;
+        TLayer layer("");
+        if (row.WithUserData)
+            layer.UserData = std::make_unique<HostData>();
+        TMemoryStream s;
+        TLayer::WriteLayer(layer, s, row.WithDrawing ? &drawing : nullptr);
+        EXPECT_EQ(drawing.Log, row.Log);
+        std::vector<uint8_t> expected = {180, 0, 181, 0, 90, 0};
+        expected.insert(expected.end(), row.Tail.begin(), row.Tail.end());
+        EXPECT_EQ(bytesOf(s), expected);
+    }
+}
+
+TEST(Layer, IntegerAndTextSettersIgnoreOtherTags)
+{
+    TLayer layer("keep");
+    for (uint8_t tag : {20, 24, 89, 91, 119})
+        layer.SetIntProperty(tag, 5);
+    for (uint8_t tag : {182, 219})
+        layer.SetTextProperty(tag, "x");
+    EXPECT_EQ(layer.Name, "keep");
+    EXPECT_EQ(layer.Mode, 0);
+    EXPECT_EQ(layer.LayerParam, 0);
+    EXPECT_EQ(layer.WorkWidth, 0);
+    EXPECT_EQ(layer.WorkHeight, 0);
+    EXPECT_EQ(layer.LayerText, "");
+}
 
 // ---- handles -----------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "figures/LinePattern.h"
 
+#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
+#include "platform/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,15 @@ TEST(LinePatternLayout, TinyPeriodRepetitionsAreCapped)
     EXPECT_TRUE(near(reps.back().Target, P(1000, 0), 1e-6));
     EXPECT_NEAR(reps.back().Scale * zig->UnitLength, 1000.0 / MaxPatternRepetitions, 1e-9);
 
+    // A large motif gets fewer, longer repetitions.
+    TVector big(0);
+    big.AddObject(TVectorObject::CreatePolyline(5000, TDoublePointArr(5000, P(0.5, 1))));
+    TPattern heavy(&big, 1, 0);
+    heavy.BeginPath();
+    const auto few = heavy.LayoutStraight(P(0, 0), P(1000, 0));
+    EXPECT_EQ(few.size(), static_cast<size_t>(MaxPatternPiecePlacements / 5000));
+    EXPECT_TRUE(near(few.back().Target, P(1000, 0), 1e-6));
+
     // A curve is walked at most once per sample.
     const TDoublePointArr curve = evenCurve(1000);
     zig->BeginPath();
@@ -812,4 +823,75 @@ TEST(LinePatternRecord, EveryCutOfAGoodRecordFailsCleanly)
         EXPECT_THROW(p.LoadFromStream(s), EReadError);
         EXPECT_EQ(p.Name, "Flower");
     }
+}
+
+// ---- through the rendering engine ------------------------------------------------------
+
+namespace {
+
+// An engine at 10 pixels per millimetre with Y downwards from 100 mm.
+struct EngineFixture {
+    TRecordingCanvas Canvas;
+    TQVDrawEngine Engine;
+    EngineFixture()
+    {
+        Engine.SetCanvas(Canvas);
+        Engine.OnConvertPoint = [](double& x, double& y, double&) {
+            x *= 10;
+            y = (100 - y) * 10;
+        };
+        Engine.OnConvertDim = [](double& v) { v *= 10; };
+    }
+    void drawPath(const TDoublePointArr& chain, TPattern& pattern)
+    {
+        TEngineLinePattern adapter(pattern);
+        HRGN none = 1;
+        Engine.DrawPath(chain, static_cast<int>(chain.size()), clBlack, 1, 0, clWhite, bsClear, false, true,
+                        &adapter, none, 0, 0, 0, nullptr);
+    }
+    std::vector<TPoint> penTargets() const
+    {
+        std::vector<TPoint> r;
+        for (const TCanvasCall& c : Canvas.Calls())
+            if (c.op == "MoveTo" || c.op == "LineTo")
+                r.push_back(Point(c.args[0], c.args[1]));
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(LinePatternEngine, PathDrawingLaysTheStrokeAndTheObjects)
+{
+    EngineFixture f;
+    auto zig = standard("Zig Zag");
+    f.drawPath(straightChain(P(0, 0), P(8, 0)), *zig);
+    EXPECT_EQ(f.penTargets(), (std::vector<TPoint>{Point(0, 1000), Point(20, 980), Point(40, 1000),
+                                                   Point(60, 980), Point(80, 1000)}));
+
+    EngineFixture g;
+    auto buttons = standard("Buttons");
+    g.drawPath(straightChain(P(0, 0), P(10, 0)), *buttons);
+    const auto ellipses = g.Canvas.Find("Ellipse");
+    ASSERT_EQ(ellipses.size(), 3u);
+    EXPECT_EQ(ellipses[1]->args, (std::vector<int>{35, 985, 65, 1015}));
+}
+
+TEST(LinePatternEngine, PeriodStartsAgainWithEveryPathAndSolidPatternsDrawPlainly)
+{
+    // The curve raises the period; the next drawing starts from 4 again.
+    auto zig = standard("Zig Zag");
+    EngineFixture f;
+    TDoublePointArr chain = evenCurve(13.6);
+    f.drawPath(chain, *zig);
+    EXPECT_EQ(zig->Period(), 5);
+    EngineFixture g;
+    g.drawPath(straightChain(P(0, 0), P(12, 0)), *zig);
+    EXPECT_EQ(g.Canvas.Count("LineTo"), 6u);
+
+    // Unit length 0 and a gap: a plain line, not nothing.
+    TPattern solid(zig->Vector.get(), 0, 2);
+    EngineFixture h;
+    h.drawPath(straightChain(P(0, 0), P(12, 0)), solid);
+    EXPECT_EQ(h.penTargets(), (std::vector<TPoint>{Point(0, 1000), Point(120, 1000)}));
 }

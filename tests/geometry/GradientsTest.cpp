@@ -124,3 +124,30 @@ TEST(Gradients, OtherStylesChangeNothingAndFormatsAreKept)
     EXPECT_EQ(indexed.format(), QImage::Format_BGR888);
     EXPECT_EQ(indexed.pixel(128, 0), qRgb(128, 128, 128));
 }
+
+TEST(Gradients, BitmapsAreMadeWhenMissingAndReusedWhenGiven)
+{
+    std::unique_ptr<TBitmap> bitmap;
+    MakeGradientBitmap(clBlack, clWhite, 6, bitmap);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 181);
+    EXPECT_EQ(bitmap->Height(), 181);
+    EXPECT_EQ(bitmap->PixelFormat(), pf24bit);
+    EXPECT_EQ(bitmap->Pixel(0, 0), clBlack);
+    EXPECT_EQ(bitmap->Pixel(180, 180), clWhite);
+
+    TBitmap* same = bitmap.get();
+    MakeGradientBitmap(clRed, clBlue, 11, bitmap);
+    EXPECT_EQ(bitmap.get(), same);
+    EXPECT_EQ(bitmap->Width(), 256);
+    EXPECT_EQ(bitmap->Height(), 1);
+    EXPECT_EQ(bitmap->Pixel(0, 0), clRed);
+    EXPECT_EQ(bitmap->Pixel(255, 0), clBlue);
+
+    MakeGradientBitmap(clRed, clBlue, 0, bitmap);
+    EXPECT_EQ(bitmap->Width(), 256);
+    std::unique_ptr<TBitmap> none;
+    MakeGradientBitmap(clRed, clBlue, 24, none);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->Empty());
+}

@@ -100,6 +100,21 @@ TEST(MagicWand, LonePixelAndSeedsOutsideTheBitmap)
     MagicWand(QImage(), 0, 0, small, 1.0, clBlack);
 }
 
+TEST(MagicWand, ReadsBitmapsOfEveryPixelFormat)
+{
+    for (TPixelFormat f : {pf24bit, pf32bit, pf8bit, pf1bit}) {
+        SCOPED_TRACE(int(f));
+        TBitmap bitmap(9, 7, f); // white
+        for (int y = 0; y < 7; ++y)
+            bitmap.SetPixel(4, y, clBlack); // a black wall down the middle
+        auto mask = emptyMask(9, 7);
+        MagicWand(bitmap, 1, 1, mask, 0.0, clWhite);
+        EXPECT_EQ(marked(mask), 4u * 7u);
+        EXPECT_TRUE(mask[0][0] && mask[3][6] && !mask[4][3] && !mask[5][3]);
+        EXPECT_EQ(bitmap.PixelFormat(), f); // the bitmap itself is left as it was
+    }
+}
+
 TEST(MagicWand, CombLargerThanTheOldFixedQueue)
 {
     // A spine along the top row with teeth down every second column: the

@@ -44,8 +44,19 @@ TEST(Textures, StripHoldsTwentyFourTilesTopToBottom)
 
     EXPECT_EQ(GetTextureImage(1), strip.copy(0, 0, 128, 128));
     EXPECT_EQ(GetTextureImage(24), strip.copy(0, 23 * 128, 128, 128));
-    for (int n : {0, 25, 26, -1, 1000, INT32_MIN})
+    for (int n : {0, 25, 26, -1, 1000, INT32_MIN}) {
         EXPECT_TRUE(GetTextureImage(n).isNull()) << n;
+        EXPECT_EQ(GetTextureBitmap(n), nullptr) << n;
+    }
+    for (int n : {1, 13, 24}) {
+        std::unique_ptr<TBitmap> tile = GetTextureBitmap(n);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->Width(), 128);
+        EXPECT_EQ(tile->Height(), 128);
+        EXPECT_EQ(tile->PixelFormat(), pf24bit);
+        const QRgb p = strip.pixel(5, (n - 1) * 128 + 9);
+        EXPECT_EQ(tile->Pixel(5, 9), RGB(qRed(p), qGreen(p), qBlue(p)));
+    }
 
     std::set<std::string> names;
     for (const char* name : TextureNames)

@@ -122,6 +122,7 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
         EXPECT_TRUE(ReadDrawingPreviewImage(path("bad.qvd")).isNull());
     }
     EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EFOpenError);
+    EXPECT_THROW(ReadDrawingPreviewImage(dir_.path().toStdString()), EFOpenError);
 }
 
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
@@ -152,6 +153,7 @@ TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
     writeFile(path("d.bmp"), {'B', 'M', 0, 0});
     EXPECT_EQ(GetBitmapFileDPI(path("d.bmp")), 0);
     EXPECT_THROW(GetBitmapFileDPI(path("missing.bmp")), EFOpenError);
+    EXPECT_THROW(GetBitmapFileDPI(dir_.path().toStdString()), EFOpenError);
 }
 
 TEST_F(FilesTest, RegistryStringsArePerUserSettings)

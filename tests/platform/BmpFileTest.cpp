@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -390,12 +391,17 @@ TEST(BmpFile, FilesAndOtherFormats)
     QImage fromPng = LoadPictureImageFile(png);
     EXPECT_EQ(fromPng.format(), QImage::Format_BGR888);
     EXPECT_EQ(rgbAt(fromPng, 3, 2), rgbAt(source, 3, 2));
+    const int limit = QImageReader::allocationLimit();
     EXPECT_THROW(LoadPictureImageFile(png, 35), EBitmapFileError);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
 
     std::ofstream(junk, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     EXPECT_THROW(LoadPictureImageFile(junk), EBitmapFileError);
     EXPECT_THROW(LoadPictureImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
     EXPECT_THROW(LoadBmpImageFile(QDir(dir.path()).filePath("missing").toStdString()), EFOpenError);
+    // A folder is not a picture.
+    EXPECT_ANY_THROW(LoadPictureImageFile(dir.path().toStdString()));
+    EXPECT_ANY_THROW(LoadBmpImageFile(dir.path().toStdString()));
 }
 
 TEST(BmpFile, StreamFormTakesTheBytesTheHeaderCounts)

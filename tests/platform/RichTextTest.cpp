@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,7 +299,14 @@ TEST(RichText, DecodesEscapedBytesWithTheFontOrDocumentCodePage)
                   .toStdString(),
               "\xce\xb1\xc3\xa1");
     SetRtfCodePageDecoder({});
-    // Without a decoder an unknown code page falls back to 1252 and never fails.
+    // Without a decoder Qt's converters serve, double-byte pages too.
+    if (QStringDecoder("windows-1251").isValid() && QStringDecoder("windows-932").isValid()) {
+        EXPECT_EQ(textOf(R"({\rtf1\ansi\ansicpg1251 \'c0\'e1})").toStdString(), "\xd0\x90\xd0\xb1");
+        EXPECT_EQ(textOf(R"({\rtf1\ansi\ansicpg932 \'82\'a0x})").toStdString(), "\xe3\x81\x82x");
+        EXPECT_EQ(textOf(R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Gothic;}}\f0 \'82\'a0})").toStdString(),
+                  "\xe3\x81\x82");
+    }
+    // An unknown code page falls back to 1252 and never fails.
     const QString t = textOf(R"({\rtf1\ansi\ansicpg99999 \'e9})");
     EXPECT_EQ(t.toStdString(), "\xc3\xa9");
 }
@@ -309,7 +318,7 @@ TEST(RichText, ReadsFormattingOfHandWrittenStreams)
         R"({\f2\fnil\fcharset204{\*\panose 0}Courier New Cyr;}})"
         R"({\colortbl;\red255\green0\blue0;\red0\green128\blue0;})"
         "\\pard\\qc\\li1440\\fs28 Centred {\\b\\i\\cf1 bold} {\\ul\\strike x}{\\ulnone y}"
-        "{\\f2\\lang1049 z}{\\super 2}{\\sub 3}{\\highlight2 h}\\par"
+        "{\\f2\\lang1049 z}{\\super 2}{\\sub 3}{\\highlight2 h}{\\up6 u}{\\dn4 d}{\\dn4\\dn0 n}\\par"
         "\\pard\\qr right\\par\\pard\\qj just\\plain{\\f0 t}}");
     const auto blocks = blocksOf(*doc);
     ASSERT_EQ(blocks.size(), 3u);
@@ -333,6 +342,10 @@ TEST(RichText, ReadsFormattingOfHandWrittenStreams)
     EXPECT_EQ(r[6].vertical, QTextCharFormat::AlignSuperScript);
     EXPECT_EQ(r[7].vertical, QTextCharFormat::AlignSubScript);
     EXPECT_EQ(r[8].background, QColor(0, 128, 0));
+    ASSERT_EQ(r.size(), 12u);
+    EXPECT_EQ(r[9].vertical, QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(r[10].vertical, QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(r[11].vertical, QTextCharFormat::AlignNormal);
     const auto last = runsOf(blocks[2]);
     EXPECT_EQ(last.back().family, "Times New Roman");
     EXPECT_DOUBLE_EQ(last.back().points, 12.0); // \plain
@@ -458,9 +471,65 @@ TEST(RichText, RendersIntoTheGivenRectangleOnly)
     EXPECT_EQ(outside, 0);
 }
 
-// RTF from another program: a word processor from Debian's packages, when
-// this machine has one.
+// RTF written by another program: LibreOffice Writer's export of this page.
+// tests/fixtures/libreoffice-sample.rtf was made from it with Debian's
+// LibreOffice 7.4; the second test makes it afresh when LibreOffice is here.
+const char* const WordProcessorPage =
+    "<html><body><p align=\"center\"><b>Bold</b> <i>italic</i> <u>under</u> "
+    "<s>strike</s> <font color=\"#ff0000\">red</font> <span style=\"font-size:20pt\">big</span> "
+    "<span lang=\"de-DE\">Deutsch</span> <sub>lo</sub><sup>hi</sup> caf\xc3\xa9 \xce\xb1</p>"
+    "<ul><li>one</li><li>two</li></ul><ol start=\"3\" type=\"a\"><li>third</li><li>fourth</li></ol>"
+    "<p align=\"right\">end</p></body></html>";
+
+void ExpectWordProcessorAttributes(const QByteArray& rtf)
+{
+    QTextDocument d;
+    ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), d);
+    const QString text = d.toPlainText();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("caf\xc3\xa9 \xce\xb1"))) << text.toStdString();
+    std::map<QString, RunInfo> runs;
+    std::map<QString, QTextBlock> blocks;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        blocks[b.text()] = b;
+        for (const RunInfo& r : runsOf(b))
+            runs[r.text.trimmed()] = r;
+    }
+    EXPECT_TRUE(runs["Bold"].bold);
+    EXPECT_TRUE(runs["italic"].italic);
+    EXPECT_TRUE(runs["under"].underline);
+    EXPECT_TRUE(runs["strike"].strike);
+    EXPECT_EQ(runs["red"].color, QColor(255, 0, 0));
+    EXPECT_DOUBLE_EQ(runs["big"].points, 20.0);
+    EXPECT_EQ(runs["Deutsch"].language, 0x0407);
+    EXPECT_EQ(runs["lo"].vertical, QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(runs["hi"].vertical, QTextCharFormat::AlignSuperScript);
+    EXPECT_FALSE(runs["Bold"].family.isEmpty());
+    for (const char* line : {"one", "two", "third", "fourth", "end"})
+        ASSERT_EQ(blocks.count(line), 1u) << line << "\n" << text.toStdString();
+    EXPECT_EQ(d.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(blocks["end"].blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QTextList* bullets = blocks["one"].textList();
+    ASSERT_NE(bullets, nullptr);
+    EXPECT_EQ(bullets->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(blocks["two"].textList(), bullets);
+    QTextList* letters = blocks["third"].textList();
+    ASSERT_NE(letters, nullptr);
+    EXPECT_EQ(letters->format().style(), QTextListFormat::ListLowerAlpha);
+    EXPECT_EQ(letters->format().intProperty(rtpListStart), 3);
+    EXPECT_EQ(blocks["fourth"].textList(), letters);
+    EXPECT_EQ(blocks["end"].textList(), nullptr);
+    if (::testing::Test::HasFailure())
+        ADD_FAILURE() << rtf.constData();
+}
+
 TEST(RichText, ReadsAWordProcessorsRtf)
+{
+    QFile fixture(QStringLiteral(ORVANE_FIXTURES "/libreoffice-sample.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    ExpectWordProcessorAttributes(fixture.readAll());
+}
+
+TEST(RichText, ReadsRtfFromTheInstalledWordProcessor)
 {
     QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty())
@@ -471,33 +540,65 @@ TEST(RichText, ReadsAWordProcessorsRtf)
     ASSERT_TRUE(dir.isValid());
     QFile html(dir.filePath(QStringLiteral("sample.html")));
     ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><body><p align=\"center\"><b>Bold</b> <i>italic</i> <u>under</u> "
-               "<s>strike</s> <font color=\"#ff0000\">red</font> caf\xc3\xa9 \xce\xb1</p>"
-               "<ul><li>one</li><li>two</li></ul></body></html>");
+    html.write(WordProcessorPage);
     html.close();
     QProcess p;
     p.start(office, {"--headless", "-env:UserInstallation=file://" + dir.filePath("profile"),
-                     "--convert-to", "rtf", "--outdir", dir.path(), html.fileName()});
+                     "--infilter=HTML (StarWriter)", "--convert-to", "rtf", "--outdir", dir.path(),
+                     html.fileName()});
     ASSERT_TRUE(p.waitForFinished(120000));
     QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
     ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
-    const QByteArray rtf = rtfFile.readAll();
-    QTextDocument d;
-    ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), d);
-    const QString text = d.toPlainText();
-    EXPECT_TRUE(text.contains(QString::fromUtf8("caf\xc3\xa9 \xce\xb1"))) << text.toStdString();
-    bool bold = false, italic = false, underline = false, strike = false, red = false, centred = false,
-         list = false;
-    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
-        centred |= b.text().contains("Bold") && (b.blockFormat().alignment() & Qt::AlignHCenter);
-        list |= b.text() == "one" && b.textList();
-        for (const RunInfo& r : runsOf(b)) {
-            bold |= r.text.contains("Bold") && r.bold;
-            italic |= r.text.contains("italic") && r.italic;
-            underline |= r.text.contains("under") && r.underline;
-            strike |= r.text.contains("strike") && r.strike;
-            red |= r.text.contains("red") && r.color == QColor(255, 0, 0);
-        }
+    ExpectWordProcessorAttributes(rtfFile.readAll());
+}
+
+TEST(RichText, EditorSetsNumberingStartAndLanguage)
+{
+    TRichEdit98 edit;
+    edit.SetLines({"a", "b", "c", "d"});
+    QTextDocument& d = edit.Document();
+    QTextCursor c(&d);
+    c.setPosition(d.findBlockByNumber(1).position());
+    c.setPosition(d.findBlockByNumber(2).position() + 1, QTextCursor::KeepAnchor);
+
+    const struct {
+        TNumbering kind;
+        QTextListFormat::Style style;
+    } kinds[] = {
+        {nsBullet, QTextListFormat::ListDisc},
+        {nsArabic, QTextListFormat::ListDecimal},
+        {nsLowerCase, QTextListFormat::ListLowerAlpha},
+        {nsUpperCase, QTextListFormat::ListUpperAlpha},
+    };
+    for (const auto& k : kinds) {
+        SetParagraphNumbering(c, k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(0)), nsNone);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(1)), k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(2)), k.kind);
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(3)), nsNone);
+        EXPECT_EQ(d.findBlockByNumber(1).textList()->format().style(), k.style);
+        EXPECT_EQ(d.findBlockByNumber(1).textList(), d.findBlockByNumber(2).textList());
     }
-    EXPECT_TRUE(bold && italic && underline && strike && red && centred && list) << rtf.constData();
+    SetNumberingStart(c, 7);
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(1)), 7);
+    SetParagraphNumbering(c, nsArabic); // a new kind keeps the start
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(2)), 7);
+
+    SetTextLanguage(c, 0x040C);
+    const std::string rtf = edit.SaveToRtf();
+    EXPECT_NE(rtf.find("\\lang1036"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pnstart7"), std::string::npos);
+    TRichEdit98 copy;
+    copy.LoadFromStream(rtf);
+    const QTextBlock b1 = copy.Document().findBlockByNumber(1);
+    EXPECT_EQ(ParagraphNumbering(b1), nsArabic);
+    EXPECT_EQ(NumberingStart(b1), 7);
+    EXPECT_EQ(runInfo(b1.begin().fragment()).language, 0x040C);
+    EXPECT_EQ(runInfo(copy.Document().findBlockByNumber(0).begin().fragment()).language, -1);
+
+    SetParagraphNumbering(c, nsNone);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ParagraphNumbering(d.findBlockByNumber(i)), nsNone);
+    EXPECT_EQ(NumberingStart(d.findBlockByNumber(1)), 1);
+    EXPECT_EQ(edit.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
 }

@@ -1,0 +1,115 @@
+// Feeds arbitrary bytes to the line pattern reader. Only read errors may come
+// out; a pattern that reads back writes a record that reads back to the same
+// bytes, and laying it along a path of straight and curved pieces stays
+// bounded. Old records that embed a figure are read through a stand-in
+// figure reader that nests pattern records, so the nesting limit is exercised.
+
+#include "figures/LinePattern.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+// Counts what a pattern draws and checks that it draws only points it placed.
+class CountingPainter : public TPatternPainter {
+public:
+    int64_t Calls = 0;
+    void MoveToPoint(const TDoublePoint&) override { ++Calls; }
+    void LineToPoint(const TDoublePoint&) override { ++Calls; }
+    void BezierTo(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
+    void DrawSegment(const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
+    void DrawBezier(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override
+    {
+        ++Calls;
+    }
+    void DrawRotatedEllipse(const TDoublePoint&, double, double, double) override { ++Calls; }
+    void DrawCircleAt(const TDoublePoint&, double) override { ++Calls; }
+    void DrawPoints(const TDoublePointArr& points, bool) override
+    {
+        check(!points.empty());
+        ++Calls;
+    }
+    void DrawDot(const TDoublePoint&) override { ++Calls; }
+};
+
+// A figure made of the motif of a nested pattern record.
+class NestedFigure : public TPatternFigure {
+public:
+    TPattern Inner;
+    TDoubleRect ExtentRect() const override { return {0, 0, Inner.UnitLength, Inner.Gap}; }
+    bool OriginRight() const override { return Inner.Name.size() % 2 == 1; }
+    bool OriginTop() const override { return Inner.Name.size() % 3 == 1; }
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override
+    {
+        if (!Inner.Vector)
+            return;
+        for (TVectorObject o : Inner.Vector->Objects) {
+            for (TDoublePoint& p : o.Points) {
+                p.X -= origin.X;
+                p.Y -= origin.Y;
+            }
+            list.push_back(std::move(o));
+        }
+    }
+};
+
+std::vector<uint8_t> recordOf(const TPattern& p)
+{
+    TMemoryStream s;
+    p.SaveToStream(s);
+    return {s.Bytes().begin(), s.Bytes().end()};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool installed = [] {
+        SetPatternFigureReader([](TStream& s, int depth) -> std::unique_ptr<TPatternFigure> {
+            check(depth <= MaxPatternNesting);
+            auto f = std::make_unique<NestedFigure>();
+            f->Inner.LoadFromStream(s, depth);
+            return f;
+        });
+        return true;
+    }();
+    (void)installed;
+
+    TMemoryStream in(std::span<const uint8_t>(data, size));
+    TPattern pattern;
+    try {
+        pattern.LoadFromStream(in);
+    } catch (const EReadError&) {
+        return 0;
+    }
+    check(in.Position() <= in.Size());
+
+    // What reads back writes a record that reads back the same.
+    const std::vector<uint8_t> first = recordOf(pattern);
+    TMemoryStream again(first);
+    TPattern back;
+    back.LoadFromStream(again);
+    check(again.AtEnd());
+    check(recordOf(back) == first);
+
+    // Lay it along a straight piece, a curve and a long straight piece.
+    const TDoublePointArr chain = {
+        DoublePoint(0, 0),    DoublePoint(0, 0),    DoublePoint(30, 5),    DoublePoint(30, 5),
+        DoublePoint(40, 20),  DoublePoint(60, -10), DoublePoint(80, 0),    DoublePoint(80, 0),
+        DoublePoint(1080, 0), DoublePoint(1080, 0),
+    };
+    CountingPainter painter;
+    pattern.DrawAlongChain(painter, chain, static_cast<int>(chain.size()));
+    check(painter.Calls <= 2 + 2 * (MaxPatternRepetitions * 2 + 500) * std::max<int64_t>(1, pattern.MotifSize()));
+    return 0;
+}

@@ -1,0 +1,611 @@
+// Playing metafiles: onto a QImage (compared with the same drawing made
+// directly), mirrored and turned, through the record hook, with map modes
+// and saved states, and with damaged records.
+
+#include "platform/Bitmap.h"
+#include "platform/EmfRecords.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int Side = 200;
+
+std::shared_ptr<TBitmap> testBitmap()
+{
+    auto bmp = std::make_shared<TBitmap>(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            bmp->SetPixel(x, y, x < 8 ? (y < 4 ? clRed : clBlue) : (y < 4 ? clLime : clBlack));
+    return bmp;
+}
+
+// The fixed drawing sequence of the round trip.
+void drawSequence(TCanvas& c)
+{
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
+    int y = 8;
+    for (TPenStyle s : styles) {
+        c.Pen().Style = s;
+        c.Pen().Color = RGB(0x20, 0x40, 0x80);
+        c.MoveTo(8, y);
+        c.LineTo(92, y);
+        y += 6;
+    }
+    c.SetGeometricPens(true);
+    c.Pen().Style = psDash;
+    c.Pen().SetWidth(5);
+    c.MoveTo(104, 12);
+    c.LineTo(192, 12);
+    c.SetGeometricPens(false);
+    c.Pen().SetWidth(2);
+    c.Pen().Style = psSolid;
+    c.Pen().Color = clBlack;
+
+    const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross};
+    int x = 8;
+    for (TBrushStyle b : brushes) {
+        c.Brush().Style = b;
+        c.Brush().Color = clGreen;
+        c.Rectangle(x, 56, x + 20, 78);
+        x += 23;
+    }
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = clYellow;
+
+    const int saved = c.SaveDC();
+    XFORM turn;
+    turn.eM11 = std::cos(0.5f);
+    turn.eM12 = std::sin(0.5f);
+    turn.eM21 = -std::sin(0.5f);
+    turn.eM22 = std::cos(0.5f);
+    turn.eDx = 150;
+    turn.eDy = 110;
+    c.SetWorldTransform(turn);
+    c.Pen().Color = clRed;
+    c.Rectangle(-24, -12, 24, 12);
+    XFORM shift;
+    shift.eDx = 6;
+    c.ModifyWorldTransform(shift, MWT_LEFTMULTIPLY);
+    c.Ellipse(-8, -8, 8, 8);
+    c.RestoreDC(saved);
+
+    c.Pen().Color = clNavy;
+    const TPoint line[] = {{8, 100}, {30, 88}, {50, 112}, {70, 94}};
+    c.Polyline(line, 4);
+    c.Brush().Color = clAqua;
+    const TPoint poly[] = {{8, 120}, {44, 120}, {26, 146}};
+    c.Polygon(poly, 3);
+    const TPoint bez[] = {{50, 150}, {60, 118}, {80, 182}, {92, 150}};
+    c.PolyBezier(bez, 4);
+    c.Brush().Color = clFuchsia;
+    c.Ellipse(100, 128, 140, 160);
+    c.Arc(8, 150, 48, 190, 48, 170, 28, 150);
+    c.Pie(56, 158, 92, 194, 92, 176, 74, 158);
+    c.Chord(100, 162, 140, 194, 140, 178, 100, 178);
+
+    c.StretchDraw({150, 150, 182, 166}, *testBitmap());
+
+    c.Font().Name = "Liberation Sans";
+    c.Font().Height = -18;
+    c.Font().Escapement = 450;
+    c.Font().Color = clMaroon;
+    c.SetBkMode(TRANSPARENT);
+    c.TextOut(120, 90, "Turn");
+    c.Font().Escapement = 0;
+    c.Font().Style = fsBold;
+    c.TextOut(104, 24, "Text");
+}
+
+TMetafile recordSequence(const std::function<void(TCanvas&)>& draw, int side = Side)
+{
+    TMetafile mf;
+    mf.Header().Device = {4000, 4000};
+    mf.Header().Millimeters = {1000, 1000};
+    mf.Header().Micrometers = {1000000, 1000000};
+    mf.SetWidth(side);
+    mf.SetHeight(side);
+    TMetafileCanvas canvas(mf, 4, 4);
+    draw(canvas);
+    canvas.Close();
+    return mf;
+}
+
+QImage blank(int w = Side, int h = Side)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// A picture of Size × Size pixels at 4 pixels per millimetre with one red
+// square in its top-left quarter.
+TMetafile quarterPicture(int size = 100)
+{
+    return recordSequence([&](TCanvas& c) {
+        c.Pen().Style = psClear;
+        c.Brush().Color = clRed;
+        c.Rectangle(0, 0, size / 2 + 1, size / 2 + 1);
+    }, size);
+}
+
+bool isRed(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+} // namespace
+
+TEST(MetafilePlayer, RecordedSequenceMatchesDirectDrawing)
+{
+    QImage direct = blank();
+    {
+        TQtCanvas c(direct);
+        drawSequence(c);
+    }
+
+    const TMetafile recorded = recordSequence(drawSequence);
+    TMetafile loaded;
+    loaded.LoadFromBytes(recorded.SaveToBytes());
+    ASSERT_EQ(loaded.Records(), recorded.Records());
+    ASSERT_EQ(loaded.Width(), Side);
+
+    QImage played = blank();
+    {
+        TQtCanvas c(played);
+        TMetafilePlayer player(c);
+        player.Play(loaded, {0, 0, Side, Side});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+    }
+    // Anti-aliasing and glyph placement may differ at edges; shapes may not.
+    const int diff = differingPixels(direct, played, 60);
+    EXPECT_LT(diff, Side * Side / 100) << diff << " pixels differ";
+    // Spot checks: the bitmap, the yellow turned rectangle, the solid brush.
+    EXPECT_TRUE(isRed(played, 153, 153));
+    EXPECT_EQ(played.pixel(18, 66), direct.pixel(18, 66));
+    EXPECT_EQ(played.pixel(150, 110), direct.pixel(150, 110));
+}
+
+TEST(MetafilePlayer, DestinationMirrorsAndTheCanvasTransformTurns)
+{
+    const TMetafile mf = quarterPicture();
+    struct TCase {
+        const char* name;
+        TRect dest;
+        double angle; // canvas turn, degrees
+        QPoint red, white;
+    };
+    const TCase cases[] = {
+        {"upright", {0, 0, 100, 100}, 0, {20, 20}, {80, 80}},
+        {"scaled", {0, 0, 200, 100}, 0, {40, 20}, {160, 20}},
+        {"mirrored across", {100, 0, 0, 100}, 0, {80, 20}, {20, 20}},
+        {"mirrored down", {0, 100, 100, 0}, 0, {20, 80}, {20, 20}},
+        // x' = -y, y' = x: the picture's top-left quarter lands top right.
+        {"turned a quarter", {0, -100, 100, 0}, 90, {75, 25}, {25, 75}},
+    };
+    for (const TCase& c : cases) {
+        QImage img = blank(200, 200);
+        {
+            TQtCanvas canvas(img);
+            if (c.angle != 0) {
+                const double a = c.angle * M_PI / 180;
+                XFORM t;
+                t.eM11 = static_cast<float>(std::cos(a));
+                t.eM12 = static_cast<float>(std::sin(a));
+                t.eM21 = static_cast<float>(-std::sin(a));
+                t.eM22 = static_cast<float>(std::cos(a));
+                canvas.SetWorldTransform(t);
+            }
+            PlayMetafile(canvas, mf, c.dest);
+            // The canvas is left as it was.
+            EXPECT_EQ(canvas.WorldTransform().eM11, static_cast<float>(std::cos(c.angle * M_PI / 180))) << c.name;
+        }
+        EXPECT_TRUE(isRed(img, c.red.x(), c.red.y())) << c.name;
+        EXPECT_EQ(img.pixel(c.white), qRgb(255, 255, 255)) << c.name;
+    }
+}
+
+TEST(MetafilePlayer, HookChangesSkipsAndStops)
+{
+    const TMetafile mf = recordSequence([](TCanvas& c) {
+        const TRect box{0, 0, 50, 20};
+        c.ExtTextOut(1, 1, ETO_OPAQUE, &box, "opaque", nullptr);
+        c.ExtTextOut(1, 30, ETO_OPAQUE | ETO_CLIPPED, &box, "both", nullptr);
+        c.Rectangle(0, 0, 5, 5);
+        c.Ellipse(0, 0, 5, 5);
+    });
+
+    // The filter of the engine's metafile drawing: opaque alone is dropped.
+    TRecordingCanvas canvas;
+    PlayMetafile(canvas, mf, {0, 0, Side, Side}, [](TEmfRecord& r, size_t) {
+        if (r.Type() == EMR_EXTTEXTOUTW && r.U32(EMR_EXTTEXTOUT_OPTIONS_OFFSET) == ETO_OPAQUE)
+            r.SetU32(EMR_EXTTEXTOUT_OPTIONS_OFFSET, 0);
+        return raPlay;
+    });
+    const auto texts = canvas.Find("ExtTextOut");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "opaque");
+    EXPECT_EQ(texts[0]->args[2], 0);
+    EXPECT_EQ(texts[1]->args[2], static_cast<int>(ETO_OPAQUE | ETO_CLIPPED));
+    // The stored picture is not changed by the hook.
+    for (const TEmfRecord& r : mf.Records()) {
+        if (r.Type() == EMR_EXTTEXTOUTW && DecodeExtTextOut(r).Text == u"opaque") {
+            EXPECT_EQ(r.U32(EMR_EXTTEXTOUT_OPTIONS_OFFSET), static_cast<uint32_t>(ETO_OPAQUE));
+        }
+    }
+
+    TRecordingCanvas skipped;
+    PlayMetafile(skipped, mf, {0, 0, Side, Side},
+                 [](TEmfRecord& r, size_t) { return r.Type() == EMR_RECTANGLE ? raSkip : raPlay; });
+    EXPECT_EQ(skipped.Count("Rectangle"), 0u);
+    EXPECT_EQ(skipped.Count("Ellipse"), 1u);
+
+    TRecordingCanvas stopped;
+    PlayMetafile(stopped, mf, {0, 0, Side, Side},
+                 [](TEmfRecord& r, size_t) { return r.Type() == EMR_RECTANGLE ? raStop : raPlay; });
+    EXPECT_EQ(stopped.Count("ExtTextOut"), 2u);
+    EXPECT_EQ(stopped.Count("Ellipse"), 0u);
+}
+
+namespace {
+
+TMetafile handMade(std::vector<TEmfRecord> records, TRect frame = {0, 0, 2500, 2500})
+{
+    TMetafile mf;
+    mf.Header().Device = {4000, 4000};
+    mf.Header().Millimeters = {1000, 1000};
+    mf.Header().Micrometers = {1000000, 1000000};
+    mf.Header().Frame = frame; // 100 × 100 pixels
+    records.push_back(TEmfRecordBuilder(EMR_EOF).U32(0).U32(16).U32(20).Finish());
+    mf.Records() = std::move(records);
+    return mf;
+}
+
+TEmfRecord rec(uint32_t type, std::initializer_list<int32_t> values)
+{
+    TEmfRecordBuilder b(type);
+    for (int32_t v : values)
+        b.I32(v);
+    return b.Finish();
+}
+
+} // namespace
+
+TEST(MetafilePlayer, MapModesAndWorldTransformsCombine)
+{
+    TEmfRecordBuilder turn(EMR_MODIFYWORLDTRANSFORM);
+    turn.F32(2).F32(0).F32(0).F32(2).F32(0).F32(0).U32(MWT_LEFTMULTIPLY);
+    const TMetafile mf = handMade({
+        rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}),
+        rec(EMR_SETWINDOWORGEX, {100, 100}),
+        rec(EMR_SETWINDOWEXTEX, {1000, 1000}),
+        rec(EMR_SETVIEWPORTEXTEX, {100, -100}),
+        rec(EMR_SETVIEWPORTORGEX, {0, 100}),
+        rec(EMR_RECTANGLE, {100, 100, 600, 600}),
+        rec(EMR_SAVEDC, {}),
+        turn.Finish(),
+        rec(EMR_ELLIPSE, {0, 0, 10, 10}),
+        rec(EMR_RESTOREDC, {-1}),
+        rec(EMR_SETMAPMODE, {MM_LOMETRIC}), // 0.1 mm: 0.4 pixel, y up
+        rec(EMR_LINETO, {10, 10}),
+    });
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(mf, {0, 0, 200, 200}); // twice the frame
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+
+    const TCanvasCall* r = canvas.Last("Rectangle");
+    ASSERT_TRUE(r);
+    // Logical (100, 100) is the window origin: device (0, 100), destination (0, 200).
+    const XFORM& t = r->transform;
+    EXPECT_FLOAT_EQ(t.eM11, 0.2f);
+    EXPECT_FLOAT_EQ(t.eM22, -0.2f);
+    EXPECT_FLOAT_EQ(100 * t.eM11 + t.eDx, 0);
+    EXPECT_FLOAT_EQ(100 * t.eM22 + t.eDy, 200);
+    const XFORM& e = canvas.Last("Ellipse")->transform;
+    EXPECT_FLOAT_EQ(e.eM11, 0.4f);
+    const XFORM& l = canvas.Last("LineTo")->transform;
+    EXPECT_FLOAT_EQ(l.eM11, 0.8f);
+    EXPECT_FLOAT_EQ(l.eM22, -0.8f);
+    // The origins stay when the map mode changes: (100, 100) -> (0, 100).
+    EXPECT_FLOAT_EQ(100 * l.eM11 + l.eDx, 0);
+    EXPECT_FLOAT_EQ(100 * l.eM22 + l.eDy, 200);
+    // Afterwards the canvas has its own transform again.
+    EXPECT_EQ(canvas.WorldTransform(), XFORM());
+}
+
+TEST(MetafilePlayer, ObjectsAndStatesFollowTheRecords)
+{
+    const TMetafile mf = handMade({
+        rec(EMR_CREATEPEN, {1, PS_DASH, 3, 0, 0x0000FF}),
+        rec(EMR_CREATEBRUSHINDIRECT, {2, BS_HATCHED, 0x00FF00, HS_CROSS}),
+        rec(EMR_SELECTOBJECT, {1}),
+        rec(EMR_SELECTOBJECT, {2}),
+        rec(EMR_SETTEXTCOLOR, {0x123456}),
+        rec(EMR_SAVEDC, {}),
+        rec(EMR_SELECTOBJECT, {static_cast<int32_t>(EMF_STOCK_OBJECT | NULL_PEN)}),
+        rec(EMR_SELECTOBJECT, {static_cast<int32_t>(EMF_STOCK_OBJECT | BLACK_BRUSH)}),
+        rec(EMR_RECTANGLE, {0, 0, 10, 10}),
+        rec(EMR_RESTOREDC, {-1}),
+        rec(EMR_ELLIPSE, {0, 0, 10, 10}),
+        rec(EMR_DELETEOBJECT, {1}),
+        rec(EMR_SELECTOBJECT, {1}),            // deleted: passed over
+        rec(EMR_SELECTOBJECT, {70000}),        // outside the table
+        rec(EMR_CREATEPEN, {0, PS_SOLID, 1, 0, 0}), // index 0 is reserved
+        rec(EMR_RESTOREDC, {-1}),              // nothing saved
+        rec(EMR_RESTOREDC, {3}),               // not relative
+        rec(EMR_POLYGON16, {0, 0, 0, 0, 0x7FFFFFF}), // count beyond the record
+        rec(EMR_SETMAPMODE, {99}),
+        rec(EMR_SETWINDOWEXTEX, {0, 5}),
+        rec(EMR_CHORD, {0, 0, 10, 10, 10, 5, 0, 5}),
+    });
+    TRecordingCanvas canvas;
+    canvas.Pen().Color = clPurple;
+    TMetafilePlayer player(canvas);
+    player.Play(mf, {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 8u);
+
+    const TCanvasCall* rect = canvas.Last("Rectangle");
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->pen.Style, psClear);
+    EXPECT_EQ(rect->brush.Style, bsSolid);
+    EXPECT_EQ(rect->brush.Color, clBlack);
+    const TCanvasCall* ell = canvas.Last("Ellipse");
+    EXPECT_EQ(ell->pen.Style, psDash);
+    EXPECT_EQ(ell->pen.Color, clRed);
+    EXPECT_EQ(ell->pen.Width(), 3);
+    EXPECT_EQ(ell->brush.Style, bsCross);
+    EXPECT_EQ(ell->brush.Color, clLime);
+    EXPECT_EQ(ell->font.Color, 0x123456);
+    // The chord still draws with the pen of the last good selection.
+    EXPECT_EQ(canvas.Last("Chord")->pen.Style, psDash);
+    EXPECT_EQ(canvas.Count("Polygon"), 0u);
+    // The canvas is back as it was.
+    EXPECT_EQ(canvas.Pen().Color, clPurple);
+    EXPECT_EQ(canvas.SaveDC(), 1);
+}
+
+TEST(MetafilePlayer, RunawayNestingIsBounded)
+{
+    std::vector<TEmfRecord> records;
+    for (int i = 0; i < 3 * TMetafilePlayer::MaxSaveDepth; ++i)
+        records.push_back(rec(EMR_SAVEDC, {}));
+    records.push_back(rec(EMR_RESTOREDC, {-2 * TMetafilePlayer::MaxSaveDepth}));
+    records.push_back(rec(EMR_RESTOREDC, {-TMetafilePlayer::MaxSaveDepth}));
+    records.push_back(rec(EMR_RECTANGLE, {0, 0, 1, 1}));
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(handMade(records), {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 2u * TMetafilePlayer::MaxSaveDepth + 1);
+    EXPECT_EQ(canvas.Last("Rectangle")->saveDepth, 1);
+    EXPECT_EQ(canvas.SaveDC(), 1);
+}
+
+TEST(MetafilePlayer, RecordsAfterEndOfFileAreNotPlayed)
+{
+    TMetafile mf = handMade({rec(EMR_RECTANGLE, {0, 0, 1, 1})});
+    mf.Records().push_back(rec(EMR_ELLIPSE, {0, 0, 1, 1}));
+    TRecordingCanvas canvas;
+    PlayMetafile(canvas, mf, {0, 0, 10, 10});
+    EXPECT_EQ(canvas.Count("Rectangle"), 1u);
+    EXPECT_EQ(canvas.Count("Ellipse"), 0u);
+}
+
+TEST(MetafilePlayer, ClipRecordsStayInsideTheCanvasClip)
+{
+    // The picture selects a clip of its whole frame; the canvas clip to the
+    // left half still holds, and is back after playback.
+    std::vector<TEmfRecord> records;
+    {
+        TEmfRecordBuilder b(EMR_EXTSELECTCLIPRGN);
+        b.U32(48).U32(RGN_COPY).U32(32).U32(1).U32(1).U32(16).I32(0).I32(0).I32(100).I32(100);
+        b.I32(0).I32(0).I32(100).I32(100);
+        records.push_back(b.Finish());
+    }
+    records.push_back(rec(EMR_SELECTOBJECT, {static_cast<int32_t>(EMF_STOCK_OBJECT | NULL_PEN)}));
+    records.push_back(rec(EMR_SELECTOBJECT, {static_cast<int32_t>(EMF_STOCK_OBJECT | BLACK_BRUSH)}));
+    records.push_back(rec(EMR_RECTANGLE, {0, 0, 101, 101}));
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas canvas(img);
+        canvas.IntersectClipRect({0, 0, 50, 100});
+        PlayMetafile(canvas, handMade(records), {0, 0, 100, 100});
+        TRect box;
+        canvas.GetClipBox(box);
+        EXPECT_EQ(box, (TRect{0, 0, 50, 100}));
+    }
+    EXPECT_EQ(img.pixel(25, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(75, 50), qRgb(255, 255, 255));
+}
+
+TEST(MetafilePlayer, WindowsMetafilePlaysIntoItsBox)
+{
+    // Placeable: box 0..1000 at 1000 units per inch; a black square over the
+    // top-left quarter.
+    std::vector<uint8_t> b;
+    auto u16 = [&](int v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<int>(v & 0xFFFF));
+        u16(static_cast<int>(v >> 16));
+    };
+    u32(WMF_PLACEABLE_KEY);
+    for (int v : {0, 0, 0, 1000, 1000, 1000, 0, 0, 0})
+        u16(v);
+    for (int v : {1, 9, 0x300, 0, 0, 1, 0, 0, 0})
+        u16(v);
+    auto record = [&](int function, std::initializer_list<int> params) {
+        u32(static_cast<uint32_t>(3 + params.size()));
+        u16(function);
+        for (int p : params)
+            u16(p);
+    };
+    record(META_CREATEBRUSHINDIRECT, {BS_SOLID, 0, 0, 0});
+    record(META_SELECTOBJECT, {0});
+    record(META_RECTANGLE, {500, 500, 0, 0});
+    record(META_EOF, {});
+    TMetafile mf;
+    mf.LoadFromBytes(b);
+    EXPECT_EQ(mf.Width(), 96);
+
+    QImage img = blank(96, 96);
+    {
+        TQtCanvas canvas(img);
+        PlayMetafile(canvas, mf, {0, 0, 96, 96});
+    }
+    EXPECT_EQ(img.pixel(24, 24), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(72, 72), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(72, 24), qRgb(255, 255, 255));
+}
+
+namespace {
+
+// A converter from the system that reads and writes metafiles: LibreOffice
+// (with a profile of its own in Dir) or Inkscape; empty when none is installed.
+QString converter(const QTemporaryDir& dir, bool& office)
+{
+    for (const char* name : {"libreoffice", "soffice"}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty()) {
+            office = true;
+            return found;
+        }
+    }
+    office = false;
+    (void)dir;
+    return QStandardPaths::findExecutable("inkscape");
+}
+
+QStringList convertArgs(const QTemporaryDir& dir, bool office, const QString& from, const QString& format)
+{
+    if (office)
+        return {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to", format,
+                "--outdir", dir.path(), from};
+    const QString to = from.left(from.lastIndexOf('.') + 1) + format;
+    return {"--export-type=" + format, "--export-filename=" + to, from};
+}
+
+// Red and blue squares from a converted picture.
+void findSquares(const QImage& img, QRect& red, QRect& blue)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb q = img.pixel(x, y);
+            if (qRed(q) > 200 && qGreen(q) < 60 && qBlue(q) < 60)
+                red |= QRect(x, y, 1, 1);
+            else if (qBlue(q) > 200 && qRed(q) < 60 && qGreen(q) < 60)
+                blue |= QRect(x, y, 1, 1);
+        }
+}
+
+} // namespace
+
+// Another program reads our files: a converter from the system, when one is
+// installed, renders the recorded picture.
+TEST(MetafileInterop, ConverterReadsOurFile)
+{
+    QTemporaryDir dir;
+    bool office = false;
+    const QString program = converter(dir, office);
+    if (program.isEmpty())
+        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
+    const QString emf = dir.filePath("quarter.emf");
+    const QString png = dir.filePath("quarter.png");
+
+    // Red in the top-left quarter, blue in the bottom-right one.
+    recordSequence([](TCanvas& c) {
+        c.Pen().Style = psClear;
+        c.Brush().Color = clRed;
+        c.Rectangle(0, 0, 51, 51);
+        c.Brush().Color = clBlue;
+        c.Rectangle(50, 50, 101, 101);
+    }, 100).SaveToFile(emf.toStdString());
+    QProcess p;
+    p.start(program, convertArgs(dir, office, emf, "png"));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QImage img(png);
+    ASSERT_FALSE(img.isNull()) << "the converter made no picture: " << p.readAllStandardOutput().toStdString()
+                               << p.readAllStandardError().toStdString();
+    // The converter may put the picture on a page: find the two squares.
+    QRect red, blue;
+    findSquares(img, red, blue);
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_NEAR(red.width(), red.height(), 2);
+    EXPECT_NEAR(blue.width(), red.width(), 2);
+    EXPECT_NEAR(blue.left(), red.right() + 1, 2);
+    EXPECT_NEAR(blue.top(), red.bottom() + 1, 2);
+}
+
+// And we read theirs: a picture the converter writes as EMF plays here.
+TEST(MetafileInterop, WeReadTheConvertersFile)
+{
+    QTemporaryDir dir;
+    bool office = false;
+    const QString program = converter(dir, office);
+    if (program.isEmpty())
+        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
+    const QString svg = dir.filePath("squares.svg");
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+                "<rect x='0' y='0' width='50' height='50' fill='#ff0000'/>"
+                "<rect x='50' y='50' width='50' height='50' fill='#0000ff'/></svg>");
+    }
+    QProcess p;
+    p.start(program, convertArgs(dir, office, svg, "emf"));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    TMetafile mf;
+    ASSERT_NO_THROW(mf.LoadFromFile(dir.filePath("squares.emf").toStdString()))
+        << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    ASSERT_GT(mf.Records().size(), 2u);
+
+    QImage img = blank(200, 200);
+    {
+        TQtCanvas canvas(img);
+        TMetafilePlayer player(canvas);
+        player.Play(mf, {0, 0, 200, 200});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+    }
+    QRect red, blue;
+    findSquares(img, red, blue);
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_NEAR(red.width(), red.height(), 4);
+    EXPECT_NEAR(blue.width(), red.width(), 4);
+    EXPECT_LT(red.center().x(), blue.center().x());
+    EXPECT_LT(red.center().y(), blue.center().y());
+}
