@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/OleContainer.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
 #include "platform/Round.h"
@@ -117,6 +118,23 @@ void TQVDrawEngine::DrawRichText(const TRichEdit98* edit, TCanvas& canvas, doubl
     if (edit == nullptr)
         return;
     RenderRichText(*edit, canvas, NormalisedRect(x1, y1, x2, y2));
+}
+
+void TQVDrawEngine::DrawOleObject(const TMFSOle* ole, TCanvas& canvas, double x1, double y1,
+                                  double x2, double y2, bool convert)
+{
+    if (convert) {
+        double z = 0;
+        ConvertPoint(x1, y1, z);
+        z = 0;
+        ConvertPoint(x2, y2, z);
+    }
+    if (ole == nullptr)
+        return;
+    // The container draws the object's last picture stretched into the
+    // rectangle, or a frame naming the object when it has none; nothing of
+    // the object is run.
+    ole->Draw(canvas, NormalisedRect(x1, y1, x2, y2));
 }
 
 void StretchBitmapBits(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap, uint32_t rop)

@@ -1,13 +1,19 @@
 // Foreign content drawn by the engine: rich text into a rectangle (on an
-// image and on a recorder), and the stretched device-independent copy.
+// image and on a recorder), embedded objects from their stored picture, and
+// the stretched device-independent copy.
 
 #include "DrawEngineTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/OleContainer.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
 
 #include <QImage>
+
+#include <functional>
 
 namespace orvane::test {
 namespace {
@@ -135,6 +141,93 @@ TEST(DrawEngineStretchBitmapBits, StretchesAnyFormatIntoTheRectangle)
     StretchBitmapBits(rec, {0, 0, 10, 10}, TBitmap(), SRCCOPY);
     EXPECT_TRUE(rec.Calls().empty());
     StretchBitmapBits(rec, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, TBitmap(1, 1), SRCCOPY);
+}
+
+// ---- embedded objects ---------------------------------------------------------------------
+
+// A 100 × 100 pixel metafile: red left half, blue right half.
+TMetafile HalvesPicture()
+{
+    TMetafile mf;
+    mf.SetWidth(100);
+    mf.SetHeight(100);
+    TMetafileCanvas c(mf);
+    c.Pen().Style = psClear;
+    c.Brush().Color = clRed;
+    c.Rectangle(0, 0, 51, 101);
+    c.Brush().Color = clBlue;
+    c.Rectangle(50, 0, 101, 101);
+    c.Close();
+    return mf;
+}
+
+TBitmap HalvesBitmap()
+{
+    TBitmap b(2, 1);
+    b.SetPixel(0, 0, clRed);
+    b.SetPixel(1, 0, clBlue);
+    return b;
+}
+
+TEST(DrawEngineOle, ObjectDrawnFromItsStoredPicture)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TMFSOle&)> picture;
+    };
+    const TCase cases[] = {
+        {"metafile", [](TMFSOle& o) { o.SetPicture(HalvesPicture()); }},
+        {"bitmap", [](TMFSOle& o) { o.SetPicture(HalvesBitmap()); }},
+    };
+    for (const TCase& c : cases) {
+        // The object goes through its stored form, as a figure loaded from a file.
+        TMFSOle original;
+        original.SetObject("Paint.Picture", {1, 2, 3, 4});
+        c.picture(original);
+        TMFSOle loaded;
+        loaded.LoadFromBytes(original.SaveToBytes());
+        ASSERT_NE(loaded.PictureKind(), opNone) << c.name;
+
+        TPage page;
+        {
+            TQtCanvas canvas(page.image);
+            TQVDrawEngine engine;
+            engine.SetCanvas(canvas);
+            InstallMapping(engine, 10, 200);
+            // World (5, 16) - (25, 8) mm is the device rectangle (50, 40) - (250, 120).
+            engine.DrawOleObject(&loaded, canvas, 25, 8, 5, 16, true);
+            canvas.EndPaint();
+        }
+        auto at = [&](int x, int y) { return FromQRgb(page.image.pixel(x, y)); };
+        EXPECT_EQ(at(60, 50), clRed) << c.name;
+        EXPECT_EQ(at(140, 110), clRed) << c.name;
+        EXPECT_EQ(at(160, 50), clBlue) << c.name;
+        EXPECT_EQ(at(240, 110), clBlue) << c.name;
+        EXPECT_EQ(page.Count(50, 40, 250, 120).second, 0) << c.name;
+    }
+}
+
+TEST(DrawEngineOle, ObjectWithoutPictureIsALabelledFrame)
+{
+    TMFSOle ole;
+    ole.SetObject("Sheet.Document", {9, 9});
+    TRecordingCanvas canvas(TSize{300, 200});
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    engine.DrawOleObject(&ole, canvas, 250, 120, 50, 40, false);
+    engine.DrawOleObject(nullptr, canvas, 50, 40, 250, 120, false);
+    std::vector<std::string> ops;
+    for (const TCanvasCall& c : canvas.Calls()) {
+        if (c.op == "Rectangle") {
+            EXPECT_EQ(c.args, (std::vector<int>{50, 40, 250, 120}));
+        }
+        if (c.op == "DrawText") {
+            EXPECT_NE(c.text.find("Sheet.Document"), std::string::npos);
+        }
+        if (c.op == "Rectangle" || c.op == "DrawText")
+            ops.push_back(c.op);
+    }
+    EXPECT_EQ(ops, (std::vector<std::string>{"Rectangle", "DrawText"}));
 }
 
 } // namespace
