@@ -200,7 +200,10 @@ public:
                           std::unique_ptr<TBitmap>& cache, int reserved, bool skew, HRGN& region);
     static bool CornersRotated(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);
 
-    // Turned and skewed copies of a bitmap (24 bits per pixel).
+    // Turned and skewed copies of a bitmap (24 bits per pixel). Sources
+    // narrower or lower than two pixels, boxes without width or height and
+    // copies larger than MaxTurnedPixels give no picture (Output empty).
+    static constexpr int64_t MaxTurnedPixels = int64_t(1) << 24;
     void SkewBitmap(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const TBitmap& source,
                     std::unique_ptr<TBitmap>& output, bool transparent);
     bool TurnBitmap(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const TBitmap& source,
@@ -311,6 +314,10 @@ private:
                        uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
                        bool circle, uint8_t outerGuide, uint8_t innerGuide, HRGN& region);
 
+    // The part (device pixels) of the skewed copy of Source in the box of the
+    // four corners; false and no Output when there is nothing to build.
+    bool skewPart(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const TBitmap& source,
+                  std::unique_ptr<TBitmap>& output, bool transparent, const TRect& part);
     // The metafile in four corners: DrawMetafile (Clip false) and
     // DrawMetafileClip (Clip true, played through PlayMetafileRecord).
     void drawMetafileCorners(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
