@@ -355,9 +355,9 @@ void TVector::LoadOldFormat(TStream& stream)
 
 // ---- TPattern -------------------------------------------------------------------
 
-void SetPatternFigureReader(TPatternFigureReader reader)
+TPatternFigureReader SetPatternFigureReader(TPatternFigureReader reader)
 {
-    figureReader() = std::move(reader);
+    return std::exchange(figureReader(), std::move(reader));
 }
 
 TPattern::TPattern(const TVector* vector, double unitLength, double gap)

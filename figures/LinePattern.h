@@ -192,8 +192,8 @@ public:
 using TPatternFigureReader = std::function<std::unique_ptr<TPatternFigure>(TStream& stream, int depth)>;
 // Installs the reader of figures embedded in old pattern records (the figure
 // model installs its record reader). Without one, such records give a pattern
-// without motif.
-void SetPatternFigureReader(TPatternFigureReader reader);
+// without motif. Returns the reader installed before.
+TPatternFigureReader SetPatternFigureReader(TPatternFigureReader reader);
 
 // One repetition laid along a piece of a path: the motif drawn from Start
 // towards Target, stretched along the line by Scale.
