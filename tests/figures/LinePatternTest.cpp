@@ -706,6 +706,18 @@ TEST(LinePatternRecord, OldRecordWithFigureIsBoundedAndChecked)
         EXPECT_EQ(p.Name, "Zig Zag");
         EXPECT_THROW(p.LoadFromStream(s, MaxPatternNesting + 1), EPatternError);
     }
+    // Other errors of the figure's readers come out as a damaged pattern.
+    {
+        TPatternFigureReader previous = SetPatternFigureReader([](TStream&, int) -> std::unique_ptr<TPatternFigure> {
+            throw std::runtime_error("Bitmap damaged");
+        });
+        TMemoryStream s;
+        oldRecord(s, 0, 30, 2);
+        s.SetPosition(0);
+        TPattern p;
+        EXPECT_THROW(p.LoadFromStream(s), EPatternError);
+        SetPatternFigureReader(std::move(previous));
+    }
     // The figure reader's error passes on and the pattern is unchanged.
     {
         TMemoryStream s;
