@@ -13,6 +13,7 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
+#include "geometry/Utilities.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Handles.h"
 #include "platform/Region.h"
@@ -337,7 +338,5 @@ double SnappedTurn(double from, double to);
 // The global counter of selections; every Select takes the next value.
 int NextSelectOrder();
 
-// A new figure id from the time of day (not guaranteed unique).
-int32_t NewRandomId();
 
 } // namespace orvane
