@@ -259,7 +259,9 @@ void TFigure::LoadBase(TStream& stream)
         case TTagKind::tkNone:
             break;
         }
-        if (property.Kind == TTagKind::tkString && property.Text == FigureBaseEnd)
+        // Only the marker's own tag ends the section: a note, user class
+        // name or file name that reads "BaseEnd" is kept as text.
+        if (tag == 180 && property.Text == FigureBaseEnd)
             break;
     }
 
