@@ -701,12 +701,13 @@ bool TEngineLinePattern::HasObjects() const
     return !pattern_.DrawsSolid() && pattern_.HasObjects();
 }
 
-void TEngineLinePattern::BeginStroke(TQVDrawEngine&, bool objects)
+void TEngineLinePattern::BeginStroke(TQVDrawEngine& engine, bool objects, const TDoublePoint& first)
 {
     // The strokes pass comes first; a drawing without one starts with the objects.
     if (!objects || !HasStrokes())
         pattern_.BeginPath();
     passStarting_ = true;
+    startPass(engine, first);
 }
 
 void TEngineLinePattern::startPass(TQVDrawEngine& engine, const TDoublePoint& first)

@@ -302,7 +302,7 @@ public:
     double GapLength() const override;
     bool HasStrokes() const override;
     bool HasObjects() const override;
-    void BeginStroke(TQVDrawEngine& engine, bool objects) override;
+    void BeginStroke(TQVDrawEngine& engine, bool objects, const TDoublePoint& first) override;
     void LayStraight(TQVDrawEngine& engine, bool objects, const TDoublePoint& a, const TDoublePoint& b,
                      int samples) override;
     void LayCurve(TQVDrawEngine& engine, bool objects, const TDoublePoint* p, int samples) override;

@@ -449,11 +449,18 @@ QRegion RegionFromRects(const std::vector<TRect>& rects)
     return region;
 }
 
-QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule, const QRect& device)
 {
-    constexpr double Limit = 1 << 21;
-    const QRectF window(-Limit, -Limit, 2 * Limit, 2 * Limit);
-    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -Limit * 2, Limit * 2)); };
+    // Rectangles reach far; other polygons stay within what the platform's
+    // scan conversion takes (it refuses, and leaks, beyond 100 000 rows) and
+    // within the device when it has a size.
+    static constexpr double RectLimit = 1 << 28;
+    constexpr double Limit = 1 << 14;
+    const QRectF rectWindow(-RectLimit, -RectLimit, 2 * RectLimit, 2 * RectLimit);
+    QRectF window(-Limit, -Limit, 2 * Limit, 2 * Limit);
+    if (!device.isEmpty())
+        window = window.intersected(QRectF(device).adjusted(-2, -2, 2, 2));
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -RectLimit, RectLimit)); };
     QPolygonF p = polygon;
     if (p.size() == 5 && p.first() == p.last())
         p.removeLast();
@@ -461,7 +468,7 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
         const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
                              (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
         if (upright) {
-            const QRectF r = p.boundingRect().intersected(window);
+            const QRectF r = p.boundingRect().intersected(rectWindow);
             if (r.isEmpty())
                 return {};
             const int l = clampInt(r.left()), t = clampInt(r.top()), rr = clampInt(r.right()), b = clampInt(r.bottom());
@@ -472,10 +479,61 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule)
         if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
             return {};
     }
-    const QPolygonF cut = polygon.boundingRect().intersected(window) == polygon.boundingRect()
-                              ? polygon
-                              : polygon.intersected(QPolygonF(window));
-    return QRegion(cut.toPolygon(), rule);
+    // Cut to the window edge by edge (Sutherland-Hodgman).
+    QPolygonF cut = polygon;
+    for (int edge = 0; edge < 4 && !cut.isEmpty(); ++edge) {
+        auto inside = [&](const QPointF& q) {
+            switch (edge) {
+            case 0: return q.x() >= window.left();
+            case 1: return q.x() <= window.right();
+            case 2: return q.y() >= window.top();
+            default: return q.y() <= window.bottom();
+            }
+        };
+        auto cross = [&](const QPointF& a, const QPointF& b) {
+            const double t = edge == 0   ? (window.left() - a.x()) / (b.x() - a.x())
+                             : edge == 1 ? (window.right() - a.x()) / (b.x() - a.x())
+                             : edge == 2 ? (window.top() - a.y()) / (b.y() - a.y())
+                                         : (window.bottom() - a.y()) / (b.y() - a.y());
+            return a + (b - a) * t;
+        };
+        QPolygonF next;
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            const QPointF a = cut[i], b = cut[(i + 1) % cut.size()];
+            if (inside(a)) {
+                next << a;
+                if (!inside(b))
+                    next << cross(a, b);
+            } else if (inside(b)) {
+                next << cross(a, b);
+            }
+        }
+        cut.swap(next);
+    }
+    if (cut.size() < 3)
+        return {};
+    const QPolygon points = cut.toPolygon();
+    // A polygon whose points lie on one line covers nothing (and the
+    // platform's scan conversion leaks on large ones of that kind).
+    bool flat = true;
+    if (!points.isEmpty()) {
+        const QPoint p0 = points[0];
+        QPoint dir;
+        for (const QPoint& q : points) {
+            const QPoint d = q - p0;
+            if (dir.isNull()) {
+                dir = d;
+                continue;
+            }
+            if (static_cast<int64_t>(dir.x()) * d.y() - static_cast<int64_t>(dir.y()) * d.x() != 0) {
+                flat = false;
+                break;
+            }
+        }
+    }
+    if (flat)
+        return {};
+    return QRegion(points, rule);
 }
 
 } // namespace orvane

@@ -293,11 +293,17 @@ void TMetafilePlayer::select(uint32_t index)
     }
 }
 
+QRect TMetafilePlayer::deviceBox() const
+{
+    const TSize size = canvas_.Size();
+    return size.cx > 0 && size.cy > 0 ? QRect(0, 0, size.cx, size.cy) : QRect();
+}
+
 HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
 {
     // Region data is in device units of the picture: map each rectangle onto
     // the canvas's device (a polygon when the canvas is turned).
-    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    std::vector<QRegion> parts;
     for (const TRect& rc : rects) {
         if (rc.IsEmpty())
             continue;
@@ -306,9 +312,19 @@ HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
         QPolygonF poly;
         for (int i = 0; i < 4; ++i)
             poly << QPointF(std::round(outer_.X(xs[i], ys[i])), std::round(outer_.Y(xs[i], ys[i])));
-        RegionFromHandle(result)->region += PolygonRegion(poly);
+        parts.push_back(PolygonRegion(poly, Qt::OddEvenFill, deviceBox()));
     }
-    return result;
+    // United pairwise, so that many rectangles cost n log n.
+    while (parts.size() > 1) {
+        std::vector<QRegion> next;
+        next.reserve(parts.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            next.push_back(parts[i].united(parts[i + 1]));
+        if (parts.size() % 2)
+            next.push_back(parts.back());
+        parts.swap(next);
+    }
+    return CreateRegion(parts.empty() ? QRegion() : parts.front());
 }
 
 void TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty)
@@ -558,7 +574,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         QPolygonF poly;
         for (const TPoint& p : pts)
             poly << QPointF(std::round(t.X(p.X, p.Y)), std::round(t.Y(p.X, p.Y)));
-        HRGN region = CreateRegion(PolygonRegion(poly));
+        HRGN region = CreateRegion(PolygonRegion(poly, Qt::OddEvenFill, deviceBox()));
         HRGN current = CreateRectRgn(0, 0, 0, 0);
         if (canvas_.GetClipRgn(current) != 1) {
             DeleteRgn(current);

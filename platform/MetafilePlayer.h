@@ -13,6 +13,8 @@
 #include "platform/Metafile.h"
 #include "platform/MetafileMapping.h"
 
+#include <QRect>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,7 @@ private:
     void store(uint32_t index, TObject object);
     void selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty);
     HRGN deviceRegion(const std::vector<TRect>& rects);
+    QRect deviceBox() const;
     void textOut(const TEmfRecord& r);
     void bitmap(const TEmfRecord& r);
     void polyDraw(const TEmfRecord& r);

@@ -837,3 +837,26 @@ TEST(MetafileInput, EnumerationStopsAtEndOfFileOrWhenAsked)
     });
     EXPECT_EQ(seen, (std::vector<size_t>{0}));
 }
+
+TEST(MetafileInput, PolygonRegionsStayBounded)
+{
+    // Upright rectangles keep their full extent.
+    EXPECT_EQ(PolygonRegion(QPolygonF(QRectF(10, 20, 1e6, 5))).boundingRect(), QRect(10, 20, 1000000, 5));
+    // Turned shapes are cut to ±16384 pixels, however far they reach, and
+    // to the device when it has a size.
+    const QPolygonF huge{{0, 0}, {4e9, 1e9}, {3e9, 5e9}, {-1e9, 3e9}};
+    const QRect box = PolygonRegion(huge).boundingRect();
+    EXPECT_GE(box.left(), -16384);
+    EXPECT_LE(box.right(), 16384);
+    EXPECT_LE(box.bottom(), 16384);
+    EXPECT_GT(box.width(), 16000);
+    const QRect onDevice = PolygonRegion(huge, Qt::OddEvenFill, QRect(0, 0, 100, 50)).boundingRect();
+    EXPECT_TRUE(QRect(-2, -2, 104, 54).contains(onDevice)) << onDevice.left() << " " << onDevice.bottom();
+    EXPECT_GT(onDevice.width(), 90);
+    // Points on one line cover nothing; a bow tie covers its two halves.
+    EXPECT_TRUE(PolygonRegion(QPolygonF{{0, 0}, {-2e6, -2e6}, {-2e6, -2e6}, {0, 0}}).isEmpty());
+    const QRegion bow = PolygonRegion(QPolygonF{{0, 0}, {10, 10}, {10, 0}, {0, 10}});
+    EXPECT_TRUE(bow.contains(QPoint(1, 5)));
+    EXPECT_FALSE(bow.contains(QPoint(5, 1)));
+    EXPECT_TRUE(PolygonRegion(QPolygonF{{0, 0}, {std::nan(""), 1}, {5, 5}}).isEmpty());
+}
