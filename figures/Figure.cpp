@@ -249,6 +249,15 @@ void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
 void TFigure::MarkChanged() { ShapeChanged = true; }
+void TFigure::SetHatchFill(uint8_t, TColor, TColor, double) { BrushStyle = 21; }
+void TFigure::SetGradientFill(uint8_t, TColor, TColor) { BrushStyle = 22; }
+void TFigure::SetPatternFill(uint8_t, int) { BrushStyle = 23; }
+
+void TFigure::SetPictureFill(const std::string&, int)
+{
+    BrushStyle = 23;
+    TextureStyle = 25;
+}
 void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
 void TFigure::PopupItemClick(int) {}

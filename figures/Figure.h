@@ -226,6 +226,12 @@ public:
     virtual void Deselect();
     virtual void RefreshHandles();
     virtual void SelectForRotation();
+    // The extended fill's kinds: the base sets BrushStyle 21, 22 or 23 (and
+    // TextureStyle 25 for a picture); the figure fill keeps the details.
+    virtual void SetHatchFill(uint8_t hatchStyle, TColor color, TColor backColor, double spacing);
+    virtual void SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color2);
+    virtual void SetPatternFill(uint8_t textureStyle, int scale);
+    virtual void SetPictureFill(const std::string& fileName, int scale);
     virtual void DrawHandles(TQVDrawEngine& engine, bool grayed);
     virtual void DrawDecorations(TQVDrawEngine& engine);
     virtual void DrawDecorationsDetail(TQVDrawEngine& engine);
