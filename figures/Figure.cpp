@@ -4,14 +4,12 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
+#include "geometry/Utilities.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <ctime>
-#include <random>
 
 namespace orvane {
 
@@ -47,19 +45,6 @@ int NextSelectOrder()
     if (selectCounter == INT32_MAX)
         selectCounter = 0;
     return ++selectCounter;
-}
-
-int32_t NewRandomId()
-{
-    static std::mt19937 generator(std::random_device{}());
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    int random = static_cast<int>(generator() % 100);
-    return random + ms * 234 + local.tm_hour * 100 + local.tm_min + local.tm_sec * 24;
 }
 
 // ---- life ------------------------------------------------------------------------------

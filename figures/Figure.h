@@ -343,7 +343,4 @@ double SnappedTurn(double from, double to);
 // The global counter of selections; every Select takes the next value.
 int NextSelectOrder();
 
-// A new figure id from the time of day (not guaranteed unique).
-int32_t NewRandomId();
-
 } // namespace orvane
