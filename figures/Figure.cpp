@@ -52,6 +52,7 @@ int NextSelectOrder()
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : InDrawing(inDrawing), Layer(layer), Drawing(drawing)
 {
+    handle_ = HandleRegistry::Add<TFigure>(this);
     Name = TFigure::MakeDefaultName();
     if (drawing) {
         VertZero = drawing->VerticalZero();
@@ -81,6 +82,7 @@ TFigure::~TFigure()
     for (TFigure* inside : InsideObjects)
         inside->IsInside = false;
     InsideObjects.clear();
+    HandleRegistry::Unregister(handle_);
 }
 
 void TFigure::InitDefaults()

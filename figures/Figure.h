@@ -70,7 +70,7 @@ constexpr TColor LayerDefaultColor = -255;
 using TFigureList = std::vector<TFigure*>;
 using TOwnedFigureList = std::vector<std::unique_ptr<TFigure>>;
 
-class TFigure : public Registered<TFigure> {
+class TFigure {
 public:
     // Create: the defaults of every field. Creators call InitDefaults right
     // after (TFigureClass::Create does the default name; see also New).
@@ -94,7 +94,7 @@ public:
     virtual const TFigureClass* FigureClass() const { return nullptr; }
     // The figure's id in the handle registry: the value given out as the
     // figure's handle and passed to the user-draw and user-hit-test events.
-    THandle UserHandle() const { return Handle(); }
+    THandle UserHandle() const { return handle_; }
 
     // ---- fields ----------------------------------------------------------------
 
@@ -325,6 +325,11 @@ protected:
     virtual bool ReadsOldNodes() const { return false; }
 
     friend class TFigureClass;
+
+private:
+    // Registered from the constructor's own body of code, so that the
+    // registry never sees the figure as anything but a TFigure.
+    THandle handle_ = 0;
 };
 
 // The primitive figures that the base uses as tracers and drag copies for
