@@ -13,6 +13,7 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
+#include "geometry/Utilities.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Handles.h"
 #include "platform/Region.h"
