@@ -4,14 +4,12 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
+#include "geometry/Utilities.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <ctime>
-#include <random>
 
 namespace orvane {
 
@@ -49,24 +47,12 @@ int NextSelectOrder()
     return ++selectCounter;
 }
 
-int32_t NewRandomId()
-{
-    static std::mt19937 generator(std::random_device{}());
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    int random = static_cast<int>(generator() % 100);
-    return random + ms * 234 + local.tm_hour * 100 + local.tm_min + local.tm_sec * 24;
-}
-
 // ---- life ------------------------------------------------------------------------------
 
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : InDrawing(inDrawing), Layer(layer), Drawing(drawing)
 {
+    handle_ = HandleRegistry::Add<TFigure>(this);
     Name = TFigure::MakeDefaultName();
     if (drawing) {
         VertZero = drawing->VerticalZero();
@@ -96,6 +82,7 @@ TFigure::~TFigure()
     for (TFigure* inside : InsideObjects)
         inside->IsInside = false;
     InsideObjects.clear();
+    HandleRegistry::Unregister(handle_);
 }
 
 void TFigure::InitDefaults()
@@ -249,6 +236,15 @@ void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
 void TFigure::MarkChanged() { ShapeChanged = true; }
+void TFigure::SetHatchFill(uint8_t, TColor, TColor, double) { BrushStyle = 21; }
+void TFigure::SetGradientFill(uint8_t, TColor, TColor) { BrushStyle = 22; }
+void TFigure::SetPatternFill(uint8_t, int) { BrushStyle = 23; }
+
+void TFigure::SetPictureFill(const std::string&, int)
+{
+    BrushStyle = 23;
+    TextureStyle = 25;
+}
 void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
 void TFigure::PopupItemClick(int) {}
