@@ -32,6 +32,12 @@ constexpr double MaxComposedPixels = double(1 << 24);
 // the canvas, so the text keeps whatever lies under it.
 constexpr TColor ComposeKey = 0x00FE01FE;
 
+// Width or height of an edge pair, held within the integer range.
+int32_t Extent(int32_t from, int32_t to)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
+}
+
 TRect NormalisedRect(double x1, double y1, double x2, double y2)
 {
     return {Round(std::min(x1, x2)), Round(std::min(y1, y2)), Round(std::max(x1, x2)),
@@ -100,7 +106,7 @@ void RenderRichText(const TRichEdit98& edit, TCanvas& canvas, const TRect& rect)
         edit.Render(painter, target, dpi);
     }
     const TBitmap picture(image.convertToFormat(QImage::Format_RGB888));
-    canvas.TransparentBlt(part.Left, part.Top, part.Right - part.Left, part.Bottom - part.Top,
+    canvas.TransparentBlt(part.Left, part.Top, Extent(part.Left, part.Right), Extent(part.Top, part.Bottom),
                           picture, 0, 0, iw, ih, ComposeKey);
 }
 
@@ -145,11 +151,8 @@ void StretchBitmapBits(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap
     TBitmap bits(bitmap);
     if (bits.PixelFormat() != pf24bit)
         bits.SetPixelFormat(pf24bit);
-    const auto extent = [](int32_t from, int32_t to) {
-        return int32_t(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
-    };
-    canvas.StretchBlt(rect.Left, rect.Top, extent(rect.Left, rect.Right),
-                      extent(rect.Top, rect.Bottom), bits, 0, 0, bits.Width(), bits.Height(), rop);
+    canvas.StretchBlt(rect.Left, rect.Top, Extent(rect.Left, rect.Right), Extent(rect.Top, rect.Bottom),
+                      bits, 0, 0, bits.Width(), bits.Height(), rop);
 }
 
 } // namespace orvane

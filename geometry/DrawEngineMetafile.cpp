@@ -99,11 +99,11 @@ void TQVDrawEngine::drawMetafileCorners(const TDoublePoint& p1, const TDoublePoi
     } else {
         // The far edges take two more pixels; a mirrored picture has its
         // edges exchanged, and is widened on the same (outer) sides.
-        TRect box = {Round(minX), Round(minY), Round(maxX) + 2, Round(maxY) + 2};
+        auto clamp32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        TRect box = {Round(minX), Round(minY), clamp32(int64_t(Round(maxX)) + 2), clamp32(int64_t(Round(maxY)) + 2)};
         if (!stretch) {
-            box = {Round(minX), Round(minY), 0, 0};
-            box.Right = int32_t(std::clamp<int64_t>(int64_t(box.Left) + metafile.Width(), INT32_MIN, INT32_MAX));
-            box.Bottom = int32_t(std::clamp<int64_t>(int64_t(box.Top) + metafile.Height(), INT32_MIN, INT32_MAX));
+            box.Right = clamp32(int64_t(box.Left) + metafile.Width());
+            box.Bottom = clamp32(int64_t(box.Top) + metafile.Height());
         } else {
             if (mirrorH)
                 std::swap(box.Left, box.Right);
