@@ -126,6 +126,39 @@ TEST(DrawEngineMetafile, EachCornerOrderMirrorsOrTurnsThePicture)
     }
 }
 
+TEST(DrawEngineMetafile, WorldCornersGoThroughTheOwnersConversion)
+{
+    // World millimetres with Y up (10 pixels each, from 300): the upright
+    // corners (10, 20), (20, 20), (20, 10), (10, 10) are the device box
+    // (100, 100) - (200, 200); the same corners from the right edge mirror.
+    const TMetafile mf = Marker();
+    struct TCase {
+        const char* name;
+        double x[4], y[4];
+        Quarter red, blue;
+    };
+    const TCase cases[] = {
+        {"upright", {10, 20, 20, 10}, {20, 20, 10, 10}, TL, TR},
+        {"mirrored across", {20, 10, 10, 20}, {20, 20, 10, 10}, TR, TL},
+    };
+    for (const TCase& c : cases) {
+        TImage out;
+        {
+            TQtCanvas canvas(out.image);
+            TQVDrawEngine engine;
+            engine.SetCanvas(canvas);
+            InstallMapping(engine, 10, 300);
+            HRGN region = 1;
+            engine.DrawMetafile(DoublePoint(c.x[0], c.y[0]), DoublePoint(c.x[1], c.y[1]),
+                                DoublePoint(c.x[2], c.y[2]), DoublePoint(c.x[3], c.y[3]), clBlack, 1, 0, mf,
+                                true, region);
+            canvas.EndPaint();
+        }
+        EXPECT_TRUE(Near(out.At(QuarterCentre(c.red)), clRed)) << c.name;
+        EXPECT_TRUE(Near(out.At(QuarterCentre(c.blue)), clBlue)) << c.name;
+    }
+}
+
 TEST(DrawEngineMetafile, UnstretchedPictureKeepsItsOwnSize)
 {
     const TMetafile mf = Marker();
