@@ -30,6 +30,9 @@ void decodeAll(const orvane::TMetafile& mf)
                 DecodePolyPoly(r);
                 break;
             case EMR_POLYDRAW: case EMR_POLYDRAW16: DecodePolyDraw(r); break;
+            case EMR_ARC: case EMR_ARCTO: case EMR_CHORD: case EMR_PIE: DecodeArc(r); break;
+            case EMR_ANGLEARC: DecodeAngleArc(r); break;
+            case EMR_ROUNDRECT: DecodeRoundRect(r); break;
             case EMR_CREATEPEN: case EMR_EXTCREATEPEN: DecodePen(r); break;
             case EMR_CREATEBRUSHINDIRECT: DecodeBrush(r); break;
             case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEMONOBRUSH: DecodePatternBrush(r); break;

@@ -23,6 +23,21 @@ constexpr uint64_t MaxDibPixels = uint64_t(1) << 26;
 
 } // namespace
 
+TEmrArc DecodeArc(const TEmfRecord& r)
+{
+    return {r.RectL(8), r.PointL(24), r.PointL(32)};
+}
+
+TEmrAngleArc DecodeAngleArc(const TEmfRecord& r)
+{
+    return {r.PointL(8), r.U32(16), r.F32(20), r.F32(24)};
+}
+
+TEmrRoundRect DecodeRoundRect(const TEmfRecord& r)
+{
+    return {r.RectL(8), {r.I32(24), r.I32(28)}};
+}
+
 TEmrPoly DecodePoly(const TEmfRecord& r)
 {
     TEmrPoly p;

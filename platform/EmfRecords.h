@@ -101,6 +101,26 @@ struct TEmrRegion {
     bool Empty = true;      // EXTSELECTCLIPRGN without data
 };
 
+// ARC, ARCTO, CHORD, PIE: the box and the points on the two radials.
+struct TEmrArc {
+    TRect Box;
+    TPoint Start, End;
+};
+// ANGLEARC: centre, radius and angles in degrees (counter-clockwise).
+struct TEmrAngleArc {
+    TPoint Center;
+    uint32_t Radius = 0;
+    float StartAngle = 0, SweepAngle = 0;
+};
+// ROUNDRECT: the box and the corner ellipse's size.
+struct TEmrRoundRect {
+    TRect Box;
+    TSize Corner;
+};
+
+TEmrArc DecodeArc(const TEmfRecord& r);
+TEmrAngleArc DecodeAngleArc(const TEmfRecord& r);
+TEmrRoundRect DecodeRoundRect(const TEmfRecord& r);
 TEmrPoly DecodePoly(const TEmfRecord& r);
 TEmrPolyPoly DecodePolyPoly(const TEmfRecord& r);
 TEmrPolyDraw DecodePolyDraw(const TEmfRecord& r);

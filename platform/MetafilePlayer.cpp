@@ -691,16 +691,17 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_ANGLEARC: {
-        const TPoint c = r.PointL(8);
-        const double radius = r.U32(16);
-        const double start = r.F32(20) * std::numbers::pi / 180;
-        const double sweep = r.F32(24) * std::numbers::pi / 180;
+        const TEmrAngleArc a = DecodeAngleArc(r);
+        const double radius = a.Radius;
+        const double start = a.StartAngle * std::numbers::pi / 180;
+        const double sweep = a.SweepAngle * std::numbers::pi / 180;
         if (!std::isfinite(start) || !std::isfinite(sweep))
             throw EMetafileError("Metafile arc has an invalid angle");
+        // A line to the start of the arc, then the arc as short chords.
         const int steps = std::clamp(Round(std::abs(sweep) / (std::numbers::pi / 36)), 1, 720);
         for (int i = 0; i <= steps; ++i) {
-            const double a = start + sweep * i / steps;
-            canvas_.LineTo(Round(c.X + radius * std::cos(a)), Round(c.Y - radius * std::sin(a)));
+            const double angle = start + sweep * i / steps;
+            canvas_.LineTo(Round(a.Center.X + radius * std::cos(angle)), Round(a.Center.Y - radius * std::sin(angle)));
         }
         break;
     }
@@ -715,16 +716,17 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_ROUNDRECT: {
-        const TRect rc = r.RectL(8);
-        canvas_.RoundRect(rc.Left, rc.Top, rc.Right, rc.Bottom, r.I32(24), r.I32(28));
+        const TEmrRoundRect rr = DecodeRoundRect(r);
+        canvas_.RoundRect(rr.Box.Left, rr.Box.Top, rr.Box.Right, rr.Box.Bottom, rr.Corner.cx, rr.Corner.cy);
         break;
     }
     case EMR_ARC:
     case EMR_CHORD:
     case EMR_PIE:
     case EMR_ARCTO: {
-        const TRect rc = r.RectL(8);
-        const TPoint s = r.PointL(24), e = r.PointL(32);
+        const TEmrArc arc = DecodeArc(r);
+        const TRect rc = arc.Box;
+        const TPoint s = arc.Start, e = arc.End;
         if (r.Type() == EMR_ARC)
             canvas_.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, s.X, s.Y, e.X, e.Y);
         else if (r.Type() == EMR_CHORD)
@@ -794,6 +796,16 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
     case EMR_TRANSPARENTBLT: bitmap(r); break;
+    case EMR_PAINTRGN: {
+        const TEmrRegion g = DecodeRegion(r);
+        HRGN region = deviceRegion(g.Rects);
+        const XFORM current = canvas_.WorldTransform();
+        canvas_.SetWorldTransform(XFORM());
+        canvas_.FillRgn(region);
+        canvas_.SetWorldTransform(current);
+        DeleteRgn(region);
+        break;
+    }
     case EMR_FILLRGN: {
         const TEmrRegion g = DecodeRegion(r);
         const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;

@@ -395,6 +395,57 @@ TEST(MetafilePlayer, ObjectsAndStatesFollowTheRecords)
     EXPECT_EQ(canvas.SaveDC(), 1);
 }
 
+TEST(MetafilePlayer, CompoundRecordsBecomeCanvasCalls)
+{
+    TEmfRecordBuilder draw(EMR_POLYDRAW16);
+    draw.Rect({0, 0, 9, 9}).U32(6);
+    for (int v : {1, 1, 5, 1, 6, 2, 7, 3, 8, 4, 9, 9})
+        draw.U16(static_cast<uint16_t>(v));
+    for (int t : std::initializer_list<int>{PT_MOVETO, PT_LINETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO | PT_CLOSEFIGURE, PT_MOVETO})
+        draw.U8(static_cast<uint8_t>(t));
+    TEmfRecordBuilder angle(EMR_ANGLEARC);
+    angle.I32(50).I32(50).U32(10).F32(0).F32(90);
+    TEmfRecordBuilder polyTo(EMR_POLYLINETO16);
+    polyTo.Rect({0, 0, 1, 1}).U32(2).U16(20).U16(21).U16(22).U16(23);
+    const TMetafile mf = handMade({draw.Finish(), angle.Finish(), polyTo.Finish(),
+                                   rec(EMR_ARCTO, {0, 0, 20, 20, 20, 10, 10, 0})});
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(mf, {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+    // POLYDRAW: move, line, one Bezier, the closing line back to the figure's start, move.
+    // ANGLEARC: a line to the arc's start and 18 chords of 5 degrees.
+    // POLYLINETO: one line per point. ARCTO: a line to the start, the arc, a move to its end.
+    std::string expected = "MoveTo LineTo PolyBezierTo LineTo MoveTo";
+    for (int i = 0; i <= 18; ++i)
+        expected += " LineTo";
+    expected += " LineTo LineTo LineTo Arc MoveTo";
+    std::string ops = canvas.Ops();
+    ops = ops.substr(ops.find("MoveTo")); // after the player's own set-up calls
+    EXPECT_EQ(ops.substr(0, expected.size()), expected);
+    const auto lines = canvas.Find("LineTo");
+    EXPECT_EQ(lines[1]->args, (std::vector<int>{1, 1}));        // closing line
+    EXPECT_EQ(lines[2]->args, (std::vector<int>{60, 50}));      // arc start, 0 degrees
+    EXPECT_EQ(lines[20]->args, (std::vector<int>{50, 40}));     // arc end, 90 degrees (y up)
+    EXPECT_EQ(canvas.Last("MoveTo")->args, (std::vector<int>{10, 0}));
+}
+
+TEST(MetafilePlayer, RegionFillsPlayInDeviceUnits)
+{
+    const TMetafile mf = recordSequence([](TCanvas& c) {
+        c.Brush().Color = clTeal;
+        HRGN region = CreateRectRgn(10, 20, 30, 40);
+        c.FillRgn(region);
+        DeleteRgn(region);
+    }, 100);
+    TRecordingCanvas canvas;
+    PlayMetafile(canvas, mf, {0, 0, 200, 200}); // twice the size
+    const TCanvasCall* fill = canvas.Last("FillRgn");
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->brush.Color, clTeal);
+    EXPECT_EQ(std::vector<int>(fill->args.begin() + 1, fill->args.end()), (std::vector<int>{20, 40, 60, 80}));
+}
+
 TEST(MetafilePlayer, RunawayNestingIsBounded)
 {
     std::vector<TEmfRecord> records;
