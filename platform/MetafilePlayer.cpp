@@ -358,6 +358,8 @@ void TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t
 void TMetafilePlayer::textOut(const TEmfRecord& r)
 {
     const TEmrExtTextOut t = DecodeExtTextOut(r);
+    if (t.Options & ETO_GLYPH_INDEX)
+        throw EMetafileError("Metafile text is given as glyph indices");
     std::string utf8;
     std::vector<int32_t> advances;
     textAndAdvances(t.Text, t.Dx, utf8, advances);
@@ -371,7 +373,7 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
     const TEmrBitmap b = DecodeBitmap(r);
     if (b.Image.isNull()) {
         // A blit without a source: the raster operations that need only the brush.
-        const TRect rc{b.XDest, b.YDest, b.XDest + b.CxDest, b.YDest + b.CyDest};
+        const TRect rc{b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)};
         if (b.Rop == PATCOPY) {
             canvas_.FillRect(rc);
         } else if (b.Rop == BLACKNESS || b.Rop == WHITENESS) {

@@ -6,6 +6,7 @@
 
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
+#include "platform/MetafileMapping.h"
 #include "platform/Round.h"
 
 #include <QString>
@@ -163,7 +164,7 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
         if (sawWindowExt_)
             bbox = window_;
         else if (extent_.Left <= extent_.Right)
-            bbox = {extent_.Left, extent_.Top, extent_.Right + 1, extent_.Bottom + 1};
+            bbox = {extent_.Left, extent_.Top, AddSat(extent_.Right, 1), AddSat(extent_.Bottom, 1)};
         else
             bbox = {0, 0, 1, 1};
     }
@@ -183,8 +184,8 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
     all.push_back(TEmfRecordBuilder(EMR_SETMAPMODE).U32(MM_ANISOTROPIC).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETWINDOWORGEX).I32(bbox.Left).I32(bbox.Top).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETWINDOWEXTEX)
-                      .I32(bbox.Right - bbox.Left == 0 ? 1 : bbox.Right - bbox.Left)
-                      .I32(bbox.Bottom - bbox.Top == 0 ? 1 : bbox.Bottom - bbox.Top)
+                      .I32(AddSat(bbox.Right, -int64_t(bbox.Left)) == 0 ? 1 : AddSat(bbox.Right, -int64_t(bbox.Left)))
+                      .I32(AddSat(bbox.Bottom, -int64_t(bbox.Top)) == 0 ? 1 : AddSat(bbox.Bottom, -int64_t(bbox.Top)))
                       .Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETVIEWPORTORGEX).I32(0).I32(0).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETVIEWPORTEXTEX).I32(widthPx).I32(heightPx).Finish());
@@ -229,7 +230,7 @@ void TWmfConverter::convertRecord(uint16_t function)
     case META_SETWINDOWEXT:
         if (!sawWindowExt_) {
             sawWindowExt_ = true;
-            window_ = {windowOrg_.X, windowOrg_.Y, windowOrg_.X + p(1), windowOrg_.Y + p(0)};
+            window_ = {windowOrg_.X, windowOrg_.Y, AddSat(windowOrg_.X, p(1)), AddSat(windowOrg_.Y, p(0))};
         }
         pair(EMR_SETWINDOWEXTEX, p(1), p(0));
         break;
@@ -239,11 +240,11 @@ void TWmfConverter::convertRecord(uint16_t function)
         break;
     case META_SETVIEWPORTEXT: pair(EMR_SETVIEWPORTEXTEX, p(1), p(0)); break;
     case META_OFFSETWINDOWORG:
-        windowOrg_ = {windowOrg_.X + p(1), windowOrg_.Y + p(0)};
+        windowOrg_ = {AddSat(windowOrg_.X, p(1)), AddSat(windowOrg_.Y, p(0))};
         pair(EMR_SETWINDOWORGEX, windowOrg_.X, windowOrg_.Y);
         break;
     case META_OFFSETVIEWPORTORG:
-        viewportOrg_ = {viewportOrg_.X + p(1), viewportOrg_.Y + p(0)};
+        viewportOrg_ = {AddSat(viewportOrg_.X, p(1)), AddSat(viewportOrg_.Y, p(0))};
         pair(EMR_SETVIEWPORTORGEX, viewportOrg_.X, viewportOrg_.Y);
         break;
     case META_SCALEWINDOWEXT:
