@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -859,4 +860,66 @@ TEST(MetafileInput, PolygonRegionsStayBounded)
     EXPECT_TRUE(bow.contains(QPoint(1, 5)));
     EXPECT_FALSE(bow.contains(QPoint(5, 1)));
     EXPECT_TRUE(PolygonRegion(QPolygonF{{0, 0}, {std::nan(""), 1}, {5, 5}}).isEmpty());
+}
+
+TEST(MetafileRecording, TextOutlinesWidenedPathsAndLaidOutText)
+{
+    TMetafile mf = record([](TMetafileCanvas& c) {
+        c.Font().Name = "Liberation Sans";
+        c.Font().Height = -40;
+        std::vector<TPoint> pts;
+        std::vector<uint8_t> types;
+
+        // Glyph outlines: closed figures round the letter, below the top line.
+        c.BeginPath();
+        c.TextOut(10, 10, "O");
+        c.EndPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        ASSERT_GT(pts.size(), 8u);
+        EXPECT_EQ(std::count_if(types.begin(), types.end(), [](uint8_t t) { return t == PT_MOVETO; }), 2);
+        EXPECT_TRUE(types.back() & PT_CLOSEFIGURE);
+        for (const TPoint& p : pts) {
+            EXPECT_GE(p.Y, 10);
+            EXPECT_LE(p.Y, 60);
+            EXPECT_GE(p.X, 10);
+        }
+        c.AbortPath();
+
+        // A widened horizontal line: the outline of a band as wide as the pen.
+        c.Pen().SetWidth(10);
+        c.BeginPath();
+        c.MoveTo(100, 100);
+        c.LineTo(200, 100);
+        c.EndPath();
+        c.WidenPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        int top = INT32_MAX, bottom = INT32_MIN;
+        for (const TPoint& p : pts)
+            top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        EXPECT_EQ(top, 95);
+        EXPECT_EQ(bottom, 105);
+        c.FlattenPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        EXPECT_EQ(std::count(types.begin(), types.end(), PT_BEZIERTO), 0);
+        c.AbortPath();
+
+        // DrawText: centred lines, clipped to the rectangle.
+        TRect box{0, 200, 400, 300};
+        c.DrawText("a&&b\nwide line", box, DT_CENTER);
+    });
+    auto texts = find(mf, EMR_EXTTEXTOUTW);
+    ASSERT_EQ(texts.size(), 3u); // the first inside the path
+    const TEmrExtTextOut first = DecodeExtTextOut(*texts[1]), second = DecodeExtTextOut(*texts[2]);
+    EXPECT_EQ(first.Text, u"a&b");
+    EXPECT_EQ(second.Text, u"wide line");
+    EXPECT_EQ(first.Options, static_cast<uint32_t>(ETO_CLIPPED));
+    EXPECT_EQ(first.Rect, (TRect{0, 200, 400, 300}));
+    EXPECT_GT(first.Reference.X, second.Reference.X); // the shorter line starts further right
+    EXPECT_GT(second.Reference.Y, first.Reference.Y);
+    int32_t width = 0;
+    for (int32_t a : second.Dx)
+        width += a;
+    EXPECT_NEAR(second.Reference.X + width / 2.0, 200, 1);
+    // The outlines and the widened path drew nothing.
+    EXPECT_GE(mf.Header().Bounds.Top, 200);
 }
