@@ -95,5 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     back.LoadFromBytes(out.SaveToBytes());
     if (back.Records() != out.Records())
         abort();
+    // Let the font cache's timer trim it, as the event loop does in the program.
+    static unsigned runs = 0;
+    if (++runs % 256 == 0)
+        QCoreApplication::processEvents();
     return 0;
 }
