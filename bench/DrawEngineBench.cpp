@@ -191,7 +191,7 @@ void BM_RawQPainterMixed(benchmark::State& state)
     }
     QImage image(ImageWidth, ImageHeight, QImage::Format_RGB32);
     QFont font("DejaVu Sans");
-    font.setPixelSize(12);
+    font.setPixelSize(10); // the 12 px cell of the engine's 3 mm text
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);

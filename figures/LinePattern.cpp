@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace orvane {
@@ -355,9 +356,9 @@ void TVector::LoadOldFormat(TStream& stream)
 
 // ---- TPattern -------------------------------------------------------------------
 
-void SetPatternFigureReader(TPatternFigureReader reader)
+TPatternFigureReader SetPatternFigureReader(TPatternFigureReader reader)
 {
-    figureReader() = std::move(reader);
+    return std::exchange(figureReader(), std::move(reader));
 }
 
 TPattern::TPattern(const TVector* vector, double unitLength, double gap)
@@ -440,7 +441,14 @@ void TPattern::readOld(TStream& stream, int64_t start, int depth)
         const TPatternFigureReader& reader = figureReader();
         if (!reader)
             return;
-        const std::unique_ptr<TPatternFigure> figure = reader(stream, depth + 1);
+        std::unique_ptr<TPatternFigure> figure;
+        try {
+            figure = reader(stream, depth + 1);
+        } catch (const EReadError&) {
+            throw;
+        } catch (const std::runtime_error&) {
+            throw EPatternError(SPatternFigureDamaged);
+        }
         if (!figure)
             return;
         const TDoubleRect r = figure->ExtentRect();

@@ -37,6 +37,7 @@ inline constexpr const char* SPatternTruncated = "Line pattern record truncated"
 inline constexpr const char* SPatternCountOutOfRange = "Line pattern count out of range";
 inline constexpr const char* SPatternValueOutOfRange = "Line pattern size out of range";
 inline constexpr const char* SPatternNestedTooDeep = "Line pattern figure nested too deeply";
+inline constexpr const char* SPatternFigureDamaged = "Line pattern figure damaged";
 
 // Version of the pattern record; anything else is read as the old record.
 constexpr int32_t PatternRecordVersion = 100;
@@ -188,12 +189,14 @@ public:
 
 // Reads one figure record at the stream's position. Depth is the nesting
 // depth of that record; the reader refuses records nested too deeply. It
-// raises an EReadError when the record is damaged.
+// raises an EReadError when the record is damaged; other errors of the
+// platform's readers (a damaged embedded bitmap) reach the pattern reader's
+// caller as EPatternError.
 using TPatternFigureReader = std::function<std::unique_ptr<TPatternFigure>(TStream& stream, int depth)>;
 // Installs the reader of figures embedded in old pattern records (the figure
 // model installs its record reader). Without one, such records give a pattern
-// without motif.
-void SetPatternFigureReader(TPatternFigureReader reader);
+// without motif. Returns the reader installed before.
+TPatternFigureReader SetPatternFigureReader(TPatternFigureReader reader);
 
 // One repetition laid along a piece of a path: the motif drawn from Start
 // towards Target, stretched along the line by Scale.

@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the line pattern reader. Only read errors may come
 // out; a pattern that reads back writes a record that reads back to the same
 // bytes, and laying it along a path of straight and curved pieces stays
-// bounded. Old records that embed a figure are read through a stand-in
+// bounded. Old records that embed a figure are read twice: through the figure
+// record reader with the built-in classes registered, and through a stand-in
 // figure reader that nests pattern records, so the nesting limit is exercised.
 
+#include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 
 #include <cstdlib>
@@ -70,27 +72,14 @@ std::vector<uint8_t> recordOf(const TPattern& p)
     return {s.Bytes().begin(), s.Bytes().end()};
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void exercise(const uint8_t* data, size_t size)
 {
-    static const bool installed = [] {
-        SetPatternFigureReader([](TStream& s, int depth) -> std::unique_ptr<TPatternFigure> {
-            check(depth <= MaxPatternNesting);
-            auto f = std::make_unique<NestedFigure>();
-            f->Inner.LoadFromStream(s, depth);
-            return f;
-        });
-        return true;
-    }();
-    (void)installed;
-
     TMemoryStream in(std::span<const uint8_t>(data, size));
     TPattern pattern;
     try {
         pattern.LoadFromStream(in);
     } catch (const EReadError&) {
-        return 0;
+        return;
     }
     check(in.Position() <= in.Size());
 
@@ -111,5 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CountingPainter painter;
     pattern.DrawAlongChain(painter, chain, static_cast<int>(chain.size()));
     check(painter.Calls <= 2 + 2 * (MaxPatternRepetitions * 2 + 500) * std::max<int64_t>(1, pattern.MotifSize()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const TPatternFigureReader registryReader = [] {
+        RegisterBaseFigureClasses();
+        return SetPatternFigureReader(nullptr);
+    }();
+    static const TPatternFigureReader nestedReader = [](TStream& s, int depth) -> std::unique_ptr<TPatternFigure> {
+        check(depth <= MaxPatternNesting);
+        auto f = std::make_unique<NestedFigure>();
+        f->Inner.LoadFromStream(s, depth);
+        return f;
+    };
+    SetPatternFigureReader(registryReader);
+    exercise(data, size);
+    SetPatternFigureReader(nestedReader);
+    exercise(data, size);
     return 0;
 }

@@ -141,115 +141,30 @@ void TQVDrawEngine::RectangleXY(double left, double top, double right, double bo
 
 namespace {
 
-// How far beyond the canvas a hit region reaches, and the window used when
-// the canvas does not tell its size.
-constexpr int64_t RegionMargin = 2048;
-constexpr int64_t UnboundedRegionWindow = 16384;
-// Ellipses up to this size go straight to the platform.
-constexpr int64_t DirectEllipseSize = 4096;
+// How far beyond the canvas a hit region reaches.
+constexpr double RegionMargin = 2048;
 
-struct TWindow {
-    double left, top, right, bottom;
-};
-
-TWindow RegionWindow(const TCanvas& canvas)
+QRectF RegionWindowOf(const TCanvas& canvas)
 {
     const TSize s = canvas.Size();
-    if (s.cx > 0 && s.cy > 0)
-        return {double(-RegionMargin), double(-RegionMargin), double(s.cx + RegionMargin),
-                double(s.cy + RegionMargin)};
-    return {double(-UnboundedRegionWindow), double(-UnboundedRegionWindow), double(UnboundedRegionWindow),
-            double(UnboundedRegionWindow)};
-}
-
-// Sutherland-Hodgman clipping of a closed polygon against the window.
-std::vector<TDoublePoint> ClipPolygon(std::vector<TDoublePoint> poly, const TWindow& w)
-{
-    auto clipEdge = [&](auto inside, auto cross) {
-        std::vector<TDoublePoint> out;
-        out.reserve(poly.size() + 4);
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const TDoublePoint& a = poly[i];
-            const TDoublePoint& b = poly[(i + 1) % poly.size()];
-            const bool ia = inside(a);
-            const bool ib = inside(b);
-            if (ia)
-                out.push_back(a);
-            if (ia != ib)
-                out.push_back(cross(a, b));
-        }
-        poly = std::move(out);
-    };
-    auto atX = [](const TDoublePoint& a, const TDoublePoint& b, double x) {
-        const double t = (x - a.X) / (b.X - a.X);
-        return TDoublePoint{x, a.Y + (b.Y - a.Y) * t, 0};
-    };
-    auto atY = [](const TDoublePoint& a, const TDoublePoint& b, double y) {
-        const double t = (y - a.Y) / (b.Y - a.Y);
-        return TDoublePoint{a.X + (b.X - a.X) * t, y, 0};
-    };
-    clipEdge([&](const TDoublePoint& p) { return p.X >= w.left; },
-             [&](const TDoublePoint& a, const TDoublePoint& b) { return atX(a, b, w.left); });
-    clipEdge([&](const TDoublePoint& p) { return p.X <= w.right; },
-             [&](const TDoublePoint& a, const TDoublePoint& b) { return atX(a, b, w.right); });
-    clipEdge([&](const TDoublePoint& p) { return p.Y >= w.top; },
-             [&](const TDoublePoint& a, const TDoublePoint& b) { return atY(a, b, w.top); });
-    clipEdge([&](const TDoublePoint& p) { return p.Y <= w.bottom; },
-             [&](const TDoublePoint& a, const TDoublePoint& b) { return atY(a, b, w.bottom); });
-    return poly;
-}
-
-HRGN RegionOfClipped(const std::vector<TDoublePoint>& poly, const TWindow& w)
-{
-    const std::vector<TDoublePoint> clipped = ClipPolygon(poly, w);
-    std::vector<TPoint> pts;
-    pts.reserve(clipped.size());
-    for (const TDoublePoint& p : clipped)
-        pts.push_back(RoundPoint(p));
-    return CreatePolygonRgn(pts.data(), int(pts.size()), ALTERNATE);
+    return RegionWindow(QRect(0, 0, std::max(s.cx, 0), std::max(s.cy, 0)), RegionMargin);
 }
 
 } // namespace
 
 HRGN TQVDrawEngine::boundedPolygonRegion(const TPoint* points, int count) const
 {
-    const TWindow w = RegionWindow(*Canvas);
-    bool inside = true;
-    for (int i = 0; i < count && inside; ++i)
-        inside = points[i].X >= w.left && points[i].X <= w.right && points[i].Y >= w.top && points[i].Y <= w.bottom;
-    if (inside)
-        return CreatePolygonRgn(points, count, ALTERNATE);
-    std::vector<TDoublePoint> poly;
-    poly.reserve(size_t(std::max(count, 0)));
+    QPolygonF poly;
+    poly.reserve(std::max(count, 0));
     for (int i = 0; i < count; ++i)
-        poly.push_back(PointToDoublePoint(points[i]));
-    return RegionOfClipped(poly, w);
+        poly << QPointF(points[i].X, points[i].Y);
+    return CreateRegion(PolygonRegion(poly, Qt::OddEvenFill, RegionWindowOf(*Canvas)));
 }
 
 HRGN TQVDrawEngine::boundedEllipticRegion(int64_t left, int64_t top, int64_t right, int64_t bottom) const
 {
-    const TWindow w = RegionWindow(*Canvas);
-    const int64_t l = std::min(left, right), r = std::max(left, right);
-    const int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-    if (r - l <= DirectEllipseSize && b - t <= DirectEllipseSize && l >= w.left && r <= w.right &&
-        t >= w.top && b <= w.bottom)
-        return CreateEllipticRgn(int32_t(l), int32_t(t), int32_t(r), int32_t(b));
-    if (r <= w.left || l >= w.right || b <= w.top || t >= w.bottom)
-        return CreateRectRgn(0, 0, 0, 0);
-    // A polygon close enough to the ellipse at any size: 1024 vertices keep
-    // it within a pixel up to a radius of about 100,000 pixels.
-    constexpr int n = 1024;
-    const double cx = (double(l) + double(r)) / 2;
-    const double cy = (double(t) + double(b)) / 2;
-    const double rx = (double(r) - double(l)) / 2;
-    const double ry = (double(b) - double(t)) / 2;
-    std::vector<TDoublePoint> poly;
-    poly.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * std::numbers::pi * i / n;
-        poly.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), 0});
-    }
-    return RegionOfClipped(poly, w);
+    const QRectF box{QPointF(double(left), double(top)), QPointF(double(right), double(bottom))};
+    return CreateRegion(EllipseRegion(box, RegionWindowOf(*Canvas)));
 }
 
 HRGN TQVDrawEngine::CreatePolygonRegion(const TDoublePointArr& points) const

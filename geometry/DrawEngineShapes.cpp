@@ -118,7 +118,13 @@ void TQVDrawEngine::DrawCirclePoint(const TDoublePoint& center, TColor penColor,
     double kFrom = 0;
     double kTo = lastK;
     TRect vis;
-    if (visibleBox(vis)) {
+    // The bound needs the inverse conversion; an owner that installed none
+    // (or a mismatched one) gets the whole hatch.
+    double bx = d.X, by = d.Y, bz = 0;
+    DeConvertPoint(bx, by, bz);
+    const bool inverts = std::fabs(bx - center.X) <= 1e-3 * (1 + std::fabs(center.X)) &&
+                         std::fabs(by - center.Y) <= 1e-3 * (1 + std::fabs(center.Y));
+    if (inverts && visibleBox(vis)) {
         const double s = std::sqrt(0.5);
         double lo = INFINITY;
         double hi = -INFINITY;

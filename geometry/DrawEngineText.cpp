@@ -4,7 +4,7 @@
 #include "geometry/DrawEngine.h"
 
 #include "geometry/PointGeometry.h"
-#include "platform/Bitmap.h"
+#include "geometry/XorText.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -187,25 +187,7 @@ void TQVDrawEngine::DrawCalibrateLabel(const TDoublePoint& p, TColor color, std:
                                        const std::string& fontName, int size)
 {
     const TPoint d = DevicePoint(p, false);
-    // The label is stamped inverted: a black bitmap with the text in Color,
-    // XOR-ed onto the canvas, so that stamping it again removes it.
-    TBitmap probe(1, 1);
-    TFont f;
-    f.Name = fontName;
-    f.Height = -Round(double(std::clamp(size, 1, 1000)) * probe.Canvas().DpiY() / 72.0);
-    f.Color = color;
-    probe.Canvas().Font() = f;
-    const TSize ext = probe.Canvas().TextExtent(text);
-    TBitmap label(std::clamp(ext.cx + 10, 1, 16384), std::clamp(ext.cy + 10, 1, 16384));
-    TCanvas& lc = label.Canvas();
-    lc.Brush().Color = clBlack;
-    lc.Brush().Style = bsSolid;
-    lc.FillRect({0, 0, label.Width(), label.Height()});
-    lc.Font() = f;
-    lc.SetBkMode(TRANSPARENT);
-    lc.TextOut(0, 0, text);
-    Canvas->StretchBlt(d.X, d.Y, label.Width(), label.Height(), label, 0, 0, label.Width(),
-                       label.Height(), SRCINVERT);
+    DrawXorText(d.X, d.Y, color, text, fontName, size, *Canvas);
 }
 
 TSavedFont TQVDrawEngine::MakeTextPanelFont(const std::string& fontName, uint8_t style,

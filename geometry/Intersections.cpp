@@ -54,49 +54,18 @@ double SafeSqrt(double v)
 }
 
 // Hit regions only matter where the mouse can be: on a device surface, well
-// inside this square. Polygons are cut to it because a region is a list of
-// rectangles, one band per scan line, whose construction grows with the
-// square of the height of a slanted band (and fails beyond 16-bit
-// coordinates); far-off or infinite points would stall the program.
+// inside this square, to which the region is cut (far-off or infinite points
+// would otherwise stall the program).
 constexpr double DeviceLimit = 8192;
 
 HRGN BoundedPolygonRgn(const TDoublePoint* corners, int n)
 {
-    std::vector<TDoublePoint> poly(corners, corners + n);
-    for (const TDoublePoint& p : poly)
-        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-            return CreatePolygonRgn(nullptr, 0, WINDING);
-    // Sutherland-Hodgman against the four sides of the square.
-    for (int side = 0; side < 4 && !poly.empty(); ++side) {
-        const bool onX = side < 2;
-        const double limit = side % 2 == 0 ? -DeviceLimit : DeviceLimit;
-        auto inside = [&](const TDoublePoint& p) {
-            const double v = onX ? p.X : p.Y;
-            return side % 2 == 0 ? v >= limit : v <= limit;
-        };
-        auto cut = [&](const TDoublePoint& a, const TDoublePoint& b) {
-            const double t = onX ? (limit - a.X) / (b.X - a.X) : (limit - a.Y) / (b.Y - a.Y);
-            return onX ? DoublePoint(limit, a.Y + t * (b.Y - a.Y)) : DoublePoint(a.X + t * (b.X - a.X), limit);
-        };
-        std::vector<TDoublePoint> out;
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const TDoublePoint& cur = poly[i];
-            const TDoublePoint& prev = poly[(i + poly.size() - 1) % poly.size()];
-            if (inside(cur)) {
-                if (!inside(prev))
-                    out.push_back(cut(prev, cur));
-                out.push_back(cur);
-            } else if (inside(prev)) {
-                out.push_back(cut(prev, cur));
-            }
-        }
-        poly = std::move(out);
-    }
-    std::vector<TPoint> pts;
-    pts.reserve(poly.size());
-    for (const TDoublePoint& p : poly)
-        pts.push_back(RoundPoint(p));
-    return CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()), WINDING);
+    QPolygonF poly;
+    poly.reserve(n);
+    for (int i = 0; i < n; ++i)
+        poly << QPointF(corners[i].X, corners[i].Y);
+    const QRectF window(-DeviceLimit, -DeviceLimit, 2 * DeviceLimit, 2 * DeviceLimit);
+    return CreateRegion(PolygonRegion(poly, Qt::WindingFill, window));
 }
 
 bool InsideSpan(const TDoubleRect& r, double x, double y)

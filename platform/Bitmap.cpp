@@ -78,7 +78,7 @@ TBitmap::TBitmap(const TBitmap& other)
 TBitmap& TBitmap::operator=(const TBitmap& other)
 {
     if (this != &other) {
-        dropCanvas();
+        settle();
         image_ = other.image_.copy();
         transparent_ = other.transparent_;
         transparentColor_ = other.transparentColor_;
@@ -89,11 +89,6 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 }
 
 TBitmap::~TBitmap() = default;
-
-void TBitmap::dropCanvas()
-{
-    canvas_.reset();
-}
 
 void TBitmap::settle()
 {
@@ -115,7 +110,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
 {
     if (image_.isNull() || format == PixelFormat())
         return;
-    dropCanvas();
+    settle();
     const int xm = image_.dotsPerMeterX(), ym = image_.dotsPerMeterY();
     if (format == pf8bit) {
         QImage grey = blank(image_.width(), image_.height(), pf8bit);
@@ -138,7 +133,7 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(0, height);
     if (width == Width() && height == Height())
         return;
-    dropCanvas();
+    settle();
     const TPixelFormat f = PixelFormat();
     QImage next = blank(width, height, f);
     if (!next.isNull() && !image_.isNull()) {
@@ -211,11 +206,10 @@ TColor TBitmap::TransparentColor() const
 
 TCanvas& TBitmap::Canvas()
 {
-    if (!canvas_) {
-        if (PixelFormat() == pf1bit || PixelFormat() == pf8bit)
-            SetPixelFormat(pf24bit);
+    if (PixelFormat() == pf1bit || PixelFormat() == pf8bit)
+        SetPixelFormat(pf24bit);
+    if (!canvas_)
         canvas_ = std::make_unique<TQtCanvas>(image_);
-    }
     return *canvas_;
 }
 

@@ -59,9 +59,10 @@ public:
     int YPelsPerMeter() const { return image_.dotsPerMeterY(); }
     void SetPelsPerMeter(int x, int y);
 
-    // A canvas drawing on this bitmap; valid while the bitmap lives and its
-    // size and format do not change. 1- and 8-bit bitmaps become 24-bit first
-    // (the painter cannot draw on them).
+    // The canvas drawing on this bitmap, one for the bitmap's life: its pen,
+    // brush, font and state stay through size and format changes. 1- and
+    // 8-bit bitmaps become 24-bit when it is asked for (the painter cannot
+    // draw on them; a canvas kept from before draws nothing on them).
     TCanvas& Canvas();
 
     // The image (finishing the canvas's pending drawing first).
@@ -69,7 +70,6 @@ public:
     const QImage& Image() const { return image_; }
 
 private:
-    void dropCanvas();
     void settle();
 
     QImage image_;

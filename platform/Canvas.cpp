@@ -14,19 +14,27 @@ void TPen::SetWidth(int width)
 
 void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& src)
 {
-    StretchDraw(Rect(x, y, x + src.Width(), y + src.Height()), src);
+    if (src.Empty())
+        return;
+    if (src.Transparent())
+        TransparentBlt(x, y, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height(), src.TransparentColor());
+    else
+        StretchBlt(x, y, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height(), copyMode_);
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src)
 {
     if (src.Empty())
         return;
+    // Extents in 64 bits: a rectangle across the whole range has no 32-bit width.
+    const int64_t w = int64_t(dest.Right) - dest.Left, h = int64_t(dest.Bottom) - dest.Top;
+    if (w < INT32_MIN || w > INT32_MAX || h < INT32_MIN || h > INT32_MAX)
+        return;
     if (src.Transparent())
-        TransparentBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, src.Width(), src.Height(),
+        TransparentBlt(dest.Left, dest.Top, int32_t(w), int32_t(h), src, 0, 0, src.Width(), src.Height(),
                        src.TransparentColor());
     else
-        StretchBlt(dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, src.Width(), src.Height(),
-                   copyMode_);
+        StretchBlt(dest.Left, dest.Top, int32_t(w), int32_t(h), src, 0, 0, src.Width(), src.Height(), copyMode_);
 }
 
 } // namespace orvane

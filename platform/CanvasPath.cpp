@@ -207,6 +207,36 @@ void TGdiPath::RoundPoints()
     types_ = std::move(types);
 }
 
+void TGdiPath::ExtendOpenEnds(double d)
+{
+    auto push = [d](QPointF& end, const QPointF& from) {
+        const QPointF v = end - from;
+        const double len = std::hypot(v.x(), v.y());
+        if (len > 0 && std::isfinite(len))
+            end += v * (d / len);
+    };
+    size_t i = 0;
+    while (i < points_.size()) {
+        size_t j = i + 1;
+        while (j < points_.size() && types_[j] != PT_MOVETO)
+            ++j;
+        const size_t last = j - 1;
+        if (last > i && !(types_[last] & PT_CLOSEFIGURE)) {
+            // The nearest points that differ from each end give the directions.
+            size_t a = i + 1;
+            while (a < last && points_[a] == points_[i])
+                ++a;
+            size_t b = last - 1;
+            while (b > i && points_[b] == points_[last])
+                --b;
+            const QPointF firstFrom = points_[a], lastFrom = points_[b];
+            push(points_[i], firstFrom);
+            push(points_[last], lastFrom);
+        }
+        i = j;
+    }
+}
+
 QPainterPath TGdiPath::ToPainterPath(TPolyFillMode mode, bool closeByLine) const
 {
     QPainterPath p;

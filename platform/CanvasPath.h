@@ -45,6 +45,9 @@ public:
     // Rounds every point to whole pixels and drops points that repeat the
     // one before (what the device draws: integer polylines).
     void RoundPoints();
+    // Lengthens every open figure of a flattened path by D at both ends, along
+    // its first and last segments (square ends for pens whose dashes end flat).
+    void ExtendOpenEnds(double d);
 
     // CloseByLine ends closed figures with a line back to their start instead
     // of closing the sub-path (a thin pen then draws every pixel of the

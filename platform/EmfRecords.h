@@ -139,13 +139,4 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
 // The 24-bit bottom-up DIB of an image: info header in Bmi, pixels in Bits.
 void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits);
 
-// A region from rectangles (inclusive-exclusive edges as GDI keeps them).
-QRegion RegionFromRects(const std::vector<TRect>& rects);
-// A region of a polygon in device pixels. An upright rectangle becomes a
-// rectangle region; any other polygon is first cut to the square of
-// ±16384 pixels round the origin (and to Device, when not empty), so that
-// hostile coordinates cannot make the scan conversion take unbounded time
-// or memory.
-QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill, const QRect& device = QRect());
-
 } // namespace orvane

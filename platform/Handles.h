@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <typeinfo>
 #include <typeindex>
+#include <type_traits>
 
 namespace orvane {
 
@@ -26,16 +27,20 @@ public:
 
     template <typename T>
     static THandle Add(T* object) { return Register(object, typeid(T)); }
+    // The object behind Handle when it is a live T, else nullptr.
     template <typename T>
-    static T* Find(THandle handle) noexcept { return static_cast<T*>(Lookup(handle, typeid(T))); }
+    static T* Find(THandle handle) noexcept;
 };
 
 // Base for objects that carry a registry id for their whole life.
 // Kind is the class the handle resolves as (usually the root of a hierarchy).
+// The registry keeps the address of this base, not of the Kind object, since
+// the Kind object is not yet constructed when the base registers it; lookups
+// convert back once the object is complete.
 template <typename Kind>
 class Registered {
 public:
-    Registered() : handle_(HandleRegistry::Register(static_cast<Kind*>(this), typeid(Kind))) {}
+    Registered() : handle_(HandleRegistry::Register(this, typeid(Kind))) {}
     Registered(const Registered&) : Registered() {}
     Registered& operator=(const Registered&) { return *this; }
     ~Registered() { HandleRegistry::Unregister(handle_); }
@@ -44,5 +49,15 @@ public:
 private:
     THandle handle_;
 };
+
+template <typename T>
+T* HandleRegistry::Find(THandle handle) noexcept
+{
+    void* p = Lookup(handle, typeid(T));
+    if constexpr (std::is_base_of_v<Registered<T>, T>)
+        return p ? static_cast<T*>(static_cast<Registered<T>*>(p)) : nullptr;
+    else
+        return static_cast<T*>(p);
+}
 
 } // namespace orvane

@@ -317,7 +317,7 @@ HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
         QPolygonF poly;
         for (int i = 0; i < 4; ++i)
             poly << QPointF(std::round(outer_.X(xs[i], ys[i])), std::round(outer_.Y(xs[i], ys[i])));
-        parts.push_back(PolygonRegion(poly, Qt::OddEvenFill, deviceBox()));
+        parts.push_back(PolygonRegion(poly, Qt::OddEvenFill, RegionWindow(deviceBox())));
     }
     // United pairwise, so that many rectangles cost n log n.
     while (parts.size() > 1) {
@@ -581,7 +581,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         QPolygonF poly;
         for (const TPoint& p : pts)
             poly << QPointF(std::round(t.X(p.X, p.Y)), std::round(t.Y(p.X, p.Y)));
-        HRGN region = CreateRegion(PolygonRegion(poly, Qt::OddEvenFill, deviceBox()));
+        HRGN region = CreateRegion(PolygonRegion(poly, Qt::OddEvenFill, RegionWindow(deviceBox())));
         HRGN current = CreateRectRgn(0, 0, 0, 0);
         if (canvas_.GetClipRgn(current) != 1) {
             DeleteRgn(current);

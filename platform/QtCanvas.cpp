@@ -71,6 +71,21 @@ QList<qreal> geometricDashes(TPenStyle s)
     }
 }
 
+// A rectangle as Qt's, right and bottom edges excluded. Qt's rectangles hold
+// no width beyond 31 bits, so the edges are kept within ±2^30 (far beyond any
+// device).
+QRect qtRect(const TRect& r)
+{
+    static constexpr int64_t kFar = (int64_t(1) << 30) - 1;
+    auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kFar, kFar)); };
+    return QRect(QPoint(clamp(r.Left), clamp(r.Top)), QPoint(clamp(int64_t(r.Right) - 1), clamp(int64_t(r.Bottom) - 1)));
+}
+
+QRectF qtRectF(const TRect& r)
+{
+    return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom));
+}
+
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -119,6 +134,7 @@ bool TQtCanvas::NewPage()
 void TQtCanvas::invalidate()
 {
     penValid_ = false;
+    penNone_ = false;
     brushValid_ = false;
     bkApplied_ = false;
     composition_ = QPainter::CompositionMode_SourceOver;
@@ -270,7 +286,7 @@ QBrush TQtCanvas::buildBrush() const
 void TQtCanvas::realizeBrushBackground()
 {
     if (!bkBrushKnown_ || !(brush_ == bkBrush_)) {
-        if (brushSetsBackground_ && !bkExplicit_) {
+        if (brushSetsBackground_) {
             if (brush_.Style == bsSolid && !brush_.Bitmap) {
                 st_.bkMode = OPAQUE;
                 st_.bkColor = brush_.Color;
@@ -281,25 +297,27 @@ void TQtCanvas::realizeBrushBackground()
         bkBrush_ = brush_;
         bkBrushKnown_ = true;
     }
-    bkExplicit_ = false;
 }
 
 TBkMode TQtCanvas::BkMode() const
 {
-    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_)))
+    if (brushSetsBackground_ && (!bkBrushKnown_ || !(brush_ == bkBrush_)))
         return brush_.Style == bsSolid && !brush_.Bitmap ? OPAQUE : TRANSPARENT;
     return st_.bkMode;
 }
 
 void TQtCanvas::SetBkMode(TBkMode mode)
 {
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return;
+    // The brush rule, were it pending, comes first.
+    realizeBrushBackground();
     st_.bkMode = mode;
-    bkExplicit_ = true;
 }
 
 TColor TQtCanvas::BkColor() const
 {
-    if (brushSetsBackground_ && !bkExplicit_ && (!bkBrushKnown_ || !(brush_ == bkBrush_))
+    if (brushSetsBackground_ && (!bkBrushKnown_ || !(brush_ == bkBrush_))
         && brush_.Style == bsSolid && !brush_.Bitmap)
         return brush_.Color;
     return st_.bkColor;
@@ -307,8 +325,8 @@ TColor TQtCanvas::BkColor() const
 
 void TQtCanvas::SetBkColor(TColor color)
 {
+    realizeBrushBackground();
     st_.bkColor = color;
-    bkExplicit_ = true;
 }
 
 bool TQtCanvas::prepare(TUse use)
@@ -334,10 +352,12 @@ bool TQtCanvas::prepare(TUse use)
             qtPenGeometric_ = geometricPens_;
             painter_.setPen(qtPen_);
             penValid_ = true;
+            penNone_ = false;
         }
-    } else if (penValid_ || qtPen_.style() != Qt::NoPen) {
+    } else if (!penNone_) {
         painter_.setPen(Qt::NoPen);
         penValid_ = false;
+        penNone_ = true;
     }
     if (use != TUse::Stroke) {
         if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
@@ -391,6 +411,11 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
 {
     if (pathState_ == TPathState::Open) {
         path_.LineTo(QPointF(x, y), QPointF(st_.pos.X, st_.pos.Y));
+    } else if (geometricDashed()) {
+        const TPoint line[] = {st_.pos, {x, y}};
+        TGdiPath p;
+        p.AddPolyline(line, 2);
+        drawGdiPath(p, true, false);
     } else if (prepare(TUse::Stroke)) {
         if (pixelLines()) {
             rasterStart();
@@ -411,12 +436,24 @@ void TQtCanvas::Polyline(const TPoint* points, int count)
         path_.AddPolyline(points, count);
         return;
     }
+    if (geometricDashed()) {
+        TGdiPath p;
+        p.AddPolyline(points, count);
+        drawGdiPath(p, true, false);
+        return;
+    }
     if (!prepare(TUse::Stroke))
         return;
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         scratch_[i] = QPoint(points[i].X, points[i].Y);
     openThinLine(count);
+}
+
+bool TQtCanvas::geometricDashed() const
+{
+    // The geometric pen: its dashes end flat and the line ends square.
+    return geometricPens_ && pen_.Width() > 1 && isDashed(pen_.Style) && pen_.Mode != pmXor;
 }
 
 void TQtCanvas::Polygon(const TPoint* points, int count)
@@ -716,6 +753,8 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     TGdiPath p = path;
     p.Flatten();
     p.RoundPoints();
+    if (stroke && geometricDashed())
+        p.ExtendOpenEnds(pen_.Width() / 2.0);
     const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
     if (thin) {
         // The fill, then the outline as integer polylines.
@@ -793,7 +832,7 @@ void TQtCanvas::FillRect(const TRect& rect)
         return;
     realizeBrushBackground();
     setComposition(QPainter::CompositionMode_SourceOver);
-    painter_.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), buildBrush());
+    painter_.fillRect(qtRect(rect), buildBrush());
 }
 
 void TQtCanvas::FillRgn(HRGN region)
@@ -921,7 +960,7 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         baseline = 0;
     else if (align & TA_BOTTOM)
         baseline = -fm.descent();
-    const double angle = -font_.Escapement / 10.0;
+    const double angle = -static_cast<double>(font_.Escapement) / 10.0;
     QTransform local;
     local.translate(x, y);
     local.rotate(angle);
@@ -946,10 +985,10 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         painter_.setBackgroundMode(Qt::TransparentMode);
         painter_.setWorldTransform(qtTransform());
         if (rect && (options & ETO_CLIPPED)) {
-            painter_.setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), Qt::IntersectClip);
+            painter_.setClipRect(qtRect(*rect), Qt::IntersectClip);
         }
         if (rect && (options & ETO_OPAQUE))
-            painter_.fillRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()), ToQColor(BkColor()));
+            painter_.fillRect(qtRect(*rect), ToQColor(BkColor()));
         painter_.setWorldTransform(local * qtTransform());
         if (st_.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
             painter_.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
@@ -1019,7 +1058,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
         paragraphs << QString(s).replace(u'\n', u' ');
     else
         paragraphs = s.split(u'\n');
-    const double maxWidth = rect.Width();
+    const double maxWidth = double(rect.Right) - rect.Left;
     QStringList lines;
     for (const QString& para : paragraphs) {
         if (!(flags & DT_WORDBREAK) || (flags & DT_SINGLELINE)) {
@@ -1055,18 +1094,18 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     int y = rect.Top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
-            y = rect.Top + (rect.Height() - lineHeight) / 2;
+            y = Round(rect.Top + (double(rect.Bottom) - rect.Top - lineHeight) / 2);
         else if (flags & DT_BOTTOM)
-            y = rect.Bottom - lineHeight;
+            y = Round(double(rect.Bottom) - lineHeight);
     }
     const uint32_t options = (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED);
     for (const QString& l : lines) {
         const int w = fm.horizontalAdvance(l);
         int x = rect.Left;
         if (flags & DT_CENTER)
-            x = rect.Left + (rect.Width() - w) / 2;
+            x = Round(rect.Left + (double(rect.Right) - rect.Left - w) / 2);
         else if (flags & DT_RIGHT)
-            x = rect.Right - w;
+            x = Round(double(rect.Right) - w);
         textRun(x, y, l, nullptr, options, &rect, false);
         y += lineHeight;
     }
@@ -1238,11 +1277,11 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
     if (!rect.IsEmpty()) {
         const QTransform t = qtTransform();
         if (t.type() <= QTransform::TxScale) {
-            const QRectF d = t.mapRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
+            const QRectF d = t.mapRect(qtRectF(rect));
             area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                                  QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
         } else {
-            area = QRegion(t.map(QPolygon(QRect(rect.Left, rect.Top, rect.Width() + 1, rect.Height() + 1))));
+            area = QRegion(t.map(QPolygonF(qtRectF(rect))).toPolygon());
         }
     }
     const QRegion current = st_.clip ? *st_.clip : surfaceRegion();
@@ -1282,7 +1321,7 @@ int TQtCanvas::GetClipBox(TRect& box)
 
 int TQtCanvas::SaveDC()
 {
-    saved_.push_back({st_, pen_, brush_, font_, geometricPens_});
+    saved_.push_back({st_, pen_, brush_, font_, geometricPens_, bkBrush_, bkBrushKnown_});
     return static_cast<int>(saved_.size());
 }
 
@@ -1305,6 +1344,8 @@ bool TQtCanvas::RestoreDC(int saved)
     brush_ = std::move(s.brush);
     font_ = std::move(s.font);
     geometricPens_ = s.geometric;
+    bkBrush_ = std::move(s.bkBrush);
+    bkBrushKnown_ = s.bkBrushKnown;
     applyClip();
     applyTransform();
     return true;

@@ -5,14 +5,27 @@
 // the pen's raster operation applies to pens and brush fills (XOR works on
 // 32- and 24-bit images), fonts are sized by cell or character height.
 //
+// Curves (ellipses, arcs, Beziers, rounded corners) are flattened into
+// integer polylines before they are drawn or filled, as the device does.
+// Thin pens on an image, with no world transform beyond a whole-pixel shift,
+// are laid here pixel by pixel (each segment from its start up to, not
+// including, its end; dash styles of 18-6, 3-3, 9-6-3-6 and 9-3-3-3-3-3
+// pixels running on along a polyline; gaps in the background colour when it
+// is opaque); they are written straight into 32- and 24-bit images unless a
+// clip of more than one rectangle is in force. Everything else is stroked by
+// the painter. Wide dashed geometric pens end their dashes flat, so that
+// dots stay apart (square caps on every dash would join them), and the ends
+// of their open lines square (half a width beyond the end points).
+//
 // Two devices: a QImage (views draw through a back buffer) and a QPrinter.
 // The painter starts on the first drawing call and stays open until EndPaint
 // (or destruction); state set meanwhile is re-applied when it starts again.
 //
-// As on the class-library canvas the drawing code was written for, realising
-// a changed brush sets the background: a solid brush makes the background
-// opaque in the brush colour, any other brush transparent. A SetBkMode or
-// SetBkColor call made after the brush change wins.
+// As on the class-library canvas the drawing code was written for, a changed
+// brush sets the background when it is next used (or the background is set
+// or read): a solid brush makes the background opaque in the brush colour,
+// any other brush transparent. SetBkMode and SetBkColor after the change win
+// until the brush changes again.
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
@@ -158,6 +171,8 @@ private:
         TBrush brush;
         TFont font;
         bool geometric;
+        TBrush bkBrush;
+        bool bkBrushKnown;
     };
     enum class TUse { Stroke, Fill, StrokeFill };
 
@@ -181,6 +196,7 @@ private:
     void closedThinOutline(int count);
     void openThinLine(int count);
     bool pixelLines() const;
+    bool geometricDashed() const;
     void rasterStart();
     void rasterSegment(QPoint a, QPoint b);
     void rasterFlush();
@@ -211,6 +227,7 @@ private:
 
     // What the painter holds now.
     bool penValid_ = false, brushValid_ = false;
+    bool penNone_ = false; // the painter holds no pen for a fill
     TPen qtPenOf_;
     bool qtPenGeometric_ = false;
     TBrush qtBrushOf_;
@@ -223,11 +240,9 @@ private:
     TColor bkColorOf_ = clWhite;
     bool brushSetsBackground_ = true;
 
-    // The brush whose background rule was applied, and whether a SetBkMode
-    // or SetBkColor came after it.
+    // The brush whose background rule was applied last.
     TBrush bkBrush_;
     bool bkBrushKnown_ = false;
-    bool bkExplicit_ = false;
 
     TFont fontOf_;
     int fontExtraOf_ = 0;

@@ -36,6 +36,11 @@ int regionKind(const QRegion& r)
     return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+int32_t saturated(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 int charCount(std::string_view text)
 {
     return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4().size());
@@ -282,14 +287,15 @@ int TRecordingCanvas::cellHeight() const
 
 int TRecordingCanvas::charWidth() const
 {
-    return (font_.Width > 0 ? font_.Width : Round(cellHeight() / 2.0)) + st_.charExtra;
+    const int64_t w = int64_t(font_.Width > 0 ? font_.Width : Round(cellHeight() / 2.0)) + st_.charExtra;
+    return static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
 }
 
 void TRecordingCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
 {
     log("TextOut", {x, y}).text = std::string(text);
     if (st_.textAlign & TA_UPDATECP)
-        st_.pos.X += charCount(text) * charWidth();
+        st_.pos.X = saturated(int64_t(st_.pos.X) + int64_t(charCount(text)) * charWidth());
 }
 
 void TRecordingCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, std::string_view text,
@@ -301,25 +307,25 @@ void TRecordingCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const 
     else
         args.insert(args.end(), {0, 0, 0, 0});
     const int n = charCount(text);
-    int width = 0;
+    int64_t width = 0;
     if (dx) {
         for (int i = 0; i < n; ++i) {
             args.push_back(dx[i]);
             width += dx[i];
         }
     } else {
-        width = n * charWidth();
+        width = int64_t(n) * charWidth();
     }
     log("ExtTextOut", std::move(args)).text = std::string(text);
     if (st_.textAlign & TA_UPDATECP)
-        st_.pos.X += width;
+        st_.pos.X = saturated(st_.pos.X + width);
 }
 
 int TRecordingCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
 {
     log("DrawText", {rect.Left, rect.Top, rect.Right, rect.Bottom, static_cast<int>(flags)}).text = std::string(text);
     // One line per paragraph; no wrapping in the synthetic metrics.
-    int lines = 1, widest = 0, current = 0;
+    int64_t lines = 1, widest = 0, current = 0;
     for (char32_t c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
         if (c == U'\n' && !(flags & DT_SINGLELINE)) {
             ++lines;
@@ -329,10 +335,10 @@ int TRecordingCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flag
             widest = std::max(widest, current);
         }
     }
-    const int total = lines * cellHeight();
+    const int total = saturated(lines * cellHeight());
     if (flags & DT_CALCRECT) {
-        rect.Right = rect.Left + widest;
-        rect.Bottom = rect.Top + total;
+        rect.Right = saturated(int64_t(rect.Left) + widest);
+        rect.Bottom = saturated(int64_t(rect.Top) + total);
     }
     return total;
 }
@@ -341,7 +347,7 @@ TSize TRecordingCanvas::TextExtent(std::string_view text)
 {
     if (TCanvasCall* c = query("TextExtent"))
         c->text = std::string(text);
-    return {charCount(text) * charWidth(), cellHeight()};
+    return {saturated(int64_t(charCount(text)) * charWidth()), cellHeight()};
 }
 
 TTextMetric TRecordingCanvas::TextMetrics()
@@ -546,7 +552,7 @@ int TRecordingCanvas::IntersectClipRect(const TRect& rect)
     QRegion area;
     if (!rect.IsEmpty()) {
         const QTransform t = toQt(st_.xform);
-        const QRectF d = t.mapRect(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
+        const QRectF d = t.mapRect(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom)));
         area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                              QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
     }

@@ -6,7 +6,11 @@
 #include "platform/Handles.h"
 #include "platform/Types.h"
 
+#include <QPolygonF>
+#include <QRectF>
 #include <QRegion>
+
+#include <vector>
 
 namespace orvane {
 
@@ -26,6 +30,26 @@ public:
     explicit TRegion(QRegion r) : region(std::move(r)) {}
     QRegion region;
 };
+
+// Regions are lists of rectangles, one band per scan line: building one for a
+// slanted polygon costs the square of its height, and the platform fails
+// beyond 16-bit coordinates. So every polygon and ellipse region is cut to a
+// window: the caller's, and never more than this square around the origin.
+constexpr double RegionLimit = 16384;
+
+// The window round a device box (grown by Margin); none (an empty rectangle)
+// when the device has no size.
+QRectF RegionWindow(const QRect& device, double margin = 2);
+// A region from rectangles (inclusive-exclusive edges as GDI keeps them).
+QRegion RegionFromRects(const std::vector<TRect>& rects);
+// The region of a polygon in device pixels, cut to Window and to the square.
+// An upright rectangle is taken directly, without scan conversion, and with
+// no window may reach beyond the square. A polygon with non-finite points, or
+// whose points lie on one line, covers nothing.
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill,
+                      const QRectF& window = QRectF());
+// The region of the ellipse in Box, cut to Window and to the square.
+QRegion EllipseRegion(const QRectF& box, const QRectF& window = QRectF());
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);

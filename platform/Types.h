@@ -17,10 +17,17 @@ struct TRect {
     int32_t Top = 0;
     int32_t Right = 0;
     int32_t Bottom = 0;
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
+    // Saturated: a rectangle spanning the whole range does not overflow.
+    int32_t Width() const { return saturate(int64_t(Right) - Left); }
+    int32_t Height() const { return saturate(int64_t(Bottom) - Top); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
+
+private:
+    static int32_t saturate(int64_t v)
+    {
+        return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+    }
 };
 
 inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }

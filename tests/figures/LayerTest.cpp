@@ -1,7 +1,7 @@
+#include "FakeDrawing.h"
+
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-
-#include "figures/DrawingServices.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 
@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,9 @@ using namespace orvane;
 
 namespace {
 
-// A drawing that only answers the layer events: it logs them, writes
+// The test drawing, answering the layer events: it logs them, writes
 // SaveData into the stream it is given and keeps the bytes it is handed on load.
-class LayerDrawing : public TDrawingServices {
+class LayerDrawing : public test::FakeDrawing {
 public:
     std::vector<std::string> Log;
     std::vector<uint8_t> SaveData;
@@ -43,76 +42,6 @@ public:
         EXPECT_EQ(stream.Position(), 0);
         Loaded.emplace_back(stream.Bytes().begin(), stream.Bytes().end());
     }
-
-    // Nothing else is asked of the drawing by layers. The figure list
-    // operations are never called here (this test does not know the figure class).
-    TModPoint* AddModPoint(TFigure*, uint8_t, uint8_t, TColor, double, double, double, int, double, bool,
-                           bool) override
-    {
-        return nullptr;
-    }
-    void RemoveModPoint(TModPoint*) override {}
-    void BoundLinePoint(TFigure*, int, const TDoublePoint&) override {}
-    int FigureCount() const override { return 0; }
-    TFigure* FigureAt(int) const override { return nullptr; }
-    int IndexOfFigure(const TFigure*) const override { return -1; }
-    void AppendFigure(std::unique_ptr<TFigure>) override {}
-    std::unique_ptr<TFigure> ReplaceFigure(int, std::unique_ptr<TFigure>) override
-    {
-        throw std::logic_error("not used");
-    }
-    std::unique_ptr<TFigure> RemoveFigure(TFigure*) override { throw std::logic_error("not used"); }
-    int LayerCount() const override { return 0; }
-    TLayer* LayerAt(int) const override { return nullptr; }
-    int IndexOfLayer(const TLayer*) const override { return -1; }
-    int ActiveLayer() const override { return 0; }
-    int GetPenPatternCount() const override { return 0; }
-    TPattern* GetPenPattern(int) const override { return nullptr; }
-    int GetBrushPatternCount() const override { return 0; }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int) const override { return nullptr; }
-    void ClearUndoList() override {}
-    int DefaultPenWidth() const override { return 1; }
-    TColor DefaultPenColor() const override { return 0; }
-    int DefaultPenStyle() const override { return 0; }
-    TColor DefaultBrushColor() const override { return 0; }
-    int DefaultBrushStyle() const override { return 1; }
-    int DefaultRowStyle() const override { return 0; }
-    int DefaultArcStyle() const override { return 0; }
-    bool DefaultPLineClosed() const override { return false; }
-    double DefaultTextHeight() const override { return 5; }
-    const TFont& Font() const override { return font_; }
-    std::string DefaultPictureFolder() const override { return {}; }
-    TVertZero VerticalZero() const override { return vzBottom; }
-    THorzZero HorizontalZero() const override { return hzLeft; }
-    double WorkWidth() const override { return 210; }
-    double WorkHeight() const override { return 297; }
-    void SetWorkWidth(double) override {}
-    void SetWorkHeight(double) override {}
-    int MapScale() const override { return 1; }
-    TRulerSystem RulerSystem() const override { return rsMetric; }
-    bool NativeFill() const override { return false; }
-    std::string TextureFolder() const override { return {}; }
-    bool MirrorStraight() const override { return false; }
-    uint8_t LastShiftState() const override { return 0; }
-    std::string UserFigureName() const override { return {}; }
-    TQVDrawEngine& Engine() override { return engine_; }
-    void FireFigureModify(TFigure*) override {}
-    bool DrawUserFigureEvent(const std::string&, TCanvas*, int, THandle) override { return false; }
-    bool PointInUserFigureEvent(const std::string&, THandle, bool&, double, double) override { return false; }
-    void MoveSelection(double, double) override {}
-    void RotateSelection(const TDoublePoint&, double) override {}
-    void MirrorSelection(const TDoublePoint&, const TDoublePoint&, bool) override {}
-    void DuplicateSelection(double, double) override {}
-    void DuplicateSelectionAsBezier(double, double) override {}
-    void ArrayPolarSelection(const TDoublePoint&, double) override {}
-    void ArrayRectSelection(int, int, double, double) override {}
-    void KnifeSelection(const TDoublePoint&, const TDoublePoint&) override {}
-    void CalibrateLayerScale(const TDoublePoint&, const TDoublePoint&, uint8_t) override {}
-    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
-
-private:
-    TFont font_;
-    TQVDrawEngine engine_;
 };
 
 struct HostData : TLayerObject {

@@ -1,5 +1,8 @@
 #include "figures/LinePattern.h"
 
+#include "figures/FigureRecord.h"
+#include "figures/Line.h"
+
 #include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
@@ -575,20 +578,22 @@ public:
 };
 
 // Installs a figure reader for one test: it reads a one-byte "figure record"
-// (the byte must be 0x55) and records the depth it was asked for.
+// (the byte must be 0x55) and records the depth it was asked for. The
+// reader installed before comes back afterwards.
 struct ScopedFigureReader {
     FakeFigure Figure;
     int Depth = -1;
+    TPatternFigureReader Previous;
     explicit ScopedFigureReader(const FakeFigure& f) : Figure(f)
     {
-        SetPatternFigureReader([this](TStream& s, int depth) -> std::unique_ptr<TPatternFigure> {
+        Previous = SetPatternFigureReader([this](TStream& s, int depth) -> std::unique_ptr<TPatternFigure> {
             Depth = depth;
             if (s.ReadUInt8() != 0x55)
                 throw EReadError("Bad figure");
             return std::make_unique<FakeFigure>(Figure);
         });
     }
-    ~ScopedFigureReader() { SetPatternFigureReader(nullptr); }
+    ~ScopedFigureReader() { SetPatternFigureReader(std::move(Previous)); }
 };
 
 } // namespace
@@ -676,6 +681,7 @@ TEST(LinePatternRecord, OldRecordWithFigureIsBoundedAndChecked)
 {
     // Without a figure reader the pattern has no motif.
     {
+        TPatternFigureReader previous = SetPatternFigureReader(nullptr);
         TMemoryStream s;
         oldRecord(s, 0, 30, 2);
         s.WriteUInt8(0x55);
@@ -683,6 +689,7 @@ TEST(LinePatternRecord, OldRecordWithFigureIsBoundedAndChecked)
         TPattern p;
         p.LoadFromStream(s);
         EXPECT_FALSE(p.Vector);
+        SetPatternFigureReader(std::move(previous));
     }
     FakeFigure f;
     f.Extent = {0, 0, 2, 2};
@@ -699,6 +706,18 @@ TEST(LinePatternRecord, OldRecordWithFigureIsBoundedAndChecked)
         EXPECT_EQ(p.Name, "Zig Zag");
         EXPECT_THROW(p.LoadFromStream(s, MaxPatternNesting + 1), EPatternError);
     }
+    // Other errors of the figure's readers come out as a damaged pattern.
+    {
+        TPatternFigureReader previous = SetPatternFigureReader([](TStream&, int) -> std::unique_ptr<TPatternFigure> {
+            throw std::runtime_error("Bitmap damaged");
+        });
+        TMemoryStream s;
+        oldRecord(s, 0, 30, 2);
+        s.SetPosition(0);
+        TPattern p;
+        EXPECT_THROW(p.LoadFromStream(s), EPatternError);
+        SetPatternFigureReader(std::move(previous));
+    }
     // The figure reader's error passes on and the pattern is unchanged.
     {
         TMemoryStream s;
@@ -710,6 +729,40 @@ TEST(LinePatternRecord, OldRecordWithFigureIsBoundedAndChecked)
         EXPECT_EQ(p.UnitLength, 4);
         ASSERT_TRUE(p.Vector);
         EXPECT_EQ(p.Vector->Segments.size(), 2u);
+    }
+}
+
+TEST(LinePatternRecord, OldRecordEmbedsARealFigureRecord)
+{
+    RegisterBaseFigureClasses();
+    struct Row {
+        const char* Case;
+        TDoublePoint A, B;
+        double Unit;
+        TDoublePoint MotifA, MotifB; // relative to the lower left corner
+    };
+    const Row rows[] = {
+        {"width of the line", P(2, 1), P(8, 4), 6, P(0, 0), P(6, 3)},
+        {"vertical line: 10 mm", P(3, 5), P(3, 1), 10, P(0, 4), P(0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        auto line = TLine::CreateTwoPoint(1, row.A.X, row.A.Y, row.B.X, row.B.Y, 0, clBlack, 0, nullptr, false,
+                                          nullptr);
+        const std::vector<uint8_t> figure = FigureRecordBytes(*line);
+        TMemoryStream s;
+        oldRecord(s, 5, 0, 2);
+        s.WriteBuffer(figure.data(), static_cast<int64_t>(figure.size()));
+        s.SetPosition(0);
+        TPattern p;
+        p.LoadFromStream(s);
+        EXPECT_DOUBLE_EQ(p.UnitLength, row.Unit);
+        EXPECT_DOUBLE_EQ(p.Gap, 0.5);
+        ASSERT_TRUE(p.Vector);
+        ASSERT_EQ(p.Vector->Objects.size(), 1u);
+        EXPECT_EQ(p.Vector->Objects[0].Kind, TVectorObject::okLine);
+        EXPECT_TRUE(near(p.Vector->Objects[0].Points[0], row.MotifA));
+        EXPECT_TRUE(near(p.Vector->Objects[0].Points[1], row.MotifB));
     }
 }
 

@@ -129,7 +129,8 @@ TEST_F(DimensionTest, HorizontalDimensionTable)
                         EXPECT_EQ(label->args[1], Round(top));
                         EXPECT_EQ(label->args[2], c.labelAt[1]);
                         EXPECT_EQ(label->args[3], Round(top + Q));
-                        EXPECT_EQ(label->args[4] & int(DT_CENTER | DT_RIGHT), c.labeling == 0 ? int(DT_CENTER) : int(DT_LEFT));
+                        const int align = label->args[4] & int(DT_CENTER | DT_RIGHT);
+                        EXPECT_EQ(align, c.labeling == 0 ? int(DT_CENTER) : int(DT_LEFT));
                     } else {
                         const double shift = textPos == 1 ? 0 : textPos == 2 ? Q : Q / 2;
                         EXPECT_EQ(label->args[0], Round(c.labelAt[0] + shift));
@@ -294,63 +295,75 @@ TEST_F(DimensionTest, AlignedDimensionTable)
     } cases[] = {{0, false, 1}, {0, true, 1}, {1, false, 2}, {1, true, 3}, {2, false, 2}, {2, true, 3}, {3, false, 0}};
     for (const Case& c : cases) {
         for (uint8_t endType = 0; endType <= 3; ++endType) {
-            SCOPED_TRACE(testing::Message() << "labeling " << int(c.labeling) << " upright " << c.upright << " end "
-                                            << int(endType));
-            canvas.Clear();
-            HRGN region = 0;
-            engine.DrawADimLine(a.p2, a.p1, a.anchor, Label, "DejaVu Sans", 0, clBlue, clRed, FontMm, c.labeling, 1,
-                                endType, c.upright, region);
-            const auto lines = Lines();
-            ASSERT_EQ(lines.size(), 2 + c.pieces + (endType == 3 ? 2 : 0));
-            // Extension lines from 1 mm off each point to 1 mm past the dimension line.
-            for (size_t i = 0; i < 2; ++i) {
-                const TDoublePoint from = Aligned::Frame(i == 0 ? 0 : 500, 10);
-                const TDoublePoint to = Aligned::Frame(i == 0 ? 0 : 500, 110);
-                EXPECT_LE(Dist(TPoint{lines[i][0], lines[i][1]}, from), 1.5);
-                EXPECT_LE(Dist(TPoint{lines[i][2], lines[i][3]}, to), 1.5);
-            }
-            const TDoublePoint m = Aligned::Frame(0, 100);
-            const TDoublePoint t = Aligned::Frame(500, 100);
-            if (endType == 1 && c.labeling <= 2) {
-                const auto tips = HeadTips();
-                ASSERT_EQ(tips.size(), 2u);
-                EXPECT_LE(std::min(Dist(tips[0], m), Dist(tips[0], t)), 1.5);
-                EXPECT_LE(std::min(Dist(tips[1], m), Dist(tips[1], t)), 1.5);
-                EXPECT_GT(Dist(tips[0], tips[1]), 400);
-            }
-            if (endType == 2 && c.labeling <= 2) {
-                const auto dots = canvas.Find("Ellipse");
-                ASSERT_EQ(dots.size(), 2u);
-                EXPECT_LE(std::hypot((dots[0]->args[0] + dots[0]->args[2]) / 2.0 - m.X,
-                                     (dots[0]->args[1] + dots[0]->args[3]) / 2.0 - m.Y), 1.5);
-                EXPECT_EQ(dots[0]->args[2] - dots[0]->args[0], 20);
-            }
-            const TCanvasCall* label = canvas.Last("TextOut");
-            if (c.labeling > 2) {
-                EXPECT_EQ(label, nullptr);
-            } else {
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(label->font.Escapement, c.upright ? 0 : -3300);
-                if (c.labeling == 0 && c.upright) {
-                    // Upright, centred on the line on a white box.
-                    const TDoublePoint centre = Aligned::Frame(250, 100 + Q / 2);
-                    EXPECT_NEAR(label->args[0], centre.X - I / 2.0, 1.5);
-                    EXPECT_NEAR(label->args[1], centre.Y, 1.5);
-                    EXPECT_EQ(label->bkMode, OPAQUE);
-                    EXPECT_EQ(label->bkColor, clWhite);
-                } else if (c.labeling == 0) {
-                    const TDoublePoint origin = Aligned::Frame(250 - I / 2.0, 100 + Q);
-                    EXPECT_NEAR(label->args[0], origin.X, 1.5);
-                    EXPECT_NEAR(label->args[1], origin.Y, 1.5);
-                    EXPECT_EQ(label->bkMode, TRANSPARENT);
+            for (uint8_t textPos = 0; textPos <= 2; ++textPos) {
+                SCOPED_TRACE(testing::Message() << "labeling " << int(c.labeling) << " upright " << c.upright << " end "
+                                                << int(endType) << " text " << int(textPos));
+                canvas.Clear();
+                HRGN region = 0;
+                engine.DrawADimLine(a.p2, a.p1, a.anchor, Label, "DejaVu Sans", 0, clBlue, clRed, FontMm, c.labeling,
+                                    textPos, endType, c.upright, region);
+                const auto lines = Lines();
+                ASSERT_EQ(lines.size(), 2 + c.pieces + (endType == 3 ? 2 : 0));
+                // Extension lines from 1 mm off each point to 1 mm past the dimension line.
+                for (size_t i = 0; i < 2; ++i) {
+                    const TDoublePoint from = Aligned::Frame(i == 0 ? 0 : 500, 10);
+                    const TDoublePoint to = Aligned::Frame(i == 0 ? 0 : 500, 110);
+                    EXPECT_LE(Dist(TPoint{lines[i][0], lines[i][1]}, from), 1.5);
+                    EXPECT_LE(Dist(TPoint{lines[i][2], lines[i][3]}, to), 1.5);
                 }
+                const TDoublePoint m = Aligned::Frame(0, 100);
+                const TDoublePoint t = Aligned::Frame(500, 100);
+                if (endType == 1 && c.labeling <= 2) {
+                    const auto tips = HeadTips();
+                    ASSERT_EQ(tips.size(), 2u);
+                    EXPECT_LE(std::min(Dist(tips[0], m), Dist(tips[0], t)), 1.5);
+                    EXPECT_LE(std::min(Dist(tips[1], m), Dist(tips[1], t)), 1.5);
+                    EXPECT_GT(Dist(tips[0], tips[1]), 400);
+                }
+                if (endType == 2 && c.labeling <= 2) {
+                    const auto dots = canvas.Find("Ellipse");
+                    ASSERT_EQ(dots.size(), 2u);
+                    EXPECT_LE(std::hypot((dots[0]->args[0] + dots[0]->args[2]) / 2.0 - m.X,
+                                         (dots[0]->args[1] + dots[0]->args[3]) / 2.0 - m.Y), 1.5);
+                    EXPECT_EQ(dots[0]->args[2] - dots[0]->args[0], 20);
+                }
+                const TCanvasCall* label = canvas.Last("TextOut");
+                if (c.labeling > 2) {
+                    EXPECT_EQ(label, nullptr);
+                } else {
+                    ASSERT_NE(label, nullptr);
+                    EXPECT_EQ(label->font.Escapement, c.upright ? 0 : -3300);
+                    // Across the line (upwards on the page) by the text position.
+                    const double up = textPos == 1 ? 100 + Q : textPos == 2 ? 100 : 100 + Q / 2;
+                    const double below = textPos == 1 ? -Q : textPos == 2 ? 0 : -Q / 2;
+                    TDoublePoint at;
+                    if (c.upright && c.labeling == 0) {
+                        // Centred on the line whatever the text position.
+                        at = Aligned::Frame(250, 100 + Q / 2);
+                        at.X -= I / 2.0;
+                    } else if (c.upright) {
+                        // Beside a leader bent off the stub end, level on the page.
+                        const TDoublePoint bend = Aligned::Frame(c.labeling == 1 ? -80 : 580, 100);
+                        at = DoublePoint(c.labeling == 1 ? bend.X - I - 40 + 4 : bend.X + 4, bend.Y + below);
+                    } else {
+                        const double along = c.labeling == 0 ? 250 - I / 2.0 : c.labeling == 1 ? -I - 80 + 4 : 576;
+                        at = Aligned::Frame(along, up);
+                    }
+                    EXPECT_NEAR(label->args[0], at.X, 1.5);
+                    EXPECT_NEAR(label->args[1], at.Y, 1.5);
+                    const bool opaque = textPos == 0 || (c.upright && c.labeling == 0);
+                    EXPECT_EQ(label->bkMode, opaque ? OPAQUE : TRANSPARENT);
+                    if (opaque) {
+                        EXPECT_EQ(label->bkColor, clWhite);
+                    }
+                }
+                ASSERT_GT(region, 1u);
+                const TDoublePoint mid = Aligned::Frame(250, 100);
+                EXPECT_EQ(PtInRegion(region, Round(mid.X), Round(mid.Y)), c.labeling == 0);
+                const TDoublePoint ext = Aligned::Frame(0, 60);
+                EXPECT_TRUE(PtInRegion(region, Round(ext.X), Round(ext.Y)));
+                DeleteRgn(region);
             }
-            ASSERT_GT(region, 1u);
-            const TDoublePoint mid = Aligned::Frame(250, 100);
-            EXPECT_EQ(PtInRegion(region, Round(mid.X), Round(mid.Y)), c.labeling == 0);
-            const TDoublePoint ext = Aligned::Frame(0, 60);
-            EXPECT_TRUE(PtInRegion(region, Round(ext.X), Round(ext.Y)));
-            DeleteRgn(region);
         }
     }
 }
@@ -504,7 +517,8 @@ TEST_F(EngineTest, MarkerShapes)
         {5, 4, "Ellipse Ellipse", {{93, 493, 107, 507}, {96, 496, 104, 504}}},
         {6, 4, "Ellipse", {{95, 495, 105, 505}}},
         {7, 4, "", {}},
-        {8, 6, "MoveTo LineTo MoveTo LineTo Ellipse", {{100, 494}, {100, 506}, {94, 500}, {106, 500}, {96, 496, 104, 504}}},
+        {8, 6, "MoveTo LineTo MoveTo LineTo Ellipse",
+         {{100, 494}, {100, 506}, {94, 500}, {106, 500}, {96, 496, 104, 504}}},
         {9, 4, "", {}},
     };
     for (const Case& c : cases) {

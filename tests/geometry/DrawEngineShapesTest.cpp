@@ -722,3 +722,60 @@ TEST(DrawEnginePixels, ArrowHeadAndFilledEllipseAppearWhereRecorded)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Shapes far larger than the canvas (a huge zoom or a hostile file) give hit
+// regions cut to a window round the canvas, quickly, and right where it shows.
+TEST_F(EngineTest, HugeShapesGiveRegionsCutToTheCanvasSurroundings)
+{
+    const auto start = std::chrono::steady_clock::now();
+    HRGN polygon = 0;
+    engine.PolygonWithRegion({DoublePoint(-1e7, -1e7), DoublePoint(1e7, -1e7), DoublePoint(0, 1e7)}, polygon);
+    HRGN circle = 0;
+    engine.DrawScreenCircle(400, 300, 2000000000, clBlack, 1, 0, clWhite, bsSolid, circle);
+    HRGN ellipse = 0;
+    engine.DrawEllipse(clBlack, 1, 40, 30, 1e6, 5e5, 0.3, 0, clRed, bsSolid, ellipse, false);
+    HRGN ring = 0;
+    engine.DrawCircle(clBlack, 1, 40, 1e5 + 30, 1e5, psSolid, clWhite, bsClear, ring, 0, false);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    for (HRGN r : {polygon, circle, ellipse}) {
+        ASSERT_GT(r, 1u);
+        EXPECT_TRUE(PtInRegion(r, 400, 300));
+        EXPECT_TRUE(PtInRegion(r, 5, 595));
+        TRect box;
+        GetRgnBox(r, box);
+        EXPECT_GE(box.Left, -2048);
+        EXPECT_LE(box.Right, 800 + 2048);
+        DeleteRgn(r);
+    }
+    // The circle touching Y = 30 mm from above: inside above that line, outside below.
+    ASSERT_GT(ring, 1u);
+    EXPECT_TRUE(PtInRegion(ring, 400, 290));
+    EXPECT_FALSE(PtInRegion(ring, 400, 310));
+    DeleteRgn(ring);
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(EngineTest, HatchWithoutInverseCallbacksIsComplete)
+{
+    engine.OnDeConvertPoint = nullptr;
+    engine.OnDeConvertDim = nullptr;
+    HRGN region = 0;
+    engine.DrawCircle(clBlue, 1, 30, 30, 3, psSolid, clYellow, bsSolid, region, 0, true);
+    size_t chords = 0;
+    for (const auto& l : Lines())
+        if (Dist(TPoint{l[0], l[1]}, TPoint{l[2], l[3]}) >= 5)
+            ++chords;
+    EXPECT_EQ(chords, 4u);
+    DeleteRgn(region);
+}
+
+} // namespace
+} // namespace orvane::test

@@ -91,3 +91,22 @@ TEST(Bitmap, PixelFormatsConvert)
     EXPECT_EQ(b.PixelFormat(), pf24bit);
     EXPECT_EQ(b.Pixel(1, 0), clRed);
 }
+
+TEST(Bitmap, CanvasLivesThroughSizeAndFormatChanges)
+{
+    TBitmap b(4, 4);
+    TCanvas& c = b.Canvas();
+    c.Brush().Color = clRed;
+    b.SetSize(8, 6);
+    c.FillRect(Rect(0, 0, 8, 6));
+    EXPECT_EQ(b.Pixel(7, 5), clRed);
+    b.SetPixelFormat(pf32bit);
+    c.SetPixel(0, 0, clBlue);
+    EXPECT_EQ(b.Pixel(0, 0), clBlue);
+    EXPECT_EQ(&b.Canvas(), &c);
+    TBitmap other(2, 2);
+    b = other;
+    c.SetPixel(1, 1, clLime);
+    EXPECT_EQ(b.Pixel(1, 1), clLime);
+    EXPECT_EQ(other.Pixel(1, 1), clWhite);
+}

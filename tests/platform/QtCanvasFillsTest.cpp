@@ -128,3 +128,32 @@ TEST(QtCanvasFills, PixelsThroughTheCanvas)
     EXPECT_EQ(c->GetPixel(10, 4), -1);
     EXPECT_EQ(c->GetPixel(-1, 0), -1);
 }
+
+TEST(QtCanvasFills, BackgroundRuleAndSavedStates)
+{
+    TImageCanvas c(10, 10);
+    c->Brush().Color = clRed; // solid: opaque red once used
+    EXPECT_EQ(c->BkMode(), OPAQUE);
+    EXPECT_EQ(c->BkColor(), clRed);
+    c->SetBkMode(TRANSPARENT); // after the change: wins
+    EXPECT_EQ(c->BkMode(), TRANSPARENT);
+    c->Rectangle(0, 0, 5, 5);
+    EXPECT_EQ(c->BkMode(), TRANSPARENT);
+    c->SaveDC();
+    c->Brush().Style = bsCross;
+    c->Brush().Style = bsSolid;
+    c->Brush().Color = clBlue;
+    c->Rectangle(0, 0, 5, 5);
+    EXPECT_EQ(c->BkMode(), OPAQUE);
+    EXPECT_EQ(c->BkColor(), clBlue);
+    c->RestoreDC(-1);
+    EXPECT_EQ(c->BkMode(), TRANSPARENT);
+    EXPECT_EQ(c->Brush().Color, clRed);
+    c->SetBkMode(static_cast<TBkMode>(3)); // not a mode: ignored
+    EXPECT_EQ(c->BkMode(), TRANSPARENT);
+    // Switched off, the brush leaves the background alone.
+    c->SetBrushSetsBackground(false);
+    c->Brush().Color = clLime;
+    EXPECT_EQ(c->BkMode(), TRANSPARENT);
+    EXPECT_EQ(c->BkColor(), clRed);
+}

@@ -82,3 +82,22 @@ TEST(QtCanvasHostile, UnpaintableImagesDrawNothing)
     b.FillRect(Rect(0, 0, 4, 4));
     EXPECT_EQ(b.Size().cx, 0);
 }
+
+TEST(QtCanvasHostile, RectanglesAcrossTheWholeRange)
+{
+    TImageCanvas c(16, 16);
+    const TRect all = Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    c->Brush().Color = clRed;
+    c->FillRect(all);
+    c->EndPaint();
+    EXPECT_EQ(c.At(15, 15), clRed);
+    c->IntersectClipRect(all);
+    c->SetBkColor(clBlue);
+    c->ExtTextOut(0, 0, ETO_OPAQUE | ETO_CLIPPED, &all, "x", nullptr);
+    TRect r = all;
+    c->DrawText("x", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    TBitmap b(2, 2);
+    c->StretchDraw(all, b);
+    c->EndPaint();
+    EXPECT_EQ(c.At(15, 15), clBlue);
+}

@@ -44,7 +44,8 @@ TEST(QtCanvasPens, StylesAtWidthOneAndThree)
         {psDashDotDot, 1, true, {9, 3, 3, 9}},
         {psClear, 1, true, {}},
         {psInsideFrame, 1, true, {80}},
-        // Wide geometric pens: dashes scale with the width (3 widths on, 1 off).
+        // Wide geometric pens: dashes scale with the width (3 widths on, 1
+        // off), from a square end half a width before the start.
         {psDash, 3, true, {9, 9, 9}},
         {psDot, 3, true, {3, 3, 3}},
         {psDashDot, 3, true, {9, 3, 9}},
@@ -304,4 +305,26 @@ TEST(QtCanvasPens, ThinLinesFollowAnIntegerShiftAndOtherTransforms)
     EXPECT_FALSE(c.Dark(9, 5));
     EXPECT_TRUE(c.Dark(15, 20));
     EXPECT_FALSE(c.Dark(15, 10));
+}
+
+TEST(QtCanvasPens, GeometricDashedLinesEndSquare)
+{
+    // Dotted at width 4 from x 10 to 90: the dots begin half a width before
+    // the start point; a cosmetic wide pen begins with its round end there too.
+    TImageCanvas c(120, 20);
+    c->SetGeometricPens(true);
+    c->Pen().Style = psDot;
+    c->Pen().SetWidth(4);
+    c->MoveTo(10, 10);
+    c->LineTo(90, 10);
+    c->EndPaint();
+    const std::vector<int> runs = darkRuns(c, 10, 0, 120);
+    ASSERT_FALSE(runs.empty());
+    int first = 0;
+    while (!c.Dark(first, 10))
+        ++first;
+    EXPECT_EQ(first, 8);
+    EXPECT_EQ(runs.front(), 4);
+    for (int x = 93; x < 120; ++x)
+        EXPECT_FALSE(c.Dark(x, 10)) << x;
 }

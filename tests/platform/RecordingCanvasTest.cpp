@@ -135,3 +135,18 @@ TEST(RecordingCanvas, TextBlitAndTransformArguments)
     c.GetClipBox(clip);
     EXPECT_EQ(c.Calls().size(), n);
 }
+
+TEST(RecordingCanvas, ExtremeFontsSaturate)
+{
+    TRecordingCanvas c;
+    c.Font().Width = INT32_MAX;
+    c.SetTextCharacterExtra(INT32_MAX);
+    c.SetTextAlign(TA_UPDATECP);
+    c.MoveTo(INT32_MAX - 5, 0);
+    c.TextOut(0, 0, "abc");
+    EXPECT_EQ(c.PenPos().X, INT32_MAX);
+    EXPECT_EQ(c.TextExtent("abc").cx, INT32_MAX);
+    TRect r = Rect(INT32_MAX, 0, 0, 0);
+    c.DrawText("abc", r, DT_CALCRECT);
+    EXPECT_EQ(r.Right, INT32_MAX);
+}

@@ -72,3 +72,21 @@ TEST(Regions, PolygonEllipseCombineAndDelete)
     EXPECT_FALSE(PtInRegion(a, 1, 1));
     EXPECT_EQ(CombineRgn(a, b, e, RGN_OR), RGN_ERROR);
 }
+
+TEST(Regions, HugeAndHostileShapesStayBoundedAndFast)
+{
+    // The platform's own ellipse regions crash near 60,000 pixels and
+    // polygons vanish beyond 16-bit coordinates: both are cut to a window.
+    HRGN e = CreateEllipticRgn(-100000, -100000, 100000, 100000);
+    EXPECT_TRUE(PtInRegion(e, 0, 0));
+    EXPECT_TRUE(PtInRegion(e, 16000, 0));
+    TRect box;
+    GetRgnBox(e, box);
+    EXPECT_GE(box.Left, -int32_t(RegionLimit));
+    EXPECT_LE(box.Right, int32_t(RegionLimit) + 1);
+    const TPoint far[] = {{-2000000000, -2000000000}, {2000000000, -1900000000}, {0, 2000000000}};
+    HRGN p = CreatePolygonRgn(far, 3, WINDING);
+    EXPECT_TRUE(PtInRegion(p, 0, 0)) << "a huge triangle covering the origin is not empty";
+    for (HRGN r : {e, p})
+        DeleteRgn(r);
+}

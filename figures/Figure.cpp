@@ -1,0 +1,462 @@
+#include "figures/Figure.h"
+
+#include "figures/FigureRegistry.h"
+#include "figures/Line.h"
+#include "geometry/Intersections.h"
+#include "geometry/PointGeometry.h"
+#include "platform/Bitmap.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvane {
+
+// ---- shared state ------------------------------------------------------------------
+
+namespace {
+
+std::array<TPrimitiveMaker, 5>& primitiveMakers()
+{
+    static std::array<TPrimitiveMaker, 5> makers;
+    return makers;
+}
+
+int selectCounter = 0;
+
+} // namespace
+
+void SetPrimitiveMaker(uint8_t shapeKind, TPrimitiveMaker maker)
+{
+    if (shapeKind < primitiveMakers().size())
+        primitiveMakers()[shapeKind] = std::move(maker);
+}
+
+const TPrimitiveMaker& PrimitiveMaker(uint8_t shapeKind)
+{
+    static const TPrimitiveMaker none;
+    return shapeKind < primitiveMakers().size() ? primitiveMakers()[shapeKind] : none;
+}
+
+int NextSelectOrder()
+{
+    // Wraps to 1, never 0 (0 means not selected).
+    if (selectCounter == INT32_MAX)
+        selectCounter = 0;
+    return ++selectCounter;
+}
+
+// ---- life ------------------------------------------------------------------------------
+
+TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+    : InDrawing(inDrawing), Layer(layer), Drawing(drawing)
+{
+    Name = TFigure::MakeDefaultName();
+    if (drawing) {
+        VertZero = drawing->VerticalZero();
+        HorzZero = drawing->HorizontalZero();
+    }
+}
+
+TFigure::~TFigure()
+{
+    TFigure::Deselect();
+    RemoveHandles();
+    if (RgnHandle)
+        DeleteRgn(RgnHandle);
+    RgnHandle = 0;
+    Points.clear();
+    BasePoints.clear();
+    // Every line glued to this figure lets go of it. A line forgets the
+    // figure at each end, so a line glued twice is listed once only.
+    TFigureList joined;
+    joined.swap(JoinedLines);
+    for (TFigure* figure : joined) {
+        if (auto* line = dynamic_cast<TLine*>(figure))
+            line->ForgetJoin(this);
+    }
+    CustomStream.reset();
+    Children.clear();
+    for (TFigure* inside : InsideObjects)
+        inside->IsInside = false;
+    InsideObjects.clear();
+}
+
+void TFigure::InitDefaults()
+{
+    Id = NewRandomId();
+    AttachedBitmap.reset();
+    BitmapOffsetX = 0;
+    BitmapOffsetY = 0;
+    BitmapAlignV = 0;
+    BitmapAlignH = 0;
+    UndoRefs = 0;
+    ReservedB = 0;
+    PopStyle = 2;
+    PopItems.clear();
+    Visible = true;
+    NoFill = false;
+}
+
+std::string TFigure::MakeDefaultName()
+{
+    std::string className = ClassName();
+    ClassNameText = className;
+    Name = (className.size() > 1 ? className.substr(1) : className) + std::to_string(UserHandle());
+    return Name;
+}
+
+void TFigure::SetPrimitiveSettings(TFigure& figure)
+{
+    figure.Layer = nullptr;
+    figure.Drawing = nullptr;
+    figure.InDrawing = false;
+    figure.PenWidth = 1;
+    figure.PenStyle = 1;
+    figure.PenColor = TracerColor;
+    figure.BrushColor = 0xFFFFFF;
+    figure.BrushStyle = 1;
+}
+
+// ---- points -------------------------------------------------------------------------------
+
+TDoublePoint TFigure::GetBasePoint(int n) const
+{
+    if (n < 1)
+        n = 1;
+    if (static_cast<size_t>(n) > BasePoints.size())
+        return {};
+    return BasePoints[n - 1];
+}
+
+void TFigure::SetBasePoint(int n, const TDoublePoint& p)
+{
+    if (n < 1)
+        return;
+    if (BasePoints.size() < static_cast<size_t>(n))
+        BasePoints.resize(n);
+    BasePoints[n - 1] = p;
+}
+
+TDoublePoint TFigure::GetPointAt(int n) const
+{
+    if (Points.empty())
+        return {};
+    if (n < 1 || static_cast<size_t>(n) > Points.size())
+        return Points[0];
+    return Points[n - 1];
+}
+
+void TFigure::SetPointAt(int n, const TDoublePoint& p)
+{
+    if (n < 1)
+        return;
+    while (Points.size() < static_cast<size_t>(n)) {
+        Points.push_back({});
+        if (NotifyPointAdded)
+            PointAdded();
+    }
+    Points[n - 1] = p;
+}
+
+TDoublePointArr TFigure::GetPoints() const
+{
+    return GetPointsUpTo(PointCount);
+}
+
+TDoublePointArr TFigure::GetPointsUpTo(int n) const
+{
+    TDoublePointArr result;
+    int count = std::max(0, std::min(n, PointCount));
+    result.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        result.push_back(GetPointAt(i));
+    return result;
+}
+
+void TFigure::ClearPoints()
+{
+    Points.clear();
+    BasePoints.clear();
+    PointCount = 0;
+}
+
+void TFigure::FitPointArrays()
+{
+    size_t count = static_cast<size_t>(std::max(0, PointCount));
+    Points.resize(count);
+    BasePoints.resize(count);
+}
+
+TDoublePoint TFigure::GetCenter() const
+{
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetExtent(maxX, maxY, minX, minY);
+    return DoublePoint((maxX + minX) / 2, (maxY + minY) / 2);
+}
+
+void TFigure::GetP1(TDoublePoint& p) const { p = GetPointAt(1); }
+void TFigure::GetP2(TDoublePoint& p) const { p = GetPointAt(2); }
+void TFigure::GetP3(TDoublePoint& p) const { p = GetPointAt(3); }
+void TFigure::GetP4(TDoublePoint& p) const { p = GetPointAt(4); }
+void TFigure::GetStartPoint(TDoublePoint& p) const { p = GetPointAt(1); }
+void TFigure::GetEndPoint(TDoublePoint& p) const { p = GetPointAt(PointCount); }
+
+// ---- simple virtual operations ----------------------------------------------------------
+
+void TFigure::SetCombined(bool value) { Combined = value; }
+void TFigure::PointAdded() {}
+void TFigure::ClearFill() { BrushStyle = 1; }
+
+void TFigure::Changed()
+{
+    if (!Children.empty())
+        RebuildChildren();
+    if (Drawing)
+        Drawing->FireFigureModify(this);
+}
+
+void TFigure::ClearChildren() { Children.clear(); }
+void TFigure::RebuildChildren() { ClearChildren(); }
+std::unique_ptr<TFigure> TFigure::CreateOffsetCopy(double) { return nullptr; }
+void TFigure::GetTypeName(std::string& text) const { text = "Figure"; }
+uint8_t TFigure::ShapeKind() const { return skNone; }
+bool TFigure::FinishOnFirstClick() const { return false; }
+bool TFigure::RefreshOnReselect() const { return false; }
+int TFigure::Edit() { return 0; }
+void TFigure::HandleActivated(TModPoint*) {}
+void TFigure::HandleDeactivated(TModPoint*) {}
+void TFigure::GetBounds(double&, double&, double&, double&) const {}
+bool TFigure::SetTextAttribute(uint8_t, const std::string&, double, int, bool) { return false; }
+bool TFigure::HitTestDevice(int, int) { return false; }
+void TFigure::Draw(TQVDrawEngine&, bool) {}
+void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
+void TFigure::CollectFaces(TFigureList&) {}
+void TFigure::MarkChanged() { ShapeChanged = true; }
+void TFigure::AddPopupItems(TPopupItems&, int&) {}
+void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
+void TFigure::PopupItemClick(int) {}
+std::unique_ptr<TFigure> TFigure::ConvertToCurves() { return nullptr; }
+std::unique_ptr<TFigure> TFigure::ConvertOutlineToCurves() { return nullptr; }
+bool TFigure::CutByLine(const TDoublePoint&, const TDoublePoint&, TOwnedFigureList&) { return false; }
+bool TFigure::SplitAtPoints(const TDoublePointArr&, TOwnedFigureList&) { return false; }
+bool TFigure::SplitAt(const TDoublePoint&, TOwnedFigureList&) { return false; }
+bool TFigure::IntersectSegment(const TDoublePoint&, const TDoublePoint&, TDoublePointArr&) { return false; }
+double TFigure::GetLength() { return 0; }
+double TFigure::GetArea() { return 0; }
+
+void TFigure::DrawChildren(TQVDrawEngine& engine, bool grayed)
+{
+    for (auto& child : Children)
+        child->Draw(engine, grayed);
+}
+
+void TFigure::SetStyleValue(uint8_t index, int value)
+{
+    switch (index) {
+    case 0: PenColor = value; break;
+    case 1: PenWidth = value; break;
+    case 2: BrushColor = value; break;
+    case 3: PenStyle = value; break;
+    case 4: BrushStyle = value; break;
+    case 5: RowStyle = value; break;
+    default: break;
+    }
+}
+
+void TFigure::AssignBase(TFigure& dest) const
+{
+    dest.Layer = Layer;
+    dest.RotationAngle = RotationAngle;
+    dest.Angle = Angle;
+    dest.PointCount = PointCount;
+    dest.PenWidth = PenWidth;
+    dest.PenColor = PenColor;
+    dest.PenStyle = PenStyle;
+    dest.Points = Points;
+    dest.BasePoints = BasePoints;
+}
+
+void TFigure::InvalidateRegion()
+{
+    if (RgnHandle)
+        DeleteRgn(RgnHandle);
+    RgnHandle = 0;
+    for (TFigure* inside : InsideObjects)
+        inside->InvalidateRegion();
+}
+
+// ---- extents -----------------------------------------------------------------------------
+
+void TFigure::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    int last = 0;
+    switch (ShapeKind()) {
+    case skTwoPoint: last = 2; break;
+    case skBox: last = 4; break;
+    case skCentreRadius: {
+        TDoublePoint c = GetPointAt(1);
+        maxX = c.X + Radius;
+        minX = c.X - Radius;
+        maxY = c.Y + Radius;
+        minY = c.Y - Radius;
+        return;
+    }
+    default: return;
+    }
+    TDoublePoint p = GetPointAt(1);
+    maxX = minX = p.X;
+    maxY = minY = p.Y;
+    for (int i = 2; i <= last; ++i) {
+        p = GetPointAt(i);
+        maxX = std::max(maxX, p.X);
+        minX = std::min(minX, p.X);
+        maxY = std::max(maxY, p.Y);
+        minY = std::min(minY, p.Y);
+    }
+}
+
+void TFigure::GetExtentWithChildren(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    GetExtent(maxX, maxY, minX, minY);
+    for (const auto& child : Children)
+        child->UnionExtent(maxX, maxY, minX, minY);
+}
+
+void TFigure::UnionExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    double aX = maxX, aY = maxY, iX = minX, iY = minY;
+    GetExtent(aX, aY, iX, iY);
+    maxX = std::max(maxX, aX);
+    maxY = std::max(maxY, aY);
+    minX = std::min(minX, iX);
+    minY = std::min(minY, iY);
+}
+
+void TFigure::GetExtentRect(TDoubleRect& r) const
+{
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    GetExtent(maxX, maxY, minX, minY);
+    r = DoubleRect(minX, minY, maxX, maxY);
+}
+
+bool TFigure::IsInsideRect(const TDoubleRect& r) const
+{
+    TDoubleRect n = DoubleRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom),
+                               std::max(r.Left, r.Right), std::max(r.Top, r.Bottom));
+    TDoubleRect e;
+    GetExtentRect(e);
+    return e.Left >= n.Left && e.Right <= n.Right && e.Top >= n.Top && e.Bottom <= n.Bottom;
+}
+
+bool TFigure::IntersectsRect(const TDoubleRect& r, double& value)
+{
+    TDoubleRect e;
+    GetExtentRect(e);
+    if (!DoubleRectsIntersect(r, e))
+        return false;
+    value = 0;
+    return true;
+}
+
+// ---- transforms -----------------------------------------------------------------------
+
+void TFigure::Move(double dx, double dy)
+{
+    for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint b = GetBasePoint(i);
+        SetBasePoint(i, DoublePoint3(b.X + dx, b.Y + dy, b.Z));
+        TDoublePoint p = GetPointAt(i);
+        SetPointAt(i, DoublePoint3(p.X + dx, p.Y + dy, p.Z));
+    }
+    RotationCentre.X += dx;
+    RotationCentre.Y += dy;
+    InvalidateRegion();
+    // A figure glued twice by one line lists it once; the line moves each of
+    // its ends glued here.
+    TFigureList joined = JoinedLines;
+    for (TFigure* figure : joined) {
+        if (auto* line = dynamic_cast<TLine*>(figure))
+            line->JoinedFigureMoved(this, dx, dy);
+    }
+    if (!Children.empty())
+        RebuildChildren();
+    TFigureList inside = InsideObjects;
+    for (TFigure* figure : inside)
+        figure->Move(dx, dy);
+}
+
+void TFigure::Rotate(const TDoublePoint& centre, double angle)
+{
+    if (ShapeChanged || centre.X != RotationCentre.X || centre.Y != RotationCentre.Y) {
+        RotationAngle = 0;
+        for (int i = 1; i <= PointCount; ++i)
+            SetBasePoint(i, GetPointAt(i));
+        RotationCentre.X = centre.X;
+        RotationCentre.Y = centre.Y;
+    }
+    RotationAngle += angle;
+    for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint b = GetBasePoint(i);
+        TDoublePoint r = RotatedPoint(RotationCentre, b, RotationAngle);
+        r.Z = b.Z;
+        SetPointAt(i, r);
+    }
+    if (!Children.empty())
+        RebuildChildren();
+    InvalidateRegion();
+}
+
+void TFigure::Scale(const TDoublePoint& centre, double sx, double sy)
+{
+    for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint p = GetPointAt(i);
+        ScalePoint(centre, p, p, sx, sy);
+        SetPointAt(i, p);
+        TDoublePoint b = GetBasePoint(i);
+        ScalePoint(centre, b, b, sx, sy);
+        SetBasePoint(i, b);
+    }
+    Radius *= sx;
+    if (!Children.empty())
+        RebuildChildren();
+    InvalidateRegion();
+}
+
+void TFigure::Mirror(const TDoublePoint& p1, const TDoublePoint& p2)
+{
+    for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint p = GetPointAt(i);
+        MirrorPoint(p, p1, p2, p);
+        SetPointAt(i, p);
+        TDoublePoint b = GetBasePoint(i);
+        MirrorPoint(b, p1, p2, b);
+        SetBasePoint(i, b);
+    }
+    if (!Children.empty())
+        RebuildChildren();
+    InvalidateRegion();
+}
+
+void TFigure::FlipAxes(uint8_t vertZero, uint8_t horzZero)
+{
+    if (!Drawing)
+        return;
+    bool flipY = vertZero != VertZero;
+    bool flipX = horzZero != HorzZero;
+    if (!flipX && !flipY)
+        return;
+    double height = Drawing->WorkHeight();
+    double width = Drawing->WorkWidth();
+    for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint p = GetPointAt(i);
+        if (flipY)
+            p.Y = height - p.Y;
+        if (flipX)
+            p.X = width - p.X;
+        SetPointAt(i, p);
+        SetBasePoint(i, p);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,342 @@
+#pragma once
+// TFigure: the base of every object on a drawing (lines, shapes, texts,
+// pictures, dimensions, groups and the edit tools). It holds what they all
+// share: the points, pen, brush and arrow settings, layer and drawing, the
+// selection with its handles, the attachments and the cached hit region.
+// Every per-class behaviour is a virtual operation; the base gives the
+// default, the classes override what they need.
+//
+// Point model: the current points (Points) are what is drawn, hit-tested and
+// stored; the base points (BasePoints) are the current points as they were
+// when a rotation sequence started, so that repeated rotations about the same
+// centre do not accumulate rounding. Point numbers start at 1.
+
+#include "figures/DrawingServices.h"
+#include "figures/ModPoint.h"
+#include "geometry/Utilities.h"
+#include "geometry/WorldTypes.h"
+#include "platform/Handles.h"
+#include "platform/Region.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+class TFigure;
+class TFigureClass;
+class TLayer;
+class TQVDrawEngine;
+class TStream;
+class TMemoryStream;
+class TBitmap;
+class TVectorObject;
+
+// One entry of a popup menu that a figure adds (AddPopupItems): the caption
+// and the id the figure gave it.
+struct TPopupItem {
+    std::string Caption;
+    int Tag = 0;
+};
+using TPopupItems = std::vector<TPopupItem>;
+
+// Bits of the shift state passed with mouse events (Flags, TraceShift).
+enum TShiftFlag : uint8_t {
+    sfShift = 1, sfAlt = 2, sfCtrl = 4, sfLeft = 8, sfRight = 16
+};
+
+// Shape kinds of the base operations.
+enum TShapeKind : uint8_t {
+    skNone = 0,       // every shape-dependent operation is the class's own
+    skTwoPoint = 1,   // points 1 and 2
+    skBox = 2,        // four corners, points 1..4
+    skCentreRadius = 3, // point 1 and Radius
+    skFreeQuad = 4,   // only for drag copies: a closed polyline through all points
+};
+
+// Colours of the handles and the primitive figures.
+constexpr TColor HandleColor = 0xFF0000;
+constexpr TColor RotateHandleColor = 0x008000;
+constexpr TColor RotateCentreColor = 0x0000FF;
+constexpr TColor TracerColor = 0x00FF00;
+constexpr TColor GrayedColor = 0xC0C0C0;
+constexpr double HandleSize = 3.0;
+// PenColor and BrushColor: take the layer's default colour.
+constexpr TColor LayerDefaultColor = -255;
+
+using TFigureList = std::vector<TFigure*>;
+using TOwnedFigureList = std::vector<std::unique_ptr<TFigure>>;
+
+class TFigure : public Registered<TFigure> {
+public:
+    // Create: the defaults of every field. Creators call InitDefaults right
+    // after (TFigureClass::Create does the default name; see also New).
+    TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    virtual ~TFigure();
+    TFigure(const TFigure&) = delete;
+    TFigure& operator=(const TFigure&) = delete;
+
+    // Constructs a figure of class T, names it and calls InitDefaults.
+    template <typename T, typename... Args>
+    static std::unique_ptr<T> New(Args&&... args)
+    {
+        auto figure = std::make_unique<T>(std::forward<Args>(args)...);
+        figure->Name = figure->MakeDefaultName();
+        figure->InitDefaults();
+        return figure;
+    }
+
+    // The class name ("TLine") and the class object of the registry.
+    virtual const char* ClassName() const { return "TFigure"; }
+    virtual const TFigureClass* FigureClass() const { return nullptr; }
+    // The figure's id in the handle registry: the value given out as the
+    // figure's handle and passed to the user-draw and user-hit-test events.
+    THandle UserHandle() const { return Handle(); }
+
+    // ---- fields ----------------------------------------------------------------
+
+    bool LockModify = false;
+    bool LockMove = false;
+    bool LockSelect = false;
+    bool Diagonal = false;
+    bool Combined = false;
+    TDoublePointArr BasePoints;
+    TDoublePointArr Points;
+    // While selected; created and freed through the drawing.
+    std::vector<TModPoint*> Handles;
+    int FirstPopupId = 0;
+    bool OldIntPoints = false;
+    std::vector<TPoint> OldNodes;
+    bool NotifyPointAdded = false;
+    bool HasChildren = false;
+    uint8_t TraceShift = 0;
+    std::string CName;
+    std::string Name;
+    std::string ClassNameText;
+    double RotationAngle = 0;
+    TDoublePoint RotationCentre;
+    bool InDrawing = false;
+    bool ShapeChanged = true;
+    bool Selected = false;
+    bool AlignAnchor = false;
+    int ActiveNode = 1;
+    bool Deleted = false;
+    double Radius = 0;
+    bool RotationHandles = false;
+    int VertZero = 0;
+    int HorzZero = 0;
+    std::unique_ptr<TBitmap> AttachedBitmap;
+    double BitmapOffsetX = 0;
+    double BitmapOffsetY = 0;
+    uint8_t BitmapAlignV = 0;
+    uint8_t BitmapAlignH = 0;
+    int UndoRefs = 0;
+    // Lines and polylines whose ends are glued to this figure (not owned).
+    TFigureList JoinedLines;
+    int SelectOrder = 0;
+    bool DetailMode = false;
+    TOwnedFigureList Children;
+    uint8_t PopStyle = 2;
+    std::string PopItems;
+    bool Visible = true;
+    // Figures drawn clipped inside this one (not owned).
+    TFigureList InsideObjects;
+    bool NoFill = false;
+    bool IsInside = false;
+    int32_t Id = 0;
+    int32_t ReservedB = 0;
+    TLayer* Layer = nullptr;
+    TDrawingServices* Drawing = nullptr;
+    int PenWidth = -1;
+    TColor PenColor = 0;
+    int PenStyle = -1;
+    int RowStyle = -1;
+    double Angle = 0;
+    TColor BrushColor = -1;
+    int BrushStyle = -1;
+    uint8_t HatchStyle = 0;
+    uint8_t GradientStyle = 0;
+    uint8_t TextureStyle = 0;
+    TColor FillColor2 = clNone;
+    double HatchSpacing = 2.0;
+    int TextureScale = 2;
+    std::string PictureFile;
+    int PointCount = 0;
+    // The cached hit region (device pixels), owned.
+    HRGN RgnHandle = 0;
+    int32_t ReservedA = 0;
+    std::unique_ptr<TMemoryStream> CustomStream;
+    std::string Info;
+    bool RegionHitTest = false;
+    bool ShowInfo = false;
+
+    // ---- virtual operations --------------------------------------------------------
+
+    virtual void SetCombined(bool value);
+    virtual void GetP1(TDoublePoint& p) const;
+    virtual void GetP2(TDoublePoint& p) const;
+    virtual void GetP3(TDoublePoint& p) const;
+    virtual void GetP4(TDoublePoint& p) const;
+    virtual void BuildRotateHandles(std::vector<TModPoint*>& list);
+    virtual void PointAdded();
+    virtual void ClearFill();
+    virtual void Changed();
+    virtual void ClearChildren();
+    virtual void RebuildChildren();
+    virtual void BuildHandles(std::vector<TModPoint*>& list);
+    virtual std::unique_ptr<TFigure> CreateOffsetCopy(double distance);
+    virtual void GetTypeName(std::string& text) const;
+    virtual void FlipAxes(uint8_t vertZero, uint8_t horzZero);
+    // Class operations: they read no state of the figure.
+    virtual uint8_t ShapeKind() const;
+    virtual bool FinishOnFirstClick() const;
+    virtual bool RefreshOnReselect() const;
+    virtual void InitDefaults();
+    virtual std::string MakeDefaultName();
+    virtual int Edit();
+    virtual void HandleActivated(TModPoint* handle);
+    virtual void HandleDeactivated(TModPoint* handle);
+    virtual bool SnapToPoint(double& x, double& y, double scale);
+    virtual void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const;
+    virtual void GetExtentWithChildren(double& maxX, double& maxY, double& minX, double& minY) const;
+    virtual void UnionExtent(double& maxX, double& maxY, double& minX, double& minY) const;
+    virtual void GetBounds(double& a, double& b, double& c, double& d) const;
+    virtual void GetRegionExtent(double& maxX, double& maxY, double& minX, double& minY) const;
+    virtual void GetExtentRect(TDoubleRect& r) const;
+    virtual void Move(double dx, double dy);
+    virtual void Rotate(const TDoublePoint& centre, double angle);
+    virtual void Mirror(const TDoublePoint& p1, const TDoublePoint& p2);
+    virtual void Scale(const TDoublePoint& centre, double sx, double sy);
+    virtual void SetStyleValue(uint8_t index, int value);
+    virtual bool SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag);
+    virtual bool HitTest(double x, double y);
+    virtual bool HitTestDevice(int x, int y);
+    virtual std::unique_ptr<TFigure> Clone();
+    virtual void AssignBase(TFigure& dest) const;
+    virtual void Draw(TQVDrawEngine& engine, bool grayed);
+    virtual void DrawChildren(TQVDrawEngine& engine, bool grayed);
+    virtual void DrawPlain(TQVDrawEngine& engine);
+    virtual void CollectFaces(TFigureList& list);
+    virtual void InvalidateRegion();
+    virtual void MarkChanged();
+    virtual void Select();
+    virtual void Deselect();
+    virtual void RefreshHandles();
+    virtual void SelectForRotation();
+    virtual void DrawHandles(TQVDrawEngine& engine, bool grayed);
+    virtual void DrawDecorations(TQVDrawEngine& engine);
+    virtual void DrawDecorationsDetail(TQVDrawEngine& engine);
+    // Class operations of the creation protocol.
+    virtual std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                                      TFigure& tracer) const;
+    virtual std::unique_ptr<TFigure> CreateTracer(double x, double y) const;
+    virtual bool TraceClick(int clickIndex, double x, double y);
+    virtual void TraceMove(int clickIndex, double x, double y);
+    virtual bool TraceKey(int& clickIndex, uint16_t& key, uint8_t shift, bool& finish);
+    virtual std::unique_ptr<TFigure> CreateDragCopy();
+    virtual void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x,
+                                double y, uint8_t flags);
+    virtual void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x,
+                                 double y, uint8_t flags);
+    virtual void RotateByHandleOnCopy(TDrawingServices* drawing, TModPoint* handle,
+                                      std::unique_ptr<TFigure>& copy, double x, double y, uint8_t flags);
+    virtual void RotateByHandle(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x,
+                                double y, uint8_t flags);
+    virtual void GetStartPoint(TDoublePoint& p) const;
+    virtual void GetEndPoint(TDoublePoint& p) const;
+    virtual void AddPopupItems(TPopupItems& menu, int& id);
+    virtual void PopupItemClick(int id);
+    // The figure record (FigureRecord.cpp).
+    virtual void SaveToStream(TStream& stream);
+    virtual void LoadProperties(TStream& stream);
+    virtual void SetStreamProperty(uint8_t tag, const void* data, int64_t size);
+    // Appends the outline as motif objects of a line pattern, relative to Origin.
+    virtual void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const;
+    virtual std::unique_ptr<TFigure> ConvertToCurves();
+    virtual std::unique_ptr<TFigure> ConvertOutlineToCurves();
+    virtual bool CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list);
+    virtual bool SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& list);
+    virtual bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list);
+    virtual bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points);
+    virtual bool IntersectsRect(const TDoubleRect& r, double& value);
+    virtual double GetLength();
+    virtual double GetArea();
+
+    // ---- non-virtual operations -------------------------------------------------------
+
+    // Point access. Numbers start at 1: a read past the end gives point 1, a
+    // read from an empty array (0, 0); numbers below 1 read as point 1 and are
+    // ignored by the setters.
+    TDoublePoint GetBasePoint(int n) const;
+    void SetBasePoint(int n, const TDoublePoint& p);
+    TDoublePoint GetPointAt(int n) const;
+    void SetPointAt(int n, const TDoublePoint& p);
+    TDoublePoint GetPoint(int n) const { return GetPointAt(n); }
+    void SetPoint(int n, const TDoublePoint& p) { SetPointAt(n, p); }
+    TDoublePointArr GetPoints() const;
+    TDoublePointArr GetPointsUpTo(int n) const;
+    TDoublePointArr GetPointArray() const { return GetPoints(); }
+    void ClearPoints();
+    void FitPointArrays();
+    TDoublePoint GetCenter() const;
+    bool IsOnVisibleLayer() const;
+
+    // Interaction helpers (Part of the figure interaction).
+    void DrawHandle(TQVDrawEngine& engine, bool grayed, TModPoint* handle);
+    bool HitTestRegion(double x, double y);
+    bool IsInsideRect(const TDoubleRect& r) const;
+    void DrawWithCentreMark(TQVDrawEngine& engine, bool grayed);
+
+    // Record (FigureRecord.cpp): reads Name and the base section, then the
+    // class section.
+    void LoadBase(TStream& stream);
+    // Replaces Children by the records of a children block.
+    void LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* drawing);
+
+    // The colour a pen of this figure draws in: PenColor, the layer's default
+    // for -255, silver when grayed.
+    TColor EffectivePenColor(bool grayed) const;
+    // Frees the handles through the drawing.
+    void RemoveHandles();
+
+protected:
+    // Gives the copy the settings of tracers and drag copies: no layer and
+    // drawing, XOR drawing, pen width 1, dashed, green, clear white brush.
+    static void SetPrimitiveSettings(TFigure& figure);
+    // Adds a handle through the drawing (null without one).
+    TModPoint* AddHandle(std::vector<TModPoint*>& list, uint8_t kind, uint8_t shape, TColor color,
+                         double x, double y, int index);
+    // Converts a world point to device pixels through the drawing's engine;
+    // unchanged without a drawing.
+    TDoublePoint ToDevice(const TDoublePoint& p) const;
+    // The shape kind that CreateDragCopy and ApplyHandleDrag follow (a
+    // skewed picture drags as a free quadrilateral).
+    virtual uint8_t DragKind() const;
+    // Older records: tag 151 nodes are kept for classes that want them.
+    virtual bool ReadsOldNodes() const { return false; }
+
+    friend class TFigureClass;
+};
+
+// The primitive figures that the base uses as tracers and drag copies for
+// shape kinds 2 (a TRectangle with four points), 3 (a TCircle of point 1 and
+// Radius) and 4 (a closed TPolyline through the points). The classes install
+// their maker when they are built; without one the base makes no copy.
+using TPrimitiveMaker = std::function<std::unique_ptr<TFigure>(const TDoublePointArr& points, double radius)>;
+void SetPrimitiveMaker(uint8_t shapeKind, TPrimitiveMaker maker);
+const TPrimitiveMaker& PrimitiveMaker(uint8_t shapeKind);
+
+// The turn from angle From to angle To (radians, as LineAngle gives them).
+// Its size snaps back to 0, 90, 180, 270 or 360 degrees when it lies less
+// than 5 degrees beyond one; the sign is kept.
+double SnappedTurn(double from, double to);
+
+// The global counter of selections; every Select takes the next value.
+int NextSelectOrder();
+
+
+} // namespace orvane

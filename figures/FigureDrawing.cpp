@@ -1,0 +1,151 @@
+// The figure base on the rendering engine: device conversions for hit tests,
+// the hit test by shape kind, handles and decorations.
+
+#include "figures/Figure.h"
+
+#include "figures/Layer.h"
+#include "figures/ModPoint.h"
+#include "geometry/DrawEngine.h"
+#include "geometry/Intersections.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+TDoublePoint TFigure::ToDevice(const TDoublePoint& p) const
+{
+    if (!Drawing)
+        return p;
+    TDoublePoint d = p;
+    Drawing->Engine().ConvertPoint(d.X, d.Y, d.Z);
+    return d;
+}
+
+TColor TFigure::EffectivePenColor(bool grayed) const
+{
+    if (grayed)
+        return GrayedColor;
+    if (PenColor == LayerDefaultColor && Layer)
+        return Layer->DefaultPenColor;
+    return PenColor;
+}
+
+bool TFigure::IsOnVisibleLayer() const
+{
+    return !Layer || Layer->Mode != 1;
+}
+
+bool TFigure::HitTestRegion(double x, double y)
+{
+    if (!Drawing || !RgnHandle)
+        return false;
+    TDoublePoint d = ToDevice(DoublePoint(x, y));
+    return PtInRegion(RgnHandle, Round(d.X), Round(d.Y));
+}
+
+bool TFigure::HitTest(double x, double y)
+{
+    TDoublePoint pt = ToDevice(DoublePoint(x, y));
+    TDoublePoint p1 = ToDevice(GetPointAt(1));
+    TDoublePoint p2 = ToDevice(GetPointAt(2));
+    TDoublePoint p3 = ToDevice(GetPointAt(3));
+    TDoublePoint p4 = ToDevice(GetPointAt(4));
+    if (RegionHitTest && HitTestRegion(x, y))
+        return true;
+    switch (ShapeKind()) {
+    case skTwoPoint:
+        return PointNearSegment(p1, p2, pt, 2, PenWidth);
+    case skBox:
+        if (PointNearSegment(p1, p2, pt, 2, PenWidth) || PointNearSegment(p2, p3, pt, 2, PenWidth) ||
+            PointNearSegment(p3, p4, pt, 2, PenWidth) || PointNearSegment(p4, p1, pt, 2, PenWidth))
+            return true;
+        if (BrushStyle == 1)
+            return false;
+        return HitTestRegion(x, y);
+    case skCentreRadius: {
+        if (Radius == 0)
+            return false;
+        TDoublePoint c = GetPointAt(1);
+        double d = ((y - c.Y) * (y - c.Y) + (x - c.X) * (x - c.X)) / (Radius * Radius);
+        if (0.9 < d && d < 1.1)
+            return true;
+        return BrushStyle != 1 && HitTestRegion(x, y);
+    }
+    default:
+        return false;
+    }
+}
+
+void TFigure::GetRegionExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    if (!Drawing || !RgnHandle)
+        return;
+    TRect box;
+    if (GetRgnBox(RgnHandle, box) == RGN_ERROR)
+        return;
+    double x1 = box.Left, y1 = box.Top, z1 = 0;
+    double x2 = box.Right, y2 = box.Bottom, z2 = 0;
+    TQVDrawEngine& engine = Drawing->Engine();
+    engine.DeConvertPoint(x1, y1, z1);
+    engine.DeConvertPoint(x2, y2, z2);
+    maxX = std::max(x1, x2);
+    minX = std::min(x1, x2);
+    maxY = std::max(y1, y2);
+    minY = std::min(y1, y2);
+}
+
+void TFigure::DrawHandle(TQVDrawEngine& engine, bool grayed, TModPoint* handle)
+{
+    if (!handle || !handle->Visible)
+        return;
+    engine.DrawMarker(handle->Shape, grayed ? TColor(0x808080) : handle->Color, handle->Point, handle->Size,
+                      false);
+}
+
+void TFigure::DrawHandles(TQVDrawEngine& engine, bool grayed)
+{
+    for (TModPoint* handle : Handles) {
+        if (!DetailMode && handle->Hidden)
+            continue;
+        DrawHandle(engine, grayed, handle);
+        TDoublePoint d = handle->Point;
+        engine.ConvertPoint(d.X, d.Y, d.Z);
+        if (DetailMode) {
+            handle->DetailX = Round(d.X);
+            handle->DetailY = Round(d.Y);
+        } else {
+            handle->DeviceX = Round(d.X);
+            handle->DeviceY = Round(d.Y);
+        }
+    }
+}
+
+void TFigure::DrawWithCentreMark(TQVDrawEngine& engine, bool grayed)
+{
+    TDoublePoint d = RotationCentre;
+    engine.ConvertPoint(d.X, d.Y, d.Z);
+    int x = Round(d.X), y = Round(d.Y);
+    HRGN none = 1;
+    engine.Canvas->Pen().Mode = pmXor;
+    engine.DrawScreenCircle(x, y, 6, TracerColor, 1, 0, clNone, bsClear, none);
+    engine.Canvas->Pen().Mode = pmXor;
+    engine.DrawScreenCircle(x, y, 3, TracerColor, 1, 0, TracerColor, bsSolid, none);
+    Draw(engine, grayed);
+}
+
+void TFigure::DrawDecorations(TQVDrawEngine& engine)
+{
+    TDoubleRect box;
+    GetExtentRect(box);
+    if (AttachedBitmap)
+        engine.DrawAlignedGraphic(box, BitmapAlignV, BitmapOffsetX, BitmapOffsetY, BitmapAlignH, *AttachedBitmap);
+    if (!Info.empty() && ShowInfo)
+        engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info, "Tahoma", 4.0);
+}
+
+void TFigure::DrawDecorationsDetail(TQVDrawEngine& engine)
+{
+    DrawDecorations(engine);
+}
+
+} // namespace orvane

@@ -1,0 +1,335 @@
+#include "figures/FigureRecord.h"
+
+#include "figures/FigureRegistry.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpFile.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace orvane {
+
+namespace {
+
+// Depth of the records being read on this thread.
+thread_local int readDepth = 0;
+
+class TDepthGuard {
+public:
+    TDepthGuard()
+    {
+        if (readDepth >= MaxFigureNesting)
+            throw EFigureRecordError(SFigureNestingTooDeep);
+        ++readDepth;
+    }
+    ~TDepthGuard() { --readDepth; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+};
+
+int32_t readInt32(const uint8_t* p)
+{
+    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+double readDouble(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+}
+
+void putDouble(std::vector<uint8_t>& out, double value)
+{
+    uint64_t v;
+    std::memcpy(&v, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+double tenthsOfDegree(int32_t value)
+{
+    return value / 10.0 / 180.0 * std::numbers::pi;
+}
+
+} // namespace
+
+// ---- writing -----------------------------------------------------------------------------
+
+void TFigure::SaveToStream(TStream& stream)
+{
+    WriteStreamString(stream, ClassName());
+    WriteStreamString(stream, Name);
+
+    WriteTaggedBool(90, stream, Diagonal);
+    WriteTaggedByte(91, stream, static_cast<uint8_t>(RowStyle & 0xFF));
+    // A byte: the count saturates, so that a figure with children never reads
+    // back as one without.
+    WriteTaggedByte(92, stream, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
+    WriteTaggedByte(93, stream, HatchStyle);
+    WriteTaggedByte(94, stream, GradientStyle);
+    WriteTaggedByte(95, stream, TextureStyle);
+    int32_t layerIndex = 0;
+    if (Drawing)
+        layerIndex = Layer ? Drawing->IndexOfLayer(Layer) : -1;
+    WriteTaggedInt(21, stream, layerIndex);
+    WriteTaggedDouble(220, stream, RotationAngle);
+    WriteTaggedDouble(221, stream, Angle);
+    WriteTaggedDouble(222, stream, Radius);
+    WriteTaggedDouble(223, stream, HatchSpacing);
+    WriteTaggedInt(24, stream, PointCount);
+    WriteTaggedInt(26, stream, PenWidth);
+    WriteTaggedInt(27, stream, PenColor);
+    WriteTaggedInt(28, stream, PenStyle);
+    WriteTaggedInt(29, stream, Id);
+    WriteTaggedInt(30, stream, ReservedA);
+    WriteTaggedInt(31, stream, ReservedB);
+    WriteTaggedInt(32, stream, FillColor2);
+    WriteTaggedInt(33, stream, TextureScale);
+
+    std::vector<uint8_t> points;
+    int count = std::max(0, PointCount);
+    points.reserve(size_t(count) * 16);
+    for (int i = 1; i <= count; ++i) {
+        TDoublePoint p = GetPointAt(i);
+        putDouble(points, p.X);
+        putDouble(points, p.Y);
+    }
+    WriteTaggedBlock(152, stream, points.data(), static_cast<int64_t>(points.size()));
+
+    if (CustomStream) {
+        int64_t position = CustomStream->Position();
+        WriteTaggedStream(153, stream, *CustomStream);
+        CustomStream->SetPosition(position);
+    }
+    if (AttachedBitmap) {
+        std::vector<uint8_t> bytes = WriteBmp(*AttachedBitmap);
+        WriteTaggedBlock(154, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+
+    TMemoryStream children;
+    children.WriteInt32(static_cast<int32_t>(Children.size()));
+    for (auto& child : Children) {
+        TMemoryStream record;
+        child->SaveToStream(record);
+        children.WriteInt32(static_cast<int32_t>(record.Size()));
+        record.SaveToStream(children);
+    }
+    WriteTaggedStream(155, stream, children);
+
+    WriteTaggedString(181, stream, Info);
+    WriteTaggedString(182, stream, CName);
+    WriteTaggedString(183, stream, PictureFile);
+    WriteTaggedString(180, stream, FigureBaseEnd);
+}
+
+std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
+{
+    TMemoryStream stream;
+    figure.SaveToStream(stream);
+    auto bytes = stream.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+// ---- reading -----------------------------------------------------------------------------
+
+void TFigure::LoadBase(TStream& stream)
+{
+    Name = ReadStreamString(stream);
+    int32_t layerIndex = -1;
+    int32_t oldNodeCount = 0;
+    if (RgnHandle)
+        DeleteRgn(RgnHandle);
+    RgnHandle = 0;
+
+    TTaggedProperty property;
+    for (;;) {
+        if (!ReadTaggedProperty(stream, property))
+            throw EFigureRecordError(SRecordMarkerMissing);
+        const uint8_t tag = property.Tag;
+        switch (property.Kind) {
+        case TTagKind::tkInt: {
+            int32_t v = property.IntValue;
+            switch (tag) {
+            case 21: layerIndex = v; break;
+            case 22: RotationAngle = tenthsOfDegree(v); break;
+            case 23: Angle = tenthsOfDegree(v); break;
+            case 24: PointCount = v; break;
+            case 25: oldNodeCount = v; break;
+            case 26: PenWidth = v; break;
+            case 27: PenColor = v; break;
+            case 28: PenStyle = v; break;
+            case 29: Id = v; break;
+            case 30: ReservedA = v; break;
+            case 31: ReservedB = v; break;
+            case 32: FillColor2 = v; break;
+            case 33: TextureScale = v; break;
+            default: break;
+            }
+            break;
+        }
+        case TTagKind::tkByte: {
+            uint8_t v = property.ByteValue;
+            switch (tag) {
+            case 90: Diagonal = v == 1; break;
+            case 91: RowStyle = v; break;
+            case 92: HasChildren = v != 0; break;
+            case 93: HatchStyle = v; break;
+            case 94: GradientStyle = v; break;
+            case 95: TextureStyle = v; break;
+            default: break;
+            }
+            break;
+        }
+        case TTagKind::tkBlock: {
+            const std::vector<uint8_t>& block = property.Block;
+            switch (tag) {
+            case 150: {
+                // Integer points in tenths of millimetres: PointCount pairs,
+                // but never more than the block holds.
+                int64_t count = std::min<int64_t>(std::max(0, PointCount), int64_t(block.size() / 8));
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t* p = block.data() + i * 8;
+                    SetPointAt(int(i + 1), DoublePoint(readInt32(p) / 10.0, readInt32(p + 4) / 10.0));
+                }
+                OldIntPoints = true;
+                break;
+            }
+            case 151:
+                if (ReadsOldNodes()) {
+                    int64_t count = std::min<int64_t>(std::max(0, oldNodeCount), int64_t(block.size() / 8));
+                    OldNodes.resize(size_t(count));
+                    for (int64_t i = 0; i < count; ++i) {
+                        const uint8_t* p = block.data() + i * 8;
+                        OldNodes[size_t(i)] = Point(readInt32(p), readInt32(p + 4));
+                    }
+                }
+                break;
+            case 152: {
+                int64_t count = int64_t(block.size() / 16);
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t* p = block.data() + i * 16;
+                    SetPointAt(int(i + 1), DoublePoint(readDouble(p), readDouble(p + 8)));
+                }
+                PointCount = int(count);
+                break;
+            }
+            case 153:
+                CustomStream = std::make_unique<TMemoryStream>(std::span<const uint8_t>(block));
+                break;
+            case 154:
+                AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
+                break;
+            case 155: {
+                TMemoryStream children{std::span<const uint8_t>(block)};
+                LoadChildren(children, nullptr, Drawing);
+                break;
+            }
+            default: break;
+            }
+            break;
+        }
+        case TTagKind::tkString:
+            switch (tag) {
+            case 181: Info = property.Text; break;
+            case 182: CName = property.Text; break;
+            case 183: PictureFile = property.Text; break;
+            default: break;
+            }
+            break;
+        case TTagKind::tkDouble: {
+            double v = property.DoubleValue;
+            switch (tag) {
+            case 220: RotationAngle = v; break;
+            case 221: Angle = v; break;
+            case 222: Radius = v; break;
+            case 223: HatchSpacing = v; break;
+            default: break;
+            }
+            break;
+        }
+        case TTagKind::tkWord:
+        case TTagKind::tkNone:
+            break;
+        }
+        if (property.Kind == TTagKind::tkString && property.Text == FigureBaseEnd)
+            break;
+    }
+
+    // A count beyond the points read would make every point loop walk (and
+    // grow the arrays to) a number the record merely claims.
+    PointCount = int(std::clamp<int64_t>(PointCount, 0, int64_t(Points.size())));
+
+    if (Drawing && layerIndex >= 0 && layerIndex < Drawing->LayerCount())
+        Layer = Drawing->LayerAt(layerIndex);
+
+    LoadProperties(stream);
+}
+
+void TFigure::LoadProperties(TStream& stream)
+{
+    TTaggedProperty property;
+    while (stream.Position() < stream.Size()) {
+        if (!ReadTaggedProperty(stream, property))
+            break;
+        if (property.Kind == TTagKind::tkNone)
+            continue;
+        SetStreamProperty(property.Tag, property.Data(), property.Size());
+    }
+}
+
+void TFigure::SetStreamProperty(uint8_t, const void*, int64_t) {}
+
+void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* drawing)
+{
+    ClearChildren();
+    if (stream.Remaining() < 4)
+        return;
+    int32_t count = ReadItemCount(stream, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t length = ReadBlockLength(stream);
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        stream.ReadBuffer(bytes.data(), length);
+        TMemoryStream record(std::move(bytes));
+        if (auto child = ReadFigure(record, layer, drawing, true))
+            Children.push_back(std::move(child));
+    }
+}
+
+std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)
+{
+    TDepthGuard depth;
+    std::string className = ReadStreamString(stream);
+    const TFigureClass* figureClass = FindFigureClass(className);
+    if (!figureClass)
+        return nullptr;
+    auto figure = figureClass->Create(layer, inDrawing, drawing);
+    figure->NotifyPointAdded = true;
+    figure->InitDefaults();
+    figure->LoadBase(stream);
+    return figure;
+}
+
+void ReloadFigure(TFigure& figure, TStream& stream)
+{
+    TDepthGuard depth;
+    ReadStreamString(stream);
+    figure.LoadBase(stream);
+}
+
+std::unique_ptr<TFigure> TFigure::Clone()
+{
+    TMemoryStream stream;
+    SaveToStream(stream);
+    stream.SetPosition(0);
+    return ReadFigure(stream, Layer, Drawing, true);
+}
+
+} // namespace orvane

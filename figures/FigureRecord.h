@@ -1,0 +1,51 @@
+#pragma once
+// The figure record: how a figure leaves memory (drawing files, block files,
+// the clipboard, undo copies, child figures and clones).
+//
+//   class name (stream string), Name (stream string),
+//   base section (tagged properties) ending with tag 180 "BaseEnd",
+//   class section (tagged properties) to the end of the holding stream.
+//
+// A record has no length of its own: it fills its stream, or its container
+// puts a 4-byte length before it. The base section is written by
+// TFigure::SaveToStream; each class appends its own section. Records are
+// read as untrusted bytes: every length and count is checked against what is
+// left, nesting of child records is capped, and damage raises
+// ETaggedStreamError (or EFigureRecordError) with a fixed message.
+
+#include "figures/Figure.h"
+#include "geometry/TaggedStream.h"
+
+#include <memory>
+
+namespace orvane {
+
+class EFigureRecordError : public ETaggedStreamError {
+public:
+    using ETaggedStreamError::ETaggedStreamError;
+};
+
+inline constexpr const char* SFigureNestingTooDeep = "Figure records nested too deeply";
+
+// Child records nest at most this deep (a figure with children is level 1).
+constexpr int MaxFigureNesting = 32;
+
+// The base section's end marker.
+inline constexpr const char* FigureBaseEnd = "BaseEnd";
+
+// Reads one record at the stream's position. Null when the class is not
+// registered (only the class name is consumed then).
+std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing);
+
+// Restores Figure in place from its record (an undo copy): the class name is
+// read and discarded, then Name, the base and the class section.
+void ReloadFigure(TFigure& figure, TStream& stream);
+
+// Lets old line pattern records that embed a figure record read it through
+// ReadFigure (done by RegisterBaseFigureClasses).
+void InstallPatternFigureReader();
+
+// The figure's whole record.
+std::vector<uint8_t> FigureRecordBytes(TFigure& figure);
+
+} // namespace orvane

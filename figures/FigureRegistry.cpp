@@ -1,0 +1,115 @@
+#include "figures/FigureRegistry.h"
+
+#include "figures/FigureRecord.h"
+#include "figures/Line.h"
+#include "figures/Vertex.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+std::vector<const TFigureClass*>& registry()
+{
+    static std::vector<const TFigureClass*> classes;
+    return classes;
+}
+
+} // namespace
+
+TFigureClass::TFigureClass(std::string name, TFactory factory)
+    : name_(std::move(name)), factory_(factory)
+{
+}
+
+TFigureClass::~TFigureClass()
+{
+    // Class objects live to the end of the program; their prototype may
+    // outlive the handle registry there, so it is left to the system.
+    (void)prototype_.release();
+}
+
+std::unique_ptr<TFigure> TFigureClass::Create(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const
+{
+    auto figure = factory_(layer, inDrawing, drawing);
+    figure->Name = figure->MakeDefaultName();
+    return figure;
+}
+
+std::unique_ptr<TFigure> TFigureClass::CreateDefault(TLayer* layer, bool inDrawing,
+                                                     TDrawingServices* drawing) const
+{
+    auto figure = Create(layer, inDrawing, drawing);
+    figure->InitDefaults();
+    return figure;
+}
+
+const TFigure& TFigureClass::prototype() const
+{
+    if (!prototype_)
+        prototype_ = Create(nullptr, false, nullptr);
+    return *prototype_;
+}
+
+uint8_t TFigureClass::ShapeKind() const { return prototype().ShapeKind(); }
+bool TFigureClass::FinishOnFirstClick() const { return prototype().FinishOnFirstClick(); }
+bool TFigureClass::RefreshOnReselect() const { return prototype().RefreshOnReselect(); }
+
+std::unique_ptr<TFigure> TFigureClass::CreateTracer(double x, double y) const
+{
+    return prototype().CreateTracer(x, y);
+}
+
+std::unique_ptr<TFigure> TFigureClass::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                                        TFigure& tracer) const
+{
+    return prototype().CreateFromTracer(drawing, layer, tracer);
+}
+
+void RegisterFigureClass(const TFigureClass& figureClass)
+{
+    auto& classes = registry();
+    if (std::find(classes.begin(), classes.end(), &figureClass) == classes.end())
+        classes.push_back(&figureClass);
+}
+
+void UnregisterFigureClass(const TFigureClass& figureClass)
+{
+    auto& classes = registry();
+    classes.erase(std::remove(classes.begin(), classes.end(), &figureClass), classes.end());
+}
+
+const TFigureClass* FindFigureClass(std::string_view name)
+{
+    const auto& classes = registry();
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+        if ((*it)->Name() == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+int FigureClassCount()
+{
+    return static_cast<int>(registry().size());
+}
+
+const TFigureClass* FigureClassAt(int index)
+{
+    const auto& classes = registry();
+    if (index < 0 || index >= static_cast<int>(classes.size()))
+        return nullptr;
+    return classes[size_t(index)];
+}
+
+void RegisterBaseFigureClasses()
+{
+    RegisterFigureClass(TLine::Class());
+    RegisterFigureClass(TVertex::Class());
+    RegisterFigureClass(TCircleVertex::Class());
+    InstallPatternFigureReader();
+}
+
+} // namespace orvane

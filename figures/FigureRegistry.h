@@ -1,0 +1,84 @@
+#pragma once
+// The figure class registry: the one global list of figure classes, through
+// which a record's class name becomes a figure object. The drawing component
+// fills it with the built-in classes (RegisterFigureClass adds no duplicates);
+// a class is found by its name, the one registered last winning.
+//
+// A TFigureClass stands for a figure class: it makes figures of the class
+// (Create: the constructor and the default name, without InitDefaults) and
+// answers the class operations (ShapeKind, FinishOnFirstClick,
+// RefreshOnReselect, CreateTracer, CreateFromTracer) through a prototype.
+
+#include "figures/Figure.h"
+
+#include <memory>
+#include <string>
+
+namespace orvane {
+
+class TFigureClass {
+public:
+    using TFactory = std::unique_ptr<TFigure> (*)(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    TFigureClass(std::string name, TFactory factory);
+    ~TFigureClass();
+    TFigureClass(const TFigureClass&) = delete;
+    TFigureClass& operator=(const TFigureClass&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // A figure of the class with the defaults of its constructor and its
+    // default name; the caller calls InitDefaults.
+    std::unique_ptr<TFigure> Create(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const;
+    // Create followed by InitDefaults.
+    std::unique_ptr<TFigure> CreateDefault(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const;
+
+    // Class operations.
+    uint8_t ShapeKind() const;
+    bool FinishOnFirstClick() const;
+    bool RefreshOnReselect() const;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const;
+
+private:
+    const TFigure& prototype() const;
+
+    std::string name_;
+    TFactory factory_;
+    mutable std::unique_ptr<TFigure> prototype_;
+};
+
+// Appends Class unless it is already listed.
+void RegisterFigureClass(const TFigureClass& figureClass);
+// Takes Class out of the list (plug-ins that unload, tests).
+void UnregisterFigureClass(const TFigureClass& figureClass);
+// The class registered last under Name, or null.
+const TFigureClass* FindFigureClass(std::string_view name);
+int FigureClassCount();
+const TFigureClass* FigureClassAt(int index);
+
+// Registers the classes of this library: TLine, TVertex, TCircleVertex.
+void RegisterBaseFigureClasses();
+
+} // namespace orvane
+
+// In a figure class's declaration: its class name and class object.
+#define ORVANE_FIGURE_CLASS(ClassT)                                               \
+public:                                                                             \
+    static const ::orvane::TFigureClass& Class();                                   \
+    const char* ClassName() const override { return #ClassT; }                      \
+    const ::orvane::TFigureClass* FigureClass() const override { return &Class(); } \
+                                                                                    \
+private:
+
+// In the class's source file (namespace orvane).
+#define ORVANE_DEFINE_FIGURE_CLASS(ClassT)                                                   \
+    const ::orvane::TFigureClass& ClassT::Class()                                            \
+    {                                                                                        \
+        static const ::orvane::TFigureClass figureClass(                                     \
+            #ClassT, [](::orvane::TLayer* layer, bool inDrawing,                             \
+                        ::orvane::TDrawingServices* drawing) -> std::unique_ptr<::orvane::TFigure> { \
+                return std::make_unique<ClassT>(layer, inDrawing, drawing);                  \
+            });                                                                              \
+        return figureClass;                                                                  \
+    }

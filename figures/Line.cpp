@@ -1,0 +1,329 @@
+#include "figures/Line.h"
+
+#include "figures/LinePattern.h"
+#include "figures/ModPoint.h"
+#include "geometry/DrawEngine.h"
+#include "geometry/Intersections.h"
+#include "geometry/PointGeometry.h"
+#include "geometry/TaggedStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvane {
+
+ORVANE_DEFINE_FIGURE_CLASS(TLine)
+
+TLine::TLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+    : TFigure(layer, inDrawing, drawing)
+{
+}
+
+TLine::~TLine()
+{
+    // Leave the lists of the figures the ends are glued to.
+    ReleaseFrom(Join1, nullptr);
+    ReleaseFrom(Join2, nullptr);
+    Join1 = nullptr;
+    Join2 = nullptr;
+}
+
+std::unique_ptr<TLine> TLine::CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
+                                             int penStyle, TColor penColor, int rowStyle, TLayer* layer,
+                                             bool inDrawing, TDrawingServices* drawing)
+{
+    auto line = std::make_unique<TLine>(layer, inDrawing, drawing);
+    line->MakeDefaultName();
+    line->InitDefaults();
+    line->RowStyle = rowStyle;
+    line->SetBasePoint(1, DoublePoint(x1, y1));
+    line->SetBasePoint(2, DoublePoint(x2, y2));
+    line->SetPointAt(1, DoublePoint(x1, y1));
+    line->SetPointAt(2, DoublePoint(x2, y2));
+    line->PenWidth = penWidth;
+    line->PenColor = penColor;
+    line->PenStyle = penStyle;
+    return line;
+}
+
+void TLine::InitDefaults()
+{
+    TFigure::InitDefaults();
+    PointCount = 2;
+    SetJoin1(nullptr);
+    SetJoin2(nullptr);
+    ArrowLength = 3.5;
+    ArrowHalfWidth = 1.2;
+    HollowArrows = false;
+    KeepDirection = false;
+    NoStartHandle = false;
+}
+
+// ---- joins ---------------------------------------------------------------------------------
+
+void TLine::ReleaseFrom(TFigure* figure, TFigure* otherEnd)
+{
+    if (!figure || figure == otherEnd)
+        return;
+    auto& list = figure->JoinedLines;
+    list.erase(std::remove(list.begin(), list.end(), static_cast<TFigure*>(this)), list.end());
+}
+
+void TLine::SetJoin1(TFigure* figure)
+{
+    if (figure == Join1)
+        return;
+    ReleaseFrom(Join1, Join2);
+    Join1 = figure;
+    if (figure && figure != Join2)
+        figure->JoinedLines.push_back(this);
+}
+
+void TLine::SetJoin2(TFigure* figure)
+{
+    if (figure == Join2)
+        return;
+    ReleaseFrom(Join2, Join1);
+    Join2 = figure;
+    if (figure && figure != Join1)
+        figure->JoinedLines.push_back(this);
+}
+
+void TLine::Unjoin()
+{
+    SetJoin1(nullptr);
+    SetJoin2(nullptr);
+}
+
+void TLine::ForgetJoin(TFigure* figure)
+{
+    if (Join1 == figure)
+        Join1 = nullptr;
+    if (Join2 == figure)
+        Join2 = nullptr;
+}
+
+void TLine::JoinedFigureMoved(TFigure* figure, double dx, double dy)
+{
+    if (MovingWithSelection && !(Join1 && Join2))
+        return;
+    // Each glued end moves once, also when both ends are glued to Figure.
+    if (figure == Join1) {
+        TDoublePoint p = GetPointAt(1);
+        SetPointAt(1, DoublePoint3(p.X + dx, p.Y + dy, p.Z));
+    }
+    if (figure == Join2) {
+        TDoublePoint p = GetPointAt(2);
+        SetPointAt(2, DoublePoint3(p.X + dx, p.Y + dy, p.Z));
+    }
+    InvalidateRegion();
+}
+
+void TLine::Move(double dx, double dy)
+{
+    MovingWithSelection = false;
+    if (!(Join1 && Join2))
+        TFigure::Move(dx, dy);
+}
+
+// ---- shape -----------------------------------------------------------------------------------
+
+void TLine::GetTypeName(std::string& text) const { text = "Line"; }
+uint8_t TLine::ShapeKind() const { return skTwoPoint; }
+
+void TLine::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    TDoublePoint a = GetPointAt(1);
+    TDoublePoint b = GetPointAt(2);
+    maxX = std::max(a.X, b.X);
+    minX = std::min(a.X, b.X);
+    maxY = std::max(a.Y, b.Y);
+    minY = std::min(a.Y, b.Y);
+}
+
+bool TLine::HitTest(double x, double y)
+{
+    return TFigure::HitTest(x, y);
+}
+
+void TLine::BuildHandles(std::vector<TModPoint*>& list)
+{
+    if (!NoStartHandle) {
+        TDoublePoint p = GetPointAt(1);
+        AddHandle(list, hkLineEnd, 0, HandleColor, p.X, p.Y, 1);
+    }
+    TDoublePoint p = GetPointAt(2);
+    AddHandle(list, hkLineEnd, 0, HandleColor, p.X, p.Y, 2);
+}
+
+bool TLine::SnapToPoint(double& x, double& y, double scale)
+{
+    if (TFigure::SnapToPoint(x, y, scale))
+        return true;
+    TDoublePoint a = GetPointAt(1);
+    TDoublePoint b = GetPointAt(2);
+    double fx = x, fy = y;
+    PerpendicularFoot(a, b, fx, fy);
+    TDoublePoint f = DoublePoint(fx, fy);
+    if (!PointNearSegment(a, b, f, 0.1, 1))
+        return false;
+    if (scale * PointDistance(DoublePoint(x, y), f, true) >= 18)
+        return false;
+    x = fx;
+    y = fy;
+    return true;
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void TLine::Draw(TQVDrawEngine& engine, bool grayed)
+{
+    engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
+    TDoublePoint a = GetPointAt(1);
+    TDoublePoint b = GetPointAt(2);
+    engine.DrawArrowLineXY(EffectivePenColor(grayed), PenWidth, a.X, a.Y, b.X, b.Y, PenStyle, RowStyle,
+                           ArrowLength, ArrowHalfWidth, HollowArrows);
+}
+
+void TLine::DrawDecorations(TQVDrawEngine& engine)
+{
+    TFigure::DrawDecorations(engine);
+    engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
+    if (Join1)
+        engine.DrawMarker(2, 0x0000FF, GetPointAt(1), 3, false);
+    if (Join2)
+        engine.DrawMarker(2, 0x0000FF, GetPointAt(2), 3, false);
+}
+
+// ---- creation and dragging ---------------------------------------------------------------------
+
+std::unique_ptr<TFigure> TLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+{
+    TDoublePoint a = tracer.GetPointAt(1);
+    TDoublePoint b = tracer.GetPointAt(2);
+    int penWidth = drawing ? drawing->DefaultPenWidth() : 1;
+    int penStyle = drawing ? drawing->DefaultPenStyle() : 0;
+    TColor penColor = drawing ? drawing->DefaultPenColor() : 0;
+    int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
+    return CreateTwoPoint(penWidth, a.X, a.Y, b.X, b.Y, penStyle, penColor, rowStyle, layer, true, drawing);
+}
+
+bool TLine::TraceClick(int clickIndex, double x, double y)
+{
+    if (clickIndex != 2)
+        return false;
+    SetPointAt(2, DoublePoint(x, y));
+    return true;
+}
+
+void TLine::TraceMove(int clickIndex, double x, double y)
+{
+    if (clickIndex == 1)
+        SetPointAt(2, DoublePoint(x, y));
+}
+
+TDoublePoint TLine::DragTarget(int index, double x, double y) const
+{
+    TDoublePoint t = DoublePoint(x, y);
+    if (!KeepDirection)
+        return t;
+    TDoublePoint other = GetPointAt(index == 1 ? 2 : 1);
+    TDoublePoint dragged = GetPointAt(index == 1 ? 1 : 2);
+    double turn = LineAngle(other, dragged) - LineAngle(other, t);
+    return RotatedPoint(other, t, turn);
+}
+
+void TLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y, uint8_t)
+{
+    if (!handle || !copy)
+        return;
+    copy->SetPointAt(handle->Index, DragTarget(handle->Index, x, y));
+}
+
+void TLine::ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure*, double x, double y,
+                            uint8_t flags)
+{
+    if (!handle)
+        return;
+    TDoublePoint t = DragTarget(handle->Index, x, y);
+    SetPointAt(handle->Index, t);
+    if ((flags & sfShift) && (flags & sfCtrl) && drawing)
+        drawing->BoundLinePoint(this, handle->Index, t);
+    InvalidateRegion();
+    ShapeChanged = true;
+}
+
+std::unique_ptr<TFigure> TLine::Clone()
+{
+    TDoublePoint b1 = GetBasePoint(1);
+    TDoublePoint b2 = GetBasePoint(2);
+    auto line = CreateTwoPoint(PenWidth, b1.X, b1.Y, b2.X, b2.Y, PenStyle, PenColor, RowStyle, Layer,
+                               InDrawing, Drawing);
+    line->Angle = Angle;
+    line->SetPointAt(1, GetPointAt(1));
+    line->SetPointAt(2, GetPointAt(2));
+    line->RotationCentre = RotationCentre;
+    line->RotationAngle = RotationAngle;
+    line->ArrowHalfWidth = ArrowHalfWidth;
+    line->ArrowLength = ArrowLength;
+    return line;
+}
+
+// ---- record ---------------------------------------------------------------------------------------
+
+void TLine::SaveToStream(TStream& stream)
+{
+    TFigure::SaveToStream(stream);
+    WriteTaggedDouble(220, stream, ArrowHalfWidth);
+    WriteTaggedDouble(221, stream, ArrowLength);
+}
+
+void TLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
+{
+    if (size != 8 || !data)
+        return;
+    double value;
+    std::memcpy(&value, data, 8);
+    if (tag == 220)
+        ArrowHalfWidth = value;
+    else if (tag == 221)
+        ArrowLength = value;
+}
+
+void TLine::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
+{
+    TDoublePoint a = GetPointAt(1), b = GetPointAt(2);
+    list.push_back(TVectorObject::CreateLine(DoublePoint(a.X - origin.X, a.Y - origin.Y),
+                                             DoublePoint(b.X - origin.X, b.Y - origin.Y)));
+}
+
+// ---- cross-class operations --------------------------------------------------------------------------
+
+bool TLine::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
+{
+    if (!HitTest(p.X, p.Y))
+        return false;
+    TDoublePoint a = GetPointAt(1);
+    TDoublePoint b = GetPointAt(2);
+    list.push_back(CreateTwoPoint(PenWidth, a.X, a.Y, p.X, p.Y, PenStyle, PenColor, RowStyle, Layer, true,
+                                  Drawing));
+    list.push_back(CreateTwoPoint(PenWidth, p.X, p.Y, b.X, b.Y, PenStyle, PenColor, RowStyle, Layer, true,
+                                  Drawing));
+    return true;
+}
+
+bool TLine::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)
+{
+    TDoublePoint hit;
+    if (!IntersectLines(GetPointAt(1), GetPointAt(2), p1, p2, hit, false, false))
+        return false;
+    points.assign(1, hit);
+    return true;
+}
+
+double TLine::GetLength()
+{
+    return PointDistance(GetPointAt(1), GetPointAt(2), true);
+}
+
+} // namespace orvane

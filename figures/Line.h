@@ -1,0 +1,76 @@
+#pragma once
+// TLine: the straight segment from point 1 to point 2 with optional arrow
+// heads, and the base of the polyline family. Its ends may be glued to other
+// figures: a glued end follows its figure when that figure moves.
+
+#include "figures/Figure.h"
+#include "figures/FigureRegistry.h"
+
+namespace orvane {
+
+class TLine : public TFigure {
+    ORVANE_FIGURE_CLASS(TLine)
+public:
+    TLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    ~TLine() override;
+
+    // A line from (X1, Y1) to (X2, Y2) with these settings, defaults set.
+    static std::unique_ptr<TLine> CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
+                                                 int penStyle, TColor penColor, int rowStyle, TLayer* layer,
+                                                 bool inDrawing, TDrawingServices* drawing);
+
+    bool MovingWithSelection = false;
+    TFigure* Join1 = nullptr;
+    TFigure* Join2 = nullptr;
+    double ArrowHalfWidth = 1.2;
+    double ArrowLength = 3.5;
+    bool HollowArrows = false;
+    bool KeepDirection = false;
+    bool NoStartHandle = false;
+
+    // Glue end 1 or 2 to Figure; nil releases it.
+    virtual void SetJoin1(TFigure* figure);
+    virtual void SetJoin2(TFigure* figure);
+    virtual void Unjoin();
+    // Figure, to which one or both ends are glued, moved by (DX, DY).
+    virtual void JoinedFigureMoved(TFigure* figure, double dx, double dy);
+
+    // Figure is going away: every end glued to it is released.
+    void ForgetJoin(TFigure* figure);
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    void GetTypeName(std::string& text) const override;
+    uint8_t ShapeKind() const override;
+    void InitDefaults() override;
+    bool SnapToPoint(double& x, double& y, double scale) override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Move(double dx, double dy) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    void DrawDecorations(TQVDrawEngine& engine) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void SaveToStream(TStream& stream) override;
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    double GetLength() override;
+
+protected:
+    // The drag target of end Index: (X, Y), turned onto the line's direction
+    // when KeepDirection is set.
+    TDoublePoint DragTarget(int index, double x, double y) const;
+    // Takes the line out of Figure's JoinedLines unless the other end is still
+    // glued to Figure.
+    void ReleaseFrom(TFigure* figure, TFigure* otherEnd);
+};
+
+} // namespace orvane

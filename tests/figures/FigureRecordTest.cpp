@@ -1,0 +1,559 @@
+// The figure record: golden bytes, older tags, unknown classes and tags,
+// clones, the class registry and damaged records.
+
+#include "FakeDrawing.h"
+#include "TestFigures.h"
+
+#include "figures/FigureRecord.h"
+#include "figures/FigureRegistry.h"
+#include "figures/Line.h"
+#include "figures/Vertex.h"
+#include "geometry/TaggedStream.h"
+#include "platform/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace orvane::test {
+namespace {
+
+std::vector<uint8_t> FromHex(std::string_view hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// Builds records by hand, as an older or a hostile writer would.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(std::string_view className = "TTestRecorder", std::string_view name = "R")
+    {
+        WriteStreamString(stream, className);
+        WriteStreamString(stream, name);
+    }
+    RecordBuilder& Int(uint8_t tag, int32_t v) { WriteTaggedInt(tag, stream, v); return *this; }
+    RecordBuilder& Byte(uint8_t tag, uint8_t v) { WriteTaggedByte(tag, stream, v); return *this; }
+    RecordBuilder& Word(uint8_t tag, uint16_t v) { WriteTaggedWord(tag, stream, v); return *this; }
+    RecordBuilder& Double(uint8_t tag, double v) { WriteTaggedDouble(tag, stream, v); return *this; }
+    RecordBuilder& Text(uint8_t tag, std::string_view v) { WriteTaggedString(tag, stream, v); return *this; }
+    RecordBuilder& Block(uint8_t tag, const std::vector<uint8_t>& v)
+    {
+        WriteTaggedBlock(tag, stream, v.data(), int64_t(v.size()));
+        return *this;
+    }
+    RecordBuilder& Bare(uint8_t tag) { stream.WriteUInt8(tag); return *this; }
+    RecordBuilder& Raw(const std::vector<uint8_t>& v) { stream.WriteBuffer(v.data(), int64_t(v.size())); return *this; }
+    RecordBuilder& End() { return Text(180, "BaseEnd"); }
+
+    std::vector<uint8_t> Bytes() const { return {stream.Bytes().begin(), stream.Bytes().end()}; }
+
+private:
+    TMemoryStream stream;
+};
+
+std::vector<uint8_t> Ints(std::initializer_list<int32_t> values)
+{
+    TMemoryStream s;
+    for (int32_t v : values)
+        s.WriteInt32(v);
+    return {s.Bytes().begin(), s.Bytes().end()};
+}
+
+std::vector<uint8_t> Doubles(std::initializer_list<double> values)
+{
+    TMemoryStream s;
+    for (double v : values)
+        s.WriteDouble(v);
+    return {s.Bytes().begin(), s.Bytes().end()};
+}
+
+// A children block: count, then each record with its length.
+std::vector<uint8_t> ChildrenBlock(const std::vector<std::vector<uint8_t>>& records)
+{
+    TMemoryStream s;
+    s.WriteInt32(int32_t(records.size()));
+    for (const auto& r : records) {
+        s.WriteInt32(int32_t(r.size()));
+        s.WriteBuffer(r.data(), int64_t(r.size()));
+    }
+    return {s.Bytes().begin(), s.Bytes().end()};
+}
+
+std::unique_ptr<TFigure> Read(const std::vector<uint8_t>& bytes, TDrawingServices* drawing = nullptr,
+                              TLayer* layer = nullptr)
+{
+    TMemoryStream stream{std::span<const uint8_t>(bytes)};
+    return ReadFigure(stream, layer, drawing, true);
+}
+
+class FigureRecord : public ::testing::Test {
+protected:
+    PrimitiveGuard guard;
+};
+
+// ---- writing ---------------------------------------------------------------------------------------
+
+TEST_F(FigureRecord, LineGoldenBytes)
+{
+    auto line = TLine::CreateTwoPoint(1, 1, 2, 3, 4, 0, 0x0000FF, 1, nullptr, true, nullptr);
+    line->Name = "L1";
+    line->Id = 1234;
+    const std::vector<uint8_t> expected = FromHex(
+        "544c696e65004c31005a005b015c005d005e005f001500000000dc0000000000"
+        "000000dd0000000000000000de0000000000000000df00000000000000401802"
+        "0000001a010000001bff0000001c000000001dd20400001e000000001f000000"
+        "0020ffffff1f21020000009820000000000000000000f03f0000000000000040"
+        "000000000000084000000000000010409b0400000000000000b500b600b700b4"
+        "42617365456e6400dc333333333333f33fdd0000000000000c40");
+    EXPECT_EQ(FigureRecordBytes(*line), expected);
+}
+
+TEST_F(FigureRecord, PointBlockLengthFollowsThePointCount)
+{
+    struct Case {
+        int count;
+        int32_t blockLength;
+    };
+    for (Case c : {Case{3, 48}, Case{0, 0}, Case{1, 16}}) {
+        auto figure = TFigure::New<TTestRecorder>(nullptr, true, nullptr);
+        for (int i = 1; i <= c.count; ++i)
+            figure->SetPointAt(i, DoublePoint(i, i));
+        figure->PointCount = c.count;
+        auto bytes = FigureRecordBytes(*figure);
+        // Find tag 152 after the two strings and the fixed part of the base section.
+        TMemoryStream s{std::span<const uint8_t>(bytes)};
+        ReadStreamString(s);
+        ReadStreamString(s);
+        TTaggedProperty p;
+        bool found = false;
+        while (ReadTaggedProperty(s, p)) {
+            if (p.Tag == 152) {
+                EXPECT_EQ(int32_t(p.Block.size()), c.blockLength);
+                found = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(found) << c.count;
+    }
+}
+
+TEST_F(FigureRecord, LayerIndexIsThePositionInTheDrawing)
+{
+    FakeDrawing drawing;
+    TLayer stranger("elsewhere");
+    struct Case {
+        TDrawingServices* drawing;
+        TLayer* layer;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {&drawing, drawing.LayerAt(1), 1},
+        {&drawing, drawing.LayerAt(0), 0},
+        {&drawing, &stranger, -1},
+        {&drawing, nullptr, -1},
+        {nullptr, drawing.LayerAt(1), 0},
+    };
+    for (const Case& c : cases) {
+        auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, 0, 0, c.layer, true, c.drawing);
+        auto bytes = FigureRecordBytes(*line);
+        TMemoryStream s{std::span<const uint8_t>(bytes)};
+        ReadStreamString(s);
+        ReadStreamString(s);
+        TTaggedProperty p;
+        while (ReadTaggedProperty(s, p) && p.Tag != 21) {}
+        EXPECT_EQ(p.IntValue, c.index);
+    }
+}
+
+// ---- reading back --------------------------------------------------------------------------------------
+
+TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
+{
+    FakeDrawing drawing;
+    auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
+    line->Diagonal = true;
+    line->HatchStyle = 4;
+    line->GradientStyle = 5;
+    line->TextureStyle = 25;
+    line->RotationAngle = 0.75;
+    line->Angle = -0.5;
+    line->Radius = 6.5;
+    line->HatchSpacing = 1.25;
+    line->Id = -77;
+    line->ReservedA = 11;
+    line->ReservedB = 12;
+    line->FillColor2 = 0x445566;
+    line->TextureScale = 9;
+    line->Info = "a note";
+    line->CName = "user";
+    line->PictureFile = "tile.bmp";
+    line->ArrowHalfWidth = 2.5;
+    line->ArrowLength = 7.25;
+    line->CustomStream = std::make_unique<TMemoryStream>();
+    line->CustomStream->WriteInt32(0x01020304);
+    line->AttachedBitmap = std::make_unique<TBitmap>(3, 2);
+    line->AttachedBitmap->SetPixel(1, 1, 0x0000FF);
+    line->Children.push_back(TVertex::CreateAt(nullptr, true, nullptr, 4, 5));
+
+    auto bytes = FigureRecordBytes(*line);
+    auto read = Read(bytes, &drawing, drawing.LayerAt(0));
+    ASSERT_NE(read, nullptr);
+    auto* copy = dynamic_cast<TLine*>(read.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Name, line->Name);
+    EXPECT_EQ(copy->Layer, drawing.LayerAt(1));
+    EXPECT_TRUE(copy->Diagonal);
+    EXPECT_EQ(copy->RowStyle, 3);
+    EXPECT_EQ(copy->HatchStyle, 4);
+    EXPECT_EQ(copy->GradientStyle, 5);
+    EXPECT_EQ(copy->TextureStyle, 25);
+    EXPECT_EQ(copy->RotationAngle, 0.75);
+    EXPECT_EQ(copy->Angle, -0.5);
+    EXPECT_EQ(copy->Radius, 6.5);
+    EXPECT_EQ(copy->HatchSpacing, 1.25);
+    EXPECT_EQ(copy->PointCount, 2);
+    EXPECT_EQ(copy->PenWidth, 3);
+    EXPECT_EQ(copy->PenColor, 0x102030);
+    EXPECT_EQ(copy->PenStyle, 4);
+    EXPECT_EQ(copy->Id, -77);
+    EXPECT_EQ(copy->ReservedA, 11);
+    EXPECT_EQ(copy->ReservedB, 12);
+    EXPECT_EQ(copy->FillColor2, 0x445566);
+    EXPECT_EQ(copy->TextureScale, 9);
+    EXPECT_EQ(copy->Info, "a note");
+    EXPECT_EQ(copy->CName, "user");
+    EXPECT_EQ(copy->PictureFile, "tile.bmp");
+    EXPECT_EQ(copy->ArrowHalfWidth, 2.5);
+    EXPECT_EQ(copy->ArrowLength, 7.25);
+    EXPECT_EQ(copy->GetPoints(), line->GetPoints());
+    ASSERT_NE(copy->CustomStream, nullptr);
+    EXPECT_EQ(copy->CustomStream->Position(), 0);
+    EXPECT_EQ(copy->CustomStream->ReadInt32(), 0x01020304);
+    ASSERT_NE(copy->AttachedBitmap, nullptr);
+    EXPECT_EQ(copy->AttachedBitmap->Width(), 3);
+    EXPECT_EQ(copy->AttachedBitmap->Pixel(1, 1), 0x0000FF);
+    EXPECT_TRUE(copy->HasChildren);
+    ASSERT_EQ(copy->Children.size(), 1u);
+    EXPECT_NE(dynamic_cast<TVertex*>(copy->Children[0].get()), nullptr);
+    EXPECT_EQ(copy->Children[0]->GetPointAt(1), DoublePoint(4, 5));
+    // Writing the copy gives the same bytes.
+    EXPECT_EQ(FigureRecordBytes(*copy), bytes);
+}
+
+TEST_F(FigureRecord, ManyChildrenSurviveTheRoundTrip)
+{
+    for (int count : {255, 256, 300}) {
+        SCOPED_TRACE(count);
+        auto parent = TFigure::New<TTestRecorder>(nullptr, true, nullptr);
+        for (int i = 0; i < count; ++i)
+            parent->Children.push_back(TVertex::CreateAt(nullptr, true, nullptr, i, 0));
+        auto read = Read(FigureRecordBytes(*parent));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->HasChildren);
+        ASSERT_EQ(read->Children.size(), size_t(count));
+        EXPECT_EQ(read->Children.back()->GetPointAt(1).X, count - 1);
+    }
+}
+
+TEST_F(FigureRecord, PointBlockSetsTheCountAndNotifiesAddedPoints)
+{
+    auto bytes = RecordBuilder()
+                     .Int(24, 2)
+                     .Block(152, Doubles({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
+                     .End()
+                     .Bytes();
+    auto figure = Read(bytes);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->PointCount, 5);
+    EXPECT_EQ(figure->GetPointAt(5), DoublePoint(9, 10));
+    EXPECT_TRUE(figure->NotifyPointAdded);
+    EXPECT_TRUE(figure->BasePoints.empty());
+}
+
+TEST_F(FigureRecord, OlderTagsAreRead)
+{
+    using std::numbers::pi;
+    auto bytes = RecordBuilder()
+                     .Int(24, 2)
+                     .Block(150, Ints({105, -20, 0, 33}))
+                     .Int(22, 900)
+                     .Int(23, -450)
+                     .Int(25, 2)
+                     .Block(151, Ints({1, 2, 3, 4}))
+                     .End()
+                     .Double(220, 42)
+                     .Bytes();
+    auto figure = Read(bytes);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(figure->OldIntPoints);
+    EXPECT_EQ(figure->PointCount, 2);
+    EXPECT_DOUBLE_EQ(figure->GetPointAt(1).X, 10.5);
+    EXPECT_DOUBLE_EQ(figure->GetPointAt(1).Y, -2.0);
+    EXPECT_DOUBLE_EQ(figure->GetPointAt(2).X, 0.0);
+    EXPECT_DOUBLE_EQ(figure->GetPointAt(2).Y, 3.3);
+    EXPECT_DOUBLE_EQ(figure->RotationAngle, pi / 2);
+    EXPECT_DOUBLE_EQ(figure->Angle, -pi / 4);
+    // Tag 151 is for polylines: other classes skip the block by its length.
+    EXPECT_TRUE(figure->OldNodes.empty());
+    auto& seen = static_cast<TTestRecorder&>(*figure).Seen;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Tag, 220);
+}
+
+TEST_F(FigureRecord, OlderIntegerPointsNeverReadPastTheirBlock)
+{
+    // The count claims 1000 points; the block holds two pairs and a stray byte.
+    auto block = Ints({10, 20, 30, 40});
+    block.push_back(0x7F);
+    auto bytes = RecordBuilder().Int(24, 1000).Block(150, block).Int(26, 5).End().Bytes();
+    auto figure = Read(bytes);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->PenWidth, 5); // the tag after the block is read in step
+    EXPECT_EQ(figure->Points.size(), 2u);
+    EXPECT_EQ(figure->PointCount, 2);
+    EXPECT_EQ(figure->GetPointAt(2), DoublePoint(3, 4));
+}
+
+TEST_F(FigureRecord, ClaimedPointCountIsBoundedByThePointsRead)
+{
+    for (int32_t claimed : {INT32_MAX, -5, 3}) {
+        SCOPED_TRACE(claimed);
+        auto bytes = RecordBuilder().Block(152, Doubles({1, 2})).Int(24, claimed).End().Bytes();
+        auto figure = Read(bytes);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->PointCount, claimed < 0 ? 0 : 1);
+        figure->Move(1, 1); // walks only the points there are
+        EXPECT_EQ(figure->Points.size(), 1u);
+        EXPECT_EQ(figure->GetPointAt(1), claimed < 0 ? DoublePoint(1, 2) : DoublePoint(2, 3));
+    }
+}
+
+TEST_F(FigureRecord, UnknownTagsAreSkippedByTheirSize)
+{
+    auto bytes = RecordBuilder()
+                     .Bare(5)
+                     .Int(40, 1)
+                     .Byte(110, 2)
+                     .Word(130, 3)
+                     .Block(170, {1, 2, 3})
+                     .Text(200, "x")
+                     .Double(230, 4)
+                     .Bare(250)
+                     .Int(26, 7)
+                     .End()
+                     // Class section: every range is handed on except the empty ones.
+                     .Int(40, 0x11223344)
+                     .Bare(3)
+                     .Byte(100, 9)
+                     .Word(140, 0x0102)
+                     .Block(160, {7, 8})
+                     .Text(190, "text")
+                     .Double(225, 1.5)
+                     .Bare(245)
+                     .Bytes();
+    auto figure = Read(bytes);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->PenWidth, 7);
+    auto& seen = static_cast<TTestRecorder&>(*figure).Seen;
+    ASSERT_EQ(seen.size(), 6u);
+    struct Expect {
+        uint8_t tag;
+        int64_t size;
+        std::vector<uint8_t> bytes;
+    };
+    const Expect expected[] = {
+        {40, 4, {0x44, 0x33, 0x22, 0x11}},
+        {100, 1, {9}},
+        {140, 2, {0x02, 0x01}},
+        {160, 2, {7, 8}},
+        {190, 0, {'t', 'e', 'x', 't'}},
+        {225, 8, Doubles({1.5})},
+    };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].Tag, expected[i].tag);
+        EXPECT_EQ(seen[i].Size, expected[i].size);
+        EXPECT_EQ(seen[i].Bytes, expected[i].bytes);
+    }
+}
+
+TEST_F(FigureRecord, UnknownClassConsumesOnlyTheClassName)
+{
+    auto bytes = RecordBuilder("TNoSuchFigure", "n").End().Bytes();
+    TMemoryStream stream{std::span<const uint8_t>(bytes)};
+    EXPECT_EQ(ReadFigure(stream, nullptr, nullptr, true), nullptr);
+    EXPECT_EQ(stream.Position(), int64_t(std::string("TNoSuchFigure").size() + 1));
+}
+
+TEST_F(FigureRecord, ChildOfAnUnknownClassIsSkippedByItsLength)
+{
+    auto unknown = RecordBuilder("TNoSuchFigure", "n").Int(24, 9).End().Double(220, 1).Bytes();
+    auto known = FigureRecordBytes(*TVertex::CreateAt(nullptr, true, nullptr, 6, 7));
+    auto bytes = RecordBuilder().Byte(92, 2).Block(155, ChildrenBlock({unknown, known})).End().Bytes();
+    auto figure = Read(bytes);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_EQ(figure->Children.size(), 1u);
+    EXPECT_EQ(figure->Children[0]->GetPointAt(1), DoublePoint(6, 7));
+}
+
+TEST_F(FigureRecord, LayerIndexOutOfRangeKeepsTheGivenLayer)
+{
+    FakeDrawing drawing;
+    for (int32_t index : {-1, 2, 1000}) {
+        auto bytes = RecordBuilder().Int(21, index).End().Bytes();
+        auto figure = Read(bytes, &drawing, drawing.LayerAt(0));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->Layer, drawing.LayerAt(0)) << index;
+    }
+    auto bytes = RecordBuilder().Int(21, 1).End().Bytes();
+    EXPECT_EQ(Read(bytes, &drawing, nullptr)->Layer, drawing.LayerAt(1));
+    EXPECT_EQ(Read(bytes, nullptr, drawing.LayerAt(0))->Layer, drawing.LayerAt(0)); // no drawing
+}
+
+// ---- clones and the registry -------------------------------------------------------------------------
+
+TEST_F(FigureRecord, CloneEqualsTheOriginal)
+{
+    FakeDrawing drawing;
+    // Through the record: the same bytes, name and id included.
+    auto box = TFigure::New<TTestBox>(drawing.LayerAt(1), true, &drawing);
+    box->SetBox(1, 2, 5, 7);
+    box->PenColor = 0x00AA00;
+    box->Info = "box";
+    auto boxClone = box->Clone();
+    ASSERT_NE(boxClone, nullptr);
+    EXPECT_NE(dynamic_cast<TTestBox*>(boxClone.get()), nullptr);
+    EXPECT_EQ(FigureRecordBytes(*boxClone), FigureRecordBytes(*box));
+    EXPECT_EQ(boxClone->Layer, box->Layer);
+    EXPECT_EQ(boxClone->Drawing, box->Drawing);
+
+    // Lines and vertices copy directly: equal but for the new name and id.
+    struct Case {
+        const char* name;
+        std::unique_ptr<TFigure> figure;
+    };
+    auto line = TLine::CreateTwoPoint(2, 0, 0, 4, 3, 1, 0x0000FF, 2, drawing.LayerAt(0), true, &drawing);
+    line->Rotate(DoublePoint(1, 1), 0.3);
+    line->ArrowLength = 9;
+    line->ArrowHalfWidth = 4;
+    auto circle = TVertex::CreateAt<TCircleVertex>(drawing.LayerAt(1), true, &drawing, 3, 4);
+    circle->Radius = 7;
+    Case cases[] = {
+        {"line", std::move(line)},
+        {"vertex", TVertex::CreateAt(drawing.LayerAt(1), true, &drawing, 8, 9)},
+        {"circle vertex", std::move(circle)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clone = c.figure->Clone();
+        ASSERT_NE(clone, nullptr);
+        EXPECT_STREQ(clone->ClassName(), c.figure->ClassName());
+        EXPECT_NE(clone->Name, c.figure->Name);
+        clone->Name = c.figure->Name;
+        clone->Id = c.figure->Id;
+        EXPECT_EQ(FigureRecordBytes(*clone), FigureRecordBytes(*c.figure));
+        EXPECT_EQ(clone->BasePoints, c.figure->BasePoints);
+        EXPECT_EQ(clone->RotationCentre, c.figure->RotationCentre);
+        EXPECT_EQ(clone->Layer, c.figure->Layer);
+    }
+}
+
+TEST_F(FigureRecord, TheClassRegisteredLastWins)
+{
+    // A second class under the name "TTestBox" that makes discs.
+    TFigureClass impostor("TTestBox", [](TLayer* l, bool d, TDrawingServices* s) -> std::unique_ptr<TFigure> {
+        return std::make_unique<TTestDisc>(l, d, s);
+    });
+    auto box = TFigure::New<TTestBox>(nullptr, true, nullptr);
+    auto bytes = FigureRecordBytes(*box);
+    EXPECT_NE(dynamic_cast<TTestBox*>(Read(bytes).get()), nullptr);
+
+    RegisterFigureClass(impostor);
+    int count = FigureClassCount();
+    RegisterFigureClass(impostor); // no duplicates
+    EXPECT_EQ(FigureClassCount(), count);
+    EXPECT_EQ(FindFigureClass("TTestBox"), &impostor);
+    EXPECT_NE(dynamic_cast<TTestDisc*>(Read(bytes).get()), nullptr);
+    UnregisterFigureClass(impostor);
+    EXPECT_EQ(FindFigureClass("TTestBox"), &TTestBox::Class());
+    EXPECT_EQ(FindFigureClass("tline"), nullptr); // names are case-sensitive
+}
+
+TEST_F(FigureRecord, ReloadInPlaceRestoresTheState)
+{
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 4, 3, 0, 0, 0, nullptr, true, nullptr);
+    auto bytes = FigureRecordBytes(*line);
+    line->Move(10, 10);
+    line->ArrowLength = 1;
+    TMemoryStream stream{std::span<const uint8_t>(bytes)};
+    ReloadFigure(*line, stream);
+    EXPECT_EQ(line->GetPointAt(2), DoublePoint(4, 3));
+    EXPECT_EQ(line->ArrowLength, 3.5);
+}
+
+// ---- damaged records ------------------------------------------------------------------------------------
+
+std::vector<uint8_t> Nested(int depth)
+{
+    // A recorder figure holding one child, DEPTH levels deep.
+    std::vector<uint8_t> record = RecordBuilder().End().Bytes();
+    for (int i = 1; i < depth; ++i)
+        record = RecordBuilder().Byte(92, 1).Block(155, ChildrenBlock({record})).End().Bytes();
+    return record;
+}
+
+TEST_F(FigureRecord, DamagedRecordsFailCleanly)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    auto negativeLength = Ints({1, -5});
+    auto oversizeLength = Ints({1, 1000});
+    auto hugeCount = Ints({0x7FFFFFFF});
+    Case cases[] = {
+        {"no BaseEnd", RecordBuilder().Int(24, 1).Bytes()},
+        {"class name only", RecordBuilder("TTestRecorder", "").Bytes()},
+        {"name without terminator", {'T', 'T', 'e', 's', 't', 'R', 'e', 'c', 'o', 'r', 'd', 'e', 'r', 0, 'x'}},
+        {"cut integer", RecordBuilder().Raw({24, 1, 0}).Bytes()},
+        {"block longer than the record", RecordBuilder().Raw({152, 0xFF, 0xFF, 0, 0, 1, 2}).Bytes()},
+        {"negative block length", RecordBuilder().Raw({152, 0xFE, 0xFF, 0xFF, 0xFF}).Bytes()},
+        {"negative child length", RecordBuilder().Block(155, negativeLength).End().Bytes()},
+        {"oversize child length", RecordBuilder().Block(155, oversizeLength).End().Bytes()},
+        {"child count beyond the block", RecordBuilder().Block(155, hugeCount).End().Bytes()},
+        {"class section block cut", RecordBuilder().End().Raw({170, 9, 0, 0, 0, 1}).Bytes()},
+        {"class section string cut", RecordBuilder().End().Raw({190, 'a', 'b'}).Bytes()},
+        {"nested too deeply", Nested(MaxFigureNesting + 1)},
+        {"broken picture", RecordBuilder().Block(154, {'B', 'M', 1, 2, 3}).End().Bytes()},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(Read(c.bytes), std::exception);
+    }
+    // Within the cap nesting reads fine.
+    auto deep = Read(Nested(MaxFigureNesting));
+    ASSERT_NE(deep, nullptr);
+    int levels = 1;
+    for (TFigure* f = deep.get(); !f->Children.empty(); f = f->Children[0].get())
+        ++levels;
+    EXPECT_EQ(levels, MaxFigureNesting);
+}
+
+TEST_F(FigureRecord, NestingErrorNamesTheProblem)
+{
+    try {
+        Read(Nested(MaxFigureNesting + 5));
+        FAIL();
+    } catch (const EFigureRecordError& e) {
+        EXPECT_STREQ(e.what(), SFigureNestingTooDeep);
+    }
+    // The depth count recovers after the failure.
+    EXPECT_NE(Read(Nested(3)), nullptr);
+}
+
+} // namespace
+} // namespace orvane::test
