@@ -660,3 +660,87 @@ TEST(MetafileInterop, WeReadTheConvertersFile)
     EXPECT_LT(red.center().x(), blue.center().x());
     EXPECT_LT(red.center().y(), blue.center().y());
 }
+
+TEST(MetafilePlayer, TransparentBitmapsAndPatternBrushesSurviveTheRoundTrip)
+{
+    const auto bmp = testBitmap();
+    const TMetafile mf = recordSequence([&](TCanvas& c) {
+        c.TransparentBlt(10, 20, 32, 16, *bmp, 8, 0, 8, 8, clLime);
+        c.Brush().Bitmap = bmp;
+        c.Rectangle(0, 0, 50, 50);
+    });
+    TMetafile loaded;
+    loaded.LoadFromBytes(mf.SaveToBytes());
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(loaded, {0, 0, Side, Side});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+
+    const TCanvasCall* blt = canvas.Last("TransparentBlt");
+    ASSERT_TRUE(blt);
+    // x, y, w, h, sx, sy, sw, sh, transparent colour, source width and height
+    EXPECT_EQ(blt->args, (std::vector<int>{10, 20, 32, 16, 8, 0, 8, 8, clLime, 16, 8}));
+    const TCanvasCall* rect = canvas.Last("Rectangle");
+    ASSERT_TRUE(rect && rect->brush.Bitmap);
+    const TBitmap& pattern = *rect->brush.Bitmap;
+    ASSERT_EQ(pattern.Width(), 16);
+    ASSERT_EQ(pattern.Height(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(pattern.Pixel(x, y), bmp->Pixel(x, y)) << x << "," << y;
+}
+
+TEST(MetafilePlayer, WindowsMetafileBitmapsBecomeStretchedDibs)
+{
+    // STRETCHDIB of a 2 × 2 24-bit picture (bottom-up: green white / red blue).
+    std::vector<uint8_t> b;
+    auto u16 = [&](int v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<int>(v & 0xFFFF));
+        u16(static_cast<int>(v >> 16));
+    };
+    u32(WMF_PLACEABLE_KEY);
+    for (int v : {0, 0, 0, 100, 100, 96, 0, 0, 0})
+        u16(v);
+    for (int v : {1, 9, 0x300, 0, 0, 0, 0, 0, 0})
+        u16(v);
+    const uint8_t bits[] = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
+    const int words = 3 + 11 + 20 + 8;
+    u32(words);
+    u16(META_STRETCHDIB);
+    u32(SRCCOPY);
+    for (int v : {0, 2, 2, 0, 0, 50, 60, 10, 20}) // usage, src h, w, y, x, dest h, w, y, x
+        u16(v);
+    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(0), u32(0), u32(0), u32(0);
+    b.insert(b.end(), std::begin(bits), std::end(bits));
+    u32(3), u16(META_EOF);
+
+    TMetafile mf;
+    mf.LoadFromBytes(b);
+    const TEmfRecord* dib = nullptr;
+    for (const TEmfRecord& r : mf.Records())
+        if (r.Type() == EMR_STRETCHDIBITS)
+            dib = &r;
+    ASSERT_TRUE(dib);
+    const TEmrBitmap bm = DecodeBitmap(*dib);
+    EXPECT_EQ(bm.XDest, 20);
+    EXPECT_EQ(bm.YDest, 10);
+    EXPECT_EQ(bm.CxDest, 60);
+    EXPECT_EQ(bm.CyDest, 50);
+    EXPECT_EQ(bm.Rop, static_cast<uint32_t>(SRCCOPY));
+    ASSERT_EQ(bm.Image.size(), QSize(2, 2));
+    EXPECT_EQ(bm.Image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(bm.Image.pixel(1, 1), qRgb(255, 255, 255));
+
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas canvas(img);
+        PlayMetafile(canvas, mf, {0, 0, 100, 100});
+    }
+    EXPECT_TRUE(isRed(img, 30, 20));
+    EXPECT_EQ(img.pixel(70, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(70, 20), qRgb(0, 0, 255));
+}
