@@ -38,7 +38,10 @@ void decodeAll(const orvane::TMetafile& mf)
             case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEMONOBRUSH: DecodePatternBrush(r); break;
             case EMR_EXTCREATEFONTINDIRECTW: DecodeFont(r); break;
             case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: DecodeExtTextOut(r); break;
-            case EMR_STRETCHDIBITS: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: DecodeBitmap(r); break;
+            case EMR_STRETCHDIBITS: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT:
+            case EMR_ALPHABLEND: case EMR_SETDIBITSTODEVICE:
+                DecodeBitmap(r);
+                break;
             case EMR_EXTSELECTCLIPRGN: case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
                 DecodeRegion(r);
                 break;

@@ -52,8 +52,9 @@ constexpr uint32_t EMF_EOF_SIZE = 20;
 constexpr uint32_t EMF_LOGFONTW_SIZE = 92;
 constexpr uint32_t EMF_EXTTEXTOUT_FIXED = 76;
 constexpr uint32_t EMF_STRETCHDIBITS_FIXED = 80;
+constexpr uint32_t EMF_SETDIBITSTODEVICE_FIXED = 76;
 constexpr uint32_t EMF_BITBLT_FIXED = 100;
-constexpr uint32_t EMF_STRETCHBLT_FIXED = 108; // also TRANSPARENTBLT
+constexpr uint32_t EMF_STRETCHBLT_FIXED = 108; // also TRANSPARENTBLT and ALPHABLEND
 constexpr uint32_t DIB_INFOHEADER_SIZE = 40;
 
 // Stock objects: the object index with the high bit set.

@@ -4,6 +4,7 @@
 #include "platform/EmfRecords.h"
 #include "platform/Round.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cmath>
@@ -388,6 +389,41 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.FillRect(rc);
             canvas_.Brush() = keep;
         }
+        return;
+    }
+    if (r.Type() == EMR_ALPHABLEND) {
+        // The canvas's bitmaps have no alpha: pixels at least half covered
+        // are drawn (scaled by the constant alpha), the rest left out through
+        // a key colour the picture does not use.
+        const uint32_t constant = (b.Rop >> 16) & 0xFF;
+        QImage img = b.Image.convertToFormat(QImage::Format_ARGB32);
+        bool anyClear = false;
+        QSet<uint32_t> used;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128)
+                    anyClear = true;
+                else
+                    used.insert(row[x] & 0xFFFFFF);
+            }
+        }
+        uint32_t k = 0xFF00FF; // 0xRRGGBB
+        while (used.contains(k))
+            k = (k + 1) & 0xFFFFFF;
+        const TColor key = RGB(static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const bool clear = qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128;
+                row[x] = clear ? (0xFF000000 | k) : (row[x] | 0xFF000000);
+            }
+        }
+        const TBitmap source(img.convertToFormat(QImage::Format_RGB32));
+        if (anyClear)
+            canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, key);
+        else
+            canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, SRCCOPY);
         return;
     }
     const TBitmap source(b.Image);
@@ -802,7 +838,9 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
-    case EMR_TRANSPARENTBLT: bitmap(r); break;
+    case EMR_TRANSPARENTBLT:
+    case EMR_ALPHABLEND:
+    case EMR_SETDIBITSTODEVICE: bitmap(r); break;
     case EMR_PAINTRGN: {
         const TEmrRegion g = DecodeRegion(r);
         HRGN region = deviceRegion(g.Rects);

@@ -744,3 +744,35 @@ TEST(MetafilePlayer, WindowsMetafileBitmapsBecomeStretchedDibs)
     EXPECT_EQ(img.pixel(70, 50), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(70, 20), qRgb(0, 0, 255));
 }
+
+TEST(MetafilePlayer, AlphaBlendsAndDeviceBitsPlay)
+{
+    // ALPHABLEND of 2 × 1 pixels, premultiplied: opaque red, then clear.
+    TEmfRecordBuilder blend(EMR_ALPHABLEND);
+    blend.Rect({0, 0, 19, 9}).I32(0).I32(0).I32(20).I32(10).U32(0x01FF0000); // source alpha, constant 255
+    blend.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(DIB_RGB_COLORS);
+    blend.U32(108).U32(40).U32(148).U32(8).I32(2).I32(1);
+    blend.U32(40).I32(2).I32(1).U16(1).U16(32).U32(BI_RGB).U32(8).U32(0).U32(0).U32(0).U32(0);
+    blend.U8(0).U8(0).U8(255).U8(255).U8(0).U8(0).U8(0).U8(0);
+    // SETDIBITSTODEVICE of 2 × 2 pixels (bottom-up: green white / red blue) at (30, 40).
+    TEmfRecordBuilder bits(EMR_SETDIBITSTODEVICE);
+    bits.Rect({30, 40, 31, 41}).I32(30).I32(40).I32(0).I32(0).I32(2).I32(2);
+    bits.U32(76).U32(40).U32(116).U32(16).U32(DIB_RGB_COLORS).U32(0).U32(2);
+    bits.U32(40).I32(2).I32(2).U16(1).U16(24).U32(BI_RGB).U32(16).U32(0).U32(0).U32(0).U32(0);
+    for (int v : {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0})
+        bits.U8(static_cast<uint8_t>(v));
+    const TMetafile mf = handMade({blend.Finish(), bits.Finish()});
+
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas canvas(img);
+        TMetafilePlayer player(canvas);
+        player.Play(mf, {0, 0, 100, 100});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+    }
+    EXPECT_TRUE(isRed(img, 5, 5));
+    EXPECT_EQ(img.pixel(15, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(isRed(img, 30, 40));
+    EXPECT_EQ(img.pixel(31, 40), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(30, 41), qRgb(0, 255, 0));
+}
