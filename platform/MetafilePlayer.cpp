@@ -4,7 +4,6 @@
 #include "platform/EmfRecords.h"
 #include "platform/Round.h"
 
-#include <QSet>
 #include <QString>
 
 #include <cmath>
@@ -398,18 +397,18 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
         const uint32_t constant = (b.Rop >> 16) & 0xFF;
         QImage img = b.Image.convertToFormat(QImage::Format_ARGB32);
         bool anyClear = false;
-        QSet<uint32_t> used;
+        std::vector<bool> used(1u << 24); // colours of the drawn pixels, 0xRRGGBB
         for (int y = 0; y < img.height(); ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             for (int x = 0; x < img.width(); ++x) {
                 if (qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128)
                     anyClear = true;
                 else
-                    used.insert(row[x] & 0xFFFFFF);
+                    used[row[x] & 0xFFFFFF] = true;
             }
         }
-        uint32_t k = 0xFF00FF; // 0xRRGGBB
-        while (used.contains(k))
+        uint32_t k = 0xFF00FF;
+        for (uint32_t tries = 0; used[k] && tries < (1u << 24); ++tries)
             k = (k + 1) & 0xFFFFFF;
         const TColor key = RGB(static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
         for (int y = 0; y < img.height(); ++y) {
