@@ -923,3 +923,45 @@ TEST(MetafileRecording, TextOutlinesWidenedPathsAndLaidOutText)
     // The outlines and the widened path drew nothing.
     EXPECT_GE(mf.Header().Bounds.Top, 200);
 }
+
+TEST(WindowsMetafile, PatternBrushesAndBitBlitsCarryTheirBitmaps)
+{
+    // A 2 × 2 24-bit DIB, bottom-up: green white / red blue.
+    TBytes dib;
+    dib.u32(40).u32(2).u32(2).u16(1).u16(24).u32(BI_RGB).u32(16).u32(0).u32(0).u32(0).u32(0);
+    for (int v : {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0})
+        dib.b.push_back(static_cast<uint8_t>(v));
+    const std::string dibBytes(dib.b.begin(), dib.b.end());
+
+    TBytes body;
+    wmfRecord(body, META_DIBCREATEPATTERNBRUSH, {BS_DIBPATTERNPT, DIB_RGB_COLORS}, dibBytes);
+    wmfRecord(body, META_DIBCREATEPATTERNBRUSH, {BS_PATTERN, 0}, dibBytes); // device-dependent: slot taken, not read
+    wmfRecord(body, META_CREATEPENINDIRECT, {PS_SOLID, 1, 0, 0, 0});
+    wmfRecord(body, META_SELECTOBJECT, {0});
+    wmfRecord(body, META_SELECTOBJECT, {1});
+    wmfRecord(body, META_SELECTOBJECT, {2});
+    wmfRecord(body, META_DIBBITBLT, {0x0020, 0x00CC, 0, 0, 2, 2, 30, 40}, dibBytes); // SRCCOPY, ySrc, xSrc, h, w, y, x
+    wmfRecord(body, META_EOF, {});
+    TBytes file;
+    file.u16(1).u16(9).u16(0x0300).u32(0).u16(3).u32(0).u16(0);
+    file.b.insert(file.b.end(), body.b.begin(), body.b.end());
+    TMetafile mf;
+    mf.LoadFromBytes(file.b);
+
+    const std::vector<uint32_t> types = typesOf(mf);
+    EXPECT_EQ(std::vector<uint32_t>(types.begin() + 5, types.end()),
+              (std::vector<uint32_t>{EMR_CREATEDIBPATTERNBRUSHPT, EMR_CREATEPEN, EMR_SELECTOBJECT, EMR_SELECTOBJECT,
+                                     EMR_STRETCHDIBITS, EMR_EOF}));
+    const TEmrPatternBrush brush = DecodePatternBrush(*find(mf, EMR_CREATEDIBPATTERNBRUSHPT)[0]);
+    EXPECT_EQ(brush.Index, 1u);
+    ASSERT_EQ(brush.Pattern.size(), QSize(2, 2));
+    EXPECT_EQ(brush.Pattern.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(DecodePen(*find(mf, EMR_CREATEPEN)[0]).Index, 3u);
+    EXPECT_EQ(find(mf, EMR_SELECTOBJECT)[1]->U32(8), 3u);
+    const TEmrBitmap blit = DecodeBitmap(*find(mf, EMR_STRETCHDIBITS)[0]);
+    EXPECT_EQ(blit.XDest, 40);
+    EXPECT_EQ(blit.YDest, 30);
+    EXPECT_EQ(blit.CxDest, 2);
+    EXPECT_EQ(blit.CySrc, 2);
+    EXPECT_EQ(blit.Image.pixel(1, 0), qRgb(0, 0, 255));
+}
