@@ -4,6 +4,7 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
+#include "geometry/Utilities.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
@@ -51,6 +52,7 @@ int NextSelectOrder()
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : InDrawing(inDrawing), Layer(layer), Drawing(drawing)
 {
+    handle_ = HandleRegistry::Add<TFigure>(this);
     Name = TFigure::MakeDefaultName();
     if (drawing) {
         VertZero = drawing->VerticalZero();
@@ -80,6 +82,7 @@ TFigure::~TFigure()
     for (TFigure* inside : InsideObjects)
         inside->IsInside = false;
     InsideObjects.clear();
+    HandleRegistry::Unregister(handle_);
 }
 
 void TFigure::InitDefaults()
@@ -233,6 +236,15 @@ void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
 void TFigure::MarkChanged() { ShapeChanged = true; }
+void TFigure::SetHatchFill(uint8_t, TColor, TColor, double) { BrushStyle = 21; }
+void TFigure::SetGradientFill(uint8_t, TColor, TColor) { BrushStyle = 22; }
+void TFigure::SetPatternFill(uint8_t, int) { BrushStyle = 23; }
+
+void TFigure::SetPictureFill(const std::string&, int)
+{
+    BrushStyle = 23;
+    TextureStyle = 25;
+}
 void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
 void TFigure::PopupItemClick(int) {}

@@ -71,7 +71,7 @@ constexpr TColor LayerDefaultColor = -255;
 using TFigureList = std::vector<TFigure*>;
 using TOwnedFigureList = std::vector<std::unique_ptr<TFigure>>;
 
-class TFigure : public Registered<TFigure> {
+class TFigure {
 public:
     // Create: the defaults of every field. Creators call InitDefaults right
     // after (TFigureClass::Create does the default name; see also New).
@@ -95,7 +95,7 @@ public:
     virtual const TFigureClass* FigureClass() const { return nullptr; }
     // The figure's id in the handle registry: the value given out as the
     // figure's handle and passed to the user-draw and user-hit-test events.
-    THandle UserHandle() const { return Handle(); }
+    THandle UserHandle() const { return handle_; }
 
     // ---- fields ----------------------------------------------------------------
 
@@ -227,6 +227,12 @@ public:
     virtual void Deselect();
     virtual void RefreshHandles();
     virtual void SelectForRotation();
+    // The extended fill's kinds: the base sets BrushStyle 21, 22 or 23 (and
+    // TextureStyle 25 for a picture); the figure fill keeps the details.
+    virtual void SetHatchFill(uint8_t hatchStyle, TColor color, TColor backColor, double spacing);
+    virtual void SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color2);
+    virtual void SetPatternFill(uint8_t textureStyle, int scale);
+    virtual void SetPictureFill(const std::string& fileName, int scale);
     virtual void DrawHandles(TQVDrawEngine& engine, bool grayed);
     virtual void DrawDecorations(TQVDrawEngine& engine);
     virtual void DrawDecorationsDetail(TQVDrawEngine& engine);
@@ -320,6 +326,11 @@ protected:
     virtual bool ReadsOldNodes() const { return false; }
 
     friend class TFigureClass;
+
+private:
+    // Registered from the constructor's own body of code, so that the
+    // registry never sees the figure as anything but a TFigure.
+    THandle handle_ = 0;
 };
 
 // The primitive figures that the base uses as tracers and drag copies for
@@ -337,6 +348,5 @@ double SnappedTurn(double from, double to);
 
 // The global counter of selections; every Select takes the next value.
 int NextSelectOrder();
-
 
 } // namespace orvane

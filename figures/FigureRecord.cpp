@@ -114,15 +114,20 @@ void TFigure::SaveToStream(TStream& stream)
         WriteTaggedBlock(154, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
     }
 
-    TMemoryStream children;
-    children.WriteInt32(static_cast<int32_t>(Children.size()));
-    for (auto& child : Children) {
-        TMemoryStream record;
-        child->SaveToStream(record);
-        children.WriteInt32(static_cast<int32_t>(record.Size()));
-        record.SaveToStream(children);
+    if (Children.empty()) {
+        const uint8_t none[4] = {0, 0, 0, 0};
+        WriteTaggedBlock(155, stream, none, 4);
+    } else {
+        TMemoryStream children;
+        children.WriteInt32(static_cast<int32_t>(Children.size()));
+        for (auto& child : Children) {
+            TMemoryStream record;
+            child->SaveToStream(record);
+            children.WriteInt32(static_cast<int32_t>(record.Size()));
+            record.SaveToStream(children);
+        }
+        WriteTaggedStream(155, stream, children);
     }
-    WriteTaggedStream(155, stream, children);
 
     WriteTaggedString(181, stream, Info);
     WriteTaggedString(182, stream, CName);
@@ -259,7 +264,9 @@ void TFigure::LoadBase(TStream& stream)
         case TTagKind::tkNone:
             break;
         }
-        if (property.Kind == TTagKind::tkString && property.Text == FigureBaseEnd)
+        // Only the marker's own tag ends the section: a note, user class
+        // name or file name that reads "BaseEnd" is kept as text.
+        if (tag == 180 && property.Text == FigureBaseEnd)
             break;
     }
 

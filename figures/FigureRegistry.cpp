@@ -24,12 +24,7 @@ TFigureClass::TFigureClass(std::string name, TFactory factory)
 {
 }
 
-TFigureClass::~TFigureClass()
-{
-    // Class objects live to the end of the program; their prototype may
-    // outlive the handle registry there, so it is left to the system.
-    (void)prototype_.release();
-}
+TFigureClass::~TFigureClass() = default;
 
 std::unique_ptr<TFigure> TFigureClass::Create(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const
 {
@@ -46,26 +41,27 @@ std::unique_ptr<TFigure> TFigureClass::CreateDefault(TLayer* layer, bool inDrawi
     return figure;
 }
 
-const TFigure& TFigureClass::prototype() const
+// The class operations read no state of the figure: a bare figure of the
+// class answers them (made for the call: tools ask seldom, and a figure kept
+// for the life of the program would outlive the handle registry).
+std::unique_ptr<TFigure> TFigureClass::prototype() const
 {
-    if (!prototype_)
-        prototype_ = Create(nullptr, false, nullptr);
-    return *prototype_;
+    return Create(nullptr, false, nullptr);
 }
 
-uint8_t TFigureClass::ShapeKind() const { return prototype().ShapeKind(); }
-bool TFigureClass::FinishOnFirstClick() const { return prototype().FinishOnFirstClick(); }
-bool TFigureClass::RefreshOnReselect() const { return prototype().RefreshOnReselect(); }
+uint8_t TFigureClass::ShapeKind() const { return prototype()->ShapeKind(); }
+bool TFigureClass::FinishOnFirstClick() const { return prototype()->FinishOnFirstClick(); }
+bool TFigureClass::RefreshOnReselect() const { return prototype()->RefreshOnReselect(); }
 
 std::unique_ptr<TFigure> TFigureClass::CreateTracer(double x, double y) const
 {
-    return prototype().CreateTracer(x, y);
+    return prototype()->CreateTracer(x, y);
 }
 
 std::unique_ptr<TFigure> TFigureClass::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                         TFigure& tracer) const
 {
-    return prototype().CreateFromTracer(drawing, layer, tracer);
+    return prototype()->CreateFromTracer(drawing, layer, tracer);
 }
 
 void RegisterFigureClass(const TFigureClass& figureClass)

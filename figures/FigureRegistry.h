@@ -7,7 +7,7 @@
 // A TFigureClass stands for a figure class: it makes figures of the class
 // (Create: the constructor and the default name, without InitDefaults) and
 // answers the class operations (ShapeKind, FinishOnFirstClick,
-// RefreshOnReselect, CreateTracer, CreateFromTracer) through a prototype.
+// RefreshOnReselect, CreateTracer, CreateFromTracer) through a bare figure.
 
 #include "figures/Figure.h"
 
@@ -41,11 +41,10 @@ public:
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const;
 
 private:
-    const TFigure& prototype() const;
+    std::unique_ptr<TFigure> prototype() const;
 
     std::string name_;
     TFactory factory_;
-    mutable std::unique_ptr<TFigure> prototype_;
 };
 
 // Appends Class unless it is already listed.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvane {
 
@@ -19,6 +20,38 @@ int middleSquare(int k)
 int radial(int squared)
 {
     return Round(std::sqrt(static_cast<double>(squared)));
+}
+
+// The largest squared distance of the radial styles: 180² + 181².
+constexpr int MaxRadialSquare = 180 * 180 + 181 * 181;
+
+// round(√d) for d = 0 .. MaxRadialSquare (all within 0..255).
+const std::vector<uint8_t>& roundedRoots()
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(MaxRadialSquare + 1);
+        for (int d = 0; d <= MaxRadialSquare; ++d)
+            t[static_cast<size_t>(d)] = static_cast<uint8_t>(std::clamp(radial(d), 0, 255));
+        return t;
+    }();
+    return table;
+}
+
+// One axis's term of the squared distance of a radial style (1..9).
+int GradientIndexSquare(int style, int k, bool column)
+{
+    switch (style) {
+    case 1: return column ? middleSquare(k) : (180 - k) * (180 - k);
+    case 2: return column ? middleSquare(k) : k * k;
+    case 3: return column ? middleSquare(k) : (180 - k) * (180 - k);
+    case 4: return column ? k * k : middleSquare(k);
+    case 5: return column ? (180 - k) * (180 - k) : middleSquare(k);
+    case 6: return k * k;
+    case 7: return column ? (180 - k) * (180 - k) : k * k;
+    case 8: return column ? k * k : (180 - k) * (180 - k);
+    case 9: return (180 - k) * (180 - k);
+    default: return 0;
+    }
 }
 
 } // namespace
@@ -117,11 +150,27 @@ void MakeGradientImage(TColor Color1, TColor Color2, int Style, QImage& Image)
         out.setDotsPerMeterX(Image.dotsPerMeterX());
         out.setDotsPerMeterY(Image.dotsPerMeterY());
     }
+    // The radial styles: the squared distance of each column and of each row
+    // to the style's centre, added per pixel and looked up in a table of
+    // rounded square roots.
+    const bool radialStyle = Style <= 9;
+    std::vector<int> columnSquares, rowSquares;
+    if (radialStyle) {
+        columnSquares.resize(static_cast<size_t>(size.width()));
+        rowSquares.resize(static_cast<size_t>(size.height()));
+        for (int x = 0; x < size.width(); ++x)
+            columnSquares[static_cast<size_t>(x)] = GradientIndexSquare(Style, x, true);
+        for (int y = 0; y < size.height(); ++y)
+            rowSquares[static_cast<size_t>(y)] = GradientIndexSquare(Style, y, false);
+    }
+    const std::vector<uint8_t>& roots = roundedRoots();
     // At most 362 x 362 pixels, written once per fill.
     for (int y = 0; y < size.height(); ++y) {
         uint8_t* line = out.scanLine(y);
         for (int x = 0; x < size.width(); ++x) {
-            const int index = std::clamp(GradientIndex(Style, x, y), 0, 255);
+            const int index = radialStyle
+                ? roots[static_cast<size_t>(columnSquares[static_cast<size_t>(x)] + rowSquares[static_cast<size_t>(y)])]
+                : std::clamp(GradientIndex(Style, x, y), 0, 255);
             const TRampEntry& e = ramp[static_cast<size_t>(index)];
             if (format == QImage::Format_BGR888) {
                 line[3 * x] = e.B;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/BmpFile.h"
 // Numbers of the enhanced and Windows metafile formats: record types, object
 // styles, map modes and stock objects, as the published format descriptions
 // give them. Layouts of the records are read and written field by field
@@ -104,10 +106,8 @@ constexpr int32_t FW_BOLD = 700;
 constexpr uint32_t ETO_GLYPH_INDEX = 0x0010;
 constexpr uint32_t ETO_PDY = 0x2000;
 
-// Device-independent bitmap colour use and compression.
+// Device-independent bitmap colour use (the compression codes are in BmpFile.h).
 constexpr uint32_t DIB_RGB_COLORS = 0;
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_BITFIELDS = 3;
 
 // Windows metafile record functions (the function word of each record).
 enum TWmfFunction : uint16_t {

@@ -3,7 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/MetafilePlayer.h"
-#include "platform/OleBitmapForm.h"
+#include "platform/BmpFile.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -209,7 +209,7 @@ void TMFSOle::LoadFromBytes(const uint8_t* data, size_t size)
         break;
     case opBitmap:
         try {
-            bitmap = DecodeOleBitmap(picture);
+            bitmap = ReadBmpBitmap(picture.data(), picture.size());
         } catch (const std::exception&) {
             throw EOleError("Embedded object picture is damaged");
         }
@@ -279,7 +279,7 @@ std::vector<uint8_t> TMFSOle::SaveToBytes() const
     if (pictureKind_ == opMetafile && metafile_)
         picture = metafile_->SaveToBytes();
     else if (pictureKind_ == opBitmap && bitmap_)
-        picture = EncodeOleBitmap(*bitmap_);
+        picture = WriteBmpImage(bitmap_->Image(), 24);
 
     std::vector<uint8_t> out(Signature, Signature + sizeof(Signature));
     putU32(out, FormVersion);

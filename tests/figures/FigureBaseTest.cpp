@@ -346,6 +346,30 @@ TEST(FigureStyles, SetStyleValueByIndex)
         EXPECT_NE((*figure).*(c.field), 42);
 }
 
+TEST(FigureStyles, ExtendedFillKindsAndClearFill)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFigure&)> apply;
+        int brushStyle;
+        uint8_t textureStyle;
+    };
+    const Case cases[] = {
+        {"hatch", [](TFigure& f) { f.SetHatchFill(3, 0, 0xFFFFFF, 1.5); }, 21, 0},
+        {"gradient", [](TFigure& f) { f.SetGradientFill(2, 0, 0xFF); }, 22, 0},
+        {"texture", [](TFigure& f) { f.SetPatternFill(4, 2); }, 23, 0},
+        {"picture", [](TFigure& f) { f.SetPictureFill("tile.bmp", 2); }, 23, 25},
+        {"clear", [](TFigure& f) { f.ClearFill(); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto figure = TFigure::New<TFigure>(nullptr, true, nullptr);
+        c.apply(*figure);
+        EXPECT_EQ(figure->BrushStyle, c.brushStyle);
+        EXPECT_EQ(figure->TextureStyle, c.textureStyle);
+    }
+}
+
 TEST(FigureNames, DefaultNameIsTheClassNameWithoutItsLetterAndTheHandle)
 {
     auto line = MakeLine(0, 0, 1, 1);

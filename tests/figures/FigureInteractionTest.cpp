@@ -7,6 +7,7 @@
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
 #include "figures/Vertex.h"
+#include "platform/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -673,6 +674,90 @@ TEST_F(FigureInteraction, GluedEndsAreMarked)
     TPoint end = FakeDrawing::Device(20, 20);
     EXPECT_EQ(drawing.Pixel(end.X + 2, end.Y), 0x0000FF); // the plus marker
     EXPECT_EQ(drawing.Pixel(end.X + 2, end.Y + 2), 0xFFFFFF);
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+class FigureDecorations : public FigureInteraction {};
+
+TEST_F(FigureDecorations, CentreMarkDrawsInXor)
+{
+    auto tracer = TLine::Class().CreateTracer(10, 10);
+    tracer->TraceMove(1, 20, 10);
+    tracer->RotationCentre = DoublePoint(50, 40);
+    tracer->DrawWithCentreMark(drawing.engine, false);
+    TPoint c = FakeDrawing::Device(50, 40);
+    EXPECT_EQ(drawing.Pixel(c.X, c.Y), 0xFF00FF);     // the disc: white XOR green
+    EXPECT_EQ(drawing.Pixel(c.X - 6, c.Y), 0xFF00FF); // the ring of radius 6
+    EXPECT_EQ(drawing.Pixel(c.X + 5, c.Y + 5), 0xFFFFFF);
+    tracer->DrawWithCentreMark(drawing.engine, false);
+    EXPECT_EQ(CountPixels(0xFFFFFF), FakeDrawing::ImageWidth * FakeDrawing::ImageHeight);
+}
+
+TEST_F(FigureDecorations, InfoTextAndAttachedPicture)
+{
+    auto* line = AddLine(20, 30, 60, 30);
+    line->Info = "Note";
+    line->DrawDecorations(drawing.engine);
+    EXPECT_EQ(CountPixels(0xFFFFFF), FakeDrawing::ImageWidth * FakeDrawing::ImageHeight); // ShowInfo off
+    line->ShowInfo = true;
+    line->DrawDecorations(drawing.engine);
+    // Black text centred 3 mm beyond the extent's larger Y edge.
+    drawing.canvas.EndPaint();
+    TPoint centre = FakeDrawing::Device(40, 33);
+    int dark = 0, far = 0;
+    for (int y = 0; y < FakeDrawing::ImageHeight; ++y)
+        for (int x = 0; x < FakeDrawing::ImageWidth; ++x)
+            if (drawing.Pixel(x, y) == 0) {
+                bool near = std::abs(x - centre.X) < 40 && std::abs(y - centre.Y) < 20;
+                (near ? dark : far)++;
+            }
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(far, 0);
+
+    drawing.image.fill(Qt::white);
+    line->ShowInfo = false;
+    line->AttachedBitmap = std::make_unique<TBitmap>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            line->AttachedBitmap->SetPixel(x, y, 0x00FF00);
+    line->DrawDecorations(drawing.engine);
+    EXPECT_GT(CountPixels(0x00FF00), 30);
+}
+
+TEST_F(FigureDecorations, RegionExtentAndRegionHits)
+{
+    auto* vertex = drawing.Add(TVertex::CreateAt<TCircleVertex>(nullptr, true, &drawing, 40, 40));
+    double maxX = 1, maxY = 2, minX = 3, minY = 4;
+    vertex->GetRegionExtent(maxX, maxY, minX, minY);
+    EXPECT_EQ(maxX, 1); // no region yet: unchanged
+    vertex->Draw(drawing.engine, false);
+    vertex->GetRegionExtent(maxX, maxY, minX, minY);
+    EXPECT_NEAR(maxX, 44, 0.5);
+    EXPECT_NEAR(minX, 36, 0.5);
+    EXPECT_NEAR(maxY, 44, 0.5);
+    EXPECT_NEAR(minY, 36, 0.5);
+    EXPECT_TRUE(vertex->HitTestRegion(42, 41));
+    EXPECT_FALSE(vertex->HitTestRegion(50, 50));
+    vertex->Move(100, 0); // the region goes with the move
+    EXPECT_EQ(vertex->RgnHandle, 0u);
+    EXPECT_FALSE(vertex->HitTestRegion(42, 41));
+}
+
+TEST_F(FigureDecorations, LayerVisibility)
+{
+    auto* line = AddLine(0, 0, 1, 1);
+    EXPECT_TRUE(line->IsOnVisibleLayer());
+    drawing.LayerAt(0)->Mode = 1;
+    EXPECT_FALSE(line->IsOnVisibleLayer());
+    drawing.LayerAt(0)->Mode = 2;
+    EXPECT_TRUE(line->IsOnVisibleLayer());
+    line->Layer = nullptr;
+    EXPECT_TRUE(line->IsOnVisibleLayer());
 }
 
 } // namespace

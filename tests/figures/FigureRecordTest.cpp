@@ -557,3 +557,74 @@ TEST_F(FigureRecord, NestingErrorNamesTheProblem)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST(FigureRecordText, FieldsThatReadLikeTheMarkerSurviveTheRoundTrip)
+{
+    RegisterBaseFigureClasses();
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, 0, 0, nullptr, true, nullptr);
+    line->Info = "BaseEnd";
+    line->CName = "BaseEnd";
+    line->PictureFile = "tile.bmp";
+    line->ArrowLength = 6;
+    auto bytes = FigureRecordBytes(*line);
+    TMemoryStream stream{std::span<const uint8_t>(bytes)};
+    auto read = ReadFigure(stream, nullptr, nullptr, true);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Info, "BaseEnd");
+    EXPECT_EQ(read->CName, "BaseEnd");
+    EXPECT_EQ(read->PictureFile, "tile.bmp");
+    EXPECT_EQ(static_cast<TLine&>(*read).ArrowLength, 6);
+    EXPECT_EQ(FigureRecordBytes(*read), bytes);
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// A class that keeps the integer nodes of the oldest records, as polylines do.
+class TNodeKeeper : public TFigure {
+    ORVANE_FIGURE_CLASS(TNodeKeeper)
+public:
+    using TFigure::TFigure;
+
+protected:
+    bool ReadsOldNodes() const override { return true; }
+};
+ORVANE_DEFINE_FIGURE_CLASS(TNodeKeeper)
+
+TEST(FigureRecordNodes, OldNodesAreReadForTheClassesThatKeepThemAndNeverPastTheBlock)
+{
+    RegisterFigureClass(TNodeKeeper::Class());
+    struct Case {
+        int32_t claimed;
+        std::vector<int32_t> block;
+        std::vector<TPoint> nodes;
+    };
+    const Case cases[] = {
+        {2, {1, 2, 3, 4}, {Point(1, 2), Point(3, 4)}},
+        {1, {1, 2, 3, 4}, {Point(1, 2)}},
+        {1000, {5, 6, 7}, {Point(5, 6)}}, // the count claims more than the block holds
+        {-3, {5, 6}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        TMemoryStream block;
+        for (int32_t v : c.block)
+            block.WriteInt32(v);
+        std::vector<uint8_t> bytes(block.Bytes().begin(), block.Bytes().end());
+        auto record = RecordBuilder("TNodeKeeper", "n").Int(25, c.claimed).Block(151, bytes).Int(26, 4).End().Bytes();
+        auto figure = Read(record);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->OldNodes, c.nodes);
+        EXPECT_EQ(figure->PenWidth, 4);
+    }
+    UnregisterFigureClass(TNodeKeeper::Class());
+}
+
+} // namespace
+} // namespace orvane::test

@@ -49,11 +49,13 @@ TEST(Gradients, CornerAndCentrePixelsOfEveryStyle)
         const int want[5] = {c.corners[0], c.corners[1], c.corners[2], c.corners[3], c.centre};
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(image.pixel(at[i]), qRgb(want[i], want[i], want[i])) << at[i].x() << "," << at[i].y();
-        // Every index lies within the ramp.
+        // Every index lies within the ramp, and every pixel is its index's
+        // entry (the radial styles draw through a table of roots).
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
                 const int i = GradientIndex(c.style, x, y);
                 ASSERT_TRUE(i >= 0 && i <= 255) << x << "," << y;
+                ASSERT_EQ(image.pixel(x, y), qRgb(i, i, i)) << x << "," << y;
             }
     }
 }
