@@ -620,28 +620,17 @@ TEST(MetafileInterop, ConverterReadsOurFile)
     EXPECT_NEAR(blue.top(), red.bottom() + 1, 2);
 }
 
-// And we read theirs: a picture the converter writes as EMF plays here.
-TEST(MetafileInterop, WeReadTheConvertersFile)
+// Squares.svg of the tests below, as a converter from the system writes it:
+// the red square in the top-left quarter, the blue one in the bottom-right.
+const char* const SquaresSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+    "<rect x='0' y='0' width='50' height='50' fill='#ff0000'/>"
+    "<rect x='50' y='50' width='50' height='50' fill='#0000ff'/></svg>";
+
+static void ExpectSquaresPlay(const std::string& emfFile)
 {
-    QTemporaryDir dir;
-    bool office = false;
-    const QString program = converter(dir, office);
-    if (program.isEmpty())
-        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
-    const QString svg = dir.filePath("squares.svg");
-    {
-        QFile f(svg);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
-                "<rect x='0' y='0' width='50' height='50' fill='#ff0000'/>"
-                "<rect x='50' y='50' width='50' height='50' fill='#0000ff'/></svg>");
-    }
-    QProcess p;
-    p.start(program, convertArgs(dir, office, svg, "emf"));
-    ASSERT_TRUE(p.waitForFinished(120000));
     TMetafile mf;
-    ASSERT_NO_THROW(mf.LoadFromFile(dir.filePath("squares.emf").toStdString()))
-        << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    ASSERT_NO_THROW(mf.LoadFromFile(emfFile));
     ASSERT_GT(mf.Records().size(), 2u);
 
     QImage img = blank(200, 200);
@@ -659,6 +648,33 @@ TEST(MetafileInterop, WeReadTheConvertersFile)
     EXPECT_NEAR(blue.width(), red.width(), 4);
     EXPECT_LT(red.center().x(), blue.center().x());
     EXPECT_LT(red.center().y(), blue.center().y());
+}
+
+// We read other programs' files: LibreOffice's EMF of the squares (the
+// fixture was made with Debian's LibreOffice 7.4 from SquaresSvg) plays here.
+TEST(MetafileInterop, WeReadAnotherProgramsFile)
+{
+    ExpectSquaresPlay(ORVANE_FIXTURES "/libreoffice-squares.emf");
+}
+
+// And a fresh one, where a converter is installed.
+TEST(MetafileInterop, WeReadTheConvertersFile)
+{
+    QTemporaryDir dir;
+    bool office = false;
+    const QString program = converter(dir, office);
+    if (program.isEmpty())
+        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
+    const QString svg = dir.filePath("squares.svg");
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SquaresSvg);
+    }
+    QProcess p;
+    p.start(program, convertArgs(dir, office, svg, "emf"));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ExpectSquaresPlay(dir.filePath("squares.emf").toStdString());
 }
 
 TEST(MetafilePlayer, TransparentBitmapsAndPatternBrushesSurviveTheRoundTrip)
