@@ -1,5 +1,6 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Vertex.h"
@@ -105,6 +106,10 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TEllipse::Class());
+    RegisterFigureClass(TCircle::Class());
+    RegisterFigureClass(TArc::Class());
+    InstallRoundPrimitives();
     InstallPatternFigureReader();
 }
 

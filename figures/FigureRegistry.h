@@ -56,7 +56,8 @@ const TFigureClass* FindFigureClass(std::string_view name);
 int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
-// Registers the classes of this library: TLine, TVertex, TCircleVertex.
+// Registers the classes of this library (TLine, TVertex, TCircleVertex,
+// TEllipse, TCircle, TArc) and installs the primitive makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane
