@@ -3,6 +3,7 @@
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Rectangle.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -109,7 +110,9 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TEllipse::Class());
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());
+    RegisterFigureClass(TRectangle::Class());
     InstallRoundPrimitives();
+    InstallBoxPrimitives();
     InstallPatternFigureReader();
 }
 
