@@ -1,6 +1,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasState.h"
 #include "platform/Round.h"
 
 #include <QFontMetrics>
@@ -16,23 +17,6 @@ namespace orvane {
 namespace {
 
 constexpr TColor CLR_INVALID = -1;
-
-QTransform toQt(const XFORM& x)
-{
-    return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
-}
-
-XFORM fromQt(const QTransform& t)
-{
-    XFORM x;
-    x.eM11 = static_cast<float>(t.m11());
-    x.eM12 = static_cast<float>(t.m12());
-    x.eM21 = static_cast<float>(t.m21());
-    x.eM22 = static_cast<float>(t.m22());
-    x.eDx = static_cast<float>(t.dx());
-    x.eDy = static_cast<float>(t.dy());
-    return x;
-}
 
 QPainter::CompositionMode compositionOf(TPenMode m)
 {
@@ -89,13 +73,6 @@ QRectF qtRectF(const TRect& r)
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-int regionKind(const QRegion& r)
-{
-    if (r.isEmpty())
-        return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 } // namespace
@@ -198,7 +175,7 @@ int TQtCanvas::DpiY() const
 
 QTransform TQtCanvas::qtTransform() const
 {
-    return toQt(st_.xform);
+    return XformToQt(st_.xform);
 }
 
 void TQtCanvas::applyTransform()
@@ -1231,7 +1208,7 @@ QRegion TQtCanvas::surfaceRegion() const
 
 int TQtCanvas::clipKind() const
 {
-    return st_.clip ? regionKind(*st_.clip) : SIMPLEREGION;
+    return st_.clip ? RegionKind(*st_.clip) : SIMPLEREGION;
 }
 
 void TQtCanvas::setClip(std::optional<QRegion> clip)
@@ -1260,14 +1237,10 @@ int TQtCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
-    const QRegion current = st_.clip ? *st_.clip : surfaceRegion();
-    switch (mode) {
-    case RGN_AND: setClip(current.intersected(r->region)); break;
-    case RGN_OR: setClip(current.united(r->region)); break;
-    case RGN_XOR: setClip(current.xored(r->region)); break;
-    case RGN_DIFF: setClip(current.subtracted(r->region)); break;
-    default: return RGN_ERROR;
-    }
+    QRegion combined;
+    if (!CombineClip(st_.clip ? *st_.clip : surfaceRegion(), r->region, mode, combined))
+        return RGN_ERROR;
+    setClip(std::move(combined));
     return clipKind();
 }
 
@@ -1291,29 +1264,13 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
 
 int TQtCanvas::GetClipRgn(HRGN dest)
 {
-    TRegion* d = RegionFromHandle(dest);
-    if (!d)
-        return -1;
-    if (!st_.clip)
-        return 0;
-    d->region = *st_.clip;
-    return 1;
+    return CopyClipTo(st_.clip, dest);
 }
 
 int TQtCanvas::GetClipBox(TRect& box)
 {
-    const QRegion r = st_.clip ? *st_.clip : surfaceRegion();
-    const QRect b = r.boundingRect();
-    if (r.isEmpty()) {
-        box = {};
+    if (!LogicalClipBox(st_.clip ? *st_.clip : surfaceRegion(), qtTransform(), box))
         return NULLREGION;
-    }
-    bool invertible = false;
-    const QTransform inv = qtTransform().inverted(&invertible);
-    QRectF logical(b.left(), b.top(), b.width(), b.height());
-    if (invertible)
-        logical = inv.mapRect(logical);
-    box = {Round(logical.left()), Round(logical.top()), Round(logical.right()), Round(logical.bottom())};
     return clipKind();
 }
 
@@ -1327,25 +1284,16 @@ int TQtCanvas::SaveDC()
 
 bool TQtCanvas::RestoreDC(int saved)
 {
-    const long long size = static_cast<long long>(saved_.size());
-    long long index;
-    if (saved < 0)
-        index = size + saved;
-    else if (saved > 0)
-        index = static_cast<long long>(saved) - 1;
-    else
+    std::optional<TSaved> s = TakeSavedState(saved_, saved);
+    if (!s)
         return false;
-    if (index < 0 || index >= size)
-        return false;
-    TSaved s = std::move(saved_[static_cast<size_t>(index)]);
-    saved_.resize(static_cast<size_t>(index));
-    st_ = std::move(s.state);
-    pen_ = s.pen;
-    brush_ = std::move(s.brush);
-    font_ = std::move(s.font);
-    geometricPens_ = s.geometric;
-    bkBrush_ = std::move(s.bkBrush);
-    bkBrushKnown_ = s.bkBrushKnown;
+    st_ = std::move(s->state);
+    pen_ = s->pen;
+    brush_ = std::move(s->brush);
+    font_ = std::move(s->font);
+    geometricPens_ = s->geometric;
+    bkBrush_ = std::move(s->bkBrush);
+    bkBrushKnown_ = s->bkBrushKnown;
     applyClip();
     applyTransform();
     return true;
@@ -1359,13 +1307,8 @@ void TQtCanvas::SetWorldTransform(const XFORM& xf)
 
 void TQtCanvas::ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode mode)
 {
-    switch (mode) {
-    case MWT_IDENTITY: st_.xform = XFORM{}; break;
-    case MWT_LEFTMULTIPLY: st_.xform = fromQt(toQt(xf) * toQt(st_.xform)); break;
-    case MWT_RIGHTMULTIPLY: st_.xform = fromQt(toQt(st_.xform) * toQt(xf)); break;
-    default: return;
-    }
-    applyTransform();
+    if (ModifyXform(st_.xform, xf, mode))
+        applyTransform();
 }
 
 // ---- bitmaps -------------------------------------------------------------------
