@@ -7,6 +7,7 @@
 
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -91,16 +92,7 @@ const std::vector<TPrimitive>& Primitives()
 
 void InstallPageMapping(TQVDrawEngine& engine)
 {
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x = x * Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x = x / Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+    test::InstallMapping(engine, Scale, ImageHeight);
 }
 
 void BM_DrawEngineMixed(benchmark::State& state)
