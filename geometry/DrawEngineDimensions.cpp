@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <utility>
 
 namespace orvane {
 
@@ -191,6 +192,19 @@ struct TQVDrawEngine::TDimFrame {
     double Along(const TDoublePoint& p) const { return vertical ? p.Y : p.X; }
     double Across(const TDoublePoint& p) const { return vertical ? p.X : p.Y; }
 
+    // Puts the world ends P1 and P2 in order along the line in device space;
+    // their device coordinates along it.
+    std::pair<double, double> OrderEnds(TDoublePoint& p1, TDoublePoint& p2) const
+    {
+        double a1 = Along(engine.ConvertedPoint(p1, false));
+        double a2 = Along(engine.ConvertedPoint(p2, false));
+        if (a1 > a2) {
+            std::swap(a1, a2);
+            std::swap(p1, p2);
+        }
+        return {a1, a2};
+    }
+
     void DeviceLine(const TDoublePoint& a, const TDoublePoint& b, int heads)
     {
         engine.DrawScreenArrowLineXY(lineColor, 1, a.X, a.Y, b.X, b.Y, psSolid, heads);
@@ -264,17 +278,11 @@ void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p
 {
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
+    TDimFrame frame{*this, hit, false, lineColor};
     TDoublePoint p1 = p1in;
     TDoublePoint p2 = p2in;
-    TDoublePoint d1 = ConvertedPoint(p1, false);
-    TDoublePoint d2 = ConvertedPoint(p2, false);
     const TDoublePoint da = ConvertedPoint(anchor, false);
-    if (d1.X > d2.X) {
-        std::swap(d1, d2);
-        std::swap(p1, p2);
-    }
-    const double x1 = d1.X;
-    const double x2 = d2.X;
+    const auto [x1, x2] = frame.OrderEnds(p1, p2);
     const double y = da.Y;
     const double h8 = ConvertedDim(StubLength);
     const double a35 = ConvertedDim(RightLabelGap);
@@ -285,7 +293,6 @@ void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p
     const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
                                     labeling >= 3 ? 900 : 0, I, q);
 
-    TDimFrame frame{*this, hit, false, lineColor};
     frame.Lines(p1, p2, anchor, x1, x2, y, I, labeling, endType);
 
     if (label && labeling <= 6) {
@@ -330,17 +337,11 @@ void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1in, const TDoublePoint& p
 {
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
+    TDimFrame frame{*this, hit, true, lineColor};
     TDoublePoint p1 = p1in;
     TDoublePoint p2 = p2in;
-    TDoublePoint d1 = ConvertedPoint(p1, false);
-    TDoublePoint d2 = ConvertedPoint(p2, false);
     const TDoublePoint da = ConvertedPoint(anchor, false);
-    if (d1.Y > d2.Y) {
-        std::swap(d1, d2);
-        std::swap(p1, p2);
-    }
-    const double y1 = d1.Y;
-    const double y2 = d2.Y;
+    const auto [y1, y2] = frame.OrderEnds(p1, p2);
     const double x = da.X;
     const double h8 = ConvertedDim(StubLength);
 
@@ -350,7 +351,6 @@ void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1in, const TDoublePoint& p
     const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
                                     labeling <= 2 ? 900 : 0, I, q);
 
-    TDimFrame frame{*this, hit, true, lineColor};
     if (frame.Lines(p1, p2, anchor, y1, y2, x, I, labeling, endType) && label && labeling <= 6) {
         dimLabelBackground(textPosition == 0);
         c.Font().Color = fontColor;
