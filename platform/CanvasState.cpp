@@ -60,6 +60,14 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest)
     return 1;
 }
 
+HRGN RegionOfClosedPath(TGdiPath path, const QTransform& toDevice, TPolyFillMode fillMode)
+{
+    path.CloseAll();
+    path.Flatten();
+    path.RoundPoints();
+    return CreateRegion(RegionOfPath(toDevice.map(path.ToPainterPath(fillMode))));
+}
+
 bool LogicalClipBox(const QRegion& clip, const QTransform& toDevice, TRect& box)
 {
     if (clip.isEmpty()) {

@@ -4,6 +4,7 @@
 // and the stack of saved states.
 
 #include "platform/Canvas.h"
+#include "platform/CanvasPath.h"
 
 #include <QRegion>
 #include <QTransform>
@@ -32,6 +33,9 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest);
 // as device units when it cannot be inverted); false, BOX cleared, when CLIP
 // is empty.
 bool LogicalClipBox(const QRegion& clip, const QTransform& toDevice, TRect& box);
+// PathToRegion: the pixels FillPath would paint for PATH (closed, flattened
+// and rounded) under TODEVICE, as a new region handle.
+HRGN RegionOfClosedPath(TGdiPath path, const QTransform& toDevice, TPolyFillMode fillMode);
 
 // RestoreDC's choice from a stack of saved states: WHICH > 0 is the depth
 // SaveDC returned, WHICH < 0 counts back from the top. The state is taken out

@@ -1187,15 +1187,10 @@ HRGN TQtCanvas::PathToRegion()
 {
     if (pathState_ != TPathState::Closed)
         return 0;
-    TGdiPath p = path_;
+    const HRGN region = RegionOfClosedPath(path_, qtTransform(), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
-    p.CloseAll();
-    // The pixels FillPath would paint.
-    p.Flatten();
-    p.RoundPoints();
-    const QPainterPath device = qtTransform().map(p.ToPainterPath(st_.fillMode));
-    return CreateRegion(RegionOfPath(device));
+    return region;
 }
 
 // ---- clipping ----------------------------------------------------------------
@@ -1346,6 +1341,21 @@ bool blitGeometry(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_
     return true;
 }
 
+// The part of the destination that INSIDE, a part of the source, maps to.
+QRectF targetOf(const TBlitGeometry& g, const QRect& inside)
+{
+    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
+    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
+    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
+    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
+    if (g.mirrorX)
+        std::swap(l, r);
+    if (g.mirrorY)
+        std::swap(t, b);
+    return QRectF(g.dest.left() + l * kx, g.dest.top() + t * ky,
+                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+}
+
 } // namespace
 
 void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const QImage& src, int32_t sx,
@@ -1383,16 +1393,7 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     const QRect inside = g.source.intersected(src.rect());
     if (inside.isEmpty())
         return;
-    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
-    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
-    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
-    if (g.mirrorX)
-        std::swap(l, r);
-    if (g.mirrorY)
-        std::swap(t, b);
-    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
-                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    const QRectF target = targetOf(g, inside);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
     case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
@@ -1429,16 +1430,7 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     }
     if (g.mirrorX || g.mirrorY)
         piece = piece.mirrored(g.mirrorX, g.mirrorY);
-    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
-    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
-    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
-    if (g.mirrorX)
-        std::swap(l, r);
-    if (g.mirrorY)
-        std::swap(t, b);
-    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
-                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    const QRectF target = targetOf(g, inside);
     setComposition(QPainter::CompositionMode_SourceOver);
     painter_.setWorldTransform(qtTransform());
     painter_.drawImage(target, piece);

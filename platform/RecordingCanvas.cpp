@@ -453,13 +453,10 @@ HRGN TRecordingCanvas::PathToRegion()
     log("PathToRegion");
     if (pathState_ != TPathState::Closed)
         return 0;
-    TGdiPath p = path_;
+    const HRGN region = RegionOfClosedPath(path_, XformToQt(st_.xform), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
-    p.CloseAll();
-    p.Flatten();
-    p.RoundPoints();
-    return CreateRegion(RegionOfPath(XformToQt(st_.xform).map(p.ToPainterPath(st_.fillMode))));
+    return region;
 }
 
 // ---- clipping ------------------------------------------------------------------
