@@ -5,6 +5,7 @@
 // beforehand, straight with QPainter. The ratio of the two times is the
 // engine's overhead.
 
+#include "bench/BenchSupport.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "tests/support/PageMapping.h"
@@ -42,18 +43,7 @@ struct TPrimitive {
     std::string text;
 };
 
-// Text needs a GUI application; the benchmark binary's main makes none.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using bench::EnsureGuiApplication;
 
 const std::vector<TPrimitive>& Primitives()
 {
