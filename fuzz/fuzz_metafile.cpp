@@ -30,12 +30,18 @@ void decodeAll(const orvane::TMetafile& mf)
                 DecodePolyPoly(r);
                 break;
             case EMR_POLYDRAW: case EMR_POLYDRAW16: DecodePolyDraw(r); break;
+            case EMR_ARC: case EMR_ARCTO: case EMR_CHORD: case EMR_PIE: DecodeArc(r); break;
+            case EMR_ANGLEARC: DecodeAngleArc(r); break;
+            case EMR_ROUNDRECT: DecodeRoundRect(r); break;
             case EMR_CREATEPEN: case EMR_EXTCREATEPEN: DecodePen(r); break;
             case EMR_CREATEBRUSHINDIRECT: DecodeBrush(r); break;
             case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEMONOBRUSH: DecodePatternBrush(r); break;
             case EMR_EXTCREATEFONTINDIRECTW: DecodeFont(r); break;
             case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: DecodeExtTextOut(r); break;
-            case EMR_STRETCHDIBITS: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: DecodeBitmap(r); break;
+            case EMR_STRETCHDIBITS: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT:
+            case EMR_ALPHABLEND: case EMR_SETDIBITSTODEVICE:
+                DecodeBitmap(r);
+                break;
             case EMR_EXTSELECTCLIPRGN: case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
                 DecodeRegion(r);
                 break;
@@ -92,5 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     back.LoadFromBytes(out.SaveToBytes());
     if (back.Records() != out.Records())
         abort();
+    // Let the font cache's timer trim it, as the event loop does in the program.
+    static unsigned runs = 0;
+    if (++runs % 256 == 0)
+        QCoreApplication::processEvents();
     return 0;
 }

@@ -23,6 +23,21 @@ constexpr uint64_t MaxDibPixels = uint64_t(1) << 26;
 
 } // namespace
 
+TEmrArc DecodeArc(const TEmfRecord& r)
+{
+    return {r.RectL(8), r.PointL(24), r.PointL(32)};
+}
+
+TEmrAngleArc DecodeAngleArc(const TEmfRecord& r)
+{
+    return {r.PointL(8), r.U32(16), r.F32(20), r.F32(24)};
+}
+
+TEmrRoundRect DecodeRoundRect(const TEmfRecord& r)
+{
+    return {r.RectL(8), {r.I32(24), r.I32(28)}};
+}
+
 TEmrPoly DecodePoly(const TEmfRecord& r)
 {
     TEmrPoly p;
@@ -203,7 +218,25 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         b.Rop = r.U32(68);
         b.CxDest = r.I32(72);
         b.CyDest = r.I32(76);
-    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT) {
+    } else if (r.Type() == EMR_SETDIBITSTODEVICE) {
+        r.Require(0, EMF_SETDIBITSTODEVICE_FIXED);
+        b.XDest = r.I32(24);
+        b.YDest = r.I32(28);
+        b.XSrc = r.I32(32);
+        b.YSrc = r.I32(36);
+        b.CxSrc = b.CxDest = r.I32(40);
+        b.CySrc = b.CyDest = r.I32(44);
+        offBmi = r.U32(48);
+        cbBmi = r.U32(52);
+        offBits = r.U32(56);
+        cbBits = r.U32(60);
+        b.Usage = r.U32(64);
+        b.Rop = SRCCOPY;
+        // Only whole pictures: the bits of a band of scan lines are not read.
+        if (r.U32(68) != 0)
+            fail("Metafile bitmap has a format that cannot be read");
+    } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT ||
+               r.Type() == EMR_ALPHABLEND) {
         r.Require(0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED);
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
@@ -228,17 +261,18 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         fail("Metafile record is not a bitmap record");
     }
     if (cbBmi != 0) {
-        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits);
+        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND);
         if (b.Image.isNull())
             fail("Metafile bitmap has a format that cannot be read");
     }
     b.YSrcTop = b.YSrc;
-    if (r.Type() == EMR_STRETCHDIBITS && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
+    if ((r.Type() == EMR_STRETCHDIBITS || r.Type() == EMR_SETDIBITSTODEVICE) && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
         b.YSrcTop = static_cast<int32_t>(static_cast<int64_t>(b.Image.height()) - b.YSrc - b.CySrc);
     return b;
 }
 
-QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits)
+QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
+                 bool premultipliedAlpha)
 {
     r.Require(offBmi, cbBmi);
     r.Require(offBits, cbBits);
@@ -300,7 +334,9 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
         return static_cast<int>(m == 0 ? 0 : c * 255 / m);
     };
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    const bool alpha = premultipliedAlpha && bpp == 32 && compression == BI_RGB;
+    QImage image(static_cast<int>(width), static_cast<int>(height),
+                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     const uint8_t* bits = r.Bytes.data() + offBits;
@@ -330,7 +366,9 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
             default: {
                 const uint32_t v = row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
                                    (static_cast<uint32_t>(row[4 * x + 3]) << 24);
-                c = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                c = alpha ? qRgba(std::min(channel(v, masks[0]), int(v >> 24)), std::min(channel(v, masks[1]), int(v >> 24)),
+                                  std::min(channel(v, masks[2]), int(v >> 24)), int(v >> 24))
+                          : qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
                 break;
             }
             }

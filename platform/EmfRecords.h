@@ -79,8 +79,10 @@ struct TEmrExtTextOut {
     std::u16string Text;        // the characters as stored (8-bit ones widened)
     std::vector<int32_t> Dx;    // one per character (the x of each pair with ETO_PDY), may be empty
 };
-// STRETCHDIBITS, BITBLT, STRETCHBLT, TRANSPARENTBLT (with a source bitmap or
-// none; Rop holds the transparent colour of TRANSPARENTBLT).
+// STRETCHDIBITS, SETDIBITSTODEVICE, BITBLT, STRETCHBLT, TRANSPARENTBLT and
+// ALPHABLEND (with a source bitmap or none; Rop holds the transparent colour
+// of TRANSPARENTBLT and the blend function of ALPHABLEND, whose image keeps
+// its alpha).
 struct TEmrBitmap {
     TRect Bounds;
     int32_t XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
@@ -101,6 +103,26 @@ struct TEmrRegion {
     bool Empty = true;      // EXTSELECTCLIPRGN without data
 };
 
+// ARC, ARCTO, CHORD, PIE: the box and the points on the two radials.
+struct TEmrArc {
+    TRect Box;
+    TPoint Start, End;
+};
+// ANGLEARC: centre, radius and angles in degrees (counter-clockwise).
+struct TEmrAngleArc {
+    TPoint Center;
+    uint32_t Radius = 0;
+    float StartAngle = 0, SweepAngle = 0;
+};
+// ROUNDRECT: the box and the corner ellipse's size.
+struct TEmrRoundRect {
+    TRect Box;
+    TSize Corner;
+};
+
+TEmrArc DecodeArc(const TEmfRecord& r);
+TEmrAngleArc DecodeAngleArc(const TEmfRecord& r);
+TEmrRoundRect DecodeRoundRect(const TEmfRecord& r);
 TEmrPoly DecodePoly(const TEmfRecord& r);
 TEmrPolyPoly DecodePolyPoly(const TEmfRecord& r);
 TEmrPolyDraw DecodePolyDraw(const TEmfRecord& r);
@@ -115,7 +137,10 @@ XFORM DecodeXform(const TEmfRecord& r, size_t offset);
 
 // A device-independent bitmap (info header, colour table, bits) as an image;
 // a null image when the format is not one this program reads.
-QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits);
+// With PremultipliedAlpha a 32-bit picture keeps its alpha (premultiplied,
+// as ALPHABLEND gives it).
+QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
+                 bool premultipliedAlpha = false);
 // The 24-bit bottom-up DIB of an image: info header in Bmi, pixels in Bits.
 void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits);
 

@@ -635,7 +635,7 @@ void TMetafileCanvas::FillRect(const TRect& rect)
     // A pattern blit without a source, as the platform records a rectangle fill.
     TEmfRecordBuilder b(EMR_BITBLT);
     b.Rect({rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1});
-    b.I32(rect.Left).I32(rect.Top).I32(rect.Width()).I32(rect.Height()).U32(PATCOPY);
+    b.I32(rect.Left).I32(rect.Top).I32(AddSat(rect.Right, -int64_t(rect.Left))).I32(AddSat(rect.Bottom, -int64_t(rect.Top))).U32(PATCOPY);
     b.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
     b.U32(0).U32(DIB_RGB_COLORS).U32(0).U32(0).U32(0).U32(0);
     put(b.Finish());
@@ -1249,10 +1249,11 @@ void TMetafileCanvas::emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, in
 {
     std::vector<uint8_t> bmi, bits;
     EncodeDib(src.Image(), bmi, bits);
-    const TRect bounds{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w) - 1, std::max(y, y + h) - 1};
+    const int32_t x2 = AddSat(x, w), y2 = AddSat(y, h);
+    const TRect bounds{std::min(x, x2), std::min(y, y2), AddSat(std::max(x, x2), -1), AddSat(std::max(y, y2), -1)};
     if (type == EMR_STRETCHDIBITS) {
         TEmfRecordBuilder b(EMR_STRETCHDIBITS);
-        b.Rect(bounds).I32(x).I32(y).I32(sx).I32(src.Height() - sy - sh).I32(sw).I32(sh);
+        b.Rect(bounds).I32(x).I32(y).I32(sx).I32(AddSat(src.Height(), -(int64_t(sy) + sh))).I32(sw).I32(sh);
         b.U32(EMF_STRETCHDIBITS_FIXED).U32(static_cast<uint32_t>(bmi.size()));
         b.U32(EMF_STRETCHDIBITS_FIXED + static_cast<uint32_t>(bmi.size())).U32(static_cast<uint32_t>(bits.size()));
         b.U32(DIB_RGB_COLORS).U32(rop).I32(w).I32(h);
@@ -1268,7 +1269,7 @@ void TMetafileCanvas::emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, in
         b.Bytes(bmi.data(), bmi.size()).Bytes(bits.data(), bits.size());
         put(b.Finish());
     }
-    includeBox(x, y, x + w, y + h, false);
+    includeBox(x, y, x2, y2, false);
 }
 
 void TMetafileCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace orvane {
 
@@ -65,6 +66,12 @@ struct TPageMapping {
         return {sx, 0, 0, sy, ViewportOrg.X - WindowOrg.X * sx, ViewportOrg.Y - WindowOrg.Y * sy};
     }
 };
+
+// A + B held to the 32-bit range (coordinates from files may be anything).
+inline int32_t AddSat(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
 
 // Pen modes and the binary raster operations of SETROP2.
 inline TPenMode PenModeFromRop2(uint32_t rop2)

@@ -295,6 +295,11 @@ void TMetafilePlayer::select(uint32_t index)
 
 QRect TMetafilePlayer::deviceBox() const
 {
+    // Every clip the picture sets ends inside the canvas's own clip.
+    if (originalClip_) {
+        if (const TRegion* clip = RegionFromHandle(originalClip_))
+            return clip->region.boundingRect().isEmpty() ? QRect(0, 0, 1, 1) : clip->region.boundingRect();
+    }
     const TSize size = canvas_.Size();
     return size.cx > 0 && size.cy > 0 ? QRect(0, 0, size.cx, size.cy) : QRect();
 }
@@ -358,6 +363,8 @@ void TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t
 void TMetafilePlayer::textOut(const TEmfRecord& r)
 {
     const TEmrExtTextOut t = DecodeExtTextOut(r);
+    if (t.Options & ETO_GLYPH_INDEX)
+        throw EMetafileError("Metafile text is given as glyph indices");
     std::string utf8;
     std::vector<int32_t> advances;
     textAndAdvances(t.Text, t.Dx, utf8, advances);
@@ -371,7 +378,7 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
     const TEmrBitmap b = DecodeBitmap(r);
     if (b.Image.isNull()) {
         // A blit without a source: the raster operations that need only the brush.
-        const TRect rc{b.XDest, b.YDest, b.XDest + b.CxDest, b.YDest + b.CyDest};
+        const TRect rc{b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)};
         if (b.Rop == PATCOPY) {
             canvas_.FillRect(rc);
         } else if (b.Rop == BLACKNESS || b.Rop == WHITENESS) {
@@ -381,6 +388,41 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.FillRect(rc);
             canvas_.Brush() = keep;
         }
+        return;
+    }
+    if (r.Type() == EMR_ALPHABLEND) {
+        // The canvas's bitmaps have no alpha: pixels at least half covered
+        // are drawn (scaled by the constant alpha), the rest left out through
+        // a key colour the picture does not use.
+        const uint32_t constant = (b.Rop >> 16) & 0xFF;
+        QImage img = b.Image.convertToFormat(QImage::Format_ARGB32);
+        bool anyClear = false;
+        std::vector<bool> used(1u << 24); // colours of the drawn pixels, 0xRRGGBB
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128)
+                    anyClear = true;
+                else
+                    used[row[x] & 0xFFFFFF] = true;
+            }
+        }
+        uint32_t k = 0xFF00FF;
+        for (uint32_t tries = 0; used[k] && tries < (1u << 24); ++tries)
+            k = (k + 1) & 0xFFFFFF;
+        const TColor key = RGB(static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const bool clear = qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128;
+                row[x] = clear ? (0xFF000000 | k) : (row[x] | 0xFF000000);
+            }
+        }
+        const TBitmap source(img.convertToFormat(QImage::Format_RGB32));
+        if (anyClear)
+            canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, key);
+        else
+            canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, SRCCOPY);
         return;
     }
     const TBitmap source(b.Image);
@@ -691,16 +733,17 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_ANGLEARC: {
-        const TPoint c = r.PointL(8);
-        const double radius = r.U32(16);
-        const double start = r.F32(20) * std::numbers::pi / 180;
-        const double sweep = r.F32(24) * std::numbers::pi / 180;
+        const TEmrAngleArc a = DecodeAngleArc(r);
+        const double radius = a.Radius;
+        const double start = a.StartAngle * std::numbers::pi / 180;
+        const double sweep = a.SweepAngle * std::numbers::pi / 180;
         if (!std::isfinite(start) || !std::isfinite(sweep))
             throw EMetafileError("Metafile arc has an invalid angle");
+        // A line to the start of the arc, then the arc as short chords.
         const int steps = std::clamp(Round(std::abs(sweep) / (std::numbers::pi / 36)), 1, 720);
         for (int i = 0; i <= steps; ++i) {
-            const double a = start + sweep * i / steps;
-            canvas_.LineTo(Round(c.X + radius * std::cos(a)), Round(c.Y - radius * std::sin(a)));
+            const double angle = start + sweep * i / steps;
+            canvas_.LineTo(Round(a.Center.X + radius * std::cos(angle)), Round(a.Center.Y - radius * std::sin(angle)));
         }
         break;
     }
@@ -715,16 +758,17 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_ROUNDRECT: {
-        const TRect rc = r.RectL(8);
-        canvas_.RoundRect(rc.Left, rc.Top, rc.Right, rc.Bottom, r.I32(24), r.I32(28));
+        const TEmrRoundRect rr = DecodeRoundRect(r);
+        canvas_.RoundRect(rr.Box.Left, rr.Box.Top, rr.Box.Right, rr.Box.Bottom, rr.Corner.cx, rr.Corner.cy);
         break;
     }
     case EMR_ARC:
     case EMR_CHORD:
     case EMR_PIE:
     case EMR_ARCTO: {
-        const TRect rc = r.RectL(8);
-        const TPoint s = r.PointL(24), e = r.PointL(32);
+        const TEmrArc arc = DecodeArc(r);
+        const TRect rc = arc.Box;
+        const TPoint s = arc.Start, e = arc.End;
         if (r.Type() == EMR_ARC)
             canvas_.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, s.X, s.Y, e.X, e.Y);
         else if (r.Type() == EMR_CHORD)
@@ -793,7 +837,19 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
-    case EMR_TRANSPARENTBLT: bitmap(r); break;
+    case EMR_TRANSPARENTBLT:
+    case EMR_ALPHABLEND:
+    case EMR_SETDIBITSTODEVICE: bitmap(r); break;
+    case EMR_PAINTRGN: {
+        const TEmrRegion g = DecodeRegion(r);
+        HRGN region = deviceRegion(g.Rects);
+        const XFORM current = canvas_.WorldTransform();
+        canvas_.SetWorldTransform(XFORM());
+        canvas_.FillRgn(region);
+        canvas_.SetWorldTransform(current);
+        DeleteRgn(region);
+        break;
+    }
     case EMR_FILLRGN: {
         const TEmrRegion g = DecodeRegion(r);
         const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;

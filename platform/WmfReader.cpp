@@ -6,6 +6,7 @@
 
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
+#include "platform/MetafileMapping.h"
 #include "platform/Round.h"
 
 #include <QString>
@@ -77,7 +78,9 @@ private:
     void polyPolygon();
     void text(bool extended);
     void font();
-    void stretchDib(bool dibStretchBlt);
+    bool splitDib(size_t dibAt, const uint8_t*& dib, size_t& dibSize, uint64_t& bmiSize) const;
+    void stretchDib(uint16_t function);
+    void patternBrush();
 
     const uint8_t* data_;
     size_t size_;
@@ -163,7 +166,7 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
         if (sawWindowExt_)
             bbox = window_;
         else if (extent_.Left <= extent_.Right)
-            bbox = {extent_.Left, extent_.Top, extent_.Right + 1, extent_.Bottom + 1};
+            bbox = {extent_.Left, extent_.Top, AddSat(extent_.Right, 1), AddSat(extent_.Bottom, 1)};
         else
             bbox = {0, 0, 1, 1};
     }
@@ -183,8 +186,8 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
     all.push_back(TEmfRecordBuilder(EMR_SETMAPMODE).U32(MM_ANISOTROPIC).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETWINDOWORGEX).I32(bbox.Left).I32(bbox.Top).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETWINDOWEXTEX)
-                      .I32(bbox.Right - bbox.Left == 0 ? 1 : bbox.Right - bbox.Left)
-                      .I32(bbox.Bottom - bbox.Top == 0 ? 1 : bbox.Bottom - bbox.Top)
+                      .I32(AddSat(bbox.Right, -int64_t(bbox.Left)) == 0 ? 1 : AddSat(bbox.Right, -int64_t(bbox.Left)))
+                      .I32(AddSat(bbox.Bottom, -int64_t(bbox.Top)) == 0 ? 1 : AddSat(bbox.Bottom, -int64_t(bbox.Top)))
                       .Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETVIEWPORTORGEX).I32(0).I32(0).Finish());
     all.push_back(TEmfRecordBuilder(EMR_SETVIEWPORTEXTEX).I32(widthPx).I32(heightPx).Finish());
@@ -229,7 +232,7 @@ void TWmfConverter::convertRecord(uint16_t function)
     case META_SETWINDOWEXT:
         if (!sawWindowExt_) {
             sawWindowExt_ = true;
-            window_ = {windowOrg_.X, windowOrg_.Y, windowOrg_.X + p(1), windowOrg_.Y + p(0)};
+            window_ = {windowOrg_.X, windowOrg_.Y, AddSat(windowOrg_.X, p(1)), AddSat(windowOrg_.Y, p(0))};
         }
         pair(EMR_SETWINDOWEXTEX, p(1), p(0));
         break;
@@ -239,11 +242,11 @@ void TWmfConverter::convertRecord(uint16_t function)
         break;
     case META_SETVIEWPORTEXT: pair(EMR_SETVIEWPORTEXTEX, p(1), p(0)); break;
     case META_OFFSETWINDOWORG:
-        windowOrg_ = {windowOrg_.X + p(1), windowOrg_.Y + p(0)};
+        windowOrg_ = {AddSat(windowOrg_.X, p(1)), AddSat(windowOrg_.Y, p(0))};
         pair(EMR_SETWINDOWORGEX, windowOrg_.X, windowOrg_.Y);
         break;
     case META_OFFSETVIEWPORTORG:
-        viewportOrg_ = {viewportOrg_.X + p(1), viewportOrg_.Y + p(0)};
+        viewportOrg_ = {AddSat(viewportOrg_.X, p(1)), AddSat(viewportOrg_.Y, p(0))};
         pair(EMR_SETVIEWPORTORGEX, viewportOrg_.X, viewportOrg_.Y);
         break;
     case META_SCALEWINDOWEXT:
@@ -316,7 +319,7 @@ void TWmfConverter::convertRecord(uint16_t function)
         break;
     }
     case META_CREATEFONTINDIRECT: font(); break;
-    case META_DIBCREATEPATTERNBRUSH:
+    case META_DIBCREATEPATTERNBRUSH: patternBrush(); break;
     case META_CREATEPALETTE:
     case META_CREATEPATTERNBRUSH:
     case META_CREATEREGION:
@@ -339,8 +342,9 @@ void TWmfConverter::convertRecord(uint16_t function)
         free_.insert(slot);
         break;
     }
-    case META_STRETCHDIB: stretchDib(false); break;
-    case META_DIBSTRETCHBLT: stretchDib(true); break;
+    case META_STRETCHDIB:
+    case META_DIBSTRETCHBLT:
+    case META_DIBBITBLT: stretchDib(function); break;
     default:
         break;
     }
@@ -486,24 +490,19 @@ void TWmfConverter::font()
     add(b.Finish());
 }
 
-void TWmfConverter::stretchDib(bool dibStretchBlt)
+bool TWmfConverter::splitDib(size_t dibAt, const uint8_t*& dib, size_t& dibSize, uint64_t& bmiSize) const
 {
-    uint32_t rop = pu(0) | (static_cast<uint32_t>(pu(1)) << 16);
-    uint32_t usage = 0;
-    size_t i = 2;
-    if (!dibStretchBlt)
-        usage = pu(i++);
-    const int32_t srcHeight = p(i), srcWidth = p(i + 1), ySrc = p(i + 2), xSrc = p(i + 3);
-    const int32_t destHeight = p(i + 4), destWidth = p(i + 5), yDest = p(i + 6), xDest = p(i + 7);
-    const size_t dibAt = (i + 8) * 2; // parameter bytes
     if (dibAt + DIB_INFOHEADER_SIZE > params_ * 2)
-        throw TSkipRecord();
-    const uint8_t* dib = data_ + rec_ + 6 + dibAt;
-    const size_t dibSize = params_ * 2 - dibAt;
-    auto u32 = [&](size_t at) { return static_cast<uint32_t>(dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16) | (static_cast<uint32_t>(dib[at + 3]) << 24)); };
+        return false;
+    dib = data_ + rec_ + 6 + dibAt;
+    dibSize = params_ * 2 - dibAt;
+    const uint8_t* d = dib;
+    auto u32 = [d](size_t at) {
+        return static_cast<uint32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<uint32_t>(d[at + 3]) << 24));
+    };
     const uint32_t headerSize = u32(0);
     if (headerSize < DIB_INFOHEADER_SIZE || headerSize > dibSize)
-        throw TSkipRecord();
+        return false;
     const uint32_t bpp = dib[14] | (dib[15] << 8);
     const uint32_t compression = u32(16);
     uint64_t colours = u32(32);
@@ -511,8 +510,31 @@ void TWmfConverter::stretchDib(bool dibStretchBlt)
         colours = 1u << bpp;
     if (bpp > 8)
         colours = compression == BI_BITFIELDS ? 3 : 0;
-    const uint64_t bmiSize = headerSize + colours * 4;
-    if (bmiSize > dibSize)
+    bmiSize = headerSize + colours * 4;
+    return bmiSize <= dibSize;
+}
+
+void TWmfConverter::stretchDib(uint16_t function)
+{
+    const uint32_t rop = pu(0) | (static_cast<uint32_t>(pu(1)) << 16);
+    uint32_t usage = 0;
+    int32_t srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest;
+    size_t i = 2;
+    if (function == META_DIBBITBLT) {
+        ySrc = p(2), xSrc = p(3), destHeight = srcHeight = p(4), destWidth = srcWidth = p(5), yDest = p(6), xDest = p(7);
+        i = 8;
+    } else {
+        if (function == META_STRETCHDIB)
+            usage = pu(i++);
+        srcHeight = p(i), srcWidth = p(i + 1), ySrc = p(i + 2), xSrc = p(i + 3);
+        destHeight = p(i + 4), destWidth = p(i + 5), yDest = p(i + 6), xDest = p(i + 7);
+        i += 8;
+    }
+    const uint8_t* dib = nullptr;
+    size_t dibSize = 0;
+    uint64_t bmiSize = 0;
+    // The variants without a bitmap (pattern blits) are passed over.
+    if (!splitDib(i * 2, dib, dibSize, bmiSize))
         throw TSkipRecord();
     note(xDest, yDest);
     note(xDest + destWidth, yDest + destHeight);
@@ -524,6 +546,31 @@ void TWmfConverter::stretchDib(bool dibStretchBlt)
     const uint32_t offBits = offBmi + static_cast<uint32_t>((bmiSize + 3) / 4 * 4);
     b.U32(offBmi).U32(static_cast<uint32_t>(bmiSize)).U32(offBits).U32(static_cast<uint32_t>(dibSize - bmiSize));
     b.U32(usage).U32(rop).I32(destWidth).I32(destHeight);
+    b.Bytes(dib, static_cast<size_t>(bmiSize)).Pad4();
+    b.Bytes(dib + bmiSize, static_cast<size_t>(dibSize - bmiSize));
+    add(b.Finish());
+}
+
+void TWmfConverter::patternBrush()
+{
+    const uint16_t style = pu(0);
+    const uint16_t usage = pu(1);
+    const uint8_t* dib = nullptr;
+    size_t dibSize = 0;
+    uint64_t bmiSize = 0;
+    // A device-dependent pattern (BS_PATTERN) is not read: the slot is taken all the same.
+    if (style == BS_PATTERN || !splitDib(4, dib, dibSize, bmiSize)) {
+        newSlot(skUnsupported);
+        return;
+    }
+    const int slot = newSlot(skObject);
+    if (slot < 0)
+        return;
+    TEmfRecordBuilder b(EMR_CREATEDIBPATTERNBRUSHPT);
+    const uint32_t offBmi = 32;
+    const uint32_t offBits = offBmi + static_cast<uint32_t>((bmiSize + 3) / 4 * 4);
+    b.U32(static_cast<uint32_t>(slot) + 1).U32(usage);
+    b.U32(offBmi).U32(static_cast<uint32_t>(bmiSize)).U32(offBits).U32(static_cast<uint32_t>(dibSize - bmiSize));
     b.Bytes(dib, static_cast<size_t>(bmiSize)).Pad4();
     b.Bytes(dib + bmiSize, static_cast<size_t>(dibSize - bmiSize));
     add(b.Finish());

@@ -395,6 +395,57 @@ TEST(MetafilePlayer, ObjectsAndStatesFollowTheRecords)
     EXPECT_EQ(canvas.SaveDC(), 1);
 }
 
+TEST(MetafilePlayer, CompoundRecordsBecomeCanvasCalls)
+{
+    TEmfRecordBuilder draw(EMR_POLYDRAW16);
+    draw.Rect({0, 0, 9, 9}).U32(6);
+    for (int v : {1, 1, 5, 1, 6, 2, 7, 3, 8, 4, 9, 9})
+        draw.U16(static_cast<uint16_t>(v));
+    for (int t : std::initializer_list<int>{PT_MOVETO, PT_LINETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO | PT_CLOSEFIGURE, PT_MOVETO})
+        draw.U8(static_cast<uint8_t>(t));
+    TEmfRecordBuilder angle(EMR_ANGLEARC);
+    angle.I32(50).I32(50).U32(10).F32(0).F32(90);
+    TEmfRecordBuilder polyTo(EMR_POLYLINETO16);
+    polyTo.Rect({0, 0, 1, 1}).U32(2).U16(20).U16(21).U16(22).U16(23);
+    const TMetafile mf = handMade({draw.Finish(), angle.Finish(), polyTo.Finish(),
+                                   rec(EMR_ARCTO, {0, 0, 20, 20, 20, 10, 10, 0})});
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(mf, {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+    // POLYDRAW: move, line, one Bezier, the closing line back to the figure's start, move.
+    // ANGLEARC: a line to the arc's start and 18 chords of 5 degrees.
+    // POLYLINETO: one line per point. ARCTO: a line to the start, the arc, a move to its end.
+    std::string expected = "MoveTo LineTo PolyBezierTo LineTo MoveTo";
+    for (int i = 0; i <= 18; ++i)
+        expected += " LineTo";
+    expected += " LineTo LineTo LineTo Arc MoveTo";
+    std::string ops = canvas.Ops();
+    ops = ops.substr(ops.find("MoveTo")); // after the player's own set-up calls
+    EXPECT_EQ(ops.substr(0, expected.size()), expected);
+    const auto lines = canvas.Find("LineTo");
+    EXPECT_EQ(lines[1]->args, (std::vector<int>{1, 1}));        // closing line
+    EXPECT_EQ(lines[2]->args, (std::vector<int>{60, 50}));      // arc start, 0 degrees
+    EXPECT_EQ(lines[20]->args, (std::vector<int>{50, 40}));     // arc end, 90 degrees (y up)
+    EXPECT_EQ(canvas.Last("MoveTo")->args, (std::vector<int>{10, 0}));
+}
+
+TEST(MetafilePlayer, RegionFillsPlayInDeviceUnits)
+{
+    const TMetafile mf = recordSequence([](TCanvas& c) {
+        c.Brush().Color = clTeal;
+        HRGN region = CreateRectRgn(10, 20, 30, 40);
+        c.FillRgn(region);
+        DeleteRgn(region);
+    }, 100);
+    TRecordingCanvas canvas;
+    PlayMetafile(canvas, mf, {0, 0, 200, 200}); // twice the size
+    const TCanvasCall* fill = canvas.Last("FillRgn");
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->brush.Color, clTeal);
+    EXPECT_EQ(std::vector<int>(fill->args.begin() + 1, fill->args.end()), (std::vector<int>{20, 40, 60, 80}));
+}
+
 TEST(MetafilePlayer, RunawayNestingIsBounded)
 {
     std::vector<TEmfRecord> records;
@@ -569,28 +620,17 @@ TEST(MetafileInterop, ConverterReadsOurFile)
     EXPECT_NEAR(blue.top(), red.bottom() + 1, 2);
 }
 
-// And we read theirs: a picture the converter writes as EMF plays here.
-TEST(MetafileInterop, WeReadTheConvertersFile)
+// Squares.svg of the tests below, as a converter from the system writes it:
+// the red square in the top-left quarter, the blue one in the bottom-right.
+const char* const SquaresSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+    "<rect x='0' y='0' width='50' height='50' fill='#ff0000'/>"
+    "<rect x='50' y='50' width='50' height='50' fill='#0000ff'/></svg>";
+
+static void ExpectSquaresPlay(const std::string& emfFile)
 {
-    QTemporaryDir dir;
-    bool office = false;
-    const QString program = converter(dir, office);
-    if (program.isEmpty())
-        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
-    const QString svg = dir.filePath("squares.svg");
-    {
-        QFile f(svg);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
-                "<rect x='0' y='0' width='50' height='50' fill='#ff0000'/>"
-                "<rect x='50' y='50' width='50' height='50' fill='#0000ff'/></svg>");
-    }
-    QProcess p;
-    p.start(program, convertArgs(dir, office, svg, "emf"));
-    ASSERT_TRUE(p.waitForFinished(120000));
     TMetafile mf;
-    ASSERT_NO_THROW(mf.LoadFromFile(dir.filePath("squares.emf").toStdString()))
-        << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+    ASSERT_NO_THROW(mf.LoadFromFile(emfFile));
     ASSERT_GT(mf.Records().size(), 2u);
 
     QImage img = blank(200, 200);
@@ -608,4 +648,147 @@ TEST(MetafileInterop, WeReadTheConvertersFile)
     EXPECT_NEAR(blue.width(), red.width(), 4);
     EXPECT_LT(red.center().x(), blue.center().x());
     EXPECT_LT(red.center().y(), blue.center().y());
+}
+
+// We read other programs' files: LibreOffice's EMF of the squares (the
+// fixture was made with Debian's LibreOffice 7.4 from SquaresSvg) plays here.
+TEST(MetafileInterop, WeReadAnotherProgramsFile)
+{
+    ExpectSquaresPlay(ORVANE_FIXTURES "/libreoffice-squares.emf");
+}
+
+// And a fresh one, where a converter is installed.
+TEST(MetafileInterop, WeReadTheConvertersFile)
+{
+    QTemporaryDir dir;
+    bool office = false;
+    const QString program = converter(dir, office);
+    if (program.isEmpty())
+        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
+    const QString svg = dir.filePath("squares.svg");
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SquaresSvg);
+    }
+    QProcess p;
+    p.start(program, convertArgs(dir, office, svg, "emf"));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ExpectSquaresPlay(dir.filePath("squares.emf").toStdString());
+}
+
+TEST(MetafilePlayer, TransparentBitmapsAndPatternBrushesSurviveTheRoundTrip)
+{
+    const auto bmp = testBitmap();
+    const TMetafile mf = recordSequence([&](TCanvas& c) {
+        c.TransparentBlt(10, 20, 32, 16, *bmp, 8, 0, 8, 8, clLime);
+        c.Brush().Bitmap = bmp;
+        c.Rectangle(0, 0, 50, 50);
+    });
+    TMetafile loaded;
+    loaded.LoadFromBytes(mf.SaveToBytes());
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(loaded, {0, 0, Side, Side});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+
+    const TCanvasCall* blt = canvas.Last("TransparentBlt");
+    ASSERT_TRUE(blt);
+    // x, y, w, h, sx, sy, sw, sh, transparent colour, source width and height
+    EXPECT_EQ(blt->args, (std::vector<int>{10, 20, 32, 16, 8, 0, 8, 8, clLime, 16, 8}));
+    const TCanvasCall* rect = canvas.Last("Rectangle");
+    ASSERT_TRUE(rect && rect->brush.Bitmap);
+    const TBitmap& pattern = *rect->brush.Bitmap;
+    ASSERT_EQ(pattern.Width(), 16);
+    ASSERT_EQ(pattern.Height(), 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(pattern.Pixel(x, y), bmp->Pixel(x, y)) << x << "," << y;
+}
+
+TEST(MetafilePlayer, WindowsMetafileBitmapsBecomeStretchedDibs)
+{
+    // STRETCHDIB of a 2 × 2 24-bit picture (bottom-up: green white / red blue).
+    std::vector<uint8_t> b;
+    auto u16 = [&](int v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(static_cast<int>(v & 0xFFFF));
+        u16(static_cast<int>(v >> 16));
+    };
+    u32(WMF_PLACEABLE_KEY);
+    for (int v : {0, 0, 0, 100, 100, 96, 0, 0, 0})
+        u16(v);
+    for (int v : {1, 9, 0x300, 0, 0, 0, 0, 0, 0})
+        u16(v);
+    const uint8_t bits[] = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
+    const int words = 3 + 11 + 20 + 8;
+    u32(words);
+    u16(META_STRETCHDIB);
+    u32(SRCCOPY);
+    for (int v : {0, 2, 2, 0, 0, 50, 60, 10, 20}) // usage, src h, w, y, x, dest h, w, y, x
+        u16(v);
+    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(0), u32(0), u32(0), u32(0);
+    b.insert(b.end(), std::begin(bits), std::end(bits));
+    u32(3), u16(META_EOF);
+
+    TMetafile mf;
+    mf.LoadFromBytes(b);
+    const TEmfRecord* dib = nullptr;
+    for (const TEmfRecord& r : mf.Records())
+        if (r.Type() == EMR_STRETCHDIBITS)
+            dib = &r;
+    ASSERT_TRUE(dib);
+    const TEmrBitmap bm = DecodeBitmap(*dib);
+    EXPECT_EQ(bm.XDest, 20);
+    EXPECT_EQ(bm.YDest, 10);
+    EXPECT_EQ(bm.CxDest, 60);
+    EXPECT_EQ(bm.CyDest, 50);
+    EXPECT_EQ(bm.Rop, static_cast<uint32_t>(SRCCOPY));
+    ASSERT_EQ(bm.Image.size(), QSize(2, 2));
+    EXPECT_EQ(bm.Image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(bm.Image.pixel(1, 1), qRgb(255, 255, 255));
+
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas canvas(img);
+        PlayMetafile(canvas, mf, {0, 0, 100, 100});
+    }
+    EXPECT_TRUE(isRed(img, 30, 20));
+    EXPECT_EQ(img.pixel(70, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(70, 20), qRgb(0, 0, 255));
+}
+
+TEST(MetafilePlayer, AlphaBlendsAndDeviceBitsPlay)
+{
+    // ALPHABLEND of 2 × 1 pixels, premultiplied: opaque red, then clear.
+    TEmfRecordBuilder blend(EMR_ALPHABLEND);
+    blend.Rect({0, 0, 19, 9}).I32(0).I32(0).I32(20).I32(10).U32(0x01FF0000); // source alpha, constant 255
+    blend.I32(0).I32(0).F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(DIB_RGB_COLORS);
+    blend.U32(108).U32(40).U32(148).U32(8).I32(2).I32(1);
+    blend.U32(40).I32(2).I32(1).U16(1).U16(32).U32(BI_RGB).U32(8).U32(0).U32(0).U32(0).U32(0);
+    blend.U8(0).U8(0).U8(255).U8(255).U8(0).U8(0).U8(0).U8(0);
+    // SETDIBITSTODEVICE of 2 × 2 pixels (bottom-up: green white / red blue) at (30, 40).
+    TEmfRecordBuilder bits(EMR_SETDIBITSTODEVICE);
+    bits.Rect({30, 40, 31, 41}).I32(30).I32(40).I32(0).I32(0).I32(2).I32(2);
+    bits.U32(76).U32(40).U32(116).U32(16).U32(DIB_RGB_COLORS).U32(0).U32(2);
+    bits.U32(40).I32(2).I32(2).U16(1).U16(24).U32(BI_RGB).U32(16).U32(0).U32(0).U32(0).U32(0);
+    for (int v : {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0})
+        bits.U8(static_cast<uint8_t>(v));
+    const TMetafile mf = handMade({blend.Finish(), bits.Finish()});
+
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas canvas(img);
+        TMetafilePlayer player(canvas);
+        player.Play(mf, {0, 0, 100, 100});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+    }
+    EXPECT_TRUE(isRed(img, 5, 5));
+    EXPECT_EQ(img.pixel(15, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(isRed(img, 30, 40));
+    EXPECT_EQ(img.pixel(31, 40), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(30, 41), qRgb(0, 255, 0));
 }

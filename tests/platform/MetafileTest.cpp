@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -859,4 +860,108 @@ TEST(MetafileInput, PolygonRegionsStayBounded)
     EXPECT_TRUE(bow.contains(QPoint(1, 5)));
     EXPECT_FALSE(bow.contains(QPoint(5, 1)));
     EXPECT_TRUE(PolygonRegion(QPolygonF{{0, 0}, {std::nan(""), 1}, {5, 5}}).isEmpty());
+}
+
+TEST(MetafileRecording, TextOutlinesWidenedPathsAndLaidOutText)
+{
+    TMetafile mf = record([](TMetafileCanvas& c) {
+        c.Font().Name = "Liberation Sans";
+        c.Font().Height = -40;
+        std::vector<TPoint> pts;
+        std::vector<uint8_t> types;
+
+        // Glyph outlines: closed figures round the letter, below the top line.
+        c.BeginPath();
+        c.TextOut(10, 10, "O");
+        c.EndPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        ASSERT_GT(pts.size(), 8u);
+        EXPECT_EQ(std::count_if(types.begin(), types.end(), [](uint8_t t) { return t == PT_MOVETO; }), 2);
+        EXPECT_TRUE(types.back() & PT_CLOSEFIGURE);
+        for (const TPoint& p : pts) {
+            EXPECT_GE(p.Y, 10);
+            EXPECT_LE(p.Y, 60);
+            EXPECT_GE(p.X, 10);
+        }
+        c.AbortPath();
+
+        // A widened horizontal line: the outline of a band as wide as the pen.
+        c.Pen().SetWidth(10);
+        c.BeginPath();
+        c.MoveTo(100, 100);
+        c.LineTo(200, 100);
+        c.EndPath();
+        c.WidenPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        int top = INT32_MAX, bottom = INT32_MIN;
+        for (const TPoint& p : pts)
+            top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        EXPECT_EQ(top, 95);
+        EXPECT_EQ(bottom, 105);
+        c.FlattenPath();
+        ASSERT_TRUE(c.GetPath(pts, types));
+        EXPECT_EQ(std::count(types.begin(), types.end(), PT_BEZIERTO), 0);
+        c.AbortPath();
+
+        // DrawText: centred lines, clipped to the rectangle.
+        TRect box{0, 200, 400, 300};
+        c.DrawText("a&&b\nwide line", box, DT_CENTER);
+    });
+    auto texts = find(mf, EMR_EXTTEXTOUTW);
+    ASSERT_EQ(texts.size(), 3u); // the first inside the path
+    const TEmrExtTextOut first = DecodeExtTextOut(*texts[1]), second = DecodeExtTextOut(*texts[2]);
+    EXPECT_EQ(first.Text, u"a&b");
+    EXPECT_EQ(second.Text, u"wide line");
+    EXPECT_EQ(first.Options, static_cast<uint32_t>(ETO_CLIPPED));
+    EXPECT_EQ(first.Rect, (TRect{0, 200, 400, 300}));
+    EXPECT_GT(first.Reference.X, second.Reference.X); // the shorter line starts further right
+    EXPECT_GT(second.Reference.Y, first.Reference.Y);
+    int32_t width = 0;
+    for (int32_t a : second.Dx)
+        width += a;
+    EXPECT_NEAR(second.Reference.X + width / 2.0, 200, 1);
+    // The outlines and the widened path drew nothing.
+    EXPECT_GE(mf.Header().Bounds.Top, 200);
+}
+
+TEST(WindowsMetafile, PatternBrushesAndBitBlitsCarryTheirBitmaps)
+{
+    // A 2 × 2 24-bit DIB, bottom-up: green white / red blue.
+    TBytes dib;
+    dib.u32(40).u32(2).u32(2).u16(1).u16(24).u32(BI_RGB).u32(16).u32(0).u32(0).u32(0).u32(0);
+    for (int v : {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0})
+        dib.b.push_back(static_cast<uint8_t>(v));
+    const std::string dibBytes(dib.b.begin(), dib.b.end());
+
+    TBytes body;
+    wmfRecord(body, META_DIBCREATEPATTERNBRUSH, {BS_DIBPATTERNPT, DIB_RGB_COLORS}, dibBytes);
+    wmfRecord(body, META_DIBCREATEPATTERNBRUSH, {BS_PATTERN, 0}, dibBytes); // device-dependent: slot taken, not read
+    wmfRecord(body, META_CREATEPENINDIRECT, {PS_SOLID, 1, 0, 0, 0});
+    wmfRecord(body, META_SELECTOBJECT, {0});
+    wmfRecord(body, META_SELECTOBJECT, {1});
+    wmfRecord(body, META_SELECTOBJECT, {2});
+    wmfRecord(body, META_DIBBITBLT, {0x0020, 0x00CC, 0, 0, 2, 2, 30, 40}, dibBytes); // SRCCOPY, ySrc, xSrc, h, w, y, x
+    wmfRecord(body, META_EOF, {});
+    TBytes file;
+    file.u16(1).u16(9).u16(0x0300).u32(0).u16(3).u32(0).u16(0);
+    file.b.insert(file.b.end(), body.b.begin(), body.b.end());
+    TMetafile mf;
+    mf.LoadFromBytes(file.b);
+
+    const std::vector<uint32_t> types = typesOf(mf);
+    EXPECT_EQ(std::vector<uint32_t>(types.begin() + 5, types.end()),
+              (std::vector<uint32_t>{EMR_CREATEDIBPATTERNBRUSHPT, EMR_CREATEPEN, EMR_SELECTOBJECT, EMR_SELECTOBJECT,
+                                     EMR_STRETCHDIBITS, EMR_EOF}));
+    const TEmrPatternBrush brush = DecodePatternBrush(*find(mf, EMR_CREATEDIBPATTERNBRUSHPT)[0]);
+    EXPECT_EQ(brush.Index, 1u);
+    ASSERT_EQ(brush.Pattern.size(), QSize(2, 2));
+    EXPECT_EQ(brush.Pattern.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(DecodePen(*find(mf, EMR_CREATEPEN)[0]).Index, 3u);
+    EXPECT_EQ(find(mf, EMR_SELECTOBJECT)[1]->U32(8), 3u);
+    const TEmrBitmap blit = DecodeBitmap(*find(mf, EMR_STRETCHDIBITS)[0]);
+    EXPECT_EQ(blit.XDest, 40);
+    EXPECT_EQ(blit.YDest, 30);
+    EXPECT_EQ(blit.CxDest, 2);
+    EXPECT_EQ(blit.CySrc, 2);
+    EXPECT_EQ(blit.Image.pixel(1, 0), qRgb(0, 0, 255));
 }

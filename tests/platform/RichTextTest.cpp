@@ -481,7 +481,7 @@ const char* const WordProcessorPage =
     "<ul><li>one</li><li>two</li></ul><ol start=\"3\" type=\"a\"><li>third</li><li>fourth</li></ol>"
     "<p align=\"right\">end</p></body></html>";
 
-void ExpectWordProcessorAttributes(const QByteArray& rtf)
+static void ExpectWordProcessorAttributes(const QByteArray& rtf)
 {
     QTextDocument d;
     ReadRtf(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), d);
