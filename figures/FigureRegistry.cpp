@@ -2,6 +2,7 @@
 
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -105,6 +106,8 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TPolyline::Class());
+    InstallPolylinePrimitive();
     InstallPatternFigureReader();
 }
 
