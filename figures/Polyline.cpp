@@ -228,8 +228,12 @@ void TPolyline::SetSegmentType(int s, uint8_t type)
         ArcCenterFromChord(nodeS, nodeE, centre, a1 - a2);
         segment->Control1 = centre;
         segment->Control2 = centre;
-        if (VertZero == 0)
-            segment->Inverted = true;
+        // The direction flag is left as it is: an arc that has not been
+        // inverted runs counter-clockwise from node S to node E about this
+        // centre, which is the arc tangent to both neighbouring edges. (Forcing
+        // it inverted for a bottom origin drew the complementary arc, the
+        // other three quarters of the circle, and undid the user's choice at
+        // every node drag.)
     }
     InvalidateRegion();
 }
