@@ -138,6 +138,11 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
     }
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
 
+    // Only a closed outline's region is ever used (fill, hatch clip, hit
+    // test); an open one asks for none, which spares the platform building
+    // the region of a long path.
+    HRGN noRegion = 1;
+    HRGN& region = Closed ? RgnHandle : noRegion;
     bool outlined = false;
     const bool anyCurve = std::any_of(Segments.begin(), Segments.end(),
                                       [](const auto& s) { return s->SegmentType != stLine; });
@@ -149,7 +154,7 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
                 pattern = std::make_unique<TEngineLinePattern>(*PenPattern);
             const bool filled = Closed && InDrawing && BrushStyle != bsClear;
             engine.DrawPath(chain, int(chain.size()), penColor, PenWidth, PenStyle, brushColor, FillBrushStyle(),
-                            filled, Combined, pattern.get(), RgnHandle, RowStyle, ArrowLength, ArrowHalfWidth,
+                            filled, Combined, pattern.get(), region, RowStyle, ArrowLength, ArrowHalfWidth,
                             BrushPattern.get());
             outlined = true;
         }
