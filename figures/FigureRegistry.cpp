@@ -3,6 +3,7 @@
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Vertex.h"
 
@@ -107,6 +108,8 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TPolyline::Class());
+    InstallPolylinePrimitive();
     RegisterFigureClass(TEllipse::Class());
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());

@@ -57,7 +57,8 @@ int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
 // Registers the classes of this library (TLine, TVertex, TCircleVertex,
-// TEllipse, TCircle, TArc, TRectangle) and installs the primitive makers of the shapes.
+// TPolyline, TEllipse, TCircle, TArc, TRectangle) and installs the primitive
+// makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane
