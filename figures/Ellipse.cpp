@@ -2,6 +2,7 @@
 
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
+#include "figures/Polyline.h"
 #include "figures/ShapeFill.h"
 #include "geometry/Bezier.h"
 #include "geometry/DrawEngine.h"
@@ -132,6 +133,16 @@ TNewStyle drawingDefaults(const TDrawingServices* drawing)
         style.BrushStyle = drawing->DefaultBrushStyle();
     }
     return style;
+}
+
+// The polyline of a shape's Bezier chain, in the drawing on the shape's
+// layer with its pen and brush; none for a shape too degenerate to have a chain.
+std::unique_ptr<TFigure> chainPolyline(const TFigure& shape, const TDoublePointArr& chain, bool closed)
+{
+    if (chain.size() < 4)
+        return nullptr;
+    return TPolyline::CreateFromBezierChain(chain, shape.PenWidth, shape.PenStyle, shape.PenColor, shape.BrushStyle,
+                                            shape.BrushColor, 0, closed, shape.Layer, true, shape.Drawing);
 }
 
 void copyTurnState(const TFigure& from, TFigure& to)
@@ -441,8 +452,7 @@ void TEllipse::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint&
 
 std::unique_ptr<TFigure> TEllipse::ConvertToCurves()
 {
-    // The polyline that takes the chain is not part of this library yet.
-    return nullptr;
+    return chainPolyline(*this, CurveChain(), true);
 }
 
 bool TEllipse::SplitAt(const TDoublePoint&, TOwnedFigureList&)
@@ -666,7 +676,7 @@ void TCircle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& 
 
 std::unique_ptr<TFigure> TCircle::ConvertToCurves()
 {
-    return nullptr;
+    return chainPolyline(*this, CurveChain(), true);
 }
 
 bool TCircle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
@@ -1124,7 +1134,7 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 
 std::unique_ptr<TFigure> TArc::ConvertToCurves()
 {
-    return nullptr;
+    return chainPolyline(*this, CurveChain(), ArcStyle != asOpen);
 }
 
 bool TArc::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)

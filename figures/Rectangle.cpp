@@ -2,6 +2,7 @@
 
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
+#include "figures/Polyline.h"
 #include "figures/ShapeFill.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
@@ -368,13 +369,25 @@ void TRectangle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoin
 
 std::unique_ptr<TFigure> TRectangle::ConvertToCurves()
 {
-    // The polyline that takes the chain is not part of this library yet.
-    return nullptr;
+    return TPolyline::CreateFromBezierChain(CurveChain(), PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0,
+                                            true, Layer, true, Drawing);
 }
 
-bool TRectangle::SplitAt(const TDoublePoint&, TOwnedFigureList&)
+bool TRectangle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
 {
-    // The opened outline is a polyline, which this library does not have yet.
+    for (int k = 1; k <= 4; ++k) {
+        const int next = k % 4 + 1;
+        const TDoublePoint start = GetPointAt(k);
+        const TDoublePoint end = GetPointAt(next);
+        if (!PointNearSegment(start, end, p, 2, 2))
+            continue;
+        // Opened at P: round the box from the side's end back to its start.
+        const TDoublePoint at = DoublePoint(p.X, p.Y);
+        const TDoublePointArr points = {at, end, GetPointAt(next % 4 + 1), GetPointAt((next + 1) % 4 + 1), start, at};
+        list.push_back(TPolyline::Create(points, PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0, false, Layer,
+                                         true, Drawing));
+        return true;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
+#include "figures/Polyline.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
@@ -725,6 +726,52 @@ TEST_F(RoundShapes, CurveChains)
     ASSERT_EQ(chain.size(), 13u);
     EXPECT_NEAR(ellipse->Angle, pi / 2, 1e-12);
     ExpectPoint(chain.front(), 0, 4, 1e-9);
+}
+
+TEST_F(RoundShapes, ConversionToCurves)
+{
+    struct Case {
+        const char* name;
+        TFigure* figure;
+        int nodes;
+        bool closed;
+    };
+    auto* circle = AddCircle(0, 0, 2);
+    auto* ellipse = AddEllipse(0, 0, 4, 2, 0.5);
+    auto* open = AddArc(0, 0, 2, 0, pi);
+    auto* pie = AddArc(0, 0, 2, 0, pi / 2, asPie);
+    auto* chord = AddArc(0, 0, 2, 0, 3 * pi / 2, asChord);
+    for (TFigure* f : {static_cast<TFigure*>(circle), static_cast<TFigure*>(ellipse), static_cast<TFigure*>(open),
+                       static_cast<TFigure*>(pie), static_cast<TFigure*>(chord)}) {
+        f->PenWidth = 3;
+        f->PenColor = 0x0A0B0C;
+        f->BrushStyle = 0;
+    }
+    const Case cases[] = {
+        {"circle", circle, 4, true},  {"ellipse", ellipse, 4, true}, {"open arc", open, 3, false},
+        {"pie", pie, 3, true},        {"chord", chord, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto converted = c.figure->ConvertToCurves();
+        auto* polyline = dynamic_cast<TPolyline*>(converted.get());
+        ASSERT_NE(polyline, nullptr);
+        EXPECT_EQ(polyline->Closed, c.closed);
+        EXPECT_EQ(polyline->PointCount, c.nodes);
+        EXPECT_TRUE(polyline->InDrawing);
+        EXPECT_EQ(polyline->Layer, layer());
+        EXPECT_EQ(polyline->PenWidth, 3);
+        EXPECT_EQ(polyline->PenColor, 0x0A0B0C);
+        EXPECT_EQ(polyline->BrushStyle, 0);
+    }
+    // A pie's last two segments are straight: to the centre and back out.
+    auto converted = pie->ConvertToCurves();
+    auto* polyline = dynamic_cast<TPolyline*>(converted.get());
+    ASSERT_NE(polyline, nullptr);
+    ExpectPoint(polyline->GetPointAt(3), 0, 0, 1e-12);
+    // A shape without a chain gives no polyline.
+    auto broken = TArc::Create(1, 0, 0, 2, NaN, 1, 0, 0, 1, 0, asPie, nullptr, true, nullptr);
+    EXPECT_EQ(broken->ConvertToCurves(), nullptr);
 }
 
 // ---- popup -------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
+#include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
@@ -304,6 +305,57 @@ TEST_F(Rectangles, ExtentIntersectionsAndChain)
     std::vector<TVectorObject> list;
     plain->AddToVector(list, DoublePoint(1, 1));
     EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(Rectangles, ConversionAndSplitting)
+{
+    auto* box = Add(0, 0, 20, 10, 0);
+    box->PenWidth = 3;
+    auto converted = box->ConvertToCurves();
+    auto* polyline = dynamic_cast<TPolyline*>(converted.get());
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_TRUE(polyline->Closed);
+    EXPECT_EQ(polyline->PointCount, 4);
+    EXPECT_EQ(polyline->PenWidth, 3);
+    EXPECT_EQ(polyline->BrushStyle, 0);
+    EXPECT_EQ(polyline->Layer, drawing.LayerAt(0));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(polyline->GetPointAt(i), box->GetPointAt(i));
+
+    struct Case {
+        const char* name;
+        TDoublePoint at;
+        bool split;
+        std::vector<TDoublePoint> points;
+    };
+    const Case cases[] = {
+        {"side 1-2", DoublePoint(5, 0), true,
+         {DoublePoint(5, 0), DoublePoint(20, 0), DoublePoint(20, 10), DoublePoint(0, 10), DoublePoint(0, 0),
+          DoublePoint(5, 0)}},
+        // 1.5 mm beside side 2-3, within the side's grown box.
+        {"beside side 2-3", DoublePoint(21.5, 4), true,
+         {DoublePoint(21.5, 4), DoublePoint(20, 10), DoublePoint(0, 10), DoublePoint(0, 0), DoublePoint(20, 0),
+          DoublePoint(21.5, 4)}},
+        {"side 4-1", DoublePoint(0, 5), true,
+         {DoublePoint(0, 5), DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 10), DoublePoint(0, 10),
+          DoublePoint(0, 5)}},
+        {"inside", DoublePoint(10, 5), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOwnedFigureList pieces;
+        EXPECT_EQ(box->SplitAt(c.at, pieces), c.split);
+        ASSERT_EQ(pieces.size(), c.split ? 1u : 0u);
+        if (!c.split)
+            continue;
+        auto* opened = dynamic_cast<TPolyline*>(pieces[0].get());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_FALSE(opened->Closed);
+        EXPECT_TRUE(opened->InDrawing);
+        ASSERT_EQ(opened->PointCount, 6);
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(opened->GetPointAt(i), c.points[size_t(i - 1)]) << i;
+    }
 }
 
 TEST_F(Rectangles, CopiesAndRecords)
