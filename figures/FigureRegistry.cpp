@@ -2,6 +2,7 @@
 
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TText::Class());
     InstallPatternFigureReader();
 }
 
