@@ -2,18 +2,18 @@
 // image through the rendering engine, and 100,000 text records written and
 // read back through the class registry.
 
+#include "bench/BenchSupport.h"
+
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Text.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,18 +27,6 @@ constexpr int ImageHeight = 1500;
 constexpr double Scale = 4; // pixels per millimetre
 constexpr int DrawnCount = 2000;
 constexpr int RecordCount = 100000;
-
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 std::vector<std::unique_ptr<TText>> makeTexts(int count)
 {
@@ -61,7 +49,7 @@ std::vector<std::unique_ptr<TText>> makeTexts(int count)
 
 void BM_TextDraw(benchmark::State& state)
 {
-    ensureGuiApplication();
+    bench::EnsureGuiApplication();
     QImage image(ImageWidth, ImageHeight, QImage::Format_RGB32);
     TQtCanvas canvas(image);
     TQVDrawEngine engine;
