@@ -362,7 +362,9 @@ void TText::ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigur
             Spacing += (after - before) / double(n - 1);
         else
             Spacing = 0;
-    } else {
+    } else if (copy) {
+        // Without a drag copy the box did not change: the text keeps its
+        // height and its natural or given width.
         fitToBox();
     }
     ShapeChanged = true;

@@ -512,6 +512,14 @@ TEST_F(TextOnRecorder, DraggingACornerFitsHeightAndWidthToTheBox)
     EXPECT_TRUE(t->ShapeChanged);
     t->Draw(drawing.engine, false);
     ExpectNear(t->GetPointAt(3), 30, 42);
+
+    // No drag copy (no box primitive to drag with): nothing is refitted.
+    TText* other = AddText("abcd", 10, 20);
+    other->Select();
+    other->ApplyHandleDrag(&drawing, other->Handles.front(), nullptr, 40, 0, 0);
+    EXPECT_EQ(other->Height, 5);
+    EXPECT_EQ(other->CharWidth, 0);
+    ExpectNear(other->GetPointAt(3), 20, 15);
 }
 
 // ---- transforms -----------------------------------------------------------------------------
