@@ -669,10 +669,13 @@ void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         if (!std::isfinite(v))
             return;
         switch (tag) {
-        case 220:
+        case 220: {
             // Older records: a factor of the height, or (negative) a width.
-            CharWidth = v >= 0 ? v * Height : -v;
+            const double width = v >= 0 ? v * Height : -v;
+            if (std::isfinite(width))
+                CharWidth = width;
             break;
+        }
         case 221: Height = v; break;
         case 222: Spacing = v; break;
         case 223: CharWidth = v; break;

@@ -888,6 +888,15 @@ TEST(TextRecord, HostileRecordsReadSafelyOrFailClearly)
         EXPECT_EQ(t->Spacing, 0);
         EXPECT_EQ(t->Angle, 0);
     }
+    {
+        // A factor that overflows with the height gives no width either.
+        std::vector<uint8_t> section = dbl(221, -1.5e145);
+        auto factor = dbl(220, 1.2e199);
+        section.insert(section.end(), factor.begin(), factor.end());
+        auto t = ReadText(RecordWithSection(section));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->CharWidth, 0);
+    }
     // Too few or too many points: always the four corners.
     for (int points : {0, 1, 3}) {
         SCOPED_TRACE(points);
