@@ -1013,3 +1013,54 @@ TEST(TextRegistry, TheClassIsRegisteredWithTheBaseClasses)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Values no one types but a damaged file or a script may hold: the text is
+// drawn, measured, boxed and traced without harm.
+TEST(TextExtremes, OutlandishValuesDrawWithoutHarm)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::string text;
+        double height, charWidth, spacing, angle;
+    };
+    const Case cases[] = {
+        {"huge height", "Ab", 1e300, 0, 0, 0},
+        {"infinite height", "Ab", inf, 0, 0, 0},
+        {"negative height", "Ab", -5, 0, 0, 0},
+        {"huge width", "Ab", 5, 1e300, 0, 0},
+        {"negative width", "Ab", 5, -3, 0, 0},
+        {"huge spacing", "Ab", 5, 0, 1e300, 0},
+        {"huge negative spacing", "Ab", 5, 0, -1e300, 0},
+        {"huge angle", "Ab", 5, 0, 0, 1e300},
+        {"no-number angle", "Ab", 5, 0, 0, std::nan("")},
+        {"long text", std::string(5000, 'W'), 5, 0, 0.5, 0.3},
+        {"zero bytes", std::string("a\0b", 3), 5, 0, 0, 0},
+        {"broken UTF-8", "\xC3\x28\xFF\xFE", 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrawing drawing;
+        TText* t = drawing.Add(TText::Create(c.text, 10, 50, c.height, c.charWidth, "DejaVu Sans", 0, 0,
+                                             drawing.LayerAt(0), true, &drawing));
+        t->Spacing = c.spacing;
+        t->Angle = c.angle;
+        t->Draw(drawing.engine, false);
+        t->Draw(drawing.engine, false);
+        t->Outlined = true;
+        t->Draw(drawing.engine, true);
+        t->HitTest(12, 48);
+        t->Scale(DoublePoint(0, 0), 2, 2);
+        t->Draw(drawing.engine, false);
+        std::vector<TTextContour> contours;
+        t->TraceOutline(contours);
+        t->Select();
+        t->Deselect();
+    }
+}
+
+} // namespace
+} // namespace orvane::test
