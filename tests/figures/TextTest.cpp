@@ -1062,5 +1062,31 @@ TEST(TextExtremes, OutlandishValuesDrawWithoutHarm)
     }
 }
 
+// The engine's text operations at the ends of the integer range: results
+// saturate instead of wrapping round.
+TEST(TextExtremes, EngineResultsSaturate)
+{
+    FakeDrawing drawing;
+    TQVDrawEngine& engine = drawing.engine;
+    TFont font;
+    font.Name = "DejaVu Sans";
+    int height = 0, width = 0;
+    // A spacing far below the integers: the drawn width is what is left after
+    // taking it off, as large as it goes.
+    engine.DrawText(DoublePoint(10, 50), DoublePoint(0, 0), DoublePoint(0, 0), DoublePoint(0, 0), 0, "Ab", font, 5, 0,
+                    -1e300, height, width);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(width, std::numeric_limits<int32_t>::max());
+    double w = 0, h = 0;
+    engine.MeasureText(w, h, "Ab", font, 5, 0, -1e300);
+    EXPECT_GT(w, 1e8);
+    // A box far wider than the integers: the widest character cell.
+    double charWidth = -1, fontHeight = 0;
+    engine.FitTextToBox(DoublePoint(0, 50), DoublePoint(1e300, 50), DoublePoint(0, 0), DoublePoint(0, 45), "Ab",
+                        font, 0, charWidth, fontHeight);
+    EXPECT_EQ(fontHeight, 5);
+    EXPECT_EQ(charWidth, 8192 / FakeDrawing::Scale);
+}
+
 } // namespace
 } // namespace orvane::test
