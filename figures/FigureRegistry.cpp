@@ -2,6 +2,7 @@
 
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Text.h"
 #include "figures/Vertex.h"
 
@@ -106,6 +107,8 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TPolyline::Class());
+    InstallPolylinePrimitive();
     RegisterFigureClass(TText::Class());
     InstallPatternFigureReader();
 }
