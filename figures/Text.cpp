@@ -2,6 +2,7 @@
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
+#include "figures/Polyline.h"
 #include "figures/ShellServices.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/PointGeometry.h"
@@ -534,16 +535,40 @@ void TText::TraceOutline(std::vector<TTextContour>& contours)
         flushContour();
 }
 
+void TText::OutlinePolylines(TOwnedFigureList& list)
+{
+    std::vector<TTextContour> contours;
+    TraceOutline(contours);
+    for (TTextContour& c : contours) {
+        TDoublePointArr nodes = c.Points;
+        // A closed contour that returns to its start keeps that node once:
+        // its last segment becomes the closing one.
+        if (c.Closed && nodes.size() > 2 && nodes.back().X == nodes.front().X &&
+            nodes.back().Y == nodes.front().Y)
+            nodes.pop_back();
+        auto polyline = TPolyline::Create(nodes, PenWidth, psSolid, PenColor, bsClear, PenColor, rsNone, c.Closed,
+                                          Layer, true, Drawing);
+        for (size_t i = 0; i < c.Segments.size(); ++i) {
+            const TTextContourSegment& s = c.Segments[i];
+            if (!s.Bezier || int(i) >= polyline->SegmentCount())
+                continue;
+            polyline->SetSegmentType(int(i) + 1, stCurve);
+            polyline->SetSegmentControls(int(i) + 1, s.Control1, s.Control2);
+        }
+        list.push_back(std::move(polyline));
+    }
+}
+
 std::unique_ptr<TFigure> TText::ConvertToCurves()
 {
     const TTextCurvesMaker& maker = TextCurvesMaker();
     if (!Drawing || !maker)
         return nullptr;
-    std::vector<TTextContour> contours;
-    TraceOutline(contours);
-    if (contours.empty())
+    TOwnedFigureList polylines;
+    OutlinePolylines(polylines);
+    if (polylines.empty())
         return nullptr;
-    return maker(*this, contours);
+    return maker(*this, polylines);
 }
 
 // ---- creation --------------------------------------------------------------------------------

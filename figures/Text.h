@@ -38,10 +38,11 @@ struct TTextContour {
 
 class TText;
 
-// Turns the traced contours of a text into the figure that ConvertToCurves
-// returns (a group of polylines). The group figure installs it; until one is
-// installed ConvertToCurves gives nothing.
-using TTextCurvesMaker = std::function<std::unique_ptr<TFigure>(TText& text, std::vector<TTextContour>& contours)>;
+// Collects the outline polylines of a text into the figure that
+// ConvertToCurves returns (a group on the text's layer and drawing), taking
+// them over. The group figure installs it; until one is installed
+// ConvertToCurves gives nothing.
+using TTextCurvesMaker = std::function<std::unique_ptr<TFigure>(TText& text, TOwnedFigureList& polylines)>;
 void SetTextCurvesMaker(TTextCurvesMaker maker);
 const TTextCurvesMaker& TextCurvesMaker();
 
@@ -90,6 +91,10 @@ public:
     // too small to draw). Stores the measured extents and clears
     // NaturalWidthOnce like a drawing; nothing else of the text changes.
     void TraceOutline(std::vector<TTextContour>& contours);
+    // The traced contours as polylines on the text's layer and drawing:
+    // outlined in the text's colour and pen width, solid, not filled, closed
+    // as the contour is, curved segments as Beziers. Appends to List.
+    void OutlinePolylines(TOwnedFigureList& list);
 
     void BuildHandles(std::vector<TModPoint*>& list) override;
     void GetTypeName(std::string& text) const override;

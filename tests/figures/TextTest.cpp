@@ -8,6 +8,7 @@
 #include "TestFigures.h"
 
 #include "figures/FigureRecord.h"
+#include "figures/Polyline.h"
 #include "figures/Text.h"
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
@@ -972,7 +973,52 @@ TEST(TextOutline, TheLetterOTracesTwoClosedCurvedContours)
     EXPECT_TRUE(contours.empty());
 }
 
-TEST(TextOutline, ConvertToCurvesGoesThroughTheInstalledMaker)
+TEST(TextOutline, TheLetterOBecomesTwoClosedBezierPolylines)
+{
+    FakeDrawing drawing;
+    TText* t = drawing.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0x0000FF, drawing.LayerAt(1),
+                                         true, &drawing));
+    t->PenWidth = 2;
+    std::vector<TTextContour> contours;
+    t->TraceOutline(contours);
+    TOwnedFigureList list;
+    t->OutlinePolylines(list);
+    ASSERT_EQ(list.size(), 2u);
+    for (size_t k = 0; k < list.size(); ++k) {
+        auto* p = dynamic_cast<TPolyline*>(list[k].get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->Closed);
+        EXPECT_EQ(p->Layer, drawing.LayerAt(1));
+        EXPECT_EQ(p->Drawing, &drawing);
+        EXPECT_TRUE(p->InDrawing);
+        EXPECT_EQ(p->PenColor, 0x0000FF);
+        EXPECT_EQ(p->BrushColor, 0x0000FF);
+        EXPECT_EQ(p->BrushStyle, bsClear);
+        EXPECT_EQ(p->PenStyle, psSolid);
+        EXPECT_EQ(p->PenWidth, 2);
+        EXPECT_EQ(p->RowStyle, rsNone);
+        // The contour returns to its start: that node is kept once and the
+        // last curve closes the outline.
+        const TTextContour& c = contours[k];
+        ASSERT_EQ(c.Points.back(), c.Points.front());
+        ASSERT_EQ(p->PointCount, int(c.Points.size()) - 1);
+        for (int i = 1; i <= p->PointCount; ++i)
+            EXPECT_EQ(p->GetPointAt(i), c.Points[size_t(i - 1)]);
+        int curves = 0;
+        for (int i = 1; i <= p->SegmentCount(); ++i) {
+            const TTextContourSegment& s = c.Segments[size_t(i - 1)];
+            EXPECT_EQ(p->GetSegmentType(i), s.Bezier ? stCurve : stLine);
+            if (s.Bezier) {
+                ++curves;
+                EXPECT_EQ(p->Segment(i)->Control1, s.Control1);
+                EXPECT_EQ(p->Segment(i)->Control2, s.Control2);
+            }
+        }
+        EXPECT_GE(curves, 4);
+    }
+}
+
+TEST(TextOutline, ConvertToCurvesHandsThePolylinesToTheInstalledMaker)
 {
     FakeDrawing drawing;
     TText* t = drawing.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0, drawing.LayerAt(0), true,
@@ -981,14 +1027,16 @@ TEST(TextOutline, ConvertToCurvesGoesThroughTheInstalledMaker)
     EXPECT_EQ(t->ConvertToCurves(), nullptr); // no group figure to collect the curves
 
     size_t seen = 0;
-    SetTextCurvesMaker([&](TText& text, std::vector<TTextContour>& contours) -> std::unique_ptr<TFigure> {
+    SetTextCurvesMaker([&](TText& text, TOwnedFigureList& polylines) -> std::unique_ptr<TFigure> {
         EXPECT_EQ(&text, t);
-        seen = contours.size();
-        return TText::Create("made", 0, 0, 1, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+        seen = polylines.size();
+        return std::move(polylines.front());
     });
     auto result = t->ConvertToCurves();
     ASSERT_NE(result, nullptr);
+    EXPECT_NE(dynamic_cast<TPolyline*>(result.get()), nullptr);
     EXPECT_EQ(seen, 2u);
+    EXPECT_EQ(t->Text, "O"); // the text itself stays
     // Nothing to convert: no call, no result.
     seen = 99;
     t->Height = 0.5;
@@ -1055,8 +1103,8 @@ TEST(TextExtremes, OutlandishValuesDrawWithoutHarm)
         t->HitTest(12, 48);
         t->Scale(DoublePoint(0, 0), 2, 2);
         t->Draw(drawing.engine, false);
-        std::vector<TTextContour> contours;
-        t->TraceOutline(contours);
+        TOwnedFigureList pieces;
+        t->OutlinePolylines(pieces);
         t->Select();
         t->Deselect();
     }
