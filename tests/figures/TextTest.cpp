@@ -271,6 +271,37 @@ TEST_F(TextOnRecorder, ColourAngleAndCharacterWidthReachTheEngine)
     }
 }
 
+TEST_F(TextOnRecorder, TurnedTextTurnsCounterClockwiseOnThePageInEitherViewOrientation)
+{
+    struct Case {
+        const char* name;
+        bool yDown; // world y grows down the screen
+        int escapement;
+    };
+    const Case cases[] = {{"page y up", false, 900}, {"page y down", true, -900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.yDown)
+            drawing.engine.OnConvertPoint = [](double& x, double& y, double&) {
+                x *= FakeDrawing::Scale;
+                y *= FakeDrawing::Scale;
+            };
+        recorder.Clear();
+        TText* t = AddText("abc", 10, 50);
+        t->Angle = pi / 2;
+        t->Draw(drawing.engine, false);
+        const TCanvasCall* out = recorder.Last("TextOut");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->font.Escapement, c.escapement);
+        std::vector<TTextContour> contours;
+        t->TraceOutline(contours); // the same direction for the outline
+        const TCanvasCall* traced = recorder.Last("TextOut");
+        ASSERT_NE(traced, nullptr);
+        EXPECT_TRUE(traced->inPath);
+        EXPECT_EQ(traced->font.Escapement, c.escapement);
+    }
+}
+
 TEST_F(TextOnRecorder, TurnedTextGetsATurnedBox)
 {
     TText* t = AddText("abcd", 10, 50); // 10 mm by 5 mm
