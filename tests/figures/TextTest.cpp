@@ -333,8 +333,9 @@ TEST_F(TextOnRecorder, TooSmallOrEmptyTextsFallBackToTheEstimate)
         t->Text = c.text;
         t->Height = c.height;
         t->Draw(drawing.engine, false);
-        if (c.height < 1)
+        if (c.height < 1) {
             EXPECT_EQ(recorder.Count("TextOut"), 0u);
+        }
         EXPECT_TRUE(t->ShapeChanged); // stays marked until the text is drawn with an extent
         EXPECT_NEAR(t->MeasuredWidth, c.width, 1e-9);
         EXPECT_NEAR(t->MeasuredHeight, c.height, 1e-9);
