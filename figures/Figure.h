@@ -41,7 +41,7 @@ class TVectorObject;
 struct TPopupItem {
     std::string Caption;
     int Tag = 0;
-    bool Checked = false;
+    bool Checked = false; // shown with a check mark
 };
 using TPopupItems = std::vector<TPopupItem>;
 

@@ -5,6 +5,7 @@
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircleVertex::Class());
     RegisterFigureClass(TPolyline::Class());
     InstallPolylinePrimitive();
+    RegisterFigureClass(TText::Class());
     RegisterFigureClass(TEllipse::Class());
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());

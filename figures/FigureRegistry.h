@@ -57,8 +57,8 @@ int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
 // Registers the classes of this library (TLine, TVertex, TCircleVertex,
-// TPolyline, TEllipse, TCircle, TArc, TRectangle) and installs the primitive
-// makers of the shapes.
+// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle) and installs the
+// primitive makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane
