@@ -541,6 +541,8 @@ void TCircle::Scale(const TDoublePoint& centre, double sx, double sy)
 {
     if (sx == sy) {
         TFigure::Scale(centre, sx, sy);
+        // A negative factor turns the circle half round; its radius stays a length.
+        Radius = std::fabs(Radius);
         return;
     }
     if (!Drawing)

@@ -495,6 +495,12 @@ TEST_F(RoundShapes, ScalingRoundShapes)
         EXPECT_EQ(drawing.FigureAt(0), circle);
         EXPECT_DOUBLE_EQ(circle->Radius, 6);
         ExpectPoint(circle->GetPointAt(1), 20, 20);
+        circle->Scale(DoublePoint(0, 0), -0.5, -0.5); // half round: still a radius, not a negative length
+        EXPECT_DOUBLE_EQ(circle->Radius, 3);
+        double maxX, maxY, minX, minY;
+        circle->GetExtent(maxX, maxY, minX, minY);
+        EXPECT_LT(minX, maxX);
+        ExpectPoint(circle->GetPointAt(1), -10, -10);
     }
     drawing.figures.clear();
     {
