@@ -676,44 +676,29 @@ TColor TMetafileCanvas::GetPixel(int32_t, int32_t) const
 
 void TMetafileCanvas::SetPolyFillMode(TPolyFillMode mode)
 {
-    if (!drawing() || mode == state_.FillMode)
-        return;
-    emitValue(EMR_SETPOLYFILLMODE, mode);
-    state_.FillMode = mode;
+    setRecorded(state_.FillMode, mode, EMR_SETPOLYFILLMODE, mode);
 }
 
 void TMetafileCanvas::SetArcDirection(TArcDirection dir)
 {
-    if (!drawing() || dir == state_.ArcDir)
-        return;
-    emitValue(EMR_SETARCDIRECTION, dir);
-    state_.ArcDir = dir;
+    setRecorded(state_.ArcDir, dir, EMR_SETARCDIRECTION, dir);
 }
 
 // ---- text -------------------------------------------------------------------------
 
 void TMetafileCanvas::SetTextAlign(uint32_t align)
 {
-    if (!drawing() || align == state_.TextAlign)
-        return;
-    emitValue(EMR_SETTEXTALIGN, align);
-    state_.TextAlign = align;
+    setRecorded(state_.TextAlign, align, EMR_SETTEXTALIGN, align);
 }
 
 void TMetafileCanvas::SetBkMode(TBkMode mode)
 {
-    if (!drawing() || mode == state_.BkMode)
-        return;
-    emitValue(EMR_SETBKMODE, mode);
-    state_.BkMode = mode;
+    setRecorded(state_.BkMode, mode, EMR_SETBKMODE, mode);
 }
 
 void TMetafileCanvas::SetBkColor(TColor color)
 {
-    if (!drawing() || color == state_.BkColor)
-        return;
-    emitValue(EMR_SETBKCOLOR, rgb(color));
-    state_.BkColor = color;
+    setRecorded(state_.BkColor, color, EMR_SETBKCOLOR, rgb(color));
 }
 
 void TMetafileCanvas::TextOut(int32_t x, int32_t y, std::string_view text)

@@ -149,6 +149,16 @@ private:
     bool drawing() const { return !closed_; }
     void put(TEmfRecord record) { records_.push_back(std::move(record)); }
     void emitValue(uint32_t type, uint32_t value);
+    // While drawing, a changed FIELD takes VALUE and the record TYPE carries
+    // RECORDED; an unchanged one writes nothing.
+    template <typename T>
+    void setRecorded(T& field, T value, uint32_t type, uint32_t recorded)
+    {
+        if (!drawing() || value == field)
+            return;
+        emitValue(type, recorded);
+        field = value;
+    }
     TAffine toDevice() const;
     void include(double x, double y, double pad);
     void includeLogical(const TPoint* points, size_t count, bool usePen);
