@@ -1,6 +1,7 @@
 #include "platform/MetafileCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
 #include "platform/Round.h"
 
@@ -76,13 +77,6 @@ std::vector<uint8_t> regionData(const QRegion& region)
         put(static_cast<uint32_t>(r.top() + r.height()));
     }
     return d;
-}
-
-int regionKind(const QRegion& region)
-{
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 } // namespace
@@ -1116,7 +1110,7 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
         return RGN_ERROR;
     emitClipRecord(&rgn->region, RGN_COPY);
     state_.Clip = rgn->region;
-    return regionKind(rgn->region);
+    return RegionKind(rgn->region);
 }
 
 int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
@@ -1130,16 +1124,11 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
         return RGN_ERROR;
     emitClipRecord(&rgn->region, mode);
     const QRegion current = state_.Clip ? *state_.Clip : QRegion(-Huge, -Huge, 2 * Huge, 2 * Huge);
-    QRegion result;
-    switch (mode) {
-    case RGN_AND: result = current.intersected(rgn->region); break;
-    case RGN_OR: result = current.united(rgn->region); break;
-    case RGN_XOR: result = current.xored(rgn->region); break;
-    case RGN_DIFF: result = current.subtracted(rgn->region); break;
-    case RGN_COPY: result = rgn->region; break;
-    }
+    QRegion result = rgn->region;
+    if (mode != RGN_COPY)
+        CombineClip(current, rgn->region, mode, result);
     state_.Clip = result;
-    return regionKind(result);
+    return RegionKind(result);
 }
 
 int TMetafileCanvas::IntersectClipRect(const TRect& rect)
@@ -1150,18 +1139,12 @@ int TMetafileCanvas::IntersectClipRect(const TRect& rect)
     const QPolygonF poly = qtransform(toDevice()).map(QPolygonF(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom))));
     const QRegion r = PolygonRegion(poly);
     state_.Clip = state_.Clip ? state_.Clip->intersected(r) : r;
-    return regionKind(*state_.Clip);
+    return RegionKind(*state_.Clip);
 }
 
 int TMetafileCanvas::GetClipRgn(HRGN dest)
 {
-    TRegion* rgn = RegionFromHandle(dest);
-    if (!rgn)
-        return -1;
-    if (!state_.Clip)
-        return 0;
-    rgn->region = *state_.Clip;
-    return 1;
+    return CopyClipTo(state_.Clip, dest);
 }
 
 int TMetafileCanvas::GetClipBox(TRect& box)
@@ -1180,7 +1163,7 @@ int TMetafileCanvas::GetClipBox(TRect& box)
     box = {Round(std::floor(logical.left())), Round(std::floor(logical.top())), Round(std::ceil(logical.right())),
            Round(std::ceil(logical.bottom()))};
     if (state_.Clip)
-        return regionKind(*state_.Clip);
+        return RegionKind(*state_.Clip);
     return SIMPLEREGION;
 }
 
