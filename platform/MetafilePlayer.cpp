@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace orvane {
 
@@ -58,6 +59,17 @@ int countOf(size_t n)
     if (n > static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EMetafileError("Metafile record has too many points");
     return static_cast<int>(n);
+}
+
+// A poly record's points drawn by DRAW. A Bezier's point count must leave
+// BEZIERREST when divided by 3 (3n + 1 for PolyBezier, 3n for PolyBezierTo).
+void drawPoly(TCanvas& canvas, const TEmfRecord& r, void (TCanvas::*draw)(const TPoint*, int),
+              std::optional<size_t> bezierRest = std::nullopt)
+{
+    const TEmrPoly p = DecodePoly(r);
+    if (bezierRest && p.Points.size() % 3 != *bezierRest)
+        throw EMetafileError("Metafile Bezier has a wrong number of points");
+    (canvas.*draw)(p.Points.data(), countOf(p.Points.size()));
 }
 
 // UTF-16 text as UTF-8, with the advances of the UTF-16 units summed per character.
@@ -464,33 +476,13 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
 {
     switch (r.Type()) {
     case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16: {
-        const TEmrPoly p = DecodePoly(r);
-        if (p.Points.size() % 3 != 1)
-            throw EMetafileError("Metafile Bezier has a wrong number of points");
-        canvas_.PolyBezier(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYBEZIER16: drawPoly(canvas_, r, &TCanvas::PolyBezier, 1); break;
     case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16: {
-        const TEmrPoly p = DecodePoly(r);
-        if (p.Points.size() % 3 != 0)
-            throw EMetafileError("Metafile Bezier has a wrong number of points");
-        canvas_.PolyBezierTo(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYBEZIERTO16: drawPoly(canvas_, r, &TCanvas::PolyBezierTo, 0); break;
     case EMR_POLYGON:
-    case EMR_POLYGON16: {
-        const TEmrPoly p = DecodePoly(r);
-        canvas_.Polygon(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYGON16: drawPoly(canvas_, r, &TCanvas::Polygon); break;
     case EMR_POLYLINE:
-    case EMR_POLYLINE16: {
-        const TEmrPoly p = DecodePoly(r);
-        canvas_.Polyline(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYLINE16: drawPoly(canvas_, r, &TCanvas::Polyline); break;
     case EMR_POLYLINETO:
     case EMR_POLYLINETO16: {
         const TEmrPoly p = DecodePoly(r);
