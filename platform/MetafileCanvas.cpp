@@ -949,15 +949,13 @@ void TMetafileCanvas::CloseFigure()
         path_.closeSubpath();
 }
 
-void TMetafileCanvas::StrokePath()
+// Writes the record TYPE that draws the path, takes the path's device bounds
+// widened by PAD into the picture's bounds, and uses the path up.
+void TMetafileCanvas::emitPathDrawing(uint32_t type, double pad)
 {
-    if (!drawing())
-        return;
-    usePen();
-    put(TEmfRecordBuilder(EMR_STROKEPATH).Rect({0, 0, -1, -1}).Finish());
+    put(TEmfRecordBuilder(type).Rect({0, 0, -1, -1}).Finish());
     if (hasPath_) {
         const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        const double pad = std::max(1, pen_.Width()) / 2.0;
         include(b.left(), b.top(), pad);
         include(b.right(), b.bottom(), pad);
     }
@@ -965,19 +963,20 @@ void TMetafileCanvas::StrokePath()
     path_ = QPainterPath();
 }
 
+void TMetafileCanvas::StrokePath()
+{
+    if (!drawing())
+        return;
+    usePen();
+    emitPathDrawing(EMR_STROKEPATH, std::max(1, pen_.Width()) / 2.0);
+}
+
 void TMetafileCanvas::FillPath()
 {
     if (!drawing())
         return;
     useBrush();
-    put(TEmfRecordBuilder(EMR_FILLPATH).Rect({0, 0, -1, -1}).Finish());
-    if (hasPath_) {
-        const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        include(b.left(), b.top(), 0);
-        include(b.right(), b.bottom(), 0);
-    }
-    hasPath_ = false;
-    path_ = QPainterPath();
+    emitPathDrawing(EMR_FILLPATH, 0);
 }
 
 void TMetafileCanvas::StrokeAndFillPath()
@@ -986,15 +985,7 @@ void TMetafileCanvas::StrokeAndFillPath()
         return;
     usePen();
     useBrush();
-    put(TEmfRecordBuilder(EMR_STROKEANDFILLPATH).Rect({0, 0, -1, -1}).Finish());
-    if (hasPath_) {
-        const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        const double pad = std::max(1, pen_.Width()) / 2.0;
-        include(b.left(), b.top(), pad);
-        include(b.right(), b.bottom(), pad);
-    }
-    hasPath_ = false;
-    path_ = QPainterPath();
+    emitPathDrawing(EMR_STROKEANDFILLPATH, std::max(1, pen_.Width()) / 2.0);
 }
 
 void TMetafileCanvas::FlattenPath()

@@ -165,6 +165,7 @@ private:
     void includeBox(int32_t l, int32_t t, int32_t r, int32_t b, bool usePen);
     void emitPoly(uint32_t type32, uint32_t type16, const TPoint* points, int count);
     void emitBoxRecord(uint32_t type, int32_t l, int32_t t, int32_t r, int32_t b);
+    void emitPathDrawing(uint32_t type, double pad);
     void emitArcRecord(uint32_t type, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1,
                        int32_t x2, int32_t y2);
     void emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
