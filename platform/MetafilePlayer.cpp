@@ -72,6 +72,15 @@ void drawPoly(TCanvas& canvas, const TEmfRecord& r, void (TCanvas::*draw)(const 
     (canvas.*draw)(p.Points.data(), countOf(p.Points.size()));
 }
 
+// Passes VALUE to SET when it is one of the two values A and B the setting
+// knows; any other value leaves the setting alone.
+template <typename E>
+void setEither(TCanvas& canvas, void (TCanvas::*set)(E), uint32_t value, E a, E b)
+{
+    if (value == static_cast<uint32_t>(a) || value == static_cast<uint32_t>(b))
+        (canvas.*set)(static_cast<E>(value));
+}
+
 // UTF-16 text as UTF-8, with the advances of the UTF-16 units summed per character.
 void textAndAdvances(const std::u16string& text, const std::vector<int32_t>& dx, std::string& utf8,
                      std::vector<int32_t>& advances)
@@ -569,28 +578,15 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         canvas_.SetPixel(p.X, p.Y, static_cast<TColor>(r.U32(16) & 0x00FFFFFF));
         break;
     }
-    case EMR_SETBKMODE: {
-        const uint32_t mode = r.U32(8);
-        if (mode == TRANSPARENT || mode == OPAQUE)
-            canvas_.SetBkMode(static_cast<TBkMode>(mode));
-        break;
-    }
-    case EMR_SETPOLYFILLMODE: {
-        const uint32_t mode = r.U32(8);
-        if (mode == ALTERNATE || mode == WINDING)
-            canvas_.SetPolyFillMode(static_cast<TPolyFillMode>(mode));
-        break;
-    }
+    case EMR_SETBKMODE: setEither(canvas_, &TCanvas::SetBkMode, r.U32(8), TRANSPARENT, OPAQUE); break;
+    case EMR_SETPOLYFILLMODE: setEither(canvas_, &TCanvas::SetPolyFillMode, r.U32(8), ALTERNATE, WINDING); break;
     case EMR_SETROP2: canvas_.Pen().Mode = PenModeFromRop2(r.U32(8)); break;
     case EMR_SETTEXTALIGN: canvas_.SetTextAlign(r.U32(8)); break;
     case EMR_SETTEXTCOLOR: canvas_.Font().Color = static_cast<TColor>(r.U32(8) & 0x00FFFFFF); break;
     case EMR_SETBKCOLOR: canvas_.SetBkColor(static_cast<TColor>(r.U32(8) & 0x00FFFFFF)); break;
-    case EMR_SETARCDIRECTION: {
-        const uint32_t dir = r.U32(8);
-        if (dir == AD_COUNTERCLOCKWISE || dir == AD_CLOCKWISE)
-            canvas_.SetArcDirection(static_cast<TArcDirection>(dir));
+    case EMR_SETARCDIRECTION:
+        setEither(canvas_, &TCanvas::SetArcDirection, r.U32(8), AD_COUNTERCLOCKWISE, AD_CLOCKWISE);
         break;
-    }
     case EMR_MOVETOEX: {
         const TPoint p = r.PointL(8);
         canvas_.MoveTo(p.X, p.Y);
