@@ -149,11 +149,8 @@ std::unique_ptr<TFigure> TRectangle::Clone()
     }
     copy->RotationCentre = RotationCentre;
     copy->RotationAngle = RotationAngle;
-    // A copy asks for the same dimension lines as its original.
-    copy->DimSide14 = DimSide14;
-    copy->DimSide23 = DimSide23;
-    copy->DimSide12 = DimSide12;
-    copy->DimSide34 = DimSide34;
+    // The side flags stay the copy's defaults: a copy does not carry the
+    // original's dimension lines.
     return copy;
 }
 

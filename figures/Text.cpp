@@ -613,12 +613,8 @@ std::unique_ptr<TFigure> TText::Clone()
     text->RotationCentre.Y = RotationCentre.Y;
     text->PenColor = PenColor;
     text->RotationAngle = RotationAngle;
-    // A copy looks like its original: the outline with its pen and brush go along.
-    text->Outlined = Outlined;
-    text->PenWidth = PenWidth;
-    text->PenStyle = PenStyle;
-    text->BrushColor = BrushColor;
-    text->BrushStyle = BrushStyle;
+    // The outline setting, the pen width and style and the brush stay the
+    // new text's defaults.
     return text;
 }
 

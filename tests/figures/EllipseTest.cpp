@@ -837,8 +837,9 @@ TEST_F(RoundShapes, ClonesAndRecordsKeepEveryField)
         EXPECT_DOUBLE_EQ(copy.Radius, original.Radius);
         for (int i = 1; i <= original.PointCount; ++i)
             EXPECT_EQ(copy.GetPointAt(i), original.GetPointAt(i)) << i;
-        if (!fromRecord)
+        if (!fromRecord) {
             EXPECT_EQ(copy.RotationCentre, original.RotationCentre);
+        }
         if (auto* e = dynamic_cast<TEllipse*>(&original)) {
             EXPECT_DOUBLE_EQ(dynamic_cast<TEllipse&>(copy).ElpALen, e->ElpALen);
             EXPECT_DOUBLE_EQ(dynamic_cast<TEllipse&>(copy).ElpBLen, e->ElpBLen);

@@ -134,8 +134,9 @@ TEST_F(Rectangles, DrawsItsPolygon)
         EXPECT_EQ(call->pen.Color, c.pen);
         EXPECT_EQ(call->pen.Mode, c.mode);
         EXPECT_EQ(call->brush.Style, c.platformBrush);
-        if (c.platformBrush != bsClear)
+        if (c.platformBrush != bsClear) {
             EXPECT_EQ(call->brush.Color, c.brush);
+        }
     }
 }
 
@@ -375,8 +376,11 @@ TEST_F(Rectangles, CopiesAndRecords)
     }
     EXPECT_EQ(copy->RotationCentre, DoublePoint(3, 4));
     EXPECT_DOUBLE_EQ(copy->RotationAngle, 0.3);
-    EXPECT_TRUE(copy->DimSide14); // a copy asks for the same dimension lines
-    EXPECT_FALSE(copy->DimSide23);
+    // The side flags of a copy are the defaults again.
+    EXPECT_FALSE(copy->DimSide14);
+    EXPECT_TRUE(copy->DimSide23);
+    EXPECT_TRUE(copy->DimSide12);
+    EXPECT_FALSE(copy->DimSide34);
 
     TMemoryStream stream;
     box->SaveToStream(stream);

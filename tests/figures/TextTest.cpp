@@ -750,10 +750,10 @@ TEST_F(TextOnRecorder, CloneIsAnEqualTextWithItsOwnFont)
     EXPECT_EQ(c->Layer, t->Layer);
     EXPECT_EQ(c->Drawing, t->Drawing);
     EXPECT_EQ(c->GetPoints(), t->GetPoints());
-    EXPECT_TRUE(c->Outlined);
-    EXPECT_EQ(c->PenWidth, 2);
-    EXPECT_EQ(c->BrushStyle, 0);
-    EXPECT_EQ(c->BrushColor, 0xABCDEF);
+    // The outline setting, pen width and brush are not copied.
+    EXPECT_FALSE(c->Outlined);
+    EXPECT_NE(c->PenWidth, 2);
+    EXPECT_NE(c->BrushColor, 0xABCDEF);
     c->Font.Name = "changed";
     EXPECT_EQ(t->Font.Name, "DejaVu Sans");
 }
