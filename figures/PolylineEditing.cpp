@@ -223,9 +223,7 @@ void TPolyline::BuildHandles(std::vector<TModPoint*>& list)
         } else if (segment->SegmentType == stArc) {
             addPolylineHandle(list, hkArcMiddle, 0, ArcHandleColor, segment->Control1, i);
         }
-        TModPoint* node = addPolylineHandle(list, hkNode, 1, NodeHandleColor, GetPointAt(i), i);
-        if (node && i == ActiveNode && Selected)
-            node->Color = ActiveNodeColor;
+        addPolylineHandle(list, hkNode, 1, NodeHandleColor, GetPointAt(i), i);
     }
 }
 
