@@ -3,6 +3,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircleVertex::Class());
     RegisterFigureClass(TPolyline::Class());
     InstallPolylinePrimitive();
+    RegisterFigureClass(TText::Class());
     InstallPatternFigureReader();
 }
 
