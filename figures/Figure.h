@@ -42,6 +42,9 @@ struct TPopupItem {
     std::string Caption;
     int Tag = 0;
     bool Checked = false; // shown with a check mark
+    // 0 on the figure's own level; 1 under the last item of level 0 before
+    // it (a sub-menu). "-" is a separator.
+    int Level = 0;
 };
 using TPopupItems = std::vector<TPopupItem>;
 

@@ -160,6 +160,19 @@ public:
     void GetBezierChain(TDoublePointArr& chain) const;
     TDoublePointArr BuildBezierChain() const;
 
+    // Node operations (Segment K must exist; anything else does nothing).
+    // A node in the middle of segment K.
+    void InsertNode(int k);
+    // P as node N + 1, splitting segment N.
+    void InsertNodeAt(int n, const TDoublePoint& p);
+    // Removes node K and its segment (never below two nodes).
+    void DeleteNode(int k);
+    // Parts - 1 nodes evenly spaced along segment N.
+    void DivideSegment(int n, int parts);
+    // Replaces the corner at node K by an arc that starts and ends Setback
+    // from the corner along both edges.
+    void RoundCorner(int k, double setback);
+
     // Hit test of one segment (counted or not).
     bool HitSegment(int segment, double x, double y) const;
     // Rebuilds the edge hatch lines along edge Edge.
@@ -181,6 +194,23 @@ public:
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     void DrawDecorations(TQVDrawEngine& engine) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    bool TraceKey(int& clickIndex, uint16_t& key, uint8_t shift, bool& finish) override;
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    void HandleActivated(TModPoint* handle) override;
+    void HandleDeactivated(TModPoint* handle) override;
+    void DrawHandles(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
     void SaveToStream(TStream& stream) override;
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
     void RecordLoaded() override;
@@ -221,6 +251,14 @@ protected:
     void ArcAngles(int segment, TDoublePoint& centre, double& radius, double& startAngle, double& endAngle) const;
 
 private:
+    // Creation: (X, Y) snapped onto node 1 when near it (more than two nodes).
+    void snapToFirstNode(double& x, double& y) const;
+    // N grows by one with P as the new last node (and its segment).
+    void appendNode(const TDoublePoint& p);
+    TModPoint* addPolylineHandle(std::vector<TModPoint*>& list, uint8_t kind, uint8_t shape, TColor color,
+                                 const TDoublePoint& p, int index);
+    // Dragging Handle to (X, Y) on this polyline.
+    void dragHandle(TModPoint& handle, double x, double y);
     void drawHatchLines(TQVDrawEngine& engine);
     void drawControlLegs(TQVDrawEngine& engine);
     void readSegmentRecords(const uint8_t* data, int64_t size);

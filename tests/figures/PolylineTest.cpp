@@ -344,6 +344,44 @@ TEST_F(PolylineDrawing, FilledOnTheImageAndHitInside)
     EXPECT_FALSE(p->HitTest(10, 25));
 }
 
+TEST_F(PolylineDrawing, LinesOnlyClosedHitInsideItsRegion)
+{
+    TPolyline* p = Add({DoublePoint(10, 10), DoublePoint(40, 10), DoublePoint(40, 40), DoublePoint(10, 40)}, true);
+    EXPECT_FALSE(p->HitTest(25, 25)); // no region before the first drawing
+    p->Draw(drawing.engine, false);
+    EXPECT_NE(p->RgnHandle, 0);
+    EXPECT_TRUE(p->HitTest(25, 25));
+    EXPECT_FALSE(p->HitTest(60, 60));
+    // An open polyline keeps no region.
+    TPolyline* open = Add({DoublePoint(10, 50), DoublePoint(40, 50), DoublePoint(40, 60)}, false);
+    open->SetSegmentType(1, stCurve);
+    open->Draw(drawing.engine, false);
+    EXPECT_EQ(open->RgnHandle, 0);
+}
+
+TEST_F(PolylineDrawing, JoinMarkersAtTheEnds)
+{
+    TPolyline* p = Add({DoublePoint(10, 10), DoublePoint(40, 10), DoublePoint(40, 40)}, false);
+    auto box = TFigure::New<TTestBox>(drawing.LayerAt(0), true, &drawing);
+    TTestBox* target = drawing.Add(std::move(box));
+    drawing.engine.SetCanvas(recorder);
+    p->DrawDecorations(drawing.engine);
+    const size_t plain = recorder.Calls().size();
+    p->SetJoin2(target);
+    recorder.Clear();
+    p->DrawDecorations(drawing.engine);
+    ASSERT_GT(recorder.Calls().size(), plain);
+    // The marker sits on node N (40, 40), not on point 2.
+    TPoint node = FakeDrawing::Device(40, 40);
+    bool near = false;
+    for (const TCanvasCall& call : recorder.Calls()) {
+        if (call.op == "MoveTo" || call.op == "LineTo")
+            near = near || (std::abs(call.args[0] - node.X) <= 12 && std::abs(call.args[1] - node.Y) <= 12);
+    }
+    EXPECT_TRUE(near) << recorder.Ops();
+    p->Unjoin();
+}
+
 TEST_F(PolylineDrawing, TracerMarksTheFirstNode)
 {
     auto tracer = Make({DoublePoint(10, 10), DoublePoint(30, 10), DoublePoint(30, 30), DoublePoint(10, 10)});
