@@ -146,6 +146,35 @@ TEST_F(FigureFill, SolidFillCoversTheInsideClippedToTheOutline)
     EXPECT_EQ(At(93, 52), White);
 }
 
+TEST_F(FigureFill, EveryKindStaysInsideARoundOutlineAfterOtherFills)
+{
+    // Each figure's fill sets and clears the clip; the next figure's must
+    // still be clipped to its own outline, pictures as much as colours.
+    auto* first = AddBox(2, 2, 8, 8);
+    first->BrushStyle = 0;
+    Draw(*first);
+    struct Case {
+        const char* name;
+        std::function<void(TFigure&)> apply;
+    };
+    const Case cases[] = {
+        {"solid", [](TFigure& f) { f.BrushStyle = 0; }},
+        {"hatch", [](TFigure& f) { f.SetHatchFill(3, Blue, Yellow, 1); }},
+        {"gradient", [](TFigure& f) { f.SetGradientFill(1, Blue, Yellow); }},
+        {"texture", [](TFigure& f) { f.SetPatternFill(3, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* disc = AddDisc(50, 40, 15);
+        c.apply(*disc);
+        Draw(*disc);
+        EXPECT_NE(At(50, 40), White);
+        EXPECT_EQ(At(37, 28), White); // inside the extent, outside the circle
+        EXPECT_EQ(At(63, 52), White);
+        drawing.RemoveFigure(disc).reset();
+    }
+}
+
 TEST_F(FigureFill, NoFillWhereTheExtendedFillIsOff)
 {
     struct Case {
@@ -365,8 +394,9 @@ TEST_F(FigureFill, HatchFamiliesEndPastTheWidenedArea)
 
 TEST_F(FigureFill, DiagonalHatchesCoverTheWholeFigure)
 {
-    // Every diagonal family reaches every corner of the box.
-    for (uint8_t style : {4, 5, 6}) {
+    // Every diagonal family (lines, checker squares, bricks) reaches every
+    // corner of the box.
+    for (uint8_t style : {4, 5, 6, 8, 11}) {
         SCOPED_TRACE(int(style));
         FakeDrawing local;
         auto box = TFigure::New<TFillBox>(local.LayerAt(0), true, &local);
