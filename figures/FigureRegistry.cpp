@@ -2,6 +2,8 @@
 
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -105,6 +107,9 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TPolyline::Class());
+    InstallPolylinePrimitive();
+    RegisterFigureClass(TText::Class());
     InstallPatternFigureReader();
 }
 
