@@ -7,6 +7,7 @@
 
 #include "figures/FigureFill.h"
 #include "figures/FigureRecord.h"
+#include "figures/Polyline.h"
 #include "geometry/FillCodes.h"
 #include "geometry/FillDrawing.h"
 #include "geometry/Textures.h"
@@ -820,6 +821,38 @@ TEST_F(FigureFill, ClearingAndFreeingReleaseInsideObjects)
     ASSERT_NE(box->Fill, nullptr);
     drawing.RemoveFigure(box).reset();
     EXPECT_FALSE(disc->IsInside);
+}
+
+// ---- polylines ---------------------------------------------------------------------------------
+
+TEST_F(FigureFill, ClosedPolylinesDrawTheirFillInsideTheOutline)
+{
+    // A triangle (10, 10), (60, 10), (10, 60): its extent's far corner lies outside.
+    const TDoublePointArr triangle = {DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(10, 60)};
+    struct Case {
+        const char* name;
+        std::function<void(TFigure&)> apply;
+        bool closed;
+        TColor inside; // at (20, 15)
+    };
+    const Case cases[] = {
+        {"solid", [](TFigure& f) { f.BrushStyle = 0; }, true, Red},
+        {"hatch background", [](TFigure& f) { f.SetHatchFill(1, Blue, Yellow, 2); }, true, Yellow},
+        {"gradient", [](TFigure& f) { f.SetGradientFill(10, Blue, Blue); }, true, Blue},
+        {"open", [](TFigure& f) { f.BrushStyle = 0; }, false, White},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrawing local;
+        auto* line = local.Add(TPolyline::Create(triangle, 1, 0, Black, 1, Red, 0, c.closed, local.LayerAt(0),
+                                                 true, &local));
+        c.apply(*line);
+        line->Draw(local.engine, false);
+        const TPoint in = FakeDrawing::Device(20, 15), out = FakeDrawing::Device(55, 55);
+        EXPECT_EQ(local.Pixel(in.X, in.Y), c.inside);
+        EXPECT_EQ(local.Pixel(out.X, out.Y), White);
+        EXPECT_EQ(line->Fill != nullptr, c.closed);
+    }
 }
 
 // ---- hostile values ---------------------------------------------------------------------------------
