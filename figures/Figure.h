@@ -316,8 +316,8 @@ public:
 
     // Fill support (FigureFill.cpp). The brush style a closed figure draws its
     // outline with: BrushStyle itself when the extended fill is off (codes
-    // beyond the platform's mapped to the nearest platform brush), bsClear
-    // when the fill object paints the inside.
+    // beyond the platform's 0..7 draw clear), bsClear when the fill object
+    // paints the inside.
     TBrushStyle GetFillBrushStyle() const;
     // The extended fill is on: in a drawing without NativeFill, not NoFill.
     bool ExtendedFillOn() const;

@@ -147,22 +147,12 @@ private:
     bool entered_ = false;
 };
 
-// The platform brush that stands for a fill code when the extended fill is
-// off: the codes 0..7 are platform brushes; a hatch of the figure's own kind
-// 1..6 is the matching platform hatch; any other code with a fill kind is a
-// solid brush of the brush colour; codes without a kind do not fill.
-TBrushStyle nativeBrushStyle(int code, uint8_t hatchStyle)
+// The platform brush of a fill code when the extended fill is off: the codes
+// 0..7 are platform brushes; the extended codes and damaged values draw no
+// brush.
+TBrushStyle nativeBrushStyle(int code)
 {
-    if (code >= 0 && code <= 7)
-        return TBrushStyle(code);
-    if (code == 21) {
-        static const TBrushStyle hatches[] = {bsHorizontal, bsVertical, bsCross, bsBDiagonal, bsFDiagonal,
-                                              bsDiagCross};
-        if (hatchStyle >= 1 && hatchStyle <= 6)
-            return hatches[hatchStyle - 1];
-        return bsCross;
-    }
-    return FillCodeKind(code) != fkNone ? bsSolid : bsClear;
+    return code >= bsSolid && code <= bsDiagCross ? TBrushStyle(code) : bsClear;
 }
 
 } // namespace
@@ -632,7 +622,7 @@ bool TFigure::ExtendedFillOn() const
 TBrushStyle TFigure::GetFillBrushStyle() const
 {
     if (!ExtendedFillOn())
-        return nativeBrushStyle(BrushStyle, HatchStyle);
+        return nativeBrushStyle(BrushStyle);
     return bsClear;
 }
 

@@ -262,9 +262,9 @@ TEST_F(FigureFill, NeedsFillRegionAndOutlineBrush)
              f.HatchStyle = 5;
              d.nativeFill = true;
          },
-         false, bsFDiagonal},
+         false, bsClear},
         {"native gradient", [](FakeDrawing& d, TFigure& f) { f.BrushStyle = 22; d.nativeFill = true; }, false,
-         bsSolid},
+         bsClear},
         {"native code without kind", [](FakeDrawing& d, TFigure& f) { f.BrushStyle = 200; d.nativeFill = true; },
          false, bsClear},
         {"native unset", [](FakeDrawing& d, TFigure& f) { f.BrushStyle = -1; d.nativeFill = true; }, false,
