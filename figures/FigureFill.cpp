@@ -32,7 +32,7 @@ namespace {
 // nothing else (no handles, no outline, no fill of its own).
 class THatchGroup : public TFigure {
 public:
-    THatchGroup(TDrawingServices* drawing) : TFigure(nullptr, true, drawing) {}
+    explicit THatchGroup(TDrawingServices* drawing) : TFigure(nullptr, true, drawing) {}
     const char* ClassName() const override { return "THatchGroup"; }
     void Draw(TQVDrawEngine& engine, bool grayed) override
     {
@@ -59,7 +59,7 @@ public:
 // drawn with its pen (no outline by default).
 class THatchSquare : public TFigure {
 public:
-    THatchSquare(TDrawingServices* drawing) : TFigure(nullptr, true, drawing) {}
+    explicit THatchSquare(TDrawingServices* drawing) : TFigure(nullptr, true, drawing) {}
     const char* ClassName() const override { return "THatchSquare"; }
     uint8_t ShapeKind() const override { return skBox; }
     void Draw(TQVDrawEngine& engine, bool grayed) override
