@@ -1,5 +1,6 @@
 #include "figures/Figure.h"
 
+#include "figures/FigureFill.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
@@ -84,9 +85,8 @@ TFigure::~TFigure()
     }
     CustomStream.reset();
     Children.clear();
-    for (TFigure* inside : InsideObjects)
-        inside->IsInside = false;
-    InsideObjects.clear();
+    Fill.reset();
+    ClearInsideObjects();
     HandleRegistry::Unregister(handle_);
 }
 
@@ -241,14 +241,38 @@ void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
 void TFigure::MarkChanged() { ShapeChanged = true; }
-void TFigure::SetHatchFill(uint8_t, TColor, TColor, double) { BrushStyle = 21; }
-void TFigure::SetGradientFill(uint8_t, TColor, TColor) { BrushStyle = 22; }
-void TFigure::SetPatternFill(uint8_t, int) { BrushStyle = 23; }
+// The set-fill kinds change the figure's fields only; the fill object
+// follows at the next DrawFill.
+void TFigure::SetHatchFill(uint8_t hatchStyle, TColor color, TColor backColor, double spacing)
+{
+    BrushStyle = 21;
+    HatchStyle = hatchStyle;
+    BrushColor = color;
+    FillColor2 = backColor;
+    HatchSpacing = spacing;
+}
 
-void TFigure::SetPictureFill(const std::string&, int)
+void TFigure::SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color2)
+{
+    BrushStyle = 22;
+    GradientStyle = gradientStyle;
+    BrushColor = color1;
+    FillColor2 = color2;
+}
+
+void TFigure::SetPatternFill(uint8_t textureStyle, int scale)
+{
+    BrushStyle = 23;
+    TextureStyle = textureStyle;
+    TextureScale = scale;
+}
+
+void TFigure::SetPictureFill(const std::string& fileName, int scale)
 {
     BrushStyle = 23;
     TextureStyle = 25;
+    TextureScale = scale;
+    PictureFile = fileName;
 }
 void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
@@ -299,8 +323,7 @@ void TFigure::InvalidateRegion()
     if (RgnHandle)
         DeleteRgn(RgnHandle);
     RgnHandle = 0;
-    for (TFigure* inside : InsideObjects)
-        inside->InvalidateRegion();
+    InvalidateInsideRegions(*this);
 }
 
 // ---- extents -----------------------------------------------------------------------------
@@ -398,9 +421,9 @@ void TFigure::Move(double dx, double dy)
     }
     if (!Children.empty())
         RebuildChildren();
-    TFigureList inside = InsideObjects;
-    for (TFigure* figure : inside)
-        figure->Move(dx, dy);
+    if (Fill)
+        Fill->Move(dx, dy);
+    MoveInsideObjects(dx, dy);
 }
 
 void TFigure::Rotate(const TDoublePoint& centre, double angle)

@@ -35,6 +35,7 @@ class TStream;
 class TMemoryStream;
 class TBitmap;
 class TVectorObject;
+class TFigureFill;
 
 // One entry of a popup menu that a figure adds (AddPopupItems): the caption
 // and the id the figure gave it.
@@ -169,6 +170,8 @@ public:
     double HatchSpacing = 2.0;
     int TextureScale = 2;
     std::string PictureFile;
+    // The extended fill, made by the first DrawFill that needs it (owned).
+    std::unique_ptr<TFigureFill> Fill;
     int PointCount = 0;
     // The cached hit region (device pixels), owned.
     HRGN RgnHandle = 0;
@@ -237,6 +240,10 @@ public:
     virtual void SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color2);
     virtual void SetPatternFill(uint8_t textureStyle, int scale);
     virtual void SetPictureFill(const std::string& fileName, int scale);
+    // The extended fill clipped to RgnHandle, and the inside objects clipped
+    // to it (FigureFill.cpp). Closed figures call them after their outline.
+    virtual void DrawFill(TQVDrawEngine& engine, bool grayed);
+    virtual void DrawInsideObjects(TQVDrawEngine& engine, bool grayed);
     virtual void DrawHandles(TQVDrawEngine& engine, bool grayed);
     virtual void DrawDecorations(TQVDrawEngine& engine);
     virtual void DrawDecorationsDetail(TQVDrawEngine& engine);
@@ -309,6 +316,20 @@ public:
     void LoadBase(TStream& stream);
     // Replaces Children by the records of a children block.
     void LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* drawing);
+
+    // Fill support (FigureFill.cpp). The brush style a closed figure draws its
+    // outline with: BrushStyle itself when the extended fill is off (codes
+    // beyond the platform's 0..7 draw clear), bsClear when the fill object
+    // paints the inside.
+    TBrushStyle GetFillBrushStyle() const;
+    // The extended fill is on: in a drawing without NativeFill, not NoFill.
+    bool ExtendedFillOn() const;
+    // True when the outline pass should make RgnHandle for the fill.
+    bool NeedsFillRegion() const;
+    // Rebuilds the fill object's pictures or hatch now.
+    void RefreshFill();
+    void MoveInsideObjects(double dx, double dy);
+    void ClearInsideObjects();
 
     // The colour a pen of this figure draws in: PenColor, the layer's default
     // for -255, silver when grayed.

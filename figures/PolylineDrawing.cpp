@@ -109,13 +109,15 @@ void TPolyline::GetBezierChain(TDoublePointArr& chain) const
 
 TBrushStyle TPolyline::FillBrushStyle() const
 {
-    // The platform brush styles; the extended fill's codes draw no brush here.
-    if (BrushStyle >= bsSolid && BrushStyle <= bsDiagCross)
-        return TBrushStyle(BrushStyle);
-    return bsClear;
+    // Clear while the figure fill paints the inside (FigureFill.cpp).
+    return GetFillBrushStyle();
 }
 
-void TPolyline::DrawExtendedFill(TQVDrawEngine&, bool) {}
+void TPolyline::DrawExtendedFill(TQVDrawEngine& engine, bool grayed)
+{
+    DrawFill(engine, grayed);
+    DrawInsideObjects(engine, grayed);
+}
 
 bool TPolyline::ShowsFill() const
 {

@@ -189,10 +189,13 @@ void TQtCanvas::applyClip()
     if (!started_)
         return;
     painter_.setWorldTransform(QTransform());
+    // (Qt 6.4's raster engine ignores a clip region set after
+    // setClipping(false) once it has clipped to a rectangle; turning the clip
+    // off through NoClip does not have that fault.)
     if (st_.clip)
         painter_.setClipRegion(*st_.clip);
     else
-        painter_.setClipping(false);
+        painter_.setClipRegion(QRegion(), Qt::NoClip);
     painter_.setWorldTransform(qtTransform());
 }
 

@@ -172,8 +172,8 @@ public:
     void SetWorkHeight(double value) override { workHeight = value; }
     int MapScale() const override { return 1; }
     TRulerSystem RulerSystem() const override { return rsMetric; }
-    bool NativeFill() const override { return false; }
-    std::string TextureFolder() const override { return {}; }
+    bool NativeFill() const override { return nativeFill; }
+    std::string TextureFolder() const override { return textureFolder; }
     bool MirrorStraight() const override { return false; }
     uint8_t LastShiftState() const override { return 0; }
     std::string UserFigureName() const override { return {}; }
@@ -221,6 +221,8 @@ public:
     THorzZero horizontalZero = hzLeft;
     double workWidth = 210;
     double workHeight = 297;
+    bool nativeFill = false;
+    std::string textureFolder;
     TFont font;
 };
 

@@ -357,7 +357,7 @@ TEST(FigureStyles, ExtendedFillKindsAndClearFill)
     const Case cases[] = {
         {"hatch", [](TFigure& f) { f.SetHatchFill(3, 0, 0xFFFFFF, 1.5); }, 21, 0},
         {"gradient", [](TFigure& f) { f.SetGradientFill(2, 0, 0xFF); }, 22, 0},
-        {"texture", [](TFigure& f) { f.SetPatternFill(4, 2); }, 23, 0},
+        {"texture", [](TFigure& f) { f.SetPatternFill(4, 2); }, 23, 4},
         {"picture", [](TFigure& f) { f.SetPictureFill("tile.bmp", 2); }, 23, 25},
         {"clear", [](TFigure& f) { f.ClearFill(); }, 1, 0},
     };
