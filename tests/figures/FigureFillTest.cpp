@@ -7,7 +7,9 @@
 
 #include "figures/FigureFill.h"
 #include "figures/FigureRecord.h"
+#include "figures/Ellipse.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
 #include "geometry/FillCodes.h"
 #include "geometry/FillDrawing.h"
 #include "geometry/Textures.h"
@@ -853,6 +855,45 @@ TEST_F(FigureFill, ClosedPolylinesDrawTheirFillInsideTheOutline)
         EXPECT_EQ(local.Pixel(out.X, out.Y), White);
         EXPECT_EQ(line->Fill != nullptr, c.closed);
     }
+}
+
+TEST_F(FigureFill, CirclesRectanglesAndEllipsesDrawTheirFillInsideTheOutline)
+{
+    // Each shape covers (20, 15) and leaves (55, 55) outside.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TFigure>(FakeDrawing&)> make;
+    };
+    const Case shapes[] = {
+        {"circle", [](FakeDrawing& d) {
+             return std::unique_ptr<TFigure>(TCircle::Create(1, 25, 20, 12, 0, Black, 1, Red, d.LayerAt(0), true, &d));
+         }},
+        {"rectangle", [](FakeDrawing& d) {
+             return std::unique_ptr<TFigure>(TRectangle::Create(1, 10, 10, 40, 30, 0, Black, 1, Red, d.LayerAt(0), true, &d));
+         }},
+        {"ellipse", [](FakeDrawing& d) {
+             return std::unique_ptr<TFigure>(TEllipse::Create(1, 25, 20, 15, 8, 0, 0, Black, 1, Red, d.LayerAt(0), true, &d));
+         }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(TFigure&)> apply;
+        TColor inside;
+    } fills[] = {
+        {"hatch background", [](TFigure& f) { f.SetHatchFill(1, Blue, Yellow, 2); }, Yellow},
+        {"gradient", [](TFigure& f) { f.SetGradientFill(10, Blue, Blue); }, Blue},
+    };
+    for (const Case& shape : shapes)
+        for (const auto& fill : fills) {
+            SCOPED_TRACE(std::string(shape.name) + " " + fill.name);
+            FakeDrawing local;
+            TFigure* figure = local.Add(shape.make(local));
+            fill.apply(*figure);
+            figure->Draw(local.engine, false);
+            const TPoint in = FakeDrawing::Device(20, 15), out = FakeDrawing::Device(55, 55);
+            EXPECT_EQ(local.Pixel(in.X, in.Y), fill.inside);
+            EXPECT_EQ(local.Pixel(out.X, out.Y), White);
+        }
 }
 
 // ---- hostile values ---------------------------------------------------------------------------------
