@@ -37,10 +37,13 @@ class TBitmap;
 class TVectorObject;
 
 // One entry of a popup menu that a figure adds (AddPopupItems): the caption
-// and the id the figure gave it.
+// and the id the figure gave it; Checked shows a check mark, Parent is the
+// tag of the submenu entry it belongs to (-1: the menu's top level).
 struct TPopupItem {
     std::string Caption;
     int Tag = 0;
+    bool Checked = false;
+    int Parent = -1;
 };
 using TPopupItems = std::vector<TPopupItem>;
 

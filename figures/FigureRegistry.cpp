@@ -1,5 +1,6 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/DimLine.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Vertex.h"
@@ -105,6 +106,10 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TDimLine::Class());
+    RegisterFigureClass(THDimLine::Class());
+    RegisterFigureClass(TVDimLine::Class());
+    RegisterFigureClass(TADimLine::Class());
     InstallPatternFigureReader();
 }
 

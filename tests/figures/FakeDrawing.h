@@ -178,8 +178,8 @@ public:
     double WorkHeight() const override { return workHeight; }
     void SetWorkWidth(double value) override { workWidth = value; }
     void SetWorkHeight(double value) override { workHeight = value; }
-    int MapScale() const override { return 1; }
-    TRulerSystem RulerSystem() const override { return rsMetric; }
+    int MapScale() const override { return mapScale; }
+    TRulerSystem RulerSystem() const override { return rulerSystem; }
     bool NativeFill() const override { return false; }
     std::string TextureFolder() const override { return {}; }
     bool MirrorStraight() const override { return false; }
@@ -229,6 +229,8 @@ public:
     THorzZero horizontalZero = hzLeft;
     double workWidth = 210;
     double workHeight = 297;
+    int mapScale = 1;
+    TRulerSystem rulerSystem = rsMetric;
     TFont font;
 };
 
