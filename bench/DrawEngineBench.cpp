@@ -5,8 +5,10 @@
 // beforehand, straight with QPainter. The ratio of the two times is the
 // engine's overhead.
 
+#include "bench/BenchSupport.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -41,18 +43,7 @@ struct TPrimitive {
     std::string text;
 };
 
-// Text needs a GUI application; the benchmark binary's main makes none.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using bench::EnsureGuiApplication;
 
 const std::vector<TPrimitive>& Primitives()
 {
@@ -91,16 +82,7 @@ const std::vector<TPrimitive>& Primitives()
 
 void InstallPageMapping(TQVDrawEngine& engine)
 {
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x = x * Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x = x / Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+    test::InstallMapping(engine, Scale, ImageHeight);
 }
 
 void BM_DrawEngineMixed(benchmark::State& state)

@@ -3,31 +3,16 @@
 // pattern records.
 
 #include "figures/LinePattern.h"
+#include "tests/support/CountingPainter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 using namespace orvane;
+using orvane::test::CountingPainter;
 
 namespace {
-
-class CountingPainter : public TPatternPainter {
-public:
-    int64_t Calls = 0;
-    void MoveToPoint(const TDoublePoint&) override { ++Calls; }
-    void LineToPoint(const TDoublePoint&) override { ++Calls; }
-    void BezierTo(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
-    void DrawSegment(const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
-    void DrawBezier(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override
-    {
-        ++Calls;
-    }
-    void DrawRotatedEllipse(const TDoublePoint&, double, double, double) override { ++Calls; }
-    void DrawCircleAt(const TDoublePoint&, double) override { ++Calls; }
-    void DrawPoints(const TDoublePointArr&, bool) override { ++Calls; }
-    void DrawDot(const TDoublePoint&) override { ++Calls; }
-};
 
 TDoublePointArr zigChain()
 {

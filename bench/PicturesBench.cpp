@@ -3,6 +3,7 @@
 // figure drawn at a normal and at a very high zoom (only the visible part of
 // the skewed copy is built), a turned copy, and a metafile drawn turned.
 
+#include "bench/BenchSupport.h"
 #include "geometry/DrawEngine.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
@@ -24,17 +25,7 @@ using namespace orvane;
 constexpr int ViewWidth = 1600;
 constexpr int ViewHeight = 1200;
 
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using bench::EnsureGuiApplication;
 
 struct TView {
     QImage image{ViewWidth, ViewHeight, QImage::Format_RGB32};

@@ -93,6 +93,20 @@ void writePoint(TStream& stream, const TDoublePoint& p)
     stream.WriteDouble(p.Y);
 }
 
+// A segment's kind, end point and, for a curve, its two control points, each
+// point read by readPt.
+TVectorSegment readSegment(TStream& stream, TDoublePoint (*readPt)(TStream&))
+{
+    TVectorSegment s;
+    s.Kind = readByte(stream);
+    s.EndPoint = readPt(stream);
+    if (s.Kind == TVectorSegment::skCurve) {
+        s.Control1 = readPt(stream);
+        s.Control2 = readPt(stream);
+    }
+    return s;
+}
+
 } // namespace
 
 // ---- TVectorSegment ---------------------------------------------------------
@@ -118,26 +132,12 @@ TVectorSegment TVectorSegment::CreateCurve(const TDoublePoint& endPoint, const T
 
 TVectorSegment TVectorSegment::CreateFromStream(TStream& stream)
 {
-    TVectorSegment s;
-    s.Kind = readByte(stream);
-    s.EndPoint = readPoint(stream);
-    if (s.Kind == skCurve) {
-        s.Control1 = readPoint(stream);
-        s.Control2 = readPoint(stream);
-    }
-    return s;
+    return readSegment(stream, readPoint);
 }
 
 TVectorSegment TVectorSegment::CreateFromOldStream(TStream& stream)
 {
-    TVectorSegment s;
-    s.Kind = readByte(stream);
-    s.EndPoint = readOldPoint(stream);
-    if (s.Kind == skCurve) {
-        s.Control1 = readOldPoint(stream);
-        s.Control2 = readOldPoint(stream);
-    }
-    return s;
+    return readSegment(stream, readOldPoint);
 }
 
 void TVectorSegment::SaveToStream(TStream& stream) const

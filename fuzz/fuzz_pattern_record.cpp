@@ -7,6 +7,7 @@
 
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
+#include "tests/support/CountingPainter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,25 +24,13 @@ void check(bool ok)
 }
 
 // Counts what a pattern draws and checks that it draws only points it placed.
-class CountingPainter : public TPatternPainter {
+class CheckingPainter : public test::CountingPainter {
 public:
-    int64_t Calls = 0;
-    void MoveToPoint(const TDoublePoint&) override { ++Calls; }
-    void LineToPoint(const TDoublePoint&) override { ++Calls; }
-    void BezierTo(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
-    void DrawSegment(const TDoublePoint&, const TDoublePoint&) override { ++Calls; }
-    void DrawBezier(const TDoublePoint&, const TDoublePoint&, const TDoublePoint&, const TDoublePoint&) override
-    {
-        ++Calls;
-    }
-    void DrawRotatedEllipse(const TDoublePoint&, double, double, double) override { ++Calls; }
-    void DrawCircleAt(const TDoublePoint&, double) override { ++Calls; }
     void DrawPoints(const TDoublePointArr& points, bool) override
     {
         check(!points.empty());
         ++Calls;
     }
-    void DrawDot(const TDoublePoint&) override { ++Calls; }
 };
 
 // A figure made of the motif of a nested pattern record.
@@ -97,7 +86,7 @@ void exercise(const uint8_t* data, size_t size)
         DoublePoint(40, 20),  DoublePoint(60, -10), DoublePoint(80, 0),    DoublePoint(80, 0),
         DoublePoint(1080, 0), DoublePoint(1080, 0),
     };
-    CountingPainter painter;
+    CheckingPainter painter;
     pattern.DrawAlongChain(painter, chain, static_cast<int>(chain.size()));
     check(painter.Calls <= 2 + 2 * (MaxPatternRepetitions * 2 + 500) * std::max<int64_t>(1, pattern.MotifSize()));
 }

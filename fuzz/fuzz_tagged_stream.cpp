@@ -3,29 +3,16 @@
 // back the same. Blocks are read as nested records, a few levels deep.
 
 #include "geometry/TaggedStream.h"
+#include "tests/support/WrappedStream.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 using namespace orvane;
+using orvane::test::WrappedStream;
 
 namespace {
-
-// A stream that is not a memory stream, so the readers take their general path.
-class WrappedStream : public TStream {
-public:
-    explicit WrappedStream(std::span<const uint8_t> bytes) : inner_(bytes) {}
-    int64_t Read(void* b, int64_t n) override { return inner_.Read(b, n); }
-    int64_t Write(const void* b, int64_t n) override { return inner_.Write(b, n); }
-    int64_t Seek(int64_t o, TSeekOrigin origin) override { return inner_.Seek(o, origin); }
-    int64_t Size() const override { return inner_.Size(); }
-    void SetSize(int64_t n) override { inner_.SetSize(n); }
-    int64_t Position() const override { return inner_.Position(); }
-
-private:
-    TMemoryStream inner_;
-};
 
 void check(bool ok)
 {

@@ -175,6 +175,25 @@ void GetChainExtents(const TDoublePointArr& points, double& minX, double& minY, 
     maxY = y1;
 }
 
+TDoublePointArr ClosedArcChain(const T2DPointArray& arc, const TDoublePoint& center, TArcStyle style)
+{
+    TDoublePointArr chain;
+    if (arc.empty())
+        return chain;
+    chain.reserve(arc.size() + 6);
+    for (const T2DPoint& p : arc)
+        chain.push_back(DoublePoint(p.X, p.Y));
+    const TDoublePoint first = chain.front();
+    const TDoublePoint last = chain.back();
+    const TDoublePoint c = DoublePoint(center.X, center.Y);
+    // Straight Bezier segments for the closing lines.
+    if (style == asPie)
+        chain.insert(chain.end(), {last, c, c, c, first, first});
+    else if (style == asChord)
+        chain.insert(chain.end(), {last, first, first});
+    return chain;
+}
+
 void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, double rx, double ry, double startAngle,
                    double endAngle, double rotation, double& maxY, double& minX, double& minY)
 {
@@ -182,18 +201,7 @@ void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, do
     EllipseArcToBezier(arc, center.X, center.Y, rx, ry, rotation, startAngle, endAngle);
     if (arc.empty())
         return;
-    TDoublePointArr chain;
-    chain.reserve(arc.size() + 6);
-    for (const T2DPoint& p : arc)
-        chain.push_back(DoublePoint(p.X, p.Y));
-    const TDoublePoint first = chain.front();
-    const TDoublePoint last = chain.back();
-    const TDoublePoint c = DoublePoint(center.X, center.Y);
-    if (style == asPie)
-        chain.insert(chain.end(), {last, c, c, c, first, first});
-    else if (style == asChord)
-        chain.insert(chain.end(), {last, first, first});
-    GetChainExtents(chain, minX, minY, maxX, maxY);
+    GetChainExtents(ClosedArcChain(arc, center, style), minX, minY, maxX, maxY);
 }
 
 int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,

@@ -23,6 +23,9 @@ void GetBezierExtents(const TDoublePoint& p0, const TDoublePoint& p1, const TDou
                       double& minX, double& minY, double& maxX, double& maxY);
 // An empty chain leaves the outputs unchanged.
 void GetChainExtents(const TDoublePointArr& points, double& minX, double& minY, double& maxX, double& maxY);
+// The Bezier chain of an arc (as EllipseArcToBezier gives it) followed by its
+// pie or chord closing lines as straight segments; empty for an empty arc.
+TDoublePointArr ClosedArcChain(const T2DPointArray& arc, const TDoublePoint& center, TArcStyle style);
 // The box of an elliptic arc with its pie or chord closing lines.
 void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, double rx, double ry, double startAngle,
                    double endAngle, double rotation, double& maxY, double& minX, double& minY);

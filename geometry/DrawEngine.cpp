@@ -239,6 +239,22 @@ bool SolidHeads(int arrowStyle)
     return arrowStyle >= rsRightSolid && arrowStyle <= rsBothSolid;
 }
 
+// The heads the arrow style puts on the line from (x1, y1) to (x2, y2), in a
+// solid pen, filled in COLOR or, hollow, in white.
+void DrawArrowHeads(TQVDrawEngine& engine, TColor color, double x1, double y1, double x2, double y2,
+                    int arrowStyle, double headLength, double headHalfWidth, bool hollowHeads)
+{
+    TCanvas& c = *engine.Canvas;
+    c.Pen().Style = psSolid;
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = hollowHeads ? clWhite : color;
+    const bool filled = SolidHeads(arrowStyle);
+    if (HeadAtStart(arrowStyle))
+        engine.DrawArrowHead(filled, x2, y2, x1, y1, headLength, headHalfWidth);
+    if (HeadAtEnd(arrowStyle))
+        engine.DrawArrowHead(filled, x1, y1, x2, y2, headLength, headHalfWidth);
+}
+
 } // namespace
 
 void TQVDrawEngine::DrawArrowLine(const TDoublePoint& p1, const TDoublePoint& p2, TColor color,
@@ -248,14 +264,8 @@ void TQVDrawEngine::DrawArrowLine(const TDoublePoint& p1, const TDoublePoint& p2
     TCanvas& c = *Canvas;
     c.Pen().Color = color;
     c.Pen().SetWidth(width);
-    c.Pen().Style = psSolid;
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = hollowHeads ? clWhite : color;
-    const bool filled = SolidHeads(arrowStyle);
-    if (HeadAtStart(arrowStyle))
-        DrawArrowHead(filled, p2.X, p2.Y, p1.X, p1.Y, headLength, headHalfWidth);
-    if (HeadAtEnd(arrowStyle))
-        DrawArrowHead(filled, p1.X, p1.Y, p2.X, p2.Y, headLength, headHalfWidth);
+    DrawArrowHeads(*this, color, p1.X, p1.Y, p2.X, p2.Y, arrowStyle, headLength, headHalfWidth,
+                   hollowHeads);
     c.Brush().Color = clNone;
     c.Brush().Style = bsClear;
     if (penStyle == PenStyleLongDash) {
@@ -280,14 +290,7 @@ void TQVDrawEngine::DrawArrowLineXY(TColor color, int width, double x1, double y
     c.Pen().Style = PenStyleOf(penStyle);
     MoveToPoint(DoublePoint(x1, y1));
     LineToPoint(DoublePoint(x2, y2));
-    c.Pen().Style = psSolid;
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = hollowHeads ? clWhite : color;
-    const bool filled = SolidHeads(arrowStyle);
-    if (HeadAtStart(arrowStyle))
-        DrawArrowHead(filled, x2, y2, x1, y1, headLength, headHalfWidth);
-    if (HeadAtEnd(arrowStyle))
-        DrawArrowHead(filled, x1, y1, x2, y2, headLength, headHalfWidth);
+    DrawArrowHeads(*this, color, x1, y1, x2, y2, arrowStyle, headLength, headHalfWidth, hollowHeads);
 }
 
 bool TQVDrawEngine::visibleBox(TRect& box) const

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <utility>
 
 namespace orvane {
 
@@ -176,6 +177,99 @@ void TQVDrawEngine::dimEndMarksStraight(uint8_t endType, const TDoublePoint& a,
     }
 }
 
+// A horizontal or vertical dimension in coordinates along its line and
+// across it, so that both are drawn by the same steps.
+struct TQVDrawEngine::TDimFrame {
+    TQVDrawEngine& engine;
+    THitRegion& hit;
+    bool vertical;
+    TColor lineColor;
+
+    TDoublePoint At(double along, double across) const
+    {
+        return vertical ? DoublePoint(across, along) : DoublePoint(along, across);
+    }
+    double Along(const TDoublePoint& p) const { return vertical ? p.Y : p.X; }
+    double Across(const TDoublePoint& p) const { return vertical ? p.X : p.Y; }
+
+    // Puts the world ends P1 and P2 in order along the line in device space;
+    // their device coordinates along it.
+    std::pair<double, double> OrderEnds(TDoublePoint& p1, TDoublePoint& p2) const
+    {
+        double a1 = Along(engine.ConvertedPoint(p1, false));
+        double a2 = Along(engine.ConvertedPoint(p2, false));
+        if (a1 > a2) {
+            std::swap(a1, a2);
+            std::swap(p1, p2);
+        }
+        return {a1, a2};
+    }
+
+    void DeviceLine(const TDoublePoint& a, const TDoublePoint& b, int heads)
+    {
+        engine.DrawScreenArrowLineXY(lineColor, 1, a.X, a.Y, b.X, b.Y, psSolid, heads);
+        hit.AddAxisLine(a.X, a.Y, b.X, b.Y);
+    }
+
+    // The extension lines from the world points P1 and P2 to the anchor's
+    // line, then, when the device ends A1 <= A2 are apart, the dimension line
+    // at device C (stubs and leader by the labeling) and its end marks. False
+    // when the ends meet.
+    bool Lines(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor, double a1,
+               double a2, double c, double labelWidth, uint8_t labeling, uint8_t endType)
+    {
+        for (const TDoublePoint& p : {p1, p2}) {
+            const double d = Across(anchor) > Across(p) ? ExtensionOffset : -ExtensionOffset;
+            const TDoublePoint from = At(Along(p), Across(p) + d);
+            const TDoublePoint to = At(Along(p), Across(anchor) + d);
+            engine.DrawArrowLineXY(lineColor, 1, from.X, from.Y, to.X, to.Y, 0, rsNone, HeadLength,
+                                   HeadHalfWidth, false);
+            const TDoublePoint a = engine.ConvertedPoint(from, false);
+            const TDoublePoint b = engine.ConvertedPoint(to, false);
+            hit.AddAxisLine(a.X, a.Y, vertical ? b.X : a.X, vertical ? a.Y : b.Y);
+        }
+        if (a1 == a2)
+            return false;
+
+        const double I = labelWidth;
+        const double h8 = engine.ConvertedDim(StubLength);
+        const double t1 = engine.ConvertedDim(TickHalfSize);
+        const int headIn = endType == etRow ? rsRightSolid : rsNone;  // head at the stub's end
+        const int headOut = endType == etRow ? rsLeftSolid : rsNone;  // head at the stub's start
+        auto firstStub = [&](double extra) { DeviceLine(At(a1 - h8 - extra, c), At(a1, c), headIn); };
+        auto secondStub = [&](double extra) { DeviceLine(At(a2, c), At(a2 + h8 + extra, c), headOut); };
+        auto leader = [&](double along, double across) {
+            DeviceLine(At(along, c), At(along, across), rsNone);
+        };
+        // The world points of the ends on the anchor's line.
+        const TDoublePoint w1 = At(Along(p1), Across(anchor));
+        const TDoublePoint w2 = At(Along(p2), Across(anchor));
+        switch (labeling) {
+        case 0: {
+            engine.DrawArrowLineXY(lineColor, 1, w1.X, w1.Y, w2.X, w2.Y, 0,
+                                   endType == etRow ? rsBothSolid : rsNone, HeadLength, HeadHalfWidth,
+                                   false);
+            const TDoublePoint d1 = At(a1, c);
+            const TDoublePoint d2 = At(a2, c);
+            hit.AddAxisLine(d1.X, d1.Y, d2.X, d2.Y);
+            break;
+        }
+        case 1: secondStub(0); firstStub(I); break;
+        case 2: firstStub(0); secondStub(I); break;
+        case 3: secondStub(0); firstStub(0); leader(a1 - h8, c - I - h8 / 2); break;
+        case 4: secondStub(0); firstStub(0); leader(a1 - h8, c + I + h8 / 2); break;
+        case 5: firstStub(0); secondStub(0); leader(a2 + h8, c - I - h8 / 2); break;
+        case 6: firstStub(0); secondStub(0); leader(a2 + h8, c + I + h8 / 2); break;
+        default: break;
+        }
+        if (endType == etDot)
+            engine.dimEndMarksStraight(endType, w1, w2, lineColor, vertical, t1);
+        else if (endType == etNick)
+            engine.dimEndMarksStraight(endType, At(a1, c), At(a2, c), lineColor, vertical, t1);
+        return true;
+    }
+};
+
 void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p2in,
                                  const TDoublePoint& anchor, std::string_view text,
                                  const std::string& fontName, uint8_t fontStyle, TColor lineColor,
@@ -184,21 +278,14 @@ void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p
 {
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
+    TDimFrame frame{*this, hit, false, lineColor};
     TDoublePoint p1 = p1in;
     TDoublePoint p2 = p2in;
-    TDoublePoint d1 = ConvertedPoint(p1, false);
-    TDoublePoint d2 = ConvertedPoint(p2, false);
     const TDoublePoint da = ConvertedPoint(anchor, false);
-    if (d1.X > d2.X) {
-        std::swap(d1, d2);
-        std::swap(p1, p2);
-    }
-    const double x1 = d1.X;
-    const double x2 = d2.X;
+    const auto [x1, x2] = frame.OrderEnds(p1, p2);
     const double y = da.Y;
     const double h8 = ConvertedDim(StubLength);
     const double a35 = ConvertedDim(RightLabelGap);
-    const double t1 = ConvertedDim(TickHalfSize);
 
     const TFont savedFont = c.Font();
     double I = 0;
@@ -206,49 +293,7 @@ void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p
     const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
                                     labeling >= 3 ? 900 : 0, I, q);
 
-    // Extension lines.
-    for (const TDoublePoint& p : {p1, p2}) {
-        const double d = anchor.Y > p.Y ? ExtensionOffset : -ExtensionOffset;
-        DrawArrowLineXY(lineColor, 1, p.X, p.Y + d, p.X, anchor.Y + d, 0, rsNone, HeadLength,
-                        HeadHalfWidth, false);
-        const TDoublePoint a = ConvertedPoint(DoublePoint(p.X, p.Y + d), false);
-        const TDoublePoint b = ConvertedPoint(DoublePoint(p.X, anchor.Y + d), false);
-        hit.AddAxisLine(a.X, a.Y, a.X, b.Y);
-    }
-
-    const int headIn = endType == etRow ? rsRightSolid : rsNone;  // head at the stub's end
-    const int headOut = endType == etRow ? rsLeftSolid : rsNone;  // head at the stub's start
-    auto stub = [&](double xa, double xb, int heads) {
-        DrawScreenArrowLineXY(lineColor, 1, xa, y, xb, y, psSolid, heads);
-        hit.AddAxisLine(xa, y, xb, y);
-    };
-    auto leader = [&](double x, double yb) {
-        DrawScreenArrowLineXY(lineColor, 1, x, y, x, yb, psSolid, rsNone);
-        hit.AddAxisLine(x, y, x, yb);
-    };
-    auto leftStub = [&](double extra) { stub(x1 - h8 - extra, x1, headIn); };
-    auto rightStub = [&](double extra) { stub(x2, x2 + h8 + extra, headOut); };
-    if (x1 != x2) {
-        switch (labeling) {
-        case 0:
-            DrawArrowLineXY(lineColor, 1, p1.X, anchor.Y, p2.X, anchor.Y, 0,
-                            endType == etRow ? rsBothSolid : rsNone, HeadLength, HeadHalfWidth, false);
-            hit.AddAxisLine(x1, y, x2, y);
-            break;
-        case 1: rightStub(0); leftStub(I); break;
-        case 2: leftStub(0); rightStub(I); break;
-        case 3: rightStub(0); leftStub(0); leader(x1 - h8, y - I - h8 / 2); break;
-        case 4: rightStub(0); leftStub(0); leader(x1 - h8, y + I + h8 / 2); break;
-        case 5: leftStub(0); rightStub(0); leader(x2 + h8, y - I - h8 / 2); break;
-        case 6: leftStub(0); rightStub(0); leader(x2 + h8, y + I + h8 / 2); break;
-        default: break;
-        }
-        if (endType == etDot)
-            dimEndMarksStraight(endType, DoublePoint(p1.X, anchor.Y), DoublePoint(p2.X, anchor.Y),
-                                lineColor, false, t1);
-        else if (endType == etNick)
-            dimEndMarksStraight(endType, DoublePoint(x1, y), DoublePoint(x2, y), lineColor, false, t1);
-    }
+    frame.Lines(p1, p2, anchor, x1, x2, y, I, labeling, endType);
 
     if (label && labeling <= 6) {
         dimLabelBackground(textPosition == 0);
@@ -292,20 +337,13 @@ void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1in, const TDoublePoint& p
 {
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
+    TDimFrame frame{*this, hit, true, lineColor};
     TDoublePoint p1 = p1in;
     TDoublePoint p2 = p2in;
-    TDoublePoint d1 = ConvertedPoint(p1, false);
-    TDoublePoint d2 = ConvertedPoint(p2, false);
     const TDoublePoint da = ConvertedPoint(anchor, false);
-    if (d1.Y > d2.Y) {
-        std::swap(d1, d2);
-        std::swap(p1, p2);
-    }
-    const double y1 = d1.Y;
-    const double y2 = d2.Y;
+    const auto [y1, y2] = frame.OrderEnds(p1, p2);
     const double x = da.X;
     const double h8 = ConvertedDim(StubLength);
-    const double t1 = ConvertedDim(TickHalfSize);
 
     const TFont savedFont = c.Font();
     double I = 0;
@@ -313,70 +351,27 @@ void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1in, const TDoublePoint& p
     const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
                                     labeling <= 2 ? 900 : 0, I, q);
 
-    for (const TDoublePoint& p : {p1, p2}) {
-        const double d = anchor.X > p.X ? ExtensionOffset : -ExtensionOffset;
-        DrawArrowLineXY(lineColor, 1, p.X + d, p.Y, anchor.X + d, p.Y, 0, rsNone, HeadLength,
-                        HeadHalfWidth, false);
-        const TDoublePoint a = ConvertedPoint(DoublePoint(p.X + d, p.Y), false);
-        const TDoublePoint b = ConvertedPoint(DoublePoint(anchor.X + d, p.Y), false);
-        hit.AddAxisLine(a.X, a.Y, b.X, a.Y);
-    }
-
-    if (y1 != y2) {
-        const int headIn = endType == etRow ? rsRightSolid : rsNone;
-        const int headOut = endType == etRow ? rsLeftSolid : rsNone;
-        auto stub = [&](double ya, double yb, int heads) {
-            DrawScreenArrowLineXY(lineColor, 1, x, ya, x, yb, psSolid, heads);
-            hit.AddAxisLine(x, ya, x, yb);
-        };
-        auto leader = [&](double yl, double xb) {
-            DrawScreenArrowLineXY(lineColor, 1, x, yl, xb, yl, psSolid, rsNone);
-            hit.AddAxisLine(x, yl, xb, yl);
-        };
-        auto topStub = [&](double extra) { stub(y1 - h8 - extra, y1, headIn); };
-        auto bottomStub = [&](double extra) { stub(y2, y2 + h8 + extra, headOut); };
-        switch (labeling) {
-        case 0:
-            DrawArrowLineXY(lineColor, 1, anchor.X, p1.Y, anchor.X, p2.Y, 0,
-                            endType == etRow ? rsBothSolid : rsNone, HeadLength, HeadHalfWidth, false);
-            hit.AddAxisLine(x, y1, x, y2);
-            break;
-        case 1: bottomStub(0); topStub(I); break;
-        case 2: topStub(0); bottomStub(I); break;
-        case 3: bottomStub(0); topStub(0); leader(y1 - h8, x - I - h8 / 2); break;
-        case 4: bottomStub(0); topStub(0); leader(y1 - h8, x + I + h8 / 2); break;
-        case 5: topStub(0); bottomStub(0); leader(y2 + h8, x - I - h8 / 2); break;
-        case 6: topStub(0); bottomStub(0); leader(y2 + h8, x + I + h8 / 2); break;
-        default: break;
-        }
-        if (endType == etDot)
-            dimEndMarksStraight(endType, DoublePoint(anchor.X, p1.Y), DoublePoint(anchor.X, p2.Y),
-                                lineColor, true, t1);
-        else if (endType == etNick)
-            dimEndMarksStraight(endType, DoublePoint(x, y1), DoublePoint(x, y2), lineColor, true, t1);
-
-        if (label && labeling <= 6) {
-            dimLabelBackground(textPosition == 0);
-            c.Font().Color = fontColor;
-            double tx = 0;
-            double ty = 0;
-            if (labeling <= 2) {
-                tx = x + AcrossOffset(textPosition, q);
-                if (labeling == 0)
-                    ty = Round(da.Y) + Trunc(I / 2);
-                else if (labeling == 1)
-                    ty = y1 - h8 + 4;
-                else
-                    ty = y2 + h8 + I - 4;
-                c.TextOut(Round(tx), Round(ty), text);
-                hit.AddRect(tx, ty - I, tx + q, ty);
-            } else {
-                const double m = labeling <= 4 ? y1 - h8 : y2 + h8;
-                ty = m + AcrossOffset(textPosition, q);
-                tx = (labeling == 3 || labeling == 5) ? x - I - h8 / 2 + 4 : x + 4;
-                c.TextOut(Round(tx), Round(ty), text);
-                hit.AddRect(tx, ty, tx + I, ty + q);
-            }
+    if (frame.Lines(p1, p2, anchor, y1, y2, x, I, labeling, endType) && label && labeling <= 6) {
+        dimLabelBackground(textPosition == 0);
+        c.Font().Color = fontColor;
+        double tx = 0;
+        double ty = 0;
+        if (labeling <= 2) {
+            tx = x + AcrossOffset(textPosition, q);
+            if (labeling == 0)
+                ty = Round(da.Y) + Trunc(I / 2);
+            else if (labeling == 1)
+                ty = y1 - h8 + 4;
+            else
+                ty = y2 + h8 + I - 4;
+            c.TextOut(Round(tx), Round(ty), text);
+            hit.AddRect(tx, ty - I, tx + q, ty);
+        } else {
+            const double m = labeling <= 4 ? y1 - h8 : y2 + h8;
+            ty = m + AcrossOffset(textPosition, q);
+            tx = (labeling == 3 || labeling == 5) ? x - I - h8 / 2 + 4 : x + 4;
+            c.TextOut(Round(tx), Round(ty), text);
+            hit.AddRect(tx, ty, tx + I, ty + q);
         }
     }
     c.Font() = savedFont;

@@ -74,13 +74,8 @@ void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
         RotateDevicePoint(e, RoundXY(o.X, o.Y), RoundXY(o.X, o.Y - tm.InternalLeading / 3), turned);
         o = PointToDoublePoint(turned);
     }
-    double s = 0;
-    if (spacing != 0) {
-        s = ConvertedDim(spacing);
-        c.SetTextCharacterExtra(Round(s));
-    } else {
-        c.SetTextCharacterExtra(0);
-    }
+    const double s = spacing != 0 ? ConvertedDim(spacing) : 0;
+    c.SetTextCharacterExtra(Round(s));
     c.TextOut(Round(o.X), Round(o.Y), text);
     const TSize ext = c.TextExtent(text);
     height = ext.cy;
@@ -153,13 +148,8 @@ void TQVDrawEngine::MeasureText(double& width, double& height, std::string_view 
     c.Font().Height = Round(h);
     if (charWidth != 0)
         c.Font().Width = Round(ConvertedDim(charWidth));
-    double s = 0;
-    if (spacing != 0) {
-        s = ConvertedDim(spacing);
-        c.SetTextCharacterExtra(Round(s));
-    } else {
-        c.SetTextCharacterExtra(0);
-    }
+    const double s = spacing != 0 ? ConvertedDim(spacing) : 0;
+    c.SetTextCharacterExtra(Round(s));
     const TSize ext = c.TextExtent(text);
     width = DeConvertedDim(ext.cx - Round(s));
     height = DeConvertedDim(ext.cy);

@@ -132,19 +132,7 @@ bool IsPointOnArc(const TDoublePoint& pt, const TDoublePoint& center, TArcStyle 
     CircleArcToBezier(arc, center.X, center.Y, r, startAngle, endAngle);
     if (arc.empty())
         return false;
-    TDoublePointArr chain;
-    chain.reserve(arc.size() + 6);
-    for (const T2DPoint& p : arc)
-        chain.push_back(DoublePoint(p.X, p.Y));
-    const TDoublePoint first = chain.front();
-    const TDoublePoint last = chain.back();
-    const TDoublePoint c = DoublePoint(center.X, center.Y);
-    // Straight Bezier segments for the closing lines.
-    if (style == asPie)
-        chain.insert(chain.end(), {last, c, c, c, first, first});
-    else if (style == asChord)
-        chain.insert(chain.end(), {last, first, first});
-    return IsPointOnBezierChain(chain, pt);
+    return IsPointOnBezierChain(ClosedArcChain(arc, center, style), pt);
 }
 
 bool IntersectLines(const TDoublePoint& a1, const TDoublePoint& a2, const TDoublePoint& b1, const TDoublePoint& b2,

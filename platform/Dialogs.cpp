@@ -247,6 +247,13 @@ bool TScriptedDialogs::next(TKind kind, TAnswer& answer)
     return true;
 }
 
+bool TScriptedDialogs::accepted(TCall call, TAnswer& answer)
+{
+    const TKind kind = call.Kind;
+    calls_.push_back(std::move(call));
+    return next(kind, answer) && answer.Ok;
+}
+
 int TScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
     calls_.push_back({dkMessage, caption, text, flags, {}});
@@ -258,9 +265,8 @@ int TScriptedDialogs::MessageBox(const std::string& text, const std::string& cap
 
 bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    calls_.push_back({dkInput, caption, prompt, 0, value});
     TAnswer a;
-    if (!next(dkInput, a) || !a.Ok)
+    if (!accepted({dkInput, caption, prompt, 0, value}, a))
         return false;
     value = a.Text;
     return true;
@@ -270,9 +276,8 @@ bool TScriptedDialogs::InputFloat(const std::string& caption, const std::string&
 {
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.3f", value);
-    calls_.push_back({dkFloat, caption, prompt, 0, shown});
     TAnswer a;
-    if (!next(dkFloat, a) || !a.Ok)
+    if (!accepted({dkFloat, caption, prompt, 0, shown}, a))
         return false;
     value = a.Number;
     return true;
@@ -280,9 +285,8 @@ bool TScriptedDialogs::InputFloat(const std::string& caption, const std::string&
 
 bool TScriptedDialogs::InputInteger(const std::string& caption, const std::string& prompt, int& value)
 {
-    calls_.push_back({dkInteger, caption, prompt, 0, std::to_string(value)});
     TAnswer a;
-    if (!next(dkInteger, a) || !a.Ok)
+    if (!accepted({dkInteger, caption, prompt, 0, std::to_string(value)}, a))
         return false;
     value = a.Result;
     return true;
@@ -290,9 +294,8 @@ bool TScriptedDialogs::InputInteger(const std::string& caption, const std::strin
 
 bool TScriptedDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
 {
-    calls_.push_back({dkMemo, caption, prompt, 0, text});
     TAnswer a;
-    if (!next(dkMemo, a) || !a.Ok)
+    if (!accepted({dkMemo, caption, prompt, 0, text}, a))
         return false;
     text = a.Text;
     return true;
@@ -300,18 +303,16 @@ bool TScriptedDialogs::InputMemo(const std::string& caption, const std::string& 
 
 std::string TScriptedDialogs::BrowseForFolder(const std::string& title)
 {
-    calls_.push_back({dkFolder, title, {}, 0, {}});
     TAnswer a;
-    if (!next(dkFolder, a) || !a.Ok)
+    if (!accepted({dkFolder, title, {}, 0, {}}, a))
         return {};
     return a.Text;
 }
 
 std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
 {
-    calls_.push_back({dkOpenPicture, title, {}, 0, initialDir});
     TAnswer a;
-    if (!next(dkOpenPicture, a) || !a.Ok)
+    if (!accepted({dkOpenPicture, title, {}, 0, initialDir}, a))
         return {};
     return a.Text;
 }

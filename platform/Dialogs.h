@@ -104,6 +104,8 @@ private:
         std::string Text;
     };
     bool next(TKind kind, TAnswer& answer);
+    // Records the call; true when the next answer is of its kind and not a cancel.
+    bool accepted(TCall call, TAnswer& answer);
 
     std::deque<TAnswer> script_;
     std::vector<TCall> calls_;

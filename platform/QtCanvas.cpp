@@ -1,6 +1,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasState.h"
 #include "platform/Round.h"
 
 #include <QFontMetrics>
@@ -16,23 +17,6 @@ namespace orvane {
 namespace {
 
 constexpr TColor CLR_INVALID = -1;
-
-QTransform toQt(const XFORM& x)
-{
-    return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
-}
-
-XFORM fromQt(const QTransform& t)
-{
-    XFORM x;
-    x.eM11 = static_cast<float>(t.m11());
-    x.eM12 = static_cast<float>(t.m12());
-    x.eM21 = static_cast<float>(t.m21());
-    x.eM22 = static_cast<float>(t.m22());
-    x.eDx = static_cast<float>(t.dx());
-    x.eDy = static_cast<float>(t.dy());
-    return x;
-}
 
 QPainter::CompositionMode compositionOf(TPenMode m)
 {
@@ -89,13 +73,6 @@ QRectF qtRectF(const TRect& r)
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-int regionKind(const QRegion& r)
-{
-    if (r.isEmpty())
-        return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 } // namespace
@@ -198,7 +175,7 @@ int TQtCanvas::DpiY() const
 
 QTransform TQtCanvas::qtTransform() const
 {
-    return toQt(st_.xform);
+    return XformToQt(st_.xform);
 }
 
 void TQtCanvas::applyTransform()
@@ -1210,15 +1187,10 @@ HRGN TQtCanvas::PathToRegion()
 {
     if (pathState_ != TPathState::Closed)
         return 0;
-    TGdiPath p = path_;
+    const HRGN region = RegionOfClosedPath(path_, qtTransform(), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
-    p.CloseAll();
-    // The pixels FillPath would paint.
-    p.Flatten();
-    p.RoundPoints();
-    const QPainterPath device = qtTransform().map(p.ToPainterPath(st_.fillMode));
-    return CreateRegion(RegionOfPath(device));
+    return region;
 }
 
 // ---- clipping ----------------------------------------------------------------
@@ -1231,7 +1203,7 @@ QRegion TQtCanvas::surfaceRegion() const
 
 int TQtCanvas::clipKind() const
 {
-    return st_.clip ? regionKind(*st_.clip) : SIMPLEREGION;
+    return st_.clip ? RegionKind(*st_.clip) : SIMPLEREGION;
 }
 
 void TQtCanvas::setClip(std::optional<QRegion> clip)
@@ -1260,14 +1232,10 @@ int TQtCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
-    const QRegion current = st_.clip ? *st_.clip : surfaceRegion();
-    switch (mode) {
-    case RGN_AND: setClip(current.intersected(r->region)); break;
-    case RGN_OR: setClip(current.united(r->region)); break;
-    case RGN_XOR: setClip(current.xored(r->region)); break;
-    case RGN_DIFF: setClip(current.subtracted(r->region)); break;
-    default: return RGN_ERROR;
-    }
+    QRegion combined;
+    if (!CombineClip(st_.clip ? *st_.clip : surfaceRegion(), r->region, mode, combined))
+        return RGN_ERROR;
+    setClip(std::move(combined));
     return clipKind();
 }
 
@@ -1291,29 +1259,13 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
 
 int TQtCanvas::GetClipRgn(HRGN dest)
 {
-    TRegion* d = RegionFromHandle(dest);
-    if (!d)
-        return -1;
-    if (!st_.clip)
-        return 0;
-    d->region = *st_.clip;
-    return 1;
+    return CopyClipTo(st_.clip, dest);
 }
 
 int TQtCanvas::GetClipBox(TRect& box)
 {
-    const QRegion r = st_.clip ? *st_.clip : surfaceRegion();
-    const QRect b = r.boundingRect();
-    if (r.isEmpty()) {
-        box = {};
+    if (!LogicalClipBox(st_.clip ? *st_.clip : surfaceRegion(), qtTransform(), box))
         return NULLREGION;
-    }
-    bool invertible = false;
-    const QTransform inv = qtTransform().inverted(&invertible);
-    QRectF logical(b.left(), b.top(), b.width(), b.height());
-    if (invertible)
-        logical = inv.mapRect(logical);
-    box = {Round(logical.left()), Round(logical.top()), Round(logical.right()), Round(logical.bottom())};
     return clipKind();
 }
 
@@ -1327,25 +1279,16 @@ int TQtCanvas::SaveDC()
 
 bool TQtCanvas::RestoreDC(int saved)
 {
-    const long long size = static_cast<long long>(saved_.size());
-    long long index;
-    if (saved < 0)
-        index = size + saved;
-    else if (saved > 0)
-        index = static_cast<long long>(saved) - 1;
-    else
+    std::optional<TSaved> s = TakeSavedState(saved_, saved);
+    if (!s)
         return false;
-    if (index < 0 || index >= size)
-        return false;
-    TSaved s = std::move(saved_[static_cast<size_t>(index)]);
-    saved_.resize(static_cast<size_t>(index));
-    st_ = std::move(s.state);
-    pen_ = s.pen;
-    brush_ = std::move(s.brush);
-    font_ = std::move(s.font);
-    geometricPens_ = s.geometric;
-    bkBrush_ = std::move(s.bkBrush);
-    bkBrushKnown_ = s.bkBrushKnown;
+    st_ = std::move(s->state);
+    pen_ = s->pen;
+    brush_ = std::move(s->brush);
+    font_ = std::move(s->font);
+    geometricPens_ = s->geometric;
+    bkBrush_ = std::move(s->bkBrush);
+    bkBrushKnown_ = s->bkBrushKnown;
     applyClip();
     applyTransform();
     return true;
@@ -1359,13 +1302,8 @@ void TQtCanvas::SetWorldTransform(const XFORM& xf)
 
 void TQtCanvas::ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode mode)
 {
-    switch (mode) {
-    case MWT_IDENTITY: st_.xform = XFORM{}; break;
-    case MWT_LEFTMULTIPLY: st_.xform = fromQt(toQt(xf) * toQt(st_.xform)); break;
-    case MWT_RIGHTMULTIPLY: st_.xform = fromQt(toQt(st_.xform) * toQt(xf)); break;
-    default: return;
-    }
-    applyTransform();
+    if (ModifyXform(st_.xform, xf, mode))
+        applyTransform();
 }
 
 // ---- bitmaps -------------------------------------------------------------------
@@ -1401,6 +1339,21 @@ bool blitGeometry(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_
     g.dest = QRect(static_cast<int>(dl), static_cast<int>(dt), std::abs(w), std::abs(h));
     g.source = QRect(static_cast<int>(sl), static_cast<int>(st), std::abs(sw), std::abs(sh));
     return true;
+}
+
+// The part of the destination that INSIDE, a part of the source, maps to.
+QRectF targetOf(const TBlitGeometry& g, const QRect& inside)
+{
+    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
+    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
+    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
+    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
+    if (g.mirrorX)
+        std::swap(l, r);
+    if (g.mirrorY)
+        std::swap(t, b);
+    return QRectF(g.dest.left() + l * kx, g.dest.top() + t * ky,
+                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
 }
 
 } // namespace
@@ -1440,16 +1393,7 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     const QRect inside = g.source.intersected(src.rect());
     if (inside.isEmpty())
         return;
-    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
-    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
-    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
-    if (g.mirrorX)
-        std::swap(l, r);
-    if (g.mirrorY)
-        std::swap(t, b);
-    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
-                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    const QRectF target = targetOf(g, inside);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
     case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
@@ -1486,16 +1430,7 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     }
     if (g.mirrorX || g.mirrorY)
         piece = piece.mirrored(g.mirrorX, g.mirrorY);
-    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
-    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
-    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
-    if (g.mirrorX)
-        std::swap(l, r);
-    if (g.mirrorY)
-        std::swap(t, b);
-    const QRectF target(g.dest.left() + l * kx, g.dest.top() + t * ky,
-                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
+    const QRectF target = targetOf(g, inside);
     setComposition(QPainter::CompositionMode_SourceOver);
     painter_.setWorldTransform(qtTransform());
     painter_.drawImage(target, piece);

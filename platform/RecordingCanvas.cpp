@@ -1,6 +1,7 @@
 #include "platform/RecordingCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasState.h"
 #include "platform/Round.h"
 
 #include <QPainterPathStroker>
@@ -11,30 +12,6 @@
 namespace orvane {
 
 namespace {
-
-QTransform toQt(const XFORM& x)
-{
-    return QTransform(x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy);
-}
-
-XFORM fromQt(const QTransform& t)
-{
-    XFORM x;
-    x.eM11 = static_cast<float>(t.m11());
-    x.eM12 = static_cast<float>(t.m12());
-    x.eM21 = static_cast<float>(t.m21());
-    x.eM22 = static_cast<float>(t.m22());
-    x.eDx = static_cast<float>(t.dx());
-    x.eDy = static_cast<float>(t.dy());
-    return x;
-}
-
-int regionKind(const QRegion& r)
-{
-    if (r.isEmpty())
-        return NULLREGION;
-    return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
 
 int32_t saturated(int64_t v)
 {
@@ -403,11 +380,16 @@ void TRecordingCanvas::EndPath()
         pathState_ = TPathState::Closed;
 }
 
-void TRecordingCanvas::AbortPath()
+void TRecordingCanvas::dropPath(const char* op)
 {
-    log("AbortPath");
+    log(op);
     path_.Clear();
     pathState_ = TPathState::None;
+}
+
+void TRecordingCanvas::AbortPath()
+{
+    dropPath("AbortPath");
 }
 
 void TRecordingCanvas::CloseFigure()
@@ -419,23 +401,17 @@ void TRecordingCanvas::CloseFigure()
 
 void TRecordingCanvas::StrokePath()
 {
-    log("StrokePath");
-    path_.Clear();
-    pathState_ = TPathState::None;
+    dropPath("StrokePath");
 }
 
 void TRecordingCanvas::FillPath()
 {
-    log("FillPath");
-    path_.Clear();
-    pathState_ = TPathState::None;
+    dropPath("FillPath");
 }
 
 void TRecordingCanvas::StrokeAndFillPath()
 {
-    log("StrokeAndFillPath");
-    path_.Clear();
-    pathState_ = TPathState::None;
+    dropPath("StrokeAndFillPath");
 }
 
 void TRecordingCanvas::FlattenPath()
@@ -477,13 +453,10 @@ HRGN TRecordingCanvas::PathToRegion()
     log("PathToRegion");
     if (pathState_ != TPathState::Closed)
         return 0;
-    TGdiPath p = path_;
+    const HRGN region = RegionOfClosedPath(path_, XformToQt(st_.xform), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
-    p.CloseAll();
-    p.Flatten();
-    p.RoundPoints();
-    return CreateRegion(RegionOfPath(toQt(st_.xform).map(p.ToPainterPath(st_.fillMode))));
+    return region;
 }
 
 // ---- clipping ------------------------------------------------------------------
@@ -497,7 +470,7 @@ QRegion TRecordingCanvas::surface() const
 
 int TRecordingCanvas::clipKind() const
 {
-    return st_.clip ? regionKind(*st_.clip) : SIMPLEREGION;
+    return st_.clip ? RegionKind(*st_.clip) : SIMPLEREGION;
 }
 
 int TRecordingCanvas::SelectClipRgn(HRGN region)
@@ -535,14 +508,10 @@ int TRecordingCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
-    const QRegion current = st_.clip ? *st_.clip : surface();
-    switch (mode) {
-    case RGN_AND: st_.clip = current.intersected(r->region); break;
-    case RGN_OR: st_.clip = current.united(r->region); break;
-    case RGN_XOR: st_.clip = current.xored(r->region); break;
-    case RGN_DIFF: st_.clip = current.subtracted(r->region); break;
-    default: return RGN_ERROR;
-    }
+    QRegion combined;
+    if (!CombineClip(st_.clip ? *st_.clip : surface(), r->region, mode, combined))
+        return RGN_ERROR;
+    st_.clip = std::move(combined);
     return clipKind();
 }
 
@@ -551,7 +520,7 @@ int TRecordingCanvas::IntersectClipRect(const TRect& rect)
     log("IntersectClipRect", {rect.Left, rect.Top, rect.Right, rect.Bottom});
     QRegion area;
     if (!rect.IsEmpty()) {
-        const QTransform t = toQt(st_.xform);
+        const QTransform t = XformToQt(st_.xform);
         const QRectF d = t.mapRect(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom)));
         area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                              QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
@@ -564,30 +533,14 @@ int TRecordingCanvas::IntersectClipRect(const TRect& rect)
 int TRecordingCanvas::GetClipRgn(HRGN dest)
 {
     query("GetClipRgn", {static_cast<int>(dest)});
-    TRegion* d = RegionFromHandle(dest);
-    if (!d)
-        return -1;
-    if (!st_.clip)
-        return 0;
-    d->region = *st_.clip;
-    return 1;
+    return CopyClipTo(st_.clip, dest);
 }
 
 int TRecordingCanvas::GetClipBox(TRect& box)
 {
     query("GetClipBox");
-    const QRegion r = st_.clip ? *st_.clip : surface();
-    if (r.isEmpty()) {
-        box = {};
+    if (!LogicalClipBox(st_.clip ? *st_.clip : surface(), XformToQt(st_.xform), box))
         return NULLREGION;
-    }
-    const QRect b = r.boundingRect();
-    bool invertible = false;
-    const QTransform inv = toQt(st_.xform).inverted(&invertible);
-    QRectF logical(b.left(), b.top(), b.width(), b.height());
-    if (invertible)
-        logical = inv.mapRect(logical);
-    box = {Round(logical.left()), Round(logical.top()), Round(logical.right()), Round(logical.bottom())};
     return clipKind();
 }
 
@@ -604,23 +557,14 @@ int TRecordingCanvas::SaveDC()
 bool TRecordingCanvas::RestoreDC(int saved)
 {
     log("RestoreDC", {saved});
-    const long long size = static_cast<long long>(saved_.size());
-    long long index;
-    if (saved < 0)
-        index = size + saved;
-    else if (saved > 0)
-        index = static_cast<long long>(saved) - 1;
-    else
+    std::optional<TSaved> s = TakeSavedState(saved_, saved);
+    if (!s)
         return false;
-    if (index < 0 || index >= size)
-        return false;
-    TSaved s = std::move(saved_[static_cast<size_t>(index)]);
-    saved_.resize(static_cast<size_t>(index));
-    st_ = std::move(s.state);
-    pen_ = s.pen;
-    brush_ = std::move(s.brush);
-    font_ = std::move(s.font);
-    geometricPens_ = s.geometric;
+    st_ = std::move(s->state);
+    pen_ = s->pen;
+    brush_ = std::move(s->brush);
+    font_ = std::move(s->font);
+    geometricPens_ = s->geometric;
     return true;
 }
 
@@ -633,12 +577,7 @@ void TRecordingCanvas::SetWorldTransform(const XFORM& xf)
 void TRecordingCanvas::ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode mode)
 {
     log("ModifyWorldTransform", {mode}).arg = xf;
-    switch (mode) {
-    case MWT_IDENTITY: st_.xform = XFORM{}; break;
-    case MWT_LEFTMULTIPLY: st_.xform = fromQt(toQt(xf) * toQt(st_.xform)); break;
-    case MWT_RIGHTMULTIPLY: st_.xform = fromQt(toQt(st_.xform) * toQt(xf)); break;
-    default: break;
-    }
+    ModifyXform(st_.xform, xf, mode);
 }
 
 // ---- bitmaps -------------------------------------------------------------------

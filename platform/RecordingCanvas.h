@@ -181,6 +181,8 @@ private:
 
     TCanvasCall& log(std::string op, std::vector<int> args = {});
     TCanvasCall* query(std::string op, std::vector<int> args = {});
+    // Logs OP and forgets the path: the path calls that end or abort it.
+    void dropPath(const char* op);
     void shape(const char* op, std::vector<int> args, const std::function<void(TGdiPath&, const QRectF&)>& add);
     QRegion surface() const;
     int clipKind() const;

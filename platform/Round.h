@@ -9,17 +9,38 @@
 
 namespace orvane {
 
+namespace detail {
+
+// NaN to 0 and saturation at the ends of Int's range; true when v is settled
+// in out and needs no further work.
+template <typename Int>
+constexpr bool SaturateOrNaN(double v, Int& out) noexcept
+{
+    if (std::isnan(v)) {
+        out = 0;
+        return true;
+    }
+    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
+    if (v <= lo) {
+        out = std::numeric_limits<Int>::min();
+        return true;
+    }
+    if (v >= hi) {
+        out = std::numeric_limits<Int>::max();
+        return true;
+    }
+    return false;
+}
+
+} // namespace detail
+
 template <typename Int = int32_t>
 constexpr Int RoundTo(double v) noexcept
 {
-    if (std::isnan(v))
-        return 0;
-    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
-    if (v <= lo)
-        return std::numeric_limits<Int>::min();
-    if (v >= hi)
-        return std::numeric_limits<Int>::max();
+    Int out = 0;
+    if (detail::SaturateOrNaN(v, out))
+        return out;
     // nearbyint honours the current rounding mode, which is nearest-even
     // unless someone changed it; do it by hand so the result never depends on that.
     double f = std::floor(v);
@@ -36,14 +57,9 @@ inline int64_t Round64(double v) noexcept { return RoundTo<int64_t>(v); }
 template <typename Int = int32_t>
 constexpr Int TruncTo(double v) noexcept
 {
-    if (std::isnan(v))
-        return 0;
-    constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double hi = static_cast<double>(std::numeric_limits<Int>::max());
-    if (v <= lo)
-        return std::numeric_limits<Int>::min();
-    if (v >= hi)
-        return std::numeric_limits<Int>::max();
+    Int out = 0;
+    if (detail::SaturateOrNaN(v, out))
+        return out;
     return static_cast<Int>(std::trunc(v));
 }
 

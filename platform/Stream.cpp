@@ -241,36 +241,39 @@ TFileStream::~TFileStream()
         ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
+namespace {
+
+// Moves count bytes through pread or pwrite at the stream's position, in
+// chunks, again after EINTR, until done, end of file or an error.
+template <typename Byte, typename Io>
+int64_t transferAt(int fd, Byte* p, int64_t count, int64_t position, Io io)
 {
     int64_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
     while (done < count) {
         size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        ssize_t n = ::pread(fd_, p + done, chunk, position_ + done);
+        ssize_t n = io(fd, p + done, chunk, position + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += n;
     }
+    return done;
+}
+
+} // namespace
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    const int64_t done = transferAt(fd_, static_cast<uint8_t*>(buffer), count, position_, ::pread);
     position_ += done;
     return done;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
-    int64_t done = 0;
-    auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        ssize_t n = ::pwrite(fd_, p + done, chunk, position_ + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
+    const int64_t done =
+        transferAt(fd_, static_cast<const uint8_t*>(buffer), count, position_, ::pwrite);
     position_ += done;
     return done;
 }

@@ -14,6 +14,7 @@
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "platform/Stream.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -37,16 +38,7 @@ public:
     {
         image.fill(Qt::white);
         engine.SetCanvas(canvas);
-        engine.OnConvertPoint = [](double& x, double& y, double&) {
-            x = x * Scale;
-            y = ImageHeight - y * Scale;
-        };
-        engine.OnConvertDim = [](double& v) { v *= Scale; };
-        engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-            x = x / Scale;
-            y = (ImageHeight - y) / Scale;
-        };
-        engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+        InstallMapping(engine, Scale, ImageHeight);
         layers.push_back(std::make_unique<TLayer>("Layer 1"));
         layers.push_back(std::make_unique<TLayer>("Layer 2"));
     }

@@ -1,8 +1,7 @@
 // Figure interaction: handles, hit tests, snapping, handle drags, rotation by
 // handle, the creation protocol and XOR drawing of tracers and drag copies.
 
-#include "FakeDrawing.h"
-#include "TestFigures.h"
+#include "DrawingFixture.h"
 
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
@@ -20,15 +19,8 @@ namespace {
 using std::numbers::pi;
 constexpr double Px = 1.0 / FakeDrawing::Scale; // one device pixel in millimetres
 
-class FigureInteraction : public ::testing::Test {
+class FigureInteraction : public DrawingFixture {
 protected:
-    PrimitiveGuard guard;
-    FakeDrawing drawing;
-
-    TLine* AddLine(double x1, double y1, double x2, double y2)
-    {
-        return drawing.Add(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, drawing.LayerAt(0), true, &drawing));
-    }
     TTestBox* AddBox(double x1, double y1, double x2, double y2)
     {
         auto box = TFigure::New<TTestBox>(drawing.LayerAt(0), true, &drawing);

@@ -1,8 +1,7 @@
 // The line figure: glued ends, moves with the selection, splitting,
 // intersections and length.
 
-#include "FakeDrawing.h"
-#include "TestFigures.h"
+#include "DrawingFixture.h"
 
 #include "figures/Line.h"
 #include "figures/Vertex.h"
@@ -15,15 +14,8 @@
 namespace orvane::test {
 namespace {
 
-class LineJoins : public ::testing::Test {
+class LineJoins : public DrawingFixture {
 protected:
-    PrimitiveGuard guard;
-    FakeDrawing drawing;
-
-    TLine* AddLine(double x1, double y1, double x2, double y2)
-    {
-        return drawing.Add(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, drawing.LayerAt(0), true, &drawing));
-    }
     TTestBox* AddBox(double x1, double y1, double x2, double y2)
     {
         auto box = TFigure::New<TTestBox>(drawing.LayerAt(0), true, &drawing);

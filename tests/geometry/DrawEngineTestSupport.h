@@ -5,6 +5,7 @@
 
 #include "geometry/DrawEngine.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace orvane::test {
-
-inline void InstallMapping(TQVDrawEngine& engine, double scale, double height)
-{
-    engine.OnConvertPoint = [scale, height](double& x, double& y, double&) {
-        x = x * scale;
-        y = height - y * scale;
-    };
-    engine.OnConvertDim = [scale](double& v) { v *= scale; };
-    engine.OnDeConvertPoint = [scale, height](double& x, double& y, double&) {
-        x = x / scale;
-        y = (height - y) / scale;
-    };
-    engine.OnDeConvertDim = [scale](double& v) { v /= scale; };
-}
 
 class EngineTest : public ::testing::Test {
 protected:

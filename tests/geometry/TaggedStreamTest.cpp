@@ -1,4 +1,5 @@
 #include "geometry/TaggedStream.h"
+#include "tests/support/WrappedStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::WrappedStream;
 
 namespace {
 
@@ -15,21 +17,6 @@ std::vector<uint8_t> bytesOf(const TMemoryStream& s)
 {
     return {s.Bytes().begin(), s.Bytes().end()};
 }
-
-// A stream that is not a memory stream, so the readers take their general path.
-class WrappedStream : public TStream {
-public:
-    explicit WrappedStream(std::vector<uint8_t> bytes) : inner_(std::move(bytes)) {}
-    int64_t Read(void* b, int64_t n) override { return inner_.Read(b, n); }
-    int64_t Write(const void* b, int64_t n) override { return inner_.Write(b, n); }
-    int64_t Seek(int64_t o, TSeekOrigin origin) override { return inner_.Seek(o, origin); }
-    int64_t Size() const override { return inner_.Size(); }
-    void SetSize(int64_t n) override { inner_.SetSize(n); }
-    int64_t Position() const override { return inner_.Position(); }
-
-private:
-    TMemoryStream inner_;
-};
 
 // Writes one property of the tag's range with a payload derived from Seed.
 void writeSample(TStream& s, uint8_t tag, int seed)
