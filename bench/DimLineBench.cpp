@@ -2,16 +2,15 @@
 // vertical and aligned dimensions with their labels on a page image (the
 // hit regions built on the first pass and kept, as a view redraws them).
 
+#include "BenchSupport.h"
 #include "figures/DimLine.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -24,17 +23,7 @@ constexpr double Scale = 4.0;
 constexpr int ImageWidth = 1200;
 constexpr int ImageHeight = 900;
 
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using bench::EnsureGuiApplication;
 
 void BM_DimensionLabels(benchmark::State& state)
 {
