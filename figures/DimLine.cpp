@@ -126,7 +126,7 @@ void TDimLine::PlacePoint(int n, const TDoublePoint& p)
 
 void TDimLine::BuildHandles(std::vector<TModPoint*>& list)
 {
-    const int count = std::min(PointCount, 3);
+    const int count = PointCount >= 3 ? 3 : 2;
     for (int i = 1; i <= count; ++i) {
         TDoublePoint p = GetPointAt(i);
         AddHandle(list, hkLineEnd, 0, HandleColor, p.X, p.Y, i);
