@@ -369,6 +369,27 @@ TEST_F(DimLineDrawing, DrawsLinesAndTheLabelThroughTheRenderers)
     }
 }
 
+TEST_F(DimLineDrawing, PixelsOfTheDimensionLine)
+{
+    struct Case {
+        bool grayed;
+        TColor expected;
+    } cases[] = {{false, 0x0000FF}, {true, GrayedColor}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grayed);
+        drawing.image.fill(Qt::white);
+        auto* h = AddDim<THDimLine>(drawing, DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(35, 30));
+        h->PenColor = 0x0000FF;
+        h->Draw(drawing.engine, c.grayed);
+        const TPoint onLine = FakeDrawing::Device(20, 30);
+        const TPoint onExtension = FakeDrawing::Device(60, 20);
+        const TPoint away = FakeDrawing::Device(35, 5);
+        EXPECT_EQ(drawing.Pixel(onLine.X, onLine.Y), c.expected);
+        EXPECT_EQ(drawing.Pixel(onExtension.X, onExtension.Y), c.expected);
+        EXPECT_EQ(drawing.Pixel(away.X, away.Y), 0xFFFFFF);
+    }
+}
+
 TEST_F(DimLineDrawing, TracersDrawInXorWithoutLabel)
 {
     for (const TFigureClass* cls : {&THDimLine::Class(), &TVDimLine::Class(), &TADimLine::Class()}) {
