@@ -863,6 +863,9 @@ TEST(DimLineRecord, DamagedRecordsReadSafely)
         // Height: NaN and infinity leave the default.
         {"no number as height", "TVDimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F}, false},
         {"infinite height", "TADimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F}, false},
+        // Huge and negative heights reach the font, which keeps them in range.
+        {"huge height", "THDimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF0, 0x5F}, false},
+        {"negative height", "TADimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF0, 0xDF}, false},
         // Fewer and more points than the three of a dimension.
         {"no points", "THDimLine", 0, {}, false},
         {"one point", "TADimLine", 1, {}, false},
