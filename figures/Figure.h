@@ -263,6 +263,9 @@ public:
     virtual void SaveToStream(TStream& stream);
     virtual void LoadProperties(TStream& stream);
     virtual void SetStreamProperty(uint8_t tag, const void* data, int64_t size);
+    // Called once the whole record has been read (LoadBase), so that a class
+    // can bring what the record gave it back to its invariants.
+    virtual void RecordLoaded();
     // Appends the outline as motif objects of a line pattern, relative to Origin.
     virtual void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const;
     virtual std::unique_ptr<TFigure> ConvertToCurves();

@@ -278,6 +278,7 @@ void TFigure::LoadBase(TStream& stream)
         Layer = Drawing->LayerAt(layerIndex);
 
     LoadProperties(stream);
+    RecordLoaded();
 }
 
 void TFigure::LoadProperties(TStream& stream)
@@ -293,6 +294,7 @@ void TFigure::LoadProperties(TStream& stream)
 }
 
 void TFigure::SetStreamProperty(uint8_t, const void*, int64_t) {}
+void TFigure::RecordLoaded() {}
 
 void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* drawing)
 {

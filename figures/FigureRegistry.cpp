@@ -3,6 +3,7 @@
 #include "figures/DimLine.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -106,6 +107,8 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(TVertex::Class());
     RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(TPolyline::Class());
+    InstallPolylinePrimitive();
     RegisterFigureClass(TDimLine::Class());
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());

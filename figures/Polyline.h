@@ -1,0 +1,238 @@
+#pragma once
+// TPolyline: N nodes joined by N segments, each a straight line, a cubic
+// Bezier curve or a circular arc. Segment i runs from node i to node i + 1;
+// segment N runs from node N back to node 1 and counts (drawing, hit test,
+// extent, record) only while the polyline is closed. Every conversion of a
+// shape to curves ends in a polyline built from a Bezier chain.
+//
+// Nodes and segments are numbered from 1. Around node i the incoming control
+// is Control2 of segment i - 1 (segment N for node 1) and the outgoing control
+// is Control1 of segment i; the Tangent flag of node i is segment i's.
+
+#include "figures/Line.h"
+
+#include <memory>
+#include <vector>
+
+namespace orvane {
+
+class TBitmap;
+class TPattern;
+
+// Segment types.
+enum TPlSegmentType : uint8_t { stLine = 0, stCurve = 1, stArc = 2 };
+
+// One segment of a polyline (or a free-standing piece of one: split results,
+// parallel-copy pieces and path conversion fill StartPoint and EndPoint).
+class TPlSegment {
+public:
+    TPlSegment() = default;
+    // Tangent true, Inverted false, start and end points zero.
+    TPlSegment(int index, uint8_t segmentType, const TDoublePoint& control1, const TDoublePoint& control2);
+
+    // Node count when the segment was appended; informational only.
+    int32_t Index = 0;
+    uint8_t SegmentType = stLine;
+    // Curve: the control next to the start node; arc: the centre.
+    TDoublePoint Control1;
+    // Curve: the control next to the end node; arc: a copy of the centre.
+    TDoublePoint Control2;
+    // The node at which this segment starts keeps its two control legs collinear.
+    bool Tangent = true;
+    // Arc only: runs the other way round between its end nodes.
+    bool Inverted = false;
+    TDoublePoint StartPoint;
+    TDoublePoint EndPoint;
+    // The segment carries an automatic dimension child.
+    bool DimensionLine = false;
+
+    void Offset(double dx, double dy);
+    void Rotate(const TDoublePoint& centre, double angle);
+    // Mirrors both controls and toggles Inverted (whatever the type).
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2);
+    void Scale(const TDoublePoint& base, double sx, double sy);
+    // Same Index, type, controls, Tangent and Inverted; start and end zero,
+    // DimensionLine false.
+    std::unique_ptr<TPlSegment> Clone() const;
+    // Everything but DimensionLine.
+    void Assign(const TPlSegment& source);
+};
+
+using TPlSegmentList = std::vector<std::unique_ptr<TPlSegment>>;
+
+class TPolyline : public TLine {
+    ORVANE_FIGURE_CLASS(TPolyline)
+public:
+    TPolyline(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    ~TPolyline() override;
+
+    // ---- construction ---------------------------------------------------------
+
+    // A polyline through Points with these settings, defaults set.
+    static std::unique_ptr<TPolyline> Create(const TDoublePointArr& points, int penWidth, int penStyle,
+                                             TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
+                                             bool closed, TLayer* layer, bool inDrawing,
+                                             TDrawingServices* drawing);
+    // The same for a class T derived from TPolyline.
+    template <typename T>
+    static std::unique_ptr<T> CreateAs(const TDoublePointArr& points, int penWidth, int penStyle, TColor penColor,
+                                       int brushStyle, TColor brushColor, int rowStyle, bool closed,
+                                       TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+    {
+        auto polyline = TFigure::New<T>(layer, inDrawing, drawing);
+        polyline->Construct(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed);
+        return polyline;
+    }
+
+    // A polyline from a Bezier chain of 3n + 1 points (start point, then
+    // control, control, end per segment): the nodes are chain points 0, 3,
+    // 6, ... (the last dropped when Closed and it is the first again), and
+    // segment k carries the chain's controls. Every shape turns into curves
+    // this way. A chain shorter than one segment gives the nodes it has;
+    // points past the last whole segment are ignored.
+    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, int penWidth,
+                                                            int penStyle, TColor penColor, int brushStyle,
+                                                            TColor brushColor, int rowStyle, bool closed,
+                                                            TLayer* layer, bool inDrawing,
+                                                            TDrawingServices* drawing);
+    template <typename T>
+    static std::unique_ptr<T> CreateFromBezierChainAs(const TDoublePointArr& chain, int penWidth, int penStyle,
+                                                      TColor penColor, int brushStyle, TColor brushColor,
+                                                      int rowStyle, bool closed, TLayer* layer, bool inDrawing,
+                                                      TDrawingServices* drawing)
+    {
+        auto polyline = TFigure::New<T>(layer, inDrawing, drawing);
+        polyline->ConstructFromBezierChain(chain, penWidth, penStyle, penColor, brushStyle, brushColor,
+                                           rowStyle, closed);
+        return polyline;
+    }
+
+    // ---- fields -----------------------------------------------------------------
+
+    // On the drag copy while a handle is dragged: the active node's control
+    // legs are drawn.
+    bool HandleDragging = false;
+    bool Closed = false;
+    TDoublePoint KnifeStart;
+    TDoublePoint KnifeEnd;
+    bool KnifeCut = false;
+    // Owned copy of a line pattern drawn along the outline.
+    std::unique_ptr<TPattern> PenPattern;
+    // Exactly one per node.
+    TPlSegmentList Segments;
+    // A pattern bitmap of the drawing's brush pattern list (shared).
+    std::shared_ptr<const TBitmap> BrushPattern;
+    // Cached edge hatch lines, two points per line.
+    TDoublePointArr HatchLines;
+    // Node whose edge (to the next node) the hatch lines follow; -1 none.
+    int32_t HatchEdge = -1;
+    double EdgeHatchSpacing = 0;
+
+    // ---- segments and nodes (1-based; out-of-range numbers do nothing) ------------
+
+    int SegmentCount() const { return static_cast<int>(Segments.size()); }
+    // Segment S, or null when there is none.
+    TPlSegment* Segment(int s) const;
+    // The node after / before node K (wrapping round).
+    int NextNode(int k) const;
+    int PreviousNode(int k) const;
+    // Number of segments that count: N when closed, N - 1 when open.
+    int CountedSegments() const;
+
+    void SetSegmentType(int segment, uint8_t type);
+    uint8_t GetSegmentType(int segment) const;
+    bool IsTangentNode(int node) const;
+    void InvertArcSegment(int segment);
+    void SetSegmentControls(int segment, const TDoublePoint& c1, const TDoublePoint& c2);
+    void GetNodeControls(int node, TDoublePoint& incoming, TDoublePoint& outgoing) const;
+    void SetNodeControls(int node, const TDoublePoint& incoming, const TDoublePoint& outgoing);
+    void MoveNodeControls(int node, double dx, double dy);
+    void SetClosed(bool value);
+    void ConvertToBezier();
+    void ConvertToPolyline();
+    void SetTangentNode(int node);
+    void SetBrokenNode(int node);
+    void SetPenPattern(const TPattern* pattern);
+    void ClearSegments();
+
+    // The outline as one Bezier chain: start point, then (control, control,
+    // end) per drawn segment; segments of zero length contribute nothing.
+    void GetBezierChain(TDoublePointArr& chain) const;
+    TDoublePointArr BuildBezierChain() const;
+
+    // Hit test of one segment (counted or not).
+    bool HitSegment(int segment, double x, double y) const;
+    // Rebuilds the edge hatch lines along edge Edge.
+    void BuildHatchLines(int edge, double spacing);
+
+    // ---- virtual operations ----------------------------------------------------------
+
+    void PointAdded() override;
+    void GetTypeName(std::string& text) const override;
+    void FlipAxes(uint8_t vertZero, uint8_t horzZero) override;
+    bool RefreshOnReselect() const override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Move(double dx, double dy) override;
+    void Rotate(const TDoublePoint& centre, double angle) override;
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    void Scale(const TDoublePoint& centre, double sx, double sy) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    void DrawDecorations(TQVDrawEngine& engine) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    void RecordLoaded() override;
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
+    // Splitting and intersections of polylines are not built yet: the line's
+    // operations (which know only points 1 and 2) must not act on a polyline.
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    double GetLength() override;
+    double GetArea() override;
+
+    void SetJoin1(TFigure* figure) override;
+    void SetJoin2(TFigure* figure) override;
+    void Unjoin() override;
+    void JoinedFigureMoved(TFigure* figure, double dx, double dy) override;
+
+protected:
+    bool ReadsOldNodes() const override;
+
+    // The body of Create on a fresh figure (InitDefaults done).
+    void Construct(const TDoublePointArr& points, int penWidth, int penStyle, TColor penColor, int brushStyle,
+                   TColor brushColor, int rowStyle, bool closed);
+    void ConstructFromBezierChain(const TDoublePointArr& chain, int penWidth, int penStyle, TColor penColor,
+                                  int brushStyle, TColor brushColor, int rowStyle, bool closed);
+    // Copies the polyline's own state into a clone made by Create.
+    void AssignPolyline(TPolyline& dest) const;
+
+    // Seams of the figure fill: the platform brush style that fills the
+    // closed outline, and the extended fill drawn after it. Without an
+    // extended fill the codes above the platform's draw no brush.
+    virtual TBrushStyle FillBrushStyle() const;
+    virtual void DrawExtendedFill(TQVDrawEngine& engine, bool grayed);
+    // True when the closed outline shows a fill (region hit test applies).
+    bool ShowsFill() const;
+
+    // Arc geometry of arc segment S: centre, radius and the angles of the
+    // hit test (exchanged when Inverted).
+    void ArcAngles(int segment, TDoublePoint& centre, double& radius, double& startAngle, double& endAngle) const;
+
+private:
+    void drawHatchLines(TQVDrawEngine& engine);
+    void drawControlLegs(TQVDrawEngine& engine);
+    void readSegmentRecords(const uint8_t* data, int64_t size);
+    void readOldNodeFlags(const uint8_t* data, int64_t size);
+
+    // Which optional blocks the record being read carried.
+    bool segmentsRead_ = false;
+    bool patternRead_ = false;
+};
+
+// Installs the closed polyline through all points as the drag copy of free
+// quadrilaterals (shape kind 4).
+void InstallPolylinePrimitive();
+
+} // namespace orvane

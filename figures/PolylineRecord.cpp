@@ -1,0 +1,298 @@
+// The polyline's class section of the figure record.
+//
+//   90 RowStyle, 91 BrushStyle, 92 Closed (bytes); 20 BrushColor,
+//   21 HatchEdge (integers); 220 EdgeHatchSpacing (double);
+//   151 segment records (curve and arc segments only);
+//   152 the pen pattern's record.
+//
+// A segment record: 32-bit segment number (from 1), type byte, then for a
+// curve both controls (four doubles) and the Tangent byte, for an arc the
+// centre (two doubles) and the Inverted byte. Records whose base section
+// carried integer points hold 32-bit tenths of millimetres instead of doubles.
+// Older records carry node flags (tag 150) and take the controls from the
+// integer node list of the base section.
+
+#include "figures/Polyline.h"
+
+#include "figures/LinePattern.h"
+#include "geometry/TaggedStream.h"
+#include "platform/Stream.h"
+
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+int32_t getInt32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+double getDouble(const uint8_t* p)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | p[i];
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+void putInt32(std::vector<uint8_t>& out, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+void putDouble(std::vector<uint8_t>& out, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(uint8_t(bits >> (8 * i)));
+}
+
+// Reads coordinates either as doubles or as integer tenths of millimetres.
+class TCoordReader {
+public:
+    TCoordReader(const uint8_t* data, int64_t size, bool intPoints) : data_(data), size_(size), ints_(intPoints) {}
+
+    bool Has(int64_t bytes) const { return size_ - pos_ >= bytes; }
+    int64_t CoordSize() const { return ints_ ? 4 : 8; }
+    int32_t Int()
+    {
+        int32_t v = getInt32(data_ + pos_);
+        pos_ += 4;
+        return v;
+    }
+    uint8_t Byte() { return data_[pos_++]; }
+    double Coord()
+    {
+        if (ints_)
+            return Int() / 10.0;
+        double v = getDouble(data_ + pos_);
+        pos_ += 8;
+        return v;
+    }
+    TDoublePoint Point()
+    {
+        double x = Coord();
+        double y = Coord();
+        return DoublePoint(x, y);
+    }
+
+private:
+    const uint8_t* data_;
+    int64_t size_;
+    int64_t pos_ = 0;
+    bool ints_;
+};
+
+} // namespace
+
+bool TPolyline::ReadsOldNodes() const
+{
+    return true;
+}
+
+void TPolyline::SaveToStream(TStream& stream)
+{
+    TLine::SaveToStream(stream);
+    WriteTaggedByte(90, stream, uint8_t(RowStyle));
+    WriteTaggedByte(91, stream, uint8_t(BrushStyle));
+    WriteTaggedBool(92, stream, Closed);
+    WriteTaggedInt(20, stream, BrushColor);
+    WriteTaggedInt(21, stream, HatchEdge);
+    WriteTaggedDouble(220, stream, EdgeHatchSpacing);
+
+    std::vector<uint8_t> records;
+    const int count = std::min(PointCount, SegmentCount());
+    for (int s = 1; s <= count; ++s) {
+        const TPlSegment& segment = *Segments[size_t(s - 1)];
+        if (segment.SegmentType == stCurve) {
+            putInt32(records, s);
+            records.push_back(stCurve);
+            putDouble(records, segment.Control1.X);
+            putDouble(records, segment.Control1.Y);
+            putDouble(records, segment.Control2.X);
+            putDouble(records, segment.Control2.Y);
+            records.push_back(segment.Tangent ? 1 : 0);
+        } else if (segment.SegmentType == stArc) {
+            putInt32(records, s);
+            records.push_back(stArc);
+            putDouble(records, segment.Control1.X);
+            putDouble(records, segment.Control1.Y);
+            records.push_back(segment.Inverted ? 1 : 0);
+        }
+    }
+    if (!records.empty())
+        WriteTaggedBlock(151, stream, records.data(), int64_t(records.size()));
+
+    if (PenPattern) {
+        TMemoryStream pattern;
+        PenPattern->SaveToStream(pattern);
+        WriteTaggedStream(152, stream, pattern);
+    }
+}
+
+void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
+{
+    if (!data || size < 0)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    switch (tag) {
+    case 20:
+        if (size == 4)
+            BrushColor = getInt32(bytes);
+        break;
+    case 21:
+        if (size == 4)
+            HatchEdge = getInt32(bytes);
+        break;
+    case 90:
+        if (size == 1)
+            RowStyle = bytes[0];
+        break;
+    case 91:
+        if (size == 1)
+            BrushStyle = bytes[0];
+        break;
+    case 92:
+        if (size == 1)
+            SetClosed(bytes[0] == 1);
+        break;
+    case 220:
+        if (size == 8)
+            EdgeHatchSpacing = getDouble(bytes);
+        break;
+    case 150:
+        readOldNodeFlags(bytes, size);
+        segmentsRead_ = true;
+        break;
+    case 151:
+        readSegmentRecords(bytes, size);
+        segmentsRead_ = true;
+        break;
+    case 152: {
+        TMemoryStream block{std::span<const uint8_t>(bytes, size_t(size))};
+        auto pattern = std::make_unique<TPattern>();
+        pattern->LoadFromStream(block, 1);
+        PenPattern = std::move(pattern);
+        patternRead_ = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPolyline::readSegmentRecords(const uint8_t* data, int64_t size)
+{
+    // Every segment starts as a line: a reloaded record (undo) lists only its
+    // curves and arcs.
+    for (auto& segment : Segments)
+        segment->SegmentType = stLine;
+    TCoordReader reader(data, size, OldIntPoints);
+    const int64_t c = reader.CoordSize();
+    while (reader.Has(5)) {
+        const int32_t number = reader.Int();
+        const uint8_t type = reader.Byte();
+        // A segment number the polyline does not have is read past, not
+        // applied; an unknown type leaves no way to find the next record.
+        TPlSegment* segment = Segment(number);
+        if (type == stCurve) {
+            if (!reader.Has(4 * c + 1))
+                break;
+            TDoublePoint c1 = reader.Point();
+            TDoublePoint c2 = reader.Point();
+            bool tangent = reader.Byte() == 1;
+            if (segment) {
+                segment->SegmentType = stCurve;
+                segment->Control1 = c1;
+                segment->Control2 = c2;
+                segment->Tangent = tangent;
+            }
+        } else if (type == stArc) {
+            if (!reader.Has(2 * c + 1))
+                break;
+            TDoublePoint centre = reader.Point();
+            bool inverted = reader.Byte() == 1;
+            if (segment) {
+                segment->SegmentType = stArc;
+                segment->Control1 = centre;
+                segment->Inverted = inverted;
+            }
+        } else {
+            if (segment && type == stLine)
+                segment->SegmentType = stLine;
+            break;
+        }
+    }
+}
+
+void TPolyline::readOldNodeFlags(const uint8_t* data, int64_t size)
+{
+    const int n = std::min(PointCount, SegmentCount());
+    auto flag = [&](int node) -> uint8_t { return node >= 1 && node <= size ? data[node - 1] : 0; };
+    // The controls of the flagged nodes, two each (incoming, outgoing), in node order.
+    std::vector<TDoublePoint> incoming(size_t(std::max(n, 0)) + 1), outgoing(size_t(std::max(n, 0)) + 1);
+    size_t next = 0;
+    auto take = [&](const TDoublePoint& fallback) {
+        if (next >= OldNodes.size())
+            return fallback;
+        const TPoint& p = OldNodes[next++];
+        return DoublePoint(p.X / 10.0, p.Y / 10.0);
+    };
+    for (int i = 1; i <= n; ++i) {
+        if (flag(i)) {
+            const TDoublePoint node = GetPointAt(i);
+            incoming[size_t(i)] = take(node);
+            outgoing[size_t(i)] = take(node);
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        TPlSegment* segment = Segment(i);
+        const int j = NextNode(i);
+        const uint8_t b = flag(i);
+        const uint8_t q = flag(j);
+        if (!b && !q) {
+            segment->SegmentType = stLine;
+        } else {
+            segment->SegmentType = stCurve;
+            segment->Control1 = b ? outgoing[size_t(i)] : GetPointAt(i);
+            segment->Control2 = q ? incoming[size_t(j)] : GetPointAt(j);
+        }
+        if (b)
+            segment->Tangent = b == 1;
+    }
+}
+
+void TPolyline::RecordLoaded()
+{
+    TLine::RecordLoaded();
+    // One segment per node, both point arrays of N points: a record may list
+    // more points than it counts, or points in two blocks.
+    PointCount = std::max(0, std::min(PointCount, int(Points.size())));
+    while (SegmentCount() < PointCount)
+        Segments.push_back(std::make_unique<TPlSegment>(SegmentCount() + 1, stLine, TDoublePoint{}, TDoublePoint{}));
+    Segments.resize(size_t(PointCount));
+    Points.resize(size_t(PointCount));
+    if (BasePoints.size() != Points.size())
+        BasePoints = Points;
+    // A reloaded record without segment records or pattern has neither.
+    if (!segmentsRead_) {
+        for (auto& segment : Segments)
+            segment->SegmentType = stLine;
+    }
+    if (!patternRead_)
+        PenPattern.reset();
+    segmentsRead_ = false;
+    patternRead_ = false;
+    HatchLines.clear();
+    if (ActiveNode < 1 || ActiveNode > PointCount)
+        ActiveNode = 1;
+    InvalidateRegion();
+}
+
+} // namespace orvane
