@@ -37,13 +37,12 @@ class TBitmap;
 class TVectorObject;
 
 // One entry of a popup menu that a figure adds (AddPopupItems): the caption
-// and the id the figure gave it; Checked shows a check mark, Parent is the
-// tag of the submenu entry it belongs to (-1: the menu's top level).
+// and the id the figure gave it.
 struct TPopupItem {
     std::string Caption;
     int Tag = 0;
-    bool Checked = false;
-    int Parent = -1;
+    bool Checked = false; // shown with a check mark
+    int Parent = -1;      // tag of the submenu entry it belongs to; -1 the top level
 };
 using TPopupItems = std::vector<TPopupItem>;
 

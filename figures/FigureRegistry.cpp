@@ -4,6 +4,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircleVertex::Class());
     RegisterFigureClass(TPolyline::Class());
     InstallPolylinePrimitive();
+    RegisterFigureClass(TText::Class());
     RegisterFigureClass(TDimLine::Class());
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());

@@ -56,7 +56,7 @@ const TFigureClass* FindFigureClass(std::string_view name);
 int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
-// Registers the classes of this library: TLine, TVertex, TCircleVertex.
+// Registers the classes of this library: TLine, TVertex, TCircleVertex, TPolyline, TText.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

@@ -4,6 +4,11 @@
 
 namespace orvane {
 
+bool TShellServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    return Dialogs().InputQuery(caption, prompt, value);
+}
+
 bool TPlatformShellServices::InputFloat(const std::string& caption, const std::string& prompt,
                                         double& value)
 {

@@ -21,6 +21,10 @@ public:
     virtual bool InputFloat(const std::string& caption, const std::string& prompt, double& value) = 0;
     // The same form for integers.
     virtual bool InputInteger(const std::string& caption, const std::string& prompt, int& value) = 0;
+    // The one-line text input box: Value shown on entry; true on OK (Value
+    // then holds the line typed), false on Cancel with Value unchanged. The
+    // platform's input box unless the shell puts its own in place.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
     // The multi-line text form; on OK Text holds the whole text.
     virtual bool MemoExecute(const std::string& caption, const std::string& prompt, std::string& text) = 0;
     // The rich text editor ("Rich Text Editor") on Document (RTF bytes); on OK

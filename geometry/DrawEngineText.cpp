@@ -79,7 +79,8 @@ void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
     c.TextOut(Round(o.X), Round(o.Y), text);
     const TSize ext = c.TextExtent(text);
     height = ext.cy;
-    width = ext.cx - Round(s);
+    // In doubles: a spacing from a file may be as wide as the integers go.
+    width = Round(double(ext.cx) - Round(s));
     c.Font() = saved;
 }
 
@@ -108,7 +109,9 @@ void TQVDrawEngine::FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2,
     const auto chars = std::count_if(text.begin(), text.end(),
                                      [](char ch) { return (uint8_t(ch) & 0xC0) != 0x80; });
     const double start = l / double(std::max<std::ptrdiff_t>(chars, 1)) - Round(s);
-    int n = std::clamp(Round(start) + (std::isfinite(start) ? 1 : 0), 0, MaxFitWidth);
+    // In doubles: a box from a file may be wider than the integers go.
+    const double first = double(Round(start)) + (std::isfinite(start) ? 1 : 0);
+    int n = Round(std::clamp(first, 0.0, double(MaxFitWidth)));
     c.SetTextCharacterExtra(Round(s));
     auto fits = [&](int w) {
         c.Font().Width = w;
@@ -151,7 +154,7 @@ void TQVDrawEngine::MeasureText(double& width, double& height, std::string_view 
     const double s = spacing != 0 ? ConvertedDim(spacing) : 0;
     c.SetTextCharacterExtra(Round(s));
     const TSize ext = c.TextExtent(text);
-    width = DeConvertedDim(ext.cx - Round(s));
+    width = DeConvertedDim(double(ext.cx) - Round(s));
     height = DeConvertedDim(ext.cy);
     c.Font() = saved;
 }

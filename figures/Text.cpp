@@ -1,0 +1,732 @@
+#include "figures/Text.h"
+
+#include "figures/Layer.h"
+#include "figures/ModPoint.h"
+#include "figures/Polyline.h"
+#include "figures/ShellServices.h"
+#include "geometry/DrawEngine.h"
+#include "geometry/PointGeometry.h"
+#include "geometry/TaggedStream.h"
+#include "platform/Round.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvane {
+
+ORVANE_DEFINE_FIGURE_CLASS(TText)
+
+namespace {
+
+TTextCurvesMaker& curvesMaker()
+{
+    static TTextCurvesMaker maker;
+    return maker;
+}
+
+// 1 when the view's y axis points down the screen as world y grows less
+// (a page whose y axis points up), else -1: the angle handed to the engine
+// is this times Angle, so the text turns counter-clockwise on the page in
+// either orientation.
+double directionFactor(const TQVDrawEngine& engine)
+{
+    double x1 = 0, y1 = 100, z1 = 0;
+    double x2 = 0, y2 = 200, z2 = 0;
+    engine.ConvertPoint(x1, y1, z1);
+    engine.ConvertPoint(x2, y2, z2);
+    return y2 > y1 ? 1.0 : -1.0;
+}
+
+int32_t readInt(const void* data)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+double readDouble(const void* data)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+}
+
+// The brush of an outline: the platform brush styles; fill codes beyond them
+// (gradients, textures, the unset -1) fill nothing.
+TBrushStyle outlineBrushStyle(int code)
+{
+    return code >= bsSolid && code <= bsDiagCross ? TBrushStyle(code) : bsClear;
+}
+
+void setStyleBit(TFont& font, uint8_t bit, bool on)
+{
+    if (on)
+        font.Style = uint8_t(font.Style | bit);
+    else
+        font.Style = uint8_t(font.Style & ~bit);
+}
+
+} // namespace
+
+void SetTextCurvesMaker(TTextCurvesMaker maker)
+{
+    curvesMaker() = std::move(maker);
+}
+
+const TTextCurvesMaker& TextCurvesMaker()
+{
+    return curvesMaker();
+}
+
+// ---- life ---------------------------------------------------------------------------------
+
+TText::TText(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+    : TFigure(layer, inDrawing, drawing)
+{
+}
+
+TText::~TText() = default;
+
+void TText::InitDefaults()
+{
+    TFigure::InitDefaults();
+    Font = TFont();
+    PointCount = 4;
+    Angle = 0;
+    Spacing = 0;
+    NaturalWidthOnce = false;
+    Outlined = false;
+}
+
+std::unique_ptr<TText> TText::Create(const std::string& text, double x, double y, double height,
+                                     double charWidth, const std::string& fontName, int charset,
+                                     TColor colour, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+{
+    auto figure = TFigure::New<TText>(layer, inDrawing, drawing);
+    TText& t = *figure;
+    t.PenColor = colour;
+    t.Font.Color = colour;
+    t.Text = text;
+    // A charset is one byte; other values keep the default.
+    if (charset >= 0 && charset <= 255)
+        t.Font.Charset = uint8_t(charset);
+    t.Font.Name = fontName;
+    t.Height = height;
+    t.CharWidth = charWidth;
+    t.ShapeChanged = true;
+    const TDoublePoint origin = DoublePoint(x, y);
+    for (int i = 1; i <= 4; ++i) {
+        t.SetBasePoint(i, origin);
+        t.SetPointAt(i, origin);
+    }
+    if (drawing) {
+        t.MeasuredWidth = 0;
+        t.MeasuredHeight = 0;
+        drawing->Engine().MeasureText(t.MeasuredWidth, t.MeasuredHeight, t.Text, t.Font, t.Height,
+                                      t.CharWidth, t.Spacing);
+        const double sx = t.HorzZero == 1 ? -1 : 1;
+        const double sy = t.VertZero == 1 ? -1 : 1;
+        const double w = t.MeasuredWidth, h = t.MeasuredHeight;
+        const TDoublePoint corners[3] = {DoublePoint(x + sx * w, y), DoublePoint(x + sx * w, y - sy * h),
+                                         DoublePoint(x, y - sy * h)};
+        for (int i = 0; i < 3; ++i) {
+            t.SetBasePoint(i + 2, corners[i]);
+            t.SetPointAt(i + 2, corners[i]);
+        }
+    }
+    return figure;
+}
+
+void TText::GetTypeName(std::string& text) const { text = "Text"; }
+uint8_t TText::ShapeKind() const { return skBox; }
+
+int64_t TText::characterCount() const
+{
+    return std::count_if(Text.begin(), Text.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; });
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+int TText::Edit()
+{
+    std::string value = Text;
+    if (!Shell().InputQuery("Text Tool", "Enter New Text", value))
+        return 0;
+    Text = value;
+    ShapeChanged = true;
+    return 1;
+}
+
+bool TText::SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag)
+{
+    switch (code) {
+    case 6: Text = text; break;
+    case 7: Font.Name = text; break;
+    case 8:
+        // A height that is no number leaves the text as it is.
+        if (std::isfinite(x))
+            Height = x;
+        break;
+    case 9: {
+        // A charset is one byte: values outside it change nothing.
+        const double r = std::nearbyint(x);
+        if (r >= 0 && r <= 255)
+            Font.Charset = uint8_t(Round(r));
+        break;
+    }
+    case 10:
+        Font.Color = Round(x);
+        PenColor = Font.Color;
+        return true;
+    case 11: Font.Style = uint8_t(value & (fsBold | fsItalic | fsUnderline | fsStrikeOut)); break;
+    case 12: setStyleBit(Font, fsBold, flag); break;
+    case 13: setStyleBit(Font, fsItalic, flag); break;
+    case 14: setStyleBit(Font, fsUnderline, flag); break;
+    case 15: setStyleBit(Font, fsStrikeOut, flag); break;
+    default: return true;
+    }
+    ShapeChanged = true;
+    return true;
+}
+
+void TText::ReplaceText(const std::string& oldText, const std::string& newText)
+{
+    // An empty Old occurs nowhere.
+    if (oldText.empty() || Text.find(oldText) == std::string::npos)
+        return;
+    QString text = QString::fromStdString(Text);
+    const QString old = QString::fromStdString(oldText);
+    const qsizetype at = text.indexOf(old, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return;
+    text.replace(at, old.size(), QString::fromStdString(newText));
+    Text = text.toStdString();
+    ShapeChanged = true;
+}
+
+void TText::AddPopupItems(TPopupItems& menu, int& id)
+{
+    FirstPopupId = id;
+    menu.push_back({"Aspect Ratio", id, false});
+    menu.push_back({"Default Spacing", id + 1, false});
+    menu.push_back({"Outlined", id + 2, Outlined});
+    id += 3;
+}
+
+void TText::PopupItemClick(int id)
+{
+    switch (id - FirstPopupId) {
+    case 0:
+        CharWidth = 0;
+        NaturalWidthOnce = true;
+        break;
+    case 1: Spacing = 0; break;
+    case 2: Outlined = !Outlined; break;
+    default: return;
+    }
+    ShapeChanged = true;
+}
+
+// ---- box ------------------------------------------------------------------------------------
+
+void TText::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    TDoublePoint p = GetPointAt(1);
+    maxX = minX = p.X;
+    maxY = minY = p.Y;
+    for (int i = 2; i <= 4; ++i) {
+        p = GetPointAt(i);
+        maxX = std::max(maxX, p.X);
+        minX = std::min(minX, p.X);
+        maxY = std::max(maxY, p.Y);
+        minY = std::min(minY, p.Y);
+    }
+}
+
+void TText::RecalcBox()
+{
+    if (Drawing)
+        recalcBox(Drawing->Engine());
+}
+
+void TText::recalcBox(const TQVDrawEngine& engine)
+{
+    if (!Drawing)
+        return;
+    bool estimate = MeasuredWidth == 0 || MeasuredHeight == 0;
+    if (!estimate && engine.OnConvertDim) {
+        const double f = engine.ConvertedDim(100) / 100;
+        // A view without a usable scale cannot turn pixels back into millimetres.
+        if (f > 0 && std::isfinite(f)) {
+            MeasuredWidth /= f;
+            MeasuredHeight /= f;
+        } else {
+            estimate = true;
+        }
+    }
+    if (estimate) {
+        MeasuredHeight = Height;
+        MeasuredWidth = double(characterCount()) * Height * 0.8;
+    }
+    const double sx = HorzZero == 1 ? -1 : 1;
+    const double sy = VertZero == 1 ? -1 : 1;
+    TDoublePoint p1 = GetPointAt(1);
+    p1.Z = 0;
+    SetPointAt(1, p1);
+    const double w = MeasuredWidth, h = MeasuredHeight;
+    const TDoublePoint corners[3] = {DoublePoint(p1.X + sx * w, p1.Y), DoublePoint(p1.X + sx * w, p1.Y - sy * h),
+                                     DoublePoint(p1.X, p1.Y - sy * h)};
+    for (int i = 0; i < 3; ++i) {
+        TDoublePoint r;
+        RotatePoint(p1, corners[i], r, Angle);
+        SetPointAt(i + 2, r);
+    }
+    for (int i = 1; i <= 4; ++i)
+        SetBasePoint(i, GetPointAt(i));
+    RotationCentre = DoublePoint(-1000, -1000);
+}
+
+void TText::UpdateAngle()
+{
+    Angle = LineAngle(GetPointAt(1), GetPointAt(2));
+}
+
+void TText::Rotate(const TDoublePoint& centre, double angle)
+{
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    const bool directionKnown = p1.X != p2.X || p1.Y != p2.Y;
+    TFigure::Rotate(centre, angle);
+    // A box without length (an empty text, one never measured) has no
+    // direction to read back: it turns by the angle itself.
+    if (directionKnown)
+        UpdateAngle();
+    else
+        Angle += angle;
+}
+
+void TText::Mirror(const TDoublePoint&, const TDoublePoint&)
+{
+    // A text is never mirrored.
+}
+
+void TText::fitToBox()
+{
+    if (!Drawing)
+        return;
+    Drawing->Engine().FitTextToBox(GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4), Text, Font,
+                                   Spacing, CharWidth, Height);
+}
+
+void TText::Scale(const TDoublePoint& centre, double sx, double sy)
+{
+    TFigure::Scale(centre, sx, sy);
+    fitToBox();
+    ShapeChanged = true;
+}
+
+// ---- handles ----------------------------------------------------------------------------------
+
+void TText::BuildHandles(std::vector<TModPoint*>& list)
+{
+    const size_t first = list.size();
+    TFigure::BuildHandles(list);
+    const TDoublePoint p2 = GetPointAt(2), p3 = GetPointAt(3);
+    if (list.size() - first == 4) {
+        // Corners only (a diagonal box): the spacing handle is added.
+        AddHandle(list, hkBox, SpacingHandleShape, SpacingHandleColor, (p2.X + p3.X) / 2, (p2.Y + p3.Y) / 2,
+                  SpacingHandleIndex);
+        return;
+    }
+    for (size_t i = first; i < list.size(); ++i) {
+        if (list[i]->Index == SpacingHandleIndex) {
+            list[i]->Shape = SpacingHandleShape;
+            list[i]->Color = SpacingHandleColor;
+        }
+    }
+}
+
+void TText::ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                            uint8_t flags)
+{
+    const double before = PointDistance(GetPointAt(1), GetPointAt(2), true);
+    TFigure::ApplyHandleDrag(drawing, handle, copy, x, y, flags);
+    if (handle && handle->Index == SpacingHandleIndex) {
+        const double after = PointDistance(GetPointAt(1), GetPointAt(2), true);
+        const int64_t n = characterCount();
+        if (n >= 2)
+            Spacing += (after - before) / double(n - 1);
+        else
+            Spacing = 0;
+    } else if (copy) {
+        // Without a drag copy the box did not change: the text keeps its
+        // height and its natural or given width.
+        fitToBox();
+    }
+    ShapeChanged = true;
+}
+
+// ---- hit test --------------------------------------------------------------------------------
+
+bool TText::HitTest(double x, double y)
+{
+    if (TFigure::HitTest(x, y))
+        return true;
+    return HitTestRegion(x, y);
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void TText::drawText(TQVDrawEngine& engine, const TFont& font)
+{
+    const double d = directionFactor(engine);
+    const double charWidth = NaturalWidthOnce ? 0 : CharWidth;
+    NaturalWidthOnce = false;
+    int height = 0, width = 0;
+    engine.DrawText(GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4), d * Angle, Text, font, Height,
+                    charWidth, Spacing, height, width);
+    MeasuredWidth = width;
+    MeasuredHeight = height;
+}
+
+void TText::Draw(TQVDrawEngine& engine, bool grayed)
+{
+    TCanvas& canvas = *engine.Canvas;
+    const bool outline = Outlined && !Combined;
+    TColor colour = PenColor;
+    if (colour == LayerDefaultColor && Layer)
+        colour = Layer->DefaultTextColor;
+    if (grayed)
+        colour = GrayedColor;
+    TFont font = Font;
+    font.Color = colour;
+    canvas.Pen().Color = clBlack;
+
+    if (!InDrawing) {
+        // The rubber band: the box alone, XOR-ed with a dashed green pen; the
+        // black brush leaves the inside as it is.
+        canvas.Pen().Mode = pmXor;
+        HRGN none = 1;
+        engine.DrawFilledPolygon(GetPointsUpTo(4), TracerColor, 1, 1, clBlack, bsSolid, none, nullptr);
+        return;
+    }
+
+    canvas.Pen().Mode = pmCopy;
+    if (outline)
+        canvas.BeginPath();
+    drawText(engine, font);
+    if (outline) {
+        canvas.EndPath();
+        canvas.Pen().Color = colour;
+        canvas.Pen().SetWidth(std::max(1, PenWidth));
+        canvas.Pen().Style = PenStyleOf(PenStyle);
+        TColor brushColour = BrushColor;
+        if (brushColour == LayerDefaultColor && Layer)
+            brushColour = Layer->DefaultBrushColor;
+        if (grayed)
+            brushColour = GrayedColor;
+        canvas.Brush().Color = brushColour;
+        canvas.Brush().Style = outlineBrushStyle(BrushStyle);
+        canvas.StrokeAndFillPath();
+    }
+
+    if (!Drawing)
+        return;
+    if (ShapeChanged) {
+        const bool measured = MeasuredWidth != 0 && MeasuredHeight != 0;
+        // The pixels were measured on this engine: they go back to
+        // millimetres through its own scale (a printed page is not the view).
+        recalcBox(engine);
+        if (measured)
+            ShapeChanged = false;
+    }
+    InvalidateRegion();
+    RgnHandle = engine.CreatePolygonRegion(GetPointsUpTo(4));
+}
+
+void TText::TraceOutline(std::vector<TTextContour>& contours)
+{
+    contours.clear();
+    if (!Drawing)
+        return;
+    TQVDrawEngine& engine = Drawing->Engine();
+    TCanvas& canvas = *engine.Canvas;
+    canvas.Pen().Mode = pmCopy;
+    TFont font = Font;
+    font.Color = PenColor;
+    canvas.BeginPath();
+    drawText(engine, font);
+    canvas.EndPath();
+    std::vector<TPoint> points;
+    std::vector<uint8_t> types;
+    if (!canvas.GetPath(points, types))
+        return;
+    canvas.AbortPath();
+    const size_t n = std::min(points.size(), types.size());
+
+    TTextContour current;
+    bool started = false;
+    int k = 0;
+    auto flushContour = [&] {
+        // A lone move-to outlines nothing.
+        if (current.Points.size() >= 2) {
+            // One entry per segment between the vertices.
+            current.Segments.resize(current.Points.size() - 1);
+            contours.push_back(std::move(current));
+        }
+        current = TTextContour();
+        k = 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        double x = points[i].X, y = points[i].Y, z = 0;
+        engine.DeConvertPoint(x, y, z);
+        const TDoublePoint p = DoublePoint(x, y);
+        const uint8_t type = types[i];
+        const bool closes = (type & PT_CLOSEFIGURE) != 0;
+        switch (type & ~PT_CLOSEFIGURE) {
+        case PT_MOVETO:
+            if (started)
+                flushContour();
+            started = true;
+            current = TTextContour();
+            current.Points.push_back(p);
+            k = 0;
+            break;
+        case PT_LINETO:
+            if (!started)
+                break;
+            if (closes)
+                current.Closed = true;
+            current.Points.push_back(p);
+            current.Segments.push_back({});
+            k = 0;
+            break;
+        case PT_BEZIERTO:
+            if (!started)
+                break;
+            ++k;
+            if (k == 1) {
+                current.Segments.push_back({true, p, p});
+            } else if (k == 2) {
+                current.Segments.back().Control2 = p;
+            } else {
+                current.Points.push_back(p);
+                k = 0;
+            }
+            if (closes) {
+                current.Closed = true;
+                // A curve cut short by the close ends at this point.
+                if (k != 0) {
+                    current.Points.push_back(p);
+                    k = 0;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (started)
+        flushContour();
+}
+
+void TText::OutlinePolylines(TOwnedFigureList& list)
+{
+    std::vector<TTextContour> contours;
+    TraceOutline(contours);
+    for (TTextContour& c : contours) {
+        TDoublePointArr nodes = c.Points;
+        // A closed contour that returns to its start keeps that node once:
+        // its last segment becomes the closing one.
+        if (c.Closed && nodes.size() > 2 && nodes.back().X == nodes.front().X &&
+            nodes.back().Y == nodes.front().Y)
+            nodes.pop_back();
+        auto polyline = TPolyline::Create(nodes, PenWidth, psSolid, PenColor, bsClear, PenColor, rsNone, c.Closed,
+                                          Layer, true, Drawing);
+        for (size_t i = 0; i < c.Segments.size(); ++i) {
+            const TTextContourSegment& s = c.Segments[i];
+            if (!s.Bezier || int(i) >= polyline->SegmentCount())
+                continue;
+            polyline->SetSegmentType(int(i) + 1, stCurve);
+            polyline->SetSegmentControls(int(i) + 1, s.Control1, s.Control2);
+        }
+        list.push_back(std::move(polyline));
+    }
+}
+
+std::unique_ptr<TFigure> TText::ConvertToCurves()
+{
+    const TTextCurvesMaker& maker = TextCurvesMaker();
+    if (!Drawing || !maker)
+        return nullptr;
+    TOwnedFigureList polylines;
+    OutlinePolylines(polylines);
+    if (polylines.empty())
+        return nullptr;
+    return maker(*this, polylines);
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+std::unique_ptr<TFigure> TText::CreateTracer(double x, double y) const
+{
+    return Create(std::string(), x, y, 1, 1, TFont().Name, DEFAULT_CHARSET, 0, nullptr, false, nullptr);
+}
+
+bool TText::TraceClick(int, double, double)
+{
+    return true;
+}
+
+std::unique_ptr<TFigure> TText::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+{
+    // The drawing gives the height and the font of a new text.
+    if (!drawing)
+        return nullptr;
+    std::string value;
+    if (!Shell().InputQuery("Text Tool", "Enter Text", value))
+        return nullptr;
+    const TDoublePoint p = tracer.GetPointAt(1);
+    const TFont& font = drawing->Font();
+    auto text = Create(value, p.X, p.Y, drawing->DefaultTextHeight(), 0, font.Name, font.Charset, font.Color,
+                       layer, true, drawing);
+    text->Font.Style = font.Style;
+    return text;
+}
+
+std::unique_ptr<TFigure> TText::Clone()
+{
+    const TDoublePoint b = GetBasePoint(1);
+    auto text = Create(Text, b.X, b.Y, Height, CharWidth, Font.Name, Font.Charset, Font.Color, Layer, InDrawing,
+                       Drawing);
+    for (int i = 1; i <= 4; ++i)
+        text->SetPointAt(i, GetPointAt(i));
+    text->Angle = Angle;
+    text->Spacing = Spacing;
+    text->Font.Style = Font.Style;
+    text->RotationCentre.X = RotationCentre.X;
+    text->RotationCentre.Y = RotationCentre.Y;
+    text->PenColor = PenColor;
+    text->RotationAngle = RotationAngle;
+    // A copy looks like its original: the outline with its pen and brush go along.
+    text->Outlined = Outlined;
+    text->PenWidth = PenWidth;
+    text->PenStyle = PenStyle;
+    text->BrushColor = BrushColor;
+    text->BrushStyle = BrushStyle;
+    return text;
+}
+
+// ---- record ---------------------------------------------------------------------------------------
+
+void TText::SaveToStream(TStream& stream)
+{
+    TFigure::SaveToStream(stream);
+    WriteTaggedString(180, stream, Text);
+    WriteTaggedString(181, stream, Font.Name);
+    WriteTaggedInt(21, stream, PenColor);
+    WriteTaggedInt(22, stream, BrushColor);
+    WriteTaggedDouble(221, stream, Height);
+    WriteTaggedDouble(222, stream, Spacing);
+    WriteTaggedDouble(223, stream, CharWidth);
+    WriteTaggedDouble(224, stream, Angle);
+    if (Font.Style & fsBold)
+        WriteTaggedByte(90, stream, 1);
+    if (Font.Style & fsItalic)
+        WriteTaggedByte(91, stream, 1);
+    if (Font.Style & fsStrikeOut)
+        WriteTaggedByte(92, stream, 1);
+    if (Font.Style & fsUnderline)
+        WriteTaggedByte(93, stream, 1);
+    if (Outlined)
+        WriteTaggedByte(94, stream, 1);
+    WriteTaggedByte(95, stream, uint8_t(BrushStyle & 0xFF));
+}
+
+void TText::LoadProperties(TStream& stream)
+{
+    TFigure::LoadProperties(stream);
+    // A text is always its four corners: a record with fewer repeats point 1,
+    // one with more loses the rest.
+    const TDoublePoint p1 = GetPointAt(1), b1 = GetBasePoint(1);
+    for (int i = PointCount + 1; i <= 4; ++i) {
+        SetPointAt(i, p1);
+        SetBasePoint(i, b1);
+    }
+    PointCount = 4;
+    FitPointArrays();
+    ShapeChanged = true;
+}
+
+void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
+{
+    if (!data)
+        return;
+    switch (TagKind(tag)) {
+    case TTagKind::tkString:
+        if (tag == 180)
+            Text = static_cast<const char*>(data);
+        else if (tag == 181)
+            Font.Name = static_cast<const char*>(data);
+        break;
+    case TTagKind::tkInt: {
+        if (size != 4)
+            return;
+        const int32_t v = readInt(data);
+        if (tag == 20)
+            Height = v / 10.0; // older records: tenths of a millimetre
+        else if (tag == 21)
+            PenColor = v;
+        else if (tag == 22)
+            BrushColor = v;
+        break;
+    }
+    case TTagKind::tkDouble: {
+        if (size != 8)
+            return;
+        const double v = readDouble(data);
+        // Values that are no number would spread into every corner.
+        if (!std::isfinite(v))
+            return;
+        switch (tag) {
+        case 220: {
+            // Older records: a factor of the height, or (negative) a width.
+            const double width = v >= 0 ? v * Height : -v;
+            if (std::isfinite(width))
+                CharWidth = width;
+            break;
+        }
+        case 221: Height = v; break;
+        case 222: Spacing = v; break;
+        case 223: CharWidth = v; break;
+        case 224: Angle = v; break;
+        default: break;
+        }
+        break;
+    }
+    case TTagKind::tkByte: {
+        if (size != 1)
+            return;
+        const uint8_t v = *static_cast<const uint8_t*>(data);
+        switch (tag) {
+        case 90: Font.Style |= fsBold; break;
+        case 91: Font.Style |= fsItalic; break;
+        case 92: Font.Style |= fsStrikeOut; break;
+        case 93: Font.Style |= fsUnderline; break;
+        case 94: Outlined = v == 1; break;
+        case 95: BrushStyle = v; break;
+        default: break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace orvane
