@@ -73,6 +73,12 @@ public:
     virtual std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) = 0;
     // Takes the figure out of the list and hands it back (null when not listed).
     virtual std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) = 0;
+    // A figure that another took out of the figure list and put a
+    // replacement in its place for (a circle scaled unevenly becomes an
+    // ellipse). The drawing drops it from its other lists (selection, undo)
+    // before it frees it, or keeps it while they still refer to it.
+    // Frees it at once unless the drawing overrides this.
+    virtual void DiscardFigure(std::unique_ptr<TFigure> figure);
 
     // Layers in order; a figure record stores its layer as the index here.
     virtual int LayerCount() const = 0;

@@ -39,6 +39,11 @@ const TPrimitiveMaker& PrimitiveMaker(uint8_t shapeKind)
     return shapeKind < primitiveMakers().size() ? primitiveMakers()[shapeKind] : none;
 }
 
+void TDrawingServices::DiscardFigure(std::unique_ptr<TFigure> figure)
+{
+    figure.reset();
+}
+
 int NextSelectOrder()
 {
     // Wraps to 1, never 0 (0 means not selected).

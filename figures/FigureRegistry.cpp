@@ -1,9 +1,11 @@
 #include "figures/FigureRegistry.h"
 
 #include "figures/DimLine.h"
+#include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
 #include "figures/Text.h"
 #include "figures/Vertex.h"
 
@@ -111,6 +113,12 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TPolyline::Class());
     InstallPolylinePrimitive();
     RegisterFigureClass(TText::Class());
+    RegisterFigureClass(TEllipse::Class());
+    RegisterFigureClass(TCircle::Class());
+    RegisterFigureClass(TArc::Class());
+    RegisterFigureClass(TRectangle::Class());
+    InstallRoundPrimitives();
+    InstallBoxPrimitives();
     RegisterFigureClass(TDimLine::Class());
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());

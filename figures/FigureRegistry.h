@@ -56,7 +56,9 @@ const TFigureClass* FindFigureClass(std::string_view name);
 int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
-// Registers the classes of this library: TLine, TVertex, TCircleVertex, TPolyline, TText.
+// Registers the classes of this library (TLine, TVertex, TCircleVertex,
+// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle) and installs the
+// primitive makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

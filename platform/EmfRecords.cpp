@@ -18,6 +18,16 @@ bool is16(uint32_t type)
     return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16;
 }
 
+// COUNT points from AT on: 16-bit pairs when POINTSIZE is 4, else 32-bit ones.
+std::vector<TPoint> readPoints(const TEmfRecord& r, uint64_t at, uint64_t count, uint64_t pointSize)
+{
+    r.Require(at, count * pointSize);
+    std::vector<TPoint> points(static_cast<size_t>(count));
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = pointSize == 4 ? r.PointS(at + 4 * i) : r.PointL(at + 8 * i);
+    return points;
+}
+
 // The largest picture a bitmap record may hold, in pixels.
 constexpr uint64_t MaxDibPixels = uint64_t(1) << 26;
 
@@ -43,11 +53,7 @@ TEmrPoly DecodePoly(const TEmfRecord& r)
     TEmrPoly p;
     p.Bounds = r.RectL(8);
     const uint64_t count = r.U32(24);
-    const uint64_t pointSize = is16(r.Type()) ? 4 : 8;
-    r.Require(28, count * pointSize);
-    p.Points.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < p.Points.size(); ++i)
-        p.Points[i] = pointSize == 4 ? r.PointS(28 + 4 * i) : r.PointL(28 + 8 * i);
+    p.Points = readPoints(r, 28, count, is16(r.Type()) ? 4 : 8);
     return p;
 }
 
@@ -69,9 +75,7 @@ TEmrPolyPoly DecodePolyPoly(const TEmfRecord& r)
     }
     if (sum != total)
         fail("Metafile record has inconsistent point counts");
-    p.Points.resize(static_cast<size_t>(total));
-    for (size_t i = 0; i < p.Points.size(); ++i)
-        p.Points[i] = pointSize == 4 ? r.PointS(pointsAt + 4 * i) : r.PointL(pointsAt + 8 * i);
+    p.Points = readPoints(r, pointsAt, total, pointSize);
     return p;
 }
 
@@ -83,12 +87,10 @@ TEmrPolyDraw DecodePolyDraw(const TEmfRecord& r)
     const uint64_t pointSize = r.Type() == EMR_POLYDRAW16 ? 4 : 8;
     r.Require(28, count * pointSize);
     r.Require(28 + count * pointSize, count);
-    p.Points.resize(static_cast<size_t>(count));
+    p.Points = readPoints(r, 28, count, pointSize);
     p.Types.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < p.Points.size(); ++i) {
-        p.Points[i] = pointSize == 4 ? r.PointS(28 + 4 * i) : r.PointL(28 + 8 * i);
+    for (size_t i = 0; i < p.Types.size(); ++i)
         p.Types[i] = r.U8(28 + count * pointSize + i);
-    }
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/MetafileCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
 #include "platform/Round.h"
 
@@ -76,13 +77,6 @@ std::vector<uint8_t> regionData(const QRegion& region)
         put(static_cast<uint32_t>(r.top() + r.height()));
     }
     return d;
-}
-
-int regionKind(const QRegion& region)
-{
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 } // namespace
@@ -676,44 +670,29 @@ TColor TMetafileCanvas::GetPixel(int32_t, int32_t) const
 
 void TMetafileCanvas::SetPolyFillMode(TPolyFillMode mode)
 {
-    if (!drawing() || mode == state_.FillMode)
-        return;
-    emitValue(EMR_SETPOLYFILLMODE, mode);
-    state_.FillMode = mode;
+    setRecorded(state_.FillMode, mode, EMR_SETPOLYFILLMODE, mode);
 }
 
 void TMetafileCanvas::SetArcDirection(TArcDirection dir)
 {
-    if (!drawing() || dir == state_.ArcDir)
-        return;
-    emitValue(EMR_SETARCDIRECTION, dir);
-    state_.ArcDir = dir;
+    setRecorded(state_.ArcDir, dir, EMR_SETARCDIRECTION, dir);
 }
 
 // ---- text -------------------------------------------------------------------------
 
 void TMetafileCanvas::SetTextAlign(uint32_t align)
 {
-    if (!drawing() || align == state_.TextAlign)
-        return;
-    emitValue(EMR_SETTEXTALIGN, align);
-    state_.TextAlign = align;
+    setRecorded(state_.TextAlign, align, EMR_SETTEXTALIGN, align);
 }
 
 void TMetafileCanvas::SetBkMode(TBkMode mode)
 {
-    if (!drawing() || mode == state_.BkMode)
-        return;
-    emitValue(EMR_SETBKMODE, mode);
-    state_.BkMode = mode;
+    setRecorded(state_.BkMode, mode, EMR_SETBKMODE, mode);
 }
 
 void TMetafileCanvas::SetBkColor(TColor color)
 {
-    if (!drawing() || color == state_.BkColor)
-        return;
-    emitValue(EMR_SETBKCOLOR, rgb(color));
-    state_.BkColor = color;
+    setRecorded(state_.BkColor, color, EMR_SETBKCOLOR, rgb(color));
 }
 
 void TMetafileCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
@@ -970,15 +949,13 @@ void TMetafileCanvas::CloseFigure()
         path_.closeSubpath();
 }
 
-void TMetafileCanvas::StrokePath()
+// Writes the record TYPE that draws the path, takes the path's device bounds
+// widened by PAD into the picture's bounds, and uses the path up.
+void TMetafileCanvas::emitPathDrawing(uint32_t type, double pad)
 {
-    if (!drawing())
-        return;
-    usePen();
-    put(TEmfRecordBuilder(EMR_STROKEPATH).Rect({0, 0, -1, -1}).Finish());
+    put(TEmfRecordBuilder(type).Rect({0, 0, -1, -1}).Finish());
     if (hasPath_) {
         const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        const double pad = std::max(1, pen_.Width()) / 2.0;
         include(b.left(), b.top(), pad);
         include(b.right(), b.bottom(), pad);
     }
@@ -986,19 +963,20 @@ void TMetafileCanvas::StrokePath()
     path_ = QPainterPath();
 }
 
+void TMetafileCanvas::StrokePath()
+{
+    if (!drawing())
+        return;
+    usePen();
+    emitPathDrawing(EMR_STROKEPATH, std::max(1, pen_.Width()) / 2.0);
+}
+
 void TMetafileCanvas::FillPath()
 {
     if (!drawing())
         return;
     useBrush();
-    put(TEmfRecordBuilder(EMR_FILLPATH).Rect({0, 0, -1, -1}).Finish());
-    if (hasPath_) {
-        const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        include(b.left(), b.top(), 0);
-        include(b.right(), b.bottom(), 0);
-    }
-    hasPath_ = false;
-    path_ = QPainterPath();
+    emitPathDrawing(EMR_FILLPATH, 0);
 }
 
 void TMetafileCanvas::StrokeAndFillPath()
@@ -1007,15 +985,7 @@ void TMetafileCanvas::StrokeAndFillPath()
         return;
     usePen();
     useBrush();
-    put(TEmfRecordBuilder(EMR_STROKEANDFILLPATH).Rect({0, 0, -1, -1}).Finish());
-    if (hasPath_) {
-        const QRectF b = qtransform(toDevice()).map(path_).boundingRect();
-        const double pad = std::max(1, pen_.Width()) / 2.0;
-        include(b.left(), b.top(), pad);
-        include(b.right(), b.bottom(), pad);
-    }
-    hasPath_ = false;
-    path_ = QPainterPath();
+    emitPathDrawing(EMR_STROKEANDFILLPATH, std::max(1, pen_.Width()) / 2.0);
 }
 
 void TMetafileCanvas::FlattenPath()
@@ -1131,7 +1101,7 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
         return RGN_ERROR;
     emitClipRecord(&rgn->region, RGN_COPY);
     state_.Clip = rgn->region;
-    return regionKind(rgn->region);
+    return RegionKind(rgn->region);
 }
 
 int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
@@ -1145,16 +1115,11 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
         return RGN_ERROR;
     emitClipRecord(&rgn->region, mode);
     const QRegion current = state_.Clip ? *state_.Clip : QRegion(-Huge, -Huge, 2 * Huge, 2 * Huge);
-    QRegion result;
-    switch (mode) {
-    case RGN_AND: result = current.intersected(rgn->region); break;
-    case RGN_OR: result = current.united(rgn->region); break;
-    case RGN_XOR: result = current.xored(rgn->region); break;
-    case RGN_DIFF: result = current.subtracted(rgn->region); break;
-    case RGN_COPY: result = rgn->region; break;
-    }
+    QRegion result = rgn->region;
+    if (mode != RGN_COPY)
+        CombineClip(current, rgn->region, mode, result);
     state_.Clip = result;
-    return regionKind(result);
+    return RegionKind(result);
 }
 
 int TMetafileCanvas::IntersectClipRect(const TRect& rect)
@@ -1165,18 +1130,12 @@ int TMetafileCanvas::IntersectClipRect(const TRect& rect)
     const QPolygonF poly = qtransform(toDevice()).map(QPolygonF(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom))));
     const QRegion r = PolygonRegion(poly);
     state_.Clip = state_.Clip ? state_.Clip->intersected(r) : r;
-    return regionKind(*state_.Clip);
+    return RegionKind(*state_.Clip);
 }
 
 int TMetafileCanvas::GetClipRgn(HRGN dest)
 {
-    TRegion* rgn = RegionFromHandle(dest);
-    if (!rgn)
-        return -1;
-    if (!state_.Clip)
-        return 0;
-    rgn->region = *state_.Clip;
-    return 1;
+    return CopyClipTo(state_.Clip, dest);
 }
 
 int TMetafileCanvas::GetClipBox(TRect& box)
@@ -1195,7 +1154,7 @@ int TMetafileCanvas::GetClipBox(TRect& box)
     box = {Round(std::floor(logical.left())), Round(std::floor(logical.top())), Round(std::ceil(logical.right())),
            Round(std::ceil(logical.bottom()))};
     if (state_.Clip)
-        return regionKind(*state_.Clip);
+        return RegionKind(*state_.Clip);
     return SIMPLEREGION;
 }
 

@@ -149,12 +149,23 @@ private:
     bool drawing() const { return !closed_; }
     void put(TEmfRecord record) { records_.push_back(std::move(record)); }
     void emitValue(uint32_t type, uint32_t value);
+    // While drawing, a changed FIELD takes VALUE and the record TYPE carries
+    // RECORDED; an unchanged one writes nothing.
+    template <typename T>
+    void setRecorded(T& field, T value, uint32_t type, uint32_t recorded)
+    {
+        if (!drawing() || value == field)
+            return;
+        emitValue(type, recorded);
+        field = value;
+    }
     TAffine toDevice() const;
     void include(double x, double y, double pad);
     void includeLogical(const TPoint* points, size_t count, bool usePen);
     void includeBox(int32_t l, int32_t t, int32_t r, int32_t b, bool usePen);
     void emitPoly(uint32_t type32, uint32_t type16, const TPoint* points, int count);
     void emitBoxRecord(uint32_t type, int32_t l, int32_t t, int32_t r, int32_t b);
+    void emitPathDrawing(uint32_t type, double pad);
     void emitArcRecord(uint32_t type, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1,
                        int32_t x2, int32_t y2);
     void emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace orvane {
 
@@ -58,6 +59,26 @@ int countOf(size_t n)
     if (n > static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EMetafileError("Metafile record has too many points");
     return static_cast<int>(n);
+}
+
+// A poly record's points drawn by DRAW. A Bezier's point count must leave
+// BEZIERREST when divided by 3 (3n + 1 for PolyBezier, 3n for PolyBezierTo).
+void drawPoly(TCanvas& canvas, const TEmfRecord& r, void (TCanvas::*draw)(const TPoint*, int),
+              std::optional<size_t> bezierRest = std::nullopt)
+{
+    const TEmrPoly p = DecodePoly(r);
+    if (bezierRest && p.Points.size() % 3 != *bezierRest)
+        throw EMetafileError("Metafile Bezier has a wrong number of points");
+    (canvas.*draw)(p.Points.data(), countOf(p.Points.size()));
+}
+
+// Passes VALUE to SET when it is one of the two values A and B the setting
+// knows; any other value leaves the setting alone.
+template <typename E>
+void setEither(TCanvas& canvas, void (TCanvas::*set)(E), uint32_t value, E a, E b)
+{
+    if (value == static_cast<uint32_t>(a) || value == static_cast<uint32_t>(b))
+        (canvas.*set)(static_cast<E>(value));
 }
 
 // UTF-16 text as UTF-8, with the advances of the UTF-16 units summed per character.
@@ -464,33 +485,13 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
 {
     switch (r.Type()) {
     case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16: {
-        const TEmrPoly p = DecodePoly(r);
-        if (p.Points.size() % 3 != 1)
-            throw EMetafileError("Metafile Bezier has a wrong number of points");
-        canvas_.PolyBezier(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYBEZIER16: drawPoly(canvas_, r, &TCanvas::PolyBezier, 1); break;
     case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16: {
-        const TEmrPoly p = DecodePoly(r);
-        if (p.Points.size() % 3 != 0)
-            throw EMetafileError("Metafile Bezier has a wrong number of points");
-        canvas_.PolyBezierTo(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYBEZIERTO16: drawPoly(canvas_, r, &TCanvas::PolyBezierTo, 0); break;
     case EMR_POLYGON:
-    case EMR_POLYGON16: {
-        const TEmrPoly p = DecodePoly(r);
-        canvas_.Polygon(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYGON16: drawPoly(canvas_, r, &TCanvas::Polygon); break;
     case EMR_POLYLINE:
-    case EMR_POLYLINE16: {
-        const TEmrPoly p = DecodePoly(r);
-        canvas_.Polyline(p.Points.data(), countOf(p.Points.size()));
-        break;
-    }
+    case EMR_POLYLINE16: drawPoly(canvas_, r, &TCanvas::Polyline); break;
     case EMR_POLYLINETO:
     case EMR_POLYLINETO16: {
         const TEmrPoly p = DecodePoly(r);
@@ -577,28 +578,15 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         canvas_.SetPixel(p.X, p.Y, static_cast<TColor>(r.U32(16) & 0x00FFFFFF));
         break;
     }
-    case EMR_SETBKMODE: {
-        const uint32_t mode = r.U32(8);
-        if (mode == TRANSPARENT || mode == OPAQUE)
-            canvas_.SetBkMode(static_cast<TBkMode>(mode));
-        break;
-    }
-    case EMR_SETPOLYFILLMODE: {
-        const uint32_t mode = r.U32(8);
-        if (mode == ALTERNATE || mode == WINDING)
-            canvas_.SetPolyFillMode(static_cast<TPolyFillMode>(mode));
-        break;
-    }
+    case EMR_SETBKMODE: setEither(canvas_, &TCanvas::SetBkMode, r.U32(8), TRANSPARENT, OPAQUE); break;
+    case EMR_SETPOLYFILLMODE: setEither(canvas_, &TCanvas::SetPolyFillMode, r.U32(8), ALTERNATE, WINDING); break;
     case EMR_SETROP2: canvas_.Pen().Mode = PenModeFromRop2(r.U32(8)); break;
     case EMR_SETTEXTALIGN: canvas_.SetTextAlign(r.U32(8)); break;
     case EMR_SETTEXTCOLOR: canvas_.Font().Color = static_cast<TColor>(r.U32(8) & 0x00FFFFFF); break;
     case EMR_SETBKCOLOR: canvas_.SetBkColor(static_cast<TColor>(r.U32(8) & 0x00FFFFFF)); break;
-    case EMR_SETARCDIRECTION: {
-        const uint32_t dir = r.U32(8);
-        if (dir == AD_COUNTERCLOCKWISE || dir == AD_CLOCKWISE)
-            canvas_.SetArcDirection(static_cast<TArcDirection>(dir));
+    case EMR_SETARCDIRECTION:
+        setEither(canvas_, &TCanvas::SetArcDirection, r.U32(8), AD_COUNTERCLOCKWISE, AD_CLOCKWISE);
         break;
-    }
     case EMR_MOVETOEX: {
         const TPoint p = r.PointL(8);
         canvas_.MoveTo(p.X, p.Y);

@@ -84,12 +84,13 @@ class PrimitiveGuard {
 public:
     PrimitiveGuard()
     {
+        // The library's own primitives first, so that the test ones win.
+        RegisterBaseFigureClasses();
         SetPrimitiveMaker(skBox, MakeBoxPrimitive);
         SetPrimitiveMaker(skCentreRadius, MakeDiscPrimitive);
         RegisterFigureClass(TTestBox::Class());
         RegisterFigureClass(TTestDisc::Class());
         RegisterFigureClass(TTestRecorder::Class());
-        RegisterBaseFigureClasses();
     }
     ~PrimitiveGuard()
     {

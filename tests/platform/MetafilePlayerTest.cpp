@@ -10,6 +10,8 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
+#include "MetafileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <cmath>
 
 using namespace orvane;
+using namespace orvane::test;
 
 namespace {
 
@@ -39,15 +42,7 @@ std::shared_ptr<TBitmap> testBitmap()
 // The fixed drawing sequence of the round trip.
 void drawSequence(TCanvas& c)
 {
-    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
-    int y = 8;
-    for (TPenStyle s : styles) {
-        c.Pen().Style = s;
-        c.Pen().Color = RGB(0x20, 0x40, 0x80);
-        c.MoveTo(8, y);
-        c.LineTo(92, y);
-        y += 6;
-    }
+    drawPenStyleLines(c, 8, 92, 8);
     c.SetGeometricPens(true);
     c.Pen().Style = psDash;
     c.Pen().SetWidth(5);
@@ -58,33 +53,8 @@ void drawSequence(TCanvas& c)
     c.Pen().Style = psSolid;
     c.Pen().Color = clBlack;
 
-    const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross};
-    int x = 8;
-    for (TBrushStyle b : brushes) {
-        c.Brush().Style = b;
-        c.Brush().Color = clGreen;
-        c.Rectangle(x, 56, x + 20, 78);
-        x += 23;
-    }
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = clYellow;
-
-    const int saved = c.SaveDC();
-    XFORM turn;
-    turn.eM11 = std::cos(0.5f);
-    turn.eM12 = std::sin(0.5f);
-    turn.eM21 = -std::sin(0.5f);
-    turn.eM22 = std::cos(0.5f);
-    turn.eDx = 150;
-    turn.eDy = 110;
-    c.SetWorldTransform(turn);
-    c.Pen().Color = clRed;
-    c.Rectangle(-24, -12, 24, 12);
-    XFORM shift;
-    shift.eDx = 6;
-    c.ModifyWorldTransform(shift, MWT_LEFTMULTIPLY);
-    c.Ellipse(-8, -8, 8, 8);
-    c.RestoreDC(saved);
+    drawBrushStyleBoxes(c, 8, 56, 78, 23);
+    drawTurnedShapes(c, {150, 110}, 24, 12, 6);
 
     c.Pen().Color = clNavy;
     const TPoint line[] = {{8, 100}, {30, 88}, {50, 112}, {70, 94}};
@@ -503,32 +473,18 @@ TEST(MetafilePlayer, WindowsMetafilePlaysIntoItsBox)
 {
     // Placeable: box 0..1000 at 1000 units per inch; a black square over the
     // top-left quarter.
-    std::vector<uint8_t> b;
-    auto u16 = [&](int v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(static_cast<int>(v & 0xFFFF));
-        u16(static_cast<int>(v >> 16));
-    };
-    u32(WMF_PLACEABLE_KEY);
+    TBytes b;
+    b.u32(WMF_PLACEABLE_KEY);
     for (int v : {0, 0, 0, 1000, 1000, 1000, 0, 0, 0})
-        u16(v);
+        b.u16(v);
     for (int v : {1, 9, 0x300, 0, 0, 1, 0, 0, 0})
-        u16(v);
-    auto record = [&](int function, std::initializer_list<int> params) {
-        u32(static_cast<uint32_t>(3 + params.size()));
-        u16(function);
-        for (int p : params)
-            u16(p);
-    };
-    record(META_CREATEBRUSHINDIRECT, {BS_SOLID, 0, 0, 0});
-    record(META_SELECTOBJECT, {0});
-    record(META_RECTANGLE, {500, 500, 0, 0});
-    record(META_EOF, {});
+        b.u16(v);
+    wmfRecord(b, META_CREATEBRUSHINDIRECT, {BS_SOLID, 0, 0, 0});
+    wmfRecord(b, META_SELECTOBJECT, {0});
+    wmfRecord(b, META_RECTANGLE, {500, 500, 0, 0});
+    wmfRecord(b, META_EOF, {});
     TMetafile mf;
-    mf.LoadFromBytes(b);
+    mf.LoadFromBytes(b.b);
     EXPECT_EQ(mf.Width(), 96);
 
     QImage img = blank(96, 96);
@@ -709,33 +665,23 @@ TEST(MetafilePlayer, TransparentBitmapsAndPatternBrushesSurviveTheRoundTrip)
 TEST(MetafilePlayer, WindowsMetafileBitmapsBecomeStretchedDibs)
 {
     // STRETCHDIB of a 2 × 2 24-bit picture (bottom-up: green white / red blue).
-    std::vector<uint8_t> b;
-    auto u16 = [&](int v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(static_cast<int>(v & 0xFFFF));
-        u16(static_cast<int>(v >> 16));
-    };
-    u32(WMF_PLACEABLE_KEY);
+    TBytes b;
+    b.u32(WMF_PLACEABLE_KEY);
     for (int v : {0, 0, 0, 100, 100, 96, 0, 0, 0})
-        u16(v);
+        b.u16(v);
     for (int v : {1, 9, 0x300, 0, 0, 0, 0, 0, 0})
-        u16(v);
+        b.u16(v);
     const uint8_t bits[] = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
     const int words = 3 + 11 + 20 + 8;
-    u32(words);
-    u16(META_STRETCHDIB);
-    u32(SRCCOPY);
+    b.u32(words).u16(META_STRETCHDIB).u32(SRCCOPY);
     for (int v : {0, 2, 2, 0, 0, 50, 60, 10, 20}) // usage, src h, w, y, x, dest h, w, y, x
-        u16(v);
-    u32(40), u32(2), u32(2), u16(1), u16(24), u32(0), u32(16), u32(0), u32(0), u32(0), u32(0);
-    b.insert(b.end(), std::begin(bits), std::end(bits));
-    u32(3), u16(META_EOF);
+        b.u16(v);
+    b.u32(40).u32(2).u32(2).u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+    b.b.insert(b.b.end(), std::begin(bits), std::end(bits));
+    b.u32(3).u16(META_EOF);
 
     TMetafile mf;
-    mf.LoadFromBytes(b);
+    mf.LoadFromBytes(b.b);
     const TEmfRecord* dib = nullptr;
     for (const TEmfRecord& r : mf.Records())
         if (r.Type() == EMR_STRETCHDIBITS)

@@ -5,6 +5,8 @@
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 
+#include "MetafileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <set>
 
 using namespace orvane;
+using namespace orvane::test;
 
 namespace {
 
@@ -38,15 +41,7 @@ std::vector<const TEmfRecord*> find(const TMetafile& mf, uint32_t type)
 // Vector drawing without bitmaps: every kind of record the canvas writes.
 void drawVectors(TCanvas& c)
 {
-    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame};
-    int y = 10;
-    for (TPenStyle s : styles) {
-        c.Pen().Style = s;
-        c.Pen().Color = RGB(0x20, 0x40, 0x80);
-        c.MoveTo(10, y);
-        c.LineTo(90, y);
-        y += 6;
-    }
+    drawPenStyleLines(c, 10, 90, 10);
     c.SetGeometricPens(true);
     c.Pen().Style = psDash;
     c.Pen().SetWidth(4);
@@ -56,33 +51,8 @@ void drawVectors(TCanvas& c)
     c.Pen().SetWidth(1);
     c.Pen().Style = psSolid;
 
-    const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross};
-    int x = 10;
-    for (TBrushStyle b : brushes) {
-        c.Brush().Style = b;
-        c.Brush().Color = clGreen;
-        c.Rectangle(x, 60, x + 20, 80);
-        x += 22;
-    }
-    c.Brush().Style = bsSolid;
-    c.Brush().Color = clYellow;
-
-    const int saved = c.SaveDC();
-    XFORM turn;
-    turn.eM11 = std::cos(0.5f);
-    turn.eM12 = std::sin(0.5f);
-    turn.eM21 = -std::sin(0.5f);
-    turn.eM22 = std::cos(0.5f);
-    turn.eDx = 140;
-    turn.eDy = 120;
-    c.SetWorldTransform(turn);
-    c.Pen().Color = clRed;
-    c.Rectangle(-20, -10, 20, 10);
-    XFORM shift;
-    shift.eDx = 5;
-    c.ModifyWorldTransform(shift, MWT_LEFTMULTIPLY);
-    c.Ellipse(-8, -8, 8, 8);
-    c.RestoreDC(saved);
+    drawBrushStyleBoxes(c, 10, 60, 80, 22);
+    drawTurnedShapes(c, {140, 120}, 20, 10, 5);
 
     const TPoint line[] = {{10, 100}, {30, 90}, {50, 110}, {70, 95}};
     c.Polyline(line, 4);
@@ -120,36 +90,6 @@ TMetafile record(const std::function<void(TMetafileCanvas&)>& draw, double ppmm 
         draw(canvas);
     }
     return mf;
-}
-
-// Little-endian byte writer for hand-made files.
-struct TBytes {
-    std::vector<uint8_t> b;
-    TBytes& u16(uint32_t v)
-    {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-        return *this;
-    }
-    TBytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    TBytes& i16(int v) { return u16(static_cast<uint16_t>(static_cast<int16_t>(v))); }
-    TBytes& bytes(std::string_view s)
-    {
-        b.insert(b.end(), s.begin(), s.end());
-        return *this;
-    }
-};
-
-// A Windows metafile record: size in words, function, parameters.
-void wmfRecord(TBytes& out, uint16_t function, const std::vector<int>& params, std::string_view raw = {})
-{
-    const size_t rawWords = (raw.size() + 1) / 2;
-    out.u32(static_cast<uint32_t>(3 + params.size() + rawWords)).u16(function);
-    for (int p : params)
-        out.i16(p);
-    out.bytes(raw);
-    if (raw.size() % 2)
-        out.b.push_back(0);
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+#pragma once
+// The round shapes: TEllipse (two radii, turned by its axis), TCircle (centre
+// and radius) and TArc (a circular arc from a start to an end angle, open,
+// closed as a pie or by its chord). Angles are radians, counter-clockwise,
+// y up; lengths millimetres.
+//
+// The ellipse keeps its centre as point 1 and a point on its own axis as
+// point 2: only the direction of point 2 matters, and Angle is recomputed
+// from the two points when the ellipse draws, so that moving, turning and
+// mirroring the points turn the ellipse. The arc keeps its centre as point 1
+// and the start and end of the arc as last drawn as points 2 and 3.
+
+#include "figures/Figure.h"
+#include "figures/FigureRegistry.h"
+
+namespace orvane {
+
+class TEllipse : public TFigure {
+    ORVANE_FIGURE_CLASS(TEllipse)
+public:
+    TEllipse(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // An ellipse about (CX, CY) with radius ALen along its axis, BLen across
+    // it, the axis turned by Angle; defaults set.
+    static std::unique_ptr<TEllipse> Create(int penWidth, double cx, double cy, double aLen, double bLen,
+                                            double angle, int penStyle, TColor penColor, int brushStyle,
+                                            TColor brushColor, TLayer* layer, bool inDrawing,
+                                            TDrawingServices* drawing);
+
+    double ElpALen = 0;
+    double ElpBLen = 0;
+
+    // The axis angle that points 1 and 2 give (Angle when they give none).
+    double AxisAngle() const;
+    // Angle := AxisAngle().
+    void UpdateAxisAngle();
+    // The outline as a closed Bezier chain (3n + 1 points, Z = 0).
+    TDoublePointArr CurveChain();
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Scale(const TDoublePoint& centre, double sx, double sy) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadProperties(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
+    std::unique_ptr<TFigure> ConvertToCurves() override;
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+
+private:
+    // Applies a drag of handle Index to Target, measured from this ellipse's centre.
+    void DragAxis(TEllipse& target, int index, double x, double y) const;
+};
+
+class TCircle : public TFigure {
+    ORVANE_FIGURE_CLASS(TCircle)
+public:
+    TCircle(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // A circle about (CX, CY) with radius R; defaults set.
+    static std::unique_ptr<TCircle> Create(int penWidth, double cx, double cy, double r, int penStyle,
+                                           TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
+                                           bool inDrawing, TDrawingServices* drawing);
+
+    // Handed to the engine's circle operation; no circle asks for hatching.
+    bool Hatched = false;
+
+    TDoublePointArr CurveChain() const;
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    uint8_t ShapeKind() const override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    // Unequal factors turn a circle of the drawing's figure list into an
+    // ellipse in its place; the drawing receives the circle through
+    // TDrawingServices::DiscardFigure (the circle must not be used after).
+    void Scale(const TDoublePoint& centre, double sx, double sy) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    void DrawDecorations(TQVDrawEngine& engine) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadProperties(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
+    std::unique_ptr<TFigure> ConvertToCurves() override;
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+};
+
+class TArc : public TFigure {
+    ORVANE_FIGURE_CLASS(TArc)
+public:
+    TArc(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // The arc about (CX, CY) of radius R from SAngle counter-clockwise to
+    // FAngle; defaults set. Points 2 and 3 are put at the arc's ends.
+    static std::unique_ptr<TArc> Create(int penWidth, double cx, double cy, double r, double sAngle,
+                                        double fAngle, int penStyle, TColor penColor, int brushStyle,
+                                        TColor brushColor, TArcStyle arcStyle, TLayer* layer, bool inDrawing,
+                                        TDrawingServices* drawing);
+
+    TArcStyle ArcStyle = asOpen;
+    double ArcSAngle = 0;
+    double ArcFAngle = 0;
+
+    // The complement on the same circle ("Invert Arc").
+    void SwapAngles();
+    void SetArcStyle(TArcStyle style);
+    // A lies on the arc's sweep (bounds included; equal angles: the full
+    // circle). A is compared as it stands, not brought into [0, 2 pi).
+    bool AngleInArc(double a) const;
+    // The outline as a Bezier chain, closed by the radii or the chord.
+    TDoublePointArr CurveChain() const;
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    void FlipAxes(uint8_t vertZero, uint8_t horzZero) override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Rotate(const TDoublePoint& centre, double angle) override;
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadProperties(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    std::unique_ptr<TFigure> ConvertToCurves() override;
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+
+private:
+    // Points 2 and 3 at the ends of the sweep (the centre for radius 0).
+    void PlaceEnds();
+    // Points 2 and 3 stand apart from the centre, so their directions carry the angles.
+    bool EndsCarryAngles() const;
+};
+
+// Makes the primitives of shape kind 3 (a circle) for the base's tracers and
+// drag copies; done by RegisterBaseFigureClasses.
+void InstallRoundPrimitives();
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+// TRectangle: the four-corner box. Its corners run round the box (points 1
+// to 4; sides 1-2 and 3-4 parallel, so are 2-3 and 4-1); it turns to any
+// angle, stretches by its corner and side handles in its own frame (keeping
+// its proportions at the corners when Diagonal is set) and asks for automatic
+// dimension lines along the sides its four flags name. It is also the rubber
+// band of box tools and selections, and the base of the box-shaped object
+// figures.
+
+#include "figures/Figure.h"
+#include "figures/FigureRegistry.h"
+
+namespace orvane {
+
+class TRectangle : public TFigure {
+    ORVANE_FIGURE_CLASS(TRectangle)
+public:
+    TRectangle(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // The unturned box spanned by (X1, Y1) and (X2, Y2); defaults set.
+    static std::unique_ptr<TRectangle> Create(int penWidth, double x1, double y1, double x2, double y2,
+                                              int penStyle, TColor penColor, int brushStyle, TColor brushColor,
+                                              TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // Dimension lines along the sides from corner to corner.
+    bool DimSide14 = false;
+    bool DimSide23 = true;
+    bool DimSide12 = true;
+    bool DimSide34 = false;
+
+    // The outline as a closed chain of four straight Bezier segments (12
+    // points; the closing point is the first).
+    TDoublePointArr CurveChain() const;
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    uint8_t ShapeKind() const override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadProperties(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+    void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
+    std::unique_ptr<TFigure> ConvertToCurves() override;
+    bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+};
+
+// Makes the primitives of shape kind 2 (a rectangle) for the base's tracers
+// and drag copies; done by RegisterBaseFigureClasses.
+void InstallBoxPrimitives();
+
+} // namespace orvane
