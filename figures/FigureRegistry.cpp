@@ -115,6 +115,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());
     RegisterFigureClass(TADimLine::Class());
+    RegisterFigureClass(TCDimLine::Class());
     InstallPatternFigureReader();
 }
 
