@@ -20,6 +20,7 @@ ORVANE_DEFINE_FIGURE_CLASS(TDimLine)
 ORVANE_DEFINE_FIGURE_CLASS(THDimLine)
 ORVANE_DEFINE_FIGURE_CLASS(TVDimLine)
 ORVANE_DEFINE_FIGURE_CLASS(TADimLine)
+ORVANE_DEFINE_FIGURE_CLASS(TCDimLine)
 
 namespace {
 
@@ -819,6 +820,202 @@ void TADimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     case 94: TextPosition = value; break;
     case 95: EndType = value; break;
     case 96: Labeling = value; break;
+    default: break;
+    }
+}
+
+// ---- TCDimLine ----------------------------------------------------------------------------------
+
+namespace {
+
+// The diameter sign.
+constexpr const char* DiameterSign = "\xC3\x98";
+
+// Point 3 moved parallel to P1P2 onto the perpendicular bisector of P1P2.
+TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePoint p3)
+{
+    ProjectToBisector(p1, p2, p3.X, p3.Y);
+    return DoublePoint(p3.X, p3.Y);
+}
+
+} // namespace
+
+double TCDimLine::MeasuredLength() const
+{
+    return PointDistance(GetPointAt(1), GetPointAt(2), true);
+}
+
+void TCDimLine::GetTypeName(std::string& text) const { text = "CDimLine"; }
+
+void TCDimLine::InitDefaults()
+{
+    TDimLine::InitDefaults();
+    // Two measured points; the third (on their bisector) is carried along
+    // by the tracer and the finished figure but not stored.
+    PointCount = 2;
+    Prefix = DiameterSign;
+    Labeling = 0;
+    AlwaysHorizontal = true;
+    InnerGuide = false;
+    OuterGuide = true;
+}
+
+void TCDimLine::BuildRotateHandles(std::vector<TModPoint*>& list)
+{
+    if (!Drawing)
+        return;
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    RotationCentre = DoublePoint((p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2);
+    AddHandle(list, hkRotateCorner, 0, RotateHandleColor, p1.X, p1.Y, 1);
+    AddHandle(list, hkRotateCorner, 0, RotateHandleColor, p1.X, p1.Y, 2);
+    AddHandle(list, hkRotateCorner, 0, RotateHandleColor, p2.X, p2.Y, 3);
+    AddHandle(list, hkRotateCorner, 0, RotateHandleColor, p2.X, p2.Y, 4);
+    AddHandle(list, hkRotateCentre, 0, RotateCentreColor, RotationCentre.X, RotationCentre.Y, 5);
+}
+
+void TCDimLine::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
+{
+    // The region's box; the measured points before the first drawing.
+    PointsOrRegionExtent(maxX, maxY, minX, minY, false, false);
+}
+
+bool TCDimLine::HitTest(double x, double y) { return HitTestRegion(x, y); }
+
+std::unique_ptr<TFigure> TCDimLine::Clone()
+{
+    auto copy = TFigure::New<TCDimLine>(Layer, InDrawing, Drawing);
+    CopyTo(*copy);
+    copy->AlwaysHorizontal = AlwaysHorizontal;
+    copy->InnerGuide = InnerGuide;
+    copy->OuterGuide = OuterGuide;
+    return copy;
+}
+
+void TCDimLine::Draw(TQVDrawEngine& engine, bool grayed)
+{
+    TColor color;
+    uint8_t style;
+    PrepareDraw(engine, grayed, color, style);
+    engine.DrawCDimLine(GetPointAt(1), GetPointAt(2), LabelText(), FontName, style, color, TextColor, Height,
+                        Labeling, TextPosition, EndType, AlwaysHorizontal ? 1 : 0, OuterGuide ? 1 : 0,
+                        InnerGuide ? 1 : 0, RgnHandle);
+}
+
+std::unique_ptr<TFigure> TCDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                                     TFigure& tracer) const
+{
+    auto figure = TFigure::New<TCDimLine>(layer, true, drawing);
+    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
+    figure->PlacePoint(1, p1);
+    figure->PlacePoint(2, p2);
+    figure->PlacePoint(3, OnBisector(p1, p2, tracer.GetPointAt(3)));
+    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
+        figure->Labeling = dim->Labeling;
+        figure->EndType = dim->EndType;
+    }
+    return figure;
+}
+
+std::unique_ptr<TFigure> TCDimLine::CreateTracer(double x, double y) const
+{
+    auto tracer = MakeTracer<TCDimLine>(x, y);
+    tracer->AlwaysHorizontal = false;
+    return tracer;
+}
+
+bool TCDimLine::TraceClick(int clickIndex, double x, double y)
+{
+    if (clickIndex < 1 || clickIndex > 2)
+        return false;
+    PlacePoint(clickIndex, DoublePoint(x, y));
+    if (clickIndex != 2)
+        return false;
+    PlacePoint(3, DoublePoint(x, y));
+    return true;
+}
+
+void TCDimLine::TraceMove(int clickIndex, double x, double y)
+{
+    TDimLine::TraceMove(clickIndex, x, y);
+}
+
+std::unique_ptr<TFigure> TCDimLine::CreateDragCopy() { return MakeDragCopy<TCDimLine>(); }
+
+void TCDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
+                               uint8_t)
+{
+    const int n = HandleIndex(handle);
+    if (n && copy)
+        copy->SetPointAt(n, DoublePoint(x, y));
+}
+
+void TCDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
+                                uint8_t)
+{
+    const int n = HandleIndex(handle);
+    if (!n)
+        return;
+    TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
+    if (n != 3) {
+        PlacePoint(n, DoublePoint(x, y));
+        if (auto* dim = dynamic_cast<TDimLine*>(copy))
+            Labeling = dim->Labeling;
+    }
+    PlacePoint(3, OnBisector(GetPointAt(1), GetPointAt(2), p3));
+    InvalidateRegion();
+    MarkChanged();
+}
+
+void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)
+{
+    AddDimPopupItems(menu, id, {"Inside", "Left", "Right"}, true, AlwaysHorizontal);
+    menu.push_back({"Inner Guide", FirstPopupId + 15, InnerGuide, -1});
+    menu.push_back({"Outer Guide", FirstPopupId + 16, OuterGuide, -1});
+    id = FirstPopupId + 17;
+}
+
+void TCDimLine::PopupItemClick(int id)
+{
+    const int k = id - FirstPopupId;
+    if (k == 14)
+        AlwaysHorizontal = !AlwaysHorizontal;
+    else if (k == 15)
+        InnerGuide = !InnerGuide;
+    else if (k == 16)
+        OuterGuide = !OuterGuide;
+    else if (!DimPopupItemClick(k, 3))
+        return;
+    InvalidateRegion();
+    MarkChanged();
+}
+
+void TCDimLine::SaveToStream(TStream& stream)
+{
+    TFigure::SaveToStream(stream);
+    WriteLabelSection(stream);
+    WriteTaggedBool(93, stream, AlwaysHorizontal);
+    WriteTaggedByte(94, stream, TextPosition);
+    WriteTaggedByte(95, stream, EndType);
+    WriteTaggedByte(96, stream, Labeling);
+    WriteTaggedBool(97, stream, InnerGuide);
+    WriteTaggedBool(98, stream, OuterGuide);
+}
+
+void TCDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
+{
+    if (SetLabelProperty(tag, data, size))
+        return;
+    bool ok;
+    const uint8_t value = ByteProperty(data, size, ok);
+    if (!ok)
+        return;
+    switch (tag) {
+    case 93: AlwaysHorizontal = value == 1; break;
+    case 94: TextPosition = value; break;
+    case 95: EndType = value; break;
+    case 96: Labeling = value; break;
+    case 97: InnerGuide = value == 1; break;
+    case 98: OuterGuide = value == 1; break;
     default: break;
     }
 }

@@ -2,8 +2,9 @@
 // Dimension figures: annotations that show a measured length. TDimLine holds
 // what they share (label, font, end marks, map scale); THDimLine measures the
 // horizontal distance of points 1 and 2, TVDimLine the vertical one and
-// TADimLine the distance along the line through them. Point 3 places the
-// dimension line and its label. The engine's dimension renderers draw the
+// TADimLine the distance along the line through them, TCDimLine a diameter
+// (the straight distance with the diameter sign before it). Point 3 places
+// the dimension line and its label. The engine's dimension renderers draw the
 // whole picture and build the hit region.
 
 #include "figures/Figure.h"
@@ -174,6 +175,40 @@ public:
 
     double MeasuredLength() const override;
     void GetTypeName(std::string& text) const override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+};
+
+class TCDimLine : public TDimLine {
+    ORVANE_FIGURE_CLASS(TCDimLine)
+public:
+    using TDimLine::TDimLine;
+
+    bool AlwaysHorizontal = true;
+    // Guide lines inside and outside the measured points.
+    bool InnerGuide = false;
+    bool OuterGuide = true;
+
+    double MeasuredLength() const override;
+    void BuildRotateHandles(std::vector<TModPoint*>& list) override;
+    void GetTypeName(std::string& text) const override;
+    void InitDefaults() override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;

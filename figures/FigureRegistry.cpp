@@ -123,6 +123,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());
     RegisterFigureClass(TADimLine::Class());
+    RegisterFigureClass(TCDimLine::Class());
     InstallPatternFigureReader();
 }
 

@@ -920,3 +920,145 @@ TEST(DimLineRecord, DamagedRecordsReadSafely)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// ---- circle dimension ----------------------------------------------------------------------------
+
+TEST(CDimLine, LabelDefaultsAndTwoClickCreation)
+{
+    FakeDrawing drawing;
+    drawing.mapScale = 100;
+    auto tracer = TCDimLine::Class().CreateTracer(0, 0);
+    auto* t = dynamic_cast<TCDimLine*>(tracer.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->PenColor, 65280);
+    EXPECT_FALSE(t->AlwaysHorizontal);
+    EXPECT_EQ(t->Labeling, 0);
+    EXPECT_FALSE(t->TraceClick(1, 0, 0));
+    t->TraceMove(1, 20, 0);
+    EXPECT_EQ(t->GetPointAt(3), DoublePoint(20, 0));
+    t->EndType = 2;
+    EXPECT_TRUE(t->TraceClick(2, 20, 0)); // complete on the second click
+    EXPECT_EQ(t->GetPointAt(3), DoublePoint(20, 0));
+
+    auto owned = TCDimLine::Class().CreateFromTracer(&drawing, drawing.LayerAt(0), *tracer);
+    auto* c = dynamic_cast<TCDimLine*>(owned.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->InDrawing);
+    EXPECT_EQ(c->PointCount, 2);
+    EXPECT_EQ(c->GetPointAt(3), DoublePoint(10, 0)); // the midpoint
+    EXPECT_EQ(c->EndType, 2);
+    EXPECT_TRUE(c->AlwaysHorizontal);
+    EXPECT_FALSE(c->InnerGuide);
+    EXPECT_TRUE(c->OuterGuide);
+    EXPECT_EQ(c->Prefix, "\xC3\x98");
+    EXPECT_EQ(c->LabelText(), Localised("\xC3\x98" "2 m"));
+    std::string type;
+    c->GetTypeName(type);
+    EXPECT_EQ(type, "CDimLine");
+}
+
+TEST(CDimLine, DrawsHitsRotatesAndPopsUp)
+{
+    FakeDrawing drawing;
+    auto figure = TFigure::New<TCDimLine>(drawing.LayerAt(0), true, &drawing);
+    figure->SetPointAt(1, DoublePoint(10, 20));
+    figure->SetPointAt(2, DoublePoint(60, 20));
+    figure->SetPointAt(3, DoublePoint(35, 20));
+    auto* c = drawing.Add(std::move(figure));
+
+    TRecordingCanvas recorder;
+    drawing.engine.SetCanvas(recorder);
+    c->Draw(drawing.engine, false);
+    drawing.engine.SetCanvas(drawing.canvas);
+    bool labelled = false;
+    for (const auto& call : recorder.Calls())
+        labelled = labelled || call.text.find("\xC3\x98") != std::string::npos;
+    EXPECT_TRUE(labelled);
+    ASSERT_NE(c->RgnHandle, 0);
+    EXPECT_TRUE(c->HitTest(35, 20));
+    EXPECT_FALSE(c->HitTest(35, 60));
+
+    c->RotationHandles = true;
+    c->Select();
+    ASSERT_EQ(c->Handles.size(), 5u);
+    EXPECT_EQ(c->RotationCentre, DoublePoint(35, 20));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(c->Handles[size_t(i)]->Kind, hkRotateCorner);
+        EXPECT_EQ(c->Handles[size_t(i)]->Color, 0x8000);
+        EXPECT_EQ(c->Handles[size_t(i)]->Index, i + 1);
+        EXPECT_EQ(c->Handles[size_t(i)]->Point, i < 2 ? DoublePoint(10, 20) : DoublePoint(60, 20));
+    }
+    EXPECT_EQ(c->Handles[4]->Kind, hkRotateCentre);
+    EXPECT_EQ(c->Handles[4]->Color, 255);
+    EXPECT_EQ(c->Handles[4]->Index, 5);
+    c->Deselect();
+
+    TPopupItems menu;
+    int id = 10;
+    c->AddPopupItems(menu, id);
+    EXPECT_EQ(id, 27);
+    struct Click {
+        int k;
+        bool* field;
+        bool after;
+    } clicks[] = {{14, &c->AlwaysHorizontal, false}, {15, &c->InnerGuide, true}, {16, &c->OuterGuide, false}};
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.k);
+        c->PopupItemClick(10 + click.k);
+        EXPECT_EQ(*click.field, click.after);
+    }
+    bool inner = false;
+    for (const auto& item : menu)
+        if (item.Tag == 25)
+            inner = item.Caption == "Inner Guide";
+    EXPECT_TRUE(inner);
+
+    // Handle 2 moved: point 3 follows onto the new bisector.
+    TModPoint handle(c, hkLineEnd, 0, HandleColor, 3, 0, 0, 2, 0);
+    auto copy = c->CreateDragCopy();
+    c->ApplyHandleDrag(&drawing, &handle, copy.get(), 10, 60, 0);
+    EXPECT_NEAR(c->GetPointAt(3).Y, 40, 1e-9);
+    EXPECT_NEAR(c->GetPointAt(3).X, 35, 1e-9); // moved along the new (vertical) P1P2
+}
+
+TEST(CDimLine, RecordSectionAndRoundTrip)
+{
+    RegisterBaseFigureClasses();
+    auto c = TFigure::New<TCDimLine>(nullptr, true, nullptr);
+    c->Label = "L";
+    c->Prefix = "";
+    c->FontName = "Arial";
+    c->TextPosition = 2;
+    c->EndType = 3;
+    c->Labeling = 1;
+    c->AlwaysHorizontal = false;
+    c->InnerGuide = true;
+    c->OuterGuide = false;
+    const std::vector<uint8_t> expected = {
+        0xB4, 'L', 0, 0xB5, 0, 0xB6, 0, 0xB7, 'A', 'r', 'i', 'a', 'l', 0,
+        0xDC, 0, 0, 0, 0, 0, 0, 0x10, 0x40, 0x5A, 0, 0x5B, 0, 0x5C, 1,
+        0x5D, 0, 0x5E, 2, 0x5F, 3, 0x60, 1, 0x61, 1, 0x62, 0};
+    const auto bytes = FigureRecordBytes(*c);
+    EXPECT_EQ(ClassSection(bytes), expected);
+    auto read = ReadBack(bytes);
+    auto* back = dynamic_cast<TCDimLine*>(read.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Prefix, "");
+    EXPECT_FALSE(back->AlwaysHorizontal);
+    EXPECT_TRUE(back->InnerGuide);
+    EXPECT_FALSE(back->OuterGuide);
+    EXPECT_EQ(back->Labeling, 1);
+    EXPECT_EQ(FigureRecordBytes(*back), bytes);
+    auto clone = back->Clone();
+    auto* copy = dynamic_cast<TCDimLine*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->InnerGuide);
+    EXPECT_FALSE(copy->OuterGuide);
+    EXPECT_FALSE(copy->AlwaysHorizontal);
+}
+
+} // namespace
+} // namespace orvane::test
