@@ -860,6 +860,8 @@ TEST(DimLineRecord, DamagedRecordsReadSafely)
         // Values outside every range the renderers know.
         {"bytes out of range", "THDimLine", 3, {0x5D, 200, 0x5E, 77, 0x5F, 255, 0x5C, 7}, false},
         {"aligned bytes out of range", "TADimLine", 3, {0x5D, 9, 0x5E, 200, 0x5F, 99, 0x60, 250}, false},
+        {"circle bytes out of range", "TCDimLine", 2, {0x5E, 9, 0x5F, 200, 0x60, 99, 0x61, 7, 0x62, 250}, false},
+        {"circle without points", "TCDimLine", 0, {}, false},
         // Height: NaN and infinity leave the default.
         {"no number as height", "TVDimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F}, false},
         {"infinite height", "TADimLine", 3, {0xDC, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F}, false},
