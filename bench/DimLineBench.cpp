@@ -1,5 +1,5 @@
 // Dimension figures: formatting 100,000 labels, and drawing 2,000 horizontal,
-// vertical and aligned dimensions with their labels on a page image (the
+// vertical, aligned and circle dimensions with their labels on a page image (the
 // hit regions built on the first pass and kept, as a view redraws them).
 
 #include "BenchSupport.h"
@@ -50,10 +50,11 @@ void BM_DimensionsDraw(benchmark::State& state)
     std::vector<std::unique_ptr<TDimLine>> dims;
     for (int i = 0; i < 2000; ++i) {
         std::unique_ptr<TDimLine> dim;
-        switch (i % 3) {
+        switch (i % 4) {
         case 0: dim = TFigure::New<THDimLine>(nullptr, true, nullptr); break;
         case 1: dim = TFigure::New<TVDimLine>(nullptr, true, nullptr); break;
-        default: dim = TFigure::New<TADimLine>(nullptr, true, nullptr); break;
+        case 2: dim = TFigure::New<TADimLine>(nullptr, true, nullptr); break;
+        default: dim = TFigure::New<TCDimLine>(nullptr, true, nullptr); break;
         }
         for (int p = 1; p <= 3; ++p)
             dim->SetPointAt(p, DoublePoint(x(rng), y(rng)));
