@@ -1,5 +1,6 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/DimLine.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
@@ -118,6 +119,11 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TRectangle::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
+    RegisterFigureClass(TDimLine::Class());
+    RegisterFigureClass(THDimLine::Class());
+    RegisterFigureClass(TVDimLine::Class());
+    RegisterFigureClass(TADimLine::Class());
+    RegisterFigureClass(TCDimLine::Class());
     InstallPatternFigureReader();
 }
 

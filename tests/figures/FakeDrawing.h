@@ -170,8 +170,8 @@ public:
     double WorkHeight() const override { return workHeight; }
     void SetWorkWidth(double value) override { workWidth = value; }
     void SetWorkHeight(double value) override { workHeight = value; }
-    int MapScale() const override { return 1; }
-    TRulerSystem RulerSystem() const override { return rsMetric; }
+    int MapScale() const override { return mapScale; }
+    TRulerSystem RulerSystem() const override { return rulerSystem; }
     bool NativeFill() const override { return nativeFill; }
     std::string TextureFolder() const override { return textureFolder; }
     bool MirrorStraight() const override { return false; }
@@ -223,6 +223,8 @@ public:
     double workHeight = 297;
     bool nativeFill = false;
     std::string textureFolder;
+    int mapScale = 1;
+    TRulerSystem rulerSystem = rsMetric;
     TFont font;
 };
 

@@ -1,0 +1,232 @@
+#pragma once
+// Dimension figures: annotations that show a measured length. TDimLine holds
+// what they share (label, font, end marks, map scale); THDimLine measures the
+// horizontal distance of points 1 and 2, TVDimLine the vertical one and
+// TADimLine the distance along the line through them, TCDimLine a diameter
+// (the straight distance with the diameter sign before it). Point 3 places
+// the dimension line and its label. The engine's dimension renderers draw the
+// whole picture and build the hit region.
+
+#include "figures/Figure.h"
+#include "figures/FigureRegistry.h"
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The label of a measured length: L millimetres at the map scale 1 : MapScale
+// in metres ("2.5 m") or, for the Whitworth rulers, in feet ("8.2 ft"),
+// rounded to two decimals (halves to even) in the shortest general form with
+// the system's decimal separator.
+std::string FormatDimensionLength(double lengthMm, int mapScale, TRulerSystem rulers);
+
+class TDimLine : public TFigure {
+    ORVANE_FIGURE_CLASS(TDimLine)
+public:
+    TDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    std::string Label = "Label";
+    std::string Prefix;
+    std::string Suffix;
+    bool AutoLabel = true;
+    // 0 on the line, 1 above it, 2 below it.
+    uint8_t TextPosition = 1;
+    std::string FontName = "Courier New";
+    // Millimetres.
+    double Height = 4.0;
+    bool Bold = false;
+    bool Italic = false;
+    // Set through SetTextAttribute only; neither stored nor copied.
+    TColor TextColor = 0;
+    // 0 none, 1 arrows, 2 dots, 3 ticks.
+    uint8_t EndType = 1;
+    int32_t MapScale = 1;
+    // Where the label goes relative to the dimension line (the classes that
+    // store it give the values their captions).
+    uint8_t Labeling = 0;
+
+    // The measured length in millimetres (none for the base).
+    virtual double MeasuredLength() const { return 0; }
+    // The text drawn as label: Prefix, the measured length and Suffix when
+    // AutoLabel is on (the map scale read from the drawing first), else Label;
+    // nothing for a figure that is not part of the drawing.
+    std::string LabelText();
+
+    void BuildHandles(std::vector<TModPoint*>& list) override;
+    void InitDefaults() override;
+    int Edit() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    bool SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+
+protected:
+    // Point N (1 to 3) and its base point.
+    void PlacePoint(int n, const TDoublePoint& p);
+    // The label fields Clone copies, then the base through AssignBase.
+    void CopyTo(TDimLine& dest) const;
+    // A figure of this class without layer and drawing, green, the three
+    // points at (X, Y): the tracers.
+    template <typename T>
+    static std::unique_ptr<T> MakeTracer(double x, double y);
+    // A drag copy of class T: the three points, green, the rotation centre,
+    // EndType and Labeling.
+    template <typename T>
+    std::unique_ptr<TFigure> MakeDragCopy() const;
+    // The popup of the dimension figures with the Labeling captions of the
+    // class; Aligned adds "Always Horizontal" (Checked by Horizontal).
+    void AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<const char*>& labelings,
+                          bool aligned, bool horizontal);
+    // Clicks of the shared items; false for items that are not shared.
+    bool DimPopupItemClick(int k, int labelingCount);
+    // Draws through the class's renderer (the drawing's settings applied).
+    void PrepareDraw(TQVDrawEngine& engine, bool grayed, TColor& color, uint8_t& style);
+    // Extent over the points of the given coordinates, or the region's box
+    // when one is cached.
+    void PointsOrRegionExtent(double& maxX, double& maxY, double& minX, double& minY, bool p3x,
+                              bool p3y) const;
+    // Applies the label section (tags 180-183, 220, 90-92) shared by every
+    // class; false for other tags.
+    bool SetLabelProperty(uint8_t tag, const void* data, int64_t size);
+    void WriteLabelSection(TStream& stream) const;
+};
+
+class THDimLine : public TDimLine {
+    ORVANE_FIGURE_CLASS(THDimLine)
+public:
+    using TDimLine::TDimLine;
+
+    // Labeling 0 "Inside" when P1 and P2 lie at least 10 mm apart in X, else
+    // 2 "Right".
+    static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
+
+    double MeasuredLength() const override;
+    void GetTypeName(std::string& text) const override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Rotate(const TDoublePoint& centre, double angle) override;
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+};
+
+class TVDimLine : public TDimLine {
+    ORVANE_FIGURE_CLASS(TVDimLine)
+public:
+    using TDimLine::TDimLine;
+
+    // Labeling 0 "Inside" when P1 and P2 lie at least 10 mm apart in Y, else
+    // 1 "Top".
+    static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
+
+    double MeasuredLength() const override;
+    void GetTypeName(std::string& text) const override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Rotate(const TDoublePoint& centre, double angle) override;
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+};
+
+class TADimLine : public TDimLine {
+    ORVANE_FIGURE_CLASS(TADimLine)
+public:
+    using TDimLine::TDimLine;
+
+    // The label stays horizontal instead of following the line.
+    bool AlwaysHorizontal = false;
+
+    double MeasuredLength() const override;
+    void GetTypeName(std::string& text) const override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+};
+
+class TCDimLine : public TDimLine {
+    ORVANE_FIGURE_CLASS(TCDimLine)
+public:
+    using TDimLine::TDimLine;
+
+    bool AlwaysHorizontal = true;
+    // Guide lines inside and outside the measured points.
+    bool InnerGuide = false;
+    bool OuterGuide = true;
+
+    double MeasuredLength() const override;
+    void BuildRotateHandles(std::vector<TModPoint*>& list) override;
+    void GetTypeName(std::string& text) const override;
+    void InitDefaults() override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    bool HitTest(double x, double y) override;
+    std::unique_ptr<TFigure> Clone() override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
+                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
+    bool TraceClick(int clickIndex, double x, double y) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    std::unique_ptr<TFigure> CreateDragCopy() override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+};
+
+} // namespace orvane
