@@ -1066,12 +1066,14 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     int widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, fm.horizontalAdvance(l));
+    // Rectangles from files may sit at the ends of the integer range.
+    auto clamp32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     if (flags & DT_CALCRECT) {
-        rect.Right = rect.Left + widest;
-        rect.Bottom = rect.Top + total;
+        rect.Right = clamp32(int64_t(rect.Left) + widest);
+        rect.Bottom = clamp32(int64_t(rect.Top) + total);
         return total;
     }
-    int y = rect.Top;
+    int32_t y = rect.Top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
             y = Round(rect.Top + (double(rect.Bottom) - rect.Top - lineHeight) / 2);
@@ -1087,7 +1089,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
         else if (flags & DT_RIGHT)
             x = Round(double(rect.Right) - w);
         textRun(x, y, l, nullptr, options, &rect, false);
-        y += lineHeight;
+        y = clamp32(int64_t(y) + lineHeight);
     }
     return total;
 }
