@@ -1,5 +1,6 @@
 #include "figures/Rectangle.h"
 
+#include "figures/CornerExtent.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
@@ -109,16 +110,7 @@ void TRectangle::BuildHandles(std::vector<TModPoint*>& list)
 
 void TRectangle::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
 {
-    TDoublePoint p = GetPointAt(1);
-    maxX = minX = p.X;
-    maxY = minY = p.Y;
-    for (int i = 2; i <= 4; ++i) {
-        p = GetPointAt(i);
-        maxX = std::max(maxX, p.X);
-        minX = std::min(minX, p.X);
-        maxY = std::max(maxY, p.Y);
-        minY = std::min(minY, p.Y);
-    }
+    CornerExtent(*this, maxX, maxY, minX, minY);
 }
 
 bool TRectangle::HitTest(double x, double y)
