@@ -3,7 +3,7 @@
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
-#include "figures/ShapeFill.h"
+#include "figures/ShapeDraw.h"
 #include "geometry/Bezier.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
@@ -288,21 +288,13 @@ std::unique_ptr<TFigure> TEllipse::Clone()
 
 void TEllipse::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     UpdateAxisAngle();
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle, brushColor, brushStyle,
-                           RgnHandle, Combined);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle, brushColor, brushStyle,
-                       InDrawing ? RgnHandle : none, Combined);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle,
+                                                brushColor, brushStyle, region, Combined);
+                         });
 }
 
 std::unique_ptr<TFigure> TEllipse::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
@@ -586,20 +578,12 @@ std::unique_ptr<TFigure> TCircle::Clone()
 
 void TCircle::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor, brushStyle, RgnHandle, 0,
-                          Hatched);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor, brushStyle,
-                      InDrawing ? RgnHandle : none, 0, Hatched);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor,
+                                               brushStyle, region, 0, Hatched);
+                         });
 }
 
 void TCircle::DrawDecorations(TQVDrawEngine& engine)
@@ -934,28 +918,19 @@ std::unique_ptr<TFigure> TArc::Clone()
 
 void TArc::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
     if (ArcSAngle == 0 && ArcFAngle == 0) {
         ArcSAngle = LineAngle(c, GetPointAt(2));
         ArcFAngle = LineAngle(c, GetPointAt(3));
     }
     TDoublePoint start = GetPointAt(2);
     TDoublePoint end = GetPointAt(3);
-    if (ArcStyle != asOpen) {
-        if (shapefill::NeedsFillRegion(*this))
-            engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, brushColor,
-                                 brushStyle, ArcStyle, RgnHandle, start, end, Combined, RowStyle, 3.5, 1.2);
-        shapefill::DrawFillPass(*this, engine, grayed);
-        engine.Canvas->Pen().Mode = mode;
-    }
-    HRGN none = 1;
-    engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, brushColor, brushStyle,
-                         ArcStyle, InDrawing ? RgnHandle : none, start, end, Combined, RowStyle, 3.5, 1.2);
+    shapefill::DrawShape(*this, engine, grayed, ArcStyle != asOpen,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle,
+                                                  PenStyle, brushColor, brushStyle, ArcStyle, region, start, end,
+                                                  Combined, RowStyle, 3.5, 1.2);
+                         });
     SetPointAt(2, TruncPoint4(start));
     SetPointAt(3, TruncPoint4(end));
 }

@@ -4,7 +4,7 @@
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
-#include "figures/ShapeFill.h"
+#include "figures/ShapeDraw.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
@@ -148,19 +148,12 @@ std::unique_ptr<TFigure> TRectangle::Clone()
 
 void TRectangle::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePointArr corners = {GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)};
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle, RgnHandle, nullptr);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle,
-                             InDrawing ? RgnHandle : none, nullptr);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle,
+                                                      region, nullptr);
+                         });
 }
 
 std::unique_ptr<TFigure> TRectangle::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
