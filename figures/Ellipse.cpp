@@ -75,6 +75,16 @@ bool readInt(const void* data, int64_t size, int32_t& value)
     return true;
 }
 
+// A length stored by older records as an integer in tenths.
+bool readTenths(const void* data, int64_t size, double& value)
+{
+    int32_t tenths;
+    if (!readInt(data, size, tenths))
+        return false;
+    value = tenths / 10.0;
+    return true;
+}
+
 bool readByte(const void* data, int64_t size, uint8_t& value)
 {
     if (size != 1 || !data)
@@ -413,25 +423,11 @@ void TEllipse::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
     switch (tag) {
-    case 220:
-        if (readDouble(data, size, v))
-            ElpALen = v;
-        break;
-    case 221:
-        if (readDouble(data, size, v))
-            ElpBLen = v;
-        break;
-    case 21:
-        if (readInt(data, size, tenths))
-            ElpALen = tenths / 10.0;
-        break;
-    case 22:
-        if (readInt(data, size, tenths))
-            ElpBLen = tenths / 10.0;
-        break;
+    case 220: readDouble(data, size, ElpALen); break;
+    case 221: readDouble(data, size, ElpBLen); break;
+    case 21: readTenths(data, size, ElpALen); break;
+    case 22: readTenths(data, size, ElpBLen); break;
     default: break;
     }
 }
@@ -646,12 +642,10 @@ void TCircle::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
-    if (tag == 220 && readDouble(data, size, v))
-        Radius = v;
-    else if (tag == 21 && readInt(data, size, tenths))
-        Radius = tenths / 10.0;
+    if (tag == 220)
+        readDouble(data, size, Radius);
+    else if (tag == 21)
+        readTenths(data, size, Radius);
 }
 
 void TCircle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
@@ -1080,8 +1074,6 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
     uint8_t style;
     switch (tag) {
     case 91:
@@ -1089,22 +1081,10 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         if (readByte(data, size, style) && style <= asChord)
             ArcStyle = static_cast<TArcStyle>(style);
         break;
-    case 222:
-        if (readDouble(data, size, v))
-            Radius = v;
-        break;
-    case 220:
-        if (readDouble(data, size, v))
-            ArcSAngle = v;
-        break;
-    case 221:
-        if (readDouble(data, size, v))
-            ArcFAngle = v;
-        break;
-    case 21:
-        if (readInt(data, size, tenths))
-            Radius = tenths / 10.0;
-        break;
+    case 222: readDouble(data, size, Radius); break;
+    case 220: readDouble(data, size, ArcSAngle); break;
+    case 221: readDouble(data, size, ArcFAngle); break;
+    case 21: readTenths(data, size, Radius); break;
     default: break;
     }
 }
