@@ -3,7 +3,7 @@
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
-#include "figures/ShapeFill.h"
+#include "figures/ShapeDraw.h"
 #include "geometry/Bezier.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
@@ -72,6 +72,16 @@ bool readInt(const void* data, int64_t size, int32_t& value)
     if (size != 4 || !data)
         return false;
     std::memcpy(&value, data, 4);
+    return true;
+}
+
+// A length stored by older records as an integer in tenths.
+bool readTenths(const void* data, int64_t size, double& value)
+{
+    int32_t tenths;
+    if (!readInt(data, size, tenths))
+        return false;
+    value = tenths / 10.0;
     return true;
 }
 
@@ -288,21 +298,13 @@ std::unique_ptr<TFigure> TEllipse::Clone()
 
 void TEllipse::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     UpdateAxisAngle();
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle, brushColor, brushStyle,
-                           RgnHandle, Combined);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle, brushColor, brushStyle,
-                       InDrawing ? RgnHandle : none, Combined);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle,
+                                                brushColor, brushStyle, region, Combined);
+                         });
 }
 
 std::unique_ptr<TFigure> TEllipse::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
@@ -421,25 +423,11 @@ void TEllipse::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
     switch (tag) {
-    case 220:
-        if (readDouble(data, size, v))
-            ElpALen = v;
-        break;
-    case 221:
-        if (readDouble(data, size, v))
-            ElpBLen = v;
-        break;
-    case 21:
-        if (readInt(data, size, tenths))
-            ElpALen = tenths / 10.0;
-        break;
-    case 22:
-        if (readInt(data, size, tenths))
-            ElpBLen = tenths / 10.0;
-        break;
+    case 220: readDouble(data, size, ElpALen); break;
+    case 221: readDouble(data, size, ElpBLen); break;
+    case 21: readTenths(data, size, ElpALen); break;
+    case 22: readTenths(data, size, ElpBLen); break;
     default: break;
     }
 }
@@ -586,20 +574,12 @@ std::unique_ptr<TFigure> TCircle::Clone()
 
 void TCircle::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor, brushStyle, RgnHandle, 0,
-                          Hatched);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor, brushStyle,
-                      InDrawing ? RgnHandle : none, 0, Hatched);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor,
+                                               brushStyle, region, 0, Hatched);
+                         });
 }
 
 void TCircle::DrawDecorations(TQVDrawEngine& engine)
@@ -662,12 +642,10 @@ void TCircle::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
-    if (tag == 220 && readDouble(data, size, v))
-        Radius = v;
-    else if (tag == 21 && readInt(data, size, tenths))
-        Radius = tenths / 10.0;
+    if (tag == 220)
+        readDouble(data, size, Radius);
+    else if (tag == 21)
+        readTenths(data, size, Radius);
 }
 
 void TCircle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
@@ -934,28 +912,19 @@ std::unique_ptr<TFigure> TArc::Clone()
 
 void TArc::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePoint c = GetPointAt(1);
-    engine.Canvas->Pen().Mode = mode;
     if (ArcSAngle == 0 && ArcFAngle == 0) {
         ArcSAngle = LineAngle(c, GetPointAt(2));
         ArcFAngle = LineAngle(c, GetPointAt(3));
     }
     TDoublePoint start = GetPointAt(2);
     TDoublePoint end = GetPointAt(3);
-    if (ArcStyle != asOpen) {
-        if (shapefill::NeedsFillRegion(*this))
-            engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, brushColor,
-                                 brushStyle, ArcStyle, RgnHandle, start, end, Combined, RowStyle, 3.5, 1.2);
-        shapefill::DrawFillPass(*this, engine, grayed);
-        engine.Canvas->Pen().Mode = mode;
-    }
-    HRGN none = 1;
-    engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, brushColor, brushStyle,
-                         ArcStyle, InDrawing ? RgnHandle : none, start, end, Combined, RowStyle, 3.5, 1.2);
+    shapefill::DrawShape(*this, engine, grayed, ArcStyle != asOpen,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle,
+                                                  PenStyle, brushColor, brushStyle, ArcStyle, region, start, end,
+                                                  Combined, RowStyle, 3.5, 1.2);
+                         });
     SetPointAt(2, TruncPoint4(start));
     SetPointAt(3, TruncPoint4(end));
 }
@@ -1105,8 +1074,6 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (readBrush(*this, tag, data, size))
         return;
-    double v;
-    int32_t tenths;
     uint8_t style;
     switch (tag) {
     case 91:
@@ -1114,22 +1081,10 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         if (readByte(data, size, style) && style <= asChord)
             ArcStyle = static_cast<TArcStyle>(style);
         break;
-    case 222:
-        if (readDouble(data, size, v))
-            Radius = v;
-        break;
-    case 220:
-        if (readDouble(data, size, v))
-            ArcSAngle = v;
-        break;
-    case 221:
-        if (readDouble(data, size, v))
-            ArcFAngle = v;
-        break;
-    case 21:
-        if (readInt(data, size, tenths))
-            Radius = tenths / 10.0;
-        break;
+    case 222: readDouble(data, size, Radius); break;
+    case 220: readDouble(data, size, ArcSAngle); break;
+    case 221: readDouble(data, size, ArcFAngle); break;
+    case 21: readTenths(data, size, Radius); break;
     default: break;
     }
 }

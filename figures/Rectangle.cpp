@@ -1,9 +1,10 @@
 #include "figures/Rectangle.h"
 
+#include "figures/CornerExtent.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
-#include "figures/ShapeFill.h"
+#include "figures/ShapeDraw.h"
 #include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
@@ -109,16 +110,7 @@ void TRectangle::BuildHandles(std::vector<TModPoint*>& list)
 
 void TRectangle::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
 {
-    TDoublePoint p = GetPointAt(1);
-    maxX = minX = p.X;
-    maxY = minY = p.Y;
-    for (int i = 2; i <= 4; ++i) {
-        p = GetPointAt(i);
-        maxX = std::max(maxX, p.X);
-        minX = std::min(minX, p.X);
-        maxY = std::max(maxY, p.Y);
-        minY = std::min(minY, p.Y);
-    }
+    CornerExtent(*this, maxX, maxY, minX, minY);
 }
 
 bool TRectangle::HitTest(double x, double y)
@@ -156,19 +148,12 @@ std::unique_ptr<TFigure> TRectangle::Clone()
 
 void TRectangle::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    const TColor penColor = EffectivePenColor(grayed);
-    const TColor brushColor = shapefill::EffectiveBrushColor(*this, grayed);
-    const TBrushStyle brushStyle = shapefill::OutlineBrushStyle(*this);
-    const TPenMode mode = InDrawing ? pmCopy : pmXor;
     const TDoublePointArr corners = {GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)};
-    engine.Canvas->Pen().Mode = mode;
-    if (shapefill::NeedsFillRegion(*this))
-        engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle, RgnHandle, nullptr);
-    shapefill::DrawFillPass(*this, engine, grayed);
-    engine.Canvas->Pen().Mode = mode;
-    HRGN none = 1;
-    engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle,
-                             InDrawing ? RgnHandle : none, nullptr);
+    shapefill::DrawShape(*this, engine, grayed, true,
+                         [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
+                             engine.DrawFilledPolygon(corners, penColor, PenWidth, PenStyle, brushColor, brushStyle,
+                                                      region, nullptr);
+                         });
 }
 
 std::unique_ptr<TFigure> TRectangle::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,

@@ -1,5 +1,6 @@
 #include "figures/Text.h"
 
+#include "figures/CornerExtent.h"
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
@@ -237,16 +238,7 @@ void TText::PopupItemClick(int id)
 
 void TText::GetExtent(double& maxX, double& maxY, double& minX, double& minY) const
 {
-    TDoublePoint p = GetPointAt(1);
-    maxX = minX = p.X;
-    maxY = minY = p.Y;
-    for (int i = 2; i <= 4; ++i) {
-        p = GetPointAt(i);
-        maxX = std::max(maxX, p.X);
-        minX = std::min(minX, p.X);
-        maxY = std::max(maxY, p.Y);
-        minY = std::min(minY, p.Y);
-    }
+    CornerExtent(*this, maxX, maxY, minX, minY);
 }
 
 void TText::RecalcBox()
