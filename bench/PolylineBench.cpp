@@ -7,6 +7,7 @@
 #include "figures/Polyline.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -53,20 +54,6 @@ std::unique_ptr<TPolyline> makeBig(bool mixed)
     return p;
 }
 
-void installPageMapping(TQVDrawEngine& engine)
-{
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x = x * Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x = x / Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
-}
-
 // A miss walks every segment: the worst case of a hit test.
 void BM_PolylineHitTestMiss(benchmark::State& state)
 {
@@ -93,7 +80,7 @@ void BM_PolylineDraw(benchmark::State& state)
         TQtCanvas canvas(image);
         TQVDrawEngine engine;
         engine.SetCanvas(canvas);
-        installPageMapping(engine);
+        test::InstallMapping(engine, Scale, ImageHeight);
         p->InvalidateRegion();
         p->Draw(engine, false);
         canvas.EndPaint();

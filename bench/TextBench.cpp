@@ -9,6 +9,7 @@
 #include "figures/Text.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -54,16 +55,7 @@ void BM_TextDraw(benchmark::State& state)
     TQtCanvas canvas(image);
     TQVDrawEngine engine;
     engine.SetCanvas(canvas);
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x *= Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x /= Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+    test::InstallMapping(engine, Scale, ImageHeight);
     auto texts = makeTexts(DrawnCount);
     for (auto _ : state) {
         image.fill(Qt::white);
