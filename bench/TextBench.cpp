@@ -72,32 +72,7 @@ void BM_TextRecordsWriteRead(benchmark::State& state)
 {
     RegisterBaseFigureClasses();
     auto texts = makeTexts(RecordCount);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        TMemoryStream stream;
-        TMemoryStream record;
-        for (auto& t : texts) {
-            record.Clear();
-            t->SaveToStream(record);
-            stream.WriteInt32(static_cast<int32_t>(record.Size()));
-            record.SaveToStream(stream);
-        }
-        bytes += stream.Size();
-        size_t read = 0;
-        stream.SetPosition(0);
-        while (stream.Remaining() > 0) {
-            const int32_t length = ReadBlockLength(stream);
-            TMemoryStream one{stream.RemainingBytes().first(static_cast<size_t>(length))};
-            stream.Seek(length, TSeekOrigin::soCurrent);
-            if (ReadFigure(one, nullptr, nullptr, true))
-                ++read;
-        }
-        if (read != texts.size())
-            state.SkipWithError("texts lost on the way");
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
-    state.SetBytesProcessed(bytes);
+    bench::RunRecordsWriteRead(state, texts, "texts lost on the way");
 }
 BENCHMARK(BM_TextRecordsWriteRead)->Unit(benchmark::kMillisecond);
 
