@@ -1,9 +1,16 @@
 #pragma once
 // Set-up the benchmarks share.
 
+#include "figures/FigureRecord.h"
+#include "platform/Stream.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -20,6 +27,53 @@ inline void EnsureGuiApplication()
     static char name[] = "orvane_bench";
     static char* argv[] = {name, nullptr};
     static auto app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Writes each figure's record into OUT behind its 4-byte length, as the drawing file keeps them.
+template <typename Figures>
+void WriteRecords(const Figures& figures, TMemoryStream& out)
+{
+    TMemoryStream record;
+    for (auto& figure : figures) {
+        record.Clear();
+        figure->SaveToStream(record);
+        out.WriteInt32(static_cast<int32_t>(record.Size()));
+        record.SaveToStream(out);
+    }
+}
+
+// Reads every record of IN back through the class registry; returns how many came back.
+inline size_t ReadRecords(TMemoryStream& in)
+{
+    size_t count = 0;
+    in.SetPosition(0);
+    while (in.Remaining() > 0) {
+        const int32_t length = ReadBlockLength(in);
+        TMemoryStream record{in.RemainingBytes().first(static_cast<size_t>(length))};
+        in.Seek(length, TSeekOrigin::soCurrent);
+        if (ReadFigure(record, nullptr, nullptr, true))
+            ++count;
+    }
+    return count;
+}
+
+// Each iteration writes the records of all FIGURES into one stream and reads
+// them back; LOST is the error when some do not come back.
+template <typename Figures>
+void RunRecordsWriteRead(benchmark::State& state, const Figures& figures, const char* lost)
+{
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        TMemoryStream stream;
+        WriteRecords(figures, stream);
+        bytes += stream.Size();
+        size_t read = ReadRecords(stream);
+        if (read != figures.size())
+            state.SkipWithError(lost);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(figures.size()));
+    state.SetBytesProcessed(bytes);
 }
 
 } // namespace orvane::bench

@@ -6,6 +6,7 @@
 #include "figures/DimLine.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -69,16 +70,7 @@ void BM_DimensionsDraw(benchmark::State& state)
         TQtCanvas canvas(image);
         TQVDrawEngine engine;
         engine.SetCanvas(canvas);
-        engine.OnConvertPoint = [](double& px, double& py, double&) {
-            px = px * Scale;
-            py = ImageHeight - py * Scale;
-        };
-        engine.OnConvertDim = [](double& v) { v *= Scale; };
-        engine.OnDeConvertPoint = [](double& px, double& py, double&) {
-            px = px / Scale;
-            py = (ImageHeight - py) / Scale;
-        };
-        engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+        test::InstallMapping(engine, Scale, ImageHeight);
         for (auto& dim : dims)
             dim->Draw(engine, false);
     }

@@ -2,11 +2,13 @@
 // 10,000 nodes (straight, and with every third segment a curve and every
 // fifth an arc), and the record round trip of 10,000 polylines of 20 nodes.
 
+#include "bench/BenchSupport.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Polyline.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -53,20 +55,6 @@ std::unique_ptr<TPolyline> makeBig(bool mixed)
     return p;
 }
 
-void installPageMapping(TQVDrawEngine& engine)
-{
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x = x * Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x = x / Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
-}
-
 // A miss walks every segment: the worst case of a hit test.
 void BM_PolylineHitTestMiss(benchmark::State& state)
 {
@@ -93,7 +81,7 @@ void BM_PolylineDraw(benchmark::State& state)
         TQtCanvas canvas(image);
         TQVDrawEngine engine;
         engine.SetCanvas(canvas);
-        installPageMapping(engine);
+        test::InstallMapping(engine, Scale, ImageHeight);
         p->InvalidateRegion();
         p->Draw(engine, false);
         canvas.EndPaint();
@@ -136,32 +124,7 @@ void BM_PolylineRecordsWriteRead(benchmark::State& state)
         p->SetSegmentType(1 + (i + 7) % 20, stArc);
         polylines.push_back(std::move(p));
     }
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        TMemoryStream stream;
-        TMemoryStream record;
-        for (auto& p : polylines) {
-            record.Clear();
-            p->SaveToStream(record);
-            stream.WriteInt32(static_cast<int32_t>(record.Size()));
-            record.SaveToStream(stream);
-        }
-        bytes += stream.Size();
-        size_t read = 0;
-        stream.SetPosition(0);
-        while (stream.Remaining() > 0) {
-            int32_t length = ReadBlockLength(stream);
-            TMemoryStream one{stream.RemainingBytes().first(static_cast<size_t>(length))};
-            stream.Seek(length, TSeekOrigin::soCurrent);
-            if (auto figure = ReadFigure(one, nullptr, nullptr, true))
-                ++read;
-        }
-        if (read != polylines.size())
-            state.SkipWithError("polylines lost on the way");
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * PolylineCount);
-    state.SetBytesProcessed(bytes);
+    bench::RunRecordsWriteRead(state, polylines, "polylines lost on the way");
 }
 BENCHMARK(BM_PolylineRecordsWriteRead)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "figures/Text.h"
 #include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "tests/support/PageMapping.h"
 
 #include <QImage>
 
@@ -54,16 +55,7 @@ void BM_TextDraw(benchmark::State& state)
     TQtCanvas canvas(image);
     TQVDrawEngine engine;
     engine.SetCanvas(canvas);
-    engine.OnConvertPoint = [](double& x, double& y, double&) {
-        x *= Scale;
-        y = ImageHeight - y * Scale;
-    };
-    engine.OnConvertDim = [](double& v) { v *= Scale; };
-    engine.OnDeConvertPoint = [](double& x, double& y, double&) {
-        x /= Scale;
-        y = (ImageHeight - y) / Scale;
-    };
-    engine.OnDeConvertDim = [](double& v) { v /= Scale; };
+    test::InstallMapping(engine, Scale, ImageHeight);
     auto texts = makeTexts(DrawnCount);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -80,32 +72,7 @@ void BM_TextRecordsWriteRead(benchmark::State& state)
 {
     RegisterBaseFigureClasses();
     auto texts = makeTexts(RecordCount);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        TMemoryStream stream;
-        TMemoryStream record;
-        for (auto& t : texts) {
-            record.Clear();
-            t->SaveToStream(record);
-            stream.WriteInt32(static_cast<int32_t>(record.Size()));
-            record.SaveToStream(stream);
-        }
-        bytes += stream.Size();
-        size_t read = 0;
-        stream.SetPosition(0);
-        while (stream.Remaining() > 0) {
-            const int32_t length = ReadBlockLength(stream);
-            TMemoryStream one{stream.RemainingBytes().first(static_cast<size_t>(length))};
-            stream.Seek(length, TSeekOrigin::soCurrent);
-            if (ReadFigure(one, nullptr, nullptr, true))
-                ++read;
-        }
-        if (read != texts.size())
-            state.SkipWithError("texts lost on the way");
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * RecordCount);
-    state.SetBytesProcessed(bytes);
+    bench::RunRecordsWriteRead(state, texts, "texts lost on the way");
 }
 BENCHMARK(BM_TextRecordsWriteRead)->Unit(benchmark::kMillisecond);
 

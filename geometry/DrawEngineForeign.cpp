@@ -44,6 +44,15 @@ TRect NormalisedRect(double x1, double y1, double x2, double y2)
             Round(std::max(y1, y2))};
 }
 
+// Both corners of a rectangle through the engine's page mapping.
+void ConvertCorners(const TQVDrawEngine& engine, double& x1, double& y1, double& x2, double& y2)
+{
+    double z = 0;
+    engine.ConvertPoint(x1, y1, z);
+    z = 0;
+    engine.ConvertPoint(x2, y2, z);
+}
+
 // The part of Rect the canvas can still paint (all of it on a device
 // without bounds, such as a metafile being recorded).
 TRect PaintablePart(TCanvas& canvas, const TRect& rect)
@@ -115,12 +124,8 @@ void RenderRichText(const TRichEdit98& edit, TCanvas& canvas, const TRect& rect)
 void TQVDrawEngine::DrawRichText(const TRichEdit98* edit, TCanvas& canvas, double x1, double y1,
                                  double x2, double y2, bool convert)
 {
-    if (convert) {
-        double z = 0;
-        ConvertPoint(x1, y1, z);
-        z = 0;
-        ConvertPoint(x2, y2, z);
-    }
+    if (convert)
+        ConvertCorners(*this, x1, y1, x2, y2);
     if (edit == nullptr)
         return;
     RenderRichText(*edit, canvas, NormalisedRect(x1, y1, x2, y2));
@@ -129,12 +134,8 @@ void TQVDrawEngine::DrawRichText(const TRichEdit98* edit, TCanvas& canvas, doubl
 void TQVDrawEngine::DrawOleObject(const TMFSOle* ole, TCanvas& canvas, double x1, double y1,
                                   double x2, double y2, bool convert)
 {
-    if (convert) {
-        double z = 0;
-        ConvertPoint(x1, y1, z);
-        z = 0;
-        ConvertPoint(x2, y2, z);
-    }
+    if (convert)
+        ConvertCorners(*this, x1, y1, x2, y2);
     if (ole == nullptr)
         return;
     // The container draws the object's last picture stretched into the

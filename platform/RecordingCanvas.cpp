@@ -23,6 +23,13 @@ int charCount(std::string_view text)
     return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4().size());
 }
 
+// Keeps a copy of the points a call was given (none of a null or empty list).
+void keepPoints(TCanvasCall& call, const TPoint* points, int count)
+{
+    if (points && count > 0)
+        call.points.assign(points, points + count);
+}
+
 } // namespace
 
 TRecordingCanvas::TRecordingCanvas(TSize size) : size_(size)
@@ -110,27 +117,21 @@ void TRecordingCanvas::LineTo(int32_t x, int32_t y)
 
 void TRecordingCanvas::Polyline(const TPoint* points, int count)
 {
-    TCanvasCall& c = log("Polyline");
-    if (points && count > 0)
-        c.points.assign(points, points + count);
+    keepPoints(log("Polyline"), points, count);
     if (pathState_ == TPathState::Open)
         path_.AddPolyline(points, count);
 }
 
 void TRecordingCanvas::Polygon(const TPoint* points, int count)
 {
-    TCanvasCall& c = log("Polygon");
-    if (points && count > 0)
-        c.points.assign(points, points + count);
+    keepPoints(log("Polygon"), points, count);
     if (pathState_ == TPathState::Open)
         path_.AddPolygon(points, count);
 }
 
 void TRecordingCanvas::PolyBezier(const TPoint* points, int count)
 {
-    TCanvasCall& c = log("PolyBezier");
-    if (points && count > 0)
-        c.points.assign(points, points + count);
+    keepPoints(log("PolyBezier"), points, count);
     if (pathState_ == TPathState::Open && points && count >= 4 && (count - 1) % 3 == 0) {
         path_.MoveTo(QPointF(points[0].X, points[0].Y));
         for (int i = 1; i + 2 < count; i += 3)

@@ -9,6 +9,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QtCanvas.h"
+#include "tests/platform/MetafileTestSupport.h"
 
 #include <QImage>
 
@@ -17,26 +18,12 @@
 namespace orvane::test {
 namespace {
 
-TMetafile Record(int side, const std::function<void(TCanvas&)>& draw)
-{
-    TMetafile mf;
-    mf.Header().Device = {4000, 4000};
-    mf.Header().Millimeters = {1000, 1000};
-    mf.Header().Micrometers = {1000000, 1000000};
-    mf.SetWidth(side);
-    mf.SetHeight(side);
-    TMetafileCanvas canvas(mf, 4, 4);
-    draw(canvas);
-    canvas.Close();
-    return mf;
-}
-
 // 100 × 100 pixels: a red top-left quarter and a blue top-right quarter, so
 // that every mirror and turn puts the two colours in a different pair of
 // quarters.
 TMetafile Marker()
 {
-    return Record(100, [](TCanvas& c) {
+    return RecordMetafile(100, [](TCanvas& c) {
         c.Pen().Style = psClear;
         c.Brush().Color = clRed;
         c.Rectangle(0, 0, 51, 51);
@@ -180,7 +167,7 @@ TEST(DrawEngineMetafile, UnstretchedPictureKeepsItsOwnSize)
 
 TEST(DrawEngineMetafile, ClippedPlaybackLeavesOutOpaqueTextBoxes)
 {
-    const TMetafile mf = Record(100, [](TCanvas& c) {
+    const TMetafile mf = RecordMetafile(100, [](TCanvas& c) {
         c.SetBkColor(clBlue);
         const TRect box{10, 10, 90, 40};
         c.ExtTextOut(12, 12, ETO_OPAQUE, &box, "", nullptr);

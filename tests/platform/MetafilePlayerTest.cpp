@@ -85,16 +85,7 @@ void drawSequence(TCanvas& c)
 
 TMetafile recordSequence(const std::function<void(TCanvas&)>& draw, int side = Side)
 {
-    TMetafile mf;
-    mf.Header().Device = {4000, 4000};
-    mf.Header().Millimeters = {1000, 1000};
-    mf.Header().Micrometers = {1000000, 1000000};
-    mf.SetWidth(side);
-    mf.SetHeight(side);
-    TMetafileCanvas canvas(mf, 4, 4);
-    draw(canvas);
-    canvas.Close();
-    return mf;
+    return RecordMetafile(side, draw);
 }
 
 QImage blank(int w = Side, int h = Side)

@@ -3,13 +3,32 @@
 // and the playing tests make, and a little-endian writer for hand-made files.
 
 #include "platform/Canvas.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace orvane::test {
+
+// A metafile of SIDE × SIDE pixels, 4 pixels per millimetre, holding what DRAW
+// puts on its canvas.
+inline TMetafile RecordMetafile(int side, const std::function<void(TCanvas&)>& draw)
+{
+    TMetafile mf;
+    mf.Header().Device = {4000, 4000};
+    mf.Header().Millimeters = {1000, 1000};
+    mf.Header().Micrometers = {1000000, 1000000};
+    mf.SetWidth(side);
+    mf.SetHeight(side);
+    TMetafileCanvas canvas(mf, 4, 4);
+    draw(canvas);
+    canvas.Close();
+    return mf;
+}
 
 // One line per pen style, from (X0, Y) to (X1, Y), each 6 units below the last.
 inline void drawPenStyleLines(TCanvas& c, int x0, int x1, int y)
