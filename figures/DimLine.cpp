@@ -69,6 +69,12 @@ std::string GeneralText(double v)
 
 uint8_t ByteOf(const void* data) { return *static_cast<const uint8_t*>(data); }
 
+uint8_t ByteProperty(const void* data, int64_t size, bool& ok)
+{
+    ok = data && size == 1;
+    return ok ? ByteOf(data) : 0;
+}
+
 } // namespace
 
 std::string FormatDimensionLength(double lengthMm, int mapScale, TRulerSystem rulers)
@@ -381,6 +387,41 @@ void TDimLine::WriteLabelSection(TStream& stream) const
     WriteTaggedBool(92, stream, AutoLabel);
 }
 
+void TDimLine::SaveDimStream(TStream& stream, const bool* alwaysHorizontal)
+{
+    TFigure::SaveToStream(stream);
+    WriteLabelSection(stream);
+    uint8_t tag = 93;
+    if (alwaysHorizontal)
+        WriteTaggedBool(tag++, stream, *alwaysHorizontal);
+    WriteTaggedByte(tag, stream, TextPosition);
+    WriteTaggedByte(tag + 1, stream, EndType);
+    WriteTaggedByte(tag + 2, stream, Labeling);
+}
+
+bool TDimLine::SetDimStreamProperty(uint8_t tag, const void* data, int64_t size, bool* alwaysHorizontal,
+                                    uint8_t& other)
+{
+    if (SetLabelProperty(tag, data, size))
+        return false;
+    bool ok;
+    const uint8_t value = ByteProperty(data, size, ok);
+    if (!ok)
+        return false;
+    if (alwaysHorizontal && tag == 93) {
+        *alwaysHorizontal = value == 1;
+        return false;
+    }
+    const int first = alwaysHorizontal ? 94 : 93;
+    uint8_t* const fields[] = {&TextPosition, &EndType, &Labeling};
+    if (tag >= first && tag < first + 3) {
+        *fields[tag - first] = value;
+        return false;
+    }
+    other = value;
+    return true;
+}
+
 // ---- shared by the three classes ----------------------------------------------------------------
 
 namespace {
@@ -388,12 +429,6 @@ namespace {
 int HandleIndex(const TModPoint* handle)
 {
     return handle && handle->Index >= 1 && handle->Index <= 3 ? handle->Index : 0;
-}
-
-uint8_t ByteProperty(const void* data, int64_t size, bool& ok)
-{
-    ok = data && size == 1;
-    return ok ? ByteOf(data) : 0;
 }
 
 } // namespace
@@ -518,29 +553,12 @@ void THDimLine::PopupItemClick(int id)
     MarkChanged();
 }
 
-void THDimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedByte(93, stream, TextPosition);
-    WriteTaggedByte(94, stream, EndType);
-    WriteTaggedByte(95, stream, Labeling);
-}
+void THDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
 void THDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: TextPosition = value; break;
-    case 94: EndType = value; break;
-    case 95: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, nullptr, other);
 }
 
 // ---- TVDimLine ----------------------------------------------------------------------------------
@@ -658,29 +676,12 @@ void TVDimLine::PopupItemClick(int id)
     MarkChanged();
 }
 
-void TVDimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedByte(93, stream, TextPosition);
-    WriteTaggedByte(94, stream, EndType);
-    WriteTaggedByte(95, stream, Labeling);
-}
+void TVDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
 void TVDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: TextPosition = value; break;
-    case 94: EndType = value; break;
-    case 95: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, nullptr, other);
 }
 
 // ---- TADimLine ----------------------------------------------------------------------------------
@@ -797,31 +798,12 @@ void TADimLine::PopupItemClick(int id)
     MarkChanged();
 }
 
-void TADimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedBool(93, stream, AlwaysHorizontal);
-    WriteTaggedByte(94, stream, TextPosition);
-    WriteTaggedByte(95, stream, EndType);
-    WriteTaggedByte(96, stream, Labeling);
-}
+void TADimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, &AlwaysHorizontal); }
 
 void TADimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: AlwaysHorizontal = value == 1; break;
-    case 94: TextPosition = value; break;
-    case 95: EndType = value; break;
-    case 96: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, &AlwaysHorizontal, other);
 }
 
 // ---- TCDimLine ----------------------------------------------------------------------------------
@@ -991,33 +973,20 @@ void TCDimLine::PopupItemClick(int id)
 
 void TCDimLine::SaveToStream(TStream& stream)
 {
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedBool(93, stream, AlwaysHorizontal);
-    WriteTaggedByte(94, stream, TextPosition);
-    WriteTaggedByte(95, stream, EndType);
-    WriteTaggedByte(96, stream, Labeling);
+    SaveDimStream(stream, &AlwaysHorizontal);
     WriteTaggedBool(97, stream, InnerGuide);
     WriteTaggedBool(98, stream, OuterGuide);
 }
 
 void TCDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
+    uint8_t value;
+    if (!SetDimStreamProperty(tag, data, size, &AlwaysHorizontal, value))
         return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: AlwaysHorizontal = value == 1; break;
-    case 94: TextPosition = value; break;
-    case 95: EndType = value; break;
-    case 96: Labeling = value; break;
-    case 97: InnerGuide = value == 1; break;
-    case 98: OuterGuide = value == 1; break;
-    default: break;
-    }
+    if (tag == 97)
+        InnerGuide = value == 1;
+    else if (tag == 98)
+        OuterGuide = value == 1;
 }
 
 } // namespace orvane

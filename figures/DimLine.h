@@ -97,6 +97,13 @@ protected:
     // class; false for other tags.
     bool SetLabelProperty(uint8_t tag, const void* data, int64_t size);
     void WriteLabelSection(TStream& stream) const;
+    // The figure, the label section, AlwaysHorizontal (tag 93) for the
+    // classes that have it, then TextPosition, EndType and Labeling.
+    void SaveDimStream(TStream& stream, const bool* alwaysHorizontal);
+    // Reads back what SaveDimStream writes; true (the value in Other) for
+    // a one-byte tag it does not know.
+    bool SetDimStreamProperty(uint8_t tag, const void* data, int64_t size, bool* alwaysHorizontal,
+                              uint8_t& other);
 };
 
 class THDimLine : public TDimLine {
