@@ -75,6 +75,32 @@ uint8_t ByteProperty(const void* data, int64_t size, bool& ok)
     return ok ? ByteOf(data) : 0;
 }
 
+int HandleIndex(const TModPoint* handle)
+{
+    return handle && handle->Index >= 1 && handle->Index <= 3 ? handle->Index : 0;
+}
+
+// Where point 3 of each class stands: for the horizontal dimension on the
+// vertical through the middle of P1 and P2, for the vertical one on the
+// horizontal through it, for the others moved parallel to P1P2 onto the
+// perpendicular bisector of P1P2.
+TDoublePoint OnVerticalMid(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    return DoublePoint((p1.X + p2.X) / 2, p3.Y);
+}
+
+TDoublePoint OnHorizontalMid(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    return DoublePoint(p3.X, (p1.Y + p2.Y) / 2);
+}
+
+TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    double x = p3.X, y = p3.Y;
+    ProjectToBisector(p1, p2, x, y);
+    return DoublePoint(x, y);
+}
+
 } // namespace
 
 std::string FormatDimensionLength(double lengthMm, int mapScale, TRulerSystem rulers)
@@ -240,6 +266,38 @@ std::unique_ptr<TFigure> TDimLine::MakeDragCopy() const
     copy->EndType = EndType;
     copy->Labeling = Labeling;
     return copy;
+}
+
+template <typename T>
+std::unique_ptr<TFigure> TDimLine::MakeFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer,
+                                                  TPointThree anchor)
+{
+    auto figure = TFigure::New<T>(layer, true, drawing);
+    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
+    figure->PlacePoint(1, p1);
+    figure->PlacePoint(2, p2);
+    figure->PlacePoint(3, anchor(p1, p2, tracer.GetPointAt(3)));
+    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
+        figure->Labeling = dim->Labeling;
+        figure->EndType = dim->EndType;
+    }
+    return figure;
+}
+
+void TDimLine::ApplyDimHandleDrag(TModPoint* handle, TFigure* copy, double x, double y, TPointThree anchor)
+{
+    const int n = HandleIndex(handle);
+    if (!n)
+        return;
+    const TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
+    if (n != 3) {
+        PlacePoint(n, DoublePoint(x, y));
+        if (auto* dim = dynamic_cast<TDimLine*>(copy))
+            Labeling = dim->Labeling;
+    }
+    PlacePoint(3, anchor(GetPointAt(1), GetPointAt(2), p3));
+    InvalidateRegion();
+    MarkChanged();
 }
 
 void TDimLine::CopyTo(TDimLine& dest) const
@@ -422,17 +480,6 @@ bool TDimLine::SetDimStreamProperty(uint8_t tag, const void* data, int64_t size,
     return true;
 }
 
-// ---- shared by the three classes ----------------------------------------------------------------
-
-namespace {
-
-int HandleIndex(const TModPoint* handle)
-{
-    return handle && handle->Index >= 1 && handle->Index <= 3 ? handle->Index : 0;
-}
-
-} // namespace
-
 // ---- THDimLine ----------------------------------------------------------------------------------
 
 uint8_t THDimLine::FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2)
@@ -468,25 +515,15 @@ void THDimLine::Draw(TQVDrawEngine& engine, bool grayed)
     TColor color;
     uint8_t style;
     PrepareDraw(engine, grayed, color, style);
-    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2), p3 = GetPointAt(3);
-    const TDoublePoint anchor = DoublePoint((p1.X + p2.X) / 2, p3.Y);
-    engine.DrawHDimLine(p1, p2, anchor, LabelText(), FontName, style, color, TextColor, Height, Labeling,
-                        TextPosition, EndType, RgnHandle);
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    engine.DrawHDimLine(p1, p2, OnVerticalMid(p1, p2, GetPointAt(3)), LabelText(), FontName, style, color,
+                        TextColor, Height, Labeling, TextPosition, EndType, RgnHandle);
 }
 
 std::unique_ptr<TFigure> THDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<THDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint((p1.X + p2.X) / 2, tracer.GetPointAt(3).Y));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<THDimLine>(drawing, layer, tracer, OnVerticalMid);
 }
 
 std::unique_ptr<TFigure> THDimLine::CreateTracer(double x, double y) const
@@ -523,19 +560,7 @@ void THDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void THDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    if (n == 3) {
-        PlacePoint(3, DoublePoint((GetPointAt(1).X + GetPointAt(2).X) / 2, y));
-    } else {
-        PlacePoint(n, DoublePoint(x, y));
-        PlacePoint(3, DoublePoint((GetPointAt(1).X + GetPointAt(2).X) / 2, GetPointAt(3).Y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnVerticalMid);
 }
 
 void THDimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -596,25 +621,15 @@ void TVDimLine::Draw(TQVDrawEngine& engine, bool grayed)
     TColor color;
     uint8_t style;
     PrepareDraw(engine, grayed, color, style);
-    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2), p3 = GetPointAt(3);
-    const TDoublePoint anchor = DoublePoint(p3.X, (p1.Y + p2.Y) / 2);
-    engine.DrawVDimLine(p1, p2, anchor, LabelText(), FontName, style, color, TextColor, Height, Labeling,
-                        TextPosition, EndType, RgnHandle);
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    engine.DrawVDimLine(p1, p2, OnHorizontalMid(p1, p2, GetPointAt(3)), LabelText(), FontName, style, color,
+                        TextColor, Height, Labeling, TextPosition, EndType, RgnHandle);
 }
 
 std::unique_ptr<TFigure> TVDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TVDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint(tracer.GetPointAt(3).X, (p1.Y + p2.Y) / 2));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TVDimLine>(drawing, layer, tracer, OnHorizontalMid);
 }
 
 std::unique_ptr<TFigure> TVDimLine::CreateTracer(double x, double y) const
@@ -647,19 +662,7 @@ void TVDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TVDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    if (n == 3) {
-        PlacePoint(3, DoublePoint(x, (GetPointAt(1).Y + GetPointAt(2).Y) / 2));
-    } else {
-        PlacePoint(n, DoublePoint(x, y));
-        PlacePoint(3, DoublePoint(GetPointAt(3).X, (GetPointAt(1).Y + GetPointAt(2).Y) / 2));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnHorizontalMid);
 }
 
 void TVDimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -723,18 +726,7 @@ void TADimLine::Draw(TQVDrawEngine& engine, bool grayed)
 std::unique_ptr<TFigure> TADimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TADimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    TDoublePoint p3 = tracer.GetPointAt(3);
-    ProjectToBisector(p1, p2, p3.X, p3.Y);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint(p3.X, p3.Y));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TADimLine>(drawing, layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TADimLine::CreateTracer(double x, double y) const
@@ -767,19 +759,7 @@ void TADimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TADimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
-    if (n != 3) {
-        PlacePoint(n, DoublePoint(x, y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    ProjectToBisector(GetPointAt(1), GetPointAt(2), p3.X, p3.Y);
-    PlacePoint(3, DoublePoint(p3.X, p3.Y));
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnBisector);
 }
 
 void TADimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -812,13 +792,6 @@ namespace {
 
 // The diameter sign.
 constexpr const char* DiameterSign = "\xC3\x98";
-
-// Point 3 moved parallel to P1P2 onto the perpendicular bisector of P1P2.
-TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePoint p3)
-{
-    ProjectToBisector(p1, p2, p3.X, p3.Y);
-    return DoublePoint(p3.X, p3.Y);
-}
 
 } // namespace
 
@@ -886,16 +859,7 @@ void TCDimLine::Draw(TQVDrawEngine& engine, bool grayed)
 std::unique_ptr<TFigure> TCDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TCDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, OnBisector(p1, p2, tracer.GetPointAt(3)));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TCDimLine>(drawing, layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TCDimLine::CreateTracer(double x, double y) const
@@ -934,18 +898,7 @@ void TCDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TCDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
-    if (n != 3) {
-        PlacePoint(n, DoublePoint(x, y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    PlacePoint(3, OnBisector(GetPointAt(1), GetPointAt(2), p3));
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnBisector);
 }
 
 void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)

@@ -81,6 +81,17 @@ protected:
     // EndType and Labeling.
     template <typename T>
     std::unique_ptr<TFigure> MakeDragCopy() const;
+    // Where point 3 stands for points 1 and 2 and a wanted point 3.
+    using TPointThree = TDoublePoint (*)(const TDoublePoint& p1, const TDoublePoint& p2,
+                                         const TDoublePoint& p3);
+    // A figure of class T on the tracer's points (point 3 through Anchor),
+    // Labeling and EndType taken from a dimension tracer.
+    template <typename T>
+    static std::unique_ptr<TFigure> MakeFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer,
+                                                   TPointThree anchor);
+    // Ends the drag of a handle: the point moved (point 3 through Anchor),
+    // Labeling taken from a dimension drag copy.
+    void ApplyDimHandleDrag(TModPoint* handle, TFigure* copy, double x, double y, TPointThree anchor);
     // The popup of the dimension figures with the Labeling captions of the
     // class; Aligned adds "Always Horizontal" (Checked by Horizontal).
     void AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<const char*>& labelings,
