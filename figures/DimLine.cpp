@@ -370,7 +370,7 @@ void TDimLine::AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<co
     }
 }
 
-bool TDimLine::DimPopupItemClick(int k, int labelingCount)
+bool TDimLine::DimPopupItemClick(int k, int labelingCount, bool* alwaysHorizontal)
 {
     if (k >= 1 && k <= 4)
         EndType = uint8_t(k - 1);
@@ -380,8 +380,12 @@ bool TDimLine::DimPopupItemClick(int k, int labelingCount)
         TextPosition = uint8_t(k - 7);
     else if (k >= 11 && k < 11 + labelingCount)
         Labeling = uint8_t(k - 11);
+    else if (k == 14 && alwaysHorizontal)
+        *alwaysHorizontal = !*alwaysHorizontal;
     else
         return false;
+    InvalidateRegion();
+    MarkChanged();
     return true;
 }
 
@@ -570,13 +574,7 @@ void THDimLine::AddPopupItems(TPopupItems& menu, int& id)
                      false);
 }
 
-void THDimLine::PopupItemClick(int id)
-{
-    if (!DimPopupItemClick(id - FirstPopupId, 7))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void THDimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 7, nullptr); }
 
 void THDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
@@ -671,13 +669,7 @@ void TVDimLine::AddPopupItems(TPopupItems& menu, int& id)
                      false, false);
 }
 
-void TVDimLine::PopupItemClick(int id)
-{
-    if (!DimPopupItemClick(id - FirstPopupId, 7))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void TVDimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 7, nullptr); }
 
 void TVDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
@@ -767,16 +759,7 @@ void TADimLine::AddPopupItems(TPopupItems& menu, int& id)
     AddDimPopupItems(menu, id, {"Inside", "Left", "Right"}, true, AlwaysHorizontal);
 }
 
-void TADimLine::PopupItemClick(int id)
-{
-    const int k = id - FirstPopupId;
-    if (k == 14)
-        AlwaysHorizontal = !AlwaysHorizontal;
-    else if (!DimPopupItemClick(k, 3))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void TADimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 3, &AlwaysHorizontal); }
 
 void TADimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, &AlwaysHorizontal); }
 
@@ -912,14 +895,10 @@ void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)
 void TCDimLine::PopupItemClick(int id)
 {
     const int k = id - FirstPopupId;
-    if (k == 14)
-        AlwaysHorizontal = !AlwaysHorizontal;
-    else if (k == 15)
-        InnerGuide = !InnerGuide;
-    else if (k == 16)
-        OuterGuide = !OuterGuide;
-    else if (!DimPopupItemClick(k, 3))
+    if (DimPopupItemClick(k, 3, &AlwaysHorizontal) || (k != 15 && k != 16))
         return;
+    bool& guide = k == 15 ? InnerGuide : OuterGuide;
+    guide = !guide;
     InvalidateRegion();
     MarkChanged();
 }

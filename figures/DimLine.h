@@ -96,8 +96,10 @@ protected:
     // class; Aligned adds "Always Horizontal" (Checked by Horizontal).
     void AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<const char*>& labelings,
                           bool aligned, bool horizontal);
-    // Clicks of the shared items; false for items that are not shared.
-    bool DimPopupItemClick(int k, int labelingCount);
+    // Clicks of the shared items (item 14 toggles AlwaysHorizontal when
+    // given), each invalidating the region and marking the change; false
+    // for items that are not shared.
+    bool DimPopupItemClick(int k, int labelingCount, bool* alwaysHorizontal);
     // Draws through the class's renderer (the drawing's settings applied).
     void PrepareDraw(TQVDrawEngine& engine, bool grayed, TColor& color, uint8_t& style);
     // Extent over the points of the given coordinates, or the region's box
