@@ -69,6 +69,38 @@ std::string GeneralText(double v)
 
 uint8_t ByteOf(const void* data) { return *static_cast<const uint8_t*>(data); }
 
+uint8_t ByteProperty(const void* data, int64_t size, bool& ok)
+{
+    ok = data && size == 1;
+    return ok ? ByteOf(data) : 0;
+}
+
+int HandleIndex(const TModPoint* handle)
+{
+    return handle && handle->Index >= 1 && handle->Index <= 3 ? handle->Index : 0;
+}
+
+// Where point 3 of each class stands: for the horizontal dimension on the
+// vertical through the middle of P1 and P2, for the vertical one on the
+// horizontal through it, for the others moved parallel to P1P2 onto the
+// perpendicular bisector of P1P2.
+TDoublePoint OnVerticalMid(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    return DoublePoint((p1.X + p2.X) / 2, p3.Y);
+}
+
+TDoublePoint OnHorizontalMid(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    return DoublePoint(p3.X, (p1.Y + p2.Y) / 2);
+}
+
+TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3)
+{
+    double x = p3.X, y = p3.Y;
+    ProjectToBisector(p1, p2, x, y);
+    return DoublePoint(x, y);
+}
+
 } // namespace
 
 std::string FormatDimensionLength(double lengthMm, int mapScale, TRulerSystem rulers)
@@ -236,6 +268,38 @@ std::unique_ptr<TFigure> TDimLine::MakeDragCopy() const
     return copy;
 }
 
+template <typename T>
+std::unique_ptr<TFigure> TDimLine::MakeFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer,
+                                                  TPointThree anchor)
+{
+    auto figure = TFigure::New<T>(layer, true, drawing);
+    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
+    figure->PlacePoint(1, p1);
+    figure->PlacePoint(2, p2);
+    figure->PlacePoint(3, anchor(p1, p2, tracer.GetPointAt(3)));
+    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
+        figure->Labeling = dim->Labeling;
+        figure->EndType = dim->EndType;
+    }
+    return figure;
+}
+
+void TDimLine::ApplyDimHandleDrag(TModPoint* handle, TFigure* copy, double x, double y, TPointThree anchor)
+{
+    const int n = HandleIndex(handle);
+    if (!n)
+        return;
+    const TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
+    if (n != 3) {
+        PlacePoint(n, DoublePoint(x, y));
+        if (auto* dim = dynamic_cast<TDimLine*>(copy))
+            Labeling = dim->Labeling;
+    }
+    PlacePoint(3, anchor(GetPointAt(1), GetPointAt(2), p3));
+    InvalidateRegion();
+    MarkChanged();
+}
+
 void TDimLine::CopyTo(TDimLine& dest) const
 {
     dest.Label = Label;
@@ -306,7 +370,7 @@ void TDimLine::AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<co
     }
 }
 
-bool TDimLine::DimPopupItemClick(int k, int labelingCount)
+bool TDimLine::DimPopupItemClick(int k, int labelingCount, bool* alwaysHorizontal)
 {
     if (k >= 1 && k <= 4)
         EndType = uint8_t(k - 1);
@@ -316,8 +380,12 @@ bool TDimLine::DimPopupItemClick(int k, int labelingCount)
         TextPosition = uint8_t(k - 7);
     else if (k >= 11 && k < 11 + labelingCount)
         Labeling = uint8_t(k - 11);
+    else if (k == 14 && alwaysHorizontal)
+        *alwaysHorizontal = !*alwaysHorizontal;
     else
         return false;
+    InvalidateRegion();
+    MarkChanged();
     return true;
 }
 
@@ -381,22 +449,40 @@ void TDimLine::WriteLabelSection(TStream& stream) const
     WriteTaggedBool(92, stream, AutoLabel);
 }
 
-// ---- shared by the three classes ----------------------------------------------------------------
-
-namespace {
-
-int HandleIndex(const TModPoint* handle)
+void TDimLine::SaveDimStream(TStream& stream, const bool* alwaysHorizontal)
 {
-    return handle && handle->Index >= 1 && handle->Index <= 3 ? handle->Index : 0;
+    TFigure::SaveToStream(stream);
+    WriteLabelSection(stream);
+    uint8_t tag = 93;
+    if (alwaysHorizontal)
+        WriteTaggedBool(tag++, stream, *alwaysHorizontal);
+    WriteTaggedByte(tag, stream, TextPosition);
+    WriteTaggedByte(tag + 1, stream, EndType);
+    WriteTaggedByte(tag + 2, stream, Labeling);
 }
 
-uint8_t ByteProperty(const void* data, int64_t size, bool& ok)
+bool TDimLine::SetDimStreamProperty(uint8_t tag, const void* data, int64_t size, bool* alwaysHorizontal,
+                                    uint8_t& other)
 {
-    ok = data && size == 1;
-    return ok ? ByteOf(data) : 0;
+    if (SetLabelProperty(tag, data, size))
+        return false;
+    bool ok;
+    const uint8_t value = ByteProperty(data, size, ok);
+    if (!ok)
+        return false;
+    if (alwaysHorizontal && tag == 93) {
+        *alwaysHorizontal = value == 1;
+        return false;
+    }
+    const int first = alwaysHorizontal ? 94 : 93;
+    uint8_t* const fields[] = {&TextPosition, &EndType, &Labeling};
+    if (tag >= first && tag < first + 3) {
+        *fields[tag - first] = value;
+        return false;
+    }
+    other = value;
+    return true;
 }
-
-} // namespace
 
 // ---- THDimLine ----------------------------------------------------------------------------------
 
@@ -433,25 +519,15 @@ void THDimLine::Draw(TQVDrawEngine& engine, bool grayed)
     TColor color;
     uint8_t style;
     PrepareDraw(engine, grayed, color, style);
-    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2), p3 = GetPointAt(3);
-    const TDoublePoint anchor = DoublePoint((p1.X + p2.X) / 2, p3.Y);
-    engine.DrawHDimLine(p1, p2, anchor, LabelText(), FontName, style, color, TextColor, Height, Labeling,
-                        TextPosition, EndType, RgnHandle);
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    engine.DrawHDimLine(p1, p2, OnVerticalMid(p1, p2, GetPointAt(3)), LabelText(), FontName, style, color,
+                        TextColor, Height, Labeling, TextPosition, EndType, RgnHandle);
 }
 
 std::unique_ptr<TFigure> THDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<THDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint((p1.X + p2.X) / 2, tracer.GetPointAt(3).Y));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<THDimLine>(drawing, layer, tracer, OnVerticalMid);
 }
 
 std::unique_ptr<TFigure> THDimLine::CreateTracer(double x, double y) const
@@ -488,19 +564,7 @@ void THDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void THDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    if (n == 3) {
-        PlacePoint(3, DoublePoint((GetPointAt(1).X + GetPointAt(2).X) / 2, y));
-    } else {
-        PlacePoint(n, DoublePoint(x, y));
-        PlacePoint(3, DoublePoint((GetPointAt(1).X + GetPointAt(2).X) / 2, GetPointAt(3).Y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnVerticalMid);
 }
 
 void THDimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -510,37 +574,14 @@ void THDimLine::AddPopupItems(TPopupItems& menu, int& id)
                      false);
 }
 
-void THDimLine::PopupItemClick(int id)
-{
-    if (!DimPopupItemClick(id - FirstPopupId, 7))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void THDimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 7, nullptr); }
 
-void THDimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedByte(93, stream, TextPosition);
-    WriteTaggedByte(94, stream, EndType);
-    WriteTaggedByte(95, stream, Labeling);
-}
+void THDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
 void THDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: TextPosition = value; break;
-    case 94: EndType = value; break;
-    case 95: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, nullptr, other);
 }
 
 // ---- TVDimLine ----------------------------------------------------------------------------------
@@ -578,25 +619,15 @@ void TVDimLine::Draw(TQVDrawEngine& engine, bool grayed)
     TColor color;
     uint8_t style;
     PrepareDraw(engine, grayed, color, style);
-    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2), p3 = GetPointAt(3);
-    const TDoublePoint anchor = DoublePoint(p3.X, (p1.Y + p2.Y) / 2);
-    engine.DrawVDimLine(p1, p2, anchor, LabelText(), FontName, style, color, TextColor, Height, Labeling,
-                        TextPosition, EndType, RgnHandle);
+    const TDoublePoint p1 = GetPointAt(1), p2 = GetPointAt(2);
+    engine.DrawVDimLine(p1, p2, OnHorizontalMid(p1, p2, GetPointAt(3)), LabelText(), FontName, style, color,
+                        TextColor, Height, Labeling, TextPosition, EndType, RgnHandle);
 }
 
 std::unique_ptr<TFigure> TVDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TVDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint(tracer.GetPointAt(3).X, (p1.Y + p2.Y) / 2));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TVDimLine>(drawing, layer, tracer, OnHorizontalMid);
 }
 
 std::unique_ptr<TFigure> TVDimLine::CreateTracer(double x, double y) const
@@ -629,19 +660,7 @@ void TVDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TVDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    if (n == 3) {
-        PlacePoint(3, DoublePoint(x, (GetPointAt(1).Y + GetPointAt(2).Y) / 2));
-    } else {
-        PlacePoint(n, DoublePoint(x, y));
-        PlacePoint(3, DoublePoint(GetPointAt(3).X, (GetPointAt(1).Y + GetPointAt(2).Y) / 2));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnHorizontalMid);
 }
 
 void TVDimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -650,37 +669,14 @@ void TVDimLine::AddPopupItems(TPopupItems& menu, int& id)
                      false, false);
 }
 
-void TVDimLine::PopupItemClick(int id)
-{
-    if (!DimPopupItemClick(id - FirstPopupId, 7))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void TVDimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 7, nullptr); }
 
-void TVDimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedByte(93, stream, TextPosition);
-    WriteTaggedByte(94, stream, EndType);
-    WriteTaggedByte(95, stream, Labeling);
-}
+void TVDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }
 
 void TVDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: TextPosition = value; break;
-    case 94: EndType = value; break;
-    case 95: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, nullptr, other);
 }
 
 // ---- TADimLine ----------------------------------------------------------------------------------
@@ -722,18 +718,7 @@ void TADimLine::Draw(TQVDrawEngine& engine, bool grayed)
 std::unique_ptr<TFigure> TADimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TADimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    TDoublePoint p3 = tracer.GetPointAt(3);
-    ProjectToBisector(p1, p2, p3.X, p3.Y);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, DoublePoint(p3.X, p3.Y));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TADimLine>(drawing, layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TADimLine::CreateTracer(double x, double y) const
@@ -766,19 +751,7 @@ void TADimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TADimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
-    if (n != 3) {
-        PlacePoint(n, DoublePoint(x, y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    ProjectToBisector(GetPointAt(1), GetPointAt(2), p3.X, p3.Y);
-    PlacePoint(3, DoublePoint(p3.X, p3.Y));
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnBisector);
 }
 
 void TADimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -786,42 +759,14 @@ void TADimLine::AddPopupItems(TPopupItems& menu, int& id)
     AddDimPopupItems(menu, id, {"Inside", "Left", "Right"}, true, AlwaysHorizontal);
 }
 
-void TADimLine::PopupItemClick(int id)
-{
-    const int k = id - FirstPopupId;
-    if (k == 14)
-        AlwaysHorizontal = !AlwaysHorizontal;
-    else if (!DimPopupItemClick(k, 3))
-        return;
-    InvalidateRegion();
-    MarkChanged();
-}
+void TADimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId, 3, &AlwaysHorizontal); }
 
-void TADimLine::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedBool(93, stream, AlwaysHorizontal);
-    WriteTaggedByte(94, stream, TextPosition);
-    WriteTaggedByte(95, stream, EndType);
-    WriteTaggedByte(96, stream, Labeling);
-}
+void TADimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, &AlwaysHorizontal); }
 
 void TADimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
-        return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: AlwaysHorizontal = value == 1; break;
-    case 94: TextPosition = value; break;
-    case 95: EndType = value; break;
-    case 96: Labeling = value; break;
-    default: break;
-    }
+    uint8_t other;
+    SetDimStreamProperty(tag, data, size, &AlwaysHorizontal, other);
 }
 
 // ---- TCDimLine ----------------------------------------------------------------------------------
@@ -830,13 +775,6 @@ namespace {
 
 // The diameter sign.
 constexpr const char* DiameterSign = "\xC3\x98";
-
-// Point 3 moved parallel to P1P2 onto the perpendicular bisector of P1P2.
-TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePoint p3)
-{
-    ProjectToBisector(p1, p2, p3.X, p3.Y);
-    return DoublePoint(p3.X, p3.Y);
-}
 
 } // namespace
 
@@ -904,16 +842,7 @@ void TCDimLine::Draw(TQVDrawEngine& engine, bool grayed)
 std::unique_ptr<TFigure> TCDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                      TFigure& tracer) const
 {
-    auto figure = TFigure::New<TCDimLine>(layer, true, drawing);
-    const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    figure->PlacePoint(1, p1);
-    figure->PlacePoint(2, p2);
-    figure->PlacePoint(3, OnBisector(p1, p2, tracer.GetPointAt(3)));
-    if (auto* dim = dynamic_cast<TDimLine*>(&tracer)) {
-        figure->Labeling = dim->Labeling;
-        figure->EndType = dim->EndType;
-    }
-    return figure;
+    return MakeFromTracer<TCDimLine>(drawing, layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TCDimLine::CreateTracer(double x, double y) const
@@ -952,18 +881,7 @@ void TCDimLine::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* co
 void TCDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y,
                                 uint8_t)
 {
-    const int n = HandleIndex(handle);
-    if (!n)
-        return;
-    TDoublePoint p3 = n == 3 ? DoublePoint(x, y) : GetPointAt(3);
-    if (n != 3) {
-        PlacePoint(n, DoublePoint(x, y));
-        if (auto* dim = dynamic_cast<TDimLine*>(copy))
-            Labeling = dim->Labeling;
-    }
-    PlacePoint(3, OnBisector(GetPointAt(1), GetPointAt(2), p3));
-    InvalidateRegion();
-    MarkChanged();
+    ApplyDimHandleDrag(handle, copy, x, y, OnBisector);
 }
 
 void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)
@@ -977,47 +895,30 @@ void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)
 void TCDimLine::PopupItemClick(int id)
 {
     const int k = id - FirstPopupId;
-    if (k == 14)
-        AlwaysHorizontal = !AlwaysHorizontal;
-    else if (k == 15)
-        InnerGuide = !InnerGuide;
-    else if (k == 16)
-        OuterGuide = !OuterGuide;
-    else if (!DimPopupItemClick(k, 3))
+    if (DimPopupItemClick(k, 3, &AlwaysHorizontal) || (k != 15 && k != 16))
         return;
+    bool& guide = k == 15 ? InnerGuide : OuterGuide;
+    guide = !guide;
     InvalidateRegion();
     MarkChanged();
 }
 
 void TCDimLine::SaveToStream(TStream& stream)
 {
-    TFigure::SaveToStream(stream);
-    WriteLabelSection(stream);
-    WriteTaggedBool(93, stream, AlwaysHorizontal);
-    WriteTaggedByte(94, stream, TextPosition);
-    WriteTaggedByte(95, stream, EndType);
-    WriteTaggedByte(96, stream, Labeling);
+    SaveDimStream(stream, &AlwaysHorizontal);
     WriteTaggedBool(97, stream, InnerGuide);
     WriteTaggedBool(98, stream, OuterGuide);
 }
 
 void TCDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
-    if (SetLabelProperty(tag, data, size))
+    uint8_t value;
+    if (!SetDimStreamProperty(tag, data, size, &AlwaysHorizontal, value))
         return;
-    bool ok;
-    const uint8_t value = ByteProperty(data, size, ok);
-    if (!ok)
-        return;
-    switch (tag) {
-    case 93: AlwaysHorizontal = value == 1; break;
-    case 94: TextPosition = value; break;
-    case 95: EndType = value; break;
-    case 96: Labeling = value; break;
-    case 97: InnerGuide = value == 1; break;
-    case 98: OuterGuide = value == 1; break;
-    default: break;
-    }
+    if (tag == 97)
+        InnerGuide = value == 1;
+    else if (tag == 98)
+        OuterGuide = value == 1;
 }
 
 } // namespace orvane

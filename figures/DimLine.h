@@ -81,12 +81,25 @@ protected:
     // EndType and Labeling.
     template <typename T>
     std::unique_ptr<TFigure> MakeDragCopy() const;
+    // Where point 3 stands for points 1 and 2 and a wanted point 3.
+    using TPointThree = TDoublePoint (*)(const TDoublePoint& p1, const TDoublePoint& p2,
+                                         const TDoublePoint& p3);
+    // A figure of class T on the tracer's points (point 3 through Anchor),
+    // Labeling and EndType taken from a dimension tracer.
+    template <typename T>
+    static std::unique_ptr<TFigure> MakeFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer,
+                                                   TPointThree anchor);
+    // Ends the drag of a handle: the point moved (point 3 through Anchor),
+    // Labeling taken from a dimension drag copy.
+    void ApplyDimHandleDrag(TModPoint* handle, TFigure* copy, double x, double y, TPointThree anchor);
     // The popup of the dimension figures with the Labeling captions of the
     // class; Aligned adds "Always Horizontal" (Checked by Horizontal).
     void AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<const char*>& labelings,
                           bool aligned, bool horizontal);
-    // Clicks of the shared items; false for items that are not shared.
-    bool DimPopupItemClick(int k, int labelingCount);
+    // Clicks of the shared items (item 14 toggles AlwaysHorizontal when
+    // given), each invalidating the region and marking the change; false
+    // for items that are not shared.
+    bool DimPopupItemClick(int k, int labelingCount, bool* alwaysHorizontal);
     // Draws through the class's renderer (the drawing's settings applied).
     void PrepareDraw(TQVDrawEngine& engine, bool grayed, TColor& color, uint8_t& style);
     // Extent over the points of the given coordinates, or the region's box
@@ -97,6 +110,13 @@ protected:
     // class; false for other tags.
     bool SetLabelProperty(uint8_t tag, const void* data, int64_t size);
     void WriteLabelSection(TStream& stream) const;
+    // The figure, the label section, AlwaysHorizontal (tag 93) for the
+    // classes that have it, then TextPosition, EndType and Labeling.
+    void SaveDimStream(TStream& stream, const bool* alwaysHorizontal);
+    // Reads back what SaveDimStream writes; true (the value in Other) for
+    // a one-byte tag it does not know.
+    bool SetDimStreamProperty(uint8_t tag, const void* data, int64_t size, bool* alwaysHorizontal,
+                              uint8_t& other);
 };
 
 class THDimLine : public TDimLine {
