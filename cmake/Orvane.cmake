@@ -34,7 +34,7 @@ endfunction()
 # and fuzz targets link.
 function(orvane_all_libraries out)
   set(libs)
-  foreach(lib orvane_figures orvane_geometry orvane_platform)
+  foreach(lib orvane_drawing orvane_figures orvane_geometry orvane_platform)
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()
