@@ -321,10 +321,14 @@ bool TQVPanel::event(QEvent* event)
             event->accept();
             return true;
         }
-        Guarded([&] { keyDown(*key); });
-        return true;
     }
+    // Keys the hook left go the usual way: focus keys, then keyPressEvent.
     return QWidget::event(event);
+}
+
+void TQVPanel::keyPressEvent(QKeyEvent* event)
+{
+    Guarded([&] { keyDown(*event); });
 }
 
 void TQVPanel::keyDown(QKeyEvent& event)

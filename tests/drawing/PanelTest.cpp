@@ -208,8 +208,9 @@ TEST(QVPanel, KeyHookComesBeforeShortcutsAndKeyEvents)
     auto* b = new QShortcut(QKeySequence(Qt::Key_B), &window);
     QObject::connect(a, &QShortcut::activated, [&] { ++shortcutA; });
     QObject::connect(b, &QShortcut::activated, [&] { ++shortcutB; });
-    std::vector<uint16_t> keyDowns;
+    std::vector<uint16_t> keyDowns, keyUps;
     panel->OnKeyDown = [&](QObject*, uint16_t& key, TShiftState) { keyDowns.push_back(key); };
+    panel->OnKeyUp = [&](QObject*, uint16_t& key, TShiftState shift) { keyUps.push_back(key + (shift & ssCtrl ? 1000 : 0)); };
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -228,7 +229,12 @@ TEST(QVPanel, KeyHookComesBeforeShortcutsAndKeyEvents)
     QTest::keyClick(panel, Qt::Key_C);
     ASSERT_EQ(keyDowns.size(), 1u);
     EXPECT_EQ(keyDowns[0], 'C');
-    const std::vector<int> expected = {Qt::Key_A, Qt::Key_B, Qt::Key_C};
+    // Ctrl goes down first, as a key of its own.
+    QTest::keyClick(panel, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(keyDowns, (std::vector<uint16_t>{'C', 17, 37}));
+    ASSERT_GE(keyUps.size(), 2u);
+    EXPECT_EQ(keyUps[keyUps.size() - 2], 1037);
+    const std::vector<int> expected = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Control, Qt::Key_Left};
     EXPECT_EQ(panel->asked, expected);
 }
 
