@@ -414,6 +414,8 @@ void TQVDrawBox::SetToolMode(uint8_t kind, std::string classText, void* data)
 void TQVDrawBox::AttachWindow(THandle window, THandle canvas)
 {
     TQVPanel::AttachWindow(window, canvas);
+    // The engine may have been drawing on the window that went.
+    UsePlainBitmapMapping();
     UpdateLayout();
 }
 

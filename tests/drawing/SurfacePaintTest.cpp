@@ -251,7 +251,10 @@ TEST_F(SurfacePaint, ForeignWindowReceivesThePicture)
     HandleRegistry::Unregister(canvasId);
     EXPECT_NE(&v.GetSurfaceCanvas(), &target.Canvas());
     v.RefreshSurface();
-    v.AttachWindow(0, 0);
+    v.AttachWindow(id, 0);
+    v.UseViewSurfaceMapping();
+    v.AttachWindow(0, 0); // the window's picture goes: the engine leaves it
+    EXPECT_EQ(v.Engine().Canvas, &v.SurfaceBitmap().Canvas());
     HandleRegistry::Unregister(id);
     EXPECT_EQ(v.SurfaceWidth(), 700);
 }

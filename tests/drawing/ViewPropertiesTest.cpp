@@ -90,8 +90,8 @@ TEST_F(ViewProperties, SettersStoreRepaintNotifyAndMarkTheChange)
         {"Isometric", [](TQVDrawBox& v) { v.SetIsometric(true); }, 0, 0, false, false, true},
         {"ScrollBars", [](TQVDrawBox& v) { v.SetScrollBars(false); }, 0, 0, true, false, false},
     };
+    auto& v = Make();
     for (const Case& c : cases) {
-        auto& v = Make();
         v.Updated = false;
         const int rebuilds = v.Rebuilds, settings = v.Settings, refreshes = v.Refreshes;
         std::vector<int32_t> heard;
