@@ -409,8 +409,8 @@ protected:
     void DrawTraceCross(int32_t x, int32_t y);
     void DetailWheelZoom(int delta);
 
-    // The setters' common tail: repaint (when AutoRefresh), notify, Updated,
-    // SettingsChanged.
+    // Pieces of the setters: Repaint rebuilds the surface while AutoRefresh
+    // is on; the notify helpers give a value to the notifier of that id.
     void Repaint();
     void notifyChecked(int32_t id, bool value);
     void notifyValue(int32_t id, int32_t value);
