@@ -189,10 +189,11 @@ public:
     int32_t ActiveLayer() const { return activeLayer_; }
 
     // ---- the view scale --------------------------------------------------------
-    // The magnification and offsets the conversions apply on top of the zoom;
-    // set for a while through TViewScaleSetter.
-    TViewScale& ViewScale() { return viewScale_; }
+    // The magnification and offsets the conversions apply on top of the zoom
+    // (1, 0, 0 unless changed). The drawing hands them to its figures, which
+    // change them for a while only.
     const TViewScale& ViewScale() const { return viewScale_; }
+    void SetViewScale(const TViewScale& scale) { viewScale_ = scale; }
 
     // ---- conversions -------------------------------------------------------------
     // World millimetres to surface pixels and back; Z is left alone. Nothing

@@ -49,28 +49,11 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 // The scale a drawing's world-to-device conversions apply on top of the
 // view's zoom: lengths and coordinates are multiplied by Magnification and
-// the offsets (pixels) added to points. A group drawn at a scale and the
-// export paths change it for a while through TViewScaleSetter.
+// the offsets (pixels) added to points.
 struct TViewScale {
     double Magnification = 1.0;
     double OffsetX = 0.0;
     double OffsetY = 0.0;
-};
-
-// Puts a view scale in force for its own lifetime and gives the old one back.
-class TViewScaleSetter {
-public:
-    TViewScaleSetter(TViewScale& target, const TViewScale& value) : target_(target), saved_(target)
-    {
-        target_ = value;
-    }
-    ~TViewScaleSetter() { target_ = saved_; }
-    TViewScaleSetter(const TViewScaleSetter&) = delete;
-    TViewScaleSetter& operator=(const TViewScaleSetter&) = delete;
-
-private:
-    TViewScale& target_;
-    TViewScale saved_;
 };
 
 } // namespace orvane

@@ -270,21 +270,20 @@ TEST_F(PageZoom, ConvertAndBackPerOriginCorner)
 
             // The offsets are added on the way out only: there and back
             // moves by them (8 and -4 pixels, 2 and -1 mm at D = 4).
-            {
-                TViewScaleSetter scale(v.ViewScale(), {1.0, 8.0, -4.0});
-                x = 12.5, y = 33.25;
-                v.ConvertXY(x, y, z);
-                v.DeConvertXY(x, y, z);
-                EXPECT_NEAR(x, hz == hzLeft ? 14.5 : 10.5, 1e-9);
-                EXPECT_NEAR(y, vz == vzTop ? 32.25 : 34.25, 1e-9);
-            }
+            v.SetViewScale({1.0, 8.0, -4.0});
+            x = 12.5, y = 33.25;
+            v.ConvertXY(x, y, z);
+            v.DeConvertXY(x, y, z);
+            EXPECT_NEAR(x, hz == hzLeft ? 14.5 : 10.5, 1e-9);
+            EXPECT_NEAR(y, vz == vzTop ? 32.25 : 34.25, 1e-9);
+            v.SetViewScale({});
             x = 12.5, y = 33.25;
             v.ConvertXY(x, y, z);
             v.DeConvertXY(x, y, z);
             EXPECT_NEAR(x, 12.5, 1e-9);
         }
     }
-    TViewScaleSetter scale(v.ViewScale(), {2.0, 0, 0});
+    v.SetViewScale({2.0, 0, 0});
     double length = 10;
     v.ConvertDim(length);
     EXPECT_EQ(length, 80);
