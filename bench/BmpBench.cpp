@@ -1,4 +1,4 @@
-#include "geometry/CodePages.h"
+#include "platform/CodePages.h"
 #include "platform/BmpFile.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 #include "figures/DimLine.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "tests/support/PageMapping.h"
 

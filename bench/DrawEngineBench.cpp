@@ -6,7 +6,7 @@
 // engine's overhead.
 
 #include "bench/BenchSupport.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "tests/support/PageMapping.h"
 

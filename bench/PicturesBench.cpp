@@ -4,7 +4,7 @@
 // the skewed copy is built), a turned copy, and a metafile drawn turned.
 
 #include "bench/BenchSupport.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"

@@ -6,7 +6,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Polyline.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "tests/support/PageMapping.h"
 

@@ -5,7 +5,7 @@
 #include "bench/BenchSupport.h"
 #include "figures/Ellipse.h"
 #include "figures/Rectangle.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Text.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "tests/support/PageMapping.h"
 

@@ -34,7 +34,8 @@ endfunction()
 # and fuzz targets link.
 function(orvane_all_libraries out)
   set(libs)
-  foreach(lib orvane_figures orvane_geometry orvane_platform)
+  foreach(lib orvane_macro orvane_hostapi orvane_dxf orvane_drawing orvane_widgets
+              orvane_figures orvane_render orvane_geometry orvane_platform)
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()

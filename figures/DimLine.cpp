@@ -1,7 +1,7 @@
 #include "figures/DimLine.h"
 
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"

@@ -5,7 +5,7 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
-#include "geometry/Utilities.h"
+#include "platform/RandomId.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 

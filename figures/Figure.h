@@ -13,8 +13,8 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
-#include "geometry/Utilities.h"
 #include "geometry/WorldTypes.h"
+#include "platform/Bitmap.h"
 #include "platform/Handles.h"
 #include "platform/Region.h"
 #include "platform/Types.h"

@@ -5,7 +5,7 @@
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/Intersections.h"
 
 #include <algorithm>

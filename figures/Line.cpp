@@ -2,7 +2,7 @@
 
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"

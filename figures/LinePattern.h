@@ -15,7 +15,7 @@
 // read with the figure reader's nesting limit. A damaged record raises
 // EPatternError and leaves the pattern as it was.
 
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Stream.h"
 

@@ -6,7 +6,7 @@
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
 #include "geometry/Bezier.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"

@@ -7,7 +7,7 @@
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 
 #include <algorithm>

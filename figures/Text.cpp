@@ -5,7 +5,7 @@
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Round.h"

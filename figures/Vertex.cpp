@@ -1,7 +1,7 @@
 #include "figures/Vertex.h"
 
 #include "figures/LinePattern.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 
 namespace orvane {
 

@@ -85,6 +85,27 @@ std::unique_ptr<TDialogs> SetDialogs(std::unique_ptr<TDialogs> dialogs)
     return previous;
 }
 
+void BrowseForFolder(const std::string& title, std::string& path)
+{
+    path.clear();
+    path = Dialogs().BrowseForFolder(title);
+}
+
+bool InputFloat(const std::string& caption, const std::string& prompt, double& value)
+{
+    return Dialogs().InputFloat(caption, prompt, value);
+}
+
+bool InputInteger(const std::string& caption, const std::string& prompt, int& value)
+{
+    return Dialogs().InputInteger(caption, prompt, value);
+}
+
+bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
+{
+    return Dialogs().InputMemo(caption, prompt, text);
+}
+
 // ---- Qt widgets ----------------------------------------------------------------
 
 int TQtDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)

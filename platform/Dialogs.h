@@ -50,6 +50,13 @@ TDialogs& Dialogs();
 // Replaces the dialogs in force; returns the ones replaced. Null restores the default.
 std::unique_ptr<TDialogs> SetDialogs(std::unique_ptr<TDialogs> dialogs);
 
+// Shorthands for the dialogs in force. The folder chooser; Path is the
+// chosen folder or empty.
+void BrowseForFolder(const std::string& title, std::string& path);
+bool InputFloat(const std::string& caption, const std::string& prompt, double& value);
+bool InputInteger(const std::string& caption, const std::string& prompt, int& value);
+bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text);
+
 class TQtDialogs : public TDialogs {
 public:
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;

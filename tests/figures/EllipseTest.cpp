@@ -9,7 +9,7 @@
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
 

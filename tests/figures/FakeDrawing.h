@@ -11,7 +11,7 @@
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "platform/Stream.h"
 #include "tests/support/PageMapping.h"

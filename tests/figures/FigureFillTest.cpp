@@ -10,9 +10,9 @@
 #include "figures/Ellipse.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
-#include "geometry/FillCodes.h"
-#include "geometry/FillDrawing.h"
-#include "geometry/Textures.h"
+#include "render/FillCodes.h"
+#include "render/FillDrawing.h"
+#include "render/Textures.h"
 #include "platform/BmpFile.h"
 #include "platform/Stream.h"
 

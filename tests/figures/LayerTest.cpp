@@ -2,7 +2,7 @@
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 
 #include <gtest/gtest.h>

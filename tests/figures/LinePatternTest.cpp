@@ -3,7 +3,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
 

@@ -9,7 +9,7 @@
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
 
