@@ -5,8 +5,8 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
-#include "platform/RandomId.h"
 #include "platform/Bitmap.h"
+#include "platform/RandomId.h"
 #include "platform/Stream.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "platform/Strings.h"
 
 #include <QLocale>
+#include <QString>
 
 #include <charconv>
 
@@ -66,6 +67,20 @@ void AlphaNumOnly(const std::string& text, std::string& result)
     for (char c : text)
         if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             result += c;
+}
+
+bool ReplaceFirstIgnoringCase(std::string& text, const std::string& oldText, const std::string& newText)
+{
+    if (oldText.empty())
+        return false;
+    QString all = QString::fromStdString(text);
+    const QString old = QString::fromStdString(oldText);
+    const qsizetype at = all.indexOf(old, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    all.replace(at, old.size(), QString::fromStdString(newText));
+    text = all.toStdString();
+    return true;
 }
 
 char SystemDecimalSeparator()

@@ -17,6 +17,10 @@ int SplitString(const std::string& text, TStringArray& items, const std::string&
 int SplitCommand(const std::string& text, TStringArray& items);
 // Text without every character other than 0-9, a-z and A-Z.
 void AlphaNumOnly(const std::string& text, std::string& result);
+// Replaces the first occurrence of Old in Text (UTF-8) by New, comparing
+// without regard to case, character by character in UTF-16 units. False,
+// and Text unchanged, when Old is empty or does not occur.
+bool ReplaceFirstIgnoringCase(std::string& text, const std::string& oldText, const std::string& newText);
 
 // The decimal separator of the system's locale; '.' when it is not a single
 // ASCII character.

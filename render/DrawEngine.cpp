@@ -144,27 +144,27 @@ namespace {
 // How far beyond the canvas a hit region reaches.
 constexpr double RegionMargin = 2048;
 
-QRectF RegionWindowOf(const TCanvas& canvas)
+TDeviceRectF RegionWindowOf(const TCanvas& canvas)
 {
     const TSize s = canvas.Size();
-    return RegionWindow(QRect(0, 0, std::max(s.cx, 0), std::max(s.cy, 0)), RegionMargin);
+    return DeviceRegionWindow(s.cx, s.cy, RegionMargin);
 }
 
 } // namespace
 
 HRGN TQVDrawEngine::boundedPolygonRegion(const TPoint* points, int count) const
 {
-    QPolygonF poly;
-    poly.reserve(std::max(count, 0));
+    std::vector<TDevicePointF> poly;
+    poly.reserve(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        poly << QPointF(points[i].X, points[i].Y);
-    return CreateRegion(PolygonRegion(poly, Qt::OddEvenFill, RegionWindowOf(*Canvas)));
+        poly.push_back({double(points[i].X), double(points[i].Y)});
+    return CreateWindowedPolygonRgn(poly.data(), int(poly.size()), ALTERNATE, RegionWindowOf(*Canvas));
 }
 
 HRGN TQVDrawEngine::boundedEllipticRegion(int64_t left, int64_t top, int64_t right, int64_t bottom) const
 {
-    const QRectF box{QPointF(double(left), double(top)), QPointF(double(right), double(bottom))};
-    return CreateRegion(EllipseRegion(box, RegionWindowOf(*Canvas)));
+    const TDeviceRectF box{double(left), double(top), double(right), double(bottom)};
+    return CreateWindowedEllipticRgn(box, RegionWindowOf(*Canvas));
 }
 
 HRGN TQVDrawEngine::CreatePolygonRegion(const TDoublePointArr& points) const

@@ -4,8 +4,8 @@
 #include "render/DrawEngine.h"
 
 #include "geometry/PointGeometry.h"
-#include "render/XorText.h"
 #include "platform/Round.h"
+#include "render/XorText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -85,7 +85,7 @@ bool TQVDrawEngine::skewPart(TPoint c1, TPoint c2, TPoint c3, TPoint c4, const T
     output = std::make_unique<TBitmap>(int(pw), int(ph), pf24bit);
     if (transparent) {
         const TColor fill = src.Pixel(0, H - 1);
-        output->Image().fill(QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
+        output->Fill(fill);
     }
 
     // Forward map of the window and the ring of pixels round it (the fill

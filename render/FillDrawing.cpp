@@ -1,13 +1,14 @@
 #include "render/FillDrawing.h"
 
+#include "platform/Canvas.h"
+#include "platform/Round.h"
 #include "render/FillCodes.h"
 #include "render/Gradients.h"
 #include "render/Textures.h"
-#include "platform/Canvas.h"
-#include "platform/Round.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvane {
 
@@ -36,7 +37,7 @@ std::unique_ptr<TBitmap> MakeMissingPictureTile()
     c.LineTo(TextureTileSize, TextureTileSize);
     c.MoveTo(TextureTileSize, 0);
     c.LineTo(0, TextureTileSize);
-    tile->Image(); // finish the drawing
+    tile->FinishDrawing();
     return tile;
 }
 
@@ -69,19 +70,24 @@ std::unique_ptr<TBitmap> MakeTiledBitmap(const TBitmap& Tile, int Width, int Hei
     if (Width <= 0 || Height <= 0 || Tile.Empty()
         || int64_t(Width) * Height > MaxTextureFillPixels)
         return nullptr;
-    QImage tile = Tile.Image().convertToFormat(QImage::Format_BGR888);
-    QImage out(Width, Height, QImage::Format_BGR888);
-    const int tw = tile.width(), th = tile.height();
+    std::optional<TBitmap> converted;
+    if (Tile.PixelFormat() != pf24bit) {
+        converted.emplace(Tile);
+        converted->SetPixelFormat(pf24bit);
+    }
+    const TBitmap& tile = converted ? *converted : Tile;
+    auto out = std::make_unique<TBitmap>(Width, Height, pf24bit);
+    const int tw = tile.Width(), th = tile.Height();
     const size_t rowBytes = static_cast<size_t>(tw) * 3;
     for (int y = 0; y < Height; ++y) {
-        const uint8_t* src = tile.constScanLine(y % th);
-        uint8_t* dst = out.scanLine(y);
+        const uint8_t* src = tile.ScanLine(y % th);
+        uint8_t* dst = out->ScanLine(y);
         for (int x = 0; x < Width; x += tw) {
             const size_t n = std::min(rowBytes, static_cast<size_t>(Width - x) * 3);
             std::copy(src, src + n, dst + static_cast<size_t>(x) * 3);
         }
     }
-    return std::make_unique<TBitmap>(std::move(out));
+    return out;
 }
 
 std::unique_ptr<TBitmap> MakeTextureFillBitmap(const TBitmap& Tile, double WidthMM, double HeightMM,

@@ -70,7 +70,7 @@ TColorRamp MakeColorRamp(TColor Color1, TColor Color2)
     return ramp;
 }
 
-QSize GradientSize(int Style)
+TSize GradientSize(int Style)
 {
     switch (Style) {
     case 1: return {362, 362};
@@ -134,54 +134,56 @@ int GradientIndex(int Style, int x, int y)
     }
 }
 
-void MakeGradientImage(TColor Color1, TColor Color2, int Style, QImage& Image)
+void MakeGradientImage(TColor Color1, TColor Color2, int Style, TBitmap& Bitmap)
 {
     if (Style < 1 || Style > GradientStyleCount)
         return;
     const TColorRamp ramp = MakeColorRamp(Color1, Color2);
-    const QSize size = GradientSize(Style);
-    // A picture with a colour table cannot hold the ramp: it becomes 24-bit.
-    QImage::Format format = Image.isNull() ? QImage::Format_BGR888 : Image.format();
-    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono
-        || format == QImage::Format_MonoLSB || format == QImage::Format_Invalid)
-        format = QImage::Format_BGR888;
-    QImage out(size, format);
-    if (!Image.isNull()) {
-        out.setDotsPerMeterX(Image.dotsPerMeterX());
-        out.setDotsPerMeterY(Image.dotsPerMeterY());
-    }
+    const TSize size = GradientSize(Style);
+    const TPixelFormat format = !Bitmap.Empty() && Bitmap.PixelFormat() == pf32bit ? pf32bit : pf24bit;
+    TBitmap out(size.cx, size.cy, format);
+    if (!Bitmap.Empty())
+        out.SetPelsPerMeter(Bitmap.XPelsPerMeter(), Bitmap.YPelsPerMeter());
     // The radial styles: the squared distance of each column and of each row
     // to the style's centre, added per pixel and looked up in a table of
     // rounded square roots.
     const bool radialStyle = Style <= 9;
     std::vector<int> columnSquares, rowSquares;
     if (radialStyle) {
-        columnSquares.resize(static_cast<size_t>(size.width()));
-        rowSquares.resize(static_cast<size_t>(size.height()));
-        for (int x = 0; x < size.width(); ++x)
+        columnSquares.resize(static_cast<size_t>(size.cx));
+        rowSquares.resize(static_cast<size_t>(size.cy));
+        for (int x = 0; x < size.cx; ++x)
             columnSquares[static_cast<size_t>(x)] = GradientIndexSquare(Style, x, true);
-        for (int y = 0; y < size.height(); ++y)
+        for (int y = 0; y < size.cy; ++y)
             rowSquares[static_cast<size_t>(y)] = GradientIndexSquare(Style, y, false);
     }
     const std::vector<uint8_t>& roots = roundedRoots();
-    // At most 362 x 362 pixels, written once per fill.
-    for (int y = 0; y < size.height(); ++y) {
-        uint8_t* line = out.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
+    // At most 362 x 362 pixels, written once per fill; rows hold B, G, R
+    // (and a fourth byte in 32 bits).
+    const int step = format == pf32bit ? 4 : 3;
+    for (int y = 0; y < size.cy; ++y) {
+        uint8_t* line = out.ScanLine(y);
+        for (int x = 0; x < size.cx; ++x) {
             const int index = radialStyle
                 ? roots[static_cast<size_t>(columnSquares[static_cast<size_t>(x)] + rowSquares[static_cast<size_t>(y)])]
                 : std::clamp(GradientIndex(Style, x, y), 0, 255);
             const TRampEntry& e = ramp[static_cast<size_t>(index)];
-            if (format == QImage::Format_BGR888) {
-                line[3 * x] = e.B;
-                line[3 * x + 1] = e.G;
-                line[3 * x + 2] = e.R;
-            } else {
-                out.setPixel(x, y, qRgb(e.R, e.G, e.B));
-            }
+            uint8_t* px = line + step * x;
+            px[0] = e.B;
+            px[1] = e.G;
+            px[2] = e.R;
+            if (step == 4)
+                px[3] = 0xFF;
         }
     }
-    Image = std::move(out);
+    Bitmap = out;
+}
+
+void MakeGradientBitmap(TColor Color1, TColor Color2, int Style, std::unique_ptr<TBitmap>& Bitmap)
+{
+    if (!Bitmap)
+        Bitmap = std::make_unique<TBitmap>();
+    MakeGradientImage(Color1, Color2, Style, *Bitmap);
 }
 
 } // namespace orvane

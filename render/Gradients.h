@@ -3,9 +3,8 @@
 // fixed-size 24-bit picture that the fill stretches over its area.
 
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/Types.h"
-
-#include <QImage>
 
 #include <array>
 #include <memory>
@@ -24,31 +23,19 @@ using TColorRamp = std::array<TRampEntry, 256>;
 TColorRamp MakeColorRamp(TColor Color1, TColor Color2);
 
 // Width and height of a style's picture; (0, 0) for styles outside 1..23.
-QSize GradientSize(int Style);
+TSize GradientSize(int Style);
 
 // The ramp index of pixel (x, y) in a style's picture.
 int GradientIndex(int Style, int x, int y);
 
-// Draws the gradient of Style into Image, sized for the style. A null image
-// becomes a new 24-bit (B, G, R) picture; an image that has a format keeps
-// it. Style 0 and styles above 23 change nothing.
-void MakeGradientImage(TColor Color1, TColor Color2, int Style, QImage& Image);
+// Draws the gradient of Style into Bitmap, sized for the style. An empty
+// bitmap becomes a new 24-bit picture; a 32-bit one stays 32-bit; 1- and
+// 8-bit ones become 24-bit (a colour table cannot hold the ramp). The
+// resolution is kept. Style 0 and styles above 23 change nothing.
+void MakeGradientImage(TColor Color1, TColor Color2, int Style, TBitmap& Bitmap);
 
-// The same on a bitmap; a null Bitmap becomes a new 24-bit bitmap owned by
-// the caller.
-inline void MakeGradientBitmap(TColor Color1, TColor Color2, int Style, std::unique_ptr<TBitmap>& Bitmap)
-{
-    if (Style < 1 || Style > GradientStyleCount) {
-        if (!Bitmap)
-            Bitmap = std::make_unique<TBitmap>();
-        return;
-    }
-    QImage image = Bitmap ? Bitmap->Image() : QImage();
-    MakeGradientImage(Color1, Color2, Style, image);
-    if (Bitmap)
-        *Bitmap = TBitmap(std::move(image));
-    else
-        Bitmap = std::make_unique<TBitmap>(std::move(image));
-}
+// The same on a bitmap owned by the caller; a null Bitmap becomes a new
+// 24-bit bitmap.
+void MakeGradientBitmap(TColor Color1, TColor Color2, int Style, std::unique_ptr<TBitmap>& Bitmap);
 
 } // namespace orvane

@@ -4,34 +4,49 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <vector>
 
 namespace orvane {
 
-void MagicWand(const QImage& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
+void MagicWand(TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
                TColor SeedColor)
 {
-    // Read every format as 32-bit RGB.
-    QImage image = bitmap;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull())
+    bitmap.FinishDrawing();
+    MagicWand(static_cast<const TBitmap&>(bitmap), X, Y, Mask, Tolerance, SeedColor);
+}
+
+void MagicWand(const TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
+               TColor SeedColor)
+{
+    if (bitmap.Empty())
         return;
+    // Read every format as 24-bit RGB.
+    std::optional<TBitmap> converted;
+    if (bitmap.PixelFormat() != pf24bit) {
+        converted.emplace(bitmap);
+        converted->SetPixelFormat(pf24bit);
+    }
+    const TBitmap& image = converted ? *converted : bitmap;
 
     // Only the part that both the bitmap and the mask cover.
-    const int width = static_cast<int>(std::min<size_t>(static_cast<size_t>(image.width()), Mask.size()));
-    size_t rows = static_cast<size_t>(image.height());
+    const int width = static_cast<int>(std::min<size_t>(static_cast<size_t>(image.Width()), Mask.size()));
+    size_t rows = static_cast<size_t>(image.Height());
     for (int x = 0; x < width; ++x)
         rows = std::min(rows, Mask[x].size());
     const int height = static_cast<int>(rows);
     if (X < 0 || Y < 0 || X >= width || Y >= height)
         return;
 
+    std::vector<const uint8_t*> lines(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        lines[static_cast<size_t>(y)] = image.ScanLine(y);
     const double limit = Tolerance * MagicWandToleranceScale;
     const int rs = GetRValue(SeedColor), gs = GetGValue(SeedColor), bs = GetBValue(SeedColor);
     auto accepts = [&](int x, int y) {
-        const QRgb c = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
-        return std::fabs(double(qRed(c) - rs)) <= limit && std::fabs(double(qGreen(c) - gs)) <= limit
-            && std::fabs(double(qBlue(c) - bs)) <= limit;
+        const uint8_t* c = lines[static_cast<size_t>(y)] + 3 * x; // B, G, R
+        return std::fabs(double(c[2] - rs)) <= limit && std::fabs(double(c[1] - gs)) <= limit
+            && std::fabs(double(c[0] - bs)) <= limit;
     };
 
     // Breadth-first from the seed. Every pixel enters the queue at most once

@@ -6,8 +6,6 @@
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 
-#include <QImage>
-
 #include <vector>
 
 namespace orvane {
@@ -26,14 +24,11 @@ constexpr double MagicWandToleranceScale = 150.0;
 // itself is marked only when a neighbour's examination accepts it. Pixels of
 // any format are read as RGB; only the part of the bitmap that the mask
 // covers is examined, and a seed outside it marks nothing.
-void MagicWand(const QImage& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
+// What the bitmap's canvas drew so far is part of the picture read.
+void MagicWand(TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
                TColor SeedColor);
-// On a bitmap: what its canvas drew so far is part of the picture read.
-inline void MagicWand(TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
-                      TColor SeedColor)
-{
-    MagicWand(bitmap.Image(), X, Y, Mask, Tolerance, SeedColor);
-}
+void MagicWand(const TBitmap& bitmap, int X, int Y, tbool2darray& Mask, double Tolerance,
+               TColor SeedColor);
 
 // Outline := the walk along the edge pixels of the marked area (marked pixels
 // with an unmarked 4-neighbour, never on the mask's outermost rows and

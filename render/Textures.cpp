@@ -171,10 +171,10 @@ public:
             }
     }
 
-    void store(QImage& strip, int top) const
+    void store(TBitmap& strip, int top) const
     {
         for (int y = 0; y < N; ++y) {
-            uint8_t* line = strip.scanLine(top + y);
+            uint8_t* line = strip.ScanLine(top + y);
             for (int x = 0; x < N; ++x) {
                 const Rgb& p = px_[static_cast<size_t>(y * N + x)];
                 line[3 * x + 0] = channel(p.b);
@@ -505,9 +505,9 @@ const std::array<TileMaker, TextureCount> kMakers = {
 
 } // namespace
 
-QImage MakeTextureStrip()
+TBitmap MakeTextureStrip()
 {
-    QImage strip(N, N * TextureCount, QImage::Format_BGR888);
+    TBitmap strip(N, N * TextureCount, pf24bit);
     for (int i = 0; i < TextureCount; ++i) {
         Tile tile;
         kMakers[static_cast<size_t>(i)](tile);
@@ -516,17 +516,24 @@ QImage MakeTextureStrip()
     return strip;
 }
 
-const QImage& TextureStrip()
+const TBitmap& TextureStrip()
 {
-    static const QImage strip = MakeTextureStrip();
+    static const TBitmap strip = MakeTextureStrip();
     return strip;
 }
 
-QImage GetTextureImage(int n)
+TBitmap GetTextureImage(int n)
 {
     if (n < 1 || n > TextureCount)
-        return QImage();
-    return TextureStrip().copy(0, (n - 1) * N, N, N);
+        return TBitmap();
+    return TextureStrip().Copy(0, (n - 1) * N, N, N);
+}
+
+std::unique_ptr<TBitmap> GetTextureBitmap(int n)
+{
+    if (n < 1 || n > TextureCount)
+        return nullptr;
+    return std::make_unique<TBitmap>(GetTextureImage(n));
 }
 
 } // namespace orvane

@@ -5,8 +5,6 @@
 
 #include "platform/Bitmap.h"
 
-#include <QImage>
-
 #include <array>
 #include <memory>
 
@@ -21,21 +19,15 @@ constexpr int PictureTextureNumber = 25;
 extern const std::array<const char*, TextureCount> TextureNames;
 
 // Draws the strip afresh: 128 x 3072 pixels, 24 bits (B, G, R).
-QImage MakeTextureStrip();
+TBitmap MakeTextureStrip();
 // The strip, drawn once on first use and then shared (GUI thread only).
-const QImage& TextureStrip();
+const TBitmap& TextureStrip();
 
-// Tile N (1..24) as a new 128 x 128 24-bit image; a null image for any other
-// N (25 is the caller's picture texture).
-QImage GetTextureImage(int N);
+// Tile N (1..24) as a new 128 x 128 24-bit bitmap; an empty bitmap for any
+// other N (25 is the caller's picture texture).
+TBitmap GetTextureImage(int N);
 
 // Tile N as a new bitmap owned by the caller; null for N outside 1..24.
-inline std::unique_ptr<TBitmap> GetTextureBitmap(int N)
-{
-    QImage tile = GetTextureImage(N);
-    if (tile.isNull())
-        return nullptr;
-    return std::make_unique<TBitmap>(std::move(tile));
-}
+std::unique_ptr<TBitmap> GetTextureBitmap(int N);
 
 } // namespace orvane

@@ -10,8 +10,8 @@
 // without a choice. After every choice OnColorSelect is called with the item
 // and the pop-up's Color.
 
-#include "render/ColorPalette.h"
 #include "platform/Types.h"
+#include "render/ColorPalette.h"
 
 #include <QImage>
 #include <QWidget>

@@ -11,8 +11,7 @@
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
-
-#include <QLocale>
+#include "platform/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,7 @@ namespace {
 // Expected numbers are written with '.'; the labels use the system's mark.
 std::string Localised(std::string text)
 {
-    const QString point = QLocale::system().decimalPoint();
-    const char mark = point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
-    std::replace(text.begin(), text.end(), '.', mark);
+    std::replace(text.begin(), text.end(), '.', SystemDecimalSeparator());
     return text;
 }
 

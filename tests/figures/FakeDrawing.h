@@ -11,9 +11,9 @@
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
-#include "render/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "platform/Stream.h"
+#include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
 #include <QImage>

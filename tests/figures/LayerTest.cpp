@@ -2,8 +2,8 @@
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 

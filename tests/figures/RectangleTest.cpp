@@ -9,9 +9,9 @@
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 

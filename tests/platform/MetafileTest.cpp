@@ -4,6 +4,7 @@
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/QtRegion.h"
 
 #include "MetafileTestSupport.h"
 

@@ -236,6 +236,29 @@ TEST(Utilities, AlphaNumOnlyAndNumbers)
     EXPECT_EQ(StrToFloatDefault("abc", 2.5), 2.5);
 }
 
+TEST(Utilities, FirstOccurrenceIsReplacedWhateverItsCase)
+{
+    const struct {
+        const char* text;
+        const char* old;
+        const char* with;
+        bool replaced;
+        const char* result;
+    } cases[] = {
+        {"Hello hello", "HELLO", "bye", true, "bye hello"},
+        {"Größe GRÖSSE", "größe", "Maß", true, "Maß GRÖSSE"},
+        {"Ärger", "ä", "A", true, "Arger"},
+        {"text", "none", "x", false, "text"},
+        {"text", "", "x", false, "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(ReplaceFirstIgnoringCase(text, c.old, c.with), c.replaced);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
 TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
 {
     EXPECT_EQ(ShiftStateToInt(ssCtrl), 2);

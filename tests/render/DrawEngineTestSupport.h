@@ -3,8 +3,8 @@
 // canvas (geometry, not pixels) with a page mapping of Scale pixels per
 // millimetre, Y flipped about Height.
 
-#include "render/DrawEngine.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
 #include <gtest/gtest.h>

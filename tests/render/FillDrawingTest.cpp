@@ -1,10 +1,10 @@
 #include "render/FillDrawing.h"
 
+#include "platform/Canvas.h"
+#include "platform/Region.h"
 #include "render/FillCodes.h"
 #include "render/Gradients.h"
 #include "render/Textures.h"
-#include "platform/Canvas.h"
-#include "platform/Region.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +51,16 @@ TEST(FillDrawing, EveryGradientStyleStretchedOverARectangle)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Style);
-        const QSize size = GradientSize(c.Style);
+        const TSize size = GradientSize(c.Style);
         // Twice the picture's size, so every picture pixel covers 2 x 2 pixels.
-        const int w = 2 * size.width(), h = 2 * size.height();
+        const int w = 2 * size.cx, h = 2 * size.cy;
         TBitmap target = whiteBitmap(w + 10, h + 10);
         FillRectWithGradient(target.Canvas(), {5, 5, 5 + w, 5 + h}, clBlack, clWhite, c.Style);
         EXPECT_EQ(target.Pixel(5, 5), grey(c.Level[0]));
         EXPECT_EQ(target.Pixel(4 + w, 5), grey(c.Level[1]));
         EXPECT_EQ(target.Pixel(5, 4 + h), grey(c.Level[2]));
         EXPECT_EQ(target.Pixel(4 + w, 4 + h), grey(c.Level[3]));
-        EXPECT_EQ(target.Pixel(5 + 2 * (size.width() / 2), 5 + 2 * (size.height() / 2)), grey(c.Level[4]));
+        EXPECT_EQ(target.Pixel(5 + 2 * (size.cx / 2), 5 + 2 * (size.cy / 2)), grey(c.Level[4]));
         // Nothing outside the rectangle.
         EXPECT_EQ(target.Pixel(4, 4), clWhite);
         EXPECT_EQ(target.Pixel(5 + w, 5 + h), clWhite);
@@ -170,15 +170,15 @@ TEST(FillDrawing, FillCodesDrawTheirKind)
         case Gradient: {
             // From the second colour (white when none) to Color.
             const int style = code == 22 ? sub : FillCodeToGradient(code);
-            const QSize size = GradientSize(style);
+            const TSize size = GradientSize(style);
             const TColorRamp ramp = MakeColorRamp(clWhite, clRed);
             // A corner pixel of the 64 x 64 area takes one of the picture's
             // pixels it covers (the stretch samples the nearest).
             auto fromCorner = [&](TColor pixel, bool far) {
-                const int kx = size.width() / 64 + 1, ky = size.height() / 64 + 1;
+                const int kx = size.cx / 64 + 1, ky = size.cy / 64 + 1;
                 for (int dy = 0; dy <= ky; ++dy)
                     for (int dx = 0; dx <= kx; ++dx) {
-                        const int sx = far ? size.width() - 1 - dx : dx, sy = far ? size.height() - 1 - dy : dy;
+                        const int sx = far ? size.cx - 1 - dx : dx, sy = far ? size.cy - 1 - dy : dy;
                         if (sx < 0 || sy < 0)
                             continue;
                         const TRampEntry& e = ramp[static_cast<size_t>(GradientIndex(style, sx, sy))];

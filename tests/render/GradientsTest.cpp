@@ -40,8 +40,9 @@ TEST(Gradients, CornerAndCentrePixelsOfEveryStyle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        QImage image;
-        MakeGradientImage(clBlack, clWhite, c.style, image);
+        TBitmap bitmap;
+        MakeGradientImage(clBlack, clWhite, c.style, bitmap);
+        const QImage& image = bitmap.Image();
         ASSERT_EQ(image.size(), QSize(c.width, c.height));
         EXPECT_EQ(image.format(), QImage::Format_BGR888);
         const int w = c.width - 1, h = c.height - 1;
@@ -62,8 +63,9 @@ TEST(Gradients, CornerAndCentrePixelsOfEveryStyle)
 
 TEST(Gradients, RadialCentreAndLinearRows)
 {
-    QImage image;
-    MakeGradientImage(clBlack, clWhite, 1, image);
+    TBitmap bitmap;
+    MakeGradientImage(clBlack, clWhite, 1, bitmap);
+    const QImage& image = bitmap.Image();
     int zeros = 0;
     for (int y = 0; y < 362; ++y)
         for (int x = 0; x < 362; ++x)
@@ -73,7 +75,7 @@ TEST(Gradients, RadialCentreAndLinearRows)
     EXPECT_EQ(image.pixel(181, 180), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
 
-    MakeGradientImage(clBlack, clWhite, 10, image);
+    MakeGradientImage(clBlack, clWhite, 10, bitmap);
     for (int y = 0; y < 256; ++y)
         ASSERT_EQ(image.pixel(0, y), qRgb(y, y, y));
 }
@@ -91,8 +93,9 @@ TEST(Gradients, RampDividesTowardsZeroAndEqualColoursArePlain)
     for (const TRampEntry& e : ramp)
         EXPECT_EQ(e.B, 50);
 
-    QImage image;
-    MakeGradientImage(RGB(1, 2, 3), RGB(1, 2, 3), 23, image);
+    TBitmap bitmap;
+    MakeGradientImage(RGB(1, 2, 3), RGB(1, 2, 3), 23, bitmap);
+    const QImage& image = bitmap.Image();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.pixel(x, y), qRgb(1, 2, 3));
@@ -107,24 +110,24 @@ TEST(Gradients, RampDividesTowardsZeroAndEqualColoursArePlain)
 TEST(Gradients, OtherStylesChangeNothingAndFormatsAreKept)
 {
     for (int style : {0, 24, 255, -1}) {
-        QImage image(7, 5, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        MakeGradientImage(clBlack, clWhite, style, image);
-        EXPECT_EQ(image.size(), QSize(7, 5));
-        EXPECT_EQ(image.pixel(3, 3), qRgb(255, 0, 0));
-        QImage none;
+        TBitmap bitmap(7, 5, pf32bit);
+        bitmap.Fill(clRed);
+        MakeGradientImage(clBlack, clWhite, style, bitmap);
+        EXPECT_EQ(bitmap.Image().size(), QSize(7, 5));
+        EXPECT_EQ(bitmap.Image().pixel(3, 3), qRgb(255, 0, 0));
+        TBitmap none;
         MakeGradientImage(clBlack, clWhite, style, none);
-        EXPECT_TRUE(none.isNull());
-        EXPECT_EQ(GradientSize(style), QSize(0, 0));
+        EXPECT_TRUE(none.Empty());
+        EXPECT_EQ(GradientSize(style), (TSize{0, 0}));
     }
-    QImage rgb32(3, 3, QImage::Format_RGB32);
+    TBitmap rgb32(3, 3, pf32bit);
     MakeGradientImage(clBlack, clWhite, 11, rgb32);
-    EXPECT_EQ(rgb32.format(), QImage::Format_RGB32);
-    EXPECT_EQ(rgb32.pixel(255, 0), qRgb(255, 255, 255));
-    QImage indexed(3, 3, QImage::Format_Indexed8);
+    EXPECT_EQ(rgb32.Image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(rgb32.Image().pixel(255, 0), qRgb(255, 255, 255));
+    TBitmap indexed(3, 3, pf8bit);
     MakeGradientImage(clBlack, clWhite, 11, indexed);
-    EXPECT_EQ(indexed.format(), QImage::Format_BGR888);
-    EXPECT_EQ(indexed.pixel(128, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(indexed.Image().format(), QImage::Format_BGR888);
+    EXPECT_EQ(indexed.Image().pixel(128, 0), qRgb(128, 128, 128));
 }
 
 TEST(Gradients, BitmapsAreMadeWhenMissingAndReusedWhenGiven)

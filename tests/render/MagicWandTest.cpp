@@ -39,7 +39,7 @@ TEST(MagicWand, UniformBitmapMarksEverythingAndHasNoOutline)
         QImage image = filled(40, 30, Qt::white, QImage::Format_RGB32).convertToFormat(f);
         for (const TPoint seed : {TPoint{0, 0}, TPoint{39, 29}, TPoint{20, 0}, TPoint{17, 11}}) {
             auto mask = emptyMask(40, 30);
-            MagicWand(image, seed.X, seed.Y, mask, 0.0, clWhite);
+            MagicWand(TBitmap(image), seed.X, seed.Y, mask, 0.0, clWhite);
             EXPECT_EQ(marked(mask), 40u * 30u);
             TPointArray outline{{1, 1}};
             bool closed = true;
@@ -65,7 +65,7 @@ TEST(MagicWand, ToleranceIsPerChannelAndScaledBy150)
     } cases[] = {{0.0, 1}, {1.0 / 3.0, 2}, {0.99, 2}, {1.0, 3}, {1.01, 4}, {1.03, 4}, {1.04, 5}, {2.0, 5}};
     for (const auto& c : cases) {
         auto mask = emptyMask(5, 3);
-        MagicWand(image, 0, 1, mask, c.tolerance, RGB(100, 100, 100));
+        MagicWand(TBitmap(image), 0, 1, mask, c.tolerance, RGB(100, 100, 100));
         EXPECT_EQ(marked(mask), c.columnsMarked * 3) << c.tolerance;
     }
 }
@@ -76,28 +76,28 @@ TEST(MagicWand, LonePixelAndSeedsOutsideTheBitmap)
     image.setPixel(2, 2, qRgb(255, 255, 255));
     // The seed is marked only through a neighbour: a lone pixel marks nothing.
     auto mask = emptyMask(5, 5);
-    MagicWand(image, 2, 2, mask, 0.0, clWhite);
+    MagicWand(TBitmap(image), 2, 2, mask, 0.0, clWhite);
     EXPECT_EQ(marked(mask), 0u);
     // A neighbour of the same colour marks both.
     image.setPixel(3, 2, qRgb(255, 255, 255));
-    MagicWand(image, 2, 2, mask, 0.0, clWhite);
+    MagicWand(TBitmap(image), 2, 2, mask, 0.0, clWhite);
     EXPECT_EQ(marked(mask), 2u);
     EXPECT_TRUE(mask[2][2] && mask[3][2]);
 
     for (const TPoint seed : {TPoint{-1, 0}, TPoint{5, 0}, TPoint{0, 5}, TPoint{0, -1}}) {
         auto m = emptyMask(5, 5);
-        MagicWand(image, seed.X, seed.Y, m, 1.0, clBlack);
+        MagicWand(TBitmap(image), seed.X, seed.Y, m, 1.0, clBlack);
         EXPECT_EQ(marked(m), 0u);
     }
     // A mask smaller than the bitmap limits the flood instead of overrunning it.
     tbool2darray small = emptyMask(3, 4);
     small[1].resize(2);
-    MagicWand(image, 0, 0, small, 0.0, clBlack);
+    MagicWand(TBitmap(image), 0, 0, small, 0.0, clBlack);
     EXPECT_EQ(marked(small), 6u); // 3 columns by the shortest column's 2 rows
     EXPECT_TRUE(small[0][0] && small[2][1]);
     tbool2darray none;
-    MagicWand(image, 0, 0, none, 1.0, clBlack);
-    MagicWand(QImage(), 0, 0, small, 1.0, clBlack);
+    MagicWand(TBitmap(image), 0, 0, none, 1.0, clBlack);
+    MagicWand(TBitmap(), 0, 0, small, 1.0, clBlack);
 }
 
 TEST(MagicWand, ReadsBitmapsOfEveryPixelFormat)
@@ -128,7 +128,7 @@ TEST(MagicWand, CombLargerThanTheOldFixedQueue)
                 image.setPixel(x, y, qRgb(0, 200, 0));
     }
     auto mask = emptyMask(w, h);
-    MagicWand(image, 0, 0, mask, 0.1, RGB(0, 200, 0));
+    MagicWand(TBitmap(image), 0, 0, mask, 0.1, RGB(0, 200, 0));
     const size_t teeth = (w + 1) / 2;
     EXPECT_EQ(marked(mask), static_cast<size_t>(w) + teeth * (h - 1));
     for (int x = 0; x < w; ++x)

@@ -36,16 +36,16 @@ double rowStep(const QImage& tile, int a, int b)
 
 TEST(Textures, StripHoldsTwentyFourTilesTopToBottom)
 {
-    const QImage& strip = TextureStrip();
+    const QImage& strip = TextureStrip().Image();
     ASSERT_EQ(strip.width(), 128);
     ASSERT_EQ(strip.height(), 128 * 24);
     EXPECT_EQ(strip.format(), QImage::Format_BGR888);
-    EXPECT_EQ(MakeTextureStrip(), strip); // drawn the same every time
+    EXPECT_EQ(MakeTextureStrip().Image(), strip); // drawn the same every time
 
-    EXPECT_EQ(GetTextureImage(1), strip.copy(0, 0, 128, 128));
-    EXPECT_EQ(GetTextureImage(24), strip.copy(0, 23 * 128, 128, 128));
+    EXPECT_EQ(GetTextureImage(1).Image(), strip.copy(0, 0, 128, 128));
+    EXPECT_EQ(GetTextureImage(24).Image(), strip.copy(0, 23 * 128, 128, 128));
     for (int n : {0, 25, 26, -1, 1000, INT32_MIN}) {
-        EXPECT_TRUE(GetTextureImage(n).isNull()) << n;
+        EXPECT_TRUE(GetTextureImage(n).Empty()) << n;
         EXPECT_EQ(GetTextureBitmap(n), nullptr) << n;
     }
     for (int n : {1, 13, 24}) {
@@ -75,7 +75,7 @@ TEST(Textures, TilesAreDistinctTexturedAndSeamless)
 {
     for (int n = 1; n <= 24; ++n) {
         SCOPED_TRACE(TextureNames[n - 1]);
-        const QImage tile = GetTextureImage(n);
+        const QImage tile = GetTextureImage(n).Image();
         ASSERT_EQ(tile.size(), QSize(128, 128));
         double sum = 0, squares = 0;
         for (int y = 0; y < 128; ++y)
@@ -97,7 +97,7 @@ TEST(Textures, TilesAreDistinctTexturedAndSeamless)
             most = std::max(most, rowStep(tile, y, y + 1));
         EXPECT_LE(rowStep(tile, 127, 0), most * 1.25);
         for (int m = 1; m < n; ++m)
-            EXPECT_NE(GetTextureImage(m), tile) << m;
+            EXPECT_NE(GetTextureImage(m).Image(), tile) << m;
     }
 }
 
@@ -147,5 +147,5 @@ TEST(Textures, WritesTheStripWhenAsked)
     const char* path = std::getenv("ORVANE_TEXTURES_BMP");
     if (!path || !*path)
         GTEST_SKIP() << "set ORVANE_TEXTURES_BMP to write the strip";
-    EXPECT_TRUE(TextureStrip().save(QString::fromLocal8Bit(path), "BMP"));
+    EXPECT_TRUE(TextureStrip().Image().save(QString::fromLocal8Bit(path), "BMP"));
 }
