@@ -40,7 +40,7 @@ const TPrimitiveMaker& PrimitiveMaker(uint8_t shapeKind)
     return shapeKind < primitiveMakers().size() ? primitiveMakers()[shapeKind] : none;
 }
 
-void TDrawingServices::DiscardFigure(std::unique_ptr<TFigure> figure)
+void TDrawingLists::DiscardFigure(std::unique_ptr<TFigure> figure)
 {
     figure.reset();
 }

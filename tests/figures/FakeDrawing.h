@@ -1,11 +1,11 @@
 #pragma once
 // A drawing for the figure tests: it keeps figures, layers and handles the
-// way the drawing component does, maps world millimetres to pixels of a
+// way the drawing document does, maps world millimetres to pixels of a
 // QImage (Scale pixels per millimetre, Y up from the image's bottom edge) and
-// records the events and selection operations it is asked for. FakeShell
-// answers the shell's input forms from a script.
+// records the events and selection operations it is asked for; the rest it
+// leaves to the null drawing. FakeShell answers the shell's input forms from
+// a script.
 
-#include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -14,6 +14,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/Stream.h"
 #include "render/DrawEngine.h"
+#include "tests/support/NullDrawing.h"
 #include "tests/support/PageMapping.h"
 
 #include <QImage>
@@ -27,7 +28,7 @@
 
 namespace orvane::test {
 
-class FakeDrawing : public TDrawingServices {
+class FakeDrawing : public TNullDrawing {
 public:
     static constexpr double Scale = 4.0;   // pixels per millimetre
     static constexpr int ImageWidth = 400;
@@ -146,24 +147,14 @@ public:
         return -1;
     }
     int ActiveLayer() const override { return activeLayer; }
-    int GetPenPatternCount() const override { return 0; }
-    TPattern* GetPenPattern(int) const override { return nullptr; }
-    int GetBrushPatternCount() const override { return 0; }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int) const override { return nullptr; }
     void ClearUndoList() override { log.push_back("ClearUndoList"); }
 
     // ---- defaults ----
     int DefaultPenWidth() const override { return defaultPenWidth; }
     TColor DefaultPenColor() const override { return defaultPenColor; }
     int DefaultPenStyle() const override { return defaultPenStyle; }
-    TColor DefaultBrushColor() const override { return 0xFFFFFF; }
-    int DefaultBrushStyle() const override { return 0; }
     int DefaultRowStyle() const override { return defaultRowStyle; }
-    int DefaultArcStyle() const override { return 0; }
-    bool DefaultPLineClosed() const override { return false; }
-    double DefaultTextHeight() const override { return 5; }
     const TFont& Font() const override { return font; }
-    std::string DefaultPictureFolder() const override { return {}; }
     TVertZero VerticalZero() const override { return verticalZero; }
     THorzZero HorizontalZero() const override { return horizontalZero; }
     double WorkWidth() const override { return workWidth; }
@@ -174,9 +165,6 @@ public:
     TRulerSystem RulerSystem() const override { return rulerSystem; }
     bool NativeFill() const override { return nativeFill; }
     std::string TextureFolder() const override { return textureFolder; }
-    bool MirrorStraight() const override { return false; }
-    uint8_t LastShiftState() const override { return 0; }
-    std::string UserFigureName() const override { return {}; }
 
     TQVDrawEngine& Engine() override { return engine; }
 
@@ -185,8 +173,6 @@ public:
     void FireLayerInitData(TLayer*) override { log.push_back("LayerInitData"); }
     void FireLayerSaveData(TLayer*, TMemoryStream&) override { log.push_back("LayerSaveData"); }
     void FireLayerLoadData(TLayer*, TMemoryStream&) override { log.push_back("LayerLoadData"); }
-    bool DrawUserFigureEvent(const std::string&, TCanvas*, int, THandle) override { return false; }
-    bool PointInUserFigureEvent(const std::string&, THandle, bool&, double, double) override { return false; }
 
     // ---- selection operations ----
     void MoveSelection(double, double) override { log.push_back("MoveSelection"); }
@@ -201,7 +187,6 @@ public:
     {
         log.push_back("CalibrateLayerScale");
     }
-    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
 
     QImage image;
     TQtCanvas canvas;
