@@ -2,7 +2,7 @@
 // creation protocol, drawing through the engine's renderers, hit regions,
 // handles, transforms, the popup, the record and damaged records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/DimLine.h"
 #include "figures/FigureRecord.h"
@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Strings.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

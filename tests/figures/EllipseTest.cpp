@@ -2,7 +2,7 @@
 // handles and their drags, transforms, hit tests, extents, splitting and
 // intersections, records (golden bytes, older tags, hostile values).
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"

@@ -1,6 +1,6 @@
 // The figure base: point access, transforms, extents, styles and names.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/Line.h"

@@ -2,7 +2,7 @@
 // figure, the hatch, gradient, texture and picture fills, the lazy rebuild,
 // inside objects, and hostile fill fields and picture names.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/Ellipse.h"

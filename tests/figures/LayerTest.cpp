@@ -1,4 +1,4 @@
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"

@@ -2,7 +2,7 @@
 // its own frame (with and without kept proportions), hit tests, extents,
 // intersections, copies and records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"

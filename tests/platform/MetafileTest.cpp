@@ -6,7 +6,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/QtRegion.h"
 
-#include "MetafileTestSupport.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <gtest/gtest.h>
 

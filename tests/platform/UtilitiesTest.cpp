@@ -7,6 +7,7 @@
 #include "platform/ShiftState.h"
 #include "platform/Stream.h"
 #include "platform/Strings.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <fstream>
 
 using namespace orvane;
+using orvane::test::TScriptedDialogs;
 
 namespace {
 

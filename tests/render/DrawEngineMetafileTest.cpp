@@ -9,7 +9,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QtCanvas.h"
-#include "tests/platform/MetafileTestSupport.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <QImage>
 
