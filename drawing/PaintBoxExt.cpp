@@ -78,7 +78,8 @@ void TPaintBoxExt::mousePressEvent(QMouseEvent* event)
         clicked_ = true;
     const TPoint p = pixelOf(event->position());
     if (OnMouseDown)
-        Guarded([&] { OnMouseDown(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.X, p.Y); });
+        Guarded(
+            [&] { OnMouseDown(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.X, p.Y); });
 }
 
 void TPaintBoxExt::mouseReleaseEvent(QMouseEvent* event)
@@ -95,7 +96,8 @@ void TPaintBoxExt::mouseReleaseEvent(QMouseEvent* event)
             Guarded([&] { OnClick(this); });
     }
     if (OnMouseUp)
-        Guarded([&] { OnMouseUp(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.X, p.Y); });
+        Guarded(
+            [&] { OnMouseUp(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.X, p.Y); });
 }
 
 void TPaintBoxExt::mouseDoubleClickEvent(QMouseEvent* event)
@@ -139,7 +141,8 @@ void TPaintBoxExt::wheelEvent(QWheelEvent* event)
     if (OnMouseWheel) {
         const TPoint p = pixelOf(event->position());
         Guarded([&] {
-            OnMouseWheel(this, ShiftStateOf(event->modifiers(), event->buttons()), event->angleDelta().y(), p, handled);
+            OnMouseWheel(this, ShiftStateOf(event->modifiers(), event->buttons()), event->angleDelta().y(), p,
+                         handled);
         });
     }
     event->setAccepted(handled);

@@ -22,8 +22,17 @@ namespace {
 
 // Long and short side (mm) of the page layouts plA0 .. plLetter.
 constexpr std::array<std::array<double, 2>, plCustom> kPageSizes = {{
-    {1189, 841}, {841, 594}, {594, 420}, {420, 297}, {297, 210}, {210, 148}, {148, 105},
-    {353, 250}, {250, 176}, {431, 279}, {279, 215},
+    {1189, 841},
+    {841, 594},
+    {594, 420},
+    {420, 297},
+    {297, 210},
+    {210, 148},
+    {148, 105},
+    {353, 250},
+    {250, 176},
+    {431, 279},
+    {279, 215},
 }};
 
 } // namespace
@@ -31,8 +40,7 @@ constexpr std::array<std::array<double, 2>, plCustom> kPageSizes = {{
 // ---- construction -------------------------------------------------------------
 
 TQVDrawBox::TQVDrawBox(QWidget* parent)
-    : TQVPanel(parent),
-      engine_(std::make_unique<TQVDrawEngine>()),
+    : TQVPanel(parent), engine_(std::make_unique<TQVDrawEngine>()),
       surfaceBitmap_(std::make_unique<TBitmap>(1, 1, pf32bit)),
       cleanBitmap_(std::make_unique<TBitmap>(1, 1, pf32bit))
 {
@@ -40,9 +48,8 @@ TQVDrawBox::TQVDrawBox(QWidget* parent)
     surface_->setGeometry(ScrollBox()->rect());
     surface_->show();
     surface_->OnPaint = [this](TPaintBoxExt*, QPainter& painter) { surfacePaint(painter); };
-    surface_->OnMouseWheel = [this](QObject* sender, TShiftState shift, int delta, TPoint pos, bool& handled) {
-        SurfaceWheel(sender, shift, delta, pos, handled);
-    };
+    surface_->OnMouseWheel = [this](QObject* sender, TShiftState shift, int delta, TPoint pos,
+                                    bool& handled) { SurfaceWheel(sender, shift, delta, pos, handled); };
     ScrollBox()->OnResize = [this] { SurfaceResized(); };
 
     DetailLeft = SurfaceWidth() - detailWidth_ - 20;
@@ -321,7 +328,8 @@ void TQVDrawBox::SetPageLayout(TPageLayout value)
 void TQVDrawBox::SetPageOrient(TPageOrient value)
 {
     pageOrient_ = value;
-    if ((value == poPortrait && workWidth_ > workHeight_) || (value == poLandscape && workWidth_ < workHeight_))
+    if ((value == poPortrait && workWidth_ > workHeight_)
+        || (value == poLandscape && workWidth_ < workHeight_))
         std::swap(workWidth_, workHeight_);
     UpdateLayout();
     Repaint();

@@ -18,9 +18,9 @@
 
 #include "drawing/QVPanel.h"
 #include "drawing/ViewTypes.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Region.h"
+#include "render/DrawEngine.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +37,6 @@ class TCanvas;
 class TFigure;
 class TModPoint;
 class TPaintBoxExt;
-
 
 // A guide line: Orientation 1 is horizontal (a line of constant Y), 0
 // vertical; Position is the world coordinate in millimetres.
@@ -75,9 +74,11 @@ public:
     using TSurfaceStartDragEvent = std::function<void(QObject* sender, QObject*& dragObject)>;
     using TCustomGuideTraceEvent =
         std::function<void(QObject* sender, int x, int y, double dx, double dy, TCanvas& canvas)>;
-    using TCustomGuideTraceVBEvent = std::function<void(QObject* sender, int x, int y, double dx, double dy, int dc)>;
-    using TScrollValuesEvent = std::function<void(QObject* sender, int horzMax, int vertMax, int horzPos, int vertPos,
-                                                  int horzPage, int vertPage, int smallChange, int largeChange)>;
+    using TCustomGuideTraceVBEvent =
+        std::function<void(QObject* sender, int x, int y, double dx, double dy, int dc)>;
+    using TScrollValuesEvent =
+        std::function<void(QObject* sender, int horzMax, int vertMax, int horzPos, int vertPos, int horzPage,
+                           int vertPage, int smallChange, int largeChange)>;
     using TCursorChangeEvent = std::function<void(QObject* sender, TCursor cursor)>;
 
     // The thickness of the rulers and of the scroll bars, in pixels.
@@ -89,10 +90,21 @@ public:
     static constexpr int32_t NoGuideDrag = -5000;
     // The notifiers of the view, by property.
     enum : int32_t {
-        GridsNotifier = 134, GridTypeNotifier = 186, CenterGuideNotifier = 181, GuidesVisibleNotifier = 136,
-        SnapToGridsNotifier = 137, SnapToGuidesNotifier = 138, SnapToNearPointNotifier = 139,
-        GridColorNotifier = 140, GuideColorNotifier = 141, BackGroundNotifier = 149, PageColorNotifier = 170,
-        GuideTraceNotifier = 142, PageLayoutNotifier = 147, PageOrientNotifier = 148, RulerSystemNotifier = 143
+        GridsNotifier = 134,
+        GridTypeNotifier = 186,
+        CenterGuideNotifier = 181,
+        GuidesVisibleNotifier = 136,
+        SnapToGridsNotifier = 137,
+        SnapToGuidesNotifier = 138,
+        SnapToNearPointNotifier = 139,
+        GridColorNotifier = 140,
+        GuideColorNotifier = 141,
+        BackGroundNotifier = 149,
+        PageColorNotifier = 170,
+        GuideTraceNotifier = 142,
+        PageLayoutNotifier = 147,
+        PageOrientNotifier = 148,
+        RulerSystemNotifier = 143
     };
 
     explicit TQVDrawBox(QWidget* parent = nullptr);
@@ -310,7 +322,8 @@ public:
     virtual void SnapCursorPoint(double& x, double& y);
     virtual void SnapPoint(double& x, double& y);
     // Surface hooks, world coordinates; nothing here.
-    virtual void SurfaceMouseDown(QObject* sender, TMouseButton button, TShiftState shift, double x, double y);
+    virtual void SurfaceMouseDown(QObject* sender, TMouseButton button, TShiftState shift, double x,
+                                  double y);
     virtual void SurfaceMouseMove(QObject* sender, TShiftState shift, double x, double y);
     virtual void SurfaceMouseUp(QObject* sender, TMouseButton button, TShiftState shift, double x, double y);
     virtual void SurfaceDragDrop(QObject* sender, int sourceCode, double x, double y);
@@ -351,7 +364,8 @@ public:
     int32_t PageLeft = 35, PageTop = 35;
     int32_t PageWidthPx = 0, PageHeightPx = 0;
     // The scroll bar model (pixels).
-    int32_t HRange = 0, VRange = 0, HPos = 0, VPos = 0, HPage = 0, VPage = 0, HTrackLength = 0, VTrackLength = 0;
+    int32_t HRange = 0, VRange = 0, HPos = 0, VPos = 0, HPage = 0, VPage = 0, HTrackLength = 0,
+            VTrackLength = 0;
     // Hit regions of the last painting (0: none).
     HRGN VThumbRegion = 0, HThumbRegion = 0, VRulerRegion = 0, HRulerRegion = 0;
     // The document's RulerMode and MapScale.

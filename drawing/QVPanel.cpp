@@ -148,7 +148,8 @@ TForeignWindow* TQVPanel::Foreign() const
 
 // ---- notifiers ----------------------------------------------------------------
 
-TEventEngine* TQVPanel::AddPropertyEngine(int32_t id, int32_t intValue, const std::string& text, double floatValue)
+TEventEngine* TQVPanel::AddPropertyEngine(int32_t id, int32_t intValue, const std::string& text,
+                                          double floatValue)
 {
     engines_.push_back(std::make_unique<TEventEngine>(id, intValue, text, floatValue));
     return engines_.back().get();
@@ -367,8 +368,6 @@ void TQVPanel::focusInEvent(QFocusEvent* event)
     Guarded([&] { PanelEnter(); });
 }
 
-void TQVPanel::PanelWheel(TShiftState, int, TPoint, bool&)
-{
-}
+void TQVPanel::PanelWheel(TShiftState, int, TPoint, bool&) {}
 
 } // namespace orvane

@@ -6,8 +6,8 @@
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Round.h"
+#include "platform/Strings.h"
 
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -26,9 +26,9 @@ constexpr int kLabelPoints = 7;
 
 // What the ticks of one ruler level look like.
 struct TRulerScheme {
-    double spacing = 0; // pixels between ticks
-    int mid = 1;        // every mid-th tick is a mid tick
-    int major = 1;      // every major-th tick is a major tick
+    double spacing = 0;     // pixels between ticks
+    int mid = 1;            // every mid-th tick is a mid tick
+    int major = 1;          // every major-th tick is a major tick
     bool midLabels = false; // mid ticks are labelled too
     const char* unit = "";
     double multiplier = 1;
@@ -88,11 +88,11 @@ TRulerScheme rulerScheme(int level, TRulerSystem system, int32_t units, int32_t 
 
 std::string labelText(double value)
 {
-    QString text = QString::number(value, 'f', 1);
-    const QString point = QLocale::system().decimalPoint();
-    if (!point.isEmpty() && point != QLatin1String("."))
-        text.replace(QLatin1Char('.'), point);
-    return text.toStdString();
+    std::string text = QString::number(value, 'f', 1).toStdString();
+    const char point = SystemDecimalSeparator();
+    if (point != '.')
+        std::replace(text.begin(), text.end(), '.', point);
+    return text;
 }
 
 // Tick I (counted from the zero outwards): its length, whether it carries a

@@ -119,7 +119,8 @@ TCanvas& TQVDrawBox::GetSurfaceCanvas()
         if (TCanvas* c = f->Canvas())
             return *c;
     if (!screen_)
-        screen_ = std::make_unique<TBitmap>(pictureSide(SurfaceWidth()), pictureSide(SurfaceHeight()), pf32bit);
+        screen_ =
+            std::make_unique<TBitmap>(pictureSide(SurfaceWidth()), pictureSide(SurfaceHeight()), pf32bit);
     return screen_->Canvas();
 }
 

@@ -17,7 +17,18 @@ class QObject;
 namespace orvane {
 
 enum TPageLayout : uint8_t {
-    plA0, plA1, plA2, plA3, plA4, plA5, plA6, plB4, plB5, plTabloid, plLetter, plCustom
+    plA0,
+    plA1,
+    plA2,
+    plA3,
+    plA4,
+    plA5,
+    plA6,
+    plB4,
+    plB5,
+    plTabloid,
+    plLetter,
+    plCustom
 };
 enum TPageOrient : uint8_t { poLandscape, poPortrait };
 enum TGridType : uint8_t { grtLine, grtPoint, grtCross };
@@ -46,14 +57,5 @@ constexpr TColor cl3DLight = static_cast<TColor>(0x80000016);
 
 // The shift state of a Qt input event.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
-
-// The scale a drawing's world-to-device conversions apply on top of the
-// view's zoom: lengths and coordinates are multiplied by Magnification and
-// the offsets (pixels) added to points.
-struct TViewScale {
-    double Magnification = 1.0;
-    double OffsetX = 0.0;
-    double OffsetY = 0.0;
-};
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 
 #include "drawing/Cursors.h"
 #include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QWheelEvent>
 
@@ -39,8 +40,9 @@ TEST_F(PageZoom, PageLayoutsAndOrientation)
         TPageLayout layout;
         double longSide, shortSide;
     } cases[] = {
-        {plA0, 1189, 841}, {plA1, 841, 594}, {plA2, 594, 420}, {plA3, 420, 297}, {plA4, 297, 210}, {plA5, 210, 148},
-        {plA6, 148, 105},  {plB4, 353, 250}, {plB5, 250, 176}, {plTabloid, 431, 279}, {plLetter, 279, 215},
+        {plA0, 1189, 841}, {plA1, 841, 594},      {plA2, 594, 420},     {plA3, 420, 297},
+        {plA4, 297, 210},  {plA5, 210, 148},      {plA6, 148, 105},     {plB4, 353, 250},
+        {plB5, 250, 176},  {plTabloid, 431, 279}, {plLetter, 279, 215},
     };
     for (const Case& c : cases) {
         v.SetPageOrient(poPortrait);
@@ -81,8 +83,9 @@ TEST_F(PageZoom, CustomLayoutKeepsTheSizeButNotifies)
     v.SetWorkHeight(77);
     v.Updated = false;
     std::vector<int32_t> heard;
-    v.AddPropertyListener(147, nullptr,
-                          [&](void*, int32_t, int32_t value, const std::string&, double, bool) { heard.push_back(value); });
+    v.AddPropertyListener(147, nullptr, [&](void*, int32_t, int32_t value, const std::string&, double, bool) {
+        heard.push_back(value);
+    });
     const int settings = v.Settings;
     v.SetPageLayout(plCustom);
     EXPECT_EQ(v.WorkWidth(), 123);
@@ -152,7 +155,8 @@ TEST_F(PageZoom, WheelZoomsByAFifthPerNotch)
     struct Case {
         int zoom, delta, expected;
     } cases[] = {
-        {2, -120, 1}, {1, -120, 1}, {1, 120, 2}, {100, 120, 120}, {100, -120, 80}, {100, 240, 140}, {3000, 120, 3000},
+        {2, -120, 1},    {1, -120, 1},    {1, 120, 2},       {100, 120, 120},
+        {100, -120, 80}, {100, 240, 140}, {3000, 120, 3000},
     };
     for (const Case& c : cases) {
         v.SetZoomScale(c.zoom);
@@ -363,7 +367,7 @@ TEST_F(PageZoom, ToolModeSplitsUserFiguresAndSetsTheCursor)
     EXPECT_EQ(v.UserFigureName, "Bar");
     EXPECT_EQ(v.ToolIdx, 3);
 
-    const TCursor expected[] = {crDefault, crZoom, crCross, crCross, crCross, crCross,
+    const TCursor expected[] = {crDefault, crZoom, crCross,  crCross,  crCross,  crCross,
                                 crCross,   crZoom, crLocate, crDelete, crUpArrow};
     cursors.clear();
     for (uint8_t kind = 0; kind <= 10; ++kind)

@@ -5,6 +5,7 @@
 #include "drawing/QVPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Handles.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -27,7 +28,9 @@ struct Heard {
 
 TPropertyCallback recorder(std::vector<Heard>& log)
 {
-    return [&log](void*, int32_t id, int32_t value, const std::string&, double, bool) { log.push_back({id, value}); };
+    return [&log](void*, int32_t id, int32_t value, const std::string&, double, bool) {
+        log.push_back({id, value});
+    };
 }
 
 TEST(QVPanel, FreshPanelHoldsRulerNotifierAndDefaults)
@@ -103,8 +106,8 @@ TEST(QVPanel, SettersCallTheirHooks)
     EXPECT_EQ(panel.VerticalZero(), vzBottom);
     EXPECT_EQ(panel.HorizontalZero(), hzRight);
     EXPECT_EQ(panel.RulerDetail(), 4);
-    const std::vector<std::string> expected = {"Refresh", "Zero", "Refresh", "Zero", "Refresh", "Settings",
-                                               "Refresh"};
+    const std::vector<std::string> expected = {"Refresh", "Zero",     "Refresh", "Zero",
+                                               "Refresh", "Settings", "Refresh"};
     EXPECT_EQ(panel.calls, expected);
 }
 
@@ -210,7 +213,9 @@ TEST(QVPanel, KeyHookComesBeforeShortcutsAndKeyEvents)
     QObject::connect(b, &QShortcut::activated, [&] { ++shortcutB; });
     std::vector<uint16_t> keyDowns, keyUps;
     panel->OnKeyDown = [&](QObject*, uint16_t& key, TShiftState) { keyDowns.push_back(key); };
-    panel->OnKeyUp = [&](QObject*, uint16_t& key, TShiftState shift) { keyUps.push_back(key + (shift & ssCtrl ? 1000 : 0)); };
+    panel->OnKeyUp = [&](QObject*, uint16_t& key, TShiftState shift) {
+        keyUps.push_back(key + (shift & ssCtrl ? 1000 : 0));
+    };
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -248,10 +253,12 @@ TEST(PaintBoxExt, MouseEventsInTheClassLibrarysOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     std::string log;
     box.OnMouseDown = [&](QObject*, TMouseButton b, TShiftState s, int x, int y) {
-        log += "down" + std::to_string(b) + (s & ssDouble ? "d" : "") + "@" + std::to_string(x) + "," +
-               std::to_string(y) + " ";
+        log += "down" + std::to_string(b) + (s & ssDouble ? "d" : "") + "@" + std::to_string(x) + ","
+               + std::to_string(y) + " ";
     };
-    box.OnMouseUp = [&](QObject*, TMouseButton b, TShiftState, int, int) { log += "up" + std::to_string(b) + " "; };
+    box.OnMouseUp = [&](QObject*, TMouseButton b, TShiftState, int, int) {
+        log += "up" + std::to_string(b) + " ";
+    };
     box.OnClick = [&](QObject*) { log += "click "; };
     box.OnDblClick = [&](QObject*) { log += "dbl "; };
     box.OnMiddleDblClick = [&](QObject*) { log += "middbl "; };
@@ -292,8 +299,8 @@ TEST(PaintBoxExt, LeaveAndWheelReachTheirEvents)
         where = p;
         handled = handle;
     };
-    QWheelEvent down(QPointF(12, 13), box->mapToGlobal(QPointF(12, 13)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(12, 13), box->mapToGlobal(QPointF(12, 13)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(box, &down);
     EXPECT_EQ(delta, -120);
     EXPECT_EQ(where, Point(12, 13));
@@ -315,8 +322,8 @@ TEST(PaintBoxExt, AnExceptionInAHandlerStopsThere)
     box.OnMouseDown = [](QObject*, TMouseButton, TShiftState, int, int) { throw std::runtime_error("boom"); };
     int ups = 0;
     box.OnMouseUp = [&](QObject*, TMouseButton, TShiftState, int, int) { ++ups; };
-    auto dialogs = std::make_unique<TScriptedDialogs>();
-    TScriptedDialogs* script = dialogs.get();
+    auto dialogs = std::make_unique<test::TScriptedDialogs>();
+    test::TScriptedDialogs* script = dialogs.get();
     script->AnswerMessage(IDOK);
     TDialogsOverride guard(std::move(dialogs));
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, 5));

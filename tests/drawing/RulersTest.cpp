@@ -4,8 +4,7 @@
 #include "ViewFixture.h"
 
 #include "platform/RecordingCanvas.h"
-
-#include <QLocale>
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <string>
@@ -15,7 +14,7 @@ namespace orvane::test {
 namespace {
 
 struct Tick {
-    int at;     // x of a horizontal-ruler tick, y of a vertical-ruler tick
+    int at; // x of a horizontal-ruler tick, y of a vertical-ruler tick
     int length;
 };
 
@@ -58,10 +57,7 @@ RulerCalls paintRulers(TQVDrawBox& view)
 std::string decimal(const char* text)
 {
     std::string s = text;
-    const std::string point = QLocale::system().decimalPoint().toStdString();
-    const size_t dot = s.find('.');
-    if (dot != std::string::npos)
-        s.replace(dot, 1, point);
+    std::replace(s.begin(), s.end(), '.', SystemDecimalSeparator());
     return s;
 }
 
@@ -258,8 +254,9 @@ TEST_F(Rulers, RulerSystemConvertsTheGridStepBothWays)
 {
     auto& v = Make();
     std::vector<int32_t> heard;
-    v.AddPropertyListener(143, nullptr,
-                          [&](void*, int32_t, int32_t value, const std::string&, double, bool) { heard.push_back(value); });
+    v.AddPropertyListener(143, nullptr, [&](void*, int32_t, int32_t value, const std::string&, double, bool) {
+        heard.push_back(value);
+    });
     v.SetGridStep(5);
     v.SetRulerSystem(rsWhitworth);
     EXPECT_DOUBLE_EQ(v.GridStep(), 4);
@@ -308,9 +305,9 @@ TEST_F(Rulers, ThumbsFollowTheScrollModel)
     EXPECT_FALSE(v.PointInVScroll(699, 324));
 
     const TColor face = ColorToRGB(clBtnFace);
-    EXPECT_EQ(ScreenPixel(0, 485), clGray);       // track outline
-    EXPECT_EQ(ScreenPixel(50, 492), face);        // track
-    EXPECT_EQ(ScreenPixel(300, 492), face);       // thumb
+    EXPECT_EQ(ScreenPixel(0, 485), clGray);                  // track outline
+    EXPECT_EQ(ScreenPixel(50, 492), face);                   // track
+    EXPECT_EQ(ScreenPixel(300, 492), face);                  // thumb
     EXPECT_EQ(ScreenPixel(140, 485), ColorToRGB(cl3DLight)); // raised edge
     EXPECT_EQ(ScreenPixel(513, 499), ColorToRGB(cl3DDkShadow));
     EXPECT_EQ(ScreenPixel(685, 485), clGray); // corner square

@@ -162,8 +162,8 @@ TEST_F(SurfacePaint, RebuildStepsInOrder)
     v.SetBackGround(kBack);
     v.RefreshSurface();
     EXPECT_EQ(v.steps, (std::vector<std::string>{"content", "marks", "painted"}));
-    EXPECT_EQ(v.cornerAtContent, kBack);                // no rulers yet
-    EXPECT_EQ(v.CleanBitmap().Pixel(5, 5), clSilver);   // the clean copy has them
+    EXPECT_EQ(v.cornerAtContent, kBack);                 // no rulers yet
+    EXPECT_EQ(v.CleanBitmap().Pixel(5, 5), clSilver);    // the clean copy has them
     EXPECT_EQ(v.CleanBitmap().Pixel(305, 200), clWhite); // but not the marks
     EXPECT_EQ(v.Screen()->Pixel(305, 200), clRed);
 }
@@ -200,7 +200,7 @@ TEST_F(SurfacePaint, ClipsOfTheDrawingAreaAndTheSurface)
 
     v.ClipToSurface(&canvas);
     EXPECT_TRUE(PtInRegion(v.ClipRegion, 10, 100));
-    EXPECT_FALSE(PtInRegion(v.ClipRegion, 10, 10)); // corner box
+    EXPECT_FALSE(PtInRegion(v.ClipRegion, 10, 10));   // corner box
     EXPECT_FALSE(PtInRegion(v.ClipRegion, 690, 100)); // vertical bar
 
     v.ClipToDetailWindow(&canvas);

@@ -15,9 +15,9 @@ TEST_F(ViewProperties, NotifiersInCreationOrderWithInitialValues)
 {
     auto& v = Make();
     const std::pair<int32_t, int32_t> expected[] = {
-        {135, 1},        {134, 1},        {186, 0},       {181, 0},        {136, 1}, {137, 0},
-        {138, 0},        {139, 0},        {140, clSilver}, {141, clGreen}, {149, clWhite},
-        {170, clWhite},  {142, 0},        {147, plCustom}, {148, poPortrait}, {143, rsMetric},
+        {135, 1}, {134, 1},        {186, 0},          {181, 0},        {136, 1},       {137, 0},
+        {138, 0}, {139, 0},        {140, clSilver},   {141, clGreen},  {149, clWhite}, {170, clWhite},
+        {142, 0}, {147, plCustom}, {148, poPortrait}, {143, rsMetric},
     };
     ASSERT_EQ(v.PropertyEngineCount(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -25,7 +25,8 @@ TEST_F(ViewProperties, NotifiersInCreationOrderWithInitialValues)
         EXPECT_EQ(v.PropertyEngineAt(i)->IntValue(), expected[i].second) << i;
         EXPECT_TRUE(v.PropertyEngineAt(i)->Enabled());
     }
-    EXPECT_EQ(v.AddPropertyListener(12345, nullptr, [](void*, int32_t, int32_t, const std::string&, double, bool) {}),
+    EXPECT_EQ(v.AddPropertyListener(12345, nullptr,
+                                    [](void*, int32_t, int32_t, const std::string&, double, bool) {}),
               nullptr);
 }
 
@@ -65,7 +66,7 @@ TEST_F(ViewProperties, SettersStoreRepaintNotifyAndMarkTheChange)
         int32_t notifier; // 0: none
         int32_t value;
         bool repaints;
-        bool marks; // sets Updated and calls SettingsChanged
+        bool marks;     // sets Updated and calls SettingsChanged
         bool refreshes; // calls the virtual Refresh
     };
     const Case cases[] = {
@@ -96,8 +97,10 @@ TEST_F(ViewProperties, SettersStoreRepaintNotifyAndMarkTheChange)
         const int rebuilds = v.Rebuilds, settings = v.Settings, refreshes = v.Refreshes;
         std::vector<int32_t> heard;
         if (c.notifier)
-            v.AddPropertyListener(c.notifier, nullptr, [&](void*, int32_t, int32_t value, const std::string&, double,
-                                                           bool) { heard.push_back(value); });
+            v.AddPropertyListener(c.notifier, nullptr,
+                                  [&](void*, int32_t, int32_t value, const std::string&, double, bool) {
+                                      heard.push_back(value);
+                                  });
         c.set(v);
         EXPECT_EQ(v.Rebuilds - rebuilds, c.repaints ? 1 : 0) << c.name;
         EXPECT_EQ(v.Updated, c.marks) << c.name;
