@@ -677,14 +677,22 @@ void TBMPObject::MagicWandOutline(TDoublePointArr& points, bool& closed, double 
     tbool2darray mask(size_t(width) + 5, std::vector<bool>(size_t(height) + 5, false));
     MagicWand(*work, sx, sy, mask, tolerance, work->Pixel(sx, sy));
     stretched.reset();
-    TPointArray outline;
-    TraceMaskOutline(mask, outline, closed);
+    // The outline is traced one pixel in from the mask's border, where no
+    // pixel counts as an edge: an area that reaches the picture's top or left
+    // side is framed there too.
+    tbool2darray framed(mask.size() + 2, std::vector<bool>(size_t(height) + 7, false));
+    for (size_t x = 0; x < mask.size(); ++x)
+        for (size_t y = 0; y < mask[x].size(); ++y)
+            framed[x + 1][y + 1] = mask[x][y];
     mask = {};
+    TPointArray outline;
+    TraceMaskOutline(framed, outline, closed);
+    framed = {};
 
     points.reserve(outline.size());
     for (const TPoint& p : outline) {
-        double px = p.X * scaleX + double(left);
-        double py = p.Y * scaleY + double(top);
+        double px = (p.X - 1) * scaleX + double(left);
+        double py = (p.Y - 1) * scaleY + double(top);
         double pz = 0;
         engine.DeConvertPoint(px, py, pz);
         points.push_back(DoublePoint(px, py));
