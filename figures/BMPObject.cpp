@@ -42,10 +42,13 @@ TMetafileFigureMaker& metafileMaker()
 // A region of its own with the same pixels (0 for none).
 HRGN copyRegion(HRGN region)
 {
-    if (!region || !RegionFromHandle(region))
+    if (!region)
         return 0;
     HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, region, region, RGN_COPY);
+    if (CombineRgn(copy, region, region, RGN_COPY) == RGN_ERROR) {
+        DeleteRgn(copy);
+        return 0;
+    }
     return copy;
 }
 
