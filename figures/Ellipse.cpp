@@ -6,11 +6,11 @@
 #include "figures/Polyline.h"
 #include "figures/ShapeDraw.h"
 #include "geometry/Bezier.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <cmath>
 #include <cstring>

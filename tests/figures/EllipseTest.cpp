@@ -2,16 +2,16 @@
 // handles and their drags, transforms, hit tests, extents, splitting and
 // intersections, records (golden bytes, older tags, hostile values).
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 
