@@ -8,7 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "figures/BMPObject.h"
 #include "platform/Bitmap.h"
-#include "tests/figures/FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "tests/support/PageMapping.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "figures/PropertyValues.h"
 #include "figures/ShapeDraw.h"
 #include "geometry/Bezier.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"

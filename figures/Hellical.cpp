@@ -1,7 +1,7 @@
 #include "figures/Hellical.h"
 
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/Intersections.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // drawing (clipped too), flips and the mirror, the clip figure and what
 // EditTarget routes, skewed corners, the magic wand, copies and records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/BMPObject.h"
 #include "figures/FigureRecord.h"
@@ -14,6 +14,7 @@
 #include "geometry/TaggedStream.h"
 #include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "platform/PictureResolution.h"
 
 #include <QImage>

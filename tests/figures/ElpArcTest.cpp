@@ -3,7 +3,7 @@
 // the knife (its own and the ellipse's), curves, offset copies, copies and
 // records; and the start and end points that arcs answer.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Ellipse.h"
 #include "figures/ElpArc.h"

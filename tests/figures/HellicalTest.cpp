@@ -2,12 +2,12 @@
 // extent, handle drags, copies and the base-only record, and the operations
 // it takes no part in.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Hellical.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
