@@ -224,8 +224,11 @@ std::string TQtDialogs::OpenPicture(const std::string& title, const std::string&
     QStringList patterns;
     for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    if (!patterns.contains(QStringLiteral("*.bmp")))
-        patterns << QStringLiteral("*.bmp");
+    // BMP files have our own reader; metafiles become metafile figures.
+    for (const QString& own : {QStringLiteral("*.bmp"), QStringLiteral("*.wmf"), QStringLiteral("*.emf")}) {
+        if (!patterns.contains(own))
+            patterns << own;
+    }
     const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
     return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), filter).toStdString();
 }
