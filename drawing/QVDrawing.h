@@ -294,6 +294,8 @@ public:
     // Puts a figure that TakeOutFigure took out back at Index (clamped);
     // clears Deleted.
     bool PutBackFigure(TFigure* figure, int index);
+    // Moves a listed figure to z-index Index (clamped); false when it is not listed.
+    bool MoveFigureTo(TFigure* figure, int index);
     // A figure the document keeps while it is out of the list.
     bool IsHeldFigure(const TFigure* figure) const { return held_.count(const_cast<TFigure*>(figure)) != 0; }
     size_t HeldFigureCount() const { return held_.size(); }

@@ -79,6 +79,18 @@ bool TQVDrawing::PutBackFigure(TFigure* figure, int index)
     return true;
 }
 
+bool TQVDrawing::MoveFigureTo(TFigure* figure, int index)
+{
+    const int from = findFigure(figure);
+    if (from < 0)
+        return false;
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(from)]);
+    figures_.erase(figures_.begin() + from);
+    index = std::clamp(index, 0, FigureCount());
+    figures_.insert(figures_.begin() + index, std::move(owned));
+    return true;
+}
+
 void TQVDrawing::InvalidateFigureRegions()
 {
     for (auto& figure : figures_)

@@ -225,21 +225,6 @@ const TUndoAction* TQVDrawing::UndoStep(int n) const
 
 // ---- undo and redo ------------------------------------------------------------------------------
 
-namespace {
-
-// Moves a listed figure to index To (clamped).
-void moveTo(TOwnedFigureList& figures, TFigure* figure, int to)
-{
-    auto it = std::find_if(figures.begin(), figures.end(), [&](const auto& f) { return f.get() == figure; });
-    if (it == figures.end())
-        return;
-    std::unique_ptr<TFigure> owned = std::move(*it);
-    figures.erase(it);
-    to = std::clamp(to, 0, int(figures.size()));
-    figures.insert(figures.begin() + to, std::move(owned));
-}
-
-} // namespace
 
 void TQVDrawing::undoStep(TUndoAction& step)
 {
@@ -273,7 +258,7 @@ void TQVDrawing::undoStep(TUndoAction& step)
         const size_t count = std::min(step.Items.size(), step.Old.size());
         for (size_t i = 0; i < count; ++i) {
             const size_t j = step.Direction == 1 ? count - 1 - i : i;
-            moveTo(figures_, step.Items[j], indexOf(step.Old[j]));
+            MoveFigureTo(step.Items[j], indexOf(step.Old[j]));
         }
         break;
     }
@@ -341,7 +326,7 @@ void TQVDrawing::redoStep(TUndoAction& step)
     case ukReorder: {
         const size_t count = std::min(step.Items.size(), step.New.size());
         for (size_t i = 0; i < count; ++i)
-            moveTo(figures_, step.Items[i], indexOf(step.New[i]));
+            MoveFigureTo(step.Items[i], indexOf(step.New[i]));
         break;
     }
     case ukClip: {
