@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orvane {
@@ -487,8 +488,7 @@ private:
     // ---- undo internals (QVDrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);
     void redoStep(TUndoAction& step);
-    // Drops Figure from every step (and the one being freed), removing steps
-    // left empty.
+    // Drops Figure from every step of the list, removing steps left empty.
     void purgeFromSteps(TFigure* figure);
     void removeStepAt(size_t index);
     // The figures a figure owns that die with it (a bitmap's clip figure).
@@ -500,6 +500,8 @@ private:
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
+    void deselectAll(int layerIndex, bool repaint);
+    void drawSelectionPoints(const TFigureList& selected);
     void fillClassCounts(const TFigure* figure);
 
     TOwnedFigureList figures_;
@@ -514,8 +516,10 @@ private:
     size_t modPointCount_ = 0;
     std::deque<std::unique_ptr<TUndoAction>> undoList_;
     int undoIndex_ = 0;
-    // Steps out of the list that are being freed; purgeFromSteps cleans them too.
-    std::vector<TUndoAction*> freeing_;
+    // While steps out of the list are freed: the figures freed meanwhile.
+    struct TFreeBatch;
+    int freeBatchDepth_ = 0;
+    std::unordered_set<TFigure*> batchFreed_;
     std::vector<std::unique_ptr<TPattern>> penPatterns_;
     std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
     TFigureList faces_;

@@ -124,6 +124,15 @@ void TQVDrawing::DrawSelectedFigures()
 
 void TQVDrawing::DrawSelectionPoints()
 {
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    drawSelectionPoints(selected);
+}
+
+void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
+{
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
     TCanvas& canvas = SurfaceBitmap().Canvas();
@@ -131,10 +140,9 @@ void TQVDrawing::DrawSelectionPoints()
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (size_t i = 0; i < figures_.size(); ++i) {
-            TFigure* figure = figures_[i].get();
+        for (TFigure* figure : selected) {
             const uint8_t mode = modes.Of(figure);
-            if (!figure->Selected || mode == lmHidden)
+            if (mode == lmHidden)
                 continue;
             figure->DetailMode = true;
             figure->DrawHandles(engine, mode == lmGrayed);
@@ -144,10 +152,9 @@ void TQVDrawing::DrawSelectionPoints()
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (size_t i = 0; i < figures_.size(); ++i) {
-        TFigure* figure = figures_[i].get();
+    for (TFigure* figure : selected) {
         const uint8_t mode = modes.Of(figure);
-        if (!figure->Selected || mode == lmHidden)
+        if (mode == lmHidden)
             continue;
         figure->DrawHandles(engine, mode == lmGrayed);
     }

@@ -118,8 +118,9 @@ bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
         SelectionChanged();
         return true;
     }
+    // The selection is painted once, with the new figure.
     if (!toggle && SelectionActive())
-        DeselectAll(layerIndex);
+        deselectAll(layerIndex, false);
     figure->RotationHandles = false;
     figure->Select();
     if (OnFigureSelect)
@@ -208,6 +209,11 @@ void TQVDrawing::SelectAll(int layerIndex)
 
 void TQVDrawing::DeselectAll(int layerIndex)
 {
+    deselectAll(layerIndex, true);
+}
+
+void TQVDrawing::deselectAll(int layerIndex, bool repaint)
+{
     ResetSelectCounter();
     if (!SelectionActive() || layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
@@ -221,7 +227,8 @@ void TQVDrawing::DeselectAll(int layerIndex)
         else
             selectionActive_ = true;
     }
-    ReDrawSelection();
+    if (repaint)
+        ReDrawSelection();
     SettingsChanged();
 }
 
@@ -395,9 +402,19 @@ void TQVDrawing::RefreshSelection()
 {
     selection_.clear();
     UseViewBitmapMapping();
-    Reselect();
-    DrawSelectionPoints();
-    GetSelectionList(&selection_);
+    // Reselect, the handles and the selection list, over the selected
+    // figures only (one pass over the drawing).
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    for (TFigure* figure : selected)
+        figure->RefreshHandles();
+    drawSelectionPoints(selected);
+    ClassCounts.fill(0);
+    for (TFigure* figure : selected)
+        fillClassCounts(figure);
+    selection_ = std::move(selected);
     SelectionActive();
 
     auto values = [this](int32_t id, int32_t value, const std::string& text = {}) {

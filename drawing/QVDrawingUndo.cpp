@@ -153,42 +153,48 @@ void TQVDrawing::freeStepContents(TUndoAction& step)
         }
 }
 
+// Steps are freed in batches (one step, an undone tail, the whole list).
+// The steps of a batch are out of the list; a figure that freeing one of
+// them frees is remembered until the batch ends, so that the others, which
+// may still name it, pass it by. Nothing is allocated meanwhile, so no new
+// figure can take a remembered address.
+struct TQVDrawing::TFreeBatch {
+    explicit TFreeBatch(TQVDrawing& d) : drawing(d) { ++drawing.freeBatchDepth_; }
+    ~TFreeBatch()
+    {
+        if (--drawing.freeBatchDepth_ == 0)
+            drawing.batchFreed_.clear();
+    }
+    TQVDrawing& drawing;
+};
+
 void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
 {
     if (!step)
         return;
-    // While it is freed the step is out of the list; freeing a figure still
-    // takes the figure out of it (see purgeFromSteps).
-    TUndoAction* raw = step.get();
-    freeing_.push_back(raw);
-    struct TDone {
-        std::vector<TUndoAction*>& freeing;
-        TUndoAction* step;
-        ~TDone() { std::erase(freeing, step); }
-    } done{freeing_, raw};
-
+    TFreeBatch batch(*this);
     // A figure that only this step kept goes with it.
     auto release = [this](TFigure* figure) {
-        if (!figure)
+        if (!figure || batchFreed_.count(figure))
             return;
         --figure->UndoRefs;
         if (figure->UndoRefs <= 0 && figure->Deleted && IsHeldFigure(figure))
             FreeFigure(figure);
     };
-    switch (raw->Kind) {
+    switch (step->Kind) {
     case ukModify:
-        freeStepContents(*raw);
+        freeStepContents(*step);
         break;
     case ukInsert:
     case ukDelete:
-        for (size_t i = 0; i < raw->Items.size(); ++i)
-            release(raw->Items[i]);
+        for (size_t i = 0; i < step->Items.size(); ++i)
+            release(step->Items[i]);
         break;
     case ukReplace:
-        for (size_t i = 0; i < raw->Items.size(); ++i)
-            release(raw->Items[i]);
-        for (size_t i = 0; i < raw->Old.size(); ++i)
-            release(figureOf(raw->Old[i]));
+        for (size_t i = 0; i < step->Items.size(); ++i)
+            release(step->Items[i]);
+        for (size_t i = 0; i < step->Old.size(); ++i)
+            release(figureOf(step->Old[i]));
         break;
     default:
         break;
@@ -197,15 +203,9 @@ void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
 
 void TQVDrawing::freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps)
 {
-    // All of them are out of the list; until each is freed, freeing a
-    // figure takes it out of them too.
+    TFreeBatch batch(*this);
     for (auto& step : steps)
-        freeing_.push_back(step.get());
-    for (auto& step : steps) {
-        TUndoAction* raw = step.get();
         FreeUndoAction(std::move(step));
-        std::erase(freeing_, raw);
-    }
 }
 
 void TQVDrawing::ClearUndoList()
@@ -446,17 +446,15 @@ void TQVDrawing::removeStepAt(size_t index)
 
 void TQVDrawing::purgeFromSteps(TFigure* figure)
 {
-    auto purge = [figure](TUndoAction& step, bool keepPositions) {
+    if (freeBatchDepth_ > 0)
+        batchFreed_.insert(figure);
+    auto purge = [figure](TUndoAction& step) {
         // Items and, for modify and reorder steps, the entries at the same
         // positions of Old and New.
         const bool paired = step.Kind == ukModify || step.Kind == ukReorder;
         for (size_t i = step.Items.size(); i-- > 0;) {
             if (step.Items[i] != figure)
                 continue;
-            if (keepPositions) {
-                step.Items[i] = nullptr;
-                continue;
-            }
             step.Items.erase(step.Items.begin() + std::ptrdiff_t(i));
             if (!paired)
                 continue;
@@ -467,27 +465,16 @@ void TQVDrawing::purgeFromSteps(TFigure* figure)
                     entries->erase(entries->begin() + std::ptrdiff_t(i));
                 }
         }
-        if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip) {
-            for (size_t i = step.Old.size(); i-- > 0;) {
-                if (figureOf(step.Old[i]) != figure)
-                    continue;
-                if (keepPositions)
-                    step.Old[i] = static_cast<TFigure*>(nullptr);
-                else
-                    step.Old.erase(step.Old.begin() + std::ptrdiff_t(i));
-            }
-        }
+        if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip)
+            std::erase_if(step.Old, [figure](const TUndoEntry& e) { return figureOf(e) == figure; });
         // A clip step without its bitmap or clip figure means nothing.
-        if (!keepPositions && (step.Kind == ukClip || step.Kind == ukUnclip)
-            && (step.Items.empty() || step.Old.empty())) {
+        if ((step.Kind == ukClip || step.Kind == ukUnclip) && (step.Items.empty() || step.Old.empty())) {
             step.Items.clear();
             step.Old.clear();
         }
     };
-    for (TUndoAction* step : freeing_)
-        purge(*step, true);
     for (size_t i = undoList_.size(); i-- > 0;) {
-        purge(*undoList_[i], false);
+        purge(*undoList_[i]);
         if (stepIsEmpty(*undoList_[i]))
             removeStepAt(i);
     }

@@ -4,7 +4,10 @@
 
 #include "DocumentFixture.h"
 
+#include "figures/Ellipse.h"
 #include "figures/Figure.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 
 #include <QImage>
 
@@ -182,6 +185,31 @@ TEST_F(DocumentPaint, SelectedFiguresAndFaces)
     d.CollectFaces();
     EXPECT_EQ(perFigure, 2);
     EXPECT_EQ(total, 1);
+}
+
+// A drawing as a person sees it: figures on the base layer, one on a grayed
+// layer, two selected. With ORVANE_GRAB_DIR set the picture is saved there
+// as document.png.
+TEST_F(DocumentPaint, APictureOfADrawing)
+{
+    auto& d = Make(900, 700);
+    d.SetPageLayout(plA4);
+    d.NewLayer("Grayed");
+    TLine* line = AddLine(20, 30, 120, 60, 0, clRed, 2);
+    auto box = TRectangle::Create(1, 40, 80, 140, 140, 0, clBlue, 0, RGB(255, 240, 180), d.LayerAt(0), true, &d);
+    TRectangle* rectangle = box.get();
+    d.AppendFigure(std::move(box));
+    d.AppendFigure(TCircle::Create(3, 150, 60, 25, 0, RGB(0, 128, 0), 1, clWhite, d.LayerAt(1), true, &d));
+    d.AppendFigure(TText::Create("Orvane", 30, 170, 12, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d));
+    d.GrayLayer(1);
+    d.SelectFigure(line);
+    d.SelectFigure(rectangle);
+    d.CenterLocation(100, 100);
+    d.Refresh();
+    EXPECT_EQ(ScreenPixel(Device(70, 45)), clRed);
+    EXPECT_EQ(ScreenPixel(Device(150, 35)), GrayedColor);
+    if (const char* dir = std::getenv("ORVANE_GRAB_DIR"))
+        d.Screen()->Image().save(QString::fromUtf8(dir) + "/document.png");
 }
 
 } // namespace

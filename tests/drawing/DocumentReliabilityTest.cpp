@@ -4,7 +4,8 @@
 // step limit) no step ever reaches a freed figure (run under ASan too).
 //
 // ORVANE_RELIABILITY_OPS sets the number of operations of each run (10,000
-// by default) and ORVANE_RELIABILITY_SEED the seed.
+// by default; 3,000 in a sanitizer build, where the full count is a run of
+// its own) and ORVANE_RELIABILITY_SEED the seed.
 
 #include "DocumentFixture.h"
 
@@ -15,11 +16,23 @@
 namespace orvane::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultOperations = 3000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kDefaultOperations = 3000;
+#else
+constexpr int kDefaultOperations = 10000;
+#endif
+#else
+constexpr int kDefaultOperations = 10000;
+#endif
+
 int operationCount()
 {
     const char* text = std::getenv("ORVANE_RELIABILITY_OPS");
     const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 10000;
+    return count > 0 ? count : kDefaultOperations;
 }
 
 uint32_t seed()
