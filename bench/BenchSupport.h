@@ -26,7 +26,9 @@ inline void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "orvane_bench";
     static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QApplication>(argc, argv);
+    // Never destroyed: Qt cannot take its application down from an exit handler.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 // Writes each figure's record into OUT behind its 4-byte length, as the drawing file keeps them.
