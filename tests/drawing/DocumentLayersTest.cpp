@@ -366,6 +366,28 @@ TEST_F(DocumentLayers, DeletedLayersHandTheirHeldFiguresToTheBase)
     EXPECT_EQ(d.FigureCount(), 0);
 }
 
+TEST_F(DocumentLayers, MergesHandHeldFiguresToTheTarget)
+{
+    auto& d = Make();
+    d.NewLayer("One");
+    d.NewLayer("Two");
+    TLine* onTwo = AddLine(0, 0, 10, 10, 2);
+    TLine* onOne = AddLine(0, 0, 10, 10, 1);
+    d.ClearFigures(2, true); // held by a delete step
+    d.HideLayer(0);
+    d.MergeVisibleLayers(); // into layer One
+    ASSERT_EQ(d.LayerCount(), 2);
+    EXPECT_EQ(onTwo->Layer, d.LayerAt(1));
+    EXPECT_EQ(onOne->Layer, d.LayerAt(1));
+    d.UnDo();
+    EXPECT_EQ(d.FigureCount(), 2);
+    d.ReDo();
+    d.MergeAllLayers();
+    EXPECT_EQ(onTwo->Layer, d.LayerAt(0)); // held again, and on the base layer
+    d.UnDo();
+    EXPECT_EQ(onTwo->Layer, d.LayerAt(0));
+}
+
 TEST_F(DocumentLayers, AModifyStepKeepsTheLayerObjectWhenLayersBelowGo)
 {
     auto& d = Make();
