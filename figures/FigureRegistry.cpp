@@ -4,10 +4,15 @@
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
+#include "figures/MathGraph.h"
+#include "figures/OLEObject.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/RichText.h"
 #include "figures/Text.h"
+#include "figures/TextPanel.h"
 #include "figures/Vertex.h"
+#include "figures/WMFObject.h"
 
 #include <algorithm>
 #include <vector>
@@ -117,6 +122,11 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());
     RegisterFigureClass(TRectangle::Class());
+    RegisterFigureClass(TTextPanel::Class());
+    RegisterFigureClass(TRichText::Class());
+    RegisterFigureClass(TOLEObject::Class());
+    RegisterFigureClass(TWMFObject::Class());
+    RegisterFigureClass(TMathGraph::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
     RegisterFigureClass(TDimLine::Class());

@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/RichEditForm.h"
+#include "platform/RichText.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -196,17 +199,55 @@ std::string TQtDialogs::BrowseForFolder(const std::string& title)
     return QFileDialog::getExistingDirectory(owner(), qs(title)).toStdString();
 }
 
-std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+namespace {
+
+// A filter of "Description|patterns" pairs as the file dialog takes it:
+// "Description (patterns)" entries joined by ";;".
+QString fileDialogFilter(const std::string& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.trimmed());
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir,
+                                    const std::string& filter)
 {
     if (!haveWidgets())
         return {};
-    QStringList patterns;
-    for (const QByteArray& f : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    if (!patterns.contains(QStringLiteral("*.bmp")))
-        patterns << QStringLiteral("*.bmp");
-    const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), filter).toStdString();
+    QString qtFilter = fileDialogFilter(filter);
+    if (qtFilter.isEmpty()) {
+        QStringList patterns;
+        for (const QByteArray& f : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+        if (!patterns.contains(QStringLiteral("*.bmp")))
+            patterns << QStringLiteral("*.bmp");
+        qtFilter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    }
+    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), qtFilter).toStdString();
+}
+
+bool TQtDialogs::EditRichText(std::string& rtf)
+{
+    if (!haveWidgets())
+        return false;
+    TfrmRichEdit form(owner());
+    try {
+        form.LoadRtf(rtf);
+    } catch (const ERichTextError&) {
+        return false;
+    }
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    rtf = form.SaveRtf();
+    return true;
 }
 
 // ---- scripted fake ---------------------------------------------------------------
@@ -309,12 +350,22 @@ std::string TScriptedDialogs::BrowseForFolder(const std::string& title)
     return a.Text;
 }
 
-std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir,
+                                          const std::string& filter)
 {
     TAnswer a;
-    if (!accepted({dkOpenPicture, title, {}, 0, initialDir}, a))
+    if (!accepted({dkOpenPicture, title, filter, 0, initialDir}, a))
         return {};
     return a.Text;
+}
+
+bool TScriptedDialogs::EditRichText(std::string& rtf)
+{
+    TAnswer a;
+    if (!accepted({dkRichText, {}, {}, 0, rtf}, a))
+        return false;
+    rtf = a.Text;
+    return true;
 }
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 // Modal dialogs that code below the application shell opens: message boxes,
-// the one-line, number and memo input boxes, the folder chooser and the
-// open-picture dialog. They go through one replaceable object so that tests
+// the one-line, number and memo input boxes, the folder chooser, the
+// open-picture dialog and the rich text editor. They go through one replaceable object so that tests
 // (and the shell, with its own forms) can put theirs in place: Dialogs() is
 // the one in force, TQtDialogs the default on Qt widgets, TScriptedDialogs a
 // fake that answers from a script and records what was asked.
@@ -42,7 +42,15 @@ public:
     // A folder; empty when cancelled.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
     // A picture file to open, starting in InitialDir; empty when cancelled.
-    virtual std::string OpenPicture(const std::string& title, const std::string& initialDir) = 0;
+    // Filter lists the kinds offered as "Description|patterns" pairs joined
+    // by "|" (patterns separated by ";"); empty offers every picture kind.
+    virtual std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                                    const std::string& filter = {}) = 0;
+    // The rich text editor ("Rich Text Editor") on Rtf. True when the
+    // editor was shown and closed: its document then replaces Rtf (closing
+    // the window keeps the edit). False, Rtf unchanged, when it could not be
+    // shown.
+    virtual bool EditRichText(std::string& rtf) = 0;
 };
 
 // The dialogs in force (a TQtDialogs unless replaced).
@@ -58,7 +66,9 @@ public:
     bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
     bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
     std::string BrowseForFolder(const std::string& title) override;
-    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
+    std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                            const std::string& filter = {}) override;
+    bool EditRichText(std::string& rtf) override;
 };
 
 // Answers from a script, in order. Every call is recorded; a call with no
@@ -66,19 +76,20 @@ public:
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText };
 
     struct TCall {
         TKind Kind;
         std::string Caption;   // the title for the folder and picture choosers
-        std::string Text;      // message text or prompt
+        std::string Text;      // message text or prompt; the picture chooser's filter
         uint32_t Flags = 0;
         std::string Value;     // the value shown on entry, as text
     };
 
     // Answers: a message box result; OK with a value; Cancel.
     void AnswerMessage(int result);
-    void AnswerText(TKind kind, const std::string& value);   // dkInput, dkMemo, dkFolder, dkOpenPicture
+    // dkInput, dkMemo, dkFolder, dkOpenPicture, dkRichText (the edited RTF)
+    void AnswerText(TKind kind, const std::string& value);
     void AnswerFloat(double value);
     void AnswerInteger(int value);
     void AnswerCancel(TKind kind);
@@ -93,7 +104,9 @@ public:
     bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
     bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
     std::string BrowseForFolder(const std::string& title) override;
-    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
+    std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                            const std::string& filter = {}) override;
+    bool EditRichText(std::string& rtf) override;
 
 private:
     struct TAnswer {

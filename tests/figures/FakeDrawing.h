@@ -163,7 +163,7 @@ public:
     bool DefaultPLineClosed() const override { return false; }
     double DefaultTextHeight() const override { return 5; }
     const TFont& Font() const override { return font; }
-    std::string DefaultPictureFolder() const override { return {}; }
+    std::string DefaultPictureFolder() const override { return pictureFolder; }
     TVertZero VerticalZero() const override { return verticalZero; }
     THorzZero HorizontalZero() const override { return horizontalZero; }
     double WorkWidth() const override { return workWidth; }
@@ -201,7 +201,20 @@ public:
     {
         log.push_back("CalibrateLayerScale");
     }
-    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override
+    {
+        imports.push_back({layer, &metafile, flag, x, y});
+        return nullptr;
+    }
+
+    // The metafile imports asked for.
+    struct TImport {
+        int Layer;
+        const TMetafile* Metafile;
+        int Flag;
+        double X, Y;
+    };
+    std::vector<TImport> imports;
 
     QImage image;
     TQtCanvas canvas;
@@ -223,6 +236,7 @@ public:
     double workHeight = 297;
     bool nativeFill = false;
     std::string textureFolder;
+    std::string pictureFolder;
     int mapScale = 1;
     TRulerSystem rulerSystem = rsMetric;
     TFont font;
@@ -251,7 +265,19 @@ public:
         asked.push_back(caption);
         return take(texts, text);
     }
-    bool EditRichText(TMemoryStream&) override { return false; }
+    // The rich text editor: an answer replaces the document.
+    std::deque<std::optional<std::string>> richTexts;
+    bool EditRichText(TMemoryStream& document) override
+    {
+        asked.push_back("Rich Text Editor");
+        std::string rtf;
+        if (!take(richTexts, rtf))
+            return false;
+        document.Clear();
+        document.Write(rtf.data(), int64_t(rtf.size()));
+        document.SetPosition(0);
+        return true;
+    }
 
 private:
     template <typename Q, typename V>
