@@ -208,9 +208,15 @@ QString fileDialogFilter(const std::string& filter)
     const QStringList parts = qs(filter).split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
+        QString description = parts[i].trimmed();
+        const QString listed = parts[i + 1].trimmed();
+        // A description that shows its patterns already shows them once.
+        const QString shown = QStringLiteral("(") + listed + QStringLiteral(")");
+        if (description.endsWith(shown))
+            description = description.chopped(shown.size()).trimmed();
+        QString patterns = listed;
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.trimmed());
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return entries.join(QStringLiteral(";;"));
 }

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -26,6 +27,10 @@ namespace {
 constexpr int MinPointSize = 1;
 constexpr int MaxPointSize = 1638;
 constexpr int PointSizeStep = 2;
+// Widest the font name list grows (pixels), so that the tool bar fits.
+constexpr int FontListWidth = 140;
+constexpr int ButtonWidth = 24;
+constexpr int FontListCharacters = 10;
 // Space round the document inside the editor (pixels).
 constexpr double EditorDocumentMargin = 4;
 
@@ -56,13 +61,16 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, handler);
+        // Narrow buttons, so that the font list and the size box fit beside them.
+        if (QWidget* widget = ToolBar1->widgetForAction(action))
+            widget->setFixedWidth(ButtonWidth);
         return action;
     };
     ToolButton1 = button("ToolButton1", QStringLiteral("B"), QStringLiteral("Bold"), &TfrmRichEdit::ToolButton1Click);
     ToolButton2 = button("ToolButton2", QStringLiteral("I"), QStringLiteral("Italic"), &TfrmRichEdit::ToolButton2Click);
     ToolButton3 =
         button("ToolButton3", QStringLiteral("U"), QStringLiteral("Underline"), &TfrmRichEdit::ToolButton3Click);
-    ToolButton5 = button("ToolButton5", QStringLiteral("Colour"), QStringLiteral("Text Colour"),
+    ToolButton5 = button("ToolButton5", QStringLiteral("A"), QStringLiteral("Text Colour"),
                          &TfrmRichEdit::ToolButton5Click);
     ToolButton14 =
         button("ToolButton14", QStringLiteral("x"), QStringLiteral("Normal"), &TfrmRichEdit::ToolButton14Click);
@@ -70,25 +78,26 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
                           &TfrmRichEdit::ToolButton15Click);
     ToolButton16 = button("ToolButton16", QStringLiteral("x\u00B2"), QStringLiteral("Superscript"),
                           &TfrmRichEdit::ToolButton16Click);
-    ToolBar1->addSeparator();
     ToolButton7 =
-        button("ToolButton7", QStringLiteral("Left"), QStringLiteral("Align Left"), &TfrmRichEdit::ToolButton7Click);
+        button("ToolButton7", QStringLiteral("\u2190"), QStringLiteral("Align Left"), &TfrmRichEdit::ToolButton7Click);
     ToolButton8 =
-        button("ToolButton8", QStringLiteral("Center"), QStringLiteral("Center"), &TfrmRichEdit::ToolButton8Click);
-    ToolButton9 = button("ToolButton9", QStringLiteral("Right"), QStringLiteral("Align Right"),
+        button("ToolButton8", QStringLiteral("\u2194"), QStringLiteral("Center"), &TfrmRichEdit::ToolButton8Click);
+    ToolButton9 = button("ToolButton9", QStringLiteral("\u2192"), QStringLiteral("Align Right"),
                          &TfrmRichEdit::ToolButton9Click);
     ToolButton6 =
-        button("ToolButton6", QStringLiteral("Justify"), QStringLiteral("Justify"), &TfrmRichEdit::ToolButton6Click);
+        button("ToolButton6", QStringLiteral("\u2261"), QStringLiteral("Justify"), &TfrmRichEdit::ToolButton6Click);
     ToolButton12 =
         button("ToolButton12", QStringLiteral("\u2022"), QStringLiteral("Bullets"), &TfrmRichEdit::ToolButton12Click);
     ToolButton18 =
         button("ToolButton18", QStringLiteral("1."), QStringLiteral("Numbers"), &TfrmRichEdit::ToolButton18Click);
-    ToolButton19 = button("ToolButton19", QStringLiteral("No 1."), QStringLiteral("No Numbering"),
+    ToolButton19 = button("ToolButton19", QStringLiteral("\u00B6"), QStringLiteral("No Numbering"),
                           &TfrmRichEdit::ToolButton19Click);
-    ToolBar1->addSeparator();
 
     ComboBox1 = new QComboBox(ToolBar1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMaximumWidth(FontListWidth);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(FontListCharacters);
     ComboBox1->addItems(QFontDatabase::families());
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
@@ -162,7 +171,9 @@ void TfrmRichEdit::LoadRtf(std::string_view rtf)
     // and default font), with undo and a margin to edit in.
     QTextDocument* document = loaded.Document().clone(RichEdit);
     document->setUndoRedoEnabled(true);
-    document->setDocumentMargin(EditorDocumentMargin);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setMargin(EditorDocumentMargin);
+    document->rootFrame()->setFrameFormat(frame);
     RichEdit->setDocument(document);
     RichEdit->moveCursor(QTextCursor::Start);
     RichEdit1SelectionChange();
