@@ -469,6 +469,14 @@ TEST(RichText, ControlLoadsRtfOrPlainTextAndKeepsItsDocumentOnFailure)
     other.LoadFromStream(edit.SaveToRtf());
     EXPECT_EQ(other.Lines(), edit.Lines());
 
+    // Characters that RTF does not carry (controls, non-characters) are left
+    // out of the stream, so that reading it back writes the same stream.
+    edit.LoadFromStream("a\x01" "b\x7f" "c\xef\xbf\xbf" "d\xef\xbf\xbc" "e");
+    const std::string written = edit.SaveToRtf();
+    other.LoadFromStream(written);
+    EXPECT_EQ(other.Text(), "abcde");
+    EXPECT_EQ(other.SaveToRtf(), written);
+
     edit.Clear();
     EXPECT_TRUE(edit.Lines().empty());
     TRichEdit98 empty;
