@@ -231,12 +231,18 @@ private:
         std::string last;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            std::string text;
+            appendText(text, frag.text());
+            // A run of nothing but characters that are not written is not
+            // written at all (its codes would come back as nothing).
+            if (text.empty())
+                continue;
             std::string codes = charCodes(frag.charFormat());
             if (codes != last) {
                 out += codes;
                 last = std::move(codes);
             }
-            appendText(out, frag.text());
+            out += text;
         }
     }
 

@@ -476,6 +476,10 @@ TEST(RichText, ControlLoadsRtfOrPlainTextAndKeepsItsDocumentOnFailure)
     other.LoadFromStream(written);
     EXPECT_EQ(other.Text(), "abcde");
     EXPECT_EQ(other.SaveToRtf(), written);
+    // Also a paragraph of nothing but such characters.
+    edit.LoadFromStream("a\n\x01\x7f");
+    other.LoadFromStream(edit.SaveToRtf());
+    EXPECT_EQ(other.SaveToRtf(), edit.SaveToRtf());
 
     edit.Clear();
     EXPECT_TRUE(edit.Lines().empty());
