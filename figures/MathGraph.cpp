@@ -222,6 +222,10 @@ void TMathGraph::Draw(TQVDrawEngine& engine, bool grayed)
 
     if (!InDrawing || Expression.empty())
         return;
+    // The axes leave a solid brush of their colour on the canvas, which would
+    // put every label on a box of that colour (by default the labels' own);
+    // the labels are written on the graph as it is.
+    engine.Canvas->Brush().Style = bsClear;
     const bool ticks = Marks == mkTicks || Marks == mkTicksAndLabels;
     const bool labels = Marks == mkLabels || Marks == mkTicksAndLabels;
     engine.DrawFunctionGraph(DoubleRect(p1.X, p1.Y, p3.X, p3.Y), penColour(PenColor), origin.X, origin.Y, PenWidth,

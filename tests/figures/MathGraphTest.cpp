@@ -264,6 +264,28 @@ TEST_F(MathGraphTest, DrawsTheBoxTheAxesAndTheCurveWithTheirPens)
     }
 }
 
+TEST_F(MathGraphTest, LabelsAreReadableInTheDefaultColours)
+{
+    // On the view's picture: the labels in the pen colour on the white box,
+    // not on boxes of their own colour.
+    drawing.engine.SetCanvas(drawing.canvas);
+    auto graph = TMathGraph::Create(1, 5, 70, 95, 5, psSolid, clRed, bsSolid, clWhite, drawing.LayerAt(0), true,
+                                    &drawing);
+    graph->Draw(drawing.engine, false);
+    // The label "1" right of the y axis, one unit (32 pixels) above the
+    // origin (200, 150): its 16-pixel cell from x 204, y 110.
+    int red = 0, white = 0;
+    for (int y = 110; y < 126; ++y) {
+        for (int x = 204; x < 214; ++x) {
+            const TColor c = drawing.Pixel(x, y);
+            red += c == clRed;
+            white += c == clWhite;
+        }
+    }
+    EXPECT_GT(red, 3);
+    EXPECT_GT(white, 3 * red);
+}
+
 TEST_F(MathGraphTest, MarksAndTheFormulaDecideWhatIsPlotted)
 {
     struct Case {
