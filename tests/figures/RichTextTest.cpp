@@ -12,7 +12,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/RichEditForm.h"
 #include "platform/RichText.h"
+
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +284,35 @@ TEST_F(RichTextTest, EditGoesThroughTheDialogsRichTextEditor)
     // The editor was given the document as RTF.
     EXPECT_EQ(dialogs.Calls()[0].Value.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(dialogs.Calls()[0].Value.find("first"), std::string::npos);
+}
+
+TEST_F(RichTextTest, TheEditorClosedByItsBoxKeepsTheEdit)
+{
+    TRichText* rich = AddRichText(10, 60, 60, 20);
+    rich->LoadDocument(FormattedRtf);
+    // The real editor window, through the platform shell services.
+    auto previous = SetShellServices(nullptr);
+    auto timer = new QTimer;
+    timer->setInterval(10);
+    bool seen = false;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TfrmRichEdit*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        timer->stop();
+        seen = form->RichEdit->toPlainText() == "Bold red\nplain";
+        QTextCursor cursor = form->RichEdit->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(" and more");
+        form->close();
+    });
+    timer->start();
+    EXPECT_EQ(rich->Edit(), 1);
+    delete timer;
+    SetShellServices(std::move(previous));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(rich->Editor().Lines(), (std::vector<std::string>{"Bold red", "plain and more"}));
+    EXPECT_NE(rich->DocumentRtf().find("\\b"), std::string::npos);
 }
 
 TEST_F(RichTextTest, DrawsTheDocumentIntoItsBox)
