@@ -8,10 +8,10 @@
 
 #include "bench/BenchSupport.h"
 #include "figures/RichText.h"
-#include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
-#include "tests/figures/FakeDrawing.h"
+#include "render/DrawEngine.h"
+#include "tests/support/FakeDrawing.h"
 #include "tests/support/PageMapping.h"
 
 #include <QImage>

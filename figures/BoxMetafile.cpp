@@ -1,7 +1,7 @@
 #include "figures/BoxMetafile.h"
 
 #include "figures/Figure.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/Round.h"

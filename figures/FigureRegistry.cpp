@@ -1,8 +1,11 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/BMPObject.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/ElpArc.h"
 #include "figures/FigureRecord.h"
+#include "figures/Hellical.h"
 #include "figures/Line.h"
 #include "figures/MathGraph.h"
 #include "figures/OLEObject.h"
@@ -122,6 +125,9 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());
     RegisterFigureClass(TRectangle::Class());
+    RegisterFigureClass(TElpArc::Class());
+    RegisterFigureClass(THellical::Class());
+    RegisterFigureClass(TBMPObject::Class());
     RegisterFigureClass(TTextPanel::Class());
     RegisterFigureClass(TRichText::Class());
     RegisterFigureClass(TOLEObject::Class());

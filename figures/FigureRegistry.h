@@ -57,9 +57,9 @@ int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
 // Registers the classes of this library (TLine, TVertex, TCircleVertex,
-// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle, TTextPanel,
-// TRichText, TOLEObject, TWMFObject, TMathGraph and the dimension figures)
-// and installs the primitive makers of the shapes.
+// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle, TElpArc, THellical,
+// TBMPObject, TTextPanel, TRichText, TOLEObject, TWMFObject, TMathGraph and
+// the dimension lines) and installs the primitive makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

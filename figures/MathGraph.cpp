@@ -7,7 +7,7 @@
 #include "figures/RecordValues.h"
 #include "figures/ShapeDraw.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Stream.h"
 

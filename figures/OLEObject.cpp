@@ -3,7 +3,7 @@
 #include "figures/BoxFigure.h"
 #include "figures/BoxMetafile.h"
 #include "figures/FigureRecord.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Metafile.h"
 #include "platform/OleContainer.h"

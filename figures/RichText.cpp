@@ -5,7 +5,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/ShapeFill.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Metafile.h"
 #include "platform/RichText.h"

@@ -5,12 +5,11 @@
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Round.h"
-
-#include <QString>
+#include "platform/Strings.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,14 +201,7 @@ bool ReplaceTextOnce(std::string& text, const std::string& oldText, const std::s
     // An empty Old occurs nowhere.
     if (oldText.empty() || text.find(oldText) == std::string::npos)
         return false;
-    QString wide = QString::fromStdString(text);
-    const QString old = QString::fromStdString(oldText);
-    const qsizetype at = wide.indexOf(old, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return false;
-    wide.replace(at, old.size(), QString::fromStdString(newText));
-    text = wide.toStdString();
-    return true;
+    return ReplaceFirstIgnoringCase(text, oldText, newText);
 }
 
 bool TText::SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag)

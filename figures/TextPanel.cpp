@@ -4,7 +4,7 @@
 #include "figures/RecordValues.h"
 #include "figures/ShellServices.h"
 #include "figures/Text.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 #include "figures/FigureRecord.h"
 #include "figures/RecordValues.h"
 #include "figures/ShapeFill.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"

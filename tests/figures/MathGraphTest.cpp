@@ -3,7 +3,7 @@
 // (box, axes and the curve with its marks, also for unusable lengths), the
 // formula editor, copies and the record with its older unit tag.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -11,6 +11,7 @@
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // says it cannot be done here, drawing the object's last picture into the box
 // through a metafile, the dashed frame, copies and damaged stored objects.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -14,6 +14,7 @@
 #include "platform/Metafile.h"
 #include "platform/OleContainer.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // metafile into its corners (also turned), the dashed frame, hit tests, and
 // damaged documents in records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -14,6 +14,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/RichEditForm.h"
 #include "platform/RichText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QTextCursor>

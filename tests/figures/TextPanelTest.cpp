@@ -3,7 +3,7 @@
 // popup items, text attributes and replacement, copies of turned panels and
 // the record with its style tags and stored colour.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"

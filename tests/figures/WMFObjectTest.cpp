@@ -3,7 +3,7 @@
 // mirroring, the popup item that imports the picture, copies and the record
 // with the picture's bytes (enhanced and Windows metafiles, damaged bytes).
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -14,7 +14,8 @@
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/RecordingCanvas.h"
-#include "platform/MetafileTestSupport.h"
+#include "tests/support/MetafileTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
 

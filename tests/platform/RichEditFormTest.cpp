@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RichEditForm.h"
 #include "platform/RichText.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,8 @@
 
 namespace orvane {
 namespace {
+
+using test::TScriptedDialogs;
 
 // "Hello" in Liberation Sans 12 points, then " world" in Liberation Serif 20.
 constexpr const char* TwoRuns =
