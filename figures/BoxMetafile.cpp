@@ -1,10 +1,10 @@
 #include "figures/BoxMetafile.h"
 
 #include "figures/Figure.h"
-#include "render/DrawEngine.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/Round.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "figures/RecordValues.h"
+#include "figures/PropertyValues.h"
 #include "figures/ShapeDraw.h"
 #include "figures/ShellServices.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Stream.h"
+#include "render/DrawEngine.h"
 
 namespace orvane {
 
@@ -290,7 +290,7 @@ void TMathGraph::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     double d = 0;
     switch (TagKind(tag)) {
     case TTagKind::tkByte:
-        if (!record::Byte(data, size, b))
+        if (!record::ReadByte(data, size, b))
             return;
         switch (tag) {
         case tagBrushStyle: BrushStyle = b; break;
@@ -301,7 +301,7 @@ void TMathGraph::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         }
         break;
     case TTagKind::tkInt:
-        if (!record::Int(data, size, i))
+        if (!record::ReadInt(data, size, i))
             return;
         switch (tag) {
         case tagBrushColor: BrushColor = i; break;
@@ -316,12 +316,12 @@ void TMathGraph::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         }
         break;
     case TTagKind::tkDouble:
-        if (tag == tagUnitLength && record::Double(data, size, d))
+        if (tag == tagUnitLength && record::ReadDouble(data, size, d))
             UnitLength = d;
         break;
     case TTagKind::tkString:
         if (tag == tagExpression)
-            record::String(data, Expression);
+            record::ReadString(data, Expression);
         break;
     default: break;
     }

@@ -3,10 +3,10 @@
 #include "figures/BoxFigure.h"
 #include "figures/BoxMetafile.h"
 #include "figures/FigureRecord.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Metafile.h"
 #include "platform/OleContainer.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

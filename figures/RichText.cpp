@@ -5,11 +5,11 @@
 #include "figures/FigureRecord.h"
 #include "figures/ShapeFill.h"
 #include "figures/ShellServices.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Metafile.h"
 #include "platform/RichText.h"
 #include "platform/Stream.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "figures/TextPanel.h"
 
 #include "figures/BoxFigure.h"
-#include "figures/RecordValues.h"
+#include "figures/PropertyValues.h"
 #include "figures/ShellServices.h"
 #include "figures/Text.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 namespace orvane {
 
@@ -187,42 +187,42 @@ void TTextPanel::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     uint8_t b = 0;
     double d = 0;
     switch (tag) {
-    case tagText: record::String(data, Text); break;
-    case tagFontName: record::String(data, Font.Name); break;
+    case tagText: record::ReadString(data, Text); break;
+    case tagFontName: record::ReadString(data, Font.Name); break;
     case tagPenColor:
         // The text is drawn in the font colour: the stored colour is both.
-        if (record::Int(data, size, i)) {
+        if (record::ReadInt(data, size, i)) {
             PenColor = i;
             Font.Color = i;
         }
         break;
     case tagHeight:
-        if (record::Double(data, size, d))
+        if (record::ReadDouble(data, size, d))
             Height = d;
         break;
     case tagSpacing:
-        if (record::Double(data, size, d))
+        if (record::ReadDouble(data, size, d))
             Spacing = d;
         break;
     // The style tags add their style whatever their byte holds.
     case tagBold:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             Font.Style |= fsBold;
         break;
     case tagItalic:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             Font.Style |= fsItalic;
         break;
     case tagStrikeOut:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             Font.Style |= fsStrikeOut;
         break;
     case tagUnderline:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             Font.Style |= fsUnderline;
         break;
     case tagAlignment:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             Alignment = b;
         break;
     default: break;

@@ -1,12 +1,12 @@
 #include "figures/WMFObject.h"
 
 #include "figures/FigureRecord.h"
-#include "figures/RecordValues.h"
+#include "figures/PropertyValues.h"
 #include "figures/ShapeFill.h"
-#include "render/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
+#include "render/DrawEngine.h"
 
 #include <filesystem>
 
@@ -207,13 +207,13 @@ void TWMFObject::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     int32_t i = 0;
     uint8_t b = 0;
     switch (tag) {
-    case tagFileName: record::String(data, FileName); break;
+    case tagFileName: record::ReadString(data, FileName); break;
     case tagBrushStyle:
-        if (record::Byte(data, size, b))
+        if (record::ReadByte(data, size, b))
             BrushStyle = b;
         break;
     case tagBrushColor:
-        if (record::Int(data, size, i))
+        if (record::ReadInt(data, size, i))
             BrushColor = i;
         break;
     case tagMetafile:
