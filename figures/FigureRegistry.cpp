@@ -132,6 +132,7 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TRichText::Class());
     RegisterFigureClass(TOLEObject::Class());
     RegisterFigureClass(TWMFObject::Class());
+    InstallMetafileFigureMaker();
     RegisterFigureClass(TMathGraph::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();

@@ -1,5 +1,6 @@
 #include "figures/WMFObject.h"
 
+#include "figures/BMPObject.h"
 #include "figures/FigureRecord.h"
 #include "figures/PropertyValues.h"
 #include "figures/ShapeFill.h"
@@ -233,6 +234,14 @@ void TWMFObject::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         break;
     default: break;
     }
+}
+
+void InstallMetafileFigureMaker()
+{
+    SetMetafileFigureMaker([](const std::string& fileName, double x, double y, TLayer* layer, bool inDrawing,
+                              TDrawingServices* drawing) -> std::unique_ptr<TFigure> {
+        return TWMFObject::CreateFromFile(fileName, x, y, layer, inDrawing, drawing);
+    });
 }
 
 } // namespace orvane

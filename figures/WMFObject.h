@@ -79,4 +79,9 @@ private:
     std::unique_ptr<TMetafile> metafile_;
 };
 
+// Lets the picture tool of the bitmap figure make metafile figures of
+// ".WMF" and ".EMF" files through CreateFromFile (done by
+// RegisterBaseFigureClasses).
+void InstallMetafileFigureMaker();
+
 } // namespace orvane

@@ -5,6 +5,7 @@
 
 #include "tests/support/FakeDrawing.h"
 
+#include "figures/BMPObject.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/WMFObject.h"
@@ -170,6 +171,23 @@ TEST_F(WMFObjectTest, TheToolAsksForAMetafileAndPlacesItAtTheClick)
     EXPECT_TRUE(picture->InDrawing);
     EXPECT_EQ(picture->Layer, drawing.LayerAt(1));
     EXPECT_EQ(picture->GetPointAt(1), DoublePoint(20, 30));
+    EXPECT_EQ(picture->GetPointAt(3), DoublePoint(40, 20));
+}
+
+TEST_F(WMFObjectTest, ThePictureToolMakesMetafileFiguresOfMetafiles)
+{
+    const std::string path = SavePicture(FramedPicture(2000, 1000), "Logo.EMF");
+    auto script = std::make_unique<TScriptedDialogs>();
+    script->AnswerText(TScriptedDialogs::dkOpenPicture, path);
+    TDialogsOverride override(std::move(script));
+    auto tracer = TBMPObject::Class().CreateTracer(20, 30);
+    ASSERT_NE(tracer, nullptr);
+    auto figure = TBMPObject::Class().CreateFromTracer(&drawing, drawing.LayerAt(1), *tracer);
+    auto* picture = dynamic_cast<TWMFObject*>(figure.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->FileName, "Logo.EMF");
+    EXPECT_TRUE(picture->Diagonal);
+    EXPECT_EQ(picture->Layer, drawing.LayerAt(1));
     EXPECT_EQ(picture->GetPointAt(3), DoublePoint(40, 20));
 }
 
