@@ -26,9 +26,9 @@ using namespace orvane;
 
 namespace {
 
-constexpr double BoxWidth = 200;   // mm
-constexpr double BoxHeight = 280;  // mm
-constexpr double Scale = 4;        // pixels per millimetre
+constexpr double BoxWidth = 200;  // mm
+constexpr double BoxHeight = 280; // mm
+constexpr double Scale = 4;       // pixels per millimetre
 constexpr int ViewWidth = 820;
 constexpr int ViewHeight = 1140;
 constexpr int Words = 5000;
@@ -85,8 +85,8 @@ void BM_RichTextFigureDraw(benchmark::State& state)
 {
     TView view;
     test::FakeDrawing drawing;
-    auto figure = TRichText::Create(1, 5, 5 + BoxHeight, 5 + BoxWidth, 5, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0),
-                                    true, &drawing);
+    auto figure = TRichText::Create(1, 5, 5 + BoxHeight, 5 + BoxWidth, 5, 0, 0, 1, 0xFFFFFF,
+                                    drawing.LayerAt(0), true, &drawing);
     figure->LoadDocument(Document());
     for (auto _ : state) {
         figure->Draw(view.engine, false);

@@ -29,19 +29,26 @@ TMathGraph::TMathGraph(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 }
 
 std::unique_ptr<TMathGraph> TMathGraph::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                               TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+                                               int penStyle, TColor penColor, int brushStyle,
+                                               TColor brushColor, TLayer* layer, bool inDrawing,
+                                               TDrawingServices* drawing)
 {
-    auto graph = CreateBoxFigure<TMathGraph>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
-                                             layer, inDrawing, drawing);
+    auto graph = CreateBoxFigure<TMathGraph>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle,
+                                             brushColor, layer, inDrawing, drawing);
     const TDoublePoint origin = MidPoint(graph->GetPointAt(1), graph->GetPointAt(3));
     graph->SetBasePoint(OriginPoint, origin);
     graph->SetPointAt(OriginPoint, origin);
     return graph;
 }
 
-void TMathGraph::GetTypeName(std::string& text) const { text = "MathGraph"; }
-uint8_t TMathGraph::ShapeKind() const { return skBox; }
+void TMathGraph::GetTypeName(std::string& text) const
+{
+    text = "MathGraph";
+}
+uint8_t TMathGraph::ShapeKind() const
+{
+    return skBox;
+}
 
 void TMathGraph::InitDefaults()
 {
@@ -70,8 +77,8 @@ std::unique_ptr<TFigure> TMathGraph::CreateFromTracer(TDrawingServices* drawing,
     if (!drawing)
         return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(), layer,
-                  true, drawing);
+                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
+                  layer, true, drawing);
 }
 
 // ---- editing ----------------------------------------------------------------------------------
@@ -150,9 +157,9 @@ void TMathGraph::BuildHandles(std::vector<TModPoint*>& list)
         AddHandle(list, hkBox, 0, HandleColor, mid.X, mid.Y, 2 * k);
     }
     const TDoublePoint origin = GetPointAt(OriginPoint);
-    if (TModPoint* handle = Drawing->AddModPoint(this, hkBox, OriginHandleShape, OriginHandleColor,
-                                                 OriginHandleSize, origin.X, origin.Y, OriginHandleIndex, 0,
-                                                 false, false))
+    if (TModPoint* handle =
+            Drawing->AddModPoint(this, hkBox, OriginHandleShape, OriginHandleColor, OriginHandleSize,
+                                 origin.X, origin.Y, OriginHandleIndex, 0, false, false))
         list.push_back(handle);
 }
 
@@ -160,15 +167,16 @@ std::unique_ptr<TFigure> TMathGraph::CreateDragCopy()
 {
     const TDoublePoint a = GetPointAt(1);
     const TDoublePoint b = GetPointAt(3);
-    auto copy = Create(1, a.X, a.Y, b.X, b.Y, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false, nullptr);
+    auto copy =
+        Create(1, a.X, a.Y, b.X, b.Y, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false, nullptr);
     for (int i = 1; i <= 5; ++i)
         copy->SetPointAt(i, GetPointAt(i));
     copy->RotationCentre = RotationCentre;
     return copy;
 }
 
-void TMathGraph::HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
-                                uint8_t flags)
+void TMathGraph::HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x,
+                                double y, uint8_t flags)
 {
     TRectangle::HandleDragMove(drawing, handle, copy, x, y, flags);
     if (!handle || !copy)
@@ -215,10 +223,10 @@ void TMathGraph::Draw(TQVDrawEngine& engine, bool grayed)
 
     // The axes through the origin, without arrow heads.
     const TColor axisColour = penColour(AxisPenColor);
-    engine.DrawArrowLineXY(axisColour, AxisPenWidth, p1.X, origin.Y, p2.X, origin.Y, AxisPenStyle, rsNone, 0, 0,
-                           false);
-    engine.DrawArrowLineXY(axisColour, AxisPenWidth, origin.X, p1.Y, origin.X, p3.Y, AxisPenStyle, rsNone, 0, 0,
-                           false);
+    engine.DrawArrowLineXY(axisColour, AxisPenWidth, p1.X, origin.Y, p2.X, origin.Y, AxisPenStyle, rsNone, 0,
+                           0, false);
+    engine.DrawArrowLineXY(axisColour, AxisPenWidth, origin.X, p1.Y, origin.X, p3.Y, AxisPenStyle, rsNone, 0,
+                           0, false);
 
     if (!InDrawing || Expression.empty())
         return;
@@ -228,8 +236,9 @@ void TMathGraph::Draw(TQVDrawEngine& engine, bool grayed)
     engine.Canvas->Brush().Style = bsClear;
     const bool ticks = Marks == mkTicks || Marks == mkTicksAndLabels;
     const bool labels = Marks == mkLabels || Marks == mkTicksAndLabels;
-    engine.DrawFunctionGraph(DoubleRect(p1.X, p1.Y, p3.X, p3.Y), penColour(PenColor), origin.X, origin.Y, PenWidth,
-                             PenStyle, LabelColor, UnitLength, Expression, ticks, labels, PiUnits, LabelStep);
+    engine.DrawFunctionGraph(DoubleRect(p1.X, p1.Y, p3.X, p3.Y), penColour(PenColor), origin.X, origin.Y,
+                             PenWidth, PenStyle, LabelColor, UnitLength, Expression, ticks, labels, PiUnits,
+                             LabelStep);
 }
 
 // ---- copies and records ---------------------------------------------------------------------------

@@ -21,8 +21,9 @@ public:
     // The box spanned by (X1, Y1) and (X2, Y2) with its origin in the
     // centre, defaults set.
     static std::unique_ptr<TMathGraph> Create(int penWidth, double x1, double y1, double x2, double y2,
-                                              int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                              TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+                                              int penStyle, TColor penColor, int brushStyle,
+                                              TColor brushColor, TLayer* layer, bool inDrawing,
+                                              TDrawingServices* drawing);
 
     // Tags of the figure's own record section (after the rectangle's).
     enum TRecordTag : uint8_t {

@@ -18,8 +18,7 @@ namespace orvane {
 ORVANE_DEFINE_FIGURE_CLASS(TOLEObject)
 
 TOLEObject::TOLEObject(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
-    : TRectangle(layer, inDrawing, drawing),
-      container_(std::make_unique<TMFSOle>()),
+    : TRectangle(layer, inDrawing, drawing), container_(std::make_unique<TMFSOle>()),
       metafile_(std::make_unique<TMetafile>())
 {
 }
@@ -27,15 +26,22 @@ TOLEObject::TOLEObject(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 TOLEObject::~TOLEObject() = default;
 
 std::unique_ptr<TOLEObject> TOLEObject::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                               TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+                                               int penStyle, TColor penColor, int brushStyle,
+                                               TColor brushColor, TLayer* layer, bool inDrawing,
+                                               TDrawingServices* drawing)
 {
     return CreateBoxFigure<TOLEObject>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
                                        layer, inDrawing, drawing);
 }
 
-void TOLEObject::GetTypeName(std::string& text) const { text = "OLEObject"; }
-uint8_t TOLEObject::ShapeKind() const { return skBox; }
+void TOLEObject::GetTypeName(std::string& text) const
+{
+    text = "OLEObject";
+}
+uint8_t TOLEObject::ShapeKind() const
+{
+    return skBox;
+}
 
 void TOLEObject::InitDefaults()
 {
@@ -53,8 +59,8 @@ std::unique_ptr<TFigure> TOLEObject::CreateFromTracer(TDrawingServices* drawing,
     if (!drawing)
         return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(), layer,
-                  true, drawing);
+                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
+                  layer, true, drawing);
 }
 
 int TOLEObject::Edit()

@@ -23,14 +23,14 @@ public:
 
     // The empty box spanned by (X1, Y1) and (X2, Y2), defaults set.
     static std::unique_ptr<TOLEObject> Create(int penWidth, double x1, double y1, double x2, double y2,
-                                              int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                              TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+                                              int penStyle, TColor penColor, int brushStyle,
+                                              TColor brushColor, TLayer* layer, bool inDrawing,
+                                              TDrawingServices* drawing);
 
     // Tags of the figure's own record section (after the rectangle's).
     enum TRecordTag : uint8_t {
         tagObject = 150,
     };
-
 
     // The container; never null (a figure outside a drawing keeps its
     // object too, so records and copies lose nothing).

@@ -20,24 +20,29 @@ namespace orvane {
 ORVANE_DEFINE_FIGURE_CLASS(TRichText)
 
 TRichText::TRichText(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
-    : TRectangle(layer, inDrawing, drawing),
-      editor_(std::make_unique<TRichEdit98>()),
+    : TRectangle(layer, inDrawing, drawing), editor_(std::make_unique<TRichEdit98>()),
       metafile_(std::make_unique<TMetafile>())
 {
 }
 
 TRichText::~TRichText() = default;
 
-std::unique_ptr<TRichText> TRichText::Create(int penWidth, double x1, double y1, double x2, double y2, int penStyle,
-                                             TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
-                                             bool inDrawing, TDrawingServices* drawing)
+std::unique_ptr<TRichText> TRichText::Create(int penWidth, double x1, double y1, double x2, double y2,
+                                             int penStyle, TColor penColor, int brushStyle, TColor brushColor,
+                                             TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    return CreateBoxFigure<TRichText>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor, layer,
-                                      inDrawing, drawing);
+    return CreateBoxFigure<TRichText>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
+                                      layer, inDrawing, drawing);
 }
 
-void TRichText::GetTypeName(std::string& text) const { text = "RichText"; }
-uint8_t TRichText::ShapeKind() const { return skBox; }
+void TRichText::GetTypeName(std::string& text) const
+{
+    text = "RichText";
+}
+uint8_t TRichText::ShapeKind() const
+{
+    return skBox;
+}
 
 void TRichText::InitDefaults()
 {
@@ -58,8 +63,8 @@ std::unique_ptr<TFigure> TRichText::CreateFromTracer(TDrawingServices* drawing, 
     if (!drawing)
         return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(), layer,
-                  true, drawing);
+                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
+                  layer, true, drawing);
 }
 
 // ---- document --------------------------------------------------------------------------------

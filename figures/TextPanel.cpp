@@ -41,8 +41,14 @@ std::unique_ptr<TTextPanel> TTextPanel::Create(const TDoublePoint& p1, const TDo
                                        drawing);
 }
 
-void TTextPanel::GetTypeName(std::string& text) const { text = "TTextPanel"; }
-uint8_t TTextPanel::ShapeKind() const { return skBox; }
+void TTextPanel::GetTypeName(std::string& text) const
+{
+    text = "TTextPanel";
+}
+uint8_t TTextPanel::ShapeKind() const
+{
+    return skBox;
+}
 
 void TTextPanel::InitDefaults()
 {
@@ -136,7 +142,8 @@ void TTextPanel::Draw(TQVDrawEngine& engine, bool)
     alignmentCodes(Alignment, vertical, horizontal);
     const TSavedFont saved =
         engine.MakeTextPanelFont(Font.Name, Font.Style, Height, 0, Spacing, 0, Font.Charset, Font.Color);
-    engine.DrawTextPanel(GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4), Text, vertical, horizontal);
+    engine.DrawTextPanel(GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4), Text, vertical,
+                         horizontal);
     engine.SetFont(saved);
 }
 

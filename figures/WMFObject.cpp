@@ -33,9 +33,18 @@ TWMFObject::TWMFObject(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 
 TWMFObject::~TWMFObject() = default;
 
-void TWMFObject::GetTypeName(std::string& text) const { text = "WMFObject"; }
-uint8_t TWMFObject::ShapeKind() const { return skBox; }
-bool TWMFObject::FinishOnFirstClick() const { return true; }
+void TWMFObject::GetTypeName(std::string& text) const
+{
+    text = "WMFObject";
+}
+uint8_t TWMFObject::ShapeKind() const
+{
+    return skBox;
+}
+bool TWMFObject::FinishOnFirstClick() const
+{
+    return true;
+}
 
 void TWMFObject::InitDefaults()
 {
@@ -78,7 +87,8 @@ void TWMFObject::placeByFrame(double x, double y)
 }
 
 std::unique_ptr<TWMFObject> TWMFObject::CreateFromFile(const std::string& fileName, double x, double y,
-                                                       TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+                                                       TLayer* layer, bool inDrawing,
+                                                       TDrawingServices* drawing)
 {
     auto figure = make(x, y, layer, inDrawing, drawing);
     if (inDrawing) {

@@ -28,7 +28,8 @@ public:
     // read raises the loader's error (EMetafileError, EReadError). Outside a
     // drawing (InDrawing false) no file is read and the box has no size.
     static std::unique_ptr<TWMFObject> CreateFromFile(const std::string& fileName, double x, double y,
-                                                      TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+                                                      TLayer* layer, bool inDrawing,
+                                                      TDrawingServices* drawing);
     // The same with a copy of Metafile and no file name.
     static std::unique_ptr<TWMFObject> CreateFromMetafile(const TMetafile& metafile, double x, double y,
                                                           TLayer* layer, bool inDrawing,

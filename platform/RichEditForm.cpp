@@ -36,13 +36,12 @@ constexpr double EditorDocumentMargin = 4;
 
 } // namespace
 
-TfrmRichEdit::TfrmRichEdit(QWidget* owner)
-    : QDialog(owner)
+TfrmRichEdit::TfrmRichEdit(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QString::fromLatin1(Caption));
     // A sizeable window with the system menu only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     resize(InitialWidth, InitialHeight);
 
@@ -56,7 +55,8 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
 
     // The buttons' pictures are the shell's; until it gives them, short
     // captions stand in.
-    auto button = [&](const char* name, const QString& text, const QString& tip, void (TfrmRichEdit::*handler)()) {
+    auto button = [&](const char* name, const QString& text, const QString& tip,
+                      void (TfrmRichEdit::*handler)()) {
         QAction* action = ToolBar1->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(tip);
@@ -66,30 +66,32 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
             widget->setFixedWidth(ButtonWidth);
         return action;
     };
-    ToolButton1 = button("ToolButton1", QStringLiteral("B"), QStringLiteral("Bold"), &TfrmRichEdit::ToolButton1Click);
-    ToolButton2 = button("ToolButton2", QStringLiteral("I"), QStringLiteral("Italic"), &TfrmRichEdit::ToolButton2Click);
-    ToolButton3 =
-        button("ToolButton3", QStringLiteral("U"), QStringLiteral("Underline"), &TfrmRichEdit::ToolButton3Click);
+    ToolButton1 =
+        button("ToolButton1", QStringLiteral("B"), QStringLiteral("Bold"), &TfrmRichEdit::ToolButton1Click);
+    ToolButton2 =
+        button("ToolButton2", QStringLiteral("I"), QStringLiteral("Italic"), &TfrmRichEdit::ToolButton2Click);
+    ToolButton3 = button("ToolButton3", QStringLiteral("U"), QStringLiteral("Underline"),
+                         &TfrmRichEdit::ToolButton3Click);
     ToolButton5 = button("ToolButton5", QStringLiteral("A"), QStringLiteral("Text Colour"),
                          &TfrmRichEdit::ToolButton5Click);
-    ToolButton14 =
-        button("ToolButton14", QStringLiteral("x"), QStringLiteral("Normal"), &TfrmRichEdit::ToolButton14Click);
+    ToolButton14 = button("ToolButton14", QStringLiteral("x"), QStringLiteral("Normal"),
+                          &TfrmRichEdit::ToolButton14Click);
     ToolButton15 = button("ToolButton15", QStringLiteral("x\u2082"), QStringLiteral("Subscript"),
                           &TfrmRichEdit::ToolButton15Click);
     ToolButton16 = button("ToolButton16", QStringLiteral("x\u00B2"), QStringLiteral("Superscript"),
                           &TfrmRichEdit::ToolButton16Click);
-    ToolButton7 =
-        button("ToolButton7", QStringLiteral("\u2190"), QStringLiteral("Align Left"), &TfrmRichEdit::ToolButton7Click);
-    ToolButton8 =
-        button("ToolButton8", QStringLiteral("\u2194"), QStringLiteral("Center"), &TfrmRichEdit::ToolButton8Click);
+    ToolButton7 = button("ToolButton7", QStringLiteral("\u2190"), QStringLiteral("Align Left"),
+                         &TfrmRichEdit::ToolButton7Click);
+    ToolButton8 = button("ToolButton8", QStringLiteral("\u2194"), QStringLiteral("Center"),
+                         &TfrmRichEdit::ToolButton8Click);
     ToolButton9 = button("ToolButton9", QStringLiteral("\u2192"), QStringLiteral("Align Right"),
                          &TfrmRichEdit::ToolButton9Click);
-    ToolButton6 =
-        button("ToolButton6", QStringLiteral("\u2261"), QStringLiteral("Justify"), &TfrmRichEdit::ToolButton6Click);
-    ToolButton12 =
-        button("ToolButton12", QStringLiteral("\u2022"), QStringLiteral("Bullets"), &TfrmRichEdit::ToolButton12Click);
-    ToolButton18 =
-        button("ToolButton18", QStringLiteral("1."), QStringLiteral("Numbers"), &TfrmRichEdit::ToolButton18Click);
+    ToolButton6 = button("ToolButton6", QStringLiteral("\u2261"), QStringLiteral("Justify"),
+                         &TfrmRichEdit::ToolButton6Click);
+    ToolButton12 = button("ToolButton12", QStringLiteral("\u2022"), QStringLiteral("Bullets"),
+                          &TfrmRichEdit::ToolButton12Click);
+    ToolButton18 = button("ToolButton18", QStringLiteral("1."), QStringLiteral("Numbers"),
+                          &TfrmRichEdit::ToolButton18Click);
     ToolButton19 = button("ToolButton19", QStringLiteral("\u00B6"), QStringLiteral("No Numbering"),
                           &TfrmRichEdit::ToolButton19Click);
 
@@ -117,7 +119,8 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
     // The selection stays visible while the editor has no focus (a tool
     // bar control has it).
     QPalette palette = RichEdit->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     RichEdit->setPalette(palette);
@@ -133,9 +136,12 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QMenu* numbering = PopupMenu1->addMenu(QStringLiteral("Numbering"));
     numbering->setObjectName(QStringLiteral("Numbering1"));
-    connect(numbering->addAction(QStringLiteral("None")), &QAction::triggered, this, &TfrmRichEdit::None1Click);
-    connect(numbering->addAction(QStringLiteral("Bullets")), &QAction::triggered, this, &TfrmRichEdit::Bullets1Click);
-    connect(numbering->addAction(QStringLiteral("Numbers")), &QAction::triggered, this, &TfrmRichEdit::Bumbers1Click);
+    connect(numbering->addAction(QStringLiteral("None")), &QAction::triggered, this,
+            &TfrmRichEdit::None1Click);
+    connect(numbering->addAction(QStringLiteral("Bullets")), &QAction::triggered, this,
+            &TfrmRichEdit::Bullets1Click);
+    connect(numbering->addAction(QStringLiteral("Numbers")), &QAction::triggered, this,
+            &TfrmRichEdit::Bumbers1Click);
     connect(numbering->addAction(QStringLiteral("LowerCase")), &QAction::triggered, this,
             &TfrmRichEdit::LowerCase1Click);
     connect(numbering->addAction(QStringLiteral("UpperCase")), &QAction::triggered, this,
@@ -286,13 +292,34 @@ void TfrmRichEdit::ToolButton16Click()
 
 // ---- paragraph buttons --------------------------------------------------------------------
 
-void TfrmRichEdit::ToolButton7Click() { RichEdit->setAlignment(Qt::AlignLeft); }
-void TfrmRichEdit::ToolButton8Click() { RichEdit->setAlignment(Qt::AlignHCenter); }
-void TfrmRichEdit::ToolButton9Click() { RichEdit->setAlignment(Qt::AlignRight); }
-void TfrmRichEdit::ToolButton6Click() { RichEdit->setAlignment(Qt::AlignJustify); }
-void TfrmRichEdit::ToolButton12Click() { numbering(nsBullet); }
-void TfrmRichEdit::ToolButton18Click() { numbering(nsArabic); }
-void TfrmRichEdit::ToolButton19Click() { numbering(nsNone); }
+void TfrmRichEdit::ToolButton7Click()
+{
+    RichEdit->setAlignment(Qt::AlignLeft);
+}
+void TfrmRichEdit::ToolButton8Click()
+{
+    RichEdit->setAlignment(Qt::AlignHCenter);
+}
+void TfrmRichEdit::ToolButton9Click()
+{
+    RichEdit->setAlignment(Qt::AlignRight);
+}
+void TfrmRichEdit::ToolButton6Click()
+{
+    RichEdit->setAlignment(Qt::AlignJustify);
+}
+void TfrmRichEdit::ToolButton12Click()
+{
+    numbering(nsBullet);
+}
+void TfrmRichEdit::ToolButton18Click()
+{
+    numbering(nsArabic);
+}
+void TfrmRichEdit::ToolButton19Click()
+{
+    numbering(nsNone);
+}
 
 void TfrmRichEdit::numbering(int kind)
 {
@@ -329,7 +356,8 @@ void TfrmRichEdit::RichEdit1SelectionChange()
     const QString family = families.isEmpty() ? documentFont.family() : families.front();
     // No entry for a font that is not listed.
     ComboBox1->setCurrentIndex(ComboBox1->findText(family, Qt::MatchFixedString));
-    const double points = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : documentFont.pointSizeF();
+    const double points =
+        f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : documentFont.pointSizeF();
     if (points > 0)
         SpinEdit1->setValue(Round(points));
     Updating = false;
@@ -337,11 +365,26 @@ void TfrmRichEdit::RichEdit1SelectionChange()
 
 // ---- numbering menu -------------------------------------------------------------------------
 
-void TfrmRichEdit::None1Click() { numbering(nsNone); }
-void TfrmRichEdit::Bullets1Click() { numbering(nsBullet); }
-void TfrmRichEdit::Bumbers1Click() { numbering(nsArabic); }
-void TfrmRichEdit::LowerCase1Click() { numbering(nsLowerCase); }
-void TfrmRichEdit::UpperCase1Click() { numbering(nsUpperCase); }
+void TfrmRichEdit::None1Click()
+{
+    numbering(nsNone);
+}
+void TfrmRichEdit::Bullets1Click()
+{
+    numbering(nsBullet);
+}
+void TfrmRichEdit::Bumbers1Click()
+{
+    numbering(nsArabic);
+}
+void TfrmRichEdit::LowerCase1Click()
+{
+    numbering(nsLowerCase);
+}
+void TfrmRichEdit::UpperCase1Click()
+{
+    numbering(nsUpperCase);
+}
 
 void TfrmRichEdit::SetStartNumber1Click()
 {

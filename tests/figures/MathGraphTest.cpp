@@ -109,9 +109,9 @@ TEST_F(MathGraphTest, PopupZoomsAndRecentres)
         double to;
     };
     const Case cases[] = {
-        {8, 42, 10},   // Zoom Out never goes below 10
+        {8, 42, 10}, // Zoom Out never goes below 10
         {45, 42, 15},
-        {10, 41, 40},  // Zoom In
+        {10, 41, 40}, // Zoom In
         {std::numeric_limits<double>::quiet_NaN(), 42, 10},
     };
     for (const Case& c : cases) {
@@ -270,8 +270,8 @@ TEST_F(MathGraphTest, LabelsAreReadableInTheDefaultColours)
     // On the view's picture: the labels in the pen colour on the white box,
     // not on boxes of their own colour.
     drawing.engine.SetCanvas(drawing.canvas);
-    auto graph = TMathGraph::Create(1, 5, 70, 95, 5, psSolid, clRed, bsSolid, clWhite, drawing.LayerAt(0), true,
-                                    &drawing);
+    auto graph = TMathGraph::Create(1, 5, 70, 95, 5, psSolid, clRed, bsSolid, clWhite, drawing.LayerAt(0),
+                                    true, &drawing);
     graph->Draw(drawing.engine, false);
     // The label "1" right of the y axis, one unit (32 pixels) above the
     // origin (200, 150): its 16-pixel cell from x 204, y 110.
@@ -329,8 +329,8 @@ TEST_F(MathGraphTest, UnusableLengthsAndStepsStillDraw)
         double unit;
         int step;
     };
-    const Case cases[] = {{0, 1}, {-8, 1}, {nan, 1}, {inf, 1}, {1e300, 1}, {8, 0}, {8, -3}, {8, INT32_MIN},
-                          {1e-300, 1}};
+    const Case cases[] = {{0, 1}, {-8, 1}, {nan, 1},       {inf, 1},   {1e300, 1},
+                          {8, 0}, {8, -3}, {8, INT32_MIN}, {1e-300, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.unit << " / " << c.step);
         recorder.Clear();

@@ -38,8 +38,8 @@ protected:
 
     TOLEObject* AddBox(double x1, double y1, double x2, double y2)
     {
-        return drawing.Add(TOLEObject::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF, drawing.LayerAt(0),
-                                              true, &drawing));
+        return drawing.Add(TOLEObject::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF,
+                                              drawing.LayerAt(0), true, &drawing));
     }
 
     // The bytes of the record's tag 150, or nothing.
@@ -97,14 +97,16 @@ TEST_F(OLEObjectTest, StoredObjectsAreWrittenBackByteForByte)
     TMFSOle ours;
     ours.SetObject("Orvane.Sheet", {1, 2, 3, 4, 5});
     ours.SetPicture(GreenPicture());
-    const std::vector<uint8_t> foreign = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0, 7, 7, 7};
+    const std::vector<uint8_t> foreign = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1,
+                                          0,    0,    0,    0,    7,    7,    7};
     const std::vector<uint8_t> stored[] = {ours.SaveToBytes(), foreign};
     for (const std::vector<uint8_t>& bytes : stored) {
         SCOPED_TRACE(bytes.size());
         TOLEObject* box = AddBox(10, 60, 60, 20);
         box->Container().LoadFromBytes(bytes);
         EXPECT_EQ(StoredObject(*box), bytes);
-        for (TDrawingServices* into : {static_cast<TDrawingServices*>(&drawing), static_cast<TDrawingServices*>(nullptr)}) {
+        for (TDrawingServices* into :
+             {static_cast<TDrawingServices*>(&drawing), static_cast<TDrawingServices*>(nullptr)}) {
             auto figure = ReadBack(*box, into);
             auto* back = dynamic_cast<TOLEObject*>(figure.get());
             ASSERT_NE(back, nullptr);
@@ -170,7 +172,8 @@ TEST_F(OLEObjectTest, DrawsTheLastPictureIntoTheBoxWithADashedFrame)
 
     // A rubber band is the rectangle's outline, in XOR.
     recorder.Clear();
-    auto band = TOLEObject::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false, nullptr);
+    auto band = TOLEObject::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false,
+                                   nullptr);
     band->Draw(drawing.engine, false);
     ASSERT_EQ(recorder.Count("Polygon"), 1u);
     EXPECT_EQ(recorder.Last("Polygon")->pen.Mode, pmXor);

@@ -41,8 +41,8 @@ protected:
 
     TRichText* AddRichText(double x1, double y1, double x2, double y2)
     {
-        return drawing.Add(TRichText::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF, drawing.LayerAt(0),
-                                             true, &drawing));
+        return drawing.Add(TRichText::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF,
+                                             drawing.LayerAt(0), true, &drawing));
     }
 
     std::unique_ptr<TFigure> ReadBack(TFigure& figure, TDrawingServices* into)
@@ -125,7 +125,8 @@ TEST_F(RichTextTest, RubberBandIsTheOutlineInXor)
 {
     TRecordingCanvas recorder{TSize{FakeDrawing::ImageWidth, FakeDrawing::ImageHeight}};
     drawing.engine.SetCanvas(recorder);
-    auto band = TRichText::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsSolid, 0xFFFFFF, nullptr, false, nullptr);
+    auto band =
+        TRichText::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsSolid, 0xFFFFFF, nullptr, false, nullptr);
     band->Draw(drawing.engine, false);
     ASSERT_EQ(recorder.Count("Polygon"), 1u);
     const TCanvasCall* outline = recorder.Last("Polygon");
@@ -147,12 +148,9 @@ TEST_F(RichTextTest, ShowBorderIsDecidedByTheLastTag91)
         bool expected;
     };
     const Case cases[] = {
-        {"rectangle 0, own 1", false, 1, true},
-        {"rectangle 0, own 0", false, 0, false},
-        {"rectangle 1, own 0", true, 0, false},
-        {"own 2 is not 1", false, 2, false},
-        {"only the rectangle's, 1", true, -1, true},
-        {"only the rectangle's, 0", false, -1, false},
+        {"rectangle 0, own 1", false, 1, true},      {"rectangle 0, own 0", false, 0, false},
+        {"rectangle 1, own 0", true, 0, false},      {"own 2 is not 1", false, 2, false},
+        {"only the rectangle's, 1", true, -1, true}, {"only the rectangle's, 0", false, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,7 +345,8 @@ TEST_F(RichTextTest, ATurnedBoxDrawsTheTextTurned)
     // 40 × 10 mm round (40, 45), turned a quarter about its centre: it then
     // spans x 35..45 and y 25..65 (columns 140..180, rows 40..200).
     TRichText* rich = AddRichText(20, 50, 60, 40);
-    rich->LoadDocument("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\pard\\cf1\\fs28 XXXXXXXXXX\\par}");
+    rich->LoadDocument(
+        "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\pard\\cf1\\fs28 XXXXXXXXXX\\par}");
     rich->Rotate(DoublePoint(40, 45), std::numbers::pi / 2);
     rich->Draw(drawing.engine, false);
     TRect red;

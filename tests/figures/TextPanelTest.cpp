@@ -91,9 +91,9 @@ TEST_F(TextPanelTest, NewPanelFromTheToolTakesTheDrawingsFontAndHeight)
     EXPECT_EQ(drawn.font.Color, 0x00AA00);
     EXPECT_EQ(drawn.font.Style, fsItalic);
     EXPECT_EQ(drawn.font.Charset, 238);
-    EXPECT_EQ(drawn.args[0], 40);   // left: 10 mm
-    EXPECT_EQ(drawn.args[2], 240);  // right: 60 mm
-    EXPECT_GT(drawn.args[1], 60);   // moved down from the top (60 mm up: row 60) to centre
+    EXPECT_EQ(drawn.args[0], 40);  // left: 10 mm
+    EXPECT_EQ(drawn.args[2], 240); // right: 60 mm
+    EXPECT_GT(drawn.args[1], 60);  // moved down from the top (60 mm up: row 60) to centre
     // The canvas gets its font back.
     EXPECT_EQ(recorder.Font(), before);
 }
@@ -106,8 +106,14 @@ TEST_F(TextPanelTest, AlignmentPicksTheEngineCodes)
         bool measured; // vertical centre or bottom measure first
     };
     const Case cases[] = {
-        {0, DT_LEFT, false},  {1, DT_CENTER, false}, {2, DT_RIGHT, false}, {3, DT_LEFT, true},
-        {4, DT_CENTER, true}, {5, DT_RIGHT, true},   {6, DT_LEFT, true},   {7, DT_CENTER, true},
+        {0, DT_LEFT, false},
+        {1, DT_CENTER, false},
+        {2, DT_RIGHT, false},
+        {3, DT_LEFT, true},
+        {4, DT_CENTER, true},
+        {5, DT_RIGHT, true},
+        {6, DT_LEFT, true},
+        {7, DT_CENTER, true},
         {8, DT_RIGHT, true},
         // A value from a damaged record draws centred.
         {200, DT_CENTER, true},
@@ -138,7 +144,7 @@ TEST_F(TextPanelTest, NeverDrawsAFrameAndHitsByItsRegion)
     EXPECT_EQ(recorder.Count("FillRgn"), 0u);
 
     ASSERT_NE(panel->RgnHandle, 0u);
-    EXPECT_TRUE(panel->HitTest(30, 40));   // inside the box, away from any text
+    EXPECT_TRUE(panel->HitTest(30, 40)); // inside the box, away from any text
     EXPECT_TRUE(panel->HitTest(10.5, 59.5));
     EXPECT_FALSE(panel->HitTest(5, 40));
     EXPECT_FALSE(panel->HitTest(30, 70));
@@ -173,9 +179,9 @@ TEST_F(TextPanelTest, PopupItemsSetTheAlignmentAndThePresetHeights)
     EXPECT_EQ(menu[0].Caption, "Text Alignment");
     EXPECT_EQ(menu[0].Tag, 100);
     EXPECT_EQ(menu[0].Level, 0);
-    const char* const captions[9] = {"Text Top Left",      "Text Top Center",    "Text Top Right",
-                                     "Text Middle Left",   "Text Middle Center", "Text Middle Right",
-                                     "Text Bottom Left",   "Text Bottom Center", "Text Bottom Right"};
+    const char* const captions[9] = {"Text Top Left",    "Text Top Center",    "Text Top Right",
+                                     "Text Middle Left", "Text Middle Center", "Text Middle Right",
+                                     "Text Bottom Left", "Text Bottom Center", "Text Bottom Right"};
     for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(menu[size_t(k + 1)].Caption, captions[k]);
         EXPECT_EQ(menu[size_t(k + 1)].Tag, 101 + k);
@@ -196,13 +202,13 @@ TEST_F(TextPanelTest, PopupItemsSetTheAlignmentAndThePresetHeights)
         double height;
     };
     const Case cases[] = {
-        {109, 8, 5},  // "Text Bottom Right"
-        {101, 0, 5},  // "Text Top Left"
-        {112, 0, 2},  // "Small Text"
-        {110, 0, 8},  // "Big Text"
-        {111, 0, 4},  // "Medium Text"
-        {113, 0, 4},  // beyond the items: nothing
-        {100, 0, 4},  // the sub-menu's own item: nothing
+        {109, 8, 5}, // "Text Bottom Right"
+        {101, 0, 5}, // "Text Top Left"
+        {112, 0, 2}, // "Small Text"
+        {110, 0, 8}, // "Big Text"
+        {111, 0, 4}, // "Medium Text"
+        {113, 0, 4}, // beyond the items: nothing
+        {100, 0, 4}, // the sub-menu's own item: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -226,7 +232,7 @@ TEST_F(TextPanelTest, TextAttributesAndReplacementActLikeTheTextFigures)
         bool shapeChanged;
     };
     const Case cases[] = {
-        {6, "new text", 0, 0, false, true}, {7, "DejaVu Sans", 0, 0, false, true},
+        {6, "new text", 0, 0, false, true},  {7, "DejaVu Sans", 0, 0, false, true},
         {8, "", 7.5, 0, false, true},        {9, "", 161, 0, false, true},
         {10, "", 0x0000FF, 0, false, false}, {11, "", 0, fsBold | fsUnderline, false, true},
         {13, "", 0, 0, true, true},          {12, "", 0, 0, false, true},

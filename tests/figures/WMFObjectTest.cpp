@@ -195,8 +195,8 @@ TEST_F(WMFObjectTest, FrameAndBackgroundOnlyWhenPenOrBrushShow)
 {
     TRecordingCanvas recorder{TSize{FakeDrawing::ImageWidth, FakeDrawing::ImageHeight}};
     drawing.engine.SetCanvas(recorder);
-    auto figure = TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true,
-                                                 &drawing);
+    auto figure =
+        TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true, &drawing);
     figure->Draw(drawing.engine, false);
     EXPECT_EQ(recorder.Count("Polygon"), 0u);
     EXPECT_GT(recorder.Calls().size(), 0u);
@@ -237,7 +237,8 @@ TEST_F(WMFObjectTest, FrameAndBackgroundOnlyWhenPenOrBrushShow)
         ASSERT_LT(polygon, recorder.Calls().size());
         const TCanvasCall& frame = recorder.Calls()[polygon];
         EXPECT_EQ(frame.pen.Color, c.expected);
-        EXPECT_EQ(frame.points, (std::vector<TPoint>{{40, 100}, {120, 100}, {120, 140}, {40, 140}, {40, 100}}));
+        EXPECT_EQ(frame.points,
+                  (std::vector<TPoint>{{40, 100}, {120, 100}, {120, 140}, {40, 140}, {40, 100}}));
         // The picture's rectangle is played after it.
         bool pictureAfter = false;
         for (size_t i = polygon + 1; i < recorder.Calls().size(); ++i)
@@ -248,8 +249,8 @@ TEST_F(WMFObjectTest, FrameAndBackgroundOnlyWhenPenOrBrushShow)
 
 TEST_F(WMFObjectTest, DrawsThePictureStretchedTurnedAndMirrored)
 {
-    auto figure = TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true,
-                                                 &drawing);
+    auto figure =
+        TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true, &drawing);
     figure->Draw(drawing.engine, false);
     // 20 × 10 mm from (10, 50) down to (30, 40): columns 40..120, rows 100..140.
     EXPECT_EQ(drawing.Pixel(80, 120), clRed);
@@ -268,8 +269,8 @@ TEST_F(WMFObjectTest, DrawsThePictureStretchedTurnedAndMirrored)
     EXPECT_EQ(drawing.Pixel(80, 120), clWhite);
 
     // Mirrored across the vertical line x = 50.
-    auto mirrored = TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true,
-                                                   &drawing);
+    auto mirrored =
+        TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true, &drawing);
     mirrored->Mirror(DoublePoint(50, 0), DoublePoint(50, 100));
     EXPECT_EQ(mirrored->GetPointAt(1), DoublePoint(90, 50));
     drawing.image.fill(Qt::white);
@@ -280,8 +281,8 @@ TEST_F(WMFObjectTest, DrawsThePictureStretchedTurnedAndMirrored)
 TEST_F(WMFObjectTest, CloneAsEditObjectsImportsThePicture)
 {
     drawing.activeLayer = 1;
-    auto figure = TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true,
-                                                 &drawing);
+    auto figure =
+        TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true, &drawing);
     TPopupItems menu;
     int id = 7;
     figure->AddPopupItems(menu, id);
@@ -302,8 +303,8 @@ TEST_F(WMFObjectTest, CloneAsEditObjectsImportsThePicture)
 
 TEST_F(WMFObjectTest, CloneKeepsThePictureThePlacementAndTheFrame)
 {
-    auto figure = TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true,
-                                                 &drawing);
+    auto figure =
+        TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, drawing.LayerAt(0), true, &drawing);
     figure->FileName = "a.emf";
     figure->Rotate(DoublePoint(0, 0), 0.25);
     figure->Angle = 0.25;
@@ -341,7 +342,8 @@ TEST_F(WMFObjectTest, RecordCarriesThePictureBytes)
     wmf.LoadFromBytes(SmallWmf());
     ASSERT_FALSE(wmf.Enhanced());
     Case cases[] = {
-        {"enhanced", TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, nullptr, true, &drawing)},
+        {"enhanced",
+         TWMFObject::CreateFromMetafile(FramedPicture(2000, 1000), 10, 50, nullptr, true, &drawing)},
         {"from a Windows metafile", TWMFObject::CreateFromMetafile(wmf, 10, 50, nullptr, true, &drawing)},
         {"no picture", TWMFObject::CreateFromFile("", 10, 50, nullptr, false, nullptr)},
     };

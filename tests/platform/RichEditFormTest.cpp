@@ -3,8 +3,8 @@
 // selection without writing back, the numbering menu, closing that keeps the
 // edit, and the editor as the dialogs' rich text editor.
 
-#include "platform/Dialogs.h"
 #include "platform/RichEditForm.h"
+#include "platform/Dialogs.h"
 #include "platform/RichText.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -251,7 +251,8 @@ TEST(RichEditForm, RightClickOpensTheNumberingMenu)
     QStringList items;
     for (QAction* a : top[0]->menu()->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList{"None", "Bullets", "Numbers", "LowerCase", "UpperCase", "-", "Set Start Number"}));
+    EXPECT_EQ(items,
+              (QStringList{"None", "Bullets", "Numbers", "LowerCase", "UpperCase", "-", "Set Start Number"}));
 
     auto item = [&](const char* text) {
         for (QAction* a : top[0]->menu()->actions())
