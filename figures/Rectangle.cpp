@@ -46,8 +46,8 @@ std::unique_ptr<TRectangle> TRectangle::Create(int penWidth, double x1, double y
                                                int penStyle, TColor penColor, int brushStyle, TColor brushColor,
                                                TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    return CreateBoxFigure<TRectangle>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor, layer,
-                                       inDrawing, drawing);
+    return CreateBoxFigure<TRectangle>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
+                                       layer, inDrawing, drawing);
 }
 
 void TRectangle::InitDefaults()

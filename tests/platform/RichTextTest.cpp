@@ -240,8 +240,8 @@ TEST(RichText, EveryAttributeSurvivesARoundTrip)
 TEST(RichText, FontNamesBeyondTheCodePageSurviveARoundTrip)
 {
     // Written with \u escapes, whose stand-ins are skipped on reading.
-    const QString names[] = {QStringLiteral("MS \u30B4\u30B7\u30C3\u30AF"), QStringLiteral("\u00C7al\u0131\u015Fma Sans"),
-                             QStringLiteral("\u203A\u00B5x")};
+    const QString names[] = {QStringLiteral("MS \u30B4\u30B7\u30C3\u30AF"),
+                             QStringLiteral("\u00C7al\u0131\u015Fma Sans"), QStringLiteral("\u203A\u00B5x")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QTextDocument original;

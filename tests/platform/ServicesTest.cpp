@@ -319,6 +319,6 @@ TEST(Dialogs, QtTextInputsAndChoosers)
         }
         static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(qt.OpenPicture("Open", dir.path().toStdString(), "Windows Metafiles (*.emf;*.wmf)|*.emf;*.wmf|All|*"),
-              "");
+    const std::string filter = "Windows Metafiles (*.emf;*.wmf)|*.emf;*.wmf|All|*";
+    EXPECT_EQ(qt.OpenPicture("Open", dir.path().toStdString(), filter), "");
 }

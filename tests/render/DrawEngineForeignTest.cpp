@@ -122,7 +122,8 @@ TEST(DrawEngineRichText, APictureOfTheTextHasNoEdgesOfItsKeyColour)
     // picture keys out, nor the key itself.
     TRichEdit98 edit;
     edit.LoadFromStream("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                        "\\f0\\fs22\\cf1 Smooth serif letters at a small size, and {\\i some in italics}.\\par}");
+                        "\\f0\\fs22\\cf1 Smooth serif letters at a small size, "
+                        "and {\\i some in italics}.\\par}");
     TMetafile picture;
     picture.SetMMWidth(7500);
     picture.SetMMHeight(2500);
