@@ -2,8 +2,8 @@
 // bold, italic and coloured runs), drawn on a view of 4 pixels a millimetre
 // that shows all of it. The figure lays the document out afresh at every
 // drawing, into a metafile four units a millimetre, and draws that into its
-// corners. The baseline lays the same document out straight onto the same
-// view, into the same rectangle. Both report the median of nine runs and
+// corners. The baseline lays the same document out afresh and straight onto
+// the same view, into the same rectangle. Both report the median of nine runs and
 // their range.
 
 #include "bench/BenchSupport.h"
@@ -15,6 +15,7 @@
 #include "tests/support/PageMapping.h"
 
 #include <QImage>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,10 @@ void BM_RichTextDirectDraw(benchmark::State& state)
     TRichEdit98 editor;
     editor.SetFontSize(TRichText::DefaultFontSize);
     editor.LoadFromStream(Document());
+    QTextDocument& document = editor.Document();
     for (auto _ : state) {
+        // Laid out afresh, as the figure does.
+        document.markContentsDirty(0, document.characterCount());
         view.engine.DrawRichText(&editor, *view.engine.Canvas, 5, 5 + BoxHeight, 5 + BoxWidth, 5, true);
         view.canvas->EndPaint();
     }
