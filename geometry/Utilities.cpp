@@ -2,6 +2,7 @@
 
 #include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
+#include "platform/ReadBudget.h"
 #include "platform/Round.h"
 #include "platform/Settings.h"
 #include "platform/Stream.h"
@@ -76,6 +77,8 @@ QImage ReadDrawingPreviewImage(TStream& file)
     try {
         return ReadBmpImage(bytes.data(), size_t(got), MaxPreviewPixels);
     } catch (const EBitmapFileError&) {
+        return {};
+    } catch (const EReadBudgetError&) {
         return {};
     }
 }
