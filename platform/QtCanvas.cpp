@@ -209,15 +209,15 @@ void TQtCanvas::setComposition(QPainter::CompositionMode mode)
     }
 }
 
-// Pens wider and text taller than a few times the device show nothing more
-// on it, but cost the stroker and the glyph rasteriser in proportion to their
-// size: a width from a file may be two thousand million units. Both are
-// bounded by four times the device's width plus height, in device pixels
-// (at least 64; 65536 for a device without a size), whatever the transform.
+// Pens wider and text taller than twice the device show nothing more on it,
+// but cost the stroker and the glyph rasteriser in proportion to their size
+// (a width from a file may be two thousand million units). Both are bounded
+// by twice the device's larger side, in device pixels (at least 64; 65536 for
+// a device without a size), whatever the transform.
 double TQtCanvas::deviceSizeLimit() const
 {
     const TSize size = Size();
-    const double device = size.cx > 0 && size.cy > 0 ? 4.0 * (double(size.cx) + size.cy) : 65536.0;
+    const double device = size.cx > 0 && size.cy > 0 ? 2.0 * std::max(size.cx, size.cy) : 65536.0;
     const double limit = std::clamp(device, 64.0, 65536.0);
     // The transform's largest stretch is at most the root of the sum of its
     // four squared factors.
