@@ -1,0 +1,43 @@
+#pragma once
+// A file for the fuzz targets whose readers take a file name: one private
+// folder per process (made with mkdtemp, removed at exit), the input written
+// to a file in it for each run.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace orvane::fuzz {
+
+// The private folder of this process.
+inline const std::string& ScratchFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+// Writes Data to Name in the private folder and returns its path.
+inline std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size)
+{
+    const std::string path = ScratchFolder() + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size)
+        std::abort();
+    std::fclose(f);
+    return path;
+}
+
+} // namespace orvane::fuzz
