@@ -101,3 +101,34 @@ TEST(QtCanvasHostile, RectanglesAcrossTheWholeRange)
     c->EndPaint();
     EXPECT_EQ(c.At(15, 15), clBlue);
 }
+
+// Pens and text from a file may be two thousand million units: they draw as
+// the widest pen and the tallest text the device can show, quickly.
+TEST(QtCanvasHostile, PenWidthsAndTextHeightsAreBoundedByTheDevice)
+{
+    for (const bool geometric : {false, true}) {
+        TImageCanvas c(80, 60);
+        c->SetGeometricPens(geometric);
+        c->Pen().Style = geometric ? psDash : psSolid;
+        c->Pen().SetRawWidth(INT_MAX);
+        c->Pen().Color = clBlack;
+        // Scaled up a thousand times as well.
+        XFORM big;
+        big.eM11 = big.eM22 = 1000;
+        c->SetWorldTransform(big);
+        c->MoveTo(0, 0);
+        c->LineTo(0, 1);
+        const TPoint bez[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        c->PolyBezier(bez, 4);
+        c->SetWorldTransform(XFORM());
+        c->Font().Height = INT_MIN + 1;
+        c->Font().Width = INT_MAX;
+        c->TextOut(0, 0, "W");
+        c->MoveTo(40, -1000);
+        c->LineTo(40, 1000);
+        c->EndPaint();
+        // The vertical line through the middle, as wide as can be, covers the device.
+        if (!geometric)
+            EXPECT_TRUE(c.Dark(0, 0) && c.Dark(79, 59));
+    }
+}
