@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,9 +19,14 @@ inline const std::string& ScratchFolder()
         std::string pattern = (std::filesystem::temp_directory_path() / "orvane-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
+        // Kept apart from this string, which may be gone when the handler runs.
+        static char removeAtExit[4096];
+        if (pattern.size() >= sizeof removeAtExit)
+            std::abort();
+        std::memcpy(removeAtExit, pattern.c_str(), pattern.size() + 1);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
+            std::filesystem::remove_all(removeAtExit, ignored);
         });
         return pattern;
     }();
