@@ -59,12 +59,19 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 // Under the sanitizers everything is slower and freed memory is held back for
-// a while: the budgets grow by this factor there.
+// a while, and an unoptimised build is slower again: the budgets grow by these
+// factors there (a debug build under the sanitizers: 16).
 #ifdef ORVANE_HOSTILE_SANITIZED
-constexpr int BudgetFactor = 4;
+constexpr int SanitizerFactor = 4;
 #else
-constexpr int BudgetFactor = 1;
+constexpr int SanitizerFactor = 1;
 #endif
+#ifdef __OPTIMIZE__
+constexpr int OptimiseFactor = 1;
+#else
+constexpr int OptimiseFactor = 4;
+#endif
+constexpr int BudgetFactor = SanitizerFactor * OptimiseFactor;
 
 struct THostileCase {
     const char* name;
@@ -598,7 +605,7 @@ class HostileFiles : public ::testing::TestWithParam<size_t> {};
 TEST_P(HostileFiles, EndCleanlyWithinTheirBudget)
 {
     const THostileCase& c = Cases()[GetParam()];
-    const int64_t memoryMb = c.memoryMb * BudgetFactor;
+    const int64_t memoryMb = c.memoryMb * SanitizerFactor;
     const int64_t timeMs = c.timeMs * BudgetFactor;
     // The child's start and its input cost time of their own; only a child
     // that hangs is stopped here.
