@@ -311,9 +311,10 @@ std::vector<uint8_t> TMFSOle::SaveToBytes() const
             throw EOleError("Embedded object picture cannot be stored");
         }
     }
-    // What the reader would refuse is never written.
-    if (data_.size() > MaxStoredBytes || picture.size() > MaxStoredBytes
-        || className_.size() + data_.size() + picture.size() + 64 > 0xFFFFFFFFull)
+    // What the reader would refuse is never written: the whole form is at
+    // most MaxStoredBytes.
+    const uint64_t formBytes = FormHeaderSize + 4 + className_.size() + 4 + data_.size() + 1 + 4 + picture.size();
+    if (formBytes > MaxStoredBytes)
         throw EOleError("Embedded object too large");
 
     std::vector<uint8_t> out(Signature, Signature + sizeof(Signature));
