@@ -1000,7 +1000,27 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
                               ToQColor(st_.bkColor));
         painter_.setFont(f);
         painter_.setPen(ToQColor(font_.Color));
-        if (dx) {
+        // Qt caches glyphs as bitmaps by their size under the transform's
+        // area; a transform that stretches one way and squeezes the other
+        // makes cached glyphs far wider than the cache expects, which Qt's
+        // font engine cannot render. Glyphs larger than that along either
+        // direction are filled as outlines instead.
+        const QTransform m = painter_.worldTransform();
+        const double stretch = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12() + m.m21() * m.m21() + m.m22() * m.m22());
+        if (!(stretch * f.pixelSize() <= 256)) {
+            QPainterPath outline;
+            if (dx) {
+                double at = ox;
+                for (qsizetype i = 0; i < chars.size(); ++i) {
+                    const char32_t c = chars[i];
+                    outline.addText(QPointF(at, baseline), f, QString::fromUcs4(&c, 1));
+                    at += dx[i];
+                }
+            } else {
+                outline.addText(QPointF(ox, baseline), f, text);
+            }
+            painter_.fillPath(outline, ToQColor(font_.Color));
+        } else if (dx) {
             double at = ox;
             for (qsizetype i = 0; i < chars.size(); ++i) {
                 const char32_t c = chars[i];

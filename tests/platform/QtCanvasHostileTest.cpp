@@ -132,3 +132,25 @@ TEST(QtCanvasHostile, PenWidthsAndTextHeightsAreBoundedByTheDevice)
             EXPECT_TRUE(c.Dark(0, 0) && c.Dark(79, 59));
     }
 }
+
+// A transform that stretches one way and squeezes the other leaves glyphs
+// small by area but thousands of pixels long: they draw as outlines.
+TEST(QtCanvasHostile, TextUnderAStretchingAndSqueezingTransformDraws)
+{
+    TImageCanvas c(200, 150);
+    XFORM odd;
+    odd.eM11 = -42715.2f;
+    odd.eM12 = 0.475f;
+    odd.eM22 = 0.0666f;
+    odd.eDx = 100;
+    odd.eDy = 20;
+    c->SetWorldTransform(odd);
+    for (const int height : {-1, -11, 40}) {
+        c->Font().Height = height;
+        c->TextOut(0, 0, "Mf");
+        const int32_t dx[] = {3, 3};
+        c->ExtTextOut(0, 100, 0, nullptr, "Mf", dx);
+    }
+    c->EndPaint();
+    SUCCEED();
+}
