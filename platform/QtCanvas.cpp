@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
+#include "platform/Region.h"
 #include "platform/Round.h"
 
 #include <QFontMetrics>
@@ -1299,7 +1300,11 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
             area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                                  QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
         } else {
-            area = QRegion(t.map(QPolygonF(qtRectF(rect))).toPolygon());
+            // Turned: scan-converted within the device only (the clip never
+            // reaches beyond it), whatever the size of the rectangle.
+            const TSize size = Size();
+            area = PolygonRegion(t.map(QPolygonF(qtRectF(rect))), Qt::OddEvenFill,
+                                 RegionWindow(QRect(0, 0, size.cx, size.cy)));
         }
     }
     const QRegion current = st_.clip ? *st_.clip : surfaceRegion();

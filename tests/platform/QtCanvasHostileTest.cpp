@@ -154,3 +154,20 @@ TEST(QtCanvasHostile, TextUnderAStretchingAndSqueezingTransformDraws)
     c->EndPaint();
     SUCCEED();
 }
+
+// A clip rectangle of any size under a turned transform is scan-converted
+// within the device only: quick, and the device inside it stays drawable.
+TEST(QtCanvasHostile, HugeClipRectangleUnderATurnedTransform)
+{
+    TImageCanvas c(64, 48);
+    XFORM turn;
+    turn.eM11 = 0.8f, turn.eM12 = 0.6f, turn.eM21 = -0.6f, turn.eM22 = 0.8f;
+    c->SetWorldTransform(turn);
+    c->IntersectClipRect({-1000000000, -1000000000, 1000000000, 1000000000});
+    c->SetWorldTransform(XFORM());
+    c->Brush().Color = clBlack;
+    c->Pen().Style = psClear;
+    c->Rectangle(0, 0, 65, 49);
+    c->EndPaint();
+    EXPECT_TRUE(c.Dark(0, 0) && c.Dark(63, 47) && c.Dark(32, 24));
+}
