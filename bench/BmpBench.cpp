@@ -1,5 +1,5 @@
-#include "geometry/CodePages.h"
 #include "platform/BmpFile.h"
+#include "platform/CodePages.h"
 
 #include <benchmark/benchmark.h>
 

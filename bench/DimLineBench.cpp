@@ -4,8 +4,8 @@
 
 #include "BenchSupport.h"
 #include "figures/DimLine.h"
-#include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
 #include <QImage>

@@ -6,8 +6,8 @@
 // engine's overhead.
 
 #include "bench/BenchSupport.h"
-#include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
 #include <QFont>

@@ -5,7 +5,7 @@
 
 #include "bench/BenchSupport.h"
 #include "figures/FigureFill.h"
-#include "tests/figures/FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include <benchmark/benchmark.h>
 

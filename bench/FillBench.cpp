@@ -2,12 +2,12 @@
 // over a large area, texture fill pictures of a large figure, and the stored
 // form of an embedded object read and written.
 
-#include "geometry/FillDrawing.h"
-#include "geometry/Gradients.h"
-#include "geometry/Textures.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/OleContainer.h"
 #include "platform/QtCanvas.h"
+#include "render/FillDrawing.h"
+#include "render/Gradients.h"
+#include "render/Textures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // the skewed copy is built), a turned copy, and a metafile drawn turned.
 
 #include "bench/BenchSupport.h"
-#include "geometry/DrawEngine.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -5,8 +5,8 @@
 #include "bench/BenchSupport.h"
 #include "figures/Ellipse.h"
 #include "figures/Rectangle.h"
-#include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Text.h"
-#include "geometry/DrawEngine.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
 #include <QImage>

@@ -23,7 +23,7 @@ function(orvane_test folder)
   set(target test_${folder})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock orvane_testmain)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvane_testsupport GTest::gtest GTest::gmock orvane_testmain)
   target_compile_definitions(${target} PRIVATE
     ORVANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
@@ -34,7 +34,8 @@ endfunction()
 # and fuzz targets link.
 function(orvane_all_libraries out)
   set(libs)
-  foreach(lib orvane_figures orvane_geometry orvane_platform)
+  foreach(lib orvane_macro orvane_hostapi orvane_dxf orvane_drawing orvane_widgets
+              orvane_figures orvane_render orvane_geometry orvane_platform)
     if(TARGET ${lib})
       list(APPEND libs ${lib})
     endif()

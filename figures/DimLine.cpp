@@ -1,13 +1,12 @@
 #include "figures/DimLine.h"
 
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Round.h"
-
-#include <QLocale>
+#include "platform/Strings.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,12 +35,6 @@ double RoundToCents(double v)
         return v;
     double r = std::nearbyint(scaled) / 100;
     return r == 0 ? 0.0 : r; // no "-0"
-}
-
-char SystemDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
 }
 
 // The shortest general form with up to 15 significant digits: fixed while

@@ -1,10 +1,11 @@
 #pragma once
-// What figures, layers and handles need of the drawing they belong to: its
-// handles and line joins, the defaults for new figures, its events, its
-// lists, the operations the edit tools run on the selection, and its
-// rendering engine. The drawing component implements this; figures hold a
-// pointer to it (null for figures of no drawing). Nothing here knows the
-// drawing component itself.
+// What figures, layers and handles need of the drawing they belong to, in
+// roles: its lists and handles, the defaults and styles for new figures, its
+// events, the operations the edit tools run on the selection, the state of
+// the mouse press and drag, and its view (rendering engine and view scale).
+// The drawing document implements them all through TDrawingServices;
+// figures hold a pointer to it (null for figures of no drawing). Nothing
+// here knows the drawing document itself.
 
 #include "geometry/WorldTypes.h"
 #include "platform/Canvas.h"
@@ -33,11 +34,23 @@ enum THorzZero : uint8_t { hzLeft = 0, hzRight = 1 };
 // Units of the rulers and of dimension labels.
 enum TRulerSystem : uint8_t { rsMetric = 0, rsWhitworth = 1 };
 
-class TDrawingServices {
-public:
-    virtual ~TDrawingServices() = default;
+// The scale and offset the drawing's conversions apply on top of the page
+// mapping: world-to-device lengths and coordinates are multiplied by
+// Magnification, and the offsets (pixels) are added to points. A group drawn
+// at another scale and the exports to other devices change it for a while
+// (through TScopedViewScale).
+struct TViewScale {
+    double Magnification = 1;
+    double OffsetX = 0;
+    double OffsetY = 0;
+    friend bool operator==(const TViewScale&, const TViewScale&) = default;
+};
 
-    // ---- handles and joins -------------------------------------------------
+// ---- lists and handles -------------------------------------------------------
+
+class TDrawingLists {
+public:
+    virtual ~TDrawingLists() = default;
 
     // Creates a handle of Figure with these values, sets its Hidden and Blink
     // flags, appends it to the drawing's handle list and returns it. The
@@ -50,17 +63,6 @@ public:
     // Glues end End of Line (a line or polyline) to the figure hit at P, if
     // any; the figure hit last (lowest in the z-order) wins.
     virtual void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) = 0;
-
-    // Set by figures when their selection display changes; the drawing reads
-    // and clears it.
-    bool SelectionChangedMark = false;
-
-    // The mouse handling of the drawing: the world position of the last press,
-    // and the offset a drag adds to the pointer's travel.
-    T2DPoint PressPoint;
-    T2DPoint DragOffset;
-
-    // ---- lists ---------------------------------------------------------------
 
     // Figures in z-order (first drawn first). The drawing owns them.
     virtual int FigureCount() const = 0;
@@ -96,9 +98,15 @@ public:
     virtual std::shared_ptr<const TBitmap> GetBrushPattern(int index) const = 0;
 
     virtual void ClearUndoList() = 0;
+};
 
-    // ---- defaults for new figures and layers ---------------------------------
+// ---- defaults and styles -------------------------------------------------------
 
+class TDrawingDefaults {
+public:
+    virtual ~TDrawingDefaults() = default;
+
+    // For new figures and layers.
     virtual int DefaultPenWidth() const = 0;
     virtual TColor DefaultPenColor() const = 0;
     virtual int DefaultPenStyle() const = 0;
@@ -126,18 +134,14 @@ public:
     virtual bool NativeFill() const = 0;
     virtual std::string TextureFolder() const = 0;
     virtual bool MirrorStraight() const = 0;
-    // Shift state (bit 0 Shift) of the last mouse press or move on the surface.
-    virtual uint8_t LastShiftState() const = 0;
     virtual std::string UserFigureName() const = 0;
+};
 
-    // ---- rendering engine ----------------------------------------------------
+// ---- events --------------------------------------------------------------------
 
-    // The drawing's engine, with the conversions of its view installed;
-    // figures use it to convert between world and device pixels outside of
-    // drawing too.
-    virtual TQVDrawEngine& Engine() = 0;
-
-    // ---- events --------------------------------------------------------------
+class TDrawingEvents {
+public:
+    virtual ~TDrawingEvents() = default;
 
     // OnFigureModify (when assigned).
     virtual void FireFigureModify(TFigure* figure) = 0;
@@ -154,8 +158,18 @@ public:
     // OnUserHitTest: true when the owner tested; Test then holds its verdict.
     virtual bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test,
                                         double x, double y) = 0;
+};
 
-    // ---- operations on the selection (the edit tools) -------------------------
+// ---- selection and edit operations ----------------------------------------------
+
+class TDrawingOperations {
+public:
+    virtual ~TDrawingOperations() = default;
+
+    // Set by figures when their selection display changes; the drawing reads
+    // and clears it.
+    virtual bool SelectionChangedMark() const = 0;
+    virtual void SetSelectionChangedMark(bool changed) = 0;
 
     virtual void MoveSelection(double dx, double dy) = 0;
     virtual void RotateSelection(const TDoublePoint& centre, double angle) = 0;
@@ -170,6 +184,70 @@ public:
     // = -1 centres on the page); returns the group or null.
     virtual TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x,
                                        double y) = 0;
+};
+
+// ---- the mouse press and drag ----------------------------------------------------
+
+class TDrawingPointer {
+public:
+    virtual ~TDrawingPointer() = default;
+
+    // The world position of the last press.
+    virtual T2DPoint PressPoint() const = 0;
+    virtual void SetPressPoint(const T2DPoint& p) = 0;
+    // The offset a drag adds to the pointer's travel.
+    virtual T2DPoint DragOffset() const = 0;
+    virtual void SetDragOffset(const T2DPoint& offset) = 0;
+    // Shift state (bit 0 Shift) of the last mouse press or move on the surface.
+    virtual uint8_t LastShiftState() const = 0;
+};
+
+// ---- the view: rendering engine and view scale ----------------------------------
+
+class TDrawingView {
+public:
+    virtual ~TDrawingView() = default;
+
+    // The drawing's engine, with the conversions of its view installed;
+    // figures use it to convert between world and device pixels outside of
+    // drawing too.
+    virtual TQVDrawEngine& Engine() = 0;
+
+    // The scale the conversions apply now (1, 0, 0 unless changed).
+    virtual const TViewScale& ViewScale() const = 0;
+    // Changes it for good; a change for a while goes through TScopedViewScale.
+    virtual void SetViewScale(const TViewScale& scale) = 0;
+};
+
+// Sets a drawing's view scale for the life of this object, then puts the
+// one before back (also when an exception leaves the scope).
+class TScopedViewScale {
+public:
+    TScopedViewScale(TDrawingView& view, const TViewScale& scale)
+        : view_(view), previous_(view.ViewScale())
+    {
+        view_.SetViewScale(scale);
+    }
+    ~TScopedViewScale() { view_.SetViewScale(previous_); }
+    TScopedViewScale(const TScopedViewScale&) = delete;
+    TScopedViewScale& operator=(const TScopedViewScale&) = delete;
+
+private:
+    TDrawingView& view_;
+    TViewScale previous_;
+};
+
+// All the roles together: what a figure's Drawing is. Figure code calls
+// Drawing->X() whatever role X belongs to; a test fake derives from a null
+// implementation and overrides only what its test needs.
+class TDrawingServices : public TDrawingLists,
+                         public TDrawingDefaults,
+                         public TDrawingEvents,
+                         public TDrawingOperations,
+                         public TDrawingPointer,
+                         public TDrawingView {
+public:
+    ~TDrawingServices() override = default;
 };
 
 } // namespace orvane

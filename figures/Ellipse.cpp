@@ -1,15 +1,16 @@
 #include "figures/Ellipse.h"
 
+#include "figures/ElpArc.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "figures/ShapeDraw.h"
 #include "geometry/Bezier.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <cmath>
 #include <cstring>
@@ -443,10 +444,17 @@ std::unique_ptr<TFigure> TEllipse::ConvertToCurves()
     return chainPolyline(*this, CurveChain(), true);
 }
 
-bool TEllipse::SplitAt(const TDoublePoint&, TOwnedFigureList&)
+bool TEllipse::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
 {
-    // The piece would be an elliptic arc, which this library does not have yet.
-    return false;
+    UpdateAxisAngle();
+    const TDoublePoint c = GetPointAt(1);
+    if (!IsPointOnEllipse(p.X, p.Y, c.X, c.Y, ElpALen, ElpBLen, Angle))
+        return false;
+    // One closed elliptic arc that begins and ends at P.
+    const double a = LineAngle(c, RotatedPoint(c, p, -Angle));
+    list.push_back(TElpArc::Create(PenWidth, c.X, c.Y, ElpALen, ElpBLen, a, a, Angle, PenStyle, PenColor, BrushStyle,
+                                   BrushColor, asOpen, Layer, true, Drawing));
+    return true;
 }
 
 bool TEllipse::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)
@@ -759,6 +767,9 @@ void TArc::SetArcStyle(TArcStyle style)
     InvalidateRegion();
 }
 
+void TArc::GetStartPoint(TDoublePoint& p) const { p = GetPointAt(2); }
+void TArc::GetEndPoint(TDoublePoint& p) const { p = GetPointAt(3); }
+
 bool TArc::AngleInArc(double a) const
 {
     const double s = ArcSAngle;
@@ -833,14 +844,16 @@ void TArc::FlipAxes(uint8_t vertZero, uint8_t horzZero)
     const bool flipY = vertZero != VertZero;
     const bool flipX = horzZero != HorzZero;
     TFigure::FlipAxes(vertZero, horzZero);
+    // The angles stay in [0, 2 pi), where the hit test and the knife look
+    // for them (pi - angle alone would go below 0).
     if (flipY) {
-        ArcSAngle = 2 * pi - ArcSAngle;
-        ArcFAngle = 2 * pi - ArcFAngle;
+        ArcSAngle = PositiveAngle(2 * pi - ArcSAngle);
+        ArcFAngle = PositiveAngle(2 * pi - ArcFAngle);
         SwapAngles();
     }
     if (flipX) {
-        ArcSAngle = pi - ArcSAngle;
-        ArcFAngle = pi - ArcFAngle;
+        ArcSAngle = PositiveAngle(pi - ArcSAngle);
+        ArcFAngle = PositiveAngle(pi - ArcFAngle);
         SwapAngles();
     }
 }

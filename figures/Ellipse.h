@@ -59,6 +59,7 @@ public:
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
     void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
     std::unique_ptr<TFigure> ConvertToCurves() override;
+    // One elliptic arc with equal angles that begins and ends at P.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
 
@@ -155,6 +156,9 @@ public:
                         uint8_t flags) override;
     void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
                          uint8_t flags) override;
+    // Points 2 and 3: the start and end of the arc.
+    void GetStartPoint(TDoublePoint& p) const override;
+    void GetEndPoint(TDoublePoint& p) const override;
     void AddPopupItems(TPopupItems& menu, int& id) override;
     void PopupItemClick(int id) override;
     void SaveToStream(TStream& stream) override;

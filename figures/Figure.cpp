@@ -5,8 +5,8 @@
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
-#include "geometry/Utilities.h"
 #include "platform/Bitmap.h"
+#include "platform/RandomId.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ const TPrimitiveMaker& PrimitiveMaker(uint8_t shapeKind)
     return shapeKind < primitiveMakers().size() ? primitiveMakers()[shapeKind] : none;
 }
 
-void TDrawingServices::DiscardFigure(std::unique_ptr<TFigure> figure)
+void TDrawingLists::DiscardFigure(std::unique_ptr<TFigure> figure)
 {
     figure.reset();
 }

@@ -13,8 +13,8 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
-#include "geometry/Utilities.h"
 #include "geometry/WorldTypes.h"
+#include "platform/Bitmap.h"
 #include "platform/Handles.h"
 #include "platform/Region.h"
 #include "platform/Types.h"
@@ -305,7 +305,8 @@ public:
     TDoublePoint GetCenter() const;
     bool IsOnVisibleLayer() const;
 
-    // Interaction helpers (Part of the figure interaction).
+    // What the figures' mouse handling shares: drawing one handle, hit tests
+    // against the region and a rectangle, drawing with the centre mark.
     void DrawHandle(TQVDrawEngine& engine, bool grayed, TModPoint* handle);
     bool HitTestRegion(double x, double y);
     bool IsInsideRect(const TDoubleRect& r) const;

@@ -5,8 +5,8 @@
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 

@@ -6,18 +6,16 @@
 #include "figures/Figure.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
-#include "geometry/DrawEngine.h"
-#include "geometry/FillCodes.h"
-#include "geometry/FillDrawing.h"
-#include "geometry/Gradients.h"
 #include "geometry/PointGeometry.h"
-#include "geometry/Textures.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
+#include "platform/Files.h"
 #include "platform/Round.h"
-
-#include <QFileInfo>
-#include <QString>
+#include "render/DrawEngine.h"
+#include "render/FillCodes.h"
+#include "render/FillDrawing.h"
+#include "render/Gradients.h"
+#include "render/Textures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,14 +191,8 @@ std::string PictureFillPath(const std::string& folder, const std::string& name)
         path += '/';
     path += relative;
     // A link inside the folder must not lead out of it either.
-    const QFileInfo file(QString::fromStdString(path));
-    if (file.exists()) {
-        const QString canonicalFolder = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
-        const QString canonicalFile = file.canonicalFilePath();
-        if (canonicalFolder.isEmpty() || canonicalFile.isEmpty()
-            || !canonicalFile.startsWith(canonicalFolder + QLatin1Char('/')))
-            return {};
-    }
+    if (PathExists(path) && !PathLiesInFolder(path, folder))
+        return {};
     return path;
 }
 
@@ -411,7 +403,7 @@ void TFigureFill::BuildTexture()
     if (TextureStyle == PictureTextureNumber) {
         const std::string folder = Figure && Figure->Drawing ? Figure->Drawing->TextureFolder() : std::string();
         const std::string path = PictureFillPath(folder, PictureFile);
-        if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) {
+        if (IsExistingFile(path)) {
             // A picture larger than any fill picture, or one that does not
             // read, shows as missing.
             try {

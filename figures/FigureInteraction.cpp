@@ -47,7 +47,7 @@ void TFigure::Select()
     else
         BuildHandles(Handles);
     if (Drawing)
-        Drawing->SelectionChangedMark = true;
+        Drawing->SetSelectionChangedMark(true);
 }
 
 void TFigure::Deselect()
@@ -70,7 +70,7 @@ void TFigure::RefreshHandles()
     else
         BuildHandles(Handles);
     if (Drawing)
-        Drawing->SelectionChangedMark = true;
+        Drawing->SetSelectionChangedMark(true);
 }
 
 void TFigure::SelectForRotation()

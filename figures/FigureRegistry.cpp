@@ -1,8 +1,11 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/BMPObject.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/ElpArc.h"
 #include "figures/FigureRecord.h"
+#include "figures/Hellical.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
@@ -117,6 +120,9 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());
     RegisterFigureClass(TRectangle::Class());
+    RegisterFigureClass(TElpArc::Class());
+    RegisterFigureClass(THellical::Class());
+    RegisterFigureClass(TBMPObject::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
     RegisterFigureClass(TDimLine::Class());

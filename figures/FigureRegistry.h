@@ -57,8 +57,9 @@ int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
 // Registers the classes of this library (TLine, TVertex, TCircleVertex,
-// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle) and installs the
-// primitive makers of the shapes.
+// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle, TElpArc, THellical,
+// TBMPObject and the dimension lines) and installs the primitive makers of
+// the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

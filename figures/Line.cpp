@@ -2,10 +2,10 @@
 
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
 #include "geometry/Bezier.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/EllipseArcs.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

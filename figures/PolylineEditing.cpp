@@ -7,8 +7,8 @@
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/PointGeometry.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "figures/ShapeDraw.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>

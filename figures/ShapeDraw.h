@@ -5,7 +5,7 @@
 // building the region only while the figure is in the drawing.
 
 #include "figures/ShapeFill.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 
 namespace orvane::shapefill {
 

@@ -5,12 +5,11 @@
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "figures/ShellServices.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Round.h"
-
-#include <QString>
+#include "platform/Strings.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,13 +200,8 @@ void TText::ReplaceText(const std::string& oldText, const std::string& newText)
     // An empty Old occurs nowhere.
     if (oldText.empty() || Text.find(oldText) == std::string::npos)
         return;
-    QString text = QString::fromStdString(Text);
-    const QString old = QString::fromStdString(oldText);
-    const qsizetype at = text.indexOf(old, 0, Qt::CaseInsensitive);
-    if (at < 0)
+    if (!ReplaceFirstIgnoringCase(Text, oldText, newText))
         return;
-    text.replace(at, old.size(), QString::fromStdString(newText));
-    Text = text.toStdString();
     ShapeChanged = true;
 }
 

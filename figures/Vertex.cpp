@@ -1,7 +1,7 @@
 #include "figures/Vertex.h"
 
 #include "figures/LinePattern.h"
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 
 namespace orvane {
 
@@ -185,8 +185,8 @@ std::unique_ptr<TFigure> TCircleVertex::CreateDragCopy()
     TDoublePoint p = GetPointAt(1);
     auto copy = CreateAt<TCircleVertex>(nullptr, false, nullptr, p.X, p.Y);
     if (Drawing) {
-        T2DPoint press = Drawing->PressPoint;
-        Drawing->DragOffset = T2DPoint{press.X - p.X, press.Y - p.Y};
+        const T2DPoint press = Drawing->PressPoint();
+        Drawing->SetDragOffset(T2DPoint{press.X - p.X, press.Y - p.Y});
         copy->SetPointAt(1, DoublePoint(press.X, press.Y));
     }
     copy->PenColor = TracerColor;

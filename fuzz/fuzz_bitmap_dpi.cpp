@@ -1,7 +1,7 @@
 // Any bytes as a BMP file whose resolution is asked for: the answer is 0 or a
 // positive number of dots per inch, from the headers alone.
 #include "fuzz/ScratchFile.h"
-#include "geometry/Utilities.h"
+#include "platform/PictureFiles.h"
 
 #include <cstdlib>
 

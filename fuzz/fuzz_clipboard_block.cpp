@@ -6,7 +6,7 @@
 // keeps the record round trip.
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
-#include "geometry/ClipboardTransfer.h"
+#include "platform/ClipboardTransfer.h"
 #include "platform/Clipboard.h"
 #include "platform/ReadBudget.h"
 #include "tests/support/RecordRoundTrip.h"

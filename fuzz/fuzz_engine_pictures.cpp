@@ -3,11 +3,11 @@
 // turned and skewed copies made directly, function graphs with any formula,
 // scale and label step, and a small metafile drawn into the same corners.
 // Nothing may fail, hang or allocate more than the bounded sizes.
-#include "geometry/DrawEngine.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <QGuiApplication>
 #include <QImage>

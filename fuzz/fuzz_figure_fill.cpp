@@ -10,7 +10,7 @@
 #include "figures/FigureFill.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
-#include "tests/figures/FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include <QGuiApplication>
 

@@ -5,7 +5,7 @@
 // message. Only read errors may come out.
 #include "figures/Layer.h"
 #include "geometry/TaggedStream.h"
-#include "tests/figures/FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "tests/support/RecordRoundTrip.h"
 
 #include <QGuiApplication>

@@ -6,9 +6,9 @@
 #include "figures/FigureFill.h"
 #include "figures/FigureRegistry.h"
 #include "fuzz/ScratchFile.h"
-#include "geometry/FillDrawing.h"
-#include "geometry/Textures.h"
-#include "tests/figures/FakeDrawing.h"
+#include "render/FillDrawing.h"
+#include "render/Textures.h"
+#include "tests/support/FakeDrawing.h"
 
 #include <QGuiApplication>
 

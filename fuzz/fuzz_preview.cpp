@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the drawing-file preview reader: anything that is
 // not a well-formed preview must give a null picture, never a crash, an
 // out-of-bounds read or an oversized allocation.
-#include "geometry/Utilities.h"
+#include "platform/PictureFiles.h"
 #include "platform/Stream.h"
 
 #include <cstddef>

@@ -34,6 +34,17 @@ double NormalizeAngle(double a)
     return f * 2 * pi;
 }
 
+double PositiveAngle(double a)
+{
+    if (!std::isfinite(a))
+        return a;
+    double r = std::fmod(a, 2 * pi);
+    if (r < 0)
+        r += 2 * pi;
+    // A tiny negative remainder lifted by 2 pi rounds up to 2 pi itself.
+    return r < 2 * pi ? r : 0;
+}
+
 void RotatePoints2D(T2DPointArray& points, int high, double angle)
 {
     const double c = std::cos(angle);

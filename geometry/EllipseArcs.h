@@ -9,6 +9,9 @@ namespace orvane {
 
 // A brought into [-pi, pi).
 double NormalizeAngle(double a);
+// A brought into [0, 2 pi); equal angles stay equal. An angle that is not
+// finite is returned as it is.
+double PositiveAngle(double a);
 void RotatePoints2D(T2DPointArray& points, int high, double angle);
 void ScalePoints2D(T2DPointArray& points, int high, double sx, double sy);
 void TranslatePoints2D(T2DPointArray& points, int high, double dx, double dy);

@@ -60,12 +60,12 @@ constexpr double DeviceLimit = 8192;
 
 HRGN BoundedPolygonRgn(const TDoublePoint* corners, int n)
 {
-    QPolygonF poly;
-    poly.reserve(n);
+    std::vector<TDevicePointF> poly;
+    poly.reserve(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
-        poly << QPointF(corners[i].X, corners[i].Y);
-    const QRectF window(-DeviceLimit, -DeviceLimit, 2 * DeviceLimit, 2 * DeviceLimit);
-    return CreateRegion(PolygonRegion(poly, Qt::WindingFill, window));
+        poly.push_back({corners[i].X, corners[i].Y});
+    const TDeviceRectF window{-DeviceLimit, -DeviceLimit, DeviceLimit, DeviceLimit};
+    return CreateWindowedPolygonRgn(poly.data(), int(poly.size()), WINDING, window);
 }
 
 bool InsideSpan(const TDoubleRect& r, double x, double y)

@@ -190,6 +190,31 @@ void TBitmap::SetPixel(int x, int y, TColor color)
         image_.setPixel(x, y, c.rgb());
 }
 
+void TBitmap::Fill(TColor color)
+{
+    if (image_.isNull())
+        return;
+    settle();
+    const QColor c = ToQColor(color);
+    if (image_.format() == QImage::Format_Indexed8)
+        image_.fill(static_cast<uint>(qGray(c.rgb())));
+    else if (image_.format() == QImage::Format_Mono)
+        image_.fill(qGray(c.rgb()) >= 128 ? 1 : 0);
+    else
+        image_.fill(c);
+}
+
+TBitmap TBitmap::Copy(int x, int y, int w, int h) const
+{
+    TBitmap out;
+    if (w <= 0 || h <= 0 || image_.isNull())
+        return out;
+    out.image_ = image_.copy(x, y, w, h);
+    out.image_.setDotsPerMeterX(image_.dotsPerMeterX());
+    out.image_.setDotsPerMeterY(image_.dotsPerMeterY());
+    return out;
+}
+
 void TBitmap::SetPelsPerMeter(int x, int y)
 {
     settle();

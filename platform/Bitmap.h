@@ -44,6 +44,15 @@ public:
     // CLR_INVALID (-1) outside the bitmap; SetPixel ignores such points.
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
+    // Every pixel in Color (1- and 8-bit bitmaps take the nearest grey).
+    void Fill(TColor color);
+    // The W x H pixels from (X, Y) as a new bitmap of the same format and
+    // resolution; parts outside this bitmap are zero bytes (black). Empty
+    // when W or H is not positive.
+    TBitmap Copy(int x, int y, int w, int h) const;
+    // Finishes what the canvas is drawing, so that the pixels read through a
+    // const bitmap are up to date.
+    void FinishDrawing() { settle(); }
 
     // A transparent bitmap is drawn (TCanvas::Draw, StretchDraw) without the
     // pixels of its transparent colour: by default the colour of its

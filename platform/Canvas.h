@@ -1,5 +1,5 @@
 #pragma once
-// The canvas: what every drawing Part draws on, with the semantics of the
+// The canvas: what all drawing code draws on, with the semantics of the
 // Windows device context and the VCL canvas it stood on (pen, brush and font
 // objects held by the canvas; current position; paths; clip regions; saved
 // states; world transforms). Backends: a QImage (the views draw through one),

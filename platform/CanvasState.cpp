@@ -1,5 +1,6 @@
 #include "platform/CanvasState.h"
 
+#include "platform/QtRegion.h"
 #include "platform/Round.h"
 
 namespace orvane {

@@ -85,6 +85,27 @@ std::unique_ptr<TDialogs> SetDialogs(std::unique_ptr<TDialogs> dialogs)
     return previous;
 }
 
+void BrowseForFolder(const std::string& title, std::string& path)
+{
+    path.clear();
+    path = Dialogs().BrowseForFolder(title);
+}
+
+bool InputFloat(const std::string& caption, const std::string& prompt, double& value)
+{
+    return Dialogs().InputFloat(caption, prompt, value);
+}
+
+bool InputInteger(const std::string& caption, const std::string& prompt, int& value)
+{
+    return Dialogs().InputInteger(caption, prompt, value);
+}
+
+bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
+{
+    return Dialogs().InputMemo(caption, prompt, text);
+}
+
 // ---- Qt widgets ----------------------------------------------------------------
 
 int TQtDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
@@ -203,118 +224,13 @@ std::string TQtDialogs::OpenPicture(const std::string& title, const std::string&
     QStringList patterns;
     for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    if (!patterns.contains(QStringLiteral("*.bmp")))
-        patterns << QStringLiteral("*.bmp");
+    // BMP files have our own reader; metafiles become metafile figures.
+    for (const QString& own : {QStringLiteral("*.bmp"), QStringLiteral("*.wmf"), QStringLiteral("*.emf")}) {
+        if (!patterns.contains(own))
+            patterns << own;
+    }
     const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
     return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), filter).toStdString();
-}
-
-// ---- scripted fake ---------------------------------------------------------------
-
-void TScriptedDialogs::AnswerMessage(int result)
-{
-    script_.push_back({dkMessage, true, result, 0, {}});
-}
-
-void TScriptedDialogs::AnswerText(TKind kind, const std::string& value)
-{
-    script_.push_back({kind, true, 0, 0, value});
-}
-
-void TScriptedDialogs::AnswerFloat(double value)
-{
-    script_.push_back({dkFloat, true, 0, value, {}});
-}
-
-void TScriptedDialogs::AnswerInteger(int value)
-{
-    script_.push_back({dkInteger, true, value, 0, {}});
-}
-
-void TScriptedDialogs::AnswerCancel(TKind kind)
-{
-    script_.push_back({kind, false, IDCANCEL, 0, {}});
-}
-
-bool TScriptedDialogs::next(TKind kind, TAnswer& answer)
-{
-    if (script_.empty() || script_.front().Kind != kind) {
-        ++unexpected_;
-        return false;
-    }
-    answer = script_.front();
-    script_.pop_front();
-    return true;
-}
-
-bool TScriptedDialogs::accepted(TCall call, TAnswer& answer)
-{
-    const TKind kind = call.Kind;
-    calls_.push_back(std::move(call));
-    return next(kind, answer) && answer.Ok;
-}
-
-int TScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
-{
-    calls_.push_back({dkMessage, caption, text, flags, {}});
-    TAnswer a;
-    if (!next(dkMessage, a))
-        return (flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
-    return a.Result;
-}
-
-bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
-{
-    TAnswer a;
-    if (!accepted({dkInput, caption, prompt, 0, value}, a))
-        return false;
-    value = a.Text;
-    return true;
-}
-
-bool TScriptedDialogs::InputFloat(const std::string& caption, const std::string& prompt, double& value)
-{
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%.3f", value);
-    TAnswer a;
-    if (!accepted({dkFloat, caption, prompt, 0, shown}, a))
-        return false;
-    value = a.Number;
-    return true;
-}
-
-bool TScriptedDialogs::InputInteger(const std::string& caption, const std::string& prompt, int& value)
-{
-    TAnswer a;
-    if (!accepted({dkInteger, caption, prompt, 0, std::to_string(value)}, a))
-        return false;
-    value = a.Result;
-    return true;
-}
-
-bool TScriptedDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
-{
-    TAnswer a;
-    if (!accepted({dkMemo, caption, prompt, 0, text}, a))
-        return false;
-    text = a.Text;
-    return true;
-}
-
-std::string TScriptedDialogs::BrowseForFolder(const std::string& title)
-{
-    TAnswer a;
-    if (!accepted({dkFolder, title, {}, 0, {}}, a))
-        return {};
-    return a.Text;
-}
-
-std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
-{
-    TAnswer a;
-    if (!accepted({dkOpenPicture, title, {}, 0, initialDir}, a))
-        return {};
-    return a.Text;
 }
 
 } // namespace orvane

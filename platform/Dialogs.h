@@ -3,14 +3,11 @@
 // the one-line, number and memo input boxes, the folder chooser and the
 // open-picture dialog. They go through one replaceable object so that tests
 // (and the shell, with its own forms) can put theirs in place: Dialogs() is
-// the one in force, TQtDialogs the default on Qt widgets, TScriptedDialogs a
-// fake that answers from a script and records what was asked.
+// the one in force, TQtDialogs the default on Qt widgets.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace orvane {
 
@@ -50,6 +47,13 @@ TDialogs& Dialogs();
 // Replaces the dialogs in force; returns the ones replaced. Null restores the default.
 std::unique_ptr<TDialogs> SetDialogs(std::unique_ptr<TDialogs> dialogs);
 
+// Shorthands for the dialogs in force. The folder chooser; Path is the
+// chosen folder or empty.
+void BrowseForFolder(const std::string& title, std::string& path);
+bool InputFloat(const std::string& caption, const std::string& prompt, double& value);
+bool InputInteger(const std::string& caption, const std::string& prompt, int& value);
+bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text);
+
 class TQtDialogs : public TDialogs {
 public:
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
@@ -59,57 +63,6 @@ public:
     bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
     std::string BrowseForFolder(const std::string& title) override;
     std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
-};
-
-// Answers from a script, in order. Every call is recorded; a call with no
-// answer left (or an answer of another kind) is recorded as unexpected and
-// answered as a cancel.
-class TScriptedDialogs : public TDialogs {
-public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture };
-
-    struct TCall {
-        TKind Kind;
-        std::string Caption;   // the title for the folder and picture choosers
-        std::string Text;      // message text or prompt
-        uint32_t Flags = 0;
-        std::string Value;     // the value shown on entry, as text
-    };
-
-    // Answers: a message box result; OK with a value; Cancel.
-    void AnswerMessage(int result);
-    void AnswerText(TKind kind, const std::string& value);   // dkInput, dkMemo, dkFolder, dkOpenPicture
-    void AnswerFloat(double value);
-    void AnswerInteger(int value);
-    void AnswerCancel(TKind kind);
-
-    const std::vector<TCall>& Calls() const { return calls_; }
-    int Unexpected() const { return unexpected_; }
-    size_t Pending() const { return script_.size(); }
-
-    int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
-    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
-    bool InputFloat(const std::string& caption, const std::string& prompt, double& value) override;
-    bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
-    bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
-    std::string BrowseForFolder(const std::string& title) override;
-    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
-
-private:
-    struct TAnswer {
-        TKind Kind;
-        bool Ok = true;
-        int Result = 0;
-        double Number = 0;
-        std::string Text;
-    };
-    bool next(TKind kind, TAnswer& answer);
-    // Records the call; true when the next answer is of its kind and not a cancel.
-    bool accepted(TCall call, TAnswer& answer);
-
-    std::deque<TAnswer> script_;
-    std::vector<TCall> calls_;
-    int unexpected_ = 0;
 };
 
 // Puts a dialog object in force for the life of this guard.

@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
+#include "platform/QtRegion.h"
 #include "platform/Round.h"
 
 #include <QFont>

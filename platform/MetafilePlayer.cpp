@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/EmfRecords.h"
+#include "platform/QtRegion.h"
 #include "platform/Round.h"
 
 #include <QString>

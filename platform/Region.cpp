@@ -1,5 +1,7 @@
 #include "platform/Region.h"
 
+#include "platform/QtRegion.h"
+
 #include <QPolygon>
 
 #include <algorithm>
@@ -163,6 +165,41 @@ QRegion EllipseRegion(const QRectF& box, const QRectF& bounds)
         poly << QPointF(c.x() + rx * std::cos(a), c.y() + ry * std::sin(a));
     }
     return PolygonRegion(poly, Qt::OddEvenFill, window);
+}
+
+namespace {
+
+QRectF qtRect(const TDeviceRectF& r)
+{
+    return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom));
+}
+
+} // namespace
+
+TDeviceRectF DeviceRegionWindow(int32_t width, int32_t height, double margin)
+{
+    const QRectF w = RegionWindow(QRect(0, 0, std::max(width, 0), std::max(height, 0)), margin);
+    if (w.isEmpty())
+        return {};
+    return {w.left(), w.top(), w.right(), w.bottom()};
+}
+
+HRGN CreateWindowedPolygonRgn(const TDevicePointF* points, int count, TPolyFillMode mode,
+                              const TDeviceRectF& window)
+{
+    QPolygonF poly;
+    if (points && count > 0) {
+        poly.reserve(count);
+        for (int i = 0; i < count; ++i)
+            poly << QPointF(points[i].X, points[i].Y);
+    }
+    return CreateRegion(PolygonRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill,
+                                      qtRect(window)));
+}
+
+HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& window)
+{
+    return CreateRegion(EllipseRegion(qtRect(box), qtRect(window)));
 }
 
 TRegion* RegionFromHandle(HRGN region)

@@ -138,4 +138,21 @@ void TSettings::DeleteValue(const std::string& key, const std::string& name)
     s->sync();
 }
 
+void WriteRegistryString(const std::string& name, const std::string& value, const std::string& key)
+{
+    try {
+        TSettings::WriteString(key.empty() ? SettingsKey : key, name, value);
+    } catch (...) {
+    }
+}
+
+void ReadRegistryString(const std::string& name, std::string& value, const std::string& key)
+{
+    try {
+        if (auto v = TSettings::ReadString(key.empty() ? SettingsKey : key, name))
+            value = *v;
+    } catch (...) {
+    }
+}
+
 } // namespace orvane

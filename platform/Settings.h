@@ -36,4 +36,11 @@ public:
     static void DeleteValue(const std::string& key, const std::string& name);
 };
 
+// Writes the string value Name under Key (the program's settings key when
+// Key is empty), per user. Every failure is ignored.
+void WriteRegistryString(const std::string& name, const std::string& value, const std::string& key = {});
+// Reads the string value Name from the same place into Value; Value is left
+// as it was when there is no such value. Every failure is ignored.
+void ReadRegistryString(const std::string& name, std::string& value, const std::string& key = {});
+
 } // namespace orvane

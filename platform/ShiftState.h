@@ -15,4 +15,17 @@ enum TShiftStateBit : uint8_t {
 
 using TShiftState = uint8_t;
 
+// Shift state and the integer mask (1 Shift, 2 Ctrl, 4 Alt, 8 left, 16 right,
+// 32 middle button, 64 double click): bits 1 and 2 exchanged.
+constexpr int ShiftStateToInt(TShiftState shift)
+{
+    const int v = shift & 0x7F;
+    return (v & ~0x06) | ((v & 0x02) << 1) | ((v & 0x04) >> 1);
+}
+constexpr TShiftState IntToShiftState(int mask)
+{
+    const int v = mask & 0x7F;
+    return TShiftState((v & ~0x06) | ((v & 0x02) << 1) | ((v & 0x04) >> 1));
+}
+
 } // namespace orvane

@@ -2,7 +2,7 @@
 // creation protocol, drawing through the engine's renderers, hit regions,
 // handles, transforms, the popup, the record and damaged records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/DimLine.h"
 #include "figures/FigureRecord.h"
@@ -11,8 +11,8 @@
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
-
-#include <QLocale>
+#include "platform/Strings.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,7 @@ namespace {
 // Expected numbers are written with '.'; the labels use the system's mark.
 std::string Localised(std::string text)
 {
-    const QString point = QLocale::system().decimalPoint();
-    const char mark = point.size() == 1 && point[0].unicode() < 0x80 ? char(point[0].unicode()) : '.';
-    std::replace(text.begin(), text.end(), '.', mark);
+    std::replace(text.begin(), text.end(), '.', SystemDecimalSeparator());
     return text;
 }
 

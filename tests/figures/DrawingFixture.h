@@ -2,7 +2,7 @@
 // The fixture of the figure tests that work in a fake drawing: the test
 // figure classes installed, a drawing with two layers, and lines added to it.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/Line.h"

@@ -2,16 +2,16 @@
 // handles and their drags, transforms, hit tests, extents, splitting and
 // intersections, records (golden bytes, older tags, hostile values).
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -480,8 +480,9 @@ TEST_F(RoundShapes, ArcTransformsCarryTheAngles)
         SCOPED_TRACE("flip the vertical zero");
         auto* arc = AddArc(3, 3, 2, 0, pi / 2);
         arc->FlipAxes(uint8_t(arc->VertZero == 0 ? 1 : 0), uint8_t(arc->HorzZero));
+        // 2 pi - 0 is brought back to 0: the angles stay in [0, 2 pi).
         EXPECT_NEAR(arc->ArcSAngle, 2 * pi - pi / 2, 1e-12);
-        EXPECT_NEAR(arc->ArcFAngle, 2 * pi, 1e-12);
+        EXPECT_NEAR(arc->ArcFAngle, 0, 1e-12);
         ExpectPoint(arc->GetPointAt(1), 3, drawing.WorkHeight() - 3);
     }
 }

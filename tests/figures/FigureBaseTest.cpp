@@ -1,6 +1,6 @@
 // The figure base: point access, transforms, extents, styles and names.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/Line.h"
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace orvane::test {
 namespace {
@@ -424,6 +425,40 @@ TEST(FigureNotifications, ChangedFiresTheDrawingsEvent)
     EXPECT_EQ(drawing.modified[0], line.get());
     MakeLine(0, 0, 1, 1)->Changed(); // no drawing: nothing to tell
     EXPECT_EQ(drawing.modified.size(), 1u);
+}
+
+TEST(DrawingRoles, ViewScaleIsChangedForAScopeOnly)
+{
+    TNullDrawing drawing;
+    EXPECT_EQ(drawing.ViewScale(), (TViewScale{1, 0, 0}));
+    {
+        TScopedViewScale group(drawing, {2.5, 10, -4});
+        EXPECT_EQ(drawing.ViewScale(), (TViewScale{2.5, 10, -4}));
+        try {
+            TScopedViewScale inner(drawing, {0.5, 0, 0});
+            EXPECT_EQ(drawing.ViewScale().Magnification, 0.5);
+            throw std::runtime_error("drawing failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(drawing.ViewScale(), (TViewScale{2.5, 10, -4}));
+    }
+    EXPECT_EQ(drawing.ViewScale(), (TViewScale{1, 0, 0}));
+}
+
+TEST(DrawingRoles, NullDrawingCarriesAFigureHarmlessly)
+{
+    TNullDrawing drawing;
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 10, 10, 0, 0, 0, nullptr, true, &drawing);
+    line->Select(); // handles come from the drawing and go back to it
+    line->Changed();
+    line->Move(1, 1);
+    EXPECT_EQ(drawing.FigureCount(), 0);
+    EXPECT_EQ(drawing.LayerAt(0), nullptr);
+    drawing.SetPressPoint({3, 4});
+    drawing.SetDragOffset({-1, 2});
+    EXPECT_EQ(drawing.PressPoint().Y, 4);
+    EXPECT_EQ(drawing.DragOffset().X, -1);
+    line.reset();
 }
 
 TEST(FigureAssign, AssignBaseCopiesTheSharedState)

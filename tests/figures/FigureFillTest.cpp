@@ -2,19 +2,19 @@
 // figure, the hatch, gradient, texture and picture fills, the lazy rebuild,
 // inside objects, and hostile fill fields and picture names.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureFill.h"
 #include "figures/FigureRecord.h"
-#include "figures/Ellipse.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
-#include "geometry/FillCodes.h"
-#include "geometry/FillDrawing.h"
-#include "geometry/Textures.h"
 #include "platform/BmpFile.h"
 #include "platform/Stream.h"
+#include "render/FillCodes.h"
+#include "render/FillDrawing.h"
+#include "render/Textures.h"
 
 #include <QDir>
 #include <QFile>
@@ -524,7 +524,7 @@ TEST_F(FigureFill, TextureBitmapAtScalePixelsPerMillimetre)
         EXPECT_EQ(box->Fill->TextureBitmap->Width(), c.pixels);
         EXPECT_EQ(box->Fill->TextureBitmap->Height(), c.pixels);
         // The tile laid from the top-left corner, unscaled.
-        QImage tile = GetTextureImage(1);
+        QImage tile = GetTextureImage(1).Image();
         EXPECT_EQ(box->Fill->TextureBitmap->Pixel(7, 9), RGB(qRed(tile.pixel(7, 9)), qGreen(tile.pixel(7, 9)),
                                                              qBlue(tile.pixel(7, 9))));
     }
@@ -538,7 +538,7 @@ TEST_F(FigureFill, FixedTextureCodesKeepTheirTileWhateverTextureStyleHolds)
     box->PictureFile = "any.bmp";
     Draw(*box);
     EXPECT_EQ(box->Fill->TextureStyle, 4);
-    QImage tile = GetTextureImage(4);
+    QImage tile = GetTextureImage(4).Image();
     EXPECT_EQ(box->Fill->TextureBitmap->Pixel(3, 3),
               RGB(qRed(tile.pixel(3, 3)), qGreen(tile.pixel(3, 3)), qBlue(tile.pixel(3, 3))));
 }

@@ -134,9 +134,9 @@ TEST_F(FigureInteraction, SelectingTwiceKeepsHandlesAndOrder)
 {
     auto* a = AddLine(0, 0, 1, 1);
     auto* b = AddLine(0, 0, 2, 2);
-    drawing.SelectionChangedMark = false;
+    drawing.SetSelectionChangedMark(false);
     a->Select();
-    EXPECT_TRUE(drawing.SelectionChangedMark);
+    EXPECT_TRUE(drawing.SelectionChangedMark());
     b->Select();
     EXPECT_GT(b->SelectOrder, a->SelectOrder);
     int order = a->SelectOrder;
@@ -154,9 +154,9 @@ TEST_F(FigureInteraction, SelectingTwiceKeepsHandlesAndOrder)
 
     // RefreshHandles rebuilds only while selected.
     b->SetPointAt(2, DoublePoint(7, 7));
-    drawing.SelectionChangedMark = false;
+    drawing.SetSelectionChangedMark(false);
     b->RefreshHandles();
-    EXPECT_TRUE(drawing.SelectionChangedMark);
+    EXPECT_TRUE(drawing.SelectionChangedMark());
     EXPECT_EQ(b->Handles[1]->Point, DoublePoint(7, 7));
     EXPECT_EQ(drawing.handles.size(), 2u);
     a->RefreshHandles();
@@ -583,12 +583,12 @@ TEST_F(FigureInteraction, TracersByShapeKind)
 TEST_F(FigureInteraction, CircleVertexDragCopyTakesTheDragOffset)
 {
     auto* circle = drawing.Add(TVertex::CreateAt<TCircleVertex>(nullptr, true, &drawing, 10, 10));
-    drawing.PressPoint = {11, 12.5};
-    drawing.DragOffset = {0, 0};
+    drawing.SetPressPoint({11, 12.5});
+    drawing.SetDragOffset({0, 0});
     auto copy = circle->CreateDragCopy();
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(drawing.DragOffset.X, 1);
-    EXPECT_EQ(drawing.DragOffset.Y, 2.5);
+    EXPECT_EQ(drawing.DragOffset().X, 1);
+    EXPECT_EQ(drawing.DragOffset().Y, 2.5);
     EXPECT_EQ(copy->GetPointAt(1), DoublePoint(11, 12.5));
     EXPECT_EQ(copy->PenColor, 0x00FF00);
     EXPECT_FALSE(copy->InDrawing);

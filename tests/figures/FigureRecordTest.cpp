@@ -1,7 +1,7 @@
 // The figure record: golden bytes, older tags, unknown classes and tags,
 // clones, the class registry and damaged records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/FigureRecord.h"

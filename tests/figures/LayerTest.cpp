@@ -1,9 +1,9 @@
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "figures/FigureRecord.h"
 #include "figures/Line.h"
 
-#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Making and reshaping polylines: the rubber band (clicks, moves, keys),
 // handles and their drags, node operations and the pop-up menu.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/FigureRegistry.h"

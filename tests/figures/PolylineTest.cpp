@@ -2,7 +2,7 @@
 // types and their automatic controls, the outline chain, drawing, hit tests,
 // extent, transforms, joins, copies and the record.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/FigureRecord.h"

@@ -2,16 +2,16 @@
 // its own frame (with and without kept proportions), hit tests, extents,
 // intersections, copies and records.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
-#include "geometry/DrawEngine.h"
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
+#include "render/DrawEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 //   ORVANE_SEED_DIR=fuzz/corpus build/release/tests/test_figures \
 //       --gtest_also_run_disabled_tests --gtest_filter=SeedCorpora.DISABLED_Write
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -17,7 +17,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "geometry/TaggedStream.h"
-#include "geometry/Textures.h"
+#include "render/Textures.h"
 #include "platform/BmpFile.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"

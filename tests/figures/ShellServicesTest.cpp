@@ -1,9 +1,10 @@
 // The shell services in force: the platform dialogs by default, replaceable.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/ShellServices.h"
 #include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

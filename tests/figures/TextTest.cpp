@@ -4,7 +4,7 @@
 // attributes, replacement, popup commands, the record with its older tags and
 // hostile input, and the outline tracing behind the conversion to curves.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
 
 #include "figures/FigureRecord.h"
@@ -12,6 +12,7 @@
 #include "figures/Text.h"
 #include "platform/Dialogs.h"
 #include "platform/RecordingCanvas.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

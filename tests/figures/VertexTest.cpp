@@ -1,6 +1,6 @@
 // The vertex figures: one click, one handle, drawing, record and clone.
 
-#include "FakeDrawing.h"
+#include "tests/support/FakeDrawing.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/Vertex.h"

@@ -73,6 +73,33 @@ TEST(Bitmap, CopiesAreIndependentAndResizeKeepsPixels)
     EXPECT_EQ(a.Pixel(4, 1), clWhite);
 }
 
+TEST(Bitmap, FillAndCopyKeepTheFormat)
+{
+    for (TPixelFormat f : {pf1bit, pf8bit, pf24bit, pf32bit}) {
+        SCOPED_TRACE(int(f));
+        TBitmap b(6, 4, f);
+        b.SetPelsPerMeter(5000, 6000);
+        b.Fill(clBlack);
+        EXPECT_EQ(b.Pixel(5, 3), clBlack);
+        b.SetPixel(2, 1, clWhite);
+        const TBitmap part = b.Copy(2, 1, 3, 2);
+        EXPECT_EQ(part.PixelFormat(), f);
+        EXPECT_EQ(part.Width(), 3);
+        EXPECT_EQ(part.Height(), 2);
+        EXPECT_EQ(part.XPelsPerMeter(), 5000);
+        EXPECT_EQ(part.YPelsPerMeter(), 6000);
+        EXPECT_EQ(part.Pixel(0, 0), clWhite);
+        EXPECT_EQ(part.Pixel(2, 1), clBlack);
+        EXPECT_TRUE(b.Copy(0, 0, 0, 3).Empty());
+    }
+    TBitmap rgb(3, 3);
+    rgb.Fill(RGB(10, 20, 30));
+    EXPECT_EQ(rgb.Pixel(1, 1), RGB(10, 20, 30));
+    TBitmap empty;
+    empty.Fill(clRed); // nothing to fill
+    EXPECT_TRUE(empty.Empty());
+}
+
 TEST(Bitmap, PixelFormatsConvert)
 {
     TBitmap b(2, 2);

@@ -10,7 +10,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
-#include "MetafileTestSupport.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <gtest/gtest.h>
 

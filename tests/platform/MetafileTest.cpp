@@ -4,8 +4,9 @@
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/QtRegion.h"
 
-#include "MetafileTestSupport.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <gtest/gtest.h>
 

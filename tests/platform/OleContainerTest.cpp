@@ -4,6 +4,7 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/QtCanvas.h"
 #include "platform/Stream.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QImage>
 
@@ -12,6 +13,7 @@
 #include <functional>
 
 using namespace orvane;
+using orvane::test::TScriptedDialogs;
 
 namespace {
 

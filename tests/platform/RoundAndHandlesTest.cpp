@@ -90,3 +90,40 @@ TEST(Regions, HugeAndHostileShapesStayBoundedAndFast)
     for (HRGN r : {e, p})
         DeleteRgn(r);
 }
+
+TEST(Regions, WindowedShapesAreCutToTheirWindow)
+{
+    // A device of 100 x 50 pixels with a margin of 10.
+    const TDeviceRectF window = DeviceRegionWindow(100, 50, 10);
+    EXPECT_EQ(window.Left, -10);
+    EXPECT_EQ(window.Top, -10);
+    EXPECT_EQ(window.Right, 110);
+    EXPECT_EQ(window.Bottom, 60);
+    const TDeviceRectF none = DeviceRegionWindow(0, 50, 10);
+    EXPECT_LE(none.Right, none.Left);
+
+    const TDevicePointF slab[] = {{-1e6, 20.4}, {1e6, 20.4}, {1e6, 30.6}, {-1e6, 30.6}};
+    HRGN cut = CreateWindowedPolygonRgn(slab, 4, ALTERNATE, window);
+    TRect box;
+    GetRgnBox(cut, box);
+    EXPECT_GE(box.Left, -10);
+    EXPECT_LE(box.Right, 110);
+    EXPECT_TRUE(PtInRegion(cut, 50, 25));
+    HRGN whole = CreateWindowedPolygonRgn(slab, 4, ALTERNATE, none);
+    EXPECT_TRUE(PtInRegion(whole, 5000, 25)) << "no window: only the square limits it";
+
+    // Winding and alternate differ on a doubly wound square.
+    const TDevicePointF twice[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    HRGN alternate = CreateWindowedPolygonRgn(twice, 8, ALTERNATE, window);
+    HRGN winding = CreateWindowedPolygonRgn(twice, 8, WINDING, window);
+    EXPECT_TRUE(PtInRegion(winding, 5, 5));
+    EXPECT_FALSE(PtInRegion(alternate, 5, 5));
+
+    HRGN ellipse = CreateWindowedEllipticRgn({-1e5, -1e5, 1e5, 1e5}, window);
+    GetRgnBox(ellipse, box);
+    EXPECT_GE(box.Left, -10);
+    EXPECT_LE(box.Bottom, 60);
+    EXPECT_TRUE(PtInRegion(ellipse, 50, 25));
+    for (HRGN r : {cut, whole, alternate, winding, ellipse})
+        EXPECT_TRUE(DeleteRgn(r));
+}

@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <functional>
 
 using namespace orvane;
+using orvane::test::TScriptedDialogs;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The page mapping the engine tests, benchmarks and fake drawings share:
 // SCALE pixels per millimetre, Y flipped about HEIGHT pixels.
 
-#include "geometry/DrawEngine.h"
+#include "render/DrawEngine.h"
 
 namespace orvane::test {
 

@@ -1,0 +1,58 @@
+#pragma once
+// Class-section values as SetStreamProperty receives them (the payload in
+// stored, little-endian order, and its size). Each reader answers false and
+// leaves Value alone when the payload has the wrong size; a double that is
+// not finite is refused as well, since it would leave a figure that can be
+// neither drawn nor hit.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace orvane::record {
+
+inline bool ReadDouble(const void* data, int64_t size, double& value)
+{
+    if (size != 8 || !data)
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    if (!std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+inline bool ReadInt(const void* data, int64_t size, int32_t& value)
+{
+    if (size != 4 || !data)
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    value = static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                                 (uint32_t(p[3]) << 24));
+    return true;
+}
+
+inline bool ReadByte(const void* data, int64_t size, uint8_t& value)
+{
+    if (size != 1 || !data)
+        return false;
+    value = *static_cast<const uint8_t*>(data);
+    return true;
+}
+
+// A Boolean field: true exactly when the byte is 1.
+inline bool ReadBool(const void* data, int64_t size, bool& value)
+{
+    uint8_t v;
+    if (!ReadByte(data, size, v))
+        return false;
+    value = v == 1;
+    return true;
+}
+
+} // namespace orvane::record

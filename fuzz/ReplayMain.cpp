@@ -1,0 +1,71 @@
+// A main for the ordinary build: replays inputs through a fuzz target's
+// entry function, so the seed corpus and every crash reproducer kept in it
+// are checked on every test run without libFuzzer.
+//   fuzz_replay_<name> PATH...   each PATH a file, or a folder whose files
+//                                are replayed in name order
+// A crash or an abort of the target fails the run; so does a path that
+// cannot be read.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace {
+
+bool replay(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return false;
+    }
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
+    // A copy of exactly the input's size, so reading past it is caught by
+    // the sanitizers as it is under libFuzzer.
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    static uint8_t none = 0;
+    LLVMFuzzerTestOneInput(data.empty() ? &none : data.data(), data.size());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    int replayed = 0;
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path path(argv[i]);
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::directory_iterator(path, error))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) {
+                const bool done = replay(file);
+                ok = ok && done;
+                replayed += done;
+            }
+        } else {
+            const bool done = replay(path);
+            ok = ok && done;
+            replayed += done;
+        }
+    }
+    std::printf("%d inputs replayed\n", replayed);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,367 @@
+#include "platform/BmpFile.h"
+#include "platform/ClipboardTransfer.h"
+#include "platform/Dialogs.h"
+#include "platform/PictureFiles.h"
+#include "platform/RandomId.h"
+#include "platform/Settings.h"
+#include "platform/ShiftState.h"
+#include "platform/Stream.h"
+#include "platform/Strings.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace orvane;
+using orvane::test::TScriptedDialogs;
+
+namespace {
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
+void append32(std::vector<uint8_t>& v, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// The head of a native drawing file: signature, version 300, section count,
+// then the first section's length, name and body.
+std::vector<uint8_t> drawingFile(const std::string& firstSection, const std::vector<uint8_t>& body,
+                                 int64_t lengthField = -1)
+{
+    std::vector<uint8_t> v = {0x7B, 0x7D, 0xD4, 0xEA, 0x4C, 0x41, 0xA9, 0xD6, 0x2C, 0x01, 5};
+    append32(v, lengthField >= 0 ? uint32_t(lengthField) : uint32_t(body.size()));
+    v.insert(v.end(), firstSection.begin(), firstSection.end());
+    v.push_back(0);
+    v.insert(v.end(), body.begin(), body.end());
+    // The sections that follow the preview.
+    const char document[] = "Document";
+    append32(v, 2);
+    v.insert(v.end(), document, document + sizeof document);
+    v.push_back(21);
+    v.push_back(0);
+    return v;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    std::string path(const char* name) const { return QDir(dir_.path()).filePath(name).toStdString(); }
+    QTemporaryDir dir_;
+};
+
+QImage previewPicture()
+{
+    QImage image(85, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 10; x < 70; ++x)
+        image.setPixel(x, 30, qRgb(255, 0, 0));
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    return image;
+}
+
+} // namespace
+
+TEST_F(FilesTest, DrawingPreviewIsReadFromTheFirstSection)
+{
+    const std::vector<uint8_t> bmp = WriteBmpImage(previewPicture(), 24);
+    writeFile(path("good.qvd"), drawingFile("Preview", bmp));
+    QImage preview = ReadDrawingPreviewImage(path("good.qvd"));
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), QSize(85, 60));
+    EXPECT_EQ(preview.pixel(40, 30) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(preview.pixel(40, 31) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
+{
+    const std::vector<uint8_t> bmp = WriteBmpImage(previewPicture(), 24);
+    std::vector<uint8_t> lying = bmp;
+    lying[18] = 0xFF; // width far beyond the pixels
+    lying[19] = 0xFF;
+    std::vector<uint8_t> huge = bmp;
+    huge[18] = 0;
+    huge[19] = 0;
+    huge[20] = 1; // 65536 × 65536 pixels
+    huge[22] = 0;
+    huge[23] = 0;
+    huge[24] = 1;
+    std::vector<uint8_t> badSignature = drawingFile("Preview", bmp);
+    badSignature[7] ^= 1;
+    std::vector<uint8_t> longName = drawingFile(std::string(20000, 'P'), bmp);
+    std::vector<uint8_t> unterminated = {0x7B, 0x7D, 0xD4, 0xEA, 0x4C, 0x41, 0xA9, 0xD6, 0x2C, 0x01, 5,
+                                         9, 0, 0, 0, 'P', 'r', 'e'};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"short", {0x7B, 0x7D}},
+        {"not a drawing", bmp},
+        {"bad signature", badSignature},
+        {"no preview first", drawingFile("Document", {21, 0, 0, 0, 0})},
+        {"name case differs", drawingFile("preview", bmp)},
+        {"long section name", longName},
+        {"unterminated name", unterminated},
+        {"preview not a bitmap", drawingFile("Preview", {'B', 'M', 1, 2, 3})},
+        {"lying bitmap", drawingFile("Preview", lying)},
+        {"huge bitmap", drawingFile("Preview", huge)},
+        {"section cut short", drawingFile("Preview", std::vector<uint8_t>(bmp.begin(), bmp.begin() + 100))},
+        {"section length says less", drawingFile("Preview", bmp, 60)},
+        {"empty section", drawingFile("Preview", {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path("bad.qvd"), c.bytes);
+        EXPECT_TRUE(ReadDrawingPreviewImage(path("bad.qvd")).isNull());
+    }
+    EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EFOpenError);
+    EXPECT_THROW(ReadDrawingPreviewImage(dir_.path().toStdString()), EFOpenError);
+}
+
+TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
+{
+    const struct {
+        int ppm;
+        int dpi;
+    } cases[] = {{3780, 96}, {2835, 72}, {11811, 300}, {0x12345, 1894}, {0, 0}, {-3780, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ppm);
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        std::vector<uint8_t> bytes = WriteBmpImage(image, 24);
+        for (int i = 0; i < 4; ++i)
+            bytes[38 + i] = uint8_t(uint32_t(c.ppm) >> (8 * i));
+        writeFile(path("a.bmp"), bytes);
+        EXPECT_EQ(GetBitmapFileDPI(path("a.bmp")), c.dpi);
+        // Only the headers count: a file cut after them says the same.
+        bytes.resize(54);
+        writeFile(path("b.bmp"), bytes);
+        EXPECT_EQ(GetBitmapFileDPI(path("b.bmp")), c.dpi);
+    }
+    std::vector<uint8_t> notBmp(64, 0);
+    notBmp[38] = 0xC4; // 3780 without the signature
+    notBmp[39] = 0x0E;
+    writeFile(path("c.bmp"), notBmp);
+    EXPECT_EQ(GetBitmapFileDPI(path("c.bmp")), 0);
+    writeFile(path("d.bmp"), {'B', 'M', 0, 0});
+    EXPECT_EQ(GetBitmapFileDPI(path("d.bmp")), 0);
+    EXPECT_THROW(GetBitmapFileDPI(path("missing.bmp")), EFOpenError);
+    EXPECT_THROW(GetBitmapFileDPI(dir_.path().toStdString()), EFOpenError);
+}
+
+TEST_F(FilesTest, RegistryStringsArePerUserSettings)
+{
+    TSettings::SetSettingsFile(path("settings.ini"));
+    std::string value = "unchanged";
+    ReadRegistryString("PlgDir", value);
+    EXPECT_EQ(value, "unchanged");
+    WriteRegistryString("PlgDir", "/home/me/plugins");
+    WriteRegistryString("BlockDir", "/b", "\\Software\\Stelmark\\Quarvel\\Settings\\");
+    WriteRegistryString("MacroDir", "/m", "\\Software\\Elsewhere\\");
+    ReadRegistryString("PlgDir", value);
+    EXPECT_EQ(value, "/home/me/plugins");
+    ReadRegistryString("BlockDir", value);
+    EXPECT_EQ(value, "/b");
+    value = "x";
+    ReadRegistryString("MacroDir", value);
+    EXPECT_EQ(value, "x");
+    ReadRegistryString("MacroDir", value, "\\Software\\Elsewhere\\");
+    EXPECT_EQ(value, "/m");
+    TSettings::SetSettingsFile({});
+}
+
+TEST(Utilities, SplitStringCases)
+{
+    const struct {
+        const char* text;
+        const char* sep;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"a,b,", ",", {"a", "b", ""}}, {",", ",", {"", ""}}, {"", ",", {}}, {"1,2", ",", {"1", "2"}},
+        {"a\r\nb;c", ";", {"a \nb", "c"}}, {"x;;y", ";,", {"x", "", "y"}}, {"abc", ",", {"abc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TStringArray items;
+        EXPECT_EQ(SplitString(c.text, items, c.sep), int(c.items.size()));
+        EXPECT_EQ(items, c.items);
+    }
+    TStringArray items = {"kept"};
+    EXPECT_EQ(SplitString("p,q", items, ","), 2);
+    EXPECT_EQ(items, (TStringArray{"kept", "p", "q"}));
+}
+
+TEST(Utilities, SplitCommandCases)
+{
+    const struct {
+        const char* text;
+        int result;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"move 1, 2", 3, {"move", "1", "", "2"}}, {"word", 0, {"word"}}, {" lead", 1, {"", "lead"}},
+        {"zoom 150", 1, {"zoom", "150"}}, {"cmd a,b,", 2, {"cmd", "a", "b"}}, {"cmd ", 0, {"cmd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TStringArray items = {"old"};
+        EXPECT_EQ(SplitCommand(c.text, items), c.result);
+        EXPECT_EQ(items, c.items);
+    }
+    TStringArray items = {"old"};
+    EXPECT_EQ(SplitCommand("", items), -1);
+}
+
+TEST(Utilities, AlphaNumOnlyAndNumbers)
+{
+    std::string out = "junk";
+    AlphaNumOnly("a-b_c d9Ü9é", out);
+    EXPECT_EQ(out, "abcd99");
+    const struct {
+        const char* text;
+        double value;
+    } numbers[] = {{"2.5", 2.5}, {" -3 ", -3.0}, {"1e3", 1000.0}, {"+.5", 0.5}, {"abc", 7.0},
+                   {"", 7.0},    {"1.2.3", 7.0}, {"1e", 7.0},     {"inf", 7.0}, {"nan", 7.0},
+                   {"0x10", 7.0}, {"1e999", 7.0}, {".", 7.0}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(StrToFloatDefault(n.text, 7.0), n.value) << n.text;
+    EXPECT_EQ(StrToFloatDefault("abc", 2.5), 2.5);
+}
+
+TEST(Utilities, FirstOccurrenceIsReplacedWhateverItsCase)
+{
+    const struct {
+        const char* text;
+        const char* old;
+        const char* with;
+        bool replaced;
+        const char* result;
+    } cases[] = {
+        {"Hello hello", "HELLO", "bye", true, "bye hello"},
+        {"Größe GRÖSSE", "größe", "Maß", true, "Maß GRÖSSE"},
+        {"Ärger", "ä", "A", true, "Arger"},
+        {"text", "none", "x", false, "text"},
+        {"text", "", "x", false, "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(ReplaceFirstIgnoringCase(text, c.old, c.with), c.replaced);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
+TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
+{
+    EXPECT_EQ(ShiftStateToInt(ssCtrl), 2);
+    EXPECT_EQ(ShiftStateToInt(ssShift | ssAlt), 5);
+    EXPECT_EQ(ShiftStateToInt(ssLeft), 8);
+    EXPECT_EQ(IntToShiftState(4), ssAlt);
+    EXPECT_EQ(IntToShiftState(0xFF), 0x7F);
+    for (int m = 0; m < 128; ++m)
+        EXPECT_EQ(ShiftStateToInt(IntToShiftState(m)), m);
+}
+
+TEST(Utilities, NewRandomIdStaysInItsRange)
+{
+    for (int i = 0; i < 50; ++i) {
+        int id = NewRandomId();
+        EXPECT_GE(id, 0);
+        EXPECT_LE(id, 99 + 999 * 234 + 23 * 100 + 59 + 59 * 24);
+    }
+}
+
+TEST(Utilities, DialogWrappersGoThroughTheDialogs)
+{
+    auto fake = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* f = fake.get();
+    TDialogsOverride use(std::move(fake));
+    f->AnswerText(TScriptedDialogs::dkFolder, "/data/blocks");
+    f->AnswerCancel(TScriptedDialogs::dkFolder);
+    f->AnswerFloat(2.25);
+    f->AnswerCancel(TScriptedDialogs::dkInteger);
+    f->AnswerText(TScriptedDialogs::dkMemo, "line 1\nline 2");
+
+    std::string path = "stale";
+    BrowseForFolder("Blocks folder", path);
+    EXPECT_EQ(path, "/data/blocks");
+    BrowseForFolder("Blocks folder", path);
+    EXPECT_EQ(path, "");
+    double d = 0;
+    EXPECT_TRUE(InputFloat("Scale", "Factor", d));
+    EXPECT_EQ(d, 2.25);
+    int i = 5;
+    EXPECT_FALSE(InputInteger("Count", "How many", i));
+    EXPECT_EQ(i, 5);
+    std::string memo;
+    EXPECT_TRUE(InputMemo("Notes", "Text", memo));
+    EXPECT_EQ(memo, "line 1\nline 2");
+    EXPECT_EQ(f->Unexpected(), 0);
+    EXPECT_EQ(f->Calls()[0].Caption, "Blocks folder");
+    EXPECT_EQ(f->Calls()[2].Text, "Factor");
+}
+
+TEST(ClipboardTransfer, StreamRoundTripAndAbsentFormat)
+{
+    const TClipFormat format = RegisterClipboardFormat("Quarvel Figure");
+    const TClipFormat absent = RegisterClipboardFormat("Orvane Never Put");
+    std::vector<uint8_t> bytes = {1, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0};
+    StreamToClipboard(bytes, format);
+
+    std::vector<uint8_t> empty;
+    ClipboardToStream(empty, absent);
+    EXPECT_TRUE(empty.empty());
+
+    std::vector<uint8_t> back;
+    ClipboardToStream(back, format);
+    ASSERT_GE(back.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back.begin()));
+
+    // Appends to what the stream holds; more than the reader allows is left out.
+    std::vector<uint8_t> prefixed = {9};
+    ClipboardToStream(prefixed, format);
+    EXPECT_EQ(prefixed.size(), 1 + bytes.size());
+    std::vector<uint8_t> capped;
+    ClipboardToStream(capped, format, 4);
+    EXPECT_TRUE(capped.empty());
+
+    // A second put replaces the first.
+    StreamToClipboard({7}, format);
+    back.clear();
+    ClipboardToStream(back, format);
+    EXPECT_EQ(back, std::vector<uint8_t>{7});
+    TClipboard::Clear();
+}
+
+TEST(ClipboardTransfer, MemoryStreamsAreWrittenAtTheirPositionAndRewound)
+{
+    const TClipFormat format = RegisterClipboardFormat("Quarvel Figure");
+    TMemoryStream out;
+    out.WriteUInt32(2);
+    out.WriteUInt32(0xDEADBEEF);
+    StreamToClipboard(out, format);
+
+    TMemoryStream in;
+    ClipboardToStream(in, format);
+    EXPECT_EQ(in.Position(), 0);
+    ASSERT_GE(in.Size(), 8);
+    EXPECT_EQ(in.ReadUInt32(), 2u);
+    EXPECT_EQ(in.ReadUInt32(), 0xDEADBEEFu);
+
+    TMemoryStream untouched;
+    untouched.WriteUInt8(5);
+    ClipboardToStream(untouched, RegisterClipboardFormat("Orvane Never Put"));
+    EXPECT_EQ(untouched.Position(), 1);
+    EXPECT_EQ(untouched.Size(), 1);
+    TClipboard::Clear();
+}

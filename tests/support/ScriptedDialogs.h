@@ -1,0 +1,65 @@
+#pragma once
+// Dialogs for tests: a TDialogs that answers from a script and records what
+// was asked. Put one in force with TDialogsOverride.
+
+#include "platform/Dialogs.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// Answers from a script, in order. Every call is recorded; a call with no
+// answer left (or an answer of another kind) is recorded as unexpected and
+// answered as a cancel.
+class TScriptedDialogs : public TDialogs {
+public:
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture };
+
+    struct TCall {
+        TKind Kind;
+        std::string Caption;   // the title for the folder and picture choosers
+        std::string Text;      // message text or prompt
+        uint32_t Flags = 0;
+        std::string Value;     // the value shown on entry, as text
+    };
+
+    // Answers: a message box result; OK with a value; Cancel.
+    void AnswerMessage(int result);
+    void AnswerText(TKind kind, const std::string& value);   // dkInput, dkMemo, dkFolder, dkOpenPicture
+    void AnswerFloat(double value);
+    void AnswerInteger(int value);
+    void AnswerCancel(TKind kind);
+
+    const std::vector<TCall>& Calls() const { return calls_; }
+    int Unexpected() const { return unexpected_; }
+    size_t Pending() const { return script_.size(); }
+
+    int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+    bool InputFloat(const std::string& caption, const std::string& prompt, double& value) override;
+    bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
+    bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
+    std::string BrowseForFolder(const std::string& title) override;
+    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
+
+private:
+    struct TAnswer {
+        TKind Kind;
+        bool Ok = true;
+        int Result = 0;
+        double Number = 0;
+        std::string Text;
+    };
+    bool next(TKind kind, TAnswer& answer);
+    // Records the call; true when the next answer is of its kind and not a cancel.
+    bool accepted(TCall call, TAnswer& answer);
+
+    std::deque<TAnswer> script_;
+    std::vector<TCall> calls_;
+    int unexpected_ = 0;
+};
+
+} // namespace orvane::test
