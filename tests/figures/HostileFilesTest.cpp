@@ -242,6 +242,22 @@ TBytes NestedPattern(int depth, size_t padding)
                 {});
 }
 
+// A bitmap figure whose clip figure (tag 151) is a bitmap figure whose clip
+// figure is ..., DEPTH levels, the innermost padded.
+TBytes NestedClipFigures(int depth, size_t padding)
+{
+    const TBytes inner = Record("TBMPObject").End().Block(170, TBytes(padding, 0x55)).Bytes();
+    const TBytes head = Record("TBMPObject").End().Bytes();
+    return Wrap(inner, depth,
+                [&](uint32_t length) {
+                    TBytes p = head;
+                    p.push_back(151);
+                    put32(p, length);
+                    return p;
+                },
+                {});
+}
+
 std::string ReadRecord(const TBytes& bytes)
 {
     RegisterBaseFigureClasses();
@@ -362,6 +378,8 @@ const std::vector<THostileCase>& Cases()
          ReadRecord, "ok TRectangle"},
         {"PatternsEmbeddingFiguresNestedDeep", 64, 1000, [] { return NestedPattern(MaxFigureNesting + 8, 16 << 20); },
          ReadRecord, "nested too deeply"},
+        {"ClipFiguresNestedDeepOverALargeBlock", 64, 1000, [] { return NestedClipFigures(MaxFigureNesting + 8, 16 << 20); },
+         ReadRecord, "error: Figure records nested too deeply"},
         {"ChildrenEachClaimingAHugePicture", 64, 1000,
          [] {
              std::vector<TBytes> children;
