@@ -103,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1:
             changed = changed || in.ConsumeBool();
+            // A changed picture is turned anew, up to MaxTurnedPixels (bounded
+            // work, but seconds each under the sanitizers): two per input.
+            if (changed && ++copies > 2)
+                break;
             engine.DrawBitmapObject(p[0], p[1], p[2], p[3], clBlack, 1, in.ConsumeIntegralInRange<int>(0, 7),
                                     in.ConsumeBool(), changed, &source, cache, 0, in.ConsumeBool(), region);
             break;
