@@ -1,5 +1,6 @@
+#include "drawing/QVDrawBox.h"
+
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 
 int main(int argc, char** argv)
@@ -10,9 +11,10 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* label = new QLabel(QObject::tr("Orvane: the drawing view is not built yet."), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
+    auto* view = new orvane::TQVDrawBox(&window);
+    view->SetAutoRefresh(true);
+    view->SetPageLayout(orvane::plA4);
+    window.setCentralWidget(view);
     window.resize(1024, 768);
     window.show();
     return app.exec();

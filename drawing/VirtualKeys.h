@@ -1,0 +1,15 @@
+#pragma once
+// Key codes as the drawing's key commands, key events and the host
+// interface number them (the virtual-key numbering: letters and digits are
+// their upper-case character codes, Esc 27, the arrows 37 to 40, Delete 46,
+// F1 112 ...).
+
+#include <cstdint>
+
+namespace orvane {
+
+// The code of a Qt key; Keypad marks keys of the numeric keypad. 0 for a key
+// that has no code.
+uint16_t VirtualKeyOf(int qtKey, bool keypad = false);
+
+} // namespace orvane
