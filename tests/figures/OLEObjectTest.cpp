@@ -53,7 +53,7 @@ protected:
         TTaggedProperty property;
         while (ReadTaggedProperty(own, property)) {
             if (property.Tag == TOLEObject::tagObject)
-                found = property.Block;
+                found = std::vector<uint8_t>(property.Block.begin(), property.Block.end());
         }
         return found;
     }
