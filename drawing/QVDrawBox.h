@@ -571,12 +571,15 @@ private:
     // plain one. True when the detail mapping was used.
     bool routePoint(double& x, double& y, double z);
     void snapRoutedPoint(double& x, double& y, bool inDetail);
-    // Unlimited scale values (area zooms) go through here.
+    // A detail scale computed from an area, held to the setter's limits.
     void storeDetailScale(double value);
     void setScreenCursor(TCursor cursor);
     void restoreScreenCursor();
     // Pixels per millimetre of the detail window.
     double detailPixelsPerMil() const;
+    // A world point in the page's top-left frame (X right from the left
+    // edge, Y down from the top edge), and back: the flips are their own
+    // inverse.
     void detailFrame(const TDoublePoint& point, double& x, double& y) const;
     void paintDetailFrame(TCanvas& canvas, bool filled);
     void traceLines(TCanvas& canvas, int32_t x, int32_t y);
