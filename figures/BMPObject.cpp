@@ -814,8 +814,9 @@ void TBMPObject::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         break;
     }
     case tagClipFigure: {
-        // A whole figure record; nesting is capped by the record reader.
-        TMemoryStream record{std::span<const uint8_t>(static_cast<const uint8_t*>(data), size_t(std::max<int64_t>(size, 0)))};
+        // A whole figure record, read in place (no copy at any depth);
+        // nesting is capped by the record reader.
+        TViewStream record{std::span<const uint8_t>(static_cast<const uint8_t*>(data), size_t(std::max<int64_t>(size, 0)))};
         ClipFigure = ReadFigure(record, Layer, Drawing, InDrawing);
         SetClipRegion(0);
         break;

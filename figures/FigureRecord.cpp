@@ -3,6 +3,7 @@
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
+#include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -14,20 +15,20 @@ namespace orvane {
 
 namespace {
 
-// Depth of the records being read on this thread.
-thread_local int readDepth = 0;
-
+// One level of record nesting in the read, refused with the figure reader's
+// own error before anything of the record is read.
 class TDepthGuard {
 public:
-    TDepthGuard()
+    TDepthGuard() : level_((check(), MaxFigureNesting)) {}
+
+    static void check()
     {
-        if (readDepth >= MaxFigureNesting)
+        if (TReadNesting::Full(MaxFigureNesting))
             throw EFigureRecordError(SFigureNestingTooDeep);
-        ++readDepth;
     }
-    ~TDepthGuard() { --readDepth; }
-    TDepthGuard(const TDepthGuard&) = delete;
-    TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+private:
+    TReadNesting level_;
 };
 
 int32_t readInt32(const uint8_t* p)
@@ -194,7 +195,7 @@ void TFigure::LoadBase(TStream& stream)
             break;
         }
         case TTagKind::tkBlock: {
-            const std::vector<uint8_t>& block = property.Block;
+            const TBlockBytes& block = property.Block;
             switch (tag) {
             case 150: {
                 // Integer points in tenths of millimetres: PointCount pairs,
@@ -227,13 +228,16 @@ void TFigure::LoadBase(TStream& stream)
                 break;
             }
             case 153:
-                CustomStream = std::make_unique<TMemoryStream>(std::span<const uint8_t>(block));
+                CustomStream = std::make_unique<TMemoryStream>(block.Span());
                 break;
             case 154:
                 AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
                 break;
             case 155: {
-                TMemoryStream children{std::span<const uint8_t>(block)};
+                // Children one level deeper: refused before any of them is looked at.
+                if (block.size() >= 4)
+                    TDepthGuard::check();
+                TViewStream children(block.Span());
                 LoadChildren(children, nullptr, Drawing);
                 break;
             }
@@ -303,10 +307,8 @@ void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* dra
         return;
     int32_t count = ReadItemCount(stream, 4);
     for (int32_t i = 0; i < count; ++i) {
-        int32_t length = ReadBlockLength(stream);
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        stream.ReadBuffer(bytes.data(), length);
-        TMemoryStream record(std::move(bytes));
+        const int32_t length = ReadBlockLength(stream);
+        TViewStream record(stream, length);
         if (auto child = ReadFigure(record, layer, drawing, true))
             Children.push_back(std::move(child));
     }
@@ -314,6 +316,7 @@ void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* dra
 
 std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)
 {
+    TReadScope read;
     TDepthGuard depth;
     std::string className = ReadStreamString(stream);
     const TFigureClass* figureClass = FindFigureClass(className);
@@ -328,6 +331,7 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
 
 void ReloadFigure(TFigure& figure, TStream& stream)
 {
+    TReadScope read;
     TDepthGuard depth;
     ReadStreamString(stream);
     figure.LoadBase(stream);
@@ -338,6 +342,9 @@ std::unique_ptr<TFigure> TFigure::Clone()
     TMemoryStream stream;
     SaveToStream(stream);
     stream.SetPosition(0);
+    // Our own bytes of a figure that is already in memory: its pictures were
+    // paid for when they came in, so the copy reads without a pixel budget.
+    TReadScope copy(INT64_MAX);
     return ReadFigure(stream, Layer, Drawing, true);
 }
 

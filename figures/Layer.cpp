@@ -2,6 +2,7 @@
 
 #include "figures/DrawingServices.h"
 #include "geometry/TaggedStream.h"
+#include "platform/ReadBudget.h"
 
 namespace orvane {
 
@@ -76,6 +77,7 @@ void TLayer::WriteLayer(TLayer& layer, TStream& stream, TDrawingServices* drawin
 
 std::unique_ptr<TLayer> TLayer::ReadLayer(TStream& stream, TQVDrawEngine* engine, TDrawingServices* drawing)
 {
+    TReadScope read;
     auto layer = std::make_unique<TLayer>();
     layer->Engine = engine;
     if (drawing)
@@ -87,7 +89,7 @@ std::unique_ptr<TLayer> TLayer::ReadLayer(TStream& stream, TQVDrawEngine* engine
         case TTagKind::tkString: layer->SetTextProperty(p.Tag, p.Text); break;
         case TTagKind::tkBlock: {
             // The block's length was checked against what the stream holds.
-            TMemoryStream data(std::span<const uint8_t>(p.Block));
+            TMemoryStream data(p.Block.Span());
             LoadLayerData(*layer, p.Tag, data, drawing);
             break;
         }

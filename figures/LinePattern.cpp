@@ -3,6 +3,7 @@
 #include "geometry/Bezier.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "platform/ReadBudget.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -319,15 +320,29 @@ void TVector::DrawObjects(TPatternPainter& painter, const TDoublePoint& start, d
     }
 }
 
+bool TVector::WithinRecordLimits() const
+{
+    if (Segments.size() > size_t(MaxPatternSegments) || Objects.size() > size_t(MaxPatternObjects))
+        return false;
+    return std::all_of(Objects.begin(), Objects.end(),
+                       [](const TVectorObject& o) { return o.Points.size() <= size_t(MaxPatternObjectPoints); });
+}
+
 void TVector::SaveToStream(TStream& stream) const
 {
+    if (!WithinRecordLimits())
+        throw EWriteError(SPatternCountOutOfRange);
     stream.WriteDouble(StartOffset);
     stream.WriteInt32(static_cast<int32_t>(Segments.size()));
     for (const TVectorSegment& s : Segments)
         s.SaveToStream(stream);
-    stream.WriteInt32(static_cast<int32_t>(Objects.size()));
+    // Objects whose point count does not suit their kind draw nothing and
+    // would make the record unreadable: they are not written.
+    const auto readable = [](const TVectorObject& o) { return TVectorObject::CountFitsKind(o.Kind, o.Count()); };
+    stream.WriteInt32(static_cast<int32_t>(std::count_if(Objects.begin(), Objects.end(), readable)));
     for (const TVectorObject& o : Objects)
-        o.SaveToStream(stream);
+        if (readable(o))
+            o.SaveToStream(stream);
 }
 
 void TVector::LoadFromStream(TStream& stream)
@@ -397,6 +412,7 @@ void TPattern::SaveToStream(TStream& stream) const
 
 void TPattern::LoadFromStream(TStream& stream, int depth)
 {
+    TReadScope read;
     if (depth > MaxPatternNesting)
         throw EPatternError(SPatternNestedTooDeep);
     const int64_t start = stream.Position();
@@ -435,8 +451,9 @@ void TPattern::readOld(TStream& stream, int64_t start, int depth)
         Vector = std::make_unique<TVector>();
         Vector->LoadOldFormat(stream);
     } else if (kind == 2) {
-        // The motif is the outline of an embedded figure.
-        if (depth + 1 > MaxPatternNesting)
+        // The motif is the outline of an embedded figure, refused before it
+        // is read when the read already nests too deeply.
+        if (depth + 1 > MaxPatternNesting || TReadNesting::Full(MaxPatternNesting))
             throw EPatternError(SPatternNestedTooDeep);
         const TPatternFigureReader& reader = figureReader();
         if (!reader)
@@ -462,6 +479,14 @@ void TPattern::readOld(TStream& stream, int64_t start, int depth)
                                                 figure->OriginTop() ? r.Bottom : r.Top);
         Vector = std::make_unique<TVector>();
         figure->AddToVector(Vector->Objects, origin);
+        // The pattern must save to a record that reads back: objects that
+        // draw nothing (a polyline without points) are left out, and a motif
+        // beyond the record's limits is refused now rather than on reading
+        // the saved record.
+        std::erase_if(Vector->Objects,
+                      [](const TVectorObject& o) { return !TVectorObject::CountFitsKind(o.Kind, o.Count()); });
+        if (!Vector->WithinRecordLimits())
+            throw EPatternError(SPatternCountOutOfRange);
     }
 }
 

@@ -164,7 +164,12 @@ public:
     void DrawObjects(TPatternPainter& painter, const TDoublePoint& start, double scale,
                      const TDoublePoint& target) const;
 
-    // StartOffset, segment count, segments, object count, objects.
+    // Whether the counts are within what a vector record may hold.
+    bool WithinRecordLimits() const;
+    // StartOffset, segment count, segments, object count, objects. Objects
+    // whose point count does not suit their kind (they draw nothing) are
+    // left out; counts beyond the record's limits raise EWriteError: the
+    // writer writes only what the reader reads.
     void SaveToStream(TStream& stream) const;
     // Replaces the contents with a vector record; raises EPatternError when damaged.
     void LoadFromStream(TStream& stream);

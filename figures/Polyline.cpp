@@ -522,6 +522,9 @@ void TPolyline::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint
         TDoublePoint p = GetPointAt(i);
         nodes.push_back(DoublePoint(p.X - origin.X, p.Y - origin.Y));
     }
+    // A polyline without points adds nothing to the motif.
+    if (nodes.empty())
+        return;
     const int count = static_cast<int>(nodes.size());
     list.push_back(Closed ? TVectorObject::CreatePolygon(count, nodes) : TVectorObject::CreatePolyline(count, nodes));
 }

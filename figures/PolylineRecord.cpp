@@ -175,7 +175,7 @@ void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         segmentsRead_ = true;
         break;
     case 152: {
-        TMemoryStream block{std::span<const uint8_t>(bytes, size_t(size))};
+        TViewStream block{std::span<const uint8_t>(bytes, size_t(size))};
         auto pattern = std::make_unique<TPattern>();
         pattern->LoadFromStream(block, 1);
         PenPattern = std::move(pattern);

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::unique_ptr<TBitmap> cache;
     bool changed = true;
+    int copies = 0;
     while (in.remaining_bytes() > 0) {
         TDoublePoint p[4];
         for (TDoublePoint& q : p)
@@ -101,13 +103,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1:
             changed = changed || in.ConsumeBool();
+            // A changed picture is turned anew, up to MaxTurnedPixels (bounded
+            // work, but seconds each under the sanitizers): two per input.
+            if (changed && ++copies > 2)
+                break;
             engine.DrawBitmapObject(p[0], p[1], p[2], p[3], clBlack, 1, in.ConsumeIntegralInRange<int>(0, 7),
                                     in.ConsumeBool(), changed, &source, cache, 0, in.ConsumeBool(), region);
             break;
         case 2: {
+            // A turned or skewed copy may be MaxTurnedPixels large (bounded
+            // work, but seconds each under the sanitizers): two per input.
+            if (++copies > 2)
+                break;
             std::unique_ptr<TBitmap> out;
             const TPoint c1 = Point(in), c2 = Point(in), c3 = Point(in), c4 = Point(in);
-            if (in.ConsumeBool())
+            // A skewed copy costs every pixel of the corners' box (with the
+            // sanitizers about 10 s at MaxTurnedPixels): boxes past 4 Mpx are
+            // tried only beyond the bound, where they are refused at once.
+            const int64_t boxPixels =
+                (int64_t(std::max({c1.X, c2.X, c3.X, c4.X})) - std::min({c1.X, c2.X, c3.X, c4.X}))
+                * (int64_t(std::max({c1.Y, c2.Y, c3.Y, c4.Y})) - std::min({c1.Y, c2.Y, c3.Y, c4.Y}));
+            const bool skew = in.ConsumeBool();
+            if (skew && boxPixels > (int64_t(1) << 22) && boxPixels <= TQVDrawEngine::MaxTurnedPixels)
+                break;
+            if (skew)
                 engine.SkewBitmap(c1, c2, c3, c4, source, out, in.ConsumeBool());
             else
                 engine.TurnBitmap(c1, c2, c3, c4, source, out, in.ConsumeBool());

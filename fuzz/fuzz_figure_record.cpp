@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to the figure-record reader through the class
 // registry, with every figure class of the figure library registered. A
 // damaged record may only raise an exception derived from std::exception;
-// a record that reads is written again, and that record must read back and
-// write the very same bytes. The figure is then moved, turned, scaled,
-// hit-tested and cloned, which must not crash on whatever was read.
+// a record that reads keeps the round trip (tests/support/RecordRoundTrip.h),
+// and a break of it aborts with a message. The figure is then moved, turned,
+// scaled, hit-tested and cloned, which must not crash on whatever was read.
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
+#include "tests/support/RecordRoundTrip.h"
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <exception>
@@ -15,12 +18,6 @@
 using namespace orvane;
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 std::unique_ptr<TFigure> read(const uint8_t* data, size_t size)
 {
@@ -47,15 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!figure)
         return 0;
 
-    std::vector<uint8_t> first = FigureRecordBytes(*figure);
-    std::unique_ptr<TFigure> again;
-    try {
-        again = read(first.data(), first.size());
-    } catch (const std::exception&) {
-        check(false); // what we wrote must read
+    if (const std::string why = test::FigureRoundTrip({data, size}); !why.empty()) {
+        std::fprintf(stderr, "figure record round trip: %s\n", why.c_str());
+        std::abort();
     }
-    check(again != nullptr);
-    check(FigureRecordBytes(*again) == first);
 
     figure->Move(1.5, -2);
     figure->Rotate(DoublePoint(3, 4), 0.5);

@@ -1,31 +1,16 @@
 // Feeds arbitrary bytes to the layer record reader. Only tagged-stream errors
-// may come out; a layer that reads back writes a record that reads back to
-// the same layer and the same bytes.
+// may come out, and the record is read to its end; a layer that reads keeps
+// the round trip (tests/support/RecordRoundTrip.h): a break of it aborts
+// with a message.
 
 #include "figures/Layer.h"
 #include "geometry/TaggedStream.h"
+#include "tests/support/RecordRoundTrip.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 using namespace orvane;
-
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-std::vector<uint8_t> recordOf(TLayer& layer)
-{
-    TMemoryStream s;
-    TLayer::WriteLayer(layer, s, nullptr);
-    return {s.Bytes().begin(), s.Bytes().end()};
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,15 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ETaggedStreamError&) {
         return 0;
     }
-    check(in.AtEnd());
-    check(layer->Name.size() <= 4 * MaxLayerNameLength);
-
-    const std::vector<uint8_t> first = recordOf(*layer);
-    TMemoryStream again(first);
-    auto back = TLayer::ReadLayer(again, nullptr, nullptr);
-    check(back->Name == layer->Name && back->LayerText == layer->LayerText && back->Mode == layer->Mode &&
-          back->LayerParam == layer->LayerParam && back->WorkWidth == layer->WorkWidth &&
-          back->WorkHeight == layer->WorkHeight);
-    check(recordOf(*back) == first);
+    if (!in.AtEnd() || layer->Name.size() > 4 * MaxLayerNameLength)
+        std::abort();
+    if (const std::string why = test::LayerRoundTrip({data, size}); !why.empty()) {
+        std::fprintf(stderr, "layer record round trip: %s\n", why.c_str());
+        std::abort();
+    }
     return 0;
 }

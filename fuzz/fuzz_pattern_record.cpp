@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes to the line pattern reader. Only read errors may come
-// out; a pattern that reads back writes a record that reads back to the same
-// bytes, and laying it along a path of straight and curved pieces stays
-// bounded. Old records that embed a figure are read twice: through the figure
+// out; a pattern that reads keeps the round trip (tests/support/
+// RecordRoundTrip.h; a break of it aborts with a message), and laying it
+// along a path of straight and curved pieces stays bounded. Old records that embed a figure are read twice: through the figure
 // record reader with the built-in classes registered, and through a stand-in
 // figure reader that nests pattern records, so the nesting limit is exercised.
 
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "tests/support/CountingPainter.h"
+#include "tests/support/RecordRoundTrip.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -54,13 +56,6 @@ public:
     }
 };
 
-std::vector<uint8_t> recordOf(const TPattern& p)
-{
-    TMemoryStream s;
-    p.SaveToStream(s);
-    return {s.Bytes().begin(), s.Bytes().end()};
-}
-
 void exercise(const uint8_t* data, size_t size)
 {
     TMemoryStream in(std::span<const uint8_t>(data, size));
@@ -72,13 +67,11 @@ void exercise(const uint8_t* data, size_t size)
     }
     check(in.Position() <= in.Size());
 
-    // What reads back writes a record that reads back the same.
-    const std::vector<uint8_t> first = recordOf(pattern);
-    TMemoryStream again(first);
-    TPattern back;
-    back.LoadFromStream(again);
-    check(again.AtEnd());
-    check(recordOf(back) == first);
+    // What reads writes a record that reads back the same.
+    if (const std::string why = test::PatternRoundTrip({data, size}); !why.empty()) {
+        std::fprintf(stderr, "pattern record round trip: %s\n", why.c_str());
+        std::abort();
+    }
 
     // Lay it along a straight piece, a curve and a long straight piece.
     const TDoublePointArr chain = {

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
 
 namespace orvane {
 
@@ -151,18 +150,17 @@ void WriteTaggedDouble(uint8_t tag, TStream& stream, double value)
 void ReadStreamString(TStream& stream, std::string& text)
 {
     text.clear();
-    // A plain memory stream is searched in place (a derived one may read differently).
-    if (typeid(stream) == typeid(TMemoryStream)) {
-        auto* memory = static_cast<TMemoryStream*>(&stream);
-        std::span<const uint8_t> rest = memory->RemainingBytes();
-        const void* zero = rest.empty() ? nullptr : std::memchr(rest.data(), 0, rest.size());
+    // A stream that holds its bytes in memory is searched in place.
+    const std::span<const uint8_t> rest = stream.InPlaceBytes();
+    if (!rest.empty()) {
+        const void* zero = std::memchr(rest.data(), 0, rest.size());
         if (!zero) {
-            memory->Seek(0, TSeekOrigin::soEnd);
+            stream.Seek(0, TSeekOrigin::soEnd);
             throw ETaggedStreamError(SStringNotTerminated);
         }
         size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - rest.data());
         text.assign(reinterpret_cast<const char*>(rest.data()), length);
-        memory->Seek(static_cast<int64_t>(length) + 1, TSeekOrigin::soCurrent);
+        stream.Seek(static_cast<int64_t>(length) + 1, TSeekOrigin::soCurrent);
         return;
     }
     // Any other stream: read in growing chunks, never more than is left, and
@@ -214,6 +212,21 @@ int32_t ReadItemCount(TStream& stream, int64_t minItemSize)
     return count;
 }
 
+void TBlockBytes::SetView(std::span<const uint8_t> bytes)
+{
+    own_ = {};
+    view_ = bytes;
+    owned_ = false;
+}
+
+uint8_t* TBlockBytes::Own(size_t size)
+{
+    view_ = {};
+    own_.assign(size, 0);
+    owned_ = true;
+    return own_.data();
+}
+
 const void* TTaggedProperty::Data() const
 {
     switch (Kind) {
@@ -260,9 +273,14 @@ bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property)
         property.DoubleValue = std::bit_cast<double>(loadLE<uint64_t>(property.raw_));
         break;
     case TTagKind::tkBlock: {
-        int32_t length = ReadBlockLength(stream);
-        property.Block.resize(static_cast<size_t>(length));
-        readPayload(stream, property.Block.data(), length);
+        const int32_t length = ReadBlockLength(stream);
+        const std::span<const uint8_t> ahead = stream.InPlaceBytes();
+        if (static_cast<int64_t>(ahead.size()) >= length) {
+            property.Block.SetView(ahead.first(static_cast<size_t>(length)));
+            stream.Seek(length, TSeekOrigin::soCurrent);
+        } else {
+            readPayload(stream, property.Block.Own(static_cast<size_t>(length)), length);
+        }
         break;
     }
     case TTagKind::tkString:

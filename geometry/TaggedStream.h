@@ -22,11 +22,16 @@
 // The readers treat the bytes as hostile: a string without terminator, a block
 // length that is negative or larger than what is left, and a payload cut off by
 // the end of the stream raise ETaggedStreamError before anything is allocated.
+// Blocks of a stream held in memory are read in place (TBlockBytes), and a
+// block read as a record of its own is a TViewStream over them, so nested
+// records cost no copies however deep they go.
 
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +137,37 @@ int32_t ReadBlockLength(TStream& stream);
 // (at least 1 is assumed) and checks that they can fit in what is left.
 int32_t ReadItemCount(TStream& stream, int64_t minItemSize);
 
+// The bytes of a block property. Read from a stream that holds its bytes in
+// memory (a memory stream, a view stream), they are a view of that memory:
+// nothing is copied, and the view is good while the stream's bytes are. Read
+// from any other stream, they are a copy the property owns.
+class TBlockBytes {
+public:
+    const uint8_t* data() const { return owned_ ? own_.data() : view_.data(); }
+    size_t size() const { return owned_ ? own_.size() : view_.size(); }
+    bool empty() const { return size() == 0; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size(); }
+    std::span<const uint8_t> Span() const { return {data(), size()}; }
+    operator std::span<const uint8_t>() const { return Span(); }
+    // Bytes this property holds of its own (0 for a view).
+    size_t OwnedCapacity() const { return own_.capacity(); }
+
+    void SetView(std::span<const uint8_t> bytes);
+    // Room for Size bytes of its own, returned for the reader to fill.
+    uint8_t* Own(size_t size);
+
+    friend bool operator==(const TBlockBytes& a, const std::vector<uint8_t>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::span<const uint8_t> view_;
+    std::vector<uint8_t> own_;
+    bool owned_ = false;
+};
+
 // One property read back. The payload of the tag's range is in the matching
 // field; the others keep whatever they held.
 struct TTaggedProperty {
@@ -142,7 +178,7 @@ struct TTaggedProperty {
     uint16_t WordValue = 0;
     double DoubleValue = 0;
     std::string Text;
-    std::vector<uint8_t> Block;
+    TBlockBytes Block;
 
     bool BoolValue() const { return ByteValue == 1; }
     // The payload as record setters take it: 4, 1, 2 or 8 bytes in stored

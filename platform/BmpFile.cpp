@@ -1,5 +1,6 @@
 #include "platform/BmpFile.h"
 
+#include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
 #include <QFile>
@@ -116,7 +117,7 @@ TLayout parseHeaders(const uint8_t* data, size_t size, int64_t maxPixels)
     }
     if (width <= 0 || height <= 0)
         fail("Bitmap dimensions are invalid");
-    if (width * height > maxPixels)
+    if (width > MaxPictureSide || height > MaxPictureSide || width * height > maxPixels)
         fail("Bitmap is too large");
     h.Width = static_cast<int32_t>(width);
     h.Height = static_cast<int32_t>(height);
@@ -222,11 +223,30 @@ QImage newImage(const TBmpHeader& h)
     return image;
 }
 
+uint64_t strideOf(const TBmpHeader& h)
+{
+    return ((uint64_t(h.Width) * h.BitCount + 31) / 32) * 4;
+}
+
+// Whether the pixel data can describe the picture the headers claim; checked
+// before anything is allocated for it.
+void checkClaim(size_t size, const TLayout& l)
+{
+    const TBmpHeader& h = l.header;
+    const uint64_t data = size - h.PixelOffset;
+    if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+        if (!CompressedClaimPlausible(int64_t(h.Width) * h.Height, int64_t(data)))
+            fail("Bitmap pixel data is truncated");
+    } else if (strideOf(h) * uint64_t(h.Height) > data) {
+        fail("Bitmap pixel data is truncated");
+    }
+}
+
 void decodeUncompressed(const uint8_t* data, size_t size, const TLayout& l, const TPalette& pal,
                         QImage& image)
 {
     const TBmpHeader& h = l.header;
-    const uint64_t stride = ((uint64_t(h.Width) * h.BitCount + 31) / 32) * 4;
+    const uint64_t stride = strideOf(h);
     if (stride * uint64_t(h.Height) > size - h.PixelOffset)
         fail("Bitmap pixel data is truncated");
     const TChannel r(l.masks[0]), g(l.masks[1]), b(l.masks[2]);
@@ -337,7 +357,10 @@ TBmpHeader ReadBmpHeader(const uint8_t* data, size_t size, int64_t maxPixels)
 
 QImage ReadBmpImage(const uint8_t* data, size_t size, int64_t maxPixels)
 {
+    TReadScope read;
     const TLayout l = parseHeaders(data, size, maxPixels);
+    checkClaim(size, l);
+    ChargeReadPixels(int64_t(l.header.Width) * l.header.Height);
     const TPalette pal = readPalette(data, l);
     QImage image = newImage(l.header);
     if (l.header.Compression == BI_RLE8 || l.header.Compression == BI_RLE4)
@@ -364,11 +387,28 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
         fail("Unsupported bitmap format");
     if (source.isNull())
         fail("Bitmap is empty");
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    const int w = image.width();
-    const int h = image.height();
+    const int w = source.width();
+    const int h = source.height();
+    // What the readers refuse is never written.
+    if (w > MaxPictureSide || h > MaxPictureSide || int64_t(w) * h > DefaultPictureMaxPixels)
+        fail("Bitmap is too large");
     const uint64_t stride = ((uint64_t(w) * bitCount + 31) / 32) * 4;
     const uint64_t imageBytes = stride * uint64_t(h);
+
+    // The pixels as 32-bit rows, a band of rows at a time, so that a large
+    // picture is never held twice.
+    const int bandRows = int(std::clamp<int64_t>((int64_t(1) << 20) / w, 1, h));
+    int bandTop = -1;
+    QImage band;
+    auto row32 = [&](int y) -> const QRgb* {
+        if (bandTop < 0 || y < bandTop || y >= bandTop + band.height()) {
+            bandTop = y / bandRows * bandRows;
+            band = source.copy(0, bandTop, w, std::min(bandRows, h - bandTop)).convertToFormat(QImage::Format_RGB32);
+            if (band.isNull())
+                fail("Not enough memory for the bitmap");
+        }
+        return reinterpret_cast<const QRgb*>(band.constScanLine(y - bandTop));
+    };
 
     // The palette of the paletted depths: the image's colours in order of appearance.
     std::vector<QRgb> palette;
@@ -383,7 +423,7 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
     } else if (bitCount <= 8) {
         const size_t limit = size_t(1) << bitCount;
         for (int y = 0; y < h; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const QRgb* line = row32(y);
             for (int x = 0; x < w; ++x) {
                 QRgb c = line[x] | 0xFF000000u;
                 if (indexOf.emplace(c, uint32_t(palette.size())).second) {
@@ -397,7 +437,7 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
 
     const uint64_t offset = BmpFileHeaderSize + BmpInfoHeaderSize + palette.size() * 4;
     const uint64_t fileSize = offset + imageBytes;
-    if (fileSize > 0xFFFFFFFFull)
+    if (fileSize > uint64_t(MaxPictureFileBytes))
         fail("Bitmap is too large");
 
     std::vector<uint8_t> out;
@@ -428,25 +468,32 @@ std::vector<uint8_t> WriteBmpImage(const QImage& source, int bitCount)
     std::vector<uint8_t> row(stride);
     for (int y = h - 1; y >= 0; --y) {
         std::fill(row.begin(), row.end(), 0);
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb c = line[x];
-            switch (bitCount) {
-            case 24:
-            case 32: {
-                uint8_t* p = row.data() + size_t(x) * (bitCount / 8);
-                p[0] = uint8_t(qBlue(c));
-                p[1] = uint8_t(qGreen(c));
-                p[2] = uint8_t(qRed(c));
-                break;
-            }
-            default: {
-                uint32_t index = ownIndices ? uint32_t(source.pixelIndex(x, y)) % uint32_t(palette.size())
-                                            : indexOf[c | 0xFF000000u];
-                uint32_t bitPos = uint32_t(x) * bitCount;
+        if (ownIndices) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t index = uint32_t(source.pixelIndex(x, y)) % uint32_t(palette.size());
+                const uint32_t bitPos = uint32_t(x) * bitCount;
                 row[bitPos / 8] |= uint8_t(index << (8 - bitCount - bitPos % 8));
-                break;
             }
+        } else {
+            const QRgb* line = row32(y);
+            for (int x = 0; x < w; ++x) {
+                QRgb c = line[x];
+                switch (bitCount) {
+                case 24:
+                case 32: {
+                    uint8_t* p = row.data() + size_t(x) * (bitCount / 8);
+                    p[0] = uint8_t(qBlue(c));
+                    p[1] = uint8_t(qGreen(c));
+                    p[2] = uint8_t(qRed(c));
+                    break;
+                }
+                default: {
+                    const uint32_t index = indexOf[c | 0xFF000000u];
+                    const uint32_t bitPos = uint32_t(x) * bitCount;
+                    row[bitPos / 8] |= uint8_t(index << (8 - bitCount - bitPos % 8));
+                    break;
+                }
+                }
             }
         }
         out.insert(out.end(), row.begin(), row.end());
@@ -518,7 +565,9 @@ void SaveBmpImageFile(const QImage& image, const std::string& fileName, int bitC
 
 QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
 {
+    TReadScope read;
     const QString name = QString::fromStdString(fileName);
+    qint64 fileBytes = 0;
     {
         QFile probe(name);
         if (!probe.open(QIODevice::ReadOnly))
@@ -528,22 +577,43 @@ QImage LoadPictureImageFile(const std::string& fileName, int64_t maxPixels)
             probe.close();
             return LoadBmpImageFile(fileName, maxPixels);
         }
+        fileBytes = probe.size();
     }
+    if (fileBytes > MaxPictureFileBytes)
+        fail("Picture file is too large");
+    // Every other format is compressed: it may claim no more pixels than its
+    // bytes can describe, nor more than the read has left.
+    const int64_t allowed = std::min({maxPixels, TReadScope::PixelsLeft(),
+                                      FreeCompressedPixels + int64_t(fileBytes) * MaxPixelsPerCompressedByte});
     QImageReader reader(name);
-    // The limit counts megabytes of the decoded 32-bit image.
-    const int64_t limitMb = std::clamp<int64_t>((maxPixels * 4 + (1 << 20) - 1) >> 20, 1, 1 << 30);
     const QSize s = reader.size();
-    if (s.isValid() && int64_t(s.width()) * s.height() > maxPixels)
-        fail("Picture is too large");
-    // The limit is process-wide: put the previous one back afterwards.
+    int64_t claimed = 0;
+    if (s.isValid()) {
+        claimed = int64_t(s.width()) * s.height();
+        if (s.width() > MaxPictureSide || s.height() > MaxPictureSide || claimed > maxPixels)
+            fail("Picture is too large");
+        if (!CompressedClaimPlausible(claimed, fileBytes))
+            fail("Unsupported or damaged picture file");
+        ChargeReadPixels(claimed);
+    }
+    // The limit counts megabytes of the decoded 32-bit image; it is
+    // process-wide: put the previous one back afterwards.
+    const int64_t limitMb = std::clamp<int64_t>((allowed * 4 + (1 << 20) - 1) >> 20, 1, 1 << 30);
     const int previousLimit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(int(limitMb));
     QImage image = reader.read();
     QImageReader::setAllocationLimit(previousLimit);
     if (image.isNull())
         fail("Unsupported or damaged picture file");
-    if (int64_t(image.width()) * image.height() > maxPixels)
+    const int64_t pixels = int64_t(image.width()) * image.height();
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide || pixels > maxPixels)
         fail("Picture is too large");
+    if (pixels > claimed) {
+        // The size was not known (or not kept) before decoding: check it now.
+        if (!CompressedClaimPlausible(pixels, fileBytes))
+            fail("Unsupported or damaged picture file");
+        ChargeReadPixels(pixels - claimed);
+    }
     QImage out = image.convertToFormat(QImage::Format_BGR888);
     if (out.isNull())
         fail("Not enough memory for the bitmap");

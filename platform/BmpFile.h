@@ -6,9 +6,16 @@
 // keep their resolution in pixels per metre.
 //
 // The reader takes hostile bytes: every header field is checked against the
-// bytes there are before it is used, the picture size is capped, and any fault
-// raises EBitmapFileError with a fixed message. Other picture formats load
-// through Qt's image readers under the same size cap.
+// bytes there are before it is used, the picture size is capped, a picture
+// may not claim more pixels than its data can describe (uncompressed: the
+// bytes present; run-length: CompressedClaimPlausible), and any fault raises
+// EBitmapFileError with a fixed message. Only then is the picture allocated,
+// its pixels charged to the read's budget (platform/ReadBudget.h, which
+// raises EReadBudgetError when they are not left). Other picture formats load
+// through Qt's image readers under the same rules.
+//
+// The writers refuse, with EBitmapFileError, every picture the readers would
+// refuse (same limits), so that what is written always reads back.
 
 #include "platform/Bitmap.h"
 
@@ -32,8 +39,26 @@ public:
 
 // The largest picture any loader here decodes: 256 megapixels.
 constexpr int64_t DefaultPictureMaxPixels = int64_t(256) * 1024 * 1024;
-// The largest file the loaders read into memory.
+// The longest side of a picture, in pixels, for the readers and the writers
+// alike (far beyond any screen or printer page; Qt cannot hold 32-bit rows
+// past 2^26 pixels).
+constexpr int32_t MaxPictureSide = 1 << 20;
+// The largest file the loaders read into memory, and the largest one the
+// writers write.
 constexpr int64_t MaxPictureFileBytes = int64_t(1) << 30;
+// A compressed picture (run-length BMP, PNG, JPEG, ...) may claim at most this
+// many pixels per byte of its data, plus FreeCompressedPixels: far more than
+// real pictures need, far less than a file made to exhaust memory claims.
+constexpr int64_t MaxPixelsPerCompressedByte = 1024;
+constexpr int64_t FreeCompressedPixels = int64_t(1) << 20;
+
+// Whether a compressed picture of Pixels pixels can honestly come from
+// DataBytes bytes.
+constexpr bool CompressedClaimPlausible(int64_t pixels, int64_t dataBytes)
+{
+    return pixels <= FreeCompressedPixels
+           || (dataBytes > 0 && (pixels - FreeCompressedPixels) / MaxPixelsPerCompressedByte < dataBytes);
+}
 
 // Compression codes of the info header.
 enum TBmpCompression : uint32_t {
@@ -77,7 +102,10 @@ inline QImage ReadBmpImage(const std::vector<uint8_t>& bytes,
 // resolution is the image's dots per metre. An indexed image written at its
 // own depth (Indexed8 at 8 bits, Mono at 1) keeps its colour table and indices.
 // A bit count of 0 is the image's own depth: 1, 8, 32 for Mono, Indexed8 and
-// RGB32 images, 24 for every other format.
+// RGB32 images, 24 for every other format. Raises EBitmapFileError for an
+// empty image, one the readers would refuse (a side past MaxPictureSide,
+// more than DefaultPictureMaxPixels, a file past MaxPictureFileBytes) or one
+// that cannot be converted.
 std::vector<uint8_t> WriteBmpImage(const QImage& image, int bitCount = 24);
 
 // A BMP file stored in a stream at its position (the bitmap's stream form):

@@ -199,13 +199,148 @@ TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r)
     return t;
 }
 
+namespace {
+
+// Whether [Offset, Offset + Length) lies inside the record.
+bool fits(const TEmfRecord& r, uint64_t offset, uint64_t length)
+{
+    return offset <= r.Size() && length <= r.Size() - offset;
+}
+
+// Whether a DIB's two parts lie inside the record.
+bool dibFits(const TEmfRecord& r, size_t fieldsAt)
+{
+    const uint64_t offBmi = r.U32(fieldsAt), cbBmi = r.U32(fieldsAt + 4);
+    const uint64_t offBits = r.U32(fieldsAt + 8), cbBits = r.U32(fieldsAt + 12);
+    return cbBmi == 0 || (fits(r, offBmi, cbBmi) && fits(r, offBits, cbBits));
+}
+
+// Whether region data of a record lies inside it, header and rectangles.
+bool regionFits(const TEmfRecord& r, size_t sizeAt, size_t dataAt)
+{
+    if (!fits(r, dataAt, 0))
+        return false;
+    const uint64_t cbData = r.U32(sizeAt);
+    if (cbData == 0)
+        return true;
+    if (!fits(r, dataAt, cbData) || cbData < 32)
+        return false;
+    const uint64_t headerSize = r.U32(dataAt);
+    const uint64_t count = r.U32(dataAt + 8);
+    return headerSize >= 32 && headerSize <= cbData && count <= (cbData - headerSize) / 16;
+}
+
+} // namespace
+
+bool EmfRecordFits(const TEmfRecord& r)
+{
+    if (r.Size() < 8)
+        return false;
+    const uint32_t type = r.Type();
+    // The fixed fields first: what the decoders and the player read of each kind.
+    uint64_t fixed = 8;
+    switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16: case EMR_POLYDRAW: case EMR_POLYDRAW16:
+        fixed = 28;
+        break;
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: fixed = 32; break;
+    case EMR_SETWINDOWEXTEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTORGEX:
+    case EMR_MOVETOEX: case EMR_LINETO: case EMR_EXTSELECTCLIPRGN:
+        fixed = 16;
+        break;
+    case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT:
+    case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_CREATEBRUSHINDIRECT:
+        fixed = 24;
+        break;
+    case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETTEXTALIGN:
+    case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SETARCDIRECTION: case EMR_RESTOREDC: case EMR_SELECTOBJECT:
+    case EMR_CREATEPALETTE: case EMR_DELETEOBJECT: case EMR_SELECTCLIPPATH:
+        fixed = 12;
+        break;
+    case EMR_SETPIXELV: fixed = 20; break;
+    case EMR_SETWORLDTRANSFORM: fixed = 32; break;
+    case EMR_MODIFYWORLDTRANSFORM: fixed = 36; break;
+    case EMR_CREATEPEN: fixed = 28; break;
+    case EMR_EXTCREATEPEN: fixed = 52; break;
+    case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEMONOBRUSH: case EMR_ROUNDRECT: fixed = 32; break;
+    case EMR_EXTCREATEFONTINDIRECTW: fixed = 12 + EMF_LOGFONTW_SIZE; break;
+    case EMR_ANGLEARC: fixed = 28; break;
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: fixed = 40; break;
+    case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: fixed = EMF_EXTTEXTOUT_FIXED; break;
+    case EMR_STRETCHDIBITS: fixed = EMF_STRETCHDIBITS_FIXED; break;
+    case EMR_SETDIBITSTODEVICE: fixed = EMF_SETDIBITSTODEVICE_FIXED; break;
+    case EMR_BITBLT: fixed = EMF_BITBLT_FIXED; break;
+    case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: case EMR_ALPHABLEND: fixed = EMF_STRETCHBLT_FIXED; break;
+    case EMR_FILLRGN: fixed = 32; break;
+    case EMR_FRAMERGN: fixed = 40; break;
+    case EMR_INVERTRGN: case EMR_PAINTRGN: fixed = 28; break;
+    default: break;
+    }
+    if (r.Size() < fixed)
+        return false;
+
+    // Then the parts whose size the record gives.
+    switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+        return fits(r, 28, uint64_t(r.U32(24)) * 8);
+    case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
+        return fits(r, 28, uint64_t(r.U32(24)) * 4);
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16: {
+        const uint64_t count = r.U32(24);
+        return fits(r, 28, count * ((type == EMR_POLYDRAW16 ? 4 : 8) + 1));
+    }
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
+        const uint64_t polys = r.U32(24), total = r.U32(28);
+        const uint64_t pointSize = is16(type) ? 4 : 8;
+        if (!fits(r, 32, polys * 4) || !fits(r, 32 + polys * 4, total * pointSize))
+            return false;
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < polys; ++i)
+            sum += r.U32(32 + 4 * i);
+        return sum == total;
+    }
+    case EMR_EXTCREATEPEN:
+        return (r.U32(28) & PS_STYLE_MASK) != PS_USERSTYLE || fits(r, 52, uint64_t(r.U32(48)) * 4);
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+    case EMR_CREATEMONOBRUSH: return dibFits(r, 16);
+    case EMR_EXTTEXTOUTW:
+    case EMR_EXTTEXTOUTA: {
+        const uint64_t chars = r.U32(44);
+        const uint64_t offDx = r.U32(72);
+        if (!fits(r, r.U32(48), chars * (type == EMR_EXTTEXTOUTA ? 1 : 2)))
+            return false;
+        return offDx == 0 || chars == 0 || fits(r, offDx, chars * ((r.U32(52) & ETO_PDY) ? 8 : 4));
+    }
+    case EMR_STRETCHDIBITS:
+    case EMR_SETDIBITSTODEVICE: return dibFits(r, 48);
+    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_TRANSPARENTBLT: case EMR_ALPHABLEND: return dibFits(r, 84);
+    case EMR_EXTSELECTCLIPRGN: return regionFits(r, 8, 16);
+    case EMR_FILLRGN: return regionFits(r, 24, 32);
+    case EMR_FRAMERGN: return regionFits(r, 24, 40);
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN: return regionFits(r, 24, 28);
+    default: return true;
+    }
+}
+
 TEmrBitmap DecodeBitmap(const TEmfRecord& r)
 {
     TEmrBitmap b;
-    b.Bounds = r.RectL(8);
+    if (!ReadBitmapRecord(r, b))
+        fail("Metafile bitmap has a format that cannot be read");
+    return b;
+}
+
+bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
+{
+    b = TEmrBitmap();
     uint32_t offBmi, cbBmi, offBits, cbBits;
     if (r.Type() == EMR_STRETCHDIBITS) {
-        r.Require(0, EMF_STRETCHDIBITS_FIXED);
+        if (!fits(r, 0, EMF_STRETCHDIBITS_FIXED))
+            return false;
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
         b.XSrc = r.I32(32);
@@ -221,7 +356,8 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         b.CxDest = r.I32(72);
         b.CyDest = r.I32(76);
     } else if (r.Type() == EMR_SETDIBITSTODEVICE) {
-        r.Require(0, EMF_SETDIBITSTODEVICE_FIXED);
+        if (!fits(r, 0, EMF_SETDIBITSTODEVICE_FIXED))
+            return false;
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
         b.XSrc = r.I32(32);
@@ -236,10 +372,11 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
         b.Rop = SRCCOPY;
         // Only whole pictures: the bits of a band of scan lines are not read.
         if (r.U32(68) != 0)
-            fail("Metafile bitmap has a format that cannot be read");
+            return false;
     } else if (r.Type() == EMR_BITBLT || r.Type() == EMR_STRETCHBLT || r.Type() == EMR_TRANSPARENTBLT ||
                r.Type() == EMR_ALPHABLEND) {
-        r.Require(0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED);
+        if (!fits(r, 0, r.Type() == EMR_BITBLT ? EMF_BITBLT_FIXED : EMF_STRETCHBLT_FIXED))
+            return false;
         b.XDest = r.I32(24);
         b.YDest = r.I32(28);
         b.CxDest = r.I32(32);
@@ -260,17 +397,20 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
             b.CySrc = b.CyDest;
         }
     } else {
-        fail("Metafile record is not a bitmap record");
+        return false;
     }
+    if (!dibFits(r, r.Type() == EMR_STRETCHDIBITS || r.Type() == EMR_SETDIBITSTODEVICE ? 48 : 84))
+        return false;
+    b.Bounds = r.RectL(8);
     if (cbBmi != 0) {
         b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND);
         if (b.Image.isNull())
-            fail("Metafile bitmap has a format that cannot be read");
+            return false;
     }
     b.YSrcTop = b.YSrc;
     if ((r.Type() == EMR_STRETCHDIBITS || r.Type() == EMR_SETDIBITSTODEVICE) && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
         b.YSrcTop = static_cast<int32_t>(static_cast<int64_t>(b.Image.height()) - b.YSrc - b.CySrc);
-    return b;
+    return true;
 }
 
 QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,

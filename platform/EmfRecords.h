@@ -132,6 +132,16 @@ TEmrPatternBrush DecodePatternBrush(const TEmfRecord& r);
 TEmrFont DecodeFont(const TEmfRecord& r);
 TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r);
 TEmrBitmap DecodeBitmap(const TEmfRecord& r);
+// The same without an exception: false for a record that cannot be read
+// (fields outside the record, a picture in a format not read here).
+bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& bitmap);
+
+// Whether every field the decoders above read of the record (fixed fields,
+// counted points, strings, advances, dashes, region data, the two parts of a
+// picture) lies inside it, and the point counts of a poly-poly record add
+// up. Cheap and without exceptions: the player passes over records that do
+// not fit without decoding them.
+bool EmfRecordFits(const TEmfRecord& r);
 TEmrRegion DecodeRegion(const TEmfRecord& r);
 XFORM DecodeXform(const TEmfRecord& r, size_t offset);
 

@@ -64,13 +64,14 @@ int countOf(size_t n)
 
 // A poly record's points drawn by DRAW. A Bezier's point count must leave
 // BEZIERREST when divided by 3 (3n + 1 for PolyBezier, 3n for PolyBezierTo).
-void drawPoly(TCanvas& canvas, const TEmfRecord& r, void (TCanvas::*draw)(const TPoint*, int),
+bool drawPoly(TCanvas& canvas, const TEmfRecord& r, void (TCanvas::*draw)(const TPoint*, int),
               std::optional<size_t> bezierRest = std::nullopt)
 {
     const TEmrPoly p = DecodePoly(r);
     if (bezierRest && p.Points.size() % 3 != *bezierRest)
-        throw EMetafileError("Metafile Bezier has a wrong number of points");
+        return false; // a Bezier with a wrong number of points
     (canvas.*draw)(p.Points.data(), countOf(p.Points.size()));
+    return true;
 }
 
 // Passes VALUE to SET when it is one of the two values A and B the setting
@@ -220,8 +221,15 @@ bool TMetafilePlayer::PlayRecord(const TEmfRecord& record)
         return false;
     if (record.Type() == EMR_EOF)
         return false;
+    // A record too short for its fields, or whose values cannot be applied,
+    // is passed over without an exception: a file may hold millions of them.
+    if (!EmfRecordFits(record)) {
+        ++skipped_;
+        return true;
+    }
     try {
-        apply(record);
+        if (!apply(record))
+            ++skipped_;
     } catch (const EMetafileError&) {
         ++skipped_;
     }
@@ -234,16 +242,17 @@ void TMetafilePlayer::updateTransform()
     canvas_.SetWorldTransform(total.ToXform());
 }
 
-void TMetafilePlayer::store(uint32_t index, TObject object)
+bool TMetafilePlayer::store(uint32_t index, TObject object)
 {
     if (index == 0 || index >= MaxObjects)
-        throw EMetafileError("Metafile object index is out of range");
+        return false;
     if (index >= objects_.size())
         objects_.resize(index + 1);
     objects_[index] = std::make_unique<TObject>(std::move(object));
+    return true;
 }
 
-void TMetafilePlayer::select(uint32_t index)
+bool TMetafilePlayer::select(uint32_t index)
 {
     if (index & EMF_STOCK_OBJECT) {
         const uint32_t stock = index & ~EMF_STOCK_OBJECT;
@@ -291,10 +300,10 @@ void TMetafilePlayer::select(uint32_t index)
         }
         default: break;
         }
-        return;
+        return true;
     }
     if (index >= objects_.size() || !objects_[index])
-        throw EMetafileError("Metafile selects an object that does not exist");
+        return false;
     const TObject& o = *objects_[index];
     switch (o.Kind) {
     case TObject::okPen: {
@@ -313,6 +322,7 @@ void TMetafilePlayer::select(uint32_t index)
     }
     default: break;
     }
+    return true;
 }
 
 QRect TMetafilePlayer::deviceBox() const
@@ -354,10 +364,10 @@ HRGN TMetafilePlayer::deviceRegion(const std::vector<TRect>& rects)
     return CreateRegion(parts.empty() ? QRegion() : parts.front());
 }
 
-void TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty)
+bool TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty)
 {
     if (mode < RGN_AND || mode > RGN_COPY)
-        throw EMetafileError("Metafile clip record has an invalid mode");
+        return false;
     HRGN current = CreateRectRgn(0, 0, 0, 0);
     if (canvas_.GetClipRgn(current) != 1) {
         DeleteRgn(current);
@@ -380,24 +390,28 @@ void TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t
         canvas_.SelectClipRgn(result);
     DeleteRgn(result);
     DeleteRgn(current);
+    return true;
 }
 
-void TMetafilePlayer::textOut(const TEmfRecord& r)
+bool TMetafilePlayer::textOut(const TEmfRecord& r)
 {
     const TEmrExtTextOut t = DecodeExtTextOut(r);
     if (t.Options & ETO_GLYPH_INDEX)
-        throw EMetafileError("Metafile text is given as glyph indices");
+        return false; // glyph indices: no text to draw
     std::string utf8;
     std::vector<int32_t> advances;
     textAndAdvances(t.Text, t.Dx, utf8, advances);
     const uint32_t options = t.Options & (ETO_OPAQUE | ETO_CLIPPED);
     canvas_.ExtTextOut(t.Reference.X, t.Reference.Y, options, options ? &t.Rect : nullptr, utf8,
                        advances.empty() ? nullptr : advances.data());
+    return true;
 }
 
-void TMetafilePlayer::bitmap(const TEmfRecord& r)
+bool TMetafilePlayer::bitmap(const TEmfRecord& r)
 {
-    const TEmrBitmap b = DecodeBitmap(r);
+    TEmrBitmap b;
+    if (!ReadBitmapRecord(r, b))
+        return false;
     if (b.Image.isNull()) {
         // A blit without a source: the raster operations that need only the brush.
         const TRect rc{b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)};
@@ -410,7 +424,7 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.FillRect(rc);
             canvas_.Brush() = keep;
         }
-        return;
+        return true;
     }
     if (r.Type() == EMR_ALPHABLEND) {
         // The canvas's bitmaps have no alpha: pixels at least half covered
@@ -445,18 +459,19 @@ void TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, key);
         else
             canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, SRCCOPY);
-        return;
+        return true;
     }
     const TBitmap source(b.Image);
     if (r.Type() == EMR_TRANSPARENTBLT) {
         canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc,
                                static_cast<TColor>(b.Rop & 0x00FFFFFF));
-        return;
+        return true;
     }
     canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Rop);
+    return true;
 }
 
-void TMetafilePlayer::polyDraw(const TEmfRecord& r)
+bool TMetafilePlayer::polyDraw(const TEmfRecord& r)
 {
     const TEmrPolyDraw p = DecodePolyDraw(r);
     TPoint start = canvas_.PenPos();
@@ -471,7 +486,7 @@ void TMetafilePlayer::polyDraw(const TEmfRecord& r)
             canvas_.PolyBezierTo(&p.Points[i], 3);
             i += 2;
         } else {
-            throw EMetafileError("Metafile record has an invalid point type");
+            return false; // an invalid point type
         }
         if (p.Types[i] & PT_CLOSEFIGURE) {
             if (state_.InPath)
@@ -480,19 +495,20 @@ void TMetafilePlayer::polyDraw(const TEmfRecord& r)
                 canvas_.LineTo(start.X, start.Y);
         }
     }
+    return true;
 }
 
-void TMetafilePlayer::apply(const TEmfRecord& r)
+bool TMetafilePlayer::apply(const TEmfRecord& r)
 {
     switch (r.Type()) {
     case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16: drawPoly(canvas_, r, &TCanvas::PolyBezier, 1); break;
+    case EMR_POLYBEZIER16: return drawPoly(canvas_, r, &TCanvas::PolyBezier, 1);
     case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16: drawPoly(canvas_, r, &TCanvas::PolyBezierTo, 0); break;
+    case EMR_POLYBEZIERTO16: return drawPoly(canvas_, r, &TCanvas::PolyBezierTo, 0);
     case EMR_POLYGON:
-    case EMR_POLYGON16: drawPoly(canvas_, r, &TCanvas::Polygon); break;
+    case EMR_POLYGON16: return drawPoly(canvas_, r, &TCanvas::Polygon);
     case EMR_POLYLINE:
-    case EMR_POLYLINE16: drawPoly(canvas_, r, &TCanvas::Polyline); break;
+    case EMR_POLYLINE16: return drawPoly(canvas_, r, &TCanvas::Polyline);
     case EMR_POLYLINETO:
     case EMR_POLYLINETO16: {
         const TEmrPoly p = DecodePoly(r);
@@ -529,12 +545,12 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_POLYDRAW:
-    case EMR_POLYDRAW16: polyDraw(r); break;
+    case EMR_POLYDRAW16: return polyDraw(r);
     case EMR_SETWINDOWEXTEX:
     case EMR_SETVIEWPORTEXTEX: {
         const TSize ext{r.I32(8), r.I32(12)};
         if (ext.cx == 0 || ext.cy == 0)
-            throw EMetafileError("Metafile sets an empty extent");
+            return false; // the picture sets an empty extent
         if (state_.Mapping.Mode != MM_ISOTROPIC && state_.Mapping.Mode != MM_ANISOTROPIC)
             break;
         (r.Type() == EMR_SETWINDOWEXTEX ? state_.Mapping.WindowExt : state_.Mapping.ViewportExt) = ext;
@@ -555,11 +571,11 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
             break;
         const int64_t xNum = r.I32(8), xDen = r.I32(12), yNum = r.I32(16), yDen = r.I32(20);
         if (xDen == 0 || yDen == 0)
-            throw EMetafileError("Metafile scales by zero");
+            return false; // the picture scales by zero
         TSize& ext = r.Type() == EMR_SCALEWINDOWEXTEX ? state_.Mapping.WindowExt : state_.Mapping.ViewportExt;
         const int64_t cx = ext.cx * xNum / xDen, cy = ext.cy * yNum / yDen;
         if (cx == 0 || cy == 0 || cx > INT32_MAX || cx < INT32_MIN || cy > INT32_MAX || cy < INT32_MIN)
-            throw EMetafileError("Metafile sets an empty extent");
+            return false; // the picture sets an empty extent
         ext = {static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
         updateTransform();
         break;
@@ -567,7 +583,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_SETMAPMODE: {
         const uint32_t mode = r.U32(8);
         if (mode < MM_TEXT || mode > MM_ANISOTROPIC)
-            throw EMetafileError("Metafile sets an unknown map mode");
+            return false; // the picture sets an unknown map mode
         state_.Mapping.Mode = mode;
         if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)
             state_.Mapping.WindowExt = state_.Mapping.ViewportExt = {1, 1};
@@ -620,12 +636,11 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_INTERSECTCLIPRECT: canvas_.IntersectClipRect(r.RectL(8)); break;
     case EMR_EXTSELECTCLIPRGN: {
         const TEmrRegion g = DecodeRegion(r);
-        selectClipRegion(g.Rects, g.Mode, g.Empty);
-        break;
+        return selectClipRegion(g.Rects, g.Mode, g.Empty);
     }
     case EMR_SAVEDC: {
         if (static_cast<int>(saved_.size()) >= MaxSaveDepth)
-            throw EMetafileError("Metafile saves too many states");
+            return false; // the picture saves too many states
         TState s = state_;
         s.CanvasDepth = canvas_.SaveDC();
         saved_.push_back(s);
@@ -634,7 +649,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_RESTOREDC: {
         const int32_t rel = r.I32(8);
         if (rel >= 0 || static_cast<int64_t>(-static_cast<int64_t>(rel)) > static_cast<int64_t>(saved_.size()))
-            throw EMetafileError("Metafile restores a state that was not saved");
+            return false; // the picture restores a state that was not saved
         const size_t keep = saved_.size() - static_cast<size_t>(-static_cast<int64_t>(rel));
         const TState s = saved_[keep];
         saved_.resize(keep);
@@ -656,12 +671,12 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         case MWT_LEFTMULTIPLY: state_.World = Then(x, state_.World); break;
         case MWT_RIGHTMULTIPLY: state_.World = Then(state_.World, x); break;
         case 4: state_.World = x; break; // set
-        default: throw EMetafileError("Metafile transform record has an invalid mode");
+        default: return false; // the picture transform record has an invalid mode
         }
         updateTransform();
         break;
     }
-    case EMR_SELECTOBJECT: select(r.U32(8)); break;
+    case EMR_SELECTOBJECT: return select(r.U32(8));
     case EMR_CREATEPEN:
     case EMR_EXTCREATEPEN: {
         const TEmrPen p = DecodePen(r);
@@ -673,16 +688,14 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         o.Geometric = p.Extended && (p.Style & PS_TYPE_MASK) == PS_GEOMETRIC;
         if (p.Extended && p.BrushStyle == BS_NULL)
             o.Pen.Style = psClear;
-        store(p.Index, std::move(o));
-        break;
+        return store(p.Index, std::move(o));
     }
     case EMR_CREATEBRUSHINDIRECT: {
         const TEmrBrush b = DecodeBrush(r);
         TObject o;
         o.Kind = TObject::okBrush;
         o.Brush = brushOf(b.Style, b.Color, b.Hatch);
-        store(b.Index, std::move(o));
-        break;
+        return store(b.Index, std::move(o));
     }
     case EMR_CREATEDIBPATTERNBRUSHPT:
     case EMR_CREATEMONOBRUSH: {
@@ -691,8 +704,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         o.Kind = TObject::okBrush;
         if (!b.Pattern.isNull())
             o.Brush.Bitmap = std::make_shared<const TBitmap>(std::move(b.Pattern));
-        store(b.Index, std::move(o));
-        break;
+        return store(b.Index, std::move(o));
     }
     case EMR_EXTCREATEFONTINDIRECTW: {
         const TEmrFont f = DecodeFont(r);
@@ -706,18 +718,16 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         o.Font.Charset = f.Charset;
         o.Font.Style = static_cast<uint8_t>((f.Weight >= FW_BOLD ? fsBold : 0) | (f.Italic ? fsItalic : 0) |
                                             (f.Underline ? fsUnderline : 0) | (f.StrikeOut ? fsStrikeOut : 0));
-        store(f.Index, std::move(o));
-        break;
+        return store(f.Index, std::move(o));
     }
     case EMR_CREATEPALETTE: {
         TObject o;
-        store(r.U32(8), std::move(o));
-        break;
+        return store(r.U32(8), std::move(o));
     }
     case EMR_DELETEOBJECT: {
         const uint32_t index = r.U32(8);
         if (index == 0 || index >= objects_.size() || !objects_[index])
-            throw EMetafileError("Metafile deletes an object that does not exist");
+            return false; // the picture deletes an object that does not exist
         objects_[index].reset();
         break;
     }
@@ -727,7 +737,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         const double start = a.StartAngle * std::numbers::pi / 180;
         const double sweep = a.SweepAngle * std::numbers::pi / 180;
         if (!std::isfinite(start) || !std::isfinite(sweep))
-            throw EMetafileError("Metafile arc has an invalid angle");
+            return false; // the picture arc has an invalid angle
         // A line to the start of the arc, then the arc as short chords.
         const int steps = std::clamp(Round(std::abs(sweep) / (std::numbers::pi / 36)), 1, 720);
         for (int i = 0; i <= steps; ++i) {
@@ -801,7 +811,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_SELECTCLIPPATH: {
         const uint32_t mode = r.U32(8);
         if (mode < RGN_AND || mode > RGN_COPY)
-            throw EMetafileError("Metafile clip record has an invalid mode");
+            return false; // the picture clip record has an invalid mode
         HRGN region = canvas_.PathToRegion();
         if (region) {
             if (originalClip_ && mode != RGN_AND) {
@@ -822,13 +832,13 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_EXTTEXTOUTW:
-    case EMR_EXTTEXTOUTA: textOut(r); break;
+    case EMR_EXTTEXTOUTA: return textOut(r);
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
     case EMR_TRANSPARENTBLT:
     case EMR_ALPHABLEND:
-    case EMR_SETDIBITSTODEVICE: bitmap(r); break;
+    case EMR_SETDIBITSTODEVICE: return bitmap(r);
     case EMR_PAINTRGN: {
         const TEmrRegion g = DecodeRegion(r);
         HRGN region = deviceRegion(g.Rects);
@@ -844,9 +854,10 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
         const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;
         const bool ownBrush = g.Brush < objects_.size() && objects_[g.Brush] && objects_[g.Brush]->Kind == TObject::okBrush;
         if (!stockBrush && !ownBrush)
-            throw EMetafileError("Metafile fills with an object that is not a brush");
+            return false; // the picture fills with an object that is not a brush
         const TBrush keep = canvas_.Brush();
-        select(g.Brush);
+        if (!select(g.Brush))
+            return false;
         HRGN region = deviceRegion(g.Rects);
         // The region is in device units of the picture: fill it untransformed.
         const XFORM current = canvas_.WorldTransform();
@@ -860,6 +871,7 @@ void TMetafilePlayer::apply(const TEmfRecord& r)
     default:
         break;
     }
+    return true;
 }
 
 void PlayMetafile(TCanvas& canvas, const TMetafile& metafile, const TRect& dest, const TRecordHook& hook)

@@ -7,7 +7,9 @@
 //
 // Records that cannot be read (too short, counts beyond the record, object
 // indices outside the table, RESTOREDC beyond the saved depth) are passed
-// over and counted; the playback goes on.
+// over and counted, without an exception each; the playback goes on. Pen
+// widths and font sizes from the picture are bounded, in device pixels, by
+// what the destination can show (see TQtCanvas).
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -58,16 +60,17 @@ private:
         bool InPath = false;
     };
 
-    void apply(const TEmfRecord& r);
+    // Each returns false for a record whose values cannot be applied.
+    bool apply(const TEmfRecord& r);
     void updateTransform();
-    void select(uint32_t index);
-    void store(uint32_t index, TObject object);
-    void selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty);
+    bool select(uint32_t index);
+    bool store(uint32_t index, TObject object);
+    bool selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty);
     HRGN deviceRegion(const std::vector<TRect>& rects);
     QRect deviceBox() const;
-    void textOut(const TEmfRecord& r);
-    void bitmap(const TEmfRecord& r);
-    void polyDraw(const TEmfRecord& r);
+    bool textOut(const TEmfRecord& r);
+    bool bitmap(const TEmfRecord& r);
+    bool polyDraw(const TEmfRecord& r);
 
     TCanvas& canvas_;
     bool active_ = false;

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/BmpFile.h"
+#include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -27,6 +28,21 @@ void putU32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The bytes a bitmap picture takes in the stored form: a 24-bit BMP file.
+uint64_t storedBitmapBytes(int64_t width, int64_t height)
+{
+    return BmpFileHeaderSize + BmpInfoHeaderSize + ((uint64_t(width) * 24 + 31) / 32) * 4 * uint64_t(height);
+}
+
+// A picture the stored form can hold; the reader and the writer refuse the
+// same ones.
+void checkStoredBitmap(int64_t width, int64_t height)
+{
+    if (width > MaxPictureSide || height > MaxPictureSide || width * height > DefaultPictureMaxPixels
+        || storedBitmapBytes(width, height) > TMFSOle::MaxStoredBytes)
+        throw EOleError("Embedded object too large");
 }
 
 bool hasSignature(const uint8_t* data, size_t size)
@@ -119,6 +135,7 @@ void TMFSOle::SetPicture(const TBitmap& picture)
 {
     if (!hasObject_)
         return;
+    checkStoredBitmap(picture.Width(), picture.Height());
     auto copy = std::make_unique<TBitmap>(picture);
     copy->SetPixelFormat(pf24bit);
     bitmap_ = std::move(copy);
@@ -154,6 +171,7 @@ void TMFSOle::DestroyObject()
 
 void TMFSOle::LoadFromBytes(const uint8_t* data, size_t size)
 {
+    TReadScope read;
     if (size > MaxStoredBytes)
         throw EOleError("Embedded object too large");
     if (size == 0 || !data)
@@ -209,7 +227,14 @@ void TMFSOle::LoadFromBytes(const uint8_t* data, size_t size)
         break;
     case opBitmap:
         try {
+            // A picture whose stored form would not fit is refused before it is decoded.
+            const TBmpHeader h = ReadBmpHeader(picture.data(), picture.size());
+            checkStoredBitmap(h.Width, h.Height);
             bitmap = ReadBmpBitmap(picture.data(), picture.size());
+        } catch (const EOleError&) {
+            throw;
+        } catch (const EReadBudgetError& e) {
+            throw EOleError(e.what());
         } catch (const std::exception&) {
             throw EOleError("Embedded object picture is damaged");
         }
@@ -278,8 +303,19 @@ std::vector<uint8_t> TMFSOle::SaveToBytes() const
     std::vector<uint8_t> picture;
     if (pictureKind_ == opMetafile && metafile_)
         picture = metafile_->SaveToBytes();
-    else if (pictureKind_ == opBitmap && bitmap_)
-        picture = WriteBmpImage(bitmap_->Image(), 24);
+    else if (pictureKind_ == opBitmap && bitmap_) {
+        checkStoredBitmap(bitmap_->Width(), bitmap_->Height());
+        try {
+            picture = WriteBmpImage(bitmap_->Image(), 24);
+        } catch (const EBitmapFileError&) {
+            throw EOleError("Embedded object picture cannot be stored");
+        }
+    }
+    // What the reader would refuse is never written: the whole form is at
+    // most MaxStoredBytes.
+    const uint64_t formBytes = FormHeaderSize + 4 + className_.size() + 4 + data_.size() + 1 + 4 + picture.size();
+    if (formBytes > MaxStoredBytes)
+        throw EOleError("Embedded object too large");
 
     std::vector<uint8_t> out(Signature, Signature + sizeof(Signature));
     putU32(out, FormVersion);

@@ -19,7 +19,9 @@
 //                image, or a BMP file)
 // The reader takes hostile bytes: every length is checked against what is
 // left and against fixed limits; a damaged form raises EOleError with a fixed
-// message and leaves the container as it was.
+// message and leaves the container as it was. The writer refuses (EOleError)
+// what the reader would refuse: a bitmap picture whose 24-bit BMP form is
+// larger than MaxStoredBytes is refused when set, when saved and when read.
 
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"

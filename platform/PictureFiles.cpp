@@ -1,6 +1,7 @@
 #include "platform/PictureFiles.h"
 
 #include "platform/BmpFile.h"
+#include "platform/ReadBudget.h"
 #include "platform/Round.h"
 #include "platform/Stream.h"
 
@@ -49,6 +50,8 @@ QImage ReadDrawingPreviewImage(TStream& file)
     try {
         return ReadBmpImage(bytes.data(), size_t(got), MaxPreviewPixels);
     } catch (const EBitmapFileError&) {
+        return {};
+    } catch (const EReadBudgetError&) {
         return {};
     }
 }

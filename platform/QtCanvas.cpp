@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
 #include "platform/QtRegion.h"
+#include "platform/Region.h"
 #include "platform/Round.h"
 
 #include <QFontMetrics>
@@ -210,6 +211,26 @@ void TQtCanvas::setComposition(QPainter::CompositionMode mode)
     }
 }
 
+// Pens wider and text taller than twice the device show nothing more on it,
+// but cost the stroker and the glyph rasteriser in proportion to their size
+// (a width from a file may be two thousand million units). Both are bounded
+// by twice the device's larger side, in device pixels (at least 64; 65536 for
+// a device without a size), whatever the transform.
+double TQtCanvas::deviceSizeLimit() const
+{
+    const TSize size = Size();
+    const double device = size.cx > 0 && size.cy > 0 ? 2.0 * std::max(size.cx, size.cy) : 65536.0;
+    const double limit = std::clamp(device, 64.0, 65536.0);
+    // The transform's largest stretch is at most the root of the sum of its
+    // four squared factors.
+    const XFORM& x = st_.xform;
+    const double stretch = std::sqrt(double(x.eM11) * x.eM11 + double(x.eM12) * x.eM12 + double(x.eM21) * x.eM21
+                                     + double(x.eM22) * x.eM22);
+    if (!(stretch > 1e-12) || !std::isfinite(stretch))
+        return limit;
+    return limit / stretch;
+}
+
 QPen TQtCanvas::buildPen() const
 {
     if (pen_.Style == psClear)
@@ -217,9 +238,9 @@ QPen TQtCanvas::buildPen() const
     QColor color = pen_.Mode == pmBlack ? QColor(Qt::black)
                  : pen_.Mode == pmWhite ? QColor(Qt::white)
                                         : ToQColor(pen_.Color);
-    const int w = pen_.Width();
+    const double w = std::min<double>(pen_.Width(), std::max(deviceSizeLimit(), 1e-6));
     const bool dashed = isDashed(pen_.Style);
-    if (w <= 1) {
+    if (pen_.Width() <= 1) {
         QPen p(color, 0);
         p.setCapStyle(Qt::FlatCap);
         p.setJoinStyle(Qt::MiterJoin);
@@ -327,10 +348,13 @@ bool TQtCanvas::prepare(TUse use)
         bkApplied_ = true;
     }
     if (use != TUse::Fill) {
-        if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_) {
+        const double limit = pen_.Width() > 1 ? deviceSizeLimit() : 0;
+        if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_
+            || (limit != qtPenLimit_ && (limit < pen_.Width() || qtPenLimit_ < pen_.Width()))) {
             qtPen_ = buildPen();
             qtPenOf_ = pen_;
             qtPenGeometric_ = geometricPens_;
+            qtPenLimit_ = limit;
             painter_.setPen(qtPen_);
             penValid_ = true;
             penNone_ = false;
@@ -851,7 +875,8 @@ TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 
 const QFont& TQtCanvas::font()
 {
-    if (fontValid_ && font_ == fontOf_ && st_.charExtra == fontExtraOf_)
+    const double limit = deviceSizeLimit();
+    if (fontValid_ && font_ == fontOf_ && st_.charExtra == fontExtraOf_ && limit == fontLimitOf_)
         return qtFont_;
     QFont f(QString::fromStdString(font_.Name));
     f.setKerning(false);
@@ -870,7 +895,7 @@ const QFont& TQtCanvas::font()
         const double cell = m.ascent() + m.descent();
         px = cell > 0 ? Round(font_.Height * 1000.0 / cell) : font_.Height;
     }
-    px = std::clamp(px, 1, 32767);
+    px = std::clamp(px, 1, std::clamp(Trunc(limit), 1, 32767));
     f.setPixelSize(px);
     if (font_.Width > 0) {
         const double natural = QFontMetricsF(f).averageCharWidth();
@@ -882,6 +907,7 @@ const QFont& TQtCanvas::font()
     qtFont_ = f;
     fontOf_ = font_;
     fontExtraOf_ = st_.charExtra;
+    fontLimitOf_ = limit;
     fontValid_ = true;
     return qtFont_;
 }
@@ -976,7 +1002,27 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
                               ToQColor(st_.bkColor));
         painter_.setFont(f);
         painter_.setPen(ToQColor(font_.Color));
-        if (dx) {
+        // Qt caches glyphs as bitmaps by their size under the transform's
+        // area; a transform that stretches one way and squeezes the other
+        // makes cached glyphs far wider than the cache expects, which Qt's
+        // font engine cannot render. Glyphs larger than that along either
+        // direction are filled as outlines instead.
+        const QTransform m = painter_.worldTransform();
+        const double stretch = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12() + m.m21() * m.m21() + m.m22() * m.m22());
+        if (!(stretch * f.pixelSize() <= 256)) {
+            QPainterPath outline;
+            if (dx) {
+                double at = ox;
+                for (qsizetype i = 0; i < chars.size(); ++i) {
+                    const char32_t c = chars[i];
+                    outline.addText(QPointF(at, baseline), f, QString::fromUcs4(&c, 1));
+                    at += dx[i];
+                }
+            } else {
+                outline.addText(QPointF(ox, baseline), f, text);
+            }
+            painter_.fillPath(outline, ToQColor(font_.Color));
+        } else if (dx) {
             double at = ox;
             for (qsizetype i = 0; i < chars.size(); ++i) {
                 const char32_t c = chars[i];
@@ -1255,7 +1301,11 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
             area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
                                  QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
         } else {
-            area = QRegion(t.map(QPolygonF(qtRectF(rect))).toPolygon());
+            // Turned: scan-converted within the device only (the clip never
+            // reaches beyond it), whatever the size of the rectangle.
+            const TSize size = Size();
+            area = PolygonRegion(t.map(QPolygonF(qtRectF(rect))), Qt::OddEvenFill,
+                                 RegionWindow(QRect(0, 0, size.cx, size.cy)));
         }
     }
     const QRegion current = st_.clip ? *st_.clip : surfaceRegion();

@@ -184,6 +184,9 @@ private:
     void invalidate();
     void setComposition(QPainter::CompositionMode mode);
     QPen buildPen() const;
+    // The largest pen width and text height, in logical units, that the
+    // device can show under the current transform (see the .cpp).
+    double deviceSizeLimit() const;
     QBrush buildBrush() const;
     void realizeBrushBackground();
     void applyTransform();
@@ -230,6 +233,7 @@ private:
     bool penNone_ = false; // the painter holds no pen for a fill
     TPen qtPenOf_;
     bool qtPenGeometric_ = false;
+    double qtPenLimit_ = 0;
     TBrush qtBrushOf_;
     TPenMode qtModeOf_ = pmCopy;
     QPen qtPen_;
@@ -246,6 +250,7 @@ private:
 
     TFont fontOf_;
     int fontExtraOf_ = 0;
+    double fontLimitOf_ = 0;
     bool fontValid_ = false;
     QFont qtFont_;
 

@@ -210,6 +210,58 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const
     SaveToStream(file);
 }
 
+// TViewStream
+
+TViewStream::TViewStream(TStream& source, int64_t count)
+{
+    if (count < 0 || count > source.Remaining())
+        throw EReadError("Stream read error");
+    const std::span<const uint8_t> ahead = source.InPlaceBytes();
+    if (static_cast<int64_t>(ahead.size()) >= count) {
+        bytes_ = ahead.first(static_cast<size_t>(count));
+        source.Seek(count, TSeekOrigin::soCurrent);
+    } else {
+        own_.resize(static_cast<size_t>(count));
+        source.ReadBuffer(own_.data(), count);
+        bytes_ = own_;
+    }
+}
+
+int64_t TViewStream::Read(void* buffer, int64_t count)
+{
+    const int64_t n = std::min(count, Remaining());
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t TViewStream::Write(const void*, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    throw EWriteError("Stream write error");
+}
+
+int64_t TViewStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    position_ = seekTarget(offset, origin, position_, Size());
+    return position_;
+}
+
+void TViewStream::SetSize(int64_t)
+{
+    throw EStreamError("Invalid stream size");
+}
+
+std::span<const uint8_t> TViewStream::InPlaceBytes() const
+{
+    if (position_ >= Size())
+        return {};
+    return bytes_.subspan(static_cast<size_t>(position_));
+}
+
 // TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode)

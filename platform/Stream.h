@@ -54,6 +54,10 @@ public:
     virtual int64_t Size() const = 0;
     virtual void SetSize(int64_t size) = 0;
     virtual int64_t Position() const = 0;
+    // The bytes from the position to the end when the stream holds them in
+    // memory, so that readers can look at them in place; empty otherwise
+    // (and at the end).
+    virtual std::span<const uint8_t> InPlaceBytes() const { return {}; }
 
     void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
     // Bytes between the position and the end; 0 when the position is at or past the end.
@@ -105,6 +109,7 @@ public:
     std::span<const uint8_t> Bytes() const { return data_; }
     // The bytes from the position to the end (empty when the position is past the end).
     std::span<const uint8_t> RemainingBytes() const;
+    std::span<const uint8_t> InPlaceBytes() const override { return RemainingBytes(); }
 
     // Empties the stream and rewinds it.
     void Clear();
@@ -117,6 +122,35 @@ public:
 
 private:
     std::vector<uint8_t> data_;
+    int64_t position_ = 0;
+};
+
+// A read-only stream over bytes it does not own: a nested block read where it
+// lies. Writing and resizing raise EWriteError / EStreamError. The bytes must
+// outlive the stream.
+class TViewStream : public TStream {
+public:
+    explicit TViewStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    // The next Count bytes of Source, whose position moves past them: a view
+    // of Source's memory when it holds its bytes in memory (nothing is
+    // copied), else a copy that this stream owns. Raises EReadError when
+    // Source has fewer bytes left (or Count is negative), reading nothing.
+    TViewStream(TStream& source, int64_t count);
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
+    void SetSize(int64_t size) override;
+    int64_t Position() const override { return position_; }
+    std::span<const uint8_t> InPlaceBytes() const override;
+
+    // All the bytes of the stream.
+    std::span<const uint8_t> Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> own_;
+    std::span<const uint8_t> bytes_;
     int64_t position_ = 0;
 };
 

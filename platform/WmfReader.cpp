@@ -24,7 +24,36 @@ namespace {
 }
 
 // A record too short for the fields it claims; the record is passed over.
+// Records are checked against their sizes before they are converted
+// (paramsNeeded and the checks of the variable-length kinds), so this is only
+// the last line of defence, never thrown once per record of a long file.
 struct TSkipRecord {};
+
+// The parameter words a record of Function needs at the least.
+size_t paramsNeeded(uint16_t function)
+{
+    switch (function) {
+    case META_RESTOREDC: case META_SETBKMODE: case META_SETMAPMODE: case META_SETROP2:
+    case META_SETPOLYFILLMODE: case META_SETSTRETCHBLTMODE: case META_SETTEXTALIGN: case META_SELECTOBJECT:
+    case META_DELETEOBJECT: case META_POLYGON: case META_POLYLINE: case META_POLYPOLYGON: case META_TEXTOUT:
+        return 1;
+    case META_SETBKCOLOR: case META_SETTEXTCOLOR: case META_SETWINDOWORG: case META_SETWINDOWEXT:
+    case META_SETVIEWPORTORG: case META_SETVIEWPORTEXT: case META_OFFSETWINDOWORG: case META_OFFSETVIEWPORTORG:
+    case META_MOVETO: case META_LINETO: case META_DIBCREATEPATTERNBRUSH:
+        return 2;
+    case META_SCALEWINDOWEXT: case META_SCALEVIEWPORTEXT: case META_RECTANGLE: case META_ELLIPSE:
+    case META_INTERSECTCLIPRECT: case META_EXCLUDECLIPRECT: case META_SETPIXEL: case META_EXTTEXTOUT:
+    case META_CREATEBRUSHINDIRECT:
+        return 4;
+    case META_CREATEPENINDIRECT: return 5;
+    case META_ROUNDRECT: return 6;
+    case META_ARC: case META_PIE: case META_CHORD: case META_DIBBITBLT: return 8;
+    case META_CREATEFONTINDIRECT: return 9;
+    case META_DIBSTRETCHBLT: return 10;
+    case META_STRETCHDIB: return 11;
+    default: return 0;
+    }
+}
 
 class TWmfConverter {
 public:
@@ -152,7 +181,7 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
         params_ = static_cast<size_t>(words - 3);
         if (function == META_EOF) {
             sawEof = true;
-        } else {
+        } else if (params_ >= paramsNeeded(function)) {
             try {
                 convertRecord(function);
             } catch (const TSkipRecord&) {
@@ -353,8 +382,8 @@ void TWmfConverter::convertRecord(uint16_t function)
 void TWmfConverter::poly(uint32_t type)
 {
     const size_t count = pu(0);
-    if (count > params_ / 2)
-        throw TSkipRecord();
+    if (1 + 2 * count > params_)
+        return;
     TEmfRecordBuilder b(type);
     std::vector<TPoint> pts(count);
     TRect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -375,16 +404,16 @@ void TWmfConverter::poly(uint32_t type)
 void TWmfConverter::polyPolygon()
 {
     const size_t polys = pu(0);
-    if (polys > params_)
-        throw TSkipRecord();
+    if (1 + polys > params_)
+        return;
     std::vector<uint32_t> counts(polys);
     size_t total = 0;
     for (size_t i = 0; i < polys; ++i) {
         counts[i] = pu(1 + i);
         total += counts[i];
     }
-    if (total > params_ / 2)
-        throw TSkipRecord();
+    if (1 + polys + 2 * total > params_)
+        return;
     std::vector<TPoint> pts(total);
     TRect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (size_t i = 0; i < total; ++i) {
@@ -414,6 +443,8 @@ void TWmfConverter::text(bool extended)
         count = pu(0);
         stringAt = 2;
         const size_t after = 1 + (count + 1) / 2;
+        if (after + 2 > params_)
+            return;
         y = p(after);
         x = p(after + 1);
     } else {
@@ -423,9 +454,13 @@ void TWmfConverter::text(bool extended)
         options = pu(3);
         stringAt = 8;
         if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+            if (params_ < 8)
+                return;
             rect = {p(4), p(5), p(6), p(7)};
             stringAt = 16;
         }
+        if (stringAt + count > params_ * 2)
+            return;
     }
     std::string bytes;
     bytes.reserve(count);
@@ -535,7 +570,7 @@ void TWmfConverter::stretchDib(uint16_t function)
     uint64_t bmiSize = 0;
     // The variants without a bitmap (pattern blits) are passed over.
     if (!splitDib(i * 2, dib, dibSize, bmiSize))
-        throw TSkipRecord();
+        return;
     note(xDest, yDest);
     note(xDest + destWidth, yDest + destHeight);
 

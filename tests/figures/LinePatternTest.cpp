@@ -948,3 +948,63 @@ TEST(LinePatternEngine, PeriodStartsAgainWithEveryPathAndSolidPatternsDrawPlainl
     h.drawPath(straightChain(P(0, 0), P(12, 0)), solid);
     EXPECT_EQ(h.penTargets(), (std::vector<TPoint>{Point(0, 1000), Point(120, 1000)}));
 }
+
+// The writer writes only what the reader reads: objects whose point count
+// does not suit their kind draw nothing and are left out, and a motif past
+// the record's limits is refused (when written, and when an old record's
+// figure would make one).
+TEST(LinePatternRecord, WriterWritesOnlyWhatTheReaderReads)
+{
+    TVector v(0);
+    v.AddObject(TVectorObject::CreatePolyline(0, {}));
+    v.AddObject(TVectorObject::CreateCircle(P(1, 1), 1));
+    v.AddObject(TVectorObject::CreatePolygon(1, {P(2, 2)}));
+    TVectorObject broken = TVectorObject::CreateLine(P(0, 0), P(1, 1));
+    broken.Points.pop_back();
+    v.AddObject(broken);
+    TPattern p(&v, 3, 1);
+    TMemoryStream s;
+    p.SaveToStream(s);
+    s.SetPosition(0);
+    TPattern back;
+    back.LoadFromStream(s);
+    ASSERT_TRUE(back.Vector);
+    ASSERT_EQ(back.Vector->Objects.size(), 2u);
+    EXPECT_EQ(back.Vector->Objects[0].Kind, TVectorObject::okCircle);
+    EXPECT_EQ(back.Vector->Objects[1].Kind, TVectorObject::okPolygon);
+
+    TVector big(0);
+    big.AddObject(TVectorObject::CreatePolyline(MaxPatternObjectPoints + 1,
+                                                TDoublePointArr(size_t(MaxPatternObjectPoints) + 1, P(0, 0))));
+    EXPECT_FALSE(big.WithinRecordLimits());
+    TMemoryStream out;
+    EXPECT_THROW(TPattern(&big, 3, 1).SaveToStream(out), EWriteError);
+
+    // An old record whose figure gives such a motif is refused as it is read.
+    struct BigFigure : FakeFigure {
+        void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint&) const override
+        {
+            list.push_back(TVectorObject::CreatePolyline(0, {}));
+            list.push_back(TVectorObject::CreatePolyline(MaxPatternObjectPoints + 1,
+                                                         TDoublePointArr(size_t(MaxPatternObjectPoints) + 1, P(0, 0))));
+        }
+    };
+    TPatternFigureReader previous = SetPatternFigureReader([](TStream& s, int) -> std::unique_ptr<TPatternFigure> {
+        s.ReadUInt8();
+        auto f = std::make_unique<BigFigure>();
+        f->Extent = {0, 0, 2, 2};
+        return f;
+    });
+    TMemoryStream old;
+    oldRecord(old, 10, 30, 2);
+    old.WriteUInt8(0x55);
+    old.SetPosition(0);
+    TPattern q;
+    try {
+        q.LoadFromStream(old);
+        ADD_FAILURE() << "accepted";
+    } catch (const EPatternError& e) {
+        EXPECT_STREQ(e.what(), SPatternCountOutOfRange);
+    }
+    SetPatternFigureReader(std::move(previous));
+}

@@ -338,7 +338,7 @@ TEST(TaggedStream, BlockLengthsAreCheckedBeforeReading)
             } catch (const ETaggedStreamError& e) {
                 EXPECT_STREQ(e.what(), SBlockLengthOutOfRange);
             }
-            EXPECT_EQ(p.Block.capacity(), 0u); // nothing was allocated
+            EXPECT_EQ(p.Block.OwnedCapacity(), 0u); // nothing was allocated
         }
     }
     // A length cut short by the end of the stream.

@@ -446,3 +446,76 @@ TEST(BmpFile, StreamFormTakesTheBytesTheHeaderCounts)
     TMemoryStream s(zero);
     EXPECT_EQ(ReadBmpImage(s).size(), a.size());
 }
+
+
+TEST(BmpFile, PicturesMayNotClaimMorePixelsThanTheirDataDescribes)
+{
+    // Run-length pictures: up to FreeCompressedPixels whatever the data, then
+    // MaxPixelsPerCompressedByte per byte of it.
+    struct Case {
+        int32_t width, height;
+        size_t dataBytes;
+        bool loads;
+    } cases[] = {
+        {1024, 1024, 4, true},                       // the free allowance
+        {1024, 1100, 4, false},
+        {2048, 1024, 1026, true},                    // 2 Mi pixels from 1 KiB and a bit
+        {2048, 1024, 1020, false},
+        {16384, 16384, 4, false},                    // the 60-byte file of the finding
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " from " + std::to_string(c.dataBytes));
+        TBmpBuilder spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.bits = 8;
+        spec.compression = BI_RLE8;
+        spec.palette = {0x000000, 0xFF0000};
+        spec.pixels.assign(c.dataBytes, 0);
+        spec.pixels[c.dataBytes - 2] = 0; // end of the picture
+        spec.pixels[c.dataBytes - 1] = 1;
+        if (c.loads)
+            EXPECT_EQ(ReadBmpImage(spec.build()).size(), QSize(c.width, c.height));
+        else
+            EXPECT_THROW(ReadBmpImage(spec.build()), EBitmapFileError);
+    }
+    // Uncompressed pictures need every row; the check comes before the picture is made.
+    TBmpBuilder huge;
+    huge.width = 30000;
+    huge.height = 30000;
+    huge.pixels.assign(64, 0);
+    EXPECT_THROW(ReadBmpImage(huge.build()), EBitmapFileError);
+    EXPECT_TRUE(CompressedClaimPlausible(FreeCompressedPixels, 0));
+    EXPECT_FALSE(CompressedClaimPlausible(FreeCompressedPixels + 1, 0));
+}
+
+TEST(BmpFile, ReaderAndWriterShareTheirLimits)
+{
+    // One pixel row longer than the longest side: neither writes nor reads.
+    QImage wide(MaxPictureSide + 1, 1, QImage::Format_Mono);
+    wide.fill(1);
+    try {
+        WriteBmpImage(wide, 1);
+        FAIL();
+    } catch (const EBitmapFileError& e) {
+        EXPECT_STREQ(e.what(), "Bitmap is too large");
+    }
+    TBmpBuilder spec;
+    spec.width = MaxPictureSide + 1;
+    spec.height = 1;
+    spec.bits = 1;
+    spec.palette = {0, 0xFFFFFF};
+    spec.pixels.assign(size_t(MaxPictureSide) / 8 + 4, 0);
+    EXPECT_THROW(ReadBmpImage(spec.build()), EBitmapFileError);
+    // Written in bands, a picture keeps its pixels in every format.
+    QImage tall(3, 5000, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < 3; ++x)
+            tall.setPixel(x, y, qRgb(x * 100, y % 256, (y / 256) * 10));
+    const QImage back = ReadBmpImage(WriteBmpImage(tall, 24));
+    ASSERT_EQ(back.size(), tall.size());
+    for (int y : {0, 255, 256, 4999})
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(back.pixel(x, y) & 0xFFFFFF, tall.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+

@@ -729,3 +729,56 @@ TEST(MetafilePlayer, AlphaBlendsAndDeviceBitsPlay)
     EXPECT_EQ(img.pixel(31, 40), qRgb(0, 0, 255));
     EXPECT_EQ(img.pixel(30, 41), qRgb(0, 255, 0));
 }
+
+// Which records have every field their decoder reads inside them: the
+// player passes over the others without decoding them.
+TEST(MetafilePlayer, RecordsAreCheckedAgainstTheirSizesBeforeTheyAreDecoded)
+{
+    TEmfRecordBuilder userDashes(EMR_EXTCREATEPEN);
+    userDashes.U32(1).U32(0).U32(0).U32(0).U32(0).U32(PS_GEOMETRIC | PS_USERSTYLE).U32(4).U32(BS_SOLID).U32(0).U32(0);
+    TEmfRecordBuilder shortDashes = userDashes;
+    userDashes.U32(2).U32(3).U32(1);
+    shortDashes.U32(9).U32(3);
+    const struct {
+        const char* name;
+        TEmfRecord record;
+        bool fits;
+    } cases[] = {
+        {"polyline of 2", rec(EMR_POLYLINE, {0, 0, 0, 0, 2, 1, 1, 5, 5}), true},
+        {"polyline counting 3", rec(EMR_POLYLINE, {0, 0, 0, 0, 3, 1, 1, 5, 5}), false},
+        {"polyline16 of 4", rec(EMR_POLYLINE16, {0, 0, 0, 0, 4, 1, 1, 5, 5}), true},
+        {"polyline without count", rec(EMR_POLYLINE, {0, 0, 0, 0}), false},
+        {"polypolygon adding up", rec(EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 3, 1, 2, 0, 0, 0}), true},
+        {"polypolygon not adding up", rec(EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 4, 1, 2, 0, 0, 0, 0}), false},
+        {"polydraw with types", rec(EMR_POLYDRAW16, {0, 0, 0, 0, 1, 0, 6}), true},
+        {"polydraw without types", rec(EMR_POLYDRAW16, {0, 0, 0, 0, 1, 0}), false},
+        {"select", rec(EMR_SELECTOBJECT, {1}), true},
+        {"select without index", rec(EMR_SELECTOBJECT, {}), false},
+        {"font cut short", rec(EMR_EXTCREATEFONTINDIRECTW, {1, -12}), false},
+        {"user dashes", userDashes.Finish(), true},
+        {"user dashes beyond the record", shortDashes.Finish(), false},
+        {"text beyond the record", rec(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 99, 76, 0, 0, 0, 0, 0, 0}), false},
+        {"text of 2", rec(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 76, 0, 0, 0, 0, 0, 0, 0x00420041}), true},
+        {"picture outside the record", rec(EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 80, 40, 120, 4, 0, 0, 1, 1}),
+         false},
+        {"blit without picture", rec(EMR_BITBLT, {0, 0, 0, 0, 0, 0, 5, 5, 0x00F00021, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0}),
+         true},
+        {"region count beyond its data", rec(EMR_EXTSELECTCLIPRGN, {48, RGN_COPY, 32, 1, 2, 32, 0, 0, 0, 0, 0, 0, 0, 0}),
+         false},
+        {"unknown kind", rec(200, {}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EmfRecordFits(c.record), c.fits);
+    }
+    // Played, the records that do not fit are counted as passed over.
+    std::vector<TEmfRecord> records;
+    for (const auto& c : cases)
+        if (!c.fits)
+            records.push_back(c.record);
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(handMade(records), {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), records.size());
+}

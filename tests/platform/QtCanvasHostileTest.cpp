@@ -101,3 +101,73 @@ TEST(QtCanvasHostile, RectanglesAcrossTheWholeRange)
     c->EndPaint();
     EXPECT_EQ(c.At(15, 15), clBlue);
 }
+
+// Pens and text from a file may be two thousand million units: they draw as
+// the widest pen and the tallest text the device can show, quickly.
+TEST(QtCanvasHostile, PenWidthsAndTextHeightsAreBoundedByTheDevice)
+{
+    for (const bool geometric : {false, true}) {
+        TImageCanvas c(80, 60);
+        c->SetGeometricPens(geometric);
+        c->Pen().Style = geometric ? psDash : psSolid;
+        c->Pen().SetRawWidth(INT_MAX);
+        c->Pen().Color = clBlack;
+        // Scaled up a thousand times as well.
+        XFORM big;
+        big.eM11 = big.eM22 = 1000;
+        c->SetWorldTransform(big);
+        c->MoveTo(0, 0);
+        c->LineTo(0, 1);
+        const TPoint bez[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        c->PolyBezier(bez, 4);
+        c->SetWorldTransform(XFORM());
+        c->Font().Height = INT_MIN + 1;
+        c->Font().Width = INT_MAX;
+        c->TextOut(0, 0, "W");
+        c->MoveTo(40, -1000);
+        c->LineTo(40, 1000);
+        c->EndPaint();
+        // The vertical line through the middle, as wide as can be, covers the device.
+        if (!geometric)
+            EXPECT_TRUE(c.Dark(0, 0) && c.Dark(79, 59));
+    }
+}
+
+// A transform that stretches one way and squeezes the other leaves glyphs
+// small by area but thousands of pixels long: they draw as outlines.
+TEST(QtCanvasHostile, TextUnderAStretchingAndSqueezingTransformDraws)
+{
+    TImageCanvas c(200, 150);
+    XFORM odd;
+    odd.eM11 = -42715.2f;
+    odd.eM12 = 0.475f;
+    odd.eM22 = 0.0666f;
+    odd.eDx = 100;
+    odd.eDy = 20;
+    c->SetWorldTransform(odd);
+    for (const int height : {-1, -11, 40}) {
+        c->Font().Height = height;
+        c->TextOut(0, 0, "Mf");
+        const int32_t dx[] = {3, 3};
+        c->ExtTextOut(0, 100, 0, nullptr, "Mf", dx);
+    }
+    c->EndPaint();
+    SUCCEED();
+}
+
+// A clip rectangle of any size under a turned transform is scan-converted
+// within the device only: quick, and the device inside it stays drawable.
+TEST(QtCanvasHostile, HugeClipRectangleUnderATurnedTransform)
+{
+    TImageCanvas c(64, 48);
+    XFORM turn;
+    turn.eM11 = 0.8f, turn.eM12 = 0.6f, turn.eM21 = -0.6f, turn.eM22 = 0.8f;
+    c->SetWorldTransform(turn);
+    c->IntersectClipRect({-1000000000, -1000000000, 1000000000, 1000000000});
+    c->SetWorldTransform(XFORM());
+    c->Brush().Color = clBlack;
+    c->Pen().Style = psClear;
+    c->Rectangle(0, 0, 65, 49);
+    c->EndPaint();
+    EXPECT_TRUE(c.Dark(0, 0) && c.Dark(63, 47) && c.Dark(32, 24));
+}
