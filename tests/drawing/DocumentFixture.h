@@ -57,6 +57,7 @@ protected:
     {
         doc = std::make_unique<TestDrawing>();
         doc->SetBevelOuter(TQVPanel::bvNone);
+        doc->SetGrids(false); // the pixel checks read figures on a white page
         doc->resize(width, height);
         doc->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
