@@ -220,30 +220,41 @@ void BM_DocumentRefreshSurface(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentRefreshSurface)->Apply(withRange);
 
-// A click in the 100,000-figure drawing. Each click lands on one of the two
-// lowest figures in turn, so the hit test scans the whole z-order, the old
-// selection goes and the new one is painted over the clean picture.
+// A click in the 100,000-figure drawing. Each click lands in turn on one of
+// the two lowest figures that no other figure covers at that point, so the
+// hit test scans the whole z-order; the old selection goes and the new one
+// is painted over the clean picture.
 void BM_DocumentSelectByPoint(benchmark::State& state)
 {
     TQVDrawing& doc = bigDocument();
     doc.RefreshSurface();
-    TFigure* targets[2] = {doc.FigureAt(0), doc.FigureAt(1)};
+    TFigure* targets[2] = {nullptr, nullptr};
     TDoublePoint points[2];
-    for (int k = 0; k < 2; ++k) {
-        TDoublePoint a = targets[k]->GetPointAt(1), b = targets[k]->GetPointAt(2);
-        points[k] = DoublePoint((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+    for (int i = 0, found = 0; i < doc.FigureCount() && found < 2; ++i) {
+        TFigure* f = doc.FigureAt(i);
+        const TDoublePoint a = f->GetPointAt(1), b = f->GetPointAt(2);
+        const TDoublePoint mid = DoublePoint((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+        if (doc.FigureAtPoint(0, mid.X, mid.Y) != f)
+            continue;
+        targets[found] = f;
+        points[found++] = mid;
     }
+    if (!targets[1]) {
+        state.SkipWithError("no figure is alone under its middle");
+        return;
+    }
+    state.counters["lowest_index"] = double(doc.IndexOfFigure(targets[1]));
     int k = 0;
     int missed = 0;
     for (auto _ : state) {
         doc.SelectByPoint(0, points[k].X, points[k].Y, false);
-        if (doc.SelectedCount() != 1)
+        if (doc.SelectedCount() != 1 || doc.Selection().front() != targets[k])
             ++missed;
         k ^= 1;
     }
     doc.DeselectAll(0);
     if (missed)
-        state.SkipWithError("a click selected other than one figure");
+        state.SkipWithError("a click selected other than its figure");
 }
 BENCHMARK(BM_DocumentSelectByPoint)->Apply(withRange);
 
