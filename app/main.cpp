@@ -1,3 +1,5 @@
+#include "app/CadInterface.h"
+#include "app/GuiFile.h"
 #include "drawing/QVDrawBox.h"
 
 #include <QApplication>
@@ -15,7 +17,15 @@ int main(int argc, char** argv)
     view->SetAutoRefresh(true);
     view->SetPageLayout(orvane::plA4);
     window.setCentralWidget(view);
+
+    orvane::TCadInterface gui(&window);
+    const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
+    orvane::LoadStartupGUI(gui, places);
+
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    if (!places.User.empty())
+        orvane::SaveGUIFile(gui, places.User);
+    return result;
 }
