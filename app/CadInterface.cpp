@@ -44,9 +44,15 @@ TToolbarDef::~TToolbarDef()
 }
 
 TCadInterface::TCadInterface(QMainWindow* form)
-    : form_(form), commandGlyphs_(MakeCommandGlyphSheet()), optionGlyphs_(MakeOptionGlyphSheet()),
-      gradientGlyphs_(MakeGradientGlyphSheet()), textureGlyphs_(MakeTextureGlyphSheet())
+    : form_(form)
 {
+    // The sheets are drawn once; each component holds shared copies.
+    static const TBitmap commands = MakeCommandGlyphSheet(), options = MakeOptionGlyphSheet(),
+                         gradients = MakeGradientGlyphSheet(), textures = MakeTextureGlyphSheet();
+    commandGlyphs_ = commands;
+    optionGlyphs_ = options;
+    gradientGlyphs_ = gradients;
+    textureGlyphs_ = textures;
 }
 
 TCadInterface::~TCadInterface()
