@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -389,6 +391,42 @@ TEST_F(BuiltMenus, OwnerDrawnEntriesPaintThroughTheMenu)
         QTest::qWaitForWindowExposed(&form);
         form.grab().save(QString(dir) + "/form.png");
     }
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(BuiltMenus, CustomizeMayRemoveTheEntryThatOpenedIt)
+{
+    QTemporaryDir dir;
+    gui.SetFileName((dir.path() + "/Normal.dat").toStdString());
+    int customized = 0;
+    gui.CustomizeDialog = [&](TCadInterface& self) { self.DeleteCommand(self.FindCommand("Customize")); };
+    gui.OnCusotmized = [&](TCadInterface&) { ++customized; };
+    QMenu* tools = top("Tools");
+    click(tools, entry(tools, "Customize"));
+    EXPECT_EQ(customized, 1);
+    EXPECT_EQ(gui.FindCommand("Customize"), nullptr);
+    // Saved and rebuilt: the new menu lacks the entry.
+    EXPECT_TRUE(QFile::exists(dir.path() + "/Normal.dat"));
+    EXPECT_EQ(entry(top("Tools"), "Customize"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(top("Tools")->actions().size(), 4);
+}
+
+TEST(DialogBase, FollowsItsDrawingAndRefreshes)
+{
+    FakeDialog dialog;
+    auto cad = std::make_unique<FakeCad>();
+    dialog.SetCadControl(cad.get());
+    EXPECT_EQ(dialog.CadControl(), cad.get());
+    EXPECT_EQ(dialog.Refreshed, 1);
+    cad.reset();
+    EXPECT_EQ(dialog.CadControl(), nullptr);
+    EXPECT_EQ(dialog.Refreshed, 2);
 }
 
 } // namespace
