@@ -1,6 +1,6 @@
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
-#include "drawing/QVDrawBox.h"
+#include "drawing/QVDrawing.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,10 +13,9 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* view = new orvane::TQVDrawBox(&window);
-    view->SetAutoRefresh(true);
-    view->SetPageLayout(orvane::plA4);
-    window.setCentralWidget(view);
+    auto* drawing = new orvane::TQVDrawing(&window);
+    drawing->SetPageLayout(orvane::plA4);
+    window.setCentralWidget(drawing);
 
     orvane::TCadInterface gui(&window);
     const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
