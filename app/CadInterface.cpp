@@ -40,7 +40,12 @@ bool isVerb(const TQuarvCommand* command)
 TToolbarDef::~TToolbarDef()
 {
     Items.clear();
-    delete Bar.data();
+    // A click on one of its entries may be what freed the definition: the
+    // bar and its entries go when the event loop is back.
+    if (QMenuBar* bar = Bar.data()) {
+        bar->hide();
+        bar->deleteLater();
+    }
 }
 
 TCadInterface::TCadInterface(QMainWindow* form)

@@ -431,3 +431,24 @@ TEST(DialogBase, FollowsItsDrawingAndRefreshes)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(BuiltMenus, AClickMayReplaceTheWholeInterface)
+{
+    // What Customize's "Create Default GUI" does, from the menu entry that opened it.
+    gui.CustomizeDialog = [](TCadInterface& self) { self.CreateDefaultGUI(); };
+    QPointer<QMenuBar> old = bar();
+    QMenu* tools = top("Tools");
+    click(tools, entry(tools, "Customize"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_EQ(bar()->actions().size(), 8);
+    click(top("Edit"), entry(top("Edit"), "Redo Action"));
+    EXPECT_EQ(cad.Calls, (Calls{"value 0", "run 22"}));
+}
+
+} // namespace
+} // namespace orvane::test
