@@ -48,8 +48,7 @@ TToolbarDef::~TToolbarDef()
     }
 }
 
-TCadInterface::TCadInterface(QMainWindow* form)
-    : form_(form)
+TCadInterface::TCadInterface(QMainWindow* form) : form_(form)
 {
     // The sheets are drawn once; each component holds shared copies.
     static const TBitmap commands = MakeCommandGlyphSheet(), options = MakeOptionGlyphSheet(),
@@ -433,8 +432,8 @@ void TCadInterface::SyncBlockCommands()
                 if ((command = dynamic_cast<TToolCommand*>(c.get())))
                     break;
         if (!command)
-            command = NewCommandOfClass<TToolCommand>(name, 128, 11,
-                                                      std::make_unique<TBitmap>(CommandGlyph(6, 7)));
+            command =
+                NewCommandOfClass<TToolCommand>(name, 128, 11, std::make_unique<TBitmap>(CommandGlyph(6, 7)));
         command->ToolKind = 3;
         command->ToolClass = path;
     }

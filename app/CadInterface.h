@@ -108,7 +108,8 @@ public:
     TQuarvCommand* NewCommand(const std::string& name, int32_t id, int32_t category,
                               std::unique_ptr<TBitmap> glyph);
     template <typename T>
-    T* NewCommandOfClass(const std::string& name, int32_t id, int32_t category, std::unique_ptr<TBitmap> glyph)
+    T* NewCommandOfClass(const std::string& name, int32_t id, int32_t category,
+                         std::unique_ptr<TBitmap> glyph)
     {
         auto command = std::make_unique<T>();
         T* raw = command.get();

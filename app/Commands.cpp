@@ -24,7 +24,8 @@ namespace orvane {
 namespace {
 
 // Runs a GUI entry point: what escapes is shown, never passed to the event loop.
-template <typename F> void guarded(F&& f)
+template <typename F>
+void guarded(F&& f)
 {
     try {
         f();
@@ -52,9 +53,7 @@ thread_local int menuEntriesLeft = MaxMenuEntries;
 
 // ---- TCadRef ----------------------------------------------------------------------
 
-TCadRef::TCadRef(TCadControl* cad) : cad_(cad), object_(cad ? cad->CadObject() : nullptr)
-{
-}
+TCadRef::TCadRef(TCadControl* cad) : cad_(cad), object_(cad ? cad->CadObject() : nullptr) {}
 
 // ---- TCommandInstance ---------------------------------------------------------------
 
@@ -102,9 +101,7 @@ void TCommandInstance::ReleaseMenuItem()
 
 // ---- TGroupList ------------------------------------------------------------------------
 
-TGroupList::TGroupList(std::string name, TCadControl* cad) : Name(std::move(name)), cad_(cad)
-{
-}
+TGroupList::TGroupList(std::string name, TCadControl* cad) : Name(std::move(name)), cad_(cad) {}
 
 TGroupList::~TGroupList()
 {
@@ -320,9 +317,7 @@ void TQuarvCommand::StateChanged(int32_t eventId, int32_t numval, const std::str
     UpdateControls();
 }
 
-void TQuarvCommand::TakeState(int32_t, const std::string&, double)
-{
-}
+void TQuarvCommand::TakeState(int32_t, const std::string&, double) {}
 
 // ---- TToolCommand ----------------------------------------------------------------------
 
@@ -486,7 +481,8 @@ TQVOptionsCommand::~TQVOptionsCommand()
     }
 }
 
-void TQVOptionsCommand::AddOption(const TBitmap* glyph, const std::string& caption, uint8_t number, bool newColumn)
+void TQVOptionsCommand::AddOption(const TBitmap* glyph, const std::string& caption, uint8_t number,
+                                  bool newColumn)
 {
     if (glyph && !glyph->Empty()) {
         TBitmap copy(glyph->Width(), 16);
@@ -820,8 +816,8 @@ void TCommandList::LoadFromStream(TStream& stream, TCadInterface& cadInterface)
 
 // ---- the state callback and the class registry ----------------------------------------------------
 
-void CommandStateCallback(void* target, int32_t eventId, int32_t numval, const std::string& strVal, double dblVal,
-                          bool cEnable)
+void CommandStateCallback(void* target, int32_t eventId, int32_t numval, const std::string& strVal,
+                          double dblVal, bool cEnable)
 {
     if (target)
         static_cast<TStateTarget*>(target)->StateChanged(eventId, numval, strVal, dblVal, cEnable);
@@ -829,7 +825,8 @@ void CommandStateCallback(void* target, int32_t eventId, int32_t numval, const s
 
 namespace {
 
-template <typename T> std::unique_ptr<TQuarvCommand> make()
+template <typename T>
+std::unique_ptr<TQuarvCommand> make()
 {
     return std::make_unique<T>();
 }
@@ -890,7 +887,17 @@ std::unique_ptr<TQuarvCommand> CreateCommandFromStream(const std::string& classN
 bool AlwaysEnabledId(int32_t id)
 {
     switch (id) {
-    case 1: case 2: case 5: case 84: case 99: case 100: case 101: case 105: case 106: case 107: case 129:
+    case 1:
+    case 2:
+    case 5:
+    case 84:
+    case 99:
+    case 100:
+    case 101:
+    case 105:
+    case 106:
+    case 107:
+    case 129:
     case 133: return true;
     default: return false;
     }
@@ -964,8 +971,8 @@ std::unique_ptr<TBitmap> ReadGuiBitmap(TStream& stream)
     if (stream.Read(head, 6) != 6)
         throw EGuiFileError("The file ends inside a picture");
     stream.Seek(-6, TSeekOrigin::soCurrent);
-    const uint32_t size = uint32_t(head[2]) | uint32_t(head[3]) << 8 | uint32_t(head[4]) << 16
-                          | uint32_t(head[5]) << 24;
+    const uint32_t size =
+        uint32_t(head[2]) | uint32_t(head[3]) << 8 | uint32_t(head[4]) << 16 | uint32_t(head[5]) << 24;
     if (head[0] != 'B' || head[1] != 'M' || size < 26)
         throw EGuiFileError("A picture in the file is damaged");
     if (int64_t(size) > stream.Remaining())

@@ -343,9 +343,9 @@ public:
     ~TCommandList() override;
     const char* ClassName() const override { return "TCommandList"; }
 
-    std::vector<TQuarvCommand*> Commands;                  // not owned
-    std::vector<std::unique_ptr<TCommandInstance>> Items;  // the members' instances here
-    std::vector<TTempRecord> PendingItems;                 // read, not yet resolved
+    std::vector<TQuarvCommand*> Commands;                 // not owned
+    std::vector<std::unique_ptr<TCommandInstance>> Items; // the members' instances here
+    std::vector<TTempRecord> PendingItems;                // read, not yet resolved
 
     // Appends Command as a member; null for a null command and for one that
     // would close a cycle (this list, or a list that holds this one).

@@ -11,8 +11,20 @@ namespace orvane {
 namespace {
 
 enum TCategoryIndex : int32_t {
-    catFile, catDraw, catEdit, catArrange, catFormat, catTransform, catView, catInsert, catOptions, catTools,
-    catMacros, catBlocks, catPlugins, catMenus
+    catFile,
+    catDraw,
+    catEdit,
+    catArrange,
+    catFormat,
+    catTransform,
+    catView,
+    catInsert,
+    catOptions,
+    catTools,
+    catMacros,
+    catBlocks,
+    catPlugins,
+    catMenus
 };
 
 // A glyph cell (column, row) of the command sheet; (0, 0) for none.
@@ -110,8 +122,8 @@ void TCadInterface::CreateDefaultGUI()
 
 void TCadInterface::CreateDefaultCategories()
 {
-    for (const char* name : {"File", "Draw", "Edit", "Arrange", "Format", "Transform", "View", "Insert", "Options",
-                             "Tools", "Macros", "Blocks", "Plugins", "Menus"})
+    for (const char* name : {"File", "Draw", "Edit", "Arrange", "Format", "Transform", "View", "Insert",
+                             "Options", "Tools", "Macros", "Blocks", "Plugins", "Menus"})
         Categories.emplace_back(name);
 }
 
@@ -122,8 +134,17 @@ void TCadInterface::CreateDefaultCommands()
     TGroupList* tools = NewGroup("Tools", cad);
 
     // File.
-    b.list("File", 99, {{"New"}, {"Open"}, {"Save"}, {"Save As..."}, {"Print", true}, {"Printer Setup"},
-                        {"Print Preview"}, {"Import...", true}, {"Export..."}, {"Exit", true}});
+    b.list("File", 99,
+           {{"New"},
+            {"Open"},
+            {"Save"},
+            {"Save As..."},
+            {"Print", true},
+            {"Printer Setup"},
+            {"Print Preview"},
+            {"Import...", true},
+            {"Export..."},
+            {"Exit", true}});
     b.add("New", 1, catFile, {1, 1});
     b.add("Open", 2, catFile, {2, 1});
     b.add("Save", 3, catFile, {3, 1});
@@ -166,9 +187,17 @@ void TCadInterface::CreateDefaultCommands()
     }
 
     // Edit.
-    b.list("Edit", 100, {{"Undo Action"}, {"Redo Action"}, {"Cut Selection", true}, {"Copy Selection"}, {"Paste"},
-                         {"Delete", true}, {"Clear All"}, {"Select All", true}, {"DeSelect All"},
-                         {"Invert Selection"}});
+    b.list("Edit", 100,
+           {{"Undo Action"},
+            {"Redo Action"},
+            {"Cut Selection", true},
+            {"Copy Selection"},
+            {"Paste"},
+            {"Delete", true},
+            {"Clear All"},
+            {"Select All", true},
+            {"DeSelect All"},
+            {"Invert Selection"}});
     b.add("Undo Action", 21, catEdit, {9, 2});
     b.add("Redo Action", 22, catEdit, {10, 2});
     b.add("Cut Selection", 23, catEdit, {1, 3});
@@ -182,24 +211,43 @@ void TCadInterface::CreateDefaultCommands()
 
     // Arrange.
     b.list("Arrange", 101,
-           {{"Group Selection"}, {"UnGroup Selection"}, {"Convert To Bezier"}, {"InterBreak"},
-            {"Offset Selection..."}, {"Order", true}, {"Align"}, {"Invert Arc", true}, {"Arc Style"},
-            {"Image Transparent", true}, {"Flip Image Horizontal"}, {"Flip Image Vertical"},
-            {"Line/Polyline Bounded", true}, {"Weld Into Polyline"}, {"Make All Segments Linear"},
-            {"Make All segments Curve"}, {"Polyline Closed"}});
+           {{"Group Selection"},
+            {"UnGroup Selection"},
+            {"Convert To Bezier"},
+            {"InterBreak"},
+            {"Offset Selection..."},
+            {"Order", true},
+            {"Align"},
+            {"Invert Arc", true},
+            {"Arc Style"},
+            {"Image Transparent", true},
+            {"Flip Image Horizontal"},
+            {"Flip Image Vertical"},
+            {"Line/Polyline Bounded", true},
+            {"Weld Into Polyline"},
+            {"Make All Segments Linear"},
+            {"Make All segments Curve"},
+            {"Polyline Closed"}});
     b.add("Group Selection", 38, catArrange, {5, 3}, 179);
     b.add("UnGroup Selection", 39, catArrange, {6, 3}, 178);
     b.add("Convert To Bezier", 190, catArrange, {10, 13}, 179);
     b.add("InterBreak", 193, catArrange, {9, 13}, 179);
     b.add("Offset Selection...", 189, catArrange, {7, 13}, 179);
-    b.list("Order", 102, {{"Bring To Front"}, {"Send To Back"}, {"Bring Forward"}, {"Send Backwards"}}, {7, 3});
+    b.list("Order", 102, {{"Bring To Front"}, {"Send To Back"}, {"Bring Forward"}, {"Send Backwards"}},
+           {7, 3});
     b.add("Bring To Front", 40, catArrange, {7, 3});
     b.add("Send To Back", 41, catArrange, {8, 3});
     b.add("Bring Forward", 42, catArrange, {9, 3});
     b.add("Send Backwards", 43, catArrange, {10, 3});
     b.list("Align", 103,
-           {{"Align Tops"}, {"Align Bottoms"}, {"Align X centers"}, {"Distrubute X Centers"}, {"Align Lefts", true},
-            {"Align Rights"}, {"Align Y Centers"}, {"Distrubute Y Centers"}},
+           {{"Align Tops"},
+            {"Align Bottoms"},
+            {"Align X centers"},
+            {"Distrubute X Centers"},
+            {"Align Lefts", true},
+            {"Align Rights"},
+            {"Align Y Centers"},
+            {"Distrubute Y Centers"}},
            {1, 6});
     b.add("Align Tops", 60, catArrange, {1, 6});
     b.add("Align Bottoms", 61, catArrange, {2, 6});
@@ -211,7 +259,8 @@ void TCadInterface::CreateDefaultCommands()
     b.add("Distrubute Y Centers", 67, catArrange, {8, 6});
     b.add("Invert Arc", 44, catArrange, {1, 4}, 174);
     b.options("Arc Style", 104, catArrange, false,
-              {{"Arc Style Open", CommandGlyph(2, 4)}, {"Arc Style Pie", CommandGlyph(3, 4)},
+              {{"Arc Style Open", CommandGlyph(2, 4)},
+               {"Arc Style Pie", CommandGlyph(3, 4)},
                {"Arc Style Chord", CommandGlyph(4, 4)}});
     b.add("Arc Style Open", 45, catArrange, {2, 4});
     b.add("Arc Style Pie", 46, catArrange, {3, 4});
@@ -228,11 +277,20 @@ void TCadInterface::CreateDefaultCommands()
 
     // Format.
     b.list("Format", 129,
-           {{"Pen Style"}, {"Pen Color"}, {"Pen Width"}, {"Row Style"}, {"Brush Color", true}, {"Brush Style"},
-            {"Fill Editor"}, {"Text Color", true}, {"Text Charset"}, {"Font Style"}});
+           {{"Pen Style"},
+            {"Pen Color"},
+            {"Pen Width"},
+            {"Row Style"},
+            {"Brush Color", true},
+            {"Brush Style"},
+            {"Fill Editor"},
+            {"Text Color", true},
+            {"Text Charset"},
+            {"Font Style"}});
     {
         std::vector<TOptionSpec> specs;
-        const char* pens[] = {"Solid Pen", "Dash Pen", "Dot Pen", "DashDot Pen", "DashDotDot Pen", "Clear Pen"};
+        const char* pens[] = {"Solid Pen",   "Dash Pen",       "Dot Pen",
+                              "DashDot Pen", "DashDotDot Pen", "Clear Pen"};
         for (int i = 0; i < 6; ++i)
             specs.push_back({pens[i], OptionGlyph(1, i + 1)});
         b.options("Pen Style", 94, catFormat, false, std::move(specs));
@@ -248,8 +306,8 @@ void TCadInterface::CreateDefaultCommands()
     }
     {
         std::vector<TOptionSpec> specs;
-        const char* rows[] = {"No Row", "Right Solid", "Left Solid", "Both Solid",
-                              "Right Light", "Left Light", "Both Light"};
+        const char* rows[] = {"No Row",      "Right Solid", "Left Solid", "Both Solid",
+                              "Right Light", "Left Light",  "Both Light"};
         for (int i = 0; i < 7; ++i)
             specs.push_back({rows[i], OptionGlyph(2, i + 1)});
         b.options("Row Style", 96, catFormat, false, std::move(specs));
@@ -257,14 +315,10 @@ void TCadInterface::CreateDefaultCommands()
     b.add<TQVColorCommand>("Brush Color", 93, catFormat, {8, 4}, 93);
     {
         std::vector<TOptionSpec> specs = {
-            {"Solid Brush", OptionGlyph(3, 1), 0},
-            {"Clear Brush", OptionGlyph(3, 2), 1},
-            {"Fill Editor", OptionGlyph(3, 9), 8},
-            {"Horizontal Brush", OptionGlyph(3, 3), 2, true},
-            {"Vertical Brush", OptionGlyph(3, 4), 3},
-            {"FDiagonal Brush", OptionGlyph(3, 5), 4},
-            {"BDiagonal Brush", OptionGlyph(3, 6), 5},
-            {"Cross Brush", OptionGlyph(3, 7), 6},
+            {"Solid Brush", OptionGlyph(3, 1), 0},     {"Clear Brush", OptionGlyph(3, 2), 1},
+            {"Fill Editor", OptionGlyph(3, 9), 8},     {"Horizontal Brush", OptionGlyph(3, 3), 2, true},
+            {"Vertical Brush", OptionGlyph(3, 4), 3},  {"FDiagonal Brush", OptionGlyph(3, 5), 4},
+            {"BDiagonal Brush", OptionGlyph(3, 6), 5}, {"Cross Brush", OptionGlyph(3, 7), 6},
             {"DiagCross Brush", OptionGlyph(3, 8), 7},
         };
         const char* gradients[] = {"Horizontal Gradient",       "Vertical Gradient",
@@ -284,9 +338,9 @@ void TCadInterface::CreateDefaultCommands()
     b.add<TQVTextSizeCommand>("Text Size", 126, catFormat, {}, 126);
     {
         std::vector<TOptionSpec> specs;
-        const char* charsets[] = {"ANSI",   "DEFAULT", "SYMBOL", "SHIFTJIS", "GB2312",     "HANGEUL",
-                                  "CHINESEBIG5", "OEM", "JOHAB",  "HEBREW",   "ARABIC",     "GREEK",
-                                  "TURKISH", "THAI",   "EASTEUROPE", "RUSSIAN", "MAC",      "BALTIC"};
+        const char* charsets[] = {"ANSI",        "DEFAULT", "SYMBOL",     "SHIFTJIS", "GB2312", "HANGEUL",
+                                  "CHINESEBIG5", "OEM",     "JOHAB",      "HEBREW",   "ARABIC", "GREEK",
+                                  "TURKISH",     "THAI",    "EASTEUROPE", "RUSSIAN",  "MAC",    "BALTIC"};
         for (const char* name : charsets)
             specs.push_back({name, CommandGlyph(5, 12)});
         b.options("Text Charset", 125, catFormat, true, std::move(specs));
@@ -313,7 +367,11 @@ void TCadInterface::CreateDefaultCommands()
 
     // Insert.
     b.list("Insert", 105,
-           {{"Insert Picture"}, {"Insert Block"}, {"Insert RichText"}, {"Insert Ole Object"}, {"Insert Math Graph"}});
+           {{"Insert Picture"},
+            {"Insert Block"},
+            {"Insert RichText"},
+            {"Insert Ole Object"},
+            {"Insert Math Graph"}});
     b.tool("Insert Picture", catInsert, {10, 6}, 4, "TBmpObject");
     b.tool("Insert Block", catInsert, {1, 7}, 2, "");
     b.tool("Insert RichText", catInsert, {7, 2}, 4, "TRichText");
@@ -322,7 +380,12 @@ void TCadInterface::CreateDefaultCommands()
 
     // View.
     b.list("View", 106,
-           {{"Show Layers Dialog"}, {"Actual Size"}, {"Fit To Page"}, {"Zoom In"}, {"Zoom Out"}, {"Zoom Area"},
+           {{"Show Layers Dialog"},
+            {"Actual Size"},
+            {"Fit To Page"},
+            {"Zoom In"},
+            {"Zoom Out"},
+            {"Zoom Area"},
             {"Zoom"}});
     b.add("Show Layers Dialog", 69, catView, {4, 7});
     b.add("Actual Size", 73, catView, {8, 7});
@@ -331,7 +394,13 @@ void TCadInterface::CreateDefaultCommands()
     b.add("Zoom Out", 83, catView, {1, 8});
     b.tool("Zoom Area", catView, {2, 8}, 1, "");
     b.list("Zoom", 108,
-           {{"Zoom 50%"}, {"Zoom 75%"}, {"Zoom 25%"}, {"Zoom 150%"}, {"Zoom 200%"}, {"Zoom 125%"}, {"Zoom 175%"}},
+           {{"Zoom 50%"},
+            {"Zoom 75%"},
+            {"Zoom 25%"},
+            {"Zoom 150%"},
+            {"Zoom 200%"},
+            {"Zoom 125%"},
+            {"Zoom 175%"}},
            {}, catView);
     b.add("Zoom 50%", 75, catView);
     b.add("Zoom 75%", 76, catView);
@@ -342,7 +411,8 @@ void TCadInterface::CreateDefaultCommands()
     b.add("Zoom 175%", 81, catView);
 
     // Tools.
-    b.list("Tools", 107, {{"Block Manager"}, {"Macro Manager"}, {"Plugin Manager"}, {"Customize"}, {"Make Block"}});
+    b.list("Tools", 107,
+           {{"Block Manager"}, {"Macro Manager"}, {"Plugin Manager"}, {"Customize"}, {"Make Block"}});
     b.add("Block Manager", 71, catTools, {6, 7});
     b.add("Macro Manager", 72, catTools, {7, 7});
     b.add("Plugin Manager", 182, catTools, {6, 12});
@@ -351,15 +421,17 @@ void TCadInterface::CreateDefaultCommands()
 
     // Options.
     b.list("Options", 133,
-           {{"Show Rulers"}, {"Show Grids"}, {"Grid Type"}, {"Show Center Guides"}, {"Show Guide Lines"},
-            {"Snap To Grid"}, {"Snap To Guides"}, {"Snap To Near Object"}, {"Grid Color"}, {"Guide Color"},
-            {"Background Color"}, {"Page Color"}, {"Angular Guides"}, {"Ruler System"}, {"Ruler Mode"},
-            {"Page Layout"}, {"Page Orientation"}, {"Grid Step...", true}, {"Map Scale..."}, {"Page Width..."},
+           {{"Show Rulers"},      {"Show Grids"},         {"Grid Type"},        {"Show Center Guides"},
+            {"Show Guide Lines"}, {"Snap To Grid"},       {"Snap To Guides"},   {"Snap To Near Object"},
+            {"Grid Color"},       {"Guide Color"},        {"Background Color"}, {"Page Color"},
+            {"Angular Guides"},   {"Ruler System"},       {"Ruler Mode"},       {"Page Layout"},
+            {"Page Orientation"}, {"Grid Step...", true}, {"Map Scale..."},     {"Page Width..."},
             {"Page Height..."}});
     b.add<TQVToggleCommand>("Show Rulers", 135, catOptions, {4, 9}, 135);
     b.add<TQVToggleCommand>("Show Grids", 134, catOptions, {5, 9}, 134);
     b.options("Grid Type", 186, catOptions, true,
-              {{"Line Grid", CommandGlyph(9, 12)}, {"Point Grid", CommandGlyph(10, 12)},
+              {{"Line Grid", CommandGlyph(9, 12)},
+               {"Point Grid", CommandGlyph(10, 12)},
                {"Cross Grid", CommandGlyph(3, 13)}});
     b.add<TQVToggleCommand>("Show Center Guides", 181, catOptions, {7, 12}, 181);
     b.add<TQVToggleCommand>("Show Guide Lines", 136, catOptions, {6, 9}, 136);
@@ -371,16 +443,28 @@ void TCadInterface::CreateDefaultCommands()
     b.add<TQVColorCommand>("Background Color", 149, catOptions, {10, 10}, 149);
     b.add<TQVColorCommand>("Page Color", 170, catOptions, {9, 10}, 170);
     b.options("Angular Guides", 142, catOptions, true,
-              {{"None", CommandGlyph(4, 10)}, {"90 Degrees", CommandGlyph(10, 9)}, {"30 Degrees", CommandGlyph(2, 10)},
-               {"45 Degrees", CommandGlyph(1, 10)}, {"60 Degrees", CommandGlyph(3, 10)}});
+              {{"None", CommandGlyph(4, 10)},
+               {"90 Degrees", CommandGlyph(10, 9)},
+               {"30 Degrees", CommandGlyph(2, 10)},
+               {"45 Degrees", CommandGlyph(1, 10)},
+               {"60 Degrees", CommandGlyph(3, 10)}});
     b.options("Ruler System", 143, catOptions, true,
               {{"Metric (mm)", CommandGlyph(6, 10)}, {"Witworth (Inch)", CommandGlyph(7, 10)}});
-    b.options("Ruler Mode", 185, catOptions, true, {{"Page", CommandGlyph(2, 13)}, {"World", CommandGlyph(1, 13)}});
+    b.options("Ruler Mode", 185, catOptions, true,
+              {{"Page", CommandGlyph(2, 13)}, {"World", CommandGlyph(1, 13)}});
     b.options("Page Layout", 147, catOptions, false,
-              {{"A0", CommandGlyph(6, 11)}, {"A1", CommandGlyph(7, 11)}, {"A2", CommandGlyph(8, 11)},
-               {"A3", CommandGlyph(9, 11)}, {"A4", CommandGlyph(5, 11)}, {"A5", CommandGlyph(4, 11)},
-               {"A6", CommandGlyph(3, 11)}, {"B4", CommandGlyph(10, 11)}, {"B5", CommandGlyph(1, 12)},
-               {"Tabloid", CommandGlyph(2, 12)}, {"Letter", CommandGlyph(3, 12)}, {"Custom", CommandGlyph(4, 12)}});
+              {{"A0", CommandGlyph(6, 11)},
+               {"A1", CommandGlyph(7, 11)},
+               {"A2", CommandGlyph(8, 11)},
+               {"A3", CommandGlyph(9, 11)},
+               {"A4", CommandGlyph(5, 11)},
+               {"A5", CommandGlyph(4, 11)},
+               {"A6", CommandGlyph(3, 11)},
+               {"B4", CommandGlyph(10, 11)},
+               {"B5", CommandGlyph(1, 12)},
+               {"Tabloid", CommandGlyph(2, 12)},
+               {"Letter", CommandGlyph(3, 12)},
+               {"Custom", CommandGlyph(4, 12)}});
     b.options("Page Orientation", 148, catOptions, true,
               {{"Landscape", CommandGlyph(2, 11)}, {"Portrait", CommandGlyph(1, 11)}});
     b.add("Grid Step...", 172, catOptions);
@@ -412,33 +496,112 @@ void TCadInterface::CreateDefaultLayout()
         std::initializer_list<TMember> Items;
     };
     const TBarSpec bars[] = {
-        {"Main Menu", true, dsTop, 0, 0,
+        {"Main Menu",
+         true,
+         dsTop,
+         0,
+         0,
          {{"File"}, {"Edit"}, {"Arrange"}, {"Format"}, {"View"}, {"Insert"}, {"Options"}, {"Tools"}}},
-        {"Draw", false, dsLeft, 0, 0,
-         {{"Selection Tool"}, {"Draw Line", true}, {"Draw Rectangle"}, {"Draw Ellipse"}, {"Draw Circle"},
-          {"Draw Arc"}, {"Draw ElipticArc"}, {"Draw Polyline"}, {"FreeHand Polyline"}, {"Draw Point"},
-          {"Insert Text"}, {"Text Panel"}, {"Knife Tool"}, {"Horizontal DimLine", true}, {"Vertical DimLine"},
-          {"Aligned DimLine"}, {"Radius Dimline"}, {"Angle DimLine"}}},
+        {"Draw",
+         false,
+         dsLeft,
+         0,
+         0,
+         {{"Selection Tool"},
+          {"Draw Line", true},
+          {"Draw Rectangle"},
+          {"Draw Ellipse"},
+          {"Draw Circle"},
+          {"Draw Arc"},
+          {"Draw ElipticArc"},
+          {"Draw Polyline"},
+          {"FreeHand Polyline"},
+          {"Draw Point"},
+          {"Insert Text"},
+          {"Text Panel"},
+          {"Knife Tool"},
+          {"Horizontal DimLine", true},
+          {"Vertical DimLine"},
+          {"Aligned DimLine"},
+          {"Radius Dimline"},
+          {"Angle DimLine"}}},
         {"File", false, dsTop, 0, 0, {{"New"}, {"Open"}, {"Save"}, {"Print", true}, {"Print Preview"}}},
-        {"Edit", false, dsTop, 0, 40,
+        {"Edit",
+         false,
+         dsTop,
+         0,
+         40,
          {{"Undo Action"}, {"Copy Selection", true}, {"Cut Selection"}, {"Paste"}, {"Delete"}}},
-        {"Format", false, dsTop, 1, 0,
-         {{"Pen Color"}, {"Pen Style", true}, {"Pen Width", true}, {"Row Style", true}, {"Brush Color", true},
-          {"Brush Style", true}, {"Fill Editor", true}, {"Text Color", true}, {"Font Name"}, {"Text Size"},
-          {"Text Bold", true}, {"Text Italic"}, {"Text Underline"}}},
-        {"Transform", false, dsLeft, 0, 100,
-         {{"Move Selection"}, {"Duplicate Selection"}, {"Duplicate As Bezier"}, {"Rotate Selection"},
-          {"Mirror Selection"}, {"Rectangular Array"}, {"Polar Array"}}},
-        {"Arrange", false, dsTop, 0, 0,
-         {{"Group Selection"}, {"UnGroup Selection"}, {"Convert To Bezier"}, {"Offset Selection..."}, {"InterBreak"},
-          {"Order", true}, {"Invert Arc", true}, {"Arc Style"}, {"Flip Image Horizontal", true},
-          {"Flip Image Vertical"}, {"Image Transparent"}, {"Weld Into Polyline", true},
-          {"Make All Segments Linear"}, {"Make All segments Curve"}, {"Polyline Closed"}}},
+        {"Format",
+         false,
+         dsTop,
+         1,
+         0,
+         {{"Pen Color"},
+          {"Pen Style", true},
+          {"Pen Width", true},
+          {"Row Style", true},
+          {"Brush Color", true},
+          {"Brush Style", true},
+          {"Fill Editor", true},
+          {"Text Color", true},
+          {"Font Name"},
+          {"Text Size"},
+          {"Text Bold", true},
+          {"Text Italic"},
+          {"Text Underline"}}},
+        {"Transform",
+         false,
+         dsLeft,
+         0,
+         100,
+         {{"Move Selection"},
+          {"Duplicate Selection"},
+          {"Duplicate As Bezier"},
+          {"Rotate Selection"},
+          {"Mirror Selection"},
+          {"Rectangular Array"},
+          {"Polar Array"}}},
+        {"Arrange",
+         false,
+         dsTop,
+         0,
+         0,
+         {{"Group Selection"},
+          {"UnGroup Selection"},
+          {"Convert To Bezier"},
+          {"Offset Selection..."},
+          {"InterBreak"},
+          {"Order", true},
+          {"Invert Arc", true},
+          {"Arc Style"},
+          {"Flip Image Horizontal", true},
+          {"Flip Image Vertical"},
+          {"Image Transparent"},
+          {"Weld Into Polyline", true},
+          {"Make All Segments Linear"},
+          {"Make All segments Curve"},
+          {"Polyline Closed"}}},
         {"Command Bar", false, dsBottom, 0, 0, {{"Command Text"}}},
-        {"Status Bar", false, dsBottom, 1, 0,
-         {{"Show Rulers"}, {"Show Grids"}, {"Show Guide Lines"}, {"Snap To Grid"}, {"Snap To Guides"},
-          {"Snap To Near Object"}, {"Cursor Position"}, {"Object Dimensions"}, {"System Messages"}, {"Zoom In"},
-          {"Zoom Out"}, {"Zoom Area"}, {"Actual Size"}, {"Fit To Page"}}},
+        {"Status Bar",
+         false,
+         dsBottom,
+         1,
+         0,
+         {{"Show Rulers"},
+          {"Show Grids"},
+          {"Show Guide Lines"},
+          {"Snap To Grid"},
+          {"Snap To Guides"},
+          {"Snap To Near Object"},
+          {"Cursor Position"},
+          {"Object Dimensions"},
+          {"System Messages"},
+          {"Zoom In"},
+          {"Zoom Out"},
+          {"Zoom Area"},
+          {"Actual Size"},
+          {"Fit To Page"}}},
     };
     for (const TBarSpec& spec : bars) {
         TToolbarDef* definition = NewToolbarDef(spec.Name);

@@ -2,9 +2,7 @@
 
 namespace orvane {
 
-TDlgBase::TDlgBase(QObject* owner) : QObject(owner)
-{
-}
+TDlgBase::TDlgBase(QObject* owner) : QObject(owner) {}
 
 TDlgBase::~TDlgBase()
 {

@@ -166,8 +166,9 @@ TBitmap strips(bool texture)
                     }
                 }
                 t = std::clamp(t, 0, 255);
-                const TColor color = texture ? TColor(((60 + t / 2) << 16) | ((90 + t / 2) << 8) | (120 + t / 2))
-                                             : TColor((t << 16) | ((255 - t) << 8) | 0x40);
+                const TColor color = texture
+                                         ? TColor(((60 + t / 2) << 16) | ((90 + t / 2) << 8) | (120 + t / 2))
+                                         : TColor((t << 16) | ((255 - t) << 8) | 0x40);
                 sheet.SetPixel(x, n * 16 + y, color);
             }
         }

@@ -24,8 +24,8 @@ struct TPlacement {
     int32_t Row, Pos;
 };
 constexpr TPlacement placements[] = {
-    {"Draw", dsLeft, 0, 0},       {"File", dsTop, 0, 0},          {"Edit", dsTop, 0, 100},
-    {"Format", dsTop, 1, 0},      {"Transform", dsLeft, 0, 100},  {"Arrange", dsTop, 0, 200},
+    {"Draw", dsLeft, 0, 0},          {"File", dsTop, 0, 0},          {"Edit", dsTop, 0, 100},
+    {"Format", dsTop, 1, 0},         {"Transform", dsLeft, 0, 100},  {"Arrange", dsTop, 0, 200},
     {"Command Bar", dsBottom, 0, 0}, {"Status Bar", dsBottom, 1, 0},
 };
 
@@ -109,8 +109,8 @@ void TCadInterface::ReadGUI(TStream& stream)
             const std::string className = ReadGuiString(stream);
             std::unique_ptr<TQuarvCommand> command = CreateCommandFromStream(className, stream, *this);
             if (!command)
-                throw EGuiFileError("The file names a command class this program does not know: \"" + className
-                                    + "\"");
+                throw EGuiFileError("The file names a command class this program does not know: \""
+                                    + className + "\"");
             AddLoadedCommand(std::move(command));
         }
 
@@ -147,7 +147,8 @@ void TCadInterface::ReadGUI(TStream& stream)
             const int itemCount = stream.ReadUInt8();
             for (int i = 0; i < itemCount; ++i) {
                 TTempRecord record = ReadInstanceRecord(stream);
-                TCommandInstance* instance = AddInstance(k, FindCommand(record.CommandName), record.BeginGroup);
+                TCommandInstance* instance =
+                    AddInstance(k, FindCommand(record.CommandName), record.BeginGroup);
                 if (!instance)
                     continue;
                 instance->Caption = record.Caption;

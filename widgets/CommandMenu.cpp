@@ -124,9 +124,7 @@ void CloseOpenMenus()
 
 // ---- TOwnerDrawnAction ---------------------------------------------------------
 
-TOwnerDrawnAction::TOwnerDrawnAction(QObject* parent) : QAction(parent)
-{
-}
+TOwnerDrawnAction::TOwnerDrawnAction(QObject* parent) : QAction(parent) {}
 
 void TOwnerDrawnAction::SetOwnerDrawn(bool value)
 {
@@ -310,7 +308,8 @@ void TColorMnItem::DrawCommandItem(TCanvas& canvas, const TRect& r, const TOwner
 
 // ---- TOptionsMenuItem ------------------------------------------------------------
 
-TOptionsChildItem::TOptionsChildItem(TOptionsMenuItem& owner, int index, int32_t value, const std::string& hint)
+TOptionsChildItem::TOptionsChildItem(TOptionsMenuItem& owner, int index, int32_t value,
+                                     const std::string& hint)
     : TOwnerDrawnAction(owner.ExistingSubMenu()), owner_(owner), index_(index), value_(value), hint_(hint)
 {
     setText(QString::number(index));
@@ -345,7 +344,8 @@ void TOptionsChildItem::Draw(TCanvas& canvas, const TRect& r, const TOwnerDrawSt
 
 TOptionsMenuItem::TOptionsMenuItem(QObject* parent, bool showCaptions, std::vector<std::string> options,
                                    std::vector<TBitmap> glyphs)
-    : TCommandMenuItem(parent), showCaptions_(showCaptions), options_(std::move(options)), glyphs_(std::move(glyphs))
+    : TCommandMenuItem(parent), showCaptions_(showCaptions), options_(std::move(options)),
+      glyphs_(std::move(glyphs))
 {
     glyphs_.resize(options_.size());
     if (!glyphs_.empty() && !glyphs_.front().Empty()) {

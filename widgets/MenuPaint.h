@@ -23,9 +23,9 @@ constexpr TColor cl3DLight = TColor(0x80000016);
 constexpr TColor clCheckedItem = 0xE6E6E6;
 
 enum class TEdge {
-    RaisedInner,  // highlight top and left, shadow bottom and right
-    SunkenOuter,  // shadow top and left, highlight bottom and right
-    Sunken,       // sunken outer ring, then 3-D dark shadow / light inside it
+    RaisedInner, // highlight top and left, shadow bottom and right
+    SunkenOuter, // shadow top and left, highlight bottom and right
+    Sunken,      // sunken outer ring, then 3-D dark shadow / light inside it
 };
 
 // Fills L, T, R, B (right and bottom excluded) with Color.

@@ -250,7 +250,8 @@ void TOptionsPopUp::keyPressEvent(QKeyEvent* event)
             int best = -1;
             for (int i = 0; i < count; ++i)
                 if (columnOf_[size_t(i)] == column
-                    && (best < 0 || std::abs(rects_[size_t(i)].Top - y) < std::abs(rects_[size_t(best)].Top - y)))
+                    && (best < 0
+                        || std::abs(rects_[size_t(i)].Top - y) < std::abs(rects_[size_t(best)].Top - y)))
                     best = i;
             if (best >= 0)
                 setHighlighted(best);

@@ -24,11 +24,11 @@ namespace orvane {
 class TCanvas;
 
 struct TOptionsPopUpItem {
-    int Index = 0;         // position in the strip
-    std::string Caption;   // the position in decimal
-    int32_t Tag = 0;       // the option's value: its number, else its position
-    std::string Hint;      // the option's caption (without its marks)
-    bool Break = false;    // starts a new column
+    int Index = 0;       // position in the strip
+    std::string Caption; // the position in decimal
+    int32_t Tag = 0;     // the option's value: its number, else its position
+    std::string Hint;    // the option's caption (without its marks)
+    bool Break = false;  // starts a new column
     bool Checked = false;
 };
 

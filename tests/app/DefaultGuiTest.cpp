@@ -24,8 +24,8 @@ TEST(DefaultGui, HasFourteenCategoriesHundredFiftyOneCommandsAndNineBars)
     EXPECT_EQ(gui.Commands().size(), 151u);
     ASSERT_EQ(gui.Toolbars().size(), 9u);
 
-    const std::pair<const char*, size_t> bars[] = {{"Main Menu", 8}, {"Draw", 18},      {"File", 5},
-                                                   {"Edit", 5},      {"Format", 13},    {"Transform", 7},
+    const std::pair<const char*, size_t> bars[] = {{"Main Menu", 8}, {"Draw", 18},       {"File", 5},
+                                                   {"Edit", 5},      {"Format", 13},     {"Transform", 7},
                                                    {"Arrange", 15},  {"Command Bar", 1}, {"Status Bar", 14}};
     for (size_t i = 0; i < 9; ++i) {
         const TToolbarDef& bar = *gui.Toolbars()[i];
@@ -42,8 +42,8 @@ TEST(DefaultGui, HasFourteenCategoriesHundredFiftyOneCommandsAndNineBars)
 
     // Every list member was found: list sizes as laid down.
     const std::pair<const char*, size_t> lists[] = {
-        {"File", 10}, {"Edit", 10}, {"Arrange", 17}, {"Order", 4},   {"Align", 8},   {"Format", 10},
-        {"Font Style", 4}, {"Insert", 5}, {"View", 7}, {"Zoom", 7}, {"Tools", 5},   {"Options", 21}};
+        {"File", 10},      {"Edit", 10},  {"Arrange", 17}, {"Order", 4}, {"Align", 8}, {"Format", 10},
+        {"Font Style", 4}, {"Insert", 5}, {"View", 7},     {"Zoom", 7},  {"Tools", 5}, {"Options", 21}};
     for (const auto& [name, size] : lists)
         EXPECT_EQ(MemberNames(gui.FindCommand(name)).size(), size) << name;
     EXPECT_EQ(MemberNames(gui.FindCommand("View")).back(), "Zoom");

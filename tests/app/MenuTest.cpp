@@ -10,10 +10,10 @@
 #include "widgets/MenuPaint.h"
 #include "widgets/OptionsPopUp.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,7 +75,8 @@ TEST_F(BuiltMenus, TheMainMenuHasEightEntriesWithTheListsBelowThem)
     QStringList titles;
     for (QAction* action : bar()->actions())
         titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Arrange", "Format", "View", "Insert", "Options", "Tools"}));
+    EXPECT_EQ(titles,
+              (QStringList{"File", "Edit", "Arrange", "Format", "View", "Insert", "Options", "Tools"}));
     EXPECT_EQ(bar()->objectName(), "MainMenu");
 
     QMenu* view = top("View");
@@ -295,9 +296,8 @@ TEST(MenuPixels, PlainEntryDrawsGlyphAndCaptionAtTheirPlaces)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             if (glyph.Pixel(x, y) != clWhite) {
-                EXPECT_NE(pixel(disabled, 3 + x, 4 + y), glyph.Pixel(x, y) == ColorToRGB(clBtnShadow)
-                                                             ? clNone
-                                                             : glyph.Pixel(x, y));
+                EXPECT_NE(pixel(disabled, 3 + x, 4 + y),
+                          glyph.Pixel(x, y) == ColorToRGB(clBtnShadow) ? clNone : glyph.Pixel(x, y));
                 shadow = shadow || pixel(disabled, 3 + x, 4 + y) == ColorToRGB(clBtnShadow);
             }
     EXPECT_TRUE(shadow);

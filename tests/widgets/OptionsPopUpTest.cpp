@@ -1,10 +1,10 @@
 // Option texts, the options pop-up and the options menu entry, with real
 // mouse and key events offscreen.
 
+#include "widgets/OptionsPopUp.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/MenuPaint.h"
 #include "widgets/OptionText.h"
-#include "widgets/OptionsPopUp.h"
 
 #include "platform/QtCanvas.h"
 
@@ -30,14 +30,10 @@ TEST(OptionText, TextsCarryNumberAndColumnMark)
         int value;
         bool brk;
     } cases[] = {
-        {"A|0", 4, 0, "A", 0, false},
-        {"Horizontal Brush|2>", 3, 2, "Horizontal Brush", 2, true},
-        {"Plain", 5, 5, "Plain", 5, false},
-        {"Odd|x", 6, 6, "Odd", 6, false},
-        {"Col>", 1, 1, "Col", 1, true},
-        {"Empty|", 2, 2, "Empty", 2, false},
-        {"Big|300", 0, 300, "Big", 300, false},
-        {"Two|1|2", 7, 7, "Two", 7, false},
+        {"A|0", 4, 0, "A", 0, false},           {"Horizontal Brush|2>", 3, 2, "Horizontal Brush", 2, true},
+        {"Plain", 5, 5, "Plain", 5, false},     {"Odd|x", 6, 6, "Odd", 6, false},
+        {"Col>", 1, 1, "Col", 1, true},         {"Empty|", 2, 2, "Empty", 2, false},
+        {"Big|300", 0, 300, "Big", 300, false}, {"Two|1|2", 7, 7, "Two", 7, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OptionNumber(c.text, c.index), c.number) << c.text;
@@ -69,7 +65,8 @@ QPoint centre(const TRect& r)
 
 TEST(OptionsPopUp, ColumnsStartAtMarkedOptionsAndPicksPassValueAndPosition)
 {
-    TOptionsPopUp popup(nullptr, false, {"Solid|0", "Clear|1", "Fill|8", "Horizontal|2>", "Vertical|3", "Grad|9>"},
+    TOptionsPopUp popup(nullptr, false,
+                        {"Solid|0", "Clear|1", "Fill|8", "Horizontal|2>", "Vertical|3", "Grad|9>"},
                         glyphs(6, 32));
     EXPECT_EQ(popup.CellWidth(), 32);
     EXPECT_EQ(popup.CellHeight(), 16);
