@@ -1,19 +1,33 @@
 #pragma once
 // What the application's commands, menus and dialogs ask of the drawing
 // component, and nothing more. The component implements it; the command
-// model reaches the drawing only through it, so the application layer can be
-// tested against a stand-in with real notifier engines.
+// model (app/) reaches the drawing only through it, so the application layer
+// is tested against a stand-in with real notifier engines.
 //
-// Commands put their argument into one of the argument fields, then run a
-// numbered command (or a custom command by name), or choose a drawing tool.
-// In the other direction they listen to the component's numbered property
-// notifiers: AddPropertyListener subscribes to the first notifier with the
-// number (calling the callback at once with its current values, enabled) and
-// returns the item to remove again; no notifier with that number gives null.
+// Running a command: the command puts its argument into one argument field
+// (CurrentValue for plain commands, CurrentStyle for options, CurrentColor,
+// CurrentFlag, CurrentString, CurrentFileName), then runs ExecuteTBCommand
+// with its number, or ExecuteCustomCommand with its name for number -1. A
+// tool command calls SetTool instead; the component then raises its tool
+// notifier (128), and GetToolIdx / GetToolInfo must already give the new
+// tool while it does.
 //
-// The component is watched through CadObject(): holders keep it in a
-// QPointer and, when it is destroyed, drop their listener items without
-// touching them (the notifiers went with the component).
+// State: commands subscribe to the component's numbered property notifiers
+// (TEventEngine). AddPropertyListener subscribes Target with Callback to the
+// notifier with that number, which calls it at once with its current values
+// (enabled), and returns the item to remove again; a number with no notifier
+// gives null. The target is opaque to the component: it is handed back to
+// the callback as given. Commands may call ExecuteTBCommand and the setters
+// from inside a notification, and may add or remove listeners there.
+// What ExecuteTBCommand throws is shown by the menu entry that ran it.
+//
+// The panel's AddPropertyListener / RemovePropertyListener (QVPanel.h) have
+// these signatures already: the component overrides these two by forwarding.
+//
+// Lifetime: holders watch CadObject() through a QPointer; when the component
+// is destroyed they drop their listener items without touching them (the
+// notifiers go with the component), so the component owes them nothing on
+// destruction.
 
 #include "geometry/EventEngine.h"
 #include "platform/Types.h"
