@@ -29,6 +29,9 @@ constexpr TPlacement placements[] = {
     {"Command Bar", dsBottom, 0, 0}, {"Status Bar", dsBottom, 1, 0},
 };
 
+// The largest GUI file read.
+constexpr int64_t MaxGuiFileBytes = int64_t(256) << 20;
+
 void message(const std::string& text)
 {
     Dialogs().MessageBox(text, "Orvane", MB_OK | MB_ICONWARNING);
@@ -230,9 +233,22 @@ bool LoadGUIFile(TCadInterface& gui, const std::string& fileName, bool readOnly)
     if (!QFileInfo::exists(QString::fromStdString(fileName)))
         return false;
     TCadInterface scratch;
+    TMemoryStream bytes;
+    // Far beyond any interface: a file this large is damaged, not read into memory.
+    const bool tooLarge = QFileInfo(QString::fromStdString(fileName)).size() > MaxGuiFileBytes;
+    if (!tooLarge) {
+        try {
+            bytes.LoadFromFile(fileName);
+        } catch (const std::exception& e) {
+            // Not readable (permissions, a folder): reported, left where it is.
+            message("The interface file \"" + fileName + "\" cannot be read: " + e.what()
+                    + ". The default interface is used.");
+            return false;
+        }
+    }
     try {
-        TMemoryStream bytes;
-        bytes.LoadFromFile(fileName);
+        if (tooLarge)
+            throw EGuiFileError("The file is far larger than an interface can be");
         bytes.SetPosition(0);
         scratch.ReadGUI(bytes);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -334,6 +335,20 @@ TEST(GuiFile, StartUpReadsTheUserFileElseTheInstalledOneElseTheDefault)
         EXPECT_EQ(LoadStartupGUI(gui, places), TGuiSource::Default);
     }
     EXPECT_EQ(readFile(QString::fromStdString(places.Installed)), damaged);
+
+    // A user file that cannot be read at all (here a folder) is reported and left alone.
+    QFile::remove(QString::fromStdString(places.Installed));
+    QFile::remove(QString::fromStdString(places.User));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(places.User)));
+    script->AnswerMessage(IDOK);
+    {
+        TCadInterface gui(&form);
+        EXPECT_EQ(LoadStartupGUI(gui, places), TGuiSource::Default);
+        EXPECT_EQ(gui.Commands().size(), 151u);
+    }
+    EXPECT_NE(script->Calls().back().Text.find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(places.User)).isDir());
+    EXPECT_EQ(QDir(dir.path() + "/user").entryList({"Normal.dat.damaged-*"}).size(), 1);
 }
 
 TEST(GuiFile, ALoadedFileRebindsToTheDrawing)
