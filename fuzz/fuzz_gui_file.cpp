@@ -32,7 +32,23 @@ std::vector<uint8_t> written(const orvane::TCadInterface& gui)
 
 } // namespace
 
+namespace {
+
+int readAndBuild(const uint8_t* data, size_t size);
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const int result = readAndBuild(data, size);
+    // Menu bars and entries go by deleteLater: free them as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+namespace {
+
+int readAndBuild(const uint8_t* data, size_t size)
 {
     using namespace orvane;
     TCadInterface scratch;
@@ -54,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     return 0;
 }
+
+} // namespace
