@@ -369,7 +369,7 @@ TEST_F(BuiltMenus, OwnerDrawnEntriesPaintThroughTheMenu)
     EXPECT_EQ(same, total);
     if (const char* dir = std::getenv("ORVANE_MENU_SHOTS")) {
         shot.save(QString(dir) + "/options.png");
-        for (const char* name : {"File", "Format", "Arrange"}) {
+        for (const char* name : {"File", "Edit", "View", "Format", "Arrange"}) {
             QMenu* menu = top(name);
             menu->popup(QPoint(0, 0));
             QTest::qWaitForWindowExposed(menu);
