@@ -179,6 +179,10 @@ public:
     // file-based commands and builds the user interface.
     void TakeContent(TCadInterface& other);
     void SetFileName(const std::string& name) { fileName_ = name; }
+    // FileName := Name, then LoadGUIFile / SaveGUIFile (GuiFile.h): false
+    // when nothing was read (no such file, or damaged) or nothing written.
+    bool LoadFromFile(const std::string& name);
+    bool SaveToFile(const std::string& name);
 
 private:
     friend class TQuarvCommand;

@@ -195,12 +195,24 @@ void TCadInterface::TakeContent(TCadInterface& other)
     BuildUI();
 }
 
+bool TCadInterface::LoadFromFile(const std::string& name)
+{
+    fileName_ = name;
+    return LoadGUIFile(*this, name);
+}
+
+bool TCadInterface::SaveToFile(const std::string& name)
+{
+    fileName_ = name;
+    return SaveGUIFile(*this, name);
+}
+
 void TCadInterface::Customize()
 {
     if (CustomizeDialog)
         CustomizeDialog(*this);
     if (!fileName_.empty())
-        SaveGUIFile(*this, fileName_);
+        SaveToFile(fileName_);
     BuildUI();
     if (OnCusotmized)
         OnCusotmized(*this);

@@ -363,7 +363,10 @@ TEST(GuiFile, ALoadedFileRebindsToTheDrawing)
     QMainWindow form;
     TCadInterface gui(&form);
     gui.SetCadControl(&cad);
-    ASSERT_TRUE(LoadGUIFile(gui, name));
+    EXPECT_FALSE(gui.LoadFromFile(name + ".none"));
+    EXPECT_EQ(gui.FileName(), name + ".none");
+    ASSERT_TRUE(gui.LoadFromFile(name));
+    EXPECT_EQ(gui.FileName(), name);
     EXPECT_EQ(cad.Engine(128).ListenerCount(), 1u);
     EXPECT_EQ(cad.Engine(179).ListenerCount(), 5u);
     EXPECT_EQ(gui.FindCommand("Save")->CadInterface, &gui);
