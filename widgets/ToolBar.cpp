@@ -210,13 +210,13 @@ void TQVOfficeBar::StretchTaggedControl(int32_t width)
 bool TQVOfficeBar::event(QEvent* e)
 {
     if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
+        // A child being destroyed is no longer a widget by now: compare as objects.
         QObject* child = static_cast<QChildEvent*>(e)->child();
-        if (child->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(child);
-            orderList_.erase(std::remove(orderList_.begin(), orderList_.end(), w), orderList_.end());
-            if (e->type() == QEvent::ChildAdded)
-                orderList_.push_back(w);
-        }
+        orderList_.erase(std::remove_if(orderList_.begin(), orderList_.end(),
+                                        [child](QWidget* w) { return static_cast<QObject*>(w) == child; }),
+                         orderList_.end());
+        if (e->type() == QEvent::ChildAdded && child->isWidgetType())
+            orderList_.push_back(static_cast<QWidget*>(child));
     }
     return QWidget::event(e);
 }

@@ -101,6 +101,13 @@ TEST_F(Frame, StatusBarRefusesSideDocksAndOrderIndexMoves)
     EXPECT_EQ(second->x(), 11);
     QWidget stranger;
     EXPECT_FALSE(bar->SetOrderIndex(&stranger, 0));
+
+    // A control deleted outright leaves the order and the layout.
+    const int width = bar->width();
+    delete second;
+    EXPECT_EQ(bar->OrderList().size(), 1u);
+    bar->Relayout();
+    EXPECT_EQ(bar->width(), width - 40);
 }
 
 TEST_F(Frame, TaggedControlTakesWhatIsLeft)
