@@ -1,3 +1,4 @@
+#include "app/BarPositions.h"
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
 #include "drawing/QVDrawing.h"
@@ -20,11 +21,16 @@ int main(int argc, char** argv)
     orvane::TCadInterface gui(&window);
     const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
     orvane::LoadStartupGUI(gui, places);
+    const std::string positions = orvane::ToolbarPositionsKey();
+    orvane::LoadToolbarPositions(gui, positions);
 
     window.resize(1024, 768);
     window.show();
     const int result = app.exec();
     if (!places.User.empty())
         orvane::SaveGUIFile(gui, places.User);
+    // A failed save is not worth stopping the exit for: the bars come back
+    // where the GUI file puts them.
+    orvane::SaveToolbarPositions(gui, positions);
     return result;
 }

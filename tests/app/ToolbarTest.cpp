@@ -4,7 +4,9 @@
 
 #include "AppFakes.h"
 
+#include "app/BarPositions.h"
 #include "app/CadInterface.h"
+#include "platform/Settings.h"
 #include "widgets/ColorPopup.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/OptionsPopUp.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -267,6 +270,108 @@ TEST(ListButtons, MenuBarLookOnTheFirstBarAndFreshMembersOnOpen)
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->Checked());
     CloseOpenMenus();
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// The positions kept in a settings file of the test's own.
+struct SavedPositions : ::testing::Test {
+    QTemporaryDir dir;
+    FakeCad cad;
+    std::unique_ptr<QMainWindow> form;
+    std::unique_ptr<TCadInterface> gui;
+    const std::string key = "orvane-test/GUI";
+
+    SavedPositions()
+    {
+        TSettings::SetSettingsFile(dir.filePath("settings.ini").toStdString());
+        start();
+    }
+    ~SavedPositions() override
+    {
+        gui.reset();
+        form.reset();
+        TSettings::SetSettingsFile({});
+    }
+    // A fresh window with the default bars, as at program start.
+    void start()
+    {
+        gui.reset();
+        form = std::make_unique<QMainWindow>();
+        form->setCentralWidget(new QWidget);
+        gui = std::make_unique<TCadInterface>(form.get());
+        gui->CreateDefaultGUI();
+        gui->BuildUI();
+        form->resize(900, 600);
+        form->show();
+    }
+    TQVOfficeBar* bar(const std::string& name)
+    {
+        for (const auto& d : gui->Toolbars())
+            if (d->Name == name)
+                return d->ToolBar.data();
+        return nullptr;
+    }
+    static std::string value(const std::string& group, const char* name)
+    {
+        return TSettings::ReadString(group, name).value_or("(none)");
+    }
+};
+
+TEST_F(SavedPositions, WrittenAsDecimalTextAndReadBack)
+{
+    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+    EXPECT_EQ(value(key + "/StatusBar", "DockedTo"), "qvDockBottom");
+    EXPECT_EQ(value(key + "/StatusBar", "DockRow"), "1");
+    EXPECT_EQ(value(key + "/StatusBar", "DockPos"), "0");
+    EXPECT_EQ(value(key + "/StatusBar", "Visible"), "1");
+
+    // Moved and hidden, saved, and a new start puts them back.
+    bar("Edit")->SetDockedTo(gui->DockRight());
+    bar("Transform")->SetBarVisible(false);
+    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+    start();
+    LoadToolbarPositions(*gui, key);
+    EXPECT_EQ(bar("Edit")->DockedTo(), gui->DockRight());
+    EXPECT_TRUE(bar("Transform")->isHidden());
+    EXPECT_EQ(gui->DockLeft()->DockList().size(), 1u);
+}
+
+TEST_F(SavedPositions, HostileValuesReadAsDefaultsOrStayInRange)
+{
+    const std::string edit = key + "/Edit", draw = key + "/Draw", status = key + "/StatusBar",
+                      format = key + "/Format";
+    TSettings::WriteString(edit, "DockedTo", "qvDockTop");
+    TSettings::WriteString(edit, "DockRow", "x");
+    TSettings::WriteString(edit, "DockPos", "99999999999999999999");
+    TSettings::WriteString(draw, "DockedTo", "qvNowhere");
+    TSettings::WriteString(draw, "Visible", "1e3");
+    TSettings::WriteString(status, "DockedTo", "qvDockLeft");
+    TSettings::WriteString(format, "DockedTo", "qvDockBottom");
+    TSettings::WriteString(format, "DockRow", "2147483647");
+    TSettings::WriteString(format, "DockPos", "-2147483648");
+    TSettings::WriteString(key + "/File", "DockedTo", "qvDockTop");
+    TSettings::WriteString(key + "/File", "DockRow", "-7");
+    LoadToolbarPositions(*gui, key);
+
+    EXPECT_EQ(bar("Edit")->DockedTo(), gui->DockTop());
+    EXPECT_EQ(bar("Edit")->DockRow, 0);                     // "x": kept
+    EXPECT_GE(bar("Edit")->DockPos, 0);
+    EXPECT_EQ(bar("Draw")->DockedTo(), gui->DockLeft());    // unknown dock: stays
+    EXPECT_FALSE(bar("Draw")->isHidden());                  // "1e3": default
+    EXPECT_EQ(bar("Status Bar")->DockedTo(), gui->DockBottom());
+    EXPECT_EQ(bar("Format")->DockedTo(), gui->DockBottom()); // the row past the others, small
+    EXPECT_EQ(bar("Format")->DockRow, 2);
+    EXPECT_EQ(bar("Format")->x(), 0);
+    EXPECT_EQ(bar("File")->DockRow, 0);
+    EXPECT_EQ(gui->DockBottom()->RowThickness().size(), 3u);
+    EXPECT_EQ(ReadDecimal("+12", 5), 12);
+    EXPECT_EQ(ReadDecimal(" 12", 5), 5);
+    EXPECT_EQ(ReadDecimal("", 5), 5);
 }
 
 } // namespace
