@@ -347,21 +347,4 @@ void TArcDimLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     }
 }
 
-// ---- end points -----------------------------------------------------------------------------------
-
-int EndPointContact(const TFigure& a, const TFigure& b)
-{
-    TDoublePoint aStart, aEnd, bStart, bEnd;
-    a.GetStartPoint(aStart);
-    a.GetEndPoint(aEnd);
-    b.GetStartPoint(bStart);
-    b.GetEndPoint(bEnd);
-    int contact = 0;
-    if (SamePoint(aStart, bStart) || SamePoint(aStart, bEnd))
-        contact |= 1;
-    if (SamePoint(aEnd, bStart) || SamePoint(aEnd, bEnd))
-        contact |= 2;
-    return contact;
-}
-
 } // namespace orvane

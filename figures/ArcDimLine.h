@@ -68,8 +68,4 @@ public:
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
 };
 
-// Which ends of A meet an end of B (SamePoint): bit 0 A's start point, bit 1
-// A's end point; 0 to 3.
-int EndPointContact(const TFigure& a, const TFigure& b);
-
 } // namespace orvane

@@ -52,28 +52,10 @@ bool layerGrayed(const TFigure& figure)
     return figure.Layer && figure.Layer->Mode == lmGrayed;
 }
 
-// The link of a figure to the outermost group holding it.
-void setTopLevel(TFigure& figure, TFigure* top)
-{
-    (void)figure;
-    (void)top; // TOPLEVEL
-}
-
-TFigure* topLevelOf(TFigure& figure)
-{
-    return &figure; // TOPLEVEL
-}
-
-TFigure* topLevelLinkOf(TFigure& figure)
-{
-    (void)figure;
-    return nullptr; // TOPLEVEL
-}
-
 void linkMembers(TFigureGrp& group, TFigure* top)
 {
     for (auto& member : group.Members) {
-        setTopLevel(*member, top);
+        member->TopLevelLink = top;
         if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
             linkMembers(*nested, top);
     }
@@ -122,8 +104,8 @@ void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure)
 {
     if (!figure)
         return;
-    TFigure* top = topLevelOf(*this);
-    setTopLevel(*figure, top);
+    TFigure* top = TopLevel();
+    figure->TopLevelLink = top;
     if (auto* nested = dynamic_cast<TFigureGrp*>(figure.get()))
         linkMembers(*nested, top);
     Members.push_back(std::move(figure));
@@ -134,8 +116,12 @@ void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure)
 void TFigureGrp::ClearMembers()
 {
     // The figures live on elsewhere: the group lets go of them unfreed.
-    for (auto& member : Members)
+    for (auto& member : Members) {
+        member->TopLevelLink = nullptr;
+        if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
+            nested->UpdateTopLevelLinks();
         (void)member.release();
+    }
     Members.clear();
     HandedOver.clear();
     InvalidateRegion();
@@ -152,7 +138,7 @@ void TFigureGrp::FreeMembers()
 
 void TFigureGrp::UpdateTopLevelLinks()
 {
-    linkMembers(*this, topLevelOf(*this));
+    linkMembers(*this, TopLevel());
 }
 
 void TFigureGrp::Ungroup()
@@ -166,7 +152,7 @@ void TFigureGrp::Ungroup()
     HandedOver.clear();
     for (auto& member : members) {
         TFigure* figure = member.get();
-        setTopLevel(*figure, nullptr);
+        figure->TopLevelLink = nullptr;
         if (auto* nested = dynamic_cast<TFigureGrp*>(figure))
             nested->UpdateTopLevelLinks();
         figure->Select();
@@ -501,12 +487,12 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
                                         circle->PenStyle, circle->PenColor, circle->BrushStyle,
                                         circle->BrushColor, circle->Layer, true, circle->Drawing);
         ellipse->Scale(centre, sx, sy);
-        setTopLevel(*ellipse, topLevelLinkOf(*circle));
+        ellipse->TopLevelLink = circle->TopLevelLink;
         ellipse->SetCombined(circle->Combined);
         circle->Deselect();
         std::unique_ptr<TFigure> old = std::move(owned);
         owned = std::move(ellipse);
-        setTopLevel(*old, nullptr);
+        old->TopLevelLink = nullptr;
         Drawing->DiscardFigure(std::move(old));
     }
     RecalcFrame();
