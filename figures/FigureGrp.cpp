@@ -110,7 +110,10 @@ void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure)
         linkMembers(*nested, top);
     Members.push_back(std::move(figure));
     FrameValid = false;
-    InvalidateRegion();
+    // The group's own outline changes; the members' regions stay good (and
+    // dropping them all on every addition would make filling a group
+    // quadratic in its size).
+    TFigure::InvalidateRegion();
 }
 
 void TFigureGrp::ClearMembers()
