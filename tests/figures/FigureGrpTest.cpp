@@ -313,6 +313,30 @@ TEST_F(Groups, OnlyTheOutermostCombinedGroupStaysCombined)
     EXPECT_FALSE(innerRaw->Members[0]->Combined);
 }
 
+TEST_F(Groups, MembersLinkToTheOutermostGroup)
+{
+    auto inner = Group();
+    inner->AddFigure(Rect(0, 0, 1, 1));
+    TFigure* leaf = inner->Members[0].get();
+    TFigureGrp* innerRaw = inner.get();
+    EXPECT_EQ(leaf->TopLevel(), innerRaw);
+    auto* outer = d.Add(Group());
+    outer->AddFigure(std::move(inner));
+    EXPECT_EQ(leaf->TopLevel(), outer);
+    EXPECT_EQ(innerRaw->TopLevel(), outer);
+    // Read back and cloned groups link their members too.
+    auto copy = outer->Clone();
+    auto* c = static_cast<TFigureGrp*>(copy.get());
+    EXPECT_EQ(static_cast<TFigureGrp*>(c->Members[0].get())->Members[0]->TopLevel(), c);
+    auto back = ReadBack(FigureRecordBytes(*outer));
+    auto* r = static_cast<TFigureGrp*>(back.get());
+    EXPECT_EQ(static_cast<TFigureGrp*>(r->Members[0].get())->Members[0]->TopLevel(), r);
+    // Ungrouped, the inner group stands for its own members again.
+    outer->Ungroup();
+    EXPECT_EQ(innerRaw->TopLevel(), innerRaw);
+    EXPECT_EQ(leaf->TopLevel(), innerRaw);
+}
+
 // ---- popup, ungroup --------------------------------------------------------------------------------
 
 TEST_F(Groups, PopupItemsAndTheirClicks)
