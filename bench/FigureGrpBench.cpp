@@ -1,7 +1,9 @@
 // Groups of many figures: moving, measuring and cloning a group of 1,000,
 // 10,000 and 100,000 rectangles. Each should take time in proportion to the
-// member count (compare the per-member rates of the three sizes). Medians of
-// ten repetitions with their minimum and maximum.
+// member count (compare the per-member rates of the three sizes). The
+// baseline does the same to the same rectangles held loose in a list, as the
+// drawing holds figures. Medians of ten repetitions with their minimum and
+// maximum.
 
 #include "BenchSupport.h"
 #include "figures/FigureGrp.h"
@@ -84,5 +86,56 @@ void BM_GroupClone(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_GroupClone)->Apply(sizes);
+
+// ---- the baseline: the same rectangles, loose ----------------------------------------------
+
+TOwnedFigureList makeLoose(int count)
+{
+    auto group = makeGroup(count);
+    TOwnedFigureList loose;
+    loose.swap(group->Members);
+    return loose;
+}
+
+void BM_LooseMove(benchmark::State& state)
+{
+    auto loose = makeLoose(int(state.range(0)));
+    double step = 1;
+    for (auto _ : state) {
+        for (auto& figure : loose)
+            figure->Move(step, -step);
+        step = -step;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LooseMove)->Apply(sizes);
+
+void BM_LooseExtent(benchmark::State& state)
+{
+    auto loose = makeLoose(int(state.range(0)));
+    for (auto _ : state) {
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        loose.front()->GetExtent(maxX, maxY, minX, minY);
+        for (auto& figure : loose)
+            figure->UnionExtent(maxX, maxY, minX, minY);
+        benchmark::DoNotOptimize(maxX);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LooseExtent)->Apply(sizes);
+
+void BM_LooseClone(benchmark::State& state)
+{
+    auto loose = makeLoose(int(state.range(0)));
+    for (auto _ : state) {
+        TOwnedFigureList copies;
+        copies.reserve(loose.size());
+        for (auto& figure : loose)
+            copies.push_back(figure->Clone());
+        benchmark::DoNotOptimize(copies.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LooseClone)->Apply(sizes);
 
 } // namespace
