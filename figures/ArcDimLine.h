@@ -1,9 +1,7 @@
 #pragma once
 // TArcDimLine marks an angle: an arc about the angle's vertex from one arm
 // to the other, labelled with the swept angle in whole degrees, with guide
-// lines from the dimension arc towards the vertex. Also here: the test of
-// how two figures' ends meet, which the welding of lines into one polyline
-// orders its pieces by.
+// lines from the dimension arc towards the vertex.
 
 #include "figures/Ellipse.h"
 
