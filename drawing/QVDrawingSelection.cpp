@@ -7,6 +7,7 @@
 #include "figures/BMPObject.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
@@ -485,9 +486,8 @@ void TQVDrawing::RefreshSelection()
 
 bool TQVDrawing::IsGroupFigure(const TFigure* figure)
 {
-    // By class name until the figure library has groups (a block is a group).
-    const std::string_view name = figure->ClassName();
-    return name == "TFigureGrp" || name == "TBlock";
+    // A block is a group too.
+    return dynamic_cast<const TFigureGrp*>(figure) != nullptr;
 }
 
 void TQVDrawing::SelectionChanged()

@@ -65,6 +65,11 @@ bool FigureInRect(const TFigure& figure, const TDoubleRect& r)
 
 int ArcEndsTouch(const TFigure& a, const TFigure& b)
 {
+    return EndPointContact(a, b);
+}
+
+int EndPointContact(const TFigure& a, const TFigure& b)
+{
     TDoublePoint aStart, aEnd, bStart, bEnd;
     a.GetStartPoint(aStart);
     a.GetEndPoint(aEnd);
