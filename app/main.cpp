@@ -1,4 +1,5 @@
-#include "drawing/QVDrawing.h"
+#include "app/ToolPicker.h"
+#include "drawing/Quarvel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -11,9 +12,10 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* drawing = new orvane::TQVDrawing(&window);
+    auto* drawing = new orvane::TQuarvel(&window);
     drawing->SetPageLayout(orvane::plA4);
     window.setCentralWidget(drawing);
+    orvane::AddToolPicker(window, *drawing);
     window.resize(1024, 768);
     window.show();
     return app.exec();
