@@ -27,14 +27,21 @@ int nextDrawingNumber()
 
 // A number in the user's notation with 2 decimals (the default locale is
 // the system's unless the program sets another).
+QLocale statusLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 std::string number(double value)
 {
-    return QLocale().toString(value, 'f', 2).toStdString();
+    return statusLocale().toString(value, 'f', 2).toStdString();
 }
 
 std::string degrees(double radians)
 {
-    return QLocale().toString(Round(radians * 180.0 / std::numbers::pi)).toStdString() + "\u00B0";
+    return statusLocale().toString(Round(radians * 180.0 / std::numbers::pi)).toStdString() + "\u00B0";
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     // Makes the figure a block insert gives (none when unset).
     std::function<TFigure*(double x, double y)> MakeBlock;
     std::string ChosenBlock;
+    using TQuarvel::RemoveSelectedFigures;
 
     void OrderSelectedFigures(int how) override { Orders.push_back(how); }
     void GroupSelectedFigures() override { ++Groups; }
