@@ -244,3 +244,39 @@ TEST_F(QuarvelDrag, SelectByFigureToggles)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(QuarvelDrag, IsometricPressPicksByDevicePosition)
+{
+    Make();
+    TLine* line = AddLine(20, 30, 60, 30);
+    auto* box = TRectangle::Create(1, 20, 50, 40, 70, 0, clBlack, bsClear, clWhite, doc->LayerAt(0), true, doc.get())
+                    .release();
+    doc->AppendFigure(std::unique_ptr<TFigure>(box));
+    doc->SetIsometric(true);
+    doc->Refresh();
+    // Where the isometric view draws the middle of the line.
+    double x = 40, y = 30, z = 0;
+    doc->IsoConvertXY(x, y, z);
+    EXPECT_EQ(doc->FigureAtDevicePoint(0, Round(x), Round(y) + 2), line);
+    doc->RouteMouseDown(surface(), mbLeft, 0, Round(x), Round(y));
+    doc->RouteMouseUp(surface(), mbLeft, 0, Round(x), Round(y));
+    EXPECT_TRUE(line->Selected);
+    // A box is hit on its edge, not far off.
+    double bx = 20, by = 60, bz = 0;
+    doc->IsoConvertXY(bx, by, bz);
+    EXPECT_EQ(doc->FigureAtDevicePoint(0, Round(bx) - 1, Round(by)), box);
+    EXPECT_EQ(doc->FigureAtDevicePoint(0, Round(bx) - 40, Round(by)), nullptr);
+
+    double maxX = -1, maxY = -1, minX = -1, minY = -1;
+    doc->GetFiguresExtent(minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, 20);
+    EXPECT_DOUBLE_EQ(minY, 30);
+    EXPECT_DOUBLE_EQ(maxX, 60);
+    EXPECT_DOUBLE_EQ(maxY, 70);
+}
+
+} // namespace
+} // namespace orvane::test
