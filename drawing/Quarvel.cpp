@@ -184,6 +184,12 @@ void TQuarvel::SurfacePainted()
     TQVDrawing::SurfacePainted();
 }
 
+void TQuarvel::ReDrawSelection()
+{
+    TQVDrawing::ReDrawSelection();
+    traceShown_ = false;
+}
+
 void TQuarvel::DrawTrace()
 {
     const int32_t state = ViewDrag().DragState;

@@ -176,6 +176,9 @@ public:
     // Esc cancels what the mouse is doing; Delete removes the selection.
     bool KeyCommand(uint16_t key, int32_t shift) override;
 
+    // Repainting the selection paints over the trace as well.
+    void ReDrawSelection() override;
+
 protected:
     void SurfacePainted() override;
 

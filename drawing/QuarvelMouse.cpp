@@ -455,6 +455,13 @@ void TQuarvel::SurfaceDblClick(QObject*)
     TFigure* figure = nullptr;
     TDoublePoint at;
     const T2DPoint press = PressPoint();
+    // In the detail window the figures answer by where its mapping drew them.
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    const bool isometric = engine.Isometric;
+    if (DetailActive) {
+        UseDetailBitmapMapping();
+        engine.Isometric = DetailStyle() == dsIsometry;
+    }
     for (TFigure* selected : TFigureList(Selection())) {
         if (DetailActive ? selected->HitTestDevice(DetailPressPoint.X, DetailPressPoint.Y)
                          : selected->HitTest(press.X, press.Y)) {
@@ -463,6 +470,7 @@ void TQuarvel::SurfaceDblClick(QObject*)
             break;
         }
     }
+    engine.Isometric = isometric;
     if (!figure)
         return;
     const THandle id = figure->UserHandle();

@@ -436,3 +436,36 @@ TEST_F(QuarvelCreate, LocksAndTheMouseSwitch)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(QuarvelCreate, DoubleClickInTheDetailWindowEdits)
+{
+    Make();
+    TLine* line = AddLine(20, 30, 60, 30);
+    doc->SelectFigure(line);
+    doc->SetDetailWidth(200);
+    doc->SetDetailHeight(150);
+    doc->SetDetailWindow(true);
+    doc->ZoomDetailPoint(DoublePoint(40, 30));
+    doc->Refresh();
+    // Where the detail window shows the middle of the line.
+    double x = 40, y = 30, z = 0;
+    doc->DetailConvertXY(x, y, z);
+    const int px = Round(x), py = Round(y) + 1;
+    ASSERT_TRUE(doc->PointInDetailWindow(px, py));
+    int edits = 0;
+    doc->OnFigureEdit = [&](QObject*, TFigure* figure) {
+        EXPECT_EQ(figure, line);
+        ++edits;
+    };
+    doc->RouteMouseDown(surface(), mbLeft, 0, px, py);
+    doc->RouteMouseUp(surface(), mbLeft, 0, px, py);
+    doc->RouteDblClick(surface());
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(line->EditPoint.X, px);
+}
+
+} // namespace
+} // namespace orvane::test
