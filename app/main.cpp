@@ -1,3 +1,5 @@
+#include "app/CadInterface.h"
+#include "app/GuiFile.h"
 #include "app/ToolPicker.h"
 #include "drawing/Quarvel.h"
 
@@ -16,7 +18,16 @@ int main(int argc, char** argv)
     drawing->SetPageLayout(orvane::plA4);
     window.setCentralWidget(drawing);
     orvane::AddToolPicker(window, *drawing);
+
+    orvane::TCadInterface gui(&window);
+    const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
+    orvane::LoadStartupGUI(gui, places);
+    gui.SetCadControl(drawing);
+
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    if (!places.User.empty())
+        orvane::SaveGUIFile(gui, places.User);
+    return result;
 }

@@ -21,6 +21,7 @@
 // Nothing is kept by address across events: the pressed handle is found
 // again through its figure's registry id after every rebuild of the handles.
 
+#include "drawing/CadControl.h"
 #include "drawing/QVDrawing.h"
 
 #include <QPoint>
@@ -39,7 +40,8 @@ class TBitmap;
 enum TFileDropStyle : uint8_t { dfsNone, dfsManual, dfsAutomatic };
 enum TPopStyle : uint8_t { psStandart, psNone, psCancel };
 
-class TQuarvel : public TQVDrawing {
+// The component is what the application's commands drive (TCadControl).
+class TQuarvel : public TQVDrawing, public TCadControl {
     Q_OBJECT
 public:
     using TCustomCommandEvent = std::function<void(QObject* sender, const std::string& comName)>;
@@ -170,8 +172,28 @@ public:
     void PopupItemClick(int id);
     QMenu* PopupMenu() const { return popMenu_.get(); }
 
+    // ---- what the commands drive -------------------------------------------------------------
+    QObject* CadObject() override { return this; }
+    void SetCurrentColor(TColor value) override { CurrentColor = value; }
+    void SetCurrentStyle(uint8_t value) override { CurrentStyle = value; }
+    void SetCurrentString(const std::string& value) override { CurrentString = value; }
+    void SetCurrentFlag(bool value) override { CurrentFlag = value; }
+    void SetCurrentValue(double value) override { CurrentValue = value; }
+    void SetCurrentFileName(const std::string& value) override { CurrentFileName = value; }
+    uint8_t GetToolIdx() const override { return ToolIdx; }
+    std::string GetToolInfo() const override { return ToolInfo; }
+    TEventItem* AddPropertyListener(int32_t id, void* target, TPropertyCallback callback) override
+    {
+        return TQVPanel::AddPropertyListener(id, target, std::move(callback));
+    }
+    void RemovePropertyListener(int32_t id, TEventItem* item) override
+    {
+        TQVPanel::RemovePropertyListener(id, item);
+    }
+    void ExecuteTBCommand(int32_t command) override { TQVDrawing::ExecuteTBCommand(command); }
+
     // ---- commands (other parts of the program fill these in) ---------------------------------
-    virtual void ExecuteCustomCommand(const std::string& name);
+    void ExecuteCustomCommand(const std::string& name) override;
     virtual void ExecuteVerbalCommand(const std::string& command);
     // Esc cancels what the mouse is doing; Delete removes the selection.
     bool KeyCommand(uint16_t key, int32_t shift) override;
