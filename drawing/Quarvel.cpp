@@ -139,6 +139,13 @@ TModPoint* TQuarvel::ActiveHandle()
     return nullptr;
 }
 
+void TQuarvel::FigureLeaving(TFigure* figure)
+{
+    if (figure && activeHandle_.Figure == figure->UserHandle())
+        activeHandle_ = {};
+    TQVDrawing::FigureLeaving(figure);
+}
+
 // ---- tools -------------------------------------------------------------------------------------
 
 void TQuarvel::SetTool(uint8_t kind, const std::string& name, void* data)

@@ -203,6 +203,8 @@ public:
 
 protected:
     void SurfacePainted() override;
+    // The pressed handle of a figure that leaves is forgotten.
+    void FigureLeaving(TFigure* figure) override;
 
     // Operations the tools and the menu run that belong to the document's
     // operations on the selection, the block files and the document

@@ -176,6 +176,18 @@ TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
     doc->DeselectAll(0);
     Release(70, 70);
     EXPECT_EQ(other->GetPointAt(2).X, 60);
+
+    // Freed for good mid-drag: forgotten at once.
+    doc->SelectFigure(other);
+    Press(60, 60);
+    Move(65, 65);
+    Move(70, 70);
+    ASSERT_NE(doc->ActiveHandle(), nullptr);
+    doc->FreeFigure(other);
+    EXPECT_EQ(doc->ActiveHandle(), nullptr);
+    Move(72, 72);
+    Release(72, 72);
+    EXPECT_EQ(doc->FigureCount(), 0);
 }
 
 TEST_F(QuarvelDrag, MoveAllAndEscape)
