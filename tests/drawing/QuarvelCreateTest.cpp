@@ -216,6 +216,20 @@ TEST_F(QuarvelCreate, RubberBandSelectsZoomsOrDoesNothing)
     Drag(5, 5, 30, 30);
     EXPECT_GT(doc->ZoomScale(), zoom);
     EXPECT_EQ(doc->Tracer(), nullptr);
+    doc->ZoomRect = false;
+
+    // The zoom tool's band, any button; the detail tool's band opens the window on it.
+    doc->ActualSize();
+    doc->SelectTool(1, "");
+    Drag(10, 10, 40, 40);
+    EXPECT_GT(doc->ZoomScale(), 100);
+    EXPECT_EQ(doc->ClickCount(), 0);
+    doc->ActualSize();
+    doc->SelectTool(7, "");
+    ASSERT_FALSE(doc->DetailWindow());
+    Drag(10, 10, 20, 20);
+    EXPECT_TRUE(doc->DetailWindow());
+    EXPECT_EQ(doc->Tracer(), nullptr);
 }
 
 TEST_F(QuarvelCreate, RightButtonOpensTheMenuOrFinishes)
