@@ -202,9 +202,10 @@ void TQuarvel::DrawTrace()
     const int32_t state = ViewDrag().DragState;
     if (state != 0 && state != 1 && state != 2 && state != 5 && state != 6 && state != 8)
         return;
-    traceShown_ = !traceShown_;
+    // No tracer, nothing on the screen to show or take away.
     if (!tracer_)
         return;
+    traceShown_ = !traceShown_;
     TCanvas& canvas = GetSurfaceCanvas();
     const TPen pen = canvas.Pen();
     const TBrush brush = canvas.Brush();

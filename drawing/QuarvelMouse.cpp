@@ -225,7 +225,6 @@ void TQuarvel::SurfaceMouseMove(QObject*, TShiftState shift, double x, double y)
                 turn -= 2 * std::numbers::pi;
             else if (turn <= -std::numbers::pi)
                 turn += 2 * std::numbers::pi;
-            statusMessageText_.clear();
             setStatus(StatusMessageNotifier, statusMessageText_,
                       " <: " + QString::number(Round(turn * 180 / std::numbers::pi)).toStdString() + "\u00B0");
         } else if (dynamic_cast<TPolyline*>(tracer_.get()) && clickCount_ > 1) {

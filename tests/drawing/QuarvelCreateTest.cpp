@@ -483,3 +483,42 @@ TEST_F(QuarvelCreate, DoubleClickInTheDetailWindowEdits)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Pixels of the screen picture along a row of world points that are not the page's white.
+int inkOnRow(QuarvelTest& t, double x1, double x2, double y)
+{
+    int ink = 0;
+    const QPoint a = t.Px(x1, y), b = t.Px(x2, y);
+    for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+        if (t.doc->Screen()->Pixel(x, a.y()) != clWhite)
+            ++ink;
+    return ink;
+}
+
+TEST_F(QuarvelCreate, TraceFollowsThePointerAndLeavesNoGhost)
+{
+    Make();
+    doc->SelectTool(4, "TLine");
+    Click(10, 50);
+    Move(60, 50);
+    EXPECT_GT(inkOnRow(*this, 30, 55, 50), 10) << "the rubber line is drawn";
+    Move(60, 80);
+    EXPECT_EQ(inkOnRow(*this, 30, 55, 50), 0) << "the old one is erased";
+    EXPECT_GT(inkOnRow(*this, 40, 44, 68), 0);
+    // A repaint in the middle takes the trace away; the next move brings it back once.
+    doc->Refresh();
+    Move(60, 50);
+    EXPECT_GT(inkOnRow(*this, 30, 55, 50), 10);
+    Move(60, 80);
+    EXPECT_EQ(inkOnRow(*this, 30, 55, 50), 0);
+    QTest::keyClick(doc.get(), Qt::Key_Escape);
+    EXPECT_EQ(doc->Tracer(), nullptr);
+    EXPECT_EQ(inkOnRow(*this, 40, 44, 68), 0) << "cancelled: nothing left";
+    EXPECT_EQ(doc->FigureCount(), 0);
+}
+
+} // namespace
+} // namespace orvane::test
