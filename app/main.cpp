@@ -1,7 +1,8 @@
 #include "app/BarPositions.h"
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
-#include "drawing/QVDrawing.h"
+#include "app/ToolPicker.h"
+#include "drawing/Quarvel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,13 +15,15 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* drawing = new orvane::TQVDrawing(&window);
+    auto* drawing = new orvane::TQuarvel(&window);
     drawing->SetPageLayout(orvane::plA4);
     window.setCentralWidget(drawing);
+    orvane::AddToolPicker(window, *drawing);
 
     orvane::TCadInterface gui(&window);
     const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
     orvane::LoadStartupGUI(gui, places);
+    gui.SetCadControl(drawing);
     const std::string positions = orvane::ToolbarPositionsKey();
     orvane::LoadToolbarPositions(gui, positions);
 
