@@ -324,16 +324,15 @@ struct SavedPositions : ::testing::Test {
 
 TEST_F(SavedPositions, WrittenAsDecimalTextAndReadBack)
 {
+    // Moved and hidden, saved, and a new start puts them back.
+    bar("Edit")->SetDockedTo(gui->DockRight());
+    bar("Transform")->SetBarVisible(false);
     ASSERT_TRUE(SaveToolbarPositions(*gui, key));
     EXPECT_EQ(value(key + "/StatusBar", "DockedTo"), "qvDockBottom");
     EXPECT_EQ(value(key + "/StatusBar", "DockRow"), "1");
     EXPECT_EQ(value(key + "/StatusBar", "DockPos"), "0");
     EXPECT_EQ(value(key + "/StatusBar", "Visible"), "1");
-
-    // Moved and hidden, saved, and a new start puts them back.
-    bar("Edit")->SetDockedTo(gui->DockRight());
-    bar("Transform")->SetBarVisible(false);
-    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+    EXPECT_EQ(value(key + "/Transform", "Visible"), "0");
     start();
     LoadToolbarPositions(*gui, key);
     EXPECT_EQ(bar("Edit")->DockedTo(), gui->DockRight());
