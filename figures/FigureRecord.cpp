@@ -3,6 +3,7 @@
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
+#include "platform/Endian.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -33,26 +34,12 @@ private:
 
 int32_t readInt32(const uint8_t* p)
 {
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return static_cast<int32_t>(v);
+    return LoadLE<int32_t>(p);
 }
 
 double readDouble(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
-
-void putDouble(std::vector<uint8_t>& out, double value)
-{
-    uint64_t v;
-    std::memcpy(&v, &value, 8);
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return LoadLE<double>(p);
 }
 
 double tenthsOfDegree(int32_t value)
@@ -100,8 +87,8 @@ void TFigure::SaveToStream(TStream& stream)
     points.reserve(size_t(count) * 16);
     for (int i = 1; i <= count; ++i) {
         TDoublePoint p = GetPointAt(i);
-        putDouble(points, p.X);
-        putDouble(points, p.Y);
+        AppendLE(points, p.X);
+        AppendLE(points, p.Y);
     }
     WriteTaggedBlock(152, stream, points.data(), static_cast<int64_t>(points.size()));
 

@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
+#include "platform/Endian.h"
 #include "platform/QtRegion.h"
 #include "platform/Round.h"
 
@@ -57,10 +58,7 @@ TFont comparableFont(TFont f)
 std::vector<uint8_t> regionData(const QRegion& region)
 {
     std::vector<uint8_t> d;
-    auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            d.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
+    auto put = [&](uint32_t v) { AppendLE(d, v); };
     const QRect b = region.boundingRect();
     const uint32_t count = static_cast<uint32_t>(region.rectCount());
     put(32);
