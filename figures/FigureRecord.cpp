@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace orvane {
@@ -41,6 +42,30 @@ double readDouble(const uint8_t* p)
 {
     return LoadLE<double>(p);
 }
+
+// A 4-byte length written ahead of what follows and filled in by Finish
+// once that is written.
+class TLengthPatch {
+public:
+    explicit TLengthPatch(TStream& stream) : stream_(stream), at_(stream.Position())
+    {
+        stream_.WriteInt32(0);
+    }
+    void Finish()
+    {
+        const int64_t end = stream_.Position();
+        const int64_t length = end - at_ - 4;
+        if (length < 0 || length > std::numeric_limits<int32_t>::max())
+            throw EWriteError(SBlockTooLarge);
+        stream_.SetPosition(at_);
+        stream_.WriteInt32(static_cast<int32_t>(length));
+        stream_.SetPosition(end);
+    }
+
+private:
+    TStream& stream_;
+    int64_t at_;
+};
 
 double tenthsOfDegree(int32_t value)
 {
@@ -106,15 +131,14 @@ void TFigure::SaveToStream(TStream& stream)
         const uint8_t none[4] = {0, 0, 0, 0};
         WriteTaggedBlock(155, stream, none, 4);
     } else {
-        TMemoryStream children;
-        children.WriteInt32(static_cast<int32_t>(Children.size()));
-        for (auto& child : Children) {
-            TMemoryStream record;
-            child->SaveToStream(record);
-            children.WriteInt32(static_cast<int32_t>(record.Size()));
-            record.SaveToStream(children);
-        }
-        WriteTaggedStream(155, stream, children);
+        // The children block is written in place, its length patched in after.
+        const uint8_t tag = 155;
+        stream.WriteBuffer(&tag, 1);
+        TLengthPatch block(stream);
+        stream.WriteInt32(static_cast<int32_t>(Children.size()));
+        for (auto& child : Children)
+            WriteFigureRecord(*child, stream);
+        block.Finish();
     }
 
     WriteTaggedString(181, stream, Info);
@@ -129,6 +153,13 @@ std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
     figure.SaveToStream(stream);
     auto bytes = stream.Bytes();
     return {bytes.begin(), bytes.end()};
+}
+
+void WriteFigureRecord(TFigure& figure, TStream& stream)
+{
+    TLengthPatch record(stream);
+    figure.SaveToStream(stream);
+    record.Finish();
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -294,11 +325,17 @@ void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* dra
         return;
     int32_t count = ReadItemCount(stream, 4);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t length = ReadBlockLength(stream);
-        TViewStream record(stream, length);
-        if (auto child = ReadFigure(record, layer, drawing, true))
+        if (auto child = ReadFigureRecord(stream, layer, drawing, true))
             Children.push_back(std::move(child));
     }
+}
+
+std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                          bool inDrawing)
+{
+    const int32_t length = ReadBlockLength(stream);
+    TViewStream record(stream, length);
+    return ReadFigure(record, layer, drawing, inDrawing);
 }
 
 std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)

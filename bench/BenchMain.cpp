@@ -1,0 +1,97 @@
+// The benchmark binary's main. It fixes the heap's trim and mmap thresholds
+// before anything is allocated, so that every benchmark, and both sides of
+// every comparison, run under the same allocator rules (glibc otherwise moves
+// the mmap threshold up as large blocks are freed, and a run's time then
+// depends on what ran before it). With --table it ends with one table of the
+// side-by-side comparisons (bench/Compare.h), as scripts/bench prints it.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// glibc's own defaults, made fixed.
+constexpr int HeapThreshold = 128 * 1024;
+
+class TTableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.counters.count("ratio"))
+                rows_.push_back(run);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (rows_.empty())
+            return;
+        std::printf("\n| figure | ms (range) | baseline | baseline ms (range) | ratio (range) | aim | pixels differ |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+        for (const Run& run : rows_) {
+            auto at = [&](const char* name) {
+                auto it = run.counters.find(name);
+                return it == run.counters.end() ? -1.0 : double(it->second.value);
+            };
+            std::string name = run.benchmark_name();
+            // The comparison's name without the iteration suffix.
+            if (auto cut = name.find("/iterations:"); cut != std::string::npos)
+                name.erase(cut);
+            if (name.rfind("Compare_", 0) == 0)
+                name.erase(0, 8);
+            char aim[32] = "";
+            if (at("aim") > 0)
+                std::snprintf(aim, sizeof aim, "<= %.2g", at("aim"));
+            char pixels[32] = "";
+            if (at("pixels_differ") >= 0)
+                std::snprintf(pixels, sizeof pixels, "%.0f", at("pixels_differ"));
+            std::printf("| %s | %.3g (%.3g-%.3g) | %s | %.3g (%.3g-%.3g) | %.2f (%.2f-%.2f) | %s | %s |\n",
+                        name.c_str(), at("subject_ms"), at("subject_lo"), at("subject_hi"),
+                        run.report_label.c_str(), at("baseline_ms"), at("baseline_lo"), at("baseline_hi"),
+                        at("ratio"), at("ratio_lo"), at("ratio_hi"), aim, pixels);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Run> rows_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    mallopt(M_TRIM_THRESHOLD, HeapThreshold);
+    mallopt(M_MMAP_THRESHOLD, HeapThreshold);
+
+    bool table = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--table") == 0)
+            table = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    if (table) {
+        TTableReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

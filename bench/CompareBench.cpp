@@ -1,0 +1,64 @@
+// The side-by-side figures of scripts/bench (see bench/Compare.h): each
+// subject against its raw or peer baseline, in one process, alternately.
+
+#include "bench/BenchSupport.h"
+#include "bench/Compare.h"
+#include "tests/support/BenchScenes.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+// ---- records ------------------------------------------------------------------------
+
+void Compare_RecordsSaveLoad(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    scenes::TRecordScene scene(int(state.range(0)), folder.path().toStdString());
+    TComparison c;
+    c.Baseline = "raw write + read of the same bytes";
+    c.Aim = 3;
+    c.Rounds = state.range(0) >= 1000000 ? 5 : 9;
+    c.Subject = {[&] { scene.DropLoaded(); }, [&] { scene.SaveAndLoad(); }};
+    c.Base = {nullptr, [&] { scene.RawWriteAndRead(); }};
+    RunComparison(state, c);
+    if (scene.Loaded().size() != scene.Figures().size())
+        state.SkipWithError("figures lost on the way");
+}
+BENCHMARK(Compare_RecordsSaveLoad)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- figure creation with and without TZ ---------------------------------------------
+
+void setTimeZone(const char* zone)
+{
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+void Compare_Create100kFiguresWithoutTZ(benchmark::State& state)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    scenes::TCreationScene scene(100000);
+    TComparison c;
+    c.Baseline = "the same with TZ=UTC";
+    c.Subject = {[&] { scene.Drop(); setTimeZone(nullptr); }, [&] { scene.Create(); }};
+    c.Base = {[&] { scene.Drop(); setTimeZone("UTC"); }, [&] { scene.Create(); }};
+    RunComparison(state, c);
+    setTimeZone(old ? saved.c_str() : nullptr);
+}
+BENCHMARK(Compare_Create100kFiguresWithoutTZ)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
