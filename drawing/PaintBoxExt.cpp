@@ -4,6 +4,11 @@
 #include "drawing/Guard.h"
 #include "platform/Round.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -52,6 +57,7 @@ TPaintBoxExt::TPaintBoxExt(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
 }
 
 void TPaintBoxExt::SetCursor(TCursor cursor)
@@ -146,6 +152,70 @@ void TPaintBoxExt::wheelEvent(QWheelEvent* event)
         });
     }
     event->setAccepted(handled);
+}
+
+// ---- drag and drop ------------------------------------------------------------------
+
+namespace {
+
+// Clears the paint box's view of the drag when the handler is done.
+class TDragScope {
+public:
+    TDragScope(const QMimeData*& slot, const QMimeData* data) : slot_(slot) { slot_ = data; }
+    ~TDragScope() { slot_ = nullptr; }
+    TDragScope(const TDragScope&) = delete;
+    TDragScope& operator=(const TDragScope&) = delete;
+
+private:
+    const QMimeData*& slot_;
+};
+
+} // namespace
+
+void TPaintBoxExt::dragOver(QDragMoveEvent& event, TDragOverState state)
+{
+    dragPoint_ = pixelOf(event.position());
+    dragSource_ = event.source();
+    bool accept = false;
+    if (OnDragOver) {
+        TDragScope scope(dragData_, event.mimeData());
+        Guarded([&] { OnDragOver(this, dragSource_, dragPoint_.X, dragPoint_.Y, state, accept); });
+    }
+    if (accept)
+        event.acceptProposedAction();
+    else
+        event.ignore();
+}
+
+void TPaintBoxExt::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragOver(*event, dsDragEnter);
+}
+
+void TPaintBoxExt::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragOver(*event, dsDragMove);
+}
+
+void TPaintBoxExt::dragLeaveEvent(QDragLeaveEvent*)
+{
+    // The leave carries no data or position: the last ones of the drag.
+    if (OnDragOver) {
+        bool accept = false;
+        Guarded([&] { OnDragOver(this, dragSource_, dragPoint_.X, dragPoint_.Y, dsDragLeave, accept); });
+    }
+    dragSource_ = nullptr;
+}
+
+void TPaintBoxExt::dropEvent(QDropEvent* event)
+{
+    const TPoint p = pixelOf(event->position());
+    if (OnDragDrop) {
+        TDragScope scope(dragData_, event->mimeData());
+        Guarded([&] { OnDragDrop(this, event->source(), p.X, p.Y); });
+    }
+    dragSource_ = nullptr;
+    event->acceptProposedAction();
 }
 
 } // namespace orvane

@@ -11,9 +11,14 @@
 
 #include <functional>
 
+class QMimeData;
 class QPainter;
 
 namespace orvane {
+
+// The type of the drag data that carries a block file name (UTF-8) from a
+// block preview to a drawing surface.
+inline constexpr char BlockMimeType[] = "application/x-orvane-block-file";
 
 class TPaintBoxExt : public QWidget {
     Q_OBJECT
@@ -54,6 +59,9 @@ public:
     // The cursor a drag from this control shows.
     TCursor DragCursor() const { return dragCursor_; }
     void SetDragCursor(TCursor cursor) { dragCursor_ = cursor; }
+    // The data of the drag being handled by OnDragOver or OnDragDrop (null
+    // outside those events).
+    const QMimeData* DragData() const { return dragData_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,8 +71,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Asks OnDragOver whether the drag may drop here.
+    void dragOver(QDragMoveEvent& event, TDragOverState state);
+    const QMimeData* dragData_ = nullptr;
+    QObject* dragSource_ = nullptr;
+    TPoint dragPoint_{0, 0};
     TCursor cursor_ = 0;
     TCursor dragCursor_ = -12;
     // A left press began here and has not been released: its release clicks.

@@ -50,6 +50,30 @@ TQVDrawBox::TQVDrawBox(QWidget* parent)
     surface_->OnPaint = [this](TPaintBoxExt*, QPainter& painter) { surfacePaint(painter); };
     surface_->OnMouseWheel = [this](QObject* sender, TShiftState shift, int delta, TPoint pos,
                                     bool& handled) { SurfaceWheel(sender, shift, delta, pos, handled); };
+    surface_->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        RouteMouseDown(sender, button, shift, x, y);
+    };
+    surface_->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        RouteMouseUp(sender, button, shift, x, y);
+    };
+    surface_->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+        RouteMouseMove(sender, shift, x, y);
+    };
+    surface_->OnClick = [this](QObject* sender) { RouteClick(sender); };
+    surface_->OnDblClick = [this](QObject* sender) { RouteDblClick(sender); };
+    surface_->OnMouseLeave = [this](QObject* sender) { RouteMouseLeave(sender); };
+    surface_->OnMiddleDblClick = [this](QObject* sender) { SurfaceMiddleDblClick(sender); };
+    surface_->OnDragDrop = [this](QObject* sender, QObject* source, int x, int y) {
+        RouteDragDrop(sender, source, x, y);
+    };
+    surface_->OnDragOver = [this](QObject* sender, QObject* source, int x, int y, TDragOverState state,
+                                  bool& accept) { RouteDragOver(sender, source, x, y, state, accept); };
+    surface_->OnEndDrag = [this](QObject* sender, QObject* target, int x, int y) {
+        RouteEndDrag(sender, target, x, y);
+    };
+    surface_->OnStartDrag = [this](QObject* sender, QObject*& dragObject) {
+        RouteStartDrag(sender, dragObject);
+    };
     ScrollBox()->OnResize = [this] { SurfaceResized(); };
 
     DetailLeft = SurfaceWidth() - detailWidth_ - 20;
@@ -77,6 +101,7 @@ TQVDrawBox::TQVDrawBox(QWidget* parent)
 
 TQVDrawBox::~TQVDrawBox()
 {
+    restoreScreenCursor();
     // The surface calls back into this object; it goes first.
     delete surface_;
     surface_ = nullptr;

@@ -194,6 +194,12 @@ public:
     int32_t DetailHeight() const { return detailHeight_; }
     int32_t DetailScale() const { return detailScale_; }
     TDetailStyle DetailStyle() const { return detailStyle_; }
+    void SetDetailWindow(bool value);
+    void SetDetailWidth(int32_t value);
+    void SetDetailHeight(int32_t value);
+    // Limited to 10..3000 per cent.
+    void SetDetailScale(int32_t value);
+    void SetDetailStyle(TDetailStyle value);
 
     // Pixels per millimetre at 100 per cent; DotsPerMil follows at the next zoom.
     double DotsPerMilOrig() const { return dotsPerMilOrig_; }
@@ -291,6 +297,8 @@ public:
     void UseViewBitmapMapping();
     void UsePlainSurfaceMapping();
     void UseViewSurfaceMapping();
+    void UseDetailBitmapMapping();
+    void UseDetailSurfaceMapping();
     // Clips (null: the screen canvas) to the drawing area, the surface without
     // scroll bars and corner box, or the detail window; ResetClip removes it.
     void ClipToDrawingArea(TCanvas* canvas = nullptr);
@@ -301,6 +309,92 @@ public:
     TBitmap& CleanBitmap() { return *cleanBitmap_; }
     // The screen picture (null until the first rebuild).
     TBitmap* Screen() { return screen_.get(); }
+
+    // ---- grid, guides and pointer feedback --------------------------------------------------
+    // The grid through the engine in its current mapping (main view or
+    // detail window); a step that is not a positive finite number draws none.
+    void PaintGrid(TCanvas& canvas);
+    // Every guide through the engine, exclusive-or, across the surface.
+    void PaintGuides();
+    void PaintCenterGuide(TCanvas& canvas);
+    void PaintPageGuides(TCanvas& canvas);
+    // Picks up the guide within 5 pixels of the world point and drags it.
+    bool CheckGuideLine(double x, double y);
+    // Start dragging a new horizontal (vertical) guide.
+    void BeginHRulerDrag();
+    void BeginVRulerDrag();
+    // Moves the exclusive-or line of the guide being dragged (pixels).
+    void TraceGuideDrag(int32_t x, int32_t y, bool horizontal);
+    // At the end of a guide drag: adds the guide under the pixel point.
+    bool CheckForGuideDrop(int32_t x, int32_t y);
+    void ClearGuides();
+    // The pointer feedback at a surface pixel: the trace, the cross and the
+    // snap circles, exclusive-or on the screen. NoMark or TraceErased as the
+    // position erase what is drawn and draw nothing new.
+    void DrawTraceCross(int32_t x, int32_t y);
+
+    // ---- the detail window and the isometric main view -------------------------------------
+    // World millimetres to detail-window pixels and back (Z is used by the
+    // isometric style); lengths in whole pixels.
+    void DetailConvertXY(double& x, double& y, double& z) const;
+    void DetailDeConvertXY(double& x, double& y, double& z) const;
+    void DetailConvertDim(double& length) const;
+    void DetailDeConvertDim(double& length) const;
+    // The isometric main view's mapping; back-conversions do not undo the
+    // projection.
+    void IsoConvertXY(double& x, double& y, double& z) const;
+    void IsoDeConvertXY(double& x, double& y, double& z) const;
+    void IsoConvertDim(double& length) const;
+    void IsoDeConvertDim(double& length) const;
+    // Shows a world rectangle in the detail window (one without width or
+    // height is ignored); the scale is limited to 10..3000.
+    void ZoomDetailArea(const TDoubleRect& rect);
+    // Centres the detail window on a world point.
+    void ZoomDetailPoint(const TDoublePoint& point);
+    // Whether a surface pixel lies in the detail window (never with the
+    // isometric style and a tool other than select).
+    bool PointInDetailWindow(double x, double y) const;
+    void UpdateDetailFrame(bool rescale);
+    void UpdateIsoCentring();
+    // The world rectangle the magnifying detail window shows (Left, Top at
+    // its top-left pixel, Right, Bottom at its bottom-right), not normalised.
+    void GetDetailVisibleRect(TDoubleRect& rect) const;
+    // Paints the detail window into SurfaceBitmap (frame, page colour, grid,
+    // guides, then DrawDetailContent); nothing while it is off.
+    void PaintDetailWindow();
+
+    // ---- mouse routing ---------------------------------------------------------------------------
+    // The surface's events (pixels). Presses, moves and releases go to the
+    // view's own drags or, converted to world millimetres and snapped, to
+    // the surface events and hooks.
+    void RouteMouseDown(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void RouteMouseMove(QObject* sender, TShiftState shift, int x, int y);
+    void RouteMouseUp(QObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void RouteClick(QObject* sender);
+    void RouteDblClick(QObject* sender);
+    void RouteMouseLeave(QObject* sender);
+    void RouteDragDrop(QObject* sender, QObject* source, int x, int y);
+    void RouteDragOver(QObject* sender, QObject* source, int x, int y, TDragOverState state, bool& accept);
+    void RouteEndDrag(QObject* sender, QObject* target, int x, int y);
+    void RouteStartDrag(QObject* sender, QObject*& dragObject);
+    void SurfaceMiddleDblClick(QObject* sender);
+    // The same from the host interface and the macros. Button: 0 left,
+    // 1 right, 2 middle; ShiftCode: 1 Shift, 2 Ctrl, 4 Alt, 8, 16, 32 the
+    // buttons, 64 double; X, Y surface pixels.
+    void DoSurfacePush(int button, int shiftCode, int x, int y);
+    void DoSurfacePull(int button, int shiftCode, int x, int y);
+    void DoSurfaceMove(int shiftCode, int x, int y);
+    void DoSurfaceClick();
+    void DoSurfaceDblClick();
+    void DoSurfaceLeave();
+    void DoSurfaceDragDrop(int sourceCode, int x, int y);
+    // A pointer move, a left press, a left or right release at a world point.
+    void SimulateTrace(double x, double y);
+    void SimulateDown(double x, double y);
+    void SimulateUp(double x, double y);
+    void SimulateRightClick(double x, double y);
+    // Key presses become key commands (shift code 1 Shift, 2 Ctrl, 4 Alt).
+    bool KeyMessage(QKeyEvent& event) override;
 
     // ---- tools and cursors ---------------------------------------------------------------------
     virtual void SetCursor(TCursor cursor);
@@ -341,7 +435,7 @@ public:
     virtual void ActivateSurface();
     virtual double GetRectElevation(double x1, double y1, double x2, double y2);
     // Out values untouched here.
-    virtual void GetFiguresExtent(double& maxX, double& maxY, double& minX, double& minY);
+    virtual void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY);
     virtual bool KeyCommand(uint16_t key, int32_t shift);
     virtual void DragStarted() { Dragging = true; }
     // Out values untouched here.
@@ -416,13 +510,12 @@ protected:
     // the drawing or the page).
     void ApplyZoom(const TDoubleRect* focus);
 
-    // The drawing aids' parts of painting and of the pointer feedback.
-    void PaintGrid(TCanvas& canvas);
-    void PaintGuides();
-    void PaintCenterGuide(TCanvas& canvas);
-    void PaintPageGuides(TCanvas& canvas);
-    void DrawTraceCross(int32_t x, int32_t y);
+    // The wheel while the detail window is active: its scale by 10.
     void DetailWheelZoom(int delta);
+    // The figures of the detail window, drawn while PaintDetailWindow has
+    // the engine on the detail mapping and SurfaceBitmap clipped to the
+    // window; nothing here.
+    virtual void DrawDetailContent() {}
 
     // Pieces of the setters: Repaint rebuilds the surface while AutoRefresh
     // is on; the notify helpers give a value to the notifier of that id.
@@ -463,8 +556,41 @@ protected:
     bool drawPageBorder_ = true, drawInCursor_ = false, pageGuide_ = false;
     bool detailWindow_ = false;
     int32_t detailWidth_ = 100, detailHeight_ = 100, detailScale_ = 0;
+    // The point being routed came through the detail window's mapping: its
+    // snap circle is placed there (else by the view's own mapping).
+    bool snapInDetail_ = false;
+    // A view drag set the application's cursor.
+    bool screenCursorSet_ = false;
 
 private:
+    // The view's own drags: move and end (pixels).
+    void viewDragMove(int32_t x, int32_t y);
+    void viewDragEnd(int32_t x, int32_t y);
+    // The world point of a surface pixel for a move, release or drop: the
+    // detail window's mapping inside a magnifying detail window, else the
+    // plain one. True when the detail mapping was used.
+    bool routePoint(double& x, double& y, double z);
+    void snapRoutedPoint(double& x, double& y, bool inDetail);
+    // A detail scale computed from an area, held to the setter's limits.
+    void storeDetailScale(double value);
+    void setScreenCursor(TCursor cursor);
+    void restoreScreenCursor();
+    // Pixels per millimetre of the detail window.
+    double detailPixelsPerMil() const;
+    // A world point in the page's top-left frame (X right from the left
+    // edge, Y down from the top edge), and back: the flips are their own
+    // inverse.
+    void detailFrame(const TDoublePoint& point, double& x, double& y) const;
+    void paintDetailFrame(TCanvas& canvas, bool filled);
+    void traceLines(TCanvas& canvas, int32_t x, int32_t y);
+    // Where exclusive-or feedback goes: the foreign canvas, or the screen
+    // while it holds the last rebuild (null otherwise).
+    TCanvas* feedbackCanvas();
+    // The source code of a drag over the surface: 4 a block file, 3 the
+    // surface itself, 0 anything else.
+    int dragSourceCode(QObject* source) const;
+    // Repaints the scroll bars on the screen with a thumb sunken.
+    void paintBarsOnScreen(bool hThumbDown, bool vThumbDown);
     void surfacePaint(QPainter& painter);
     bool screenUpToDate() const;
     void chooseRulerDetail();

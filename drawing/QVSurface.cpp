@@ -37,6 +37,7 @@ void TQVDrawBox::RefreshSurface()
         return;
     RebuildViewPart();
     DrawSurfaceContent();
+    PaintDetailWindow();
     PaintRulers(surfaceBitmap_->Canvas());
     PaintScrollBars(surfaceBitmap_->Canvas(), false, false, false);
     *cleanBitmap_ = *surfaceBitmap_;
@@ -71,6 +72,8 @@ void TQVDrawBox::RebuildViewPart()
     UsePlainBitmapMapping();
     PaintPage(canvas);
     UseViewBitmapMapping();
+    if (isometric_)
+        UpdateIsoCentring();
 }
 
 void TQVDrawBox::PaintPage(TCanvas& canvas)
@@ -171,12 +174,20 @@ void TQVDrawBox::surfacePaint(QPainter& painter)
 void TQVDrawBox::BindEngine(TCanvas& canvas, uint8_t mode, TBitmap* bitmap, TMapping mapping)
 {
     engine_->SetCanvas(canvas);
-    // The isometric and detail-window mappings draw through the plain one
-    // until the view can project and magnify.
     switch (mapping) {
-    case TMapping::Plain:
     case TMapping::Isometric:
+        engine_->OnDeConvertDim = [this](double& v) { IsoDeConvertDim(v); };
+        engine_->OnConvertDim = [this](double& v) { IsoConvertDim(v); };
+        engine_->OnDeConvertPoint = [this](double& x, double& y, double& z) { IsoDeConvertXY(x, y, z); };
+        engine_->OnConvertPoint = [this](double& x, double& y, double& z) { IsoConvertXY(x, y, z); };
+        break;
     case TMapping::Detail:
+        engine_->OnDeConvertDim = [this](double& v) { DetailDeConvertDim(v); };
+        engine_->OnConvertDim = [this](double& v) { DetailConvertDim(v); };
+        engine_->OnDeConvertPoint = [this](double& x, double& y, double& z) { DetailDeConvertXY(x, y, z); };
+        engine_->OnConvertPoint = [this](double& x, double& y, double& z) { DetailConvertXY(x, y, z); };
+        break;
+    case TMapping::Plain:
     default:
         engine_->OnDeConvertDim = [this](double& v) { DeConvertDim(v); };
         engine_->OnConvertDim = [this](double& v) { ConvertDim(v); };
@@ -186,7 +197,8 @@ void TQVDrawBox::BindEngine(TCanvas& canvas, uint8_t mode, TBitmap* bitmap, TMap
     }
     engine_->Printing = mode != 0;
     engine_->ViewBitmap = bitmap;
-    engine_->Isometric = isometric_;
+    // Figures drawn in the detail window project themselves by its style.
+    engine_->Isometric = mapping == TMapping::Detail ? detailStyle_ == dsIsometry : isometric_;
 }
 
 void TQVDrawBox::UsePlainBitmapMapping()
@@ -207,6 +219,16 @@ void TQVDrawBox::UsePlainSurfaceMapping()
 void TQVDrawBox::UseViewSurfaceMapping()
 {
     BindEngine(GetSurfaceCanvas(), 0, nullptr, isometric_ ? TMapping::Isometric : TMapping::Plain);
+}
+
+void TQVDrawBox::UseDetailBitmapMapping()
+{
+    BindEngine(surfaceBitmap_->Canvas(), 0, nullptr, TMapping::Detail);
+}
+
+void TQVDrawBox::UseDetailSurfaceMapping()
+{
+    BindEngine(GetSurfaceCanvas(), 0, nullptr, TMapping::Detail);
 }
 
 // ---- clips ---------------------------------------------------------------------------------

@@ -7,10 +7,15 @@
 #include "figures/FigureRecord.h"
 #include "figures/Hellical.h"
 #include "figures/Line.h"
+#include "figures/MathGraph.h"
+#include "figures/OLEObject.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/RichText.h"
 #include "figures/Text.h"
+#include "figures/TextPanel.h"
 #include "figures/Vertex.h"
+#include "figures/WMFObject.h"
 
 #include <algorithm>
 #include <vector>
@@ -123,6 +128,12 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TElpArc::Class());
     RegisterFigureClass(THellical::Class());
     RegisterFigureClass(TBMPObject::Class());
+    RegisterFigureClass(TTextPanel::Class());
+    RegisterFigureClass(TRichText::Class());
+    RegisterFigureClass(TOLEObject::Class());
+    RegisterFigureClass(TWMFObject::Class());
+    InstallMetafileFigureMaker();
+    RegisterFigureClass(TMathGraph::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
     RegisterFigureClass(TDimLine::Class());

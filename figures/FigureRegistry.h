@@ -58,8 +58,8 @@ const TFigureClass* FigureClassAt(int index);
 
 // Registers the classes of this library (TLine, TVertex, TCircleVertex,
 // TPolyline, TText, TEllipse, TCircle, TArc, TRectangle, TElpArc, THellical,
-// TBMPObject and the dimension lines) and installs the primitive makers of
-// the shapes.
+// TBMPObject, TTextPanel, TRichText, TOLEObject, TWMFObject, TMathGraph and
+// the dimension lines) and installs the primitive makers of the shapes.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace orvane::record {
 
@@ -52,6 +53,15 @@ inline bool ReadBool(const void* data, int64_t size, bool& value)
     if (!ReadByte(data, size, v))
         return false;
     value = v == 1;
+    return true;
+}
+
+// A string field (its payload arrives zero-terminated, size 0).
+inline bool ReadString(const void* data, std::string& value)
+{
+    if (!data)
+        return false;
+    value = static_cast<const char*>(data);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "figures/Rectangle.h"
 
+#include "figures/BoxFigure.h"
 #include "figures/CornerExtent.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
@@ -45,21 +46,8 @@ std::unique_ptr<TRectangle> TRectangle::Create(int penWidth, double x1, double y
                                                int penStyle, TColor penColor, int brushStyle, TColor brushColor,
                                                TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    auto box = std::make_unique<TRectangle>(layer, inDrawing, drawing);
-    box->Name = box->MakeDefaultName();
-    const TDoublePoint corners[4] = {DoublePoint(x1, y1), DoublePoint(x2, y1), DoublePoint(x2, y2),
-                                     DoublePoint(x1, y2)};
-    for (int i = 1; i <= 4; ++i) {
-        box->SetBasePoint(i, corners[i - 1]);
-        box->SetPointAt(i, corners[i - 1]);
-    }
-    box->PenWidth = penWidth;
-    box->PenStyle = penStyle;
-    box->PenColor = penColor;
-    box->BrushStyle = brushStyle;
-    box->BrushColor = brushColor;
-    box->InitDefaults();
-    return box;
+    return CreateBoxFigure<TRectangle>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
+                                       layer, inDrawing, drawing);
 }
 
 void TRectangle::InitDefaults()

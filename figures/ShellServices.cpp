@@ -1,6 +1,7 @@
 #include "figures/ShellServices.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Stream.h"
 
 namespace orvane {
 
@@ -27,9 +28,16 @@ bool TPlatformShellServices::MemoExecute(const std::string& caption, const std::
     return Dialogs().InputMemo(caption, prompt, text);
 }
 
-bool TPlatformShellServices::EditRichText(TMemoryStream&)
+bool TPlatformShellServices::EditRichText(TMemoryStream& document)
 {
-    return false;
+    const auto bytes = document.Bytes();
+    std::string rtf(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!Dialogs().EditRichText(rtf))
+        return false;
+    document.Clear();
+    document.Write(rtf.data(), int64_t(rtf.size()));
+    document.SetPosition(0);
+    return true;
 }
 
 namespace {

@@ -28,11 +28,12 @@ public:
     // The multi-line text form; on OK Text holds the whole text.
     virtual bool MemoExecute(const std::string& caption, const std::string& prompt, std::string& text) = 0;
     // The rich text editor ("Rich Text Editor") on Document (RTF bytes); on OK
-    // the edited document replaces the stream's content and the result is true.
+    // (closing the editor counts as OK) the edited document replaces the
+    // stream's content (position 0) and the result is true.
     virtual bool EditRichText(TMemoryStream& document) = 0;
 };
 
-// The platform dialogs in force; no rich text editor (EditRichText answers false).
+// The platform dialogs in force (Dialogs()), the rich text editor among them.
 class TPlatformShellServices : public TShellServices {
 public:
     bool InputFloat(const std::string& caption, const std::string& prompt, double& value) override;

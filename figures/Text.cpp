@@ -157,46 +157,58 @@ int TText::Edit()
     return 1;
 }
 
-bool TText::SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag)
+bool ApplyTextAttribute(const TTextAttributeTarget& target, uint8_t code, const std::string& text, double x,
+                        int value, bool flag)
 {
+    TFont& font = target.Font;
     switch (code) {
-    case 6: Text = text; break;
-    case 7: Font.Name = text; break;
+    case 6: target.Text = text; break;
+    case 7: font.Name = text; break;
     case 8:
         // A height that is no number leaves the text as it is.
         if (std::isfinite(x))
-            Height = x;
+            target.Height = x;
         break;
     case 9: {
         // A charset is one byte: values outside it change nothing.
         const double r = std::nearbyint(x);
         if (r >= 0 && r <= 255)
-            Font.Charset = uint8_t(Round(r));
+            font.Charset = uint8_t(Round(r));
         break;
     }
     case 10:
-        Font.Color = Round(x);
-        PenColor = Font.Color;
-        return true;
-    case 11: Font.Style = uint8_t(value & (fsBold | fsItalic | fsUnderline | fsStrikeOut)); break;
-    case 12: setStyleBit(Font, fsBold, flag); break;
-    case 13: setStyleBit(Font, fsItalic, flag); break;
-    case 14: setStyleBit(Font, fsUnderline, flag); break;
-    case 15: setStyleBit(Font, fsStrikeOut, flag); break;
-    default: return true;
+        font.Color = Round(x);
+        target.PenColor = font.Color;
+        return false;
+    case 11: font.Style = uint8_t(value & (fsBold | fsItalic | fsUnderline | fsStrikeOut)); break;
+    case 12: setStyleBit(font, fsBold, flag); break;
+    case 13: setStyleBit(font, fsItalic, flag); break;
+    case 14: setStyleBit(font, fsUnderline, flag); break;
+    case 15: setStyleBit(font, fsStrikeOut, flag); break;
+    default: return false;
     }
-    ShapeChanged = true;
+    return true;
+}
+
+bool ReplaceTextOnce(std::string& text, const std::string& oldText, const std::string& newText)
+{
+    // An empty Old occurs nowhere.
+    if (oldText.empty() || text.find(oldText) == std::string::npos)
+        return false;
+    return ReplaceFirstIgnoringCase(text, oldText, newText);
+}
+
+bool TText::SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag)
+{
+    if (ApplyTextAttribute({Text, Font, Height, PenColor}, code, text, x, value, flag))
+        ShapeChanged = true;
     return true;
 }
 
 void TText::ReplaceText(const std::string& oldText, const std::string& newText)
 {
-    // An empty Old occurs nowhere.
-    if (oldText.empty() || Text.find(oldText) == std::string::npos)
-        return;
-    if (!ReplaceFirstIgnoringCase(Text, oldText, newText))
-        return;
-    ShapeChanged = true;
+    if (ReplaceTextOnce(Text, oldText, newText))
+        ShapeChanged = true;
 }
 
 void TText::AddPopupItems(TPopupItems& menu, int& id)

@@ -38,6 +38,25 @@ struct TTextContour {
 
 class TText;
 
+// The field replacement of texts and text panels: only when Old occurs in
+// Text exactly, the first occurrence of Old found without regard to case is
+// replaced by New. True when Text changed.
+bool ReplaceTextOnce(std::string& text, const std::string& oldText, const std::string& newText);
+
+// The text attribute codes of the drawing's font commands on the fields of a
+// text or text panel: 6 the text, 7 the face name, 8 the height (mm, from
+// X), 9 the charset, 10 the colour (font and pen), 11 the style mask, 12 to 15
+// bold, italic, underline and strike-out on or off by Flag. True when the
+// shape changed (every known code but 10).
+struct TTextAttributeTarget {
+    std::string& Text;
+    TFont& Font;
+    double& Height;
+    TColor& PenColor;
+};
+bool ApplyTextAttribute(const TTextAttributeTarget& target, uint8_t code, const std::string& text, double x,
+                        int value, bool flag);
+
 // Collects the outline polylines of a text into the figure that
 // ConvertToCurves returns (a group on the text's layer and drawing), taking
 // them over. The group figure installs it; until one is installed

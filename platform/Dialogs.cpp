@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include "platform/RichEditForm.h"
+#include "platform/RichText.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -217,20 +220,64 @@ std::string TQtDialogs::BrowseForFolder(const std::string& title)
     return QFileDialog::getExistingDirectory(owner(), qs(title)).toStdString();
 }
 
-std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+namespace {
+
+// A filter of "Description|patterns" pairs as the file dialog takes it:
+// "Description (patterns)" entries joined by ";;".
+QString fileDialogFilter(const std::string& filter)
+{
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString listed = parts[i + 1].trimmed();
+        // A description that shows its patterns already shows them once.
+        const QString shown = QStringLiteral("(") + listed + QStringLiteral(")");
+        if (description.endsWith(shown))
+            description = description.chopped(shown.size()).trimmed();
+        QString patterns = listed;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+std::string TQtDialogs::OpenPicture(const std::string& title, const std::string& initialDir,
+                                    const std::string& filter)
 {
     if (!haveWidgets())
         return {};
-    QStringList patterns;
-    for (const QByteArray& f : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(f);
-    // BMP files have our own reader; metafiles become metafile figures.
-    for (const QString& own : {QStringLiteral("*.bmp"), QStringLiteral("*.wmf"), QStringLiteral("*.emf")}) {
-        if (!patterns.contains(own))
-            patterns << own;
+    QString qtFilter = fileDialogFilter(filter);
+    if (qtFilter.isEmpty()) {
+        QStringList patterns;
+        for (const QByteArray& f : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(f);
+        // BMP files have our own reader; metafiles become metafile figures.
+        for (const QString& own : {QStringLiteral("*.bmp"), QStringLiteral("*.wmf"), QStringLiteral("*.emf")}) {
+            if (!patterns.contains(own))
+                patterns << own;
+        }
+        qtFilter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
     }
-    const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), filter).toStdString();
+    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), qtFilter).toStdString();
+}
+
+bool TQtDialogs::EditRichText(std::string& rtf)
+{
+    if (!haveWidgets())
+        return false;
+    TfrmRichEdit form(owner());
+    try {
+        form.LoadRtf(rtf);
+    } catch (const ERichTextError&) {
+        return false;
+    }
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    rtf = form.SaveRtf();
+    return true;
 }
 
 } // namespace orvane

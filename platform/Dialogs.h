@@ -1,9 +1,10 @@
 #pragma once
 // Modal dialogs that code below the application shell opens: message boxes,
-// the one-line, number and memo input boxes, the folder chooser and the
-// open-picture dialog. They go through one replaceable object so that tests
-// (and the shell, with its own forms) can put theirs in place: Dialogs() is
-// the one in force, TQtDialogs the default on Qt widgets.
+// the one-line, number and memo input boxes, the folder chooser, the
+// open-picture dialog and the rich text editor. They go through one
+// replaceable object so that tests (and the shell, with its own forms) can
+// put theirs in place: Dialogs() is the one in force, TQtDialogs the default
+// on Qt widgets.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +40,15 @@ public:
     // A folder; empty when cancelled.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
     // A picture file to open, starting in InitialDir; empty when cancelled.
-    virtual std::string OpenPicture(const std::string& title, const std::string& initialDir) = 0;
+    // Filter lists the kinds offered as "Description|patterns" pairs joined
+    // by "|" (patterns separated by ";"); empty offers every picture kind.
+    virtual std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                                    const std::string& filter = {}) = 0;
+    // The rich text editor ("Rich Text Editor") on Rtf. True when the
+    // editor was shown and closed: its document then replaces Rtf (closing
+    // the window keeps the edit). False, Rtf unchanged, when it could not be
+    // shown.
+    virtual bool EditRichText(std::string& rtf) = 0;
 };
 
 // The dialogs in force (a TQtDialogs unless replaced).
@@ -62,7 +71,9 @@ public:
     bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
     bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
     std::string BrowseForFolder(const std::string& title) override;
-    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
+    std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                            const std::string& filter = {}) override;
+    bool EditRichText(std::string& rtf) override;
 };
 
 // Puts a dialog object in force for the life of this guard.

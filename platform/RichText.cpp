@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace orvane {
 
@@ -94,7 +95,9 @@ void TRichEdit98::Clear()
     document_->clear();
 }
 
-void TRichEdit98::Render(QPainter& painter, const QRectF& rect, double pixelsPerInch) const
+namespace {
+
+void renderDocument(QTextDocument& document, QPainter& painter, const QRectF& rect, double pixelsPerInch)
 {
     if (rect.width() <= 0 || rect.height() <= 0 || pixelsPerInch <= 0)
         return;
@@ -102,7 +105,7 @@ void TRichEdit98::Render(QPainter& painter, const QRectF& rect, double pixelsPer
     // to the target resolution.
     const double scale = pixelsPerInch / 96.0;
     const QRectF area(0, 0, rect.width() / scale, rect.height() / scale);
-    document_->setTextWidth(area.width());
+    document.setTextWidth(area.width());
     painter.save();
     painter.translate(rect.topLeft());
     painter.scale(scale, scale);
@@ -110,8 +113,31 @@ void TRichEdit98::Render(QPainter& painter, const QRectF& rect, double pixelsPer
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = area;
     context.palette.setColor(QPalette::Text, Qt::black);
-    document_->documentLayout()->draw(&painter, context);
+    document.documentLayout()->draw(&painter, context);
     painter.restore();
+}
+
+} // namespace
+
+void TRichEdit98::Render(QPainter& painter, const QRectF& rect, double pixelsPerInch) const
+{
+    renderDocument(*document_, painter, rect, pixelsPerInch);
+}
+
+void TRichEdit98::RenderAliased(QPainter& painter, const QRectF& rect, double pixelsPerInch) const
+{
+    // A copy whose every font asks for no smoothing: the painter's hint
+    // alone does not reach the glyphs.
+    std::unique_ptr<QTextDocument> copy(document_->clone());
+    QFont font = copy->defaultFont();
+    font.setStyleStrategy(QFont::NoAntialias);
+    copy->setDefaultFont(font);
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    QTextCharFormat aliased;
+    aliased.setFontStyleStrategy(QFont::NoAntialias);
+    all.mergeCharFormat(aliased);
+    renderDocument(*copy, painter, rect, pixelsPerInch);
 }
 
 } // namespace orvane

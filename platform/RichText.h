@@ -128,6 +128,9 @@ public:
     // painter), wrapped at the rectangle's width and clipped to it. Pixels
     // per inch is the resolution that point sizes are taken at.
     void Render(QPainter& painter, const QRectF& rect, double pixelsPerInch = 96.0) const;
+    // The same with every character drawn in whole pixels, without smooth
+    // edges (for pictures that key a colour out).
+    void RenderAliased(QPainter& painter, const QRectF& rect, double pixelsPerInch = 96.0) const;
 
 private:
     std::unique_ptr<QTextDocument> document_;

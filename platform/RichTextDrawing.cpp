@@ -82,16 +82,17 @@ void DrawRichTextOn(const TRichEdit98& edit, TCanvas& canvas, const TRect& rect)
     const double f = std::min(1.0, std::sqrt(MaxComposedPixels / (w * h)));
     const int iw = std::max(1, Round(std::ceil(w * f)));
     const int ih = std::max(1, Round(std::ceil(h * f)));
+    // Laid out on the key colour in whole pixels: smooth edges would blend
+    // into the key and show as a fringe of its colour.
     QImage image(iw, ih, QImage::Format_RGB32);
     image.fill(QColor(GetRValue(ComposeKey), GetGValue(ComposeKey), GetBValue(ComposeKey)));
     {
         QPainter painter(&image);
-        // Smooth edges would blend into the key colour.
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.scale(f, f);
         painter.translate(-double(part.Left), -double(part.Top));
-        edit.Render(painter, target, dpi);
+        edit.RenderAliased(painter, target, dpi);
     }
     const TBitmap picture(image.convertToFormat(QImage::Format_RGB888));
     canvas.TransparentBlt(part.Left, part.Top, Extent(part.Left, part.Right), Extent(part.Top, part.Bottom),

@@ -456,23 +456,36 @@ private:
 
     // --- tables
 
+    // The bytes of the font name read so far, decoded in the font's code
+    // page, go to the name's text.
+    void takeFontNameBytes()
+    {
+        if (fontName_.empty())
+            return;
+        const int cp = currentCharset_ >= 0 ? CharsetToCodePage(currentCharset_) : 0;
+        QString decoded;
+        DecodeRtfBytes(cp ? cp : codePage_, fontName_, decoded);
+        fontNameText_ += decoded.left(qsizetype(kMaxFontName) - fontNameText_.size());
+        fontName_.clear();
+    }
+
     void commitFont()
     {
         if (currentFont_ >= 0 && fonts_.size() < kMaxFonts) {
-            std::string name = fontName_;
-            while (!name.empty() && name.back() == ' ')
-                name.pop_back();
-            while (!name.empty() && name.front() == ' ')
-                name.erase(name.begin());
+            takeFontNameBytes();
             FontEntry& e = fonts_[currentFont_];
             e.charset = currentCharset_;
-            e.name.clear();
-            const int cp = currentCharset_ >= 0 ? CharsetToCodePage(currentCharset_) : 0;
-            DecodeRtfBytes(cp ? cp : codePage_, name, e.name);
+            QString name = fontNameText_;
+            while (name.endsWith(QLatin1Char(' ')))
+                name.chop(1);
+            while (name.startsWith(QLatin1Char(' ')))
+                name.remove(0, 1);
+            e.name = name;
         }
         currentFont_ = -1;
         currentCharset_ = -1;
         fontName_.clear();
+        fontNameText_.clear();
     }
 
     void commitColor()
@@ -570,6 +583,7 @@ private:
             currentFont_ = -1;
             currentCharset_ = -1;
             fontName_.clear();
+            fontNameText_.clear();
             return true;
         }
         if (isWord(t, "colortbl")) {
@@ -626,11 +640,21 @@ private:
         switch (d) {
         case dFontTable:
             if (isWord(t, "f")) {
-                if (currentFont_ >= 0 && !fontName_.empty())
+                if (currentFont_ >= 0 && (!fontName_.empty() || !fontNameText_.isEmpty()))
                     commitFont();
                 currentFont_ = t.hasParam && p >= 0 ? p : -1;
             } else if (isWord(t, "fcharset")) {
                 currentCharset_ = t.hasParam ? clampByte(p) : -1;
+            } else if (isWord(t, "u")) {
+                // A character of the name beyond the font's code page; its
+                // stand-in for older readers follows and is skipped.
+                int code = p;
+                if (code < 0)
+                    code += 65536;
+                takeFontNameBytes();
+                if (code >= 0 && code <= 0xFFFF && fontNameText_.size() < qsizetype(kMaxFontName))
+                    fontNameText_ += QChar(static_cast<char16_t>(code));
+                skipCount_ = top().skipAfterUnicode;
             }
             return;
         case dColorTable:
@@ -796,6 +820,8 @@ private:
     int currentFont_ = -1;
     int currentCharset_ = -1;
     std::string fontName_;
+    // The font name decoded so far (before the bytes in fontName_).
+    QString fontNameText_;
 
     std::vector<std::optional<QColor>> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;

@@ -42,7 +42,9 @@ void appendText(std::string& out, const QString& text)
             out += "\\tab ";
         } else if (c == 0x2028) {
             out += "\\line ";
-        } else if (c < 0x20 || c == 0x2029 || c == 0xFFFC) {
+        } else if (c < 0x20 || c == 0x7F || c == 0x2029 || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF) {
+            // Characters the reader drops are not written either, so that
+            // what is read back writes the same stream.
             continue;
         } else if (c < 0x80) {
             out += static_cast<char>(c);
@@ -229,12 +231,18 @@ private:
         std::string last;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            std::string text;
+            appendText(text, frag.text());
+            // A run of nothing but characters that are not written is not
+            // written at all (its codes would come back as nothing).
+            if (text.empty())
+                continue;
             std::string codes = charCodes(frag.charFormat());
             if (codes != last) {
                 out += codes;
                 last = std::move(codes);
             }
-            appendText(out, frag.text());
+            out += text;
         }
     }
 

@@ -164,8 +164,8 @@ TEST_F(SurfacePaint, RebuildStepsInOrder)
     EXPECT_EQ(v.steps, (std::vector<std::string>{"content", "marks", "painted"}));
     EXPECT_EQ(v.cornerAtContent, kBack);                 // no rulers yet
     EXPECT_EQ(v.CleanBitmap().Pixel(5, 5), clSilver);    // the clean copy has them
-    EXPECT_EQ(v.CleanBitmap().Pixel(305, 200), clWhite); // but not the marks
-    EXPECT_EQ(v.Screen()->Pixel(305, 200), clRed);
+    EXPECT_EQ(v.CleanBitmap().Pixel(303, 200), clWhite); // but not the marks (305 is a grid line)
+    EXPECT_EQ(v.Screen()->Pixel(303, 200), clRed);
 }
 
 TEST_F(SurfacePaint, EngineIsBoundToThePictureWithThePlainMapping)

@@ -7,9 +7,17 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
+#include "figures/MathGraph.h"
+#include "figures/OLEObject.h"
+#include "figures/RichText.h"
+#include "figures/TextPanel.h"
 #include "figures/Vertex.h"
+#include "figures/WMFObject.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Bitmap.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/OleContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -624,6 +632,53 @@ TEST(FigureRecordNodes, OldNodesAreReadForTheClassesThatKeepThemAndNeverPastTheB
         EXPECT_EQ(figure->PenWidth, 4);
     }
     UnregisterFigureClass(TNodeKeeper::Class());
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// The object figures are registered by name, and what they write reads back
+// and writes the same bytes again.
+TEST(FigureRecordObjects, RegisteredAndStable)
+{
+    RegisterBaseFigureClasses();
+    TOwnedFigureList figures;
+    auto panel = TTextPanel::Create(DoublePoint(0, 10), DoublePoint(20, 0), nullptr, true, nullptr);
+    panel->Text = "panel";
+    figures.push_back(std::move(panel));
+    auto rich = TRichText::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    rich->LoadDocument("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\b rich\\par}");
+    figures.push_back(std::move(rich));
+    auto ole = TOLEObject::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    ole->Container().SetObject("Orvane.Test", {1, 2, 3});
+    figures.push_back(std::move(ole));
+    TMetafile picture;
+    {
+        TMetafileCanvas canvas(picture, 4, 4);
+        canvas.Rectangle(0, 0, 40, 20);
+    }
+    figures.push_back(TWMFObject::CreateFromMetafile(picture, 0, 0, nullptr, true, nullptr));
+    figures.push_back(TMathGraph::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr));
+    const char* const names[] = {"TTextPanel", "TRichText", "TOLEObject", "TWMFObject", "TMathGraph"};
+    for (size_t i = 0; i < figures.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        TFigure& figure = *figures[i];
+        EXPECT_EQ(FindFigureClass(names[i]), figure.FigureClass());
+        EXPECT_STREQ(figure.ClassName(), names[i]);
+        const std::vector<uint8_t> first = FigureRecordBytes(figure);
+        TMemoryStream one{std::span<const uint8_t>(first)};
+        auto read = ReadFigure(one, nullptr, nullptr, true);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->ClassName(), names[i]);
+        const std::vector<uint8_t> second = FigureRecordBytes(*read);
+        TMemoryStream two{std::span<const uint8_t>(second)};
+        auto again = ReadFigure(two, nullptr, nullptr, true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(FigureRecordBytes(*again), second);
+    }
 }
 
 } // namespace

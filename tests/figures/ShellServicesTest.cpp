@@ -32,8 +32,19 @@ TEST(ShellServices, DefaultAsksThePlatformDialogs)
     ASSERT_EQ(dialogs->Calls().size(), 3u);
     EXPECT_EQ(dialogs->Calls()[0].Caption, "Width");
     EXPECT_EQ(dialogs->Unexpected(), 0);
+    // The rich text editor: an answer replaces the document; out of script
+    // the document stays.
+    dialogs->AnswerText(TScriptedDialogs::dkRichText, "{\\rtf1 edited}");
     TMemoryStream document;
+    document.Write("{\\rtf1 old}", 11);
+    document.SetPosition(5);
+    EXPECT_TRUE(Shell().EditRichText(document));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(document.Memory()), size_t(document.Size())),
+              "{\\rtf1 edited}");
+    EXPECT_EQ(document.Position(), 0);
+    EXPECT_EQ(dialogs->Calls().back().Value, "{\\rtf1 old}");
     EXPECT_FALSE(Shell().EditRichText(document));
+    EXPECT_EQ(document.Size(), 14);
 }
 
 TEST(ShellServices, ReplacedAndRestored)

@@ -237,6 +237,34 @@ TEST(RichText, EveryAttributeSurvivesARoundTrip)
     EXPECT_EQ(depth, 0);
 }
 
+TEST(RichText, FontNamesBeyondTheCodePageSurviveARoundTrip)
+{
+    // Written with \u escapes, whose stand-ins are skipped on reading.
+    const QString names[] = {QStringLiteral("MS \u30B4\u30B7\u30C3\u30AF"),
+                             QStringLiteral("\u00C7al\u0131\u015Fma Sans"), QStringLiteral("\u203A\u00B5x")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument original;
+        QTextCursor cursor(&original);
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{name});
+        cursor.insertText(QStringLiteral("text"), f);
+        const std::string rtf = WriteRtf(original);
+        QTextDocument copy;
+        ReadRtf(rtf, copy);
+        QTextCursor c(&copy);
+        c.setPosition(1);
+        EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), name);
+        EXPECT_EQ(WriteRtf(copy), rtf);
+    }
+    // Hand-written: a name of code-page bytes with a \u character inside.
+    QTextDocument doc;
+    ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Caf\\'e9 \\u8364? Sans;}}\\f0 x\\par}", doc);
+    QTextCursor c(&doc);
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Caf\u00E9 \u20AC Sans"));
+}
+
 TEST(RichText, ReadsCharactersOfEveryEscape)
 {
     const struct {
@@ -440,6 +468,18 @@ TEST(RichText, ControlLoadsRtfOrPlainTextAndKeepsItsDocumentOnFailure)
     TRichEdit98 other;
     other.LoadFromStream(edit.SaveToRtf());
     EXPECT_EQ(other.Lines(), edit.Lines());
+
+    // Characters that RTF does not carry (controls, non-characters) are left
+    // out of the stream, so that reading it back writes the same stream.
+    edit.LoadFromStream("a\x01" "b\x7f" "c\xef\xbf\xbf" "d\xef\xbf\xbc" "e");
+    const std::string written = edit.SaveToRtf();
+    other.LoadFromStream(written);
+    EXPECT_EQ(other.Text(), "abcde");
+    EXPECT_EQ(other.SaveToRtf(), written);
+    // Also a paragraph of nothing but such characters.
+    edit.LoadFromStream("a\n\x01\x7f");
+    other.LoadFromStream(edit.SaveToRtf());
+    EXPECT_EQ(other.SaveToRtf(), edit.SaveToRtf());
 
     edit.Clear();
     EXPECT_TRUE(edit.Lines().empty());

@@ -309,4 +309,16 @@ TEST(Dialogs, QtTextInputsAndChoosers)
         static_cast<QDialog*>(w)->reject();
     });
     EXPECT_EQ(qt.OpenPicture("Open Picture", dir.path().toStdString()), "");
+
+    // A filter of description and pattern pairs.
+    whenModal([&](QWidget* w) {
+        auto dlg = qobject_cast<QFileDialog*>(w);
+        EXPECT_TRUE(dlg);
+        if (dlg) {
+            EXPECT_EQ(dlg->nameFilters(), (QStringList{"Windows Metafiles (*.emf *.wmf)", "All (*)"}));
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    const std::string filter = "Windows Metafiles (*.emf;*.wmf)|*.emf;*.wmf|All|*";
+    EXPECT_EQ(qt.OpenPicture("Open", dir.path().toStdString(), filter), "");
 }

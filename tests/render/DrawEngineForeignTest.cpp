@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/OleContainer.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
@@ -112,6 +113,44 @@ TEST(DrawEngineRichText, OtherCanvasesGetTheVisiblePartAsAPicture)
     EXPECT_EQ(std::vector<int>(blit->args.begin(), blit->args.begin() + 4), (std::vector<int>{0, 0, 150, 80}));
     EXPECT_EQ(blit->args[9], 150); // source width
     EXPECT_EQ(blit->args[10], 80);
+}
+
+TEST(DrawEngineRichText, APictureOfTheTextHasNoEdgesOfItsKeyColour)
+{
+    // Red text into a metafile, played back at its own size on white: every
+    // pixel is the paper or the text, none a blend with the colour the
+    // picture keys out, nor the key itself.
+    TRichEdit98 edit;
+    edit.LoadFromStream("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Serif;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                        "\\f0\\fs22\\cf1 Smooth serif letters at a small size, "
+                        "and {\\i some in italics}.\\par}");
+    TMetafile picture;
+    picture.SetMMWidth(7500);
+    picture.SetMMHeight(2500);
+    {
+        TMetafileCanvas recorder(picture, 4, 4);
+        TQVDrawEngine engine;
+        engine.SetCanvas(recorder);
+        engine.DrawRichText(&edit, recorder, 0, 0, 300, 100, false);
+    }
+    TPage page;
+    {
+        TQtCanvas canvas(page.image);
+        PlayMetafile(canvas, picture, {0, 0, 300, 100});
+        canvas.EndPaint();
+    }
+    int text = 0, other = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const QRgb c = page.image.pixel(x, y) & 0xFFFFFF;
+            if (c == 0xFF0000)
+                ++text;
+            else if (c != 0xFFFFFF)
+                ++other;
+        }
+    }
+    EXPECT_GT(text, 300);
+    EXPECT_EQ(other, 0);
 }
 
 TEST(DrawEngineStretchBitmapBits, StretchesAnyFormatIntoTheRectangle)

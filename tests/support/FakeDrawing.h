@@ -155,6 +155,7 @@ public:
     int DefaultPenStyle() const override { return defaultPenStyle; }
     int DefaultRowStyle() const override { return defaultRowStyle; }
     const TFont& Font() const override { return font; }
+    std::string DefaultPictureFolder() const override { return pictureFolder; }
     TVertZero VerticalZero() const override { return verticalZero; }
     THorzZero HorizontalZero() const override { return horizontalZero; }
     double WorkWidth() const override { return workWidth; }
@@ -187,6 +188,20 @@ public:
     {
         log.push_back("CalibrateLayerScale");
     }
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override
+    {
+        imports.push_back({layer, &metafile, flag, x, y});
+        return nullptr;
+    }
+
+    // The metafile imports asked for.
+    struct TImport {
+        int Layer;
+        const TMetafile* Metafile;
+        int Flag;
+        double X, Y;
+    };
+    std::vector<TImport> imports;
 
     QImage image;
     TQtCanvas canvas;
@@ -208,6 +223,7 @@ public:
     double workHeight = 297;
     bool nativeFill = false;
     std::string textureFolder;
+    std::string pictureFolder;
     int mapScale = 1;
     TRulerSystem rulerSystem = rsMetric;
     TFont font;
@@ -236,7 +252,19 @@ public:
         asked.push_back(caption);
         return take(texts, text);
     }
-    bool EditRichText(TMemoryStream&) override { return false; }
+    // The rich text editor: an answer replaces the document.
+    std::deque<std::optional<std::string>> richTexts;
+    bool EditRichText(TMemoryStream& document) override
+    {
+        asked.push_back("Rich Text Editor");
+        std::string rtf;
+        if (!take(richTexts, rtf))
+            return false;
+        document.Clear();
+        document.Write(rtf.data(), int64_t(rtf.size()));
+        document.SetPosition(0);
+        return true;
+    }
 
 private:
     template <typename Q, typename V>

@@ -100,12 +100,22 @@ std::string TScriptedDialogs::BrowseForFolder(const std::string& title)
     return a.Text;
 }
 
-std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir)
+std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::string& initialDir,
+                                          const std::string& filter)
 {
     TAnswer a;
-    if (!accepted({dkOpenPicture, title, {}, 0, initialDir}, a))
+    if (!accepted({dkOpenPicture, title, filter, 0, initialDir}, a))
         return {};
     return a.Text;
+}
+
+bool TScriptedDialogs::EditRichText(std::string& rtf)
+{
+    TAnswer a;
+    if (!accepted({dkRichText, {}, {}, 0, rtf}, a))
+        return false;
+    rtf = a.Text;
+    return true;
 }
 
 } // namespace orvane::test

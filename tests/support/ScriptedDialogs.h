@@ -16,19 +16,20 @@ namespace orvane::test {
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText };
 
     struct TCall {
         TKind Kind;
         std::string Caption;   // the title for the folder and picture choosers
-        std::string Text;      // message text or prompt
+        std::string Text;      // message text or prompt; the picture chooser's filter
         uint32_t Flags = 0;
         std::string Value;     // the value shown on entry, as text
     };
 
     // Answers: a message box result; OK with a value; Cancel.
     void AnswerMessage(int result);
-    void AnswerText(TKind kind, const std::string& value);   // dkInput, dkMemo, dkFolder, dkOpenPicture
+    // dkInput, dkMemo, dkFolder, dkOpenPicture, dkRichText (the edited RTF)
+    void AnswerText(TKind kind, const std::string& value);
     void AnswerFloat(double value);
     void AnswerInteger(int value);
     void AnswerCancel(TKind kind);
@@ -43,7 +44,9 @@ public:
     bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;
     bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) override;
     std::string BrowseForFolder(const std::string& title) override;
-    std::string OpenPicture(const std::string& title, const std::string& initialDir) override;
+    std::string OpenPicture(const std::string& title, const std::string& initialDir,
+                            const std::string& filter = {}) override;
+    bool EditRichText(std::string& rtf) override;
 
 private:
     struct TAnswer {
