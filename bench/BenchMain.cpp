@@ -21,13 +21,23 @@ constexpr int HeapThreshold = 128 * 1024;
 
 class TTableReporter : public benchmark::ConsoleReporter {
 public:
+    TTableReporter() : ConsoleReporter(OO_None) {}
+
+    // Comparisons go to the table only (their progress to stderr); other
+    // benchmarks print as usual.
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> plain;
         for (const Run& run : runs) {
-            if (run.counters.count("ratio"))
+            if (run.counters.count("ratio")) {
                 rows_.push_back(run);
+                std::fprintf(stderr, "%s done\n", run.benchmark_name().c_str());
+            } else {
+                plain.push_back(run);
+            }
         }
+        if (!plain.empty())
+            ConsoleReporter::ReportRuns(plain);
     }
 
     void Finalize() override

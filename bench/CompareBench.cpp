@@ -5,6 +5,7 @@
 #include "bench/Compare.h"
 #include "tests/support/BenchScenes.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,60 @@ void Compare_RecordsSaveLoad(benchmark::State& state)
         state.SkipWithError("figures lost on the way");
 }
 BENCHMARK(Compare_RecordsSaveLoad)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- hit regions: the first draw after a change against a redraw ---------------------
+
+void Compare_CurveFirstDrawAfterChange(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TCurveScene scene;
+    scene.Draw(true);
+    const QImage first = scene.Image();
+    scene.Draw(false);
+    TComparison c;
+    c.Baseline = "redraw, hit region kept";
+    c.Aim = 2;
+    c.PixelsDiffer = scenes::PixelsDiffer(first, scene.Image());
+    c.Subject = {nullptr, [&] { scene.Draw(true); }};
+    c.Base = {nullptr, [&] { scene.Draw(false); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_CurveFirstDrawAfterChange)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the first hit test after a change adds: the region built then.
+void Compare_CurveDrawAndHitAfterChange(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TCurveScene scene;
+    scene.Draw(true);
+    TComparison c;
+    c.Baseline = "redraw, hit region kept";
+    c.Subject = {nullptr, [&] {
+                     scene.Draw(true);
+                     benchmark::DoNotOptimize(scene.HitRegion(600, 450));
+                 }};
+    c.Base = {nullptr, [&] { scene.Draw(false); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_CurveDrawAndHitAfterChange)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- labels: the engine against raw QPainter -----------------------------------------
+
+void Compare_Labels10k(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TTextScene scene(10000);
+    scene.DrawEngine();
+    scene.DrawRaw();
+    TComparison c;
+    c.Baseline = "raw QPainter drawText, same font and pixels";
+    c.Aim = 1.3;
+    c.PixelsDiffer = scenes::PixelsDiffer(scene.EngineImage(), scene.RawImage());
+    c.Subject = {nullptr, [&] { scene.DrawEngine(); }};
+    c.Base = {nullptr, [&] { scene.DrawRaw(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_Labels10k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- figure creation with and without TZ ---------------------------------------------
 

@@ -169,9 +169,7 @@ void TFigure::LoadBase(TStream& stream)
     Name = ReadStreamString(stream);
     int32_t layerIndex = -1;
     int32_t oldNodeCount = 0;
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
 
     TTaggedProperty property;
     for (;;) {

@@ -57,7 +57,7 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest)
         return -1;
     if (!clip)
         return 0;
-    d->region = *clip;
+    d->Region() = *clip;
     return 1;
 }
 
@@ -66,7 +66,8 @@ HRGN RegionOfClosedPath(TGdiPath path, const QTransform& toDevice, TPolyFillMode
     path.CloseAll();
     path.Flatten();
     path.RoundPoints();
-    return CreateRegion(RegionOfPath(toDevice.map(path.ToPainterPath(fillMode))));
+    // Built when first read (PathToRegion makes hit regions that few hit tests touch).
+    return CreateDeferredRegion([p = toDevice.map(path.ToPainterPath(fillMode))] { return RegionOfPath(p); });
 }
 
 bool LogicalClipBox(const QRegion& clip, const QTransform& toDevice, TRect& box)

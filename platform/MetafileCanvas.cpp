@@ -641,8 +641,8 @@ void TMetafileCanvas::FillRgn(HRGN region)
     if (!drawing() || !rgn)
         return;
     useBrush();
-    const std::vector<uint8_t> data = regionData(rgn->region);
-    const QRect bb = rgn->region.boundingRect();
+    const std::vector<uint8_t> data = regionData(rgn->Region());
+    const QRect bb = rgn->Region().boundingRect();
     TEmfRecordBuilder b(EMR_FILLRGN);
     b.Rect({bb.left(), bb.top(), bb.right(), bb.bottom()}).U32(static_cast<uint32_t>(data.size())).U32(state_.BrushSlot);
     b.Bytes(data.data(), data.size());
@@ -1098,9 +1098,9 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
     const TRegion* rgn = RegionFromHandle(region);
     if (!rgn)
         return RGN_ERROR;
-    emitClipRecord(&rgn->region, RGN_COPY);
-    state_.Clip = rgn->region;
-    return RegionKind(rgn->region);
+    emitClipRecord(&rgn->Region(), RGN_COPY);
+    state_.Clip = rgn->Region();
+    return RegionKind(rgn->Region());
 }
 
 int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
@@ -1112,11 +1112,11 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     const TRegion* rgn = RegionFromHandle(region);
     if (!rgn || mode < RGN_AND || mode > RGN_COPY)
         return RGN_ERROR;
-    emitClipRecord(&rgn->region, mode);
+    emitClipRecord(&rgn->Region(), mode);
     const QRegion current = state_.Clip ? *state_.Clip : QRegion(-Huge, -Huge, 2 * Huge, 2 * Huge);
-    QRegion result = rgn->region;
+    QRegion result = rgn->Region();
     if (mode != RGN_COPY)
-        CombineClip(current, rgn->region, mode, result);
+        CombineClip(current, rgn->Region(), mode, result);
     state_.Clip = result;
     return RegionKind(result);
 }

@@ -3,6 +3,15 @@
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "platform/CanvasPath.h"
+#include "platform/QtCanvas.h"
+#include "platform/Round.h"
+#include "render/DrawEngine.h"
+#include "tests/support/PageMapping.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 namespace orvane::scenes {
 
@@ -85,6 +94,150 @@ void TRecordScene::DropLoaded()
     loaded_.clear();
     loaded_.shrink_to_fit();
     saved_.reset();
+}
+
+// ---- a large curve ---------------------------------------------------------------
+
+namespace {
+
+constexpr int CurveNodes = 10000;
+constexpr int CurveImageWidth = 1200;
+constexpr int CurveImageHeight = 900;
+constexpr double CurveScale = 4.0;
+
+// A zigzag across the page, row after row.
+TDoublePointArr zigzag(int count)
+{
+    TDoublePointArr points;
+    points.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int row = i / 100;
+        const int column = i % 100;
+        points.push_back(DoublePoint(column * 2.9 + (row % 2) * 0.7, row * 2.2 + (column % 2) * 1.1));
+    }
+    return points;
+}
+
+} // namespace
+
+TCurveScene::TCurveScene()
+    : image_(CurveImageWidth, CurveImageHeight, QImage::Format_RGB32)
+{
+    auto p = TPolyline::Create(zigzag(CurveNodes), 1, 0, 0x000000, 1, 0xFFFFFF, 0, false, nullptr, true, nullptr);
+    for (int s = 1; s <= CurveNodes; ++s) {
+        if (s % 3 == 0)
+            p->SetSegmentType(s, stCurve);
+        else if (s % 5 == 0)
+            p->SetSegmentType(s, stArc);
+    }
+    p->SetClosed(true);
+    p->BrushStyle = bsSolid;
+    figure_ = std::move(p);
+}
+
+TCurveScene::~TCurveScene() = default;
+
+TFigure& TCurveScene::Figure() const
+{
+    return *figure_;
+}
+
+void TCurveScene::Draw(bool changed)
+{
+    image_.fill(Qt::white);
+    TQtCanvas canvas(image_);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    test::InstallMapping(engine, CurveScale, CurveImageHeight);
+    if (changed)
+        figure_->InvalidateRegion();
+    figure_->Draw(engine, false);
+    canvas.EndPaint();
+}
+
+bool TCurveScene::HitRegion(int x, int y) const
+{
+    return PtInRegion(figure_->RgnHandle, x, y);
+}
+
+// ---- labels ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int TextImageWidth = 2000;
+constexpr int TextImageHeight = 1500;
+constexpr double TextScale = 4.0;
+constexpr double LabelHeight = 3.0; // millimetres
+
+TFont labelFont()
+{
+    TFont font;
+    font.Name = "DejaVu Sans";
+    font.Color = 0x203040;
+    return font;
+}
+
+// The font the engine's canvas makes for a label.
+QFont canvasFont(QImage& image)
+{
+    TQtCanvas canvas(image);
+    canvas.Font() = labelFont();
+    canvas.Font().Height = Round(LabelHeight * TextScale);
+    return canvas.QtFont();
+}
+
+} // namespace
+
+struct TTextScene::TLabel {
+    TDoublePoint World;
+    std::string Text;
+    QString QtText;
+    QPointF Baseline; // where QPainter puts it
+};
+
+TTextScene::TTextScene(int count)
+    : engineImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
+    , rawImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
+{
+    font_ = canvasFont(rawImage_);
+    const int ascent = QFontMetrics(font_, &rawImage_).ascent();
+    labels_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TLabel l;
+        l.World = DoublePoint((i * 37 % 480) + (i % 10) * 0.13, (i * 53 % 360) + (i % 7) * 0.21);
+        l.Text = "Label " + std::to_string(i);
+        l.QtText = QString::fromStdString(l.Text);
+        l.Baseline = QPointF(Round(l.World.X * TextScale), Round(TextImageHeight - l.World.Y * TextScale) + ascent);
+        labels_.push_back(std::move(l));
+    }
+}
+
+TTextScene::~TTextScene() = default;
+
+void TTextScene::DrawEngine()
+{
+    engineImage_.fill(Qt::white);
+    TQtCanvas canvas(engineImage_);
+    canvas.SetBkMode(TRANSPARENT);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    test::InstallMapping(engine, TextScale, TextImageHeight);
+    const TFont font = labelFont();
+    for (const TLabel& l : labels_) {
+        int h = 0, w = 0;
+        engine.DrawText(l.World, l.World, l.World, l.World, 0, l.Text, font, LabelHeight, 0, 0, h, w);
+    }
+    canvas.EndPaint();
+}
+
+void TTextScene::DrawRaw()
+{
+    rawImage_.fill(Qt::white);
+    QPainter painter(&rawImage_);
+    painter.setFont(font_);
+    painter.setPen(ToQColor(labelFont().Color));
+    for (const TLabel& l : labels_)
+        painter.drawText(l.Baseline, l.QtText);
 }
 
 // ---- creation --------------------------------------------------------------------

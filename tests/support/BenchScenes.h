@@ -6,6 +6,7 @@
 #include "figures/Figure.h"
 #include "platform/Stream.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <cstdint>
@@ -56,6 +57,48 @@ private:
     std::vector<uint8_t> raw_;
     std::string path_;
     std::string rawPath_;
+};
+
+// A closed, filled polyline of 10,000 nodes, every third segment a curve and
+// every fifth an arc, drawn onto a 1200 x 900 image as the view draws it:
+// after a change its hit region is dropped and made again by the draw.
+class TCurveScene {
+public:
+    TCurveScene();
+    ~TCurveScene();
+
+    // One frame onto a fresh white image; Changed drops the hit region first
+    // (as every edit of the figure does).
+    void Draw(bool changed);
+    // A hit test's look at the region (which builds it if it is not yet).
+    bool HitRegion(int x, int y) const;
+    const QImage& Image() const { return image_; }
+    TFigure& Figure() const;
+
+private:
+    std::unique_ptr<TFigure> figure_;
+    QImage image_;
+};
+
+// Count labels drawn through the engine (as text figures draw them), against
+// the same labels drawn straight with QPainter at the same pixels: the font
+// the canvas makes and the device positions are found up front.
+class TTextScene {
+public:
+    explicit TTextScene(int count);
+    ~TTextScene();
+
+    void DrawEngine();
+    void DrawRaw();
+    const QImage& EngineImage() const { return engineImage_; }
+    const QImage& RawImage() const { return rawImage_; }
+
+private:
+    struct TLabel;
+    std::vector<TLabel> labels_;
+    QFont font_;
+    QImage engineImage_;
+    QImage rawImage_;
 };
 
 // Creating Count line figures (kept until Drop), for timing with and without
