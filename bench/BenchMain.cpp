@@ -1,9 +1,14 @@
 // The benchmark binary's main. It fixes the heap's trim and mmap thresholds
 // before anything is allocated, so that every benchmark, and both sides of
-// every comparison, run under the same allocator rules (glibc otherwise moves
-// the mmap threshold up as large blocks are freed, and a run's time then
-// depends on what ran before it). With --table it ends with one table of the
-// side-by-side comparisons (bench/Compare.h), as scripts/bench prints it.
+// every comparison, run under the same allocator rules. glibc otherwise moves
+// the mmap threshold (and the trim threshold with it) up as large blocks are
+// freed, and a run's time then depends on what ran before it. The values are
+// where glibc's own moving thresholds end up in a program that has been
+// running a while (as the drawing program has when a user opens a drawing):
+// blocks under 32 MB come from the heap, and up to 64 MB of freed heap is
+// kept rather than given back and faulted in again. With --table it ends with
+// one table of the side-by-side comparisons (bench/Compare.h), as
+// scripts/bench prints it.
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +21,10 @@
 
 namespace {
 
-// glibc's own defaults, made fixed.
-constexpr int HeapThreshold = 128 * 1024;
+// glibc's largest moving mmap threshold on 64-bit systems, and the trim
+// threshold it sets beside it (twice as much).
+constexpr int MmapThreshold = 32 * 1024 * 1024;
+constexpr int TrimThreshold = 2 * MmapThreshold;
 
 class TTableReporter : public benchmark::ConsoleReporter {
 public:
@@ -80,8 +87,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, HeapThreshold);
-    mallopt(M_MMAP_THRESHOLD, HeapThreshold);
+    mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, MmapThreshold);
 
     bool table = false;
     std::vector<char*> args;

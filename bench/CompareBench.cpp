@@ -73,6 +73,24 @@ void Compare_CurveDrawAndHitAfterChange(benchmark::State& state)
 }
 BENCHMARK(Compare_CurveDrawAndHitAfterChange)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- a frame of ellipses with hit regions against one without ----------------------
+
+void Compare_Ellipses25kWithHitRegions(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TEllipseFrameScene scene(25000);
+    scene.DrawWithRegions();
+    const QImage with = scene.Image();
+    scene.DrawWithoutRegions();
+    TComparison c;
+    c.Baseline = "the same frame, no hit regions";
+    c.PixelsDiffer = scenes::PixelsDiffer(with, scene.Image());
+    c.Subject = {nullptr, [&] { scene.DrawWithRegions(); }};
+    c.Base = {nullptr, [&] { scene.DrawWithoutRegions(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_Ellipses25kWithHitRegions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- labels: the engine against raw QPainter -----------------------------------------
 
 void Compare_Labels10k(benchmark::State& state)

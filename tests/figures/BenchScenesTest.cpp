@@ -33,18 +33,18 @@ TEST(BenchScenes, RecordSaveLoadAndRawSideMoveTheSameBytes)
 
 TEST(BenchScenes, CurveFirstDrawAfterAChangeAndRedrawGiveTheSamePixels)
 {
-    scenes::TCurveScene scene;
+    scenes::TCurveScene scene(2000);
     scene.Draw(true);
     const QImage first = scene.Image();
     ASSERT_NE(scene.Figure().RgnHandle.Get(), 0u);
     scene.Draw(false);
     EXPECT_EQ(scenes::PixelsDiffer(first, scene.Image()), 0);
-    EXPECT_EQ(scenes::PixelsDiffer(first, QImage(10, 10, QImage::Format_RGB32)), 1200 * 900);
+    EXPECT_EQ(scenes::PixelsDiffer(first, QImage(10, 10, QImage::Format_RGB32)), int64_t(first.width()) * first.height());
     // The region the draw made covers the filled inside, and nothing far off
     // (a few probes: each looks through every band of the region).
     int inside = 0;
-    for (int y = 40; y < first.height(); y += 80)
-        for (int x = 40; x < first.width(); x += 80)
+    for (int y = 700; y < first.height(); y += 40)
+        for (int x = 20; x < first.width(); x += 40)
             inside += scene.HitRegion(x, y);
     EXPECT_GT(inside, 10);
     EXPECT_FALSE(scene.HitRegion(-3000, -3000));
@@ -62,4 +62,22 @@ TEST(BenchScenes, LabelsThroughTheEngineAndStraightGiveTheSamePixels)
             inked += drawn.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(inked, 1000);
     EXPECT_EQ(scenes::PixelsDiffer(drawn, scene.RawImage()), 0);
+}
+
+TEST(BenchScenes, EllipseFrameWithAndWithoutHitRegionsGivesTheSamePixels)
+{
+    scenes::TEllipseFrameScene scene(400);
+    scene.DrawWithRegions();
+    const QImage with = scene.Image();
+    ASSERT_EQ(scene.Regions().size(), 400u);
+    int hits = 0;
+    for (const TRgnOwner& region : scene.Regions()) {
+        ASSERT_NE(region.Get(), 0u);
+        TRect box;
+        hits += GetRgnBox(region, box) != NULLREGION;
+    }
+    EXPECT_EQ(hits, 400);
+    scene.DrawWithoutRegions();
+    EXPECT_TRUE(scene.Regions().empty());
+    EXPECT_EQ(scenes::PixelsDiffer(with, scene.Image()), 0);
 }

@@ -100,7 +100,6 @@ void TRecordScene::DropLoaded()
 
 namespace {
 
-constexpr int CurveNodes = 10000;
 constexpr int CurveImageWidth = 1200;
 constexpr int CurveImageHeight = 900;
 constexpr double CurveScale = 4.0;
@@ -120,11 +119,11 @@ TDoublePointArr zigzag(int count)
 
 } // namespace
 
-TCurveScene::TCurveScene()
+TCurveScene::TCurveScene(int nodes)
     : image_(CurveImageWidth, CurveImageHeight, QImage::Format_RGB32)
 {
-    auto p = TPolyline::Create(zigzag(CurveNodes), 1, 0, 0x000000, 1, 0xFFFFFF, 0, false, nullptr, true, nullptr);
-    for (int s = 1; s <= CurveNodes; ++s) {
+    auto p = TPolyline::Create(zigzag(nodes), 1, 0, 0x000000, 1, 0xFFFFFF, 0, false, nullptr, true, nullptr);
+    for (int s = 1; s <= nodes; ++s) {
         if (s % 3 == 0)
             p->SetSegmentType(s, stCurve);
         else if (s % 5 == 0)
@@ -238,6 +237,54 @@ void TTextScene::DrawRaw()
     painter.setPen(ToQColor(labelFont().Color));
     for (const TLabel& l : labels_)
         painter.drawText(l.Baseline, l.QtText);
+}
+
+// ---- a frame of ellipses ---------------------------------------------------------
+
+struct TEllipseFrameScene::TEllipse {
+    double Cx, Cy, Rx, Ry, Rotation;
+    TColor Pen, Brush;
+};
+
+TEllipseFrameScene::TEllipseFrameScene(int count)
+    : image_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
+{
+    ellipses_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        ellipses_.push_back({double(i * 37 % 500), double(i * 53 % 375), 2.0 + i % 9, 1.5 + i % 7,
+                             i % 3 == 0 ? 0.3 * (i % 5) : 0.0, TColor(0x101010 * (i % 8)),
+                             TColor(0x00A0FF + (i % 16) * 0x0A0000)});
+}
+
+TEllipseFrameScene::~TEllipseFrameScene() = default;
+
+void TEllipseFrameScene::draw(bool regions)
+{
+    image_.fill(Qt::white);
+    TQtCanvas canvas(image_);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    test::InstallMapping(engine, TextScale, TextImageHeight);
+    regions_.clear();
+    if (regions)
+        regions_.resize(ellipses_.size());
+    HRGN none = 1;
+    for (size_t i = 0; i < ellipses_.size(); ++i) {
+        const TEllipse& e = ellipses_[i];
+        engine.DrawEllipse(e.Pen, 1, e.Cx, e.Cy, e.Rx, e.Ry, e.Rotation, 0, e.Brush, bsSolid,
+                           regions ? regions_[i] : none, false);
+    }
+    canvas.EndPaint();
+}
+
+void TEllipseFrameScene::DrawWithRegions()
+{
+    draw(true);
+}
+
+void TEllipseFrameScene::DrawWithoutRegions()
+{
+    draw(false);
 }
 
 // ---- creation --------------------------------------------------------------------

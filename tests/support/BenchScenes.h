@@ -4,6 +4,7 @@
 // that both sides do the same work (the same bytes, the same pixels).
 
 #include "figures/Figure.h"
+#include "platform/Region.h"
 #include "platform/Stream.h"
 
 #include <QFont>
@@ -59,12 +60,12 @@ private:
     std::string rawPath_;
 };
 
-// A closed, filled polyline of 10,000 nodes, every third segment a curve and
+// A closed, filled polyline of Nodes nodes (10,000 in the benchmark), every third segment a curve and
 // every fifth an arc, drawn onto a 1200 x 900 image as the view draws it:
 // after a change its hit region is dropped and made again by the draw.
 class TCurveScene {
 public:
-    TCurveScene();
+    explicit TCurveScene(int nodes = 10000);
     ~TCurveScene();
 
     // One frame onto a fresh white image; Changed drops the hit region first
@@ -99,6 +100,28 @@ private:
     QFont font_;
     QImage engineImage_;
     QImage rawImage_;
+};
+
+// A frame of Count filled ellipses (turned and upright) as the view draws
+// them after a change: each one's hit region made afresh and kept, against
+// the same frame drawn with no hit regions asked for.
+class TEllipseFrameScene {
+public:
+    explicit TEllipseFrameScene(int count);
+    ~TEllipseFrameScene();
+
+    void DrawWithRegions();
+    void DrawWithoutRegions();
+    const QImage& Image() const { return image_; }
+    // The hit regions of the last frame with regions.
+    const std::vector<TRgnOwner>& Regions() const { return regions_; }
+
+private:
+    struct TEllipse;
+    void draw(bool regions);
+    std::vector<TEllipse> ellipses_;
+    std::vector<TRgnOwner> regions_;
+    QImage image_;
 };
 
 // Creating Count line figures (kept until Drop), for timing with and without
