@@ -63,11 +63,15 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest)
 
 HRGN RegionOfClosedPath(TGdiPath path, const QTransform& toDevice, TPolyFillMode fillMode)
 {
-    path.CloseAll();
-    path.Flatten();
-    path.RoundPoints();
-    // Built when first read (PathToRegion makes hit regions that few hit tests touch).
-    return CreateDeferredRegion([p = toDevice.map(path.ToPainterPath(fillMode))] { return RegionOfPath(p); });
+    // Built when first read: PathToRegion makes hit regions at every draw
+    // after a change, and few of them are ever hit-tested. The flattening
+    // waits as well.
+    return CreateDeferredRegion([path = std::move(path), toDevice, fillMode]() mutable {
+        path.CloseAll();
+        path.Flatten();
+        path.RoundPoints();
+        return RegionOfPath(toDevice.map(path.ToPainterPath(fillMode)));
+    });
 }
 
 bool LogicalClipBox(const QRegion& clip, const QTransform& toDevice, TRect& box)

@@ -1285,7 +1285,7 @@ HRGN TQtCanvas::PathToRegion()
 {
     if (pathState_ != TPathState::Closed)
         return 0;
-    const HRGN region = RegionOfClosedPath(path_, qtTransform(), st_.fillMode);
+    const HRGN region = RegionOfClosedPath(std::move(path_), qtTransform(), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
     return region;
