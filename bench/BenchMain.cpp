@@ -52,7 +52,8 @@ public:
         ConsoleReporter::Finalize();
         if (rows_.empty())
             return;
-        std::printf("\n| figure | ms (range) | baseline | baseline ms (range) | ratio (range) | aim | pixels differ |\n");
+        std::printf("\n| figure | ms (range) | baseline | baseline ms (range) | ratio (range) | aim | pixels "
+                    "differ |\n");
         std::printf("|---|---|---|---|---|---|---|\n");
         for (const Run& run : rows_) {
             auto at = [&](const char* name) {

@@ -127,8 +127,16 @@ void Compare_Create100kFiguresWithoutTZ(benchmark::State& state)
     scenes::TCreationScene scene(100000);
     TComparison c;
     c.Baseline = "the same with TZ=UTC";
-    c.Subject = {[&] { scene.Drop(); setTimeZone(nullptr); }, [&] { scene.Create(); }};
-    c.Base = {[&] { scene.Drop(); setTimeZone("UTC"); }, [&] { scene.Create(); }};
+    c.Subject = {[&] {
+                     scene.Drop();
+                     setTimeZone(nullptr);
+                 },
+                 [&] { scene.Create(); }};
+    c.Base = {[&] {
+                  scene.Drop();
+                  setTimeZone("UTC");
+              },
+              [&] { scene.Create(); }};
     RunComparison(state, c);
     setTimeZone(old ? saved.c_str() : nullptr);
 }

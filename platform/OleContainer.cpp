@@ -1,10 +1,10 @@
 #include "platform/OleContainer.h"
 
+#include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/Endian.h"
 #include "platform/MetafilePlayer.h"
-#include "platform/BmpFile.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 

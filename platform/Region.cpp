@@ -166,7 +166,9 @@ QRegion ScanPolygons(std::span<const QPolygonF> polygons, Qt::FillRule rule, con
             int64_t slope = 0, x = x0;
             if (bx != ax) {
                 slope = static_cast<int64_t>(double(bx - ax) / double(by - ay) * double(FixedOne));
-                x = x0 + static_cast<int64_t>((__int128(slope) * (top * FixedOne + FixedOne / 2 - ay * 1024)) >> 16);
+                x = x0
+                    + static_cast<int64_t>((__int128(slope) * (top * FixedOne + FixedOne / 2 - ay * 1024))
+                                           >> 16);
             }
             edges.push_back({x, slope, top, bottom, dir});
         }
@@ -254,13 +256,15 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule, const QRectF&
     static constexpr double RectLimit = 1 << 28;
     const QRectF limit(-RegionLimit, -RegionLimit, 2 * RegionLimit, 2 * RegionLimit);
     const QRectF window = bounds.isEmpty() ? limit : bounds.intersected(limit);
-    const QRectF rectWindow = bounds.isEmpty() ? QRectF(-RectLimit, -RectLimit, 2 * RectLimit, 2 * RectLimit) : bounds;
+    const QRectF rectWindow =
+        bounds.isEmpty() ? QRectF(-RectLimit, -RectLimit, 2 * RectLimit, 2 * RectLimit) : bounds;
     QPolygonF p = polygon;
     if (p.size() == 5 && p.first() == p.last())
         p.removeLast();
     if (p.size() == 4) {
-        const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
-                             (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
+        const bool upright =
+            (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x())
+            || (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
         if (upright) {
             // The same pixels the scan gives (centres inside), without the
             // scan, and not limited to the square.
@@ -340,7 +344,8 @@ HRGN CreateWindowedPolygonRgn(const TDevicePointF* points, int count, TPolyFillM
             poly << QPointF(points[i].X, points[i].Y);
     }
     const Qt::FillRule rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-    return CreateDeferredRegion([poly = std::move(poly), rule, w = qtRect(window)] { return PolygonRegion(poly, rule, w); });
+    return CreateDeferredRegion(
+        [poly = std::move(poly), rule, w = qtRect(window)] { return PolygonRegion(poly, rule, w); });
 }
 
 HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& window)

@@ -1,8 +1,8 @@
 // The set-ups of the side-by-side benchmarks do the same work on both sides:
 // the same bytes written and read, the same pixels drawn.
 
-#include "figures/FigureRecord.h"
 #include "tests/support/BenchScenes.h"
+#include "figures/FigureRecord.h"
 
 #include <QTemporaryDir>
 
@@ -39,7 +39,8 @@ TEST(BenchScenes, CurveFirstDrawAfterAChangeAndRedrawGiveTheSamePixels)
     ASSERT_NE(scene.Figure().RgnHandle.Get(), 0u);
     scene.Draw(false);
     EXPECT_EQ(scenes::PixelsDiffer(first, scene.Image()), 0);
-    EXPECT_EQ(scenes::PixelsDiffer(first, QImage(10, 10, QImage::Format_RGB32)), int64_t(first.width()) * first.height());
+    EXPECT_EQ(scenes::PixelsDiffer(first, QImage(10, 10, QImage::Format_RGB32)),
+              int64_t(first.width()) * first.height());
     // The region the draw made covers the filled inside, and nothing far off
     // (a few probes: each looks through every band of the region).
     int inside = 0;

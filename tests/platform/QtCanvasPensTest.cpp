@@ -263,8 +263,8 @@ TEST(QtCanvasPens, LinesFarOffAlongTheirMinorAxisKeepTheirPixelsOnTheDevice)
     constexpr int Side = 40;
     const struct {
         TPoint from, to;
-    } cases[] = {{{-300000, -9000}, {300000, 9040}},  {{300000, 9040}, {-300000, -9000}},
-                 {{-9000, -300000}, {9040, 300000}},  {{9040, 300000}, {-9000, -300000}},
+    } cases[] = {{{-300000, -9000}, {300000, 9040}},   {{300000, 9040}, {-300000, -9000}},
+                 {{-9000, -300000}, {9040, 300000}},   {{9040, 300000}, {-9000, -300000}},
                  {{-250000, 12000}, {250000, -11960}}, {{5, 100000}, {30, -100000}},
                  {{-70000, 3}, {70000, 37}},           {{20, 20}, {500000, 499990}}};
     for (const auto& k : cases) {
@@ -282,7 +282,8 @@ TEST(QtCanvasPens, LinesFarOffAlongTheirMinorAxisKeepTheirPixelsOnTheDevice)
         std::vector<bool> expected(Side * Side, false);
         for (int64_t i = 0; i < n; ++i) {
             const int64_t major = (xMajor ? k.from.X : k.from.Y) + i * sMajor;
-            const int64_t minor = (xMajor ? k.from.Y : k.from.X) + sMinor * ((2 * i * std::abs(dMinor) + n) / (2 * n));
+            const int64_t minor =
+                (xMajor ? k.from.Y : k.from.X) + sMinor * ((2 * i * std::abs(dMinor) + n) / (2 * n));
             const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
             if (x >= 0 && y >= 0 && x < Side && y < Side)
                 expected[size_t(y * Side + x)] = true;

@@ -96,7 +96,7 @@ TEST(RegionPixels, FractionalPolygonsTakeThePixelsWhoseCentresAreInside)
         int X, Y;
         bool In;
     } cases[] = {
-        {0, 0, false}, // centre on the top edge
+        {0, 0, false},                // centre on the top edge
         {1, 1, true},  {0, 3, false}, // centre on the left edge
         {6, 1, true},  {7, 1, false}, // the slanted edge crosses row 1 at 7.25
         {3, 4, true},  {4, 4, false}, // and row 4 at 4.25
@@ -105,7 +105,8 @@ TEST(RegionPixels, FractionalPolygonsTakeThePixelsWhoseCentresAreInside)
     for (const auto& c : cases)
         EXPECT_EQ(r.contains(QPoint(c.X, c.Y)), c.In) << c.X << "," << c.Y;
     // Half-pixel squares: the centres on the right and bottom edges are in.
-    const QRegion half = PolygonRegion(QPolygonF{{2.5, 2.5}, {12.5, 2.5}, {12.5, 12.5}, {2.5, 12.5}, {2.5, 3.5}});
+    const QRegion half =
+        PolygonRegion(QPolygonF{{2.5, 2.5}, {12.5, 2.5}, {12.5, 12.5}, {2.5, 12.5}, {2.5, 3.5}});
     EXPECT_EQ(half.boundingRect(), QRect(3, 3, 10, 10));
 }
 

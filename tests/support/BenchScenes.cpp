@@ -44,9 +44,7 @@ std::vector<std::unique_ptr<TFigure>> MakeLines(int count)
 // ---- records ---------------------------------------------------------------------
 
 TRecordScene::TRecordScene(int count, const std::string& folder)
-    : figures_(MakeLines(count))
-    , path_(folder + "/records.bin")
-    , rawPath_(folder + "/raw.bin")
+    : figures_(MakeLines(count)), path_(folder + "/records.bin"), rawPath_(folder + "/raw.bin")
 {
     RegisterBaseFigureClasses();
     TMemoryStream out;
@@ -119,8 +117,7 @@ TDoublePointArr zigzag(int count)
 
 } // namespace
 
-TCurveScene::TCurveScene(int nodes)
-    : image_(CurveImageWidth, CurveImageHeight, QImage::Format_RGB32)
+TCurveScene::TCurveScene(int nodes) : image_(CurveImageWidth, CurveImageHeight, QImage::Format_RGB32)
 {
     auto p = TPolyline::Create(zigzag(nodes), 1, 0, 0x000000, 1, 0xFFFFFF, 0, false, nullptr, true, nullptr);
     for (int s = 1; s <= nodes; ++s) {
@@ -195,8 +192,8 @@ struct TTextScene::TLabel {
 };
 
 TTextScene::TTextScene(int count)
-    : engineImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
-    , rawImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
+    : engineImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32),
+      rawImage_(TextImageWidth, TextImageHeight, QImage::Format_RGB32)
 {
     font_ = canvasFont(rawImage_);
     const int ascent = QFontMetrics(font_, &rawImage_).ascent();
@@ -206,7 +203,8 @@ TTextScene::TTextScene(int count)
         l.World = DoublePoint((i * 37 % 480) + (i % 10) * 0.13, (i * 53 % 360) + (i % 7) * 0.21);
         l.Text = "Label " + std::to_string(i);
         l.QtText = QString::fromStdString(l.Text);
-        l.Baseline = QPointF(Round(l.World.X * TextScale), Round(TextImageHeight - l.World.Y * TextScale) + ascent);
+        l.Baseline =
+            QPointF(Round(l.World.X * TextScale), Round(TextImageHeight - l.World.Y * TextScale) + ascent);
         labels_.push_back(std::move(l));
     }
 }
