@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -92,7 +94,7 @@ TEST_F(Weld, ReversedPolylineKeepsItsCurveWithExchangedControls)
 TEST_F(Weld, ArcBetweenLinesBecomesAnArcSegment)
 {
     auto& d = Make();
-    TArc* arc = AddArc(10, 0, 10, 0, std::numbers::pi / 2);
+    TArc* arc = AddArc(50, 50, 10, 0, std::numbers::pi / 2);
     TDoublePoint s, e;
     arc->GetStartPoint(s);
     arc->GetEndPoint(e);
@@ -102,9 +104,25 @@ TEST_F(Weld, ArcBetweenLinesBecomesAnArcSegment)
     auto* p = dynamic_cast<TPolyline*>(d.WeldIntoPolyline());
     expectPoints(p, {DoublePoint(s.X + 10, s.Y), s, e, DoublePoint(e.X - 10, e.Y)});
     ASSERT_EQ(p->GetSegmentType(2), stArc);
-    EXPECT_EQ(p->Segment(2)->Control1, DoublePoint(10, 0));
-    EXPECT_EQ(p->Segment(2)->Control2, DoublePoint(10, 0));
+    EXPECT_EQ(p->Segment(2)->Control1, DoublePoint(50, 50));
+    EXPECT_EQ(p->Segment(2)->Control2, DoublePoint(50, 50));
     EXPECT_FALSE(p->Segment(2)->Inverted);
+    // The polyline draws the arc's own quarter, not the rest of its circle.
+    auto drawsTheArc = [&] {
+        d.DeselectAll(0);
+        d.ManualRefresh();
+        const double h = std::sqrt(50.0);
+        auto dark = [&](double x, double y) {
+            for (double e : {-0.3, 0.0, 0.3})
+                if (ScreenPixel(Device(x + e, y)) != clWhite)
+                    return true;
+            return false;
+        };
+        const bool onArc = dark(50 + h, 50 + h) || dark(50 + h, 50 - h);
+        const bool opposite = dark(50 - h, 50 - h) || dark(50 - h, 50 + h);
+        return onArc && !opposite;
+    };
+    EXPECT_TRUE(drawsTheArc());
 
     // Welded the other way round the arc runs reversed.
     d.UnDo();
@@ -113,6 +131,9 @@ TEST_F(Weld, ArcBetweenLinesBecomesAnArcSegment)
     p = dynamic_cast<TPolyline*>(d.WeldIntoPolyline());
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->Segment(2)->Inverted);
+    EXPECT_TRUE(drawsTheArc());
+    if (const char* dump = std::getenv("ORVANE_DUMP"))
+        d.Screen()->Image().save(QString::fromUtf8(dump));
 }
 
 TEST_F(Weld, FirstSelectedFigureTouchingNothingWeldsNothing)
