@@ -546,7 +546,7 @@ public:
     void CreateDimLinesOfSelection();
     void ClearDimLinesOfSelection();
     void SimplfySelectedPolyline();
-    void GetSelectionRect(TDoubleRect& rect);
+    void GetSelectionRect(TDoubleRect& rect) override;
     void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
     void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
 
