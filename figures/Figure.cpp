@@ -65,6 +65,11 @@ bool FigureInRect(const TFigure& figure, const TDoubleRect& r)
 
 int ArcEndsTouch(const TFigure& a, const TFigure& b)
 {
+    return EndPointContact(a, b);
+}
+
+int EndPointContact(const TFigure& a, const TFigure& b)
+{
     TDoublePoint aStart, aEnd, bStart, bEnd;
     a.GetStartPoint(aStart);
     a.GetEndPoint(aEnd);
@@ -258,7 +263,6 @@ void TFigure::HandleActivated(TModPoint*) {}
 void TFigure::HandleDeactivated(TModPoint*) {}
 void TFigure::GetBounds(double&, double&, double&, double&) const {}
 bool TFigure::SetTextAttribute(uint8_t, const std::string&, double, int, bool) { return false; }
-bool TFigure::HitTestDevice(int, int) { return false; }
 void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
