@@ -660,9 +660,18 @@ private:
     // The common tail of the factories.
     TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
     TLayer* factoryLayer(int index) const;
-    // Moves the members of a group that a conversion made into Parts and
-    // frees the emptied group (QVDrawingGroups.cpp).
+    // Moves the members of a group that a conversion made into Parts; the
+    // emptied group is the caller's to free (QVDrawingGroups.cpp).
     void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
+    // A group's members (nested ones too), which live and die with it.
+    void groupMembers(TFigure* group, TFigureList& parts) const;
+    // Undo and redo of group and ungroup steps: members move between the
+    // figure list and their group; a group undone goes back to the places
+    // its members had.
+    void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
+    void takeMembersBack(TFigure* group);
+    void undoGroupStep(TUndoAction& step);
+    void redoGroupStep(TUndoAction& step);
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();

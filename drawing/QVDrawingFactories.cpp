@@ -181,9 +181,11 @@ TFigure* TQVDrawing::AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure
     TLayer* target = factoryLayer(layer);
     figure->Layer = target;
     figure->Drawing = this;
-    for (auto& child : figure->Children) {
-        child->Layer = target;
-        child->Drawing = this;
+    TFigureList members;
+    groupMembers(figure.get(), members);
+    for (TFigure* member : members) {
+        member->Layer = target;
+        member->Drawing = this;
     }
     return factoryInsert(std::move(figure), select, false);
 }
