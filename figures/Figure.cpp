@@ -97,9 +97,7 @@ TFigure::~TFigure()
 {
     TFigure::Deselect();
     RemoveHandles();
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
     Points.clear();
     BasePoints.clear();
     // Every line glued to this figure lets go of it. A line forgets the
@@ -346,9 +344,7 @@ void TFigure::AssignBase(TFigure& dest) const
 
 void TFigure::InvalidateRegion()
 {
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
     InvalidateInsideRegions(*this);
 }
 
