@@ -194,9 +194,13 @@ public:
     double DefaultTextRatio() const { return defaultTextRatio_; }
     void SetDefaultTextRatio(double value);
     bool DefaultPLineClosed() const override { return defaultPLineClosed_; }
-    void SetDefaultPLineClosed(bool value) { defaultPLineClosed_ = value; }
+    // Closes or opens the selected polylines; the default changes only when
+    // none is selected.
+    void SetDefaultPLineClosed(bool value);
     int DefaultArcStyle() const override { return defaultArcStyle_; }
-    void SetDefaultArcStyle(int value) { defaultArcStyle_ = value; }
+    // Gives the selected arcs the style; the default changes only when none
+    // is selected.
+    void SetDefaultArcStyle(int value);
     int SelectedCount() const { return int(selection_.size()); }
     int MapScale() const override { return mapScale_; }
     // Any value below 1 is taken as 1.
@@ -430,15 +434,7 @@ public:
                                 double y) override;
     bool SelectionChangedMark() const override { return selectionChangedMark_; }
     void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
-    // The edit tools' operations on the selection: nothing yet.
-    void MoveSelection(double, double) override {}
-    void RotateSelection(const TDoublePoint&, double) override {}
-    void MirrorSelection(const TDoublePoint&, const TDoublePoint&, bool) override {}
-    void DuplicateSelection(double, double) override {}
-    void DuplicateSelectionAsBezier(double, double) override {}
-    void ArrayPolarSelection(const TDoublePoint&, double) override {}
-    void ArrayRectSelection(int, int, double, double) override {}
-    void KnifeSelection(const TDoublePoint&, const TDoublePoint&) override {}
+    // The edit tools' operations on the selection: see the operations below.
     void CalibrateLayerScale(const TDoublePoint&, const TDoublePoint&, uint8_t) override {}
     TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
     T2DPoint PressPoint() const override { return pressPoint_; }
@@ -451,6 +447,153 @@ public:
     const TViewScale& ViewScale() const override { return TQVDrawBox::ViewScale(); }
     void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
+
+    // ---- operations on the selection (QVDrawingOps.cpp) ------------------------------------
+    // Each records one undo step while RecordUndo reads true, unless said.
+    // Moves the selected figures that are not move-locked; the caller repaints.
+    void MoveSelection(double dx, double dy) override;
+    // The selected figures become one group at the place of the topmost;
+    // null when nothing is selected or groups are not available.
+    TFigure* GroupSelection();
+    void UngroupSelection();
+    // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
+    void OrderSelection(int mode);
+    // Deletes the selected figures that OnBeforeDelete lets go.
+    void RemoveSelection();
+    // Glueing line ends (no undo step).
+    void BoundSelectedLine();
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
+    void UnBoundLine();
+    // Offset copies of the selected figures, selected instead of them.
+    void OffSetSelection(double distance);
+    void InvertArcsOfSelection();
+    void ArrangeArcStyleOfSelection(int style);
+    void CloseSelectedPolyline();
+    void OpenSelectedPolyline();
+    void ConvertPLToBezier();
+    void ConvertPLToPolyline();
+    void FlipImagesOfSelection(bool horizontal);
+    void SetTransparentOfSelection(bool on);
+    // Needs one bitmap and one closed figure selected; else an error box.
+    void ClipSelBitmapToSelFigure();
+    void UnClipSelBitmap();
+
+    // ---- joining figures into polylines (QVDrawingWeld.cpp) -------------------------------
+    // Chains the selected lines, polylines and arcs whose ends meet into one
+    // polyline (one undo step); null when there is no chain.
+    TFigure* WeldIntoPolyline();
+    // Strings the selected straight lines together in selection order.
+    TFigure* MakeSelectedLinesPolyline();
+
+    // ---- align and distribute (QVDrawingAlign.cpp) -----------------------------------------
+    // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
+    // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
+    void AlignSelection(int vertMode, int horzMode);
+
+    // ---- style of the selection (QVDrawingStyle.cpp) ----------------------------------------
+    // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
+    // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
+    // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void ModifyPenColor(TColor value) { SetDefaultPenColor(value); }
+    void ModifyBrushColor(TColor value) { SetDefaultBrushColor(value); }
+    void ModifyPenWidth(int value) { SetDefaultPenWidth(value); }
+    void ModifyPenStyle(int value) { SetDefaultPenStyle(value); }
+    void ModifyBrushStyle(int value) { SetDefaultBrushStyle(value); }
+    void ModifyRowStyle(int value) { SetDefaultRowStyle(value); }
+    void ModifyFontName(const std::string& name);
+    void ModifyFontBold(bool on);
+    void ModifyFontItalic(bool on);
+    void ModifyFontUnderline(bool on);
+    void ModifyFontStrike(bool on);
+    void ModifyFontSize(double height) { SetDefaultTextHeight(height); }
+    // Index 0..17 (CharsetCode); any other index changes nothing.
+    void ModifyFontCharset(int index);
+    void ModifyFontColor(TColor color);
+    bool IsTextSelected();
+    std::string GetSlcFontName();
+    bool GetSlcFontBold();
+    bool GetSlcFontItalic();
+    bool GetSlcFontStrike();
+    TColor GetSlcFontColor();
+
+    // ---- transforms (QVDrawingTransforms.cpp) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
+    void RotateSelection(const TDoublePoint& centre, double angle) override;
+    // No undo step.
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    // Moves every figure (one undo step holding them all); OnBeforeMoveAll
+    // may change or cancel the offsets. The caller repaints.
+    void MoveAll(double dx, double dy);
+    // Moves every figure: no events, no undo, no repaint.
+    void MoveAllSilent(double dx, double dy);
+    void AlignPageDown();
+    void AlignPageUp();
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    // Every selected straight line cuts the selected figures it crosses and
+    // is split at the crossings.
+    void InterBreakSelection();
+    void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
+    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
+    // or non-finite angle or more than MaxPolarCopies copies.
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
+    static constexpr int MaxPolarCopies = 3600;
+    void DuplicateSelection(double dx, double dy) override;
+    void DuplicateSelectionAsBezier(double dx, double dy) override;
+    void ConvertSelectionToBezier();
+    void LockSelectionToMove(bool value);
+    void LockSelectionToModify(bool value);
+    void CreateDimLinesOfSelection();
+    void ClearDimLinesOfSelection();
+    void SimplfySelectedPolyline();
+    void GetSelectionRect(TDoubleRect& rect) override;
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
+
+    // ---- figure factories (QVDrawingFactories.cpp) -----------------------------------------
+    // A layer index out of range means layer 0. Each appends the figure,
+    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
+    // Updated and returns it. Only Line records an undo step; the bitmap
+    // factories repaint.
+    TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                  TColor penColor, int rowStyle, bool select);
+    TFigure* Vertex(int layer, double x, double y, bool select);
+    // Null with fewer than two points.
+    TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                               TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
+                               bool select);
+    // Points: Count (X, Y) pairs.
+    TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+    TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                        TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
+                               select);
+    }
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
+                    double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
+                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
+                          bool select);
+    // Bitmap: the registry id of a TBitmap. The picture takes its pixels
+    // over; a handle that a picture already took gives null.
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
+                     const std::string& text, const std::string& fontName, int charset, TColor color,
+                     bool select);
+    // Puts a figure made elsewhere into the drawing (no undo step).
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
 
     // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
@@ -508,6 +651,28 @@ private:
     // links, the undo steps and the containers.
     void letGo(TFigure* figure);
 
+    // ---- operation internals (QVDrawingOps.cpp, QVDrawingFactories.cpp) -----------------------
+    // Takes a listed figure out into Step (one more reference) or frees it
+    // when Step is null.
+    void removeInto(TUndoAction* step, TFigure* figure);
+    // Appends a new figure (selected when Select is set) and enters it in Step.
+    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    // The common tail of the factories.
+    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
+    TLayer* factoryLayer(int index) const;
+    // Moves the members of a group that a conversion made into Parts; the
+    // emptied group is the caller's to free (QVDrawingGroups.cpp).
+    void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
+    // A group's members (nested ones too), which live and die with it.
+    void groupMembers(TFigure* group, TFigureList& parts) const;
+    // Undo and redo of group and ungroup steps: members move between the
+    // figure list and their group; a group undone goes back to the places
+    // its members had.
+    void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
+    void takeMembersBack(TFigure* group);
+    void undoGroupStep(TUndoAction& step);
+    void redoGroupStep(TUndoAction& step);
+
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
@@ -533,6 +698,8 @@ private:
     std::vector<std::unique_ptr<TPattern>> penPatterns_;
     std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
     TFigureList faces_;
+    // Bitmap handles a picture took over (InsertBitmapHandle).
+    std::unordered_set<THandle> takenBitmaps_;
     bool selectionActive_ = false;
     bool selectionChangedMark_ = false;
 
