@@ -185,8 +185,8 @@ public:
     // The extended fill, made by the first DrawFill that needs it (owned).
     std::unique_ptr<TFigureFill> Fill;
     int PointCount = 0;
-    // The cached hit region (device pixels), owned.
-    HRGN RgnHandle = 0;
+    // The cached hit region (device pixels).
+    TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
     std::unique_ptr<TMemoryStream> CustomStream;
     std::string Info;
