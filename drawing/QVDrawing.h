@@ -39,8 +39,16 @@
 
 namespace orvane {
 
+class TBitmap;
 class TLayer;
 class TPattern;
+
+// A drawing file that cannot be read as it stands.
+class EDrawingFileError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+inline constexpr const char* SNotValidStream = "Not a Valid Stream Format";
 
 enum TInsertReason : uint8_t { irCreate = 0, irPaste = 1, irLoad = 2 };
 enum TInsertState : uint8_t { isInsert = 0, isDontInsert = 1, isDelete = 2 };
@@ -455,6 +463,52 @@ public:
     // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
 
+    // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
+    // Saves the drawing: the bytes are written to a temporary file beside
+    // FileName, which then replaces it; the undo list is emptied and Updated
+    // cleared only once the file is in place. A file that cannot be written
+    // raises EStreamError (EFOpenError, EWriteError) with the file's name and
+    // leaves any file of that name as it was.
+    void SaveToFile(const std::string& fileName);
+    // Opens a drawing file. The file is read whole into a scratch drawing
+    // first; only a clean read replaces what is open (then the load events
+    // fire, Updated is cleared and the view repaints). A file that is not a
+    // drawing or is damaged shows its message (SNotValidStream, or what the
+    // reader found) in a message box and returns false, the open drawing
+    // untouched. A file that cannot be opened raises EFOpenError.
+    bool LoadFromFile(const std::string& fileName);
+    // The container's writer and reader. LoadFromStream raises EReadError
+    // (EDrawingFileError, ETaggedStreamError, EReadBudgetError) on damage and
+    // changes nothing then.
+    void SaveToStream(TStream& stream);
+    void LoadFromStream(TStream& stream);
+    // The first top-level figure, bottom first, named exactly Name; null when none.
+    TFigure* FindFigureByName(const std::string& name) const;
+    // A copy of the owner data (empty when there is none).
+    std::vector<uint8_t> GetCustomStream() const;
+    // Size <= 0 (or no buffer) drops the owner data.
+    void SetCustomStream(int64_t size, const void* buffer);
+    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
+    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
+    // What a clean read of a drawing file gave (the reader's own type).
+    struct TLoadedDrawing;
+
+    // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
+    // The page fitted into 85 by 100 pixels, figures only, on white.
+    std::unique_ptr<TBitmap> CreatePreviewBitmap();
+    // Every figure of visible and grayed layers through the engine as it is bound.
+    void DrawFigures() { PaintFigures(false); }
+    // The export mappings' state (pixels per millimetre, pixels, millimetres).
+    double PageScale = 1;
+    double DrawScale = 1;
+    int32_t DrawOffsetX = 0, DrawOffsetY = 0;
+    double TileOriginX = 0, TileOriginY = 0;
+    double PageShiftY = 0;
+    // Binds the engine to Canvas with the whole-page (PageScale, tile
+    // origin) or the offset mapping (DrawScale, draw offsets).
+    void UsePageMapping(TCanvas& canvas);
+    void UseOffsetMapping(TCanvas& canvas);
+
 protected:
     // The view's rebuild: the figures, then the marks, then OnSurfacePaint.
     void DrawSurfaceContent() override { Draw(); }
@@ -467,6 +521,11 @@ protected:
 
 private:
     friend class TQVDrawingAccess;
+
+    // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
+    void commitLoad(TLoadedDrawing& loaded);
+    // Joined figures whose names a join entry could not find again get fresh names.
+    void nameJoinedFigures();
 
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.
