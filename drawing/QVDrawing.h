@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,7 +42,15 @@ namespace orvane {
 
 class TBitmap;
 class TLayer;
+class TMetafile;
 class TPattern;
+
+// An export the drawing refuses (a bitmap beyond the pixel budget).
+class EExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline constexpr const char* SExportTooLarge = "The picture would be too large to export";
 
 // A drawing file that cannot be read as it stands.
 class EDrawingFileError : public EReadError {
@@ -508,6 +517,34 @@ public:
     // origin) or the offset mapping (DrawScale, draw offsets).
     void UsePageMapping(TCanvas& canvas);
     void UseOffsetMapping(TCanvas& canvas);
+    // The page at DotsPerMilOrig pixels per millimetre as a BMP file (figures
+    // only, on white). A page of more than ExportPixelBudget pixels is
+    // refused with EExportError; a file that cannot be written raises
+    // EStreamError. The file is written beside and renamed.
+    void SaveAsBitmap(const std::string& fileName);
+    // Every figure as an enhanced metafile, written to the file.
+    void ExportAsWmf(const std::string& fileName);
+    // Enhanced metafiles (the caller owns them) of every figure, of the
+    // selected figures, of one figure; each sized to its extent at
+    // DotsPerMilOrig pixels per millimetre with the extent's corner at the origin.
+    std::unique_ptr<TMetafile> DrawingToMetafile();
+    std::unique_ptr<TMetafile> SelectionToMetafile();
+    std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
+    // The selected figures at DotsPerInch, on white; scaled down to fit
+    // ExportPixelBudget when the extent would need more.
+    std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch);
+    // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
+    // millimetre, the page's top-left corner at (X, Y).
+    void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
+    // The same on the canvas whose registry id is Canvas (nothing when none).
+    void DrawToDC(THandle canvas, int x, int y, double zoom);
+    // The page rendered at a tenth of DotsPerMilOrig and stretched into the
+    // rectangle of the canvas whose registry id is Canvas.
+    void StretchToDC(THandle canvas, int left, int top, int right, int bottom);
+    // The union of the selected figures' extents; all zero without a selection.
+    TDoubleRect SelectionExtent() const;
+    // Pixels an exported bitmap may have: 64 megapixels.
+    static constexpr int64_t ExportPixelBudget = int64_t(64) * 1024 * 1024;
 
 protected:
     // The view's rebuild: the figures, then the marks, then OnSurfacePaint.
@@ -526,6 +563,10 @@ private:
     void commitLoad(TLoadedDrawing& loaded);
     // Joined figures whose names a join entry could not find again get fresh names.
     void nameJoinedFigures();
+    // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
+    // the origin and gives the target's size (round(DrawScale × side) + 1).
+    TSize placeExtent(const TDoubleRect& extent);
+    std::unique_ptr<TMetafile> extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw);
 
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.

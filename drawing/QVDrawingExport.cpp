@@ -8,6 +8,9 @@
 #include "drawing/QVDrawingExport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/BmpFile.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -92,6 +95,180 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
     DrawFigures();
     InvalidateFigureRegions();
     return bitmap;
+}
+
+// ---- extents --------------------------------------------------------------------------------
+
+TDoubleRect TQVDrawing::SelectionExtent() const
+{
+    bool first = true;
+    TDoubleRect rect = DoubleRect(0, 0, 0, 0);
+    for (const auto& owned : figures_) {
+        const TFigure* figure = owned.get();
+        if (!figure->Selected)
+            continue;
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtentWithChildren(maxX, maxY, minX, minY);
+        if (first) {
+            rect = DoubleRect(minX, minY, maxX, maxY);
+            first = false;
+            continue;
+        }
+        rect.Left = std::min(rect.Left, minX);
+        rect.Top = std::min(rect.Top, minY);
+        rect.Right = std::max(rect.Right, maxX);
+        rect.Bottom = std::max(rect.Bottom, maxY);
+    }
+    return rect;
+}
+
+TSize TQVDrawing::placeExtent(const TDoubleRect& extent)
+{
+    const double left = std::min(extent.Left, extent.Right), right = std::max(extent.Left, extent.Right);
+    const double top = std::min(extent.Top, extent.Bottom), bottom = std::max(extent.Top, extent.Bottom);
+    const double x0 = HorizontalZero() == hzRight ? WorkWidth() - right : left;
+    const double y0 = VerticalZero() == vzBottom ? WorkHeight() - bottom : top;
+    const double g = ViewScale().Magnification;
+    DrawOffsetX = -Round(x0 * DrawScale * g);
+    DrawOffsetY = -Round(y0 * DrawScale * g);
+    return TSize{Round(DrawScale * (right - left)) + 1, Round(DrawScale * (bottom - top)) + 1};
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw)
+{
+    DrawScale = DotsPerMilOrig();
+    const TSize size = placeExtent(extent);
+    auto metafile = std::make_unique<TMetafile>();
+    {
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TMetafileCanvas canvas(*metafile);
+        metafile->SetWidth(size.cx);
+        metafile->SetHeight(size.cy);
+        UseOffsetMapping(canvas);
+        draw();
+        canvas.Close();
+    }
+    return metafile;
+}
+
+// ---- metafiles ------------------------------------------------------------------------------
+
+std::unique_ptr<TMetafile> TQVDrawing::DrawingToMetafile()
+{
+    TDoubleRect extent;
+    GetDrawingRect(extent);
+    return extentMetafile(extent, [this] {
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    });
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::SelectionToMetafile()
+{
+    return extentMetafile(SelectionExtent(), [this] { DrawSelectedFigures(); });
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool grayed)
+{
+    if (!figure)
+        return nullptr;
+    TDoubleRect extent;
+    figure->GetExtentRect(extent);
+    auto metafile = extentMetafile(extent, [&] {
+        figure->InvalidateRegion();
+        figure->Draw(TQVDrawBox::Engine(), grayed);
+    });
+    // Its region was made for the metafile's mapping.
+    figure->InvalidateRegion();
+    return metafile;
+}
+
+void TQVDrawing::ExportAsWmf(const std::string& fileName)
+{
+    DrawingToMetafile()->SaveToFile(fileName);
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------
+
+std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch)
+{
+    DrawScale = std::max(1, dotsPerInch) / 25.4;
+    const TDoubleRect extent = SelectionExtent();
+    TSize size = placeExtent(extent);
+    const double pixels = double(size.cx) * double(size.cy);
+    if (pixels > double(ExportPixelBudget)) {
+        // A selection at a world scale far beyond the page: smaller, not refused.
+        DrawScale *= std::sqrt(double(ExportPixelBudget) / pixels) * 0.999;
+        size = placeExtent(extent);
+    }
+    auto bitmap = std::make_unique<TBitmap>(std::max(1, size.cx), std::max(1, size.cy));
+    bitmap->Fill(clWhite);
+    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    UseOffsetMapping(bitmap->Canvas());
+    DrawSelectedFigures();
+    return bitmap;
+}
+
+void TQVDrawing::SaveAsBitmap(const std::string& fileName)
+{
+    PageScale = DotsPerMilOrig();
+    const int64_t width = Round64(PageScale * WorkWidth()), height = Round64(PageScale * WorkHeight());
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || width * height > ExportPixelBudget)
+        throw EExportError(SExportTooLarge);
+    TBitmap bitmap{int(width), int(height)};
+    bitmap.Fill(clWhite);
+    {
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        UsePageMapping(bitmap.Canvas());
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    }
+    SaveBmpFile(bitmap, fileName);
+}
+
+// ---- foreign canvases -----------------------------------------------------------------------
+
+void TQVDrawing::DrawToCanvas(TCanvas& canvas, int x, int y, double zoom)
+{
+    DrawScale = DotsPerMilOrig() * zoom;
+    DrawOffsetX = x;
+    DrawOffsetY = y;
+    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    UseOffsetMapping(canvas);
+    InvalidateFigureRegions();
+    DrawFigures();
+    InvalidateFigureRegions();
+}
+
+void TQVDrawing::DrawToDC(THandle canvas, int x, int y, double zoom)
+{
+    if (TCanvas* target = HandleRegistry::Find<TCanvas>(canvas))
+        DrawToCanvas(*target, x, y, zoom);
+}
+
+void TQVDrawing::StretchToDC(THandle canvas, int left, int top, int right, int bottom)
+{
+    TCanvas* target = HandleRegistry::Find<TCanvas>(canvas);
+    if (!target)
+        return;
+    // A tenth of the page at DotsPerMilOrig, drawn at that tenth so the page fills it.
+    PageScale = DotsPerMilOrig() / 10;
+    const int64_t width = Round64(WorkWidth() / 10 * DotsPerMilOrig());
+    const int64_t height = Round64(WorkHeight() / 10 * DotsPerMilOrig());
+    if (width < 1 || height < 1 || width * height > ExportPixelBudget)
+        throw EExportError(SExportTooLarge);
+    TBitmap bitmap{int(width), int(height)};
+    bitmap.Fill(clWhite);
+    {
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        UsePageMapping(bitmap.Canvas());
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    }
+    target->StretchDraw(TRect{left, top, right, bottom}, bitmap);
 }
 
 } // namespace orvane
