@@ -503,6 +503,8 @@ public:
     struct TLoadedDrawing;
 
     // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
+    // Pixels an exported bitmap may have: 64 megapixels.
+    static constexpr int64_t ExportPixelBudget = int64_t(64) * 1024 * 1024;
     // The page fitted into 85 by 100 pixels, figures only, on white.
     std::unique_ptr<TBitmap> CreatePreviewBitmap();
     // Every figure of visible and grayed layers through the engine as it is bound.
@@ -531,8 +533,8 @@ public:
     std::unique_ptr<TMetafile> SelectionToMetafile();
     std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
     // The selected figures at DotsPerInch, on white; scaled down to fit
-    // ExportPixelBudget when the extent would need more.
-    std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch);
+    // PixelBudget when the extent would need more.
+    std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
     // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
     // millimetre, the page's top-left corner at (X, Y).
     void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
@@ -543,8 +545,6 @@ public:
     void StretchToDC(THandle canvas, int left, int top, int right, int bottom);
     // The union of the selected figures' extents; all zero without a selection.
     TDoubleRect SelectionExtent() const;
-    // Pixels an exported bitmap may have: 64 megapixels.
-    static constexpr int64_t ExportPixelBudget = int64_t(64) * 1024 * 1024;
 
 protected:
     // The view's rebuild: the figures, then the marks, then OnSurfacePaint.

@@ -140,10 +140,10 @@ std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent,
     const TSize size = placeExtent(extent);
     auto metafile = std::make_unique<TMetafile>();
     {
-        TEngineBindingKeeper keep(TQVDrawBox::Engine());
-        TMetafileCanvas canvas(*metafile);
         metafile->SetWidth(size.cx);
         metafile->SetHeight(size.cy);
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TMetafileCanvas canvas(*metafile);
         UseOffsetMapping(canvas);
         draw();
         canvas.Close();
@@ -191,16 +191,22 @@ void TQVDrawing::ExportAsWmf(const std::string& fileName)
 
 // ---- bitmaps --------------------------------------------------------------------------------
 
-std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch)
+std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t pixelBudget)
 {
     DrawScale = std::max(1, dotsPerInch) / 25.4;
     const TDoubleRect extent = SelectionExtent();
     TSize size = placeExtent(extent);
     const double pixels = double(size.cx) * double(size.cy);
-    if (pixels > double(ExportPixelBudget)) {
+    pixelBudget = std::max<int64_t>(pixelBudget, 1);
+    if (pixels > double(pixelBudget)) {
         // A selection at a world scale far beyond the page: smaller, not refused.
-        DrawScale *= std::sqrt(double(ExportPixelBudget) / pixels) * 0.999;
+        DrawScale *= std::sqrt(double(pixelBudget) / pixels);
         size = placeExtent(extent);
+        // The extra pixel of each side and the rounding: a little more off.
+        for (int i = 0; i < 64 && double(size.cx) * double(size.cy) > double(pixelBudget); ++i) {
+            DrawScale *= 0.995;
+            size = placeExtent(extent);
+        }
     }
     auto bitmap = std::make_unique<TBitmap>(std::max(1, size.cx), std::max(1, size.cy));
     bitmap->Fill(clWhite);
