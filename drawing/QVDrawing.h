@@ -704,6 +704,7 @@ private:
 
     // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
     void commitLoad(TLoadedDrawing& loaded);
+    void readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& scratch);
     // Joined figures whose names a join entry could not find again get fresh names.
     void nameJoinedFigures();
     // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at

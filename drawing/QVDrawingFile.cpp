@@ -46,7 +46,7 @@ constexpr uint16_t kVersion = 300;
 constexpr const char* SSectionTruncated = "Damaged drawing file: a section runs past the end of the file";
 constexpr const char* SHeaderTruncated = "Damaged drawing file: the header is cut off";
 constexpr const char* SGuidesDamaged = "Damaged drawing file: the guide lines are cut off";
-constexpr const char* SRecordDamaged = "Damaged drawing file: a record does not fit its section";
+constexpr const char* SRecordDamaged = "Damaged drawing file: a record cannot be read";
 
 // Document tags.
 enum : uint8_t {
@@ -483,7 +483,24 @@ void TQVDrawing::LoadFromStream(TStream& stream)
 
     TLoadedDrawing loaded;
     TLoadScratch scratch(*this, loaded);
-    bool anyLayers = false;
+    // The record readers below raise their own errors for damage they find
+    // (a picture that is no bitmap, a metafile cut short): all of them are
+    // damage of this file.
+    try {
+        readSections(in, sections, loaded, scratch);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EDrawingFileError(std::string(SRecordDamaged) + ": " + e.what());
+    }
+    commitLoad(loaded);
+}
+
+void TQVDrawing::readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& services)
+{
+    auto& scratch = static_cast<TLoadScratch&>(services);
     for (int s = 0; s < sections; ++s) {
         if (in.Remaining() < 4)
             throw EDrawingFileError(SSectionTruncated);
@@ -495,7 +512,6 @@ void TQVDrawing::LoadFromStream(TStream& stream)
         if (name == "Document") {
             readDocument(body, loaded, scratch);
         } else if (name == "Layers") {
-            anyLayers = true;
             readLayers(body, loaded, scratch, TQVDrawBox::Engine());
         } else if (name == "Figures") {
             readFigures(body, loaded, scratch);
@@ -509,8 +525,6 @@ void TQVDrawing::LoadFromStream(TStream& stream)
         }
         // Any other section (the preview too) is stepped over.
     }
-    (void)anyLayers;
-    commitLoad(loaded);
 }
 
 void TQVDrawing::commitLoad(TLoadedDrawing& loaded)

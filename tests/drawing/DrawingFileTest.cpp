@@ -522,6 +522,15 @@ TEST_F(DrawingFileDamage, RefusedFilesLeaveTheDrawingAsItWas)
     ExpectRefused(FileBuilder(3).Add("Document", {}).Build());
     // An unterminated join string.
     ExpectRefused(FileBuilder().Add("Joins", Bytes{180, 'A', ',', 'B'}).Build());
+    // A figure whose attached picture is no bitmap: the picture reader's own
+    // error is damage of the file too.
+    const Bytes badPicture = Body([](TStream& s) {
+        WriteStreamString(s, "TLine");
+        WriteStreamString(s, "L");
+        WriteTaggedBlock(154, s, "junk", 4);
+        WriteTaggedString(180, s, "BaseEnd");
+    });
+    ExpectRefused(FileBuilder().Add("Figures", Records({badPicture})).Build());
 }
 
 TEST_F(DrawingFileDamage, TruncationAtEveryByteIsRefused)
