@@ -632,9 +632,6 @@ public:
     // Traces the area of similar colour around (X, Y) in each picture of the
     // layer into a selected outline polyline; the last one's handle, else 0.
     THandle DoMagicWand(int layerIndex, double x, double y);
-    // Puts Figure on the layer (an index out of range: 0) as this drawing's,
-    // selected when asked; OnObjectInserted (irCreate), Updated; no undo step.
-    THandle AddFigureOnLayer(int layerIndex, std::unique_ptr<TFigure> figure, bool select);
     void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
     // The view's layer change, then the layer's own page size where positive.
     void SetCurrentLayer(int32_t index) override;

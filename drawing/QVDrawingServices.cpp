@@ -103,33 +103,6 @@ void TQVDrawing::SetSelectionCustomTexture(const std::string& fileName, int scal
     Refresh();
 }
 
-THandle TQVDrawing::AddFigureOnLayer(int layerIndex, std::unique_ptr<TFigure> figure, bool select)
-{
-    if (!figure)
-        return 0;
-    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
-        layerIndex = 0;
-    TLayer* layer = LayerAt(layerIndex);
-    std::function<void(TFigure&)> adopt = [&](TFigure& f) {
-        f.Layer = layer;
-        f.Drawing = this;
-        f.InDrawing = true;
-        for (auto& child : f.Children)
-            adopt(*child);
-    };
-    adopt(*figure);
-    TFigure* added = figure.get();
-    figures_.push_back(std::move(figure));
-    if (select) {
-        SelectFigure(added);
-        selectionChangedMark_ = true;
-    }
-    if (OnObjectInserted)
-        OnObjectInserted(this, irCreate);
-    Updated = true;
-    return added->UserHandle();
-}
-
 THandle TQVDrawing::DoMagicWand(int layerIndex, double x, double y)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
@@ -149,7 +122,8 @@ THandle TQVDrawing::DoMagicWand(int layerIndex, double x, double y)
             continue;
         auto outline = TPolyline::Create(points, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), bsClear,
                                          DefaultBrushColor(), DefaultRowStyle(), closed, layer, true, this);
-        last = AddFigureOnLayer(layerIndex, std::move(outline), true);
+        if (TFigure* added = AddFigureOnLayer(layerIndex, std::move(outline), true))
+            last = added->UserHandle();
         Refresh();
     }
     return last;
