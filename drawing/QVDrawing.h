@@ -871,6 +871,8 @@ private:
 
     // ---- undo internals (QVDrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);
+    void releaseStepClip(TUndoAction& step);
+    void attachStepClip(TUndoAction& step);
     void redoStep(TUndoAction& step);
     // Drops Figure from every step of the list, removing steps left empty.
     void purgeFromSteps(TFigure* figure);

@@ -54,6 +54,22 @@ T common(const TFigureList& list, Get get, T fallback)
     return found ? value : fallback;
 }
 
+// The same for one class: Read gives the attribute of each figure of class C.
+template <typename C, typename T, typename Read>
+T commonOf(const TFigureList& list, Read read, T fallback)
+{
+    return common<T>(
+        list,
+        [&](TFigure* f, T& v) {
+            auto* figure = dynamic_cast<C*>(f);
+            if (!figure)
+                return false;
+            v = read(*figure);
+            return true;
+        },
+        fallback);
+}
+
 } // namespace
 
 // ---- the selection flag ---------------------------------------------------------------------
@@ -583,72 +599,35 @@ double TQVDrawing::GetSlcFontSize()
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
-    return common<bool>(
-        selection_,
-        [](TFigure* f, bool& v) {
-            auto* polyline = dynamic_cast<TPolyline*>(f);
-            if (!polyline)
-                return false;
-            v = polyline->Closed;
-            return true;
-        },
-        defaultPLineClosed_);
+    return commonOf<TPolyline, bool>(selection_,
+                                     [](const TPolyline& polyline) { return polyline.Closed; },
+                                     defaultPLineClosed_);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
 {
-    return common<bool>(
-        selection_,
-        [](TFigure* f, bool& v) {
-            auto* bitmap = dynamic_cast<TBMPObject*>(f);
-            if (!bitmap)
-                return false;
-            v = bitmap->Transparent;
-            return true;
-        },
-        false);
+    return commonOf<TBMPObject, bool>(selection_,
+                                      [](const TBMPObject& bitmap) { return bitmap.Transparent; },
+                                      false);
 }
 
 bool TQVDrawing::GetSlcImageClipped()
 {
-    return common<bool>(
-        selection_,
-        [](TFigure* f, bool& v) {
-            auto* bitmap = dynamic_cast<TBMPObject*>(f);
-            if (!bitmap)
-                return false;
-            v = bitmap->ClipFigure != nullptr;
-            return true;
-        },
-        false);
+    return commonOf<TBMPObject, bool>(selection_,
+                                      [](const TBMPObject& bitmap) { return bitmap.ClipFigure != nullptr; },
+                                      false);
 }
 
 bool TQVDrawing::GetSlcLineBounded()
 {
-    return common<bool>(
-        selection_,
-        [](TFigure* f, bool& v) {
-            auto* line = dynamic_cast<TLine*>(f);
-            if (!line)
-                return false;
-            v = line->Join1 || line->Join2;
-            return true;
-        },
-        false);
+    return commonOf<TLine, bool>(selection_,
+                                 [](const TLine& line) { return line.Join1 || line.Join2; },
+                                 false);
 }
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return common<int>(
-        selection_,
-        [](TFigure* f, int& v) {
-            auto* arc = dynamic_cast<TArc*>(f);
-            if (!arc)
-                return false;
-            v = arc->ArcStyle;
-            return true;
-        },
-        defaultArcStyle_);
+    return commonOf<TArc, int>(selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
 }
 
 const TFont& TQVDrawing::GetSlcFont()

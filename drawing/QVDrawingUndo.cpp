@@ -256,6 +256,38 @@ const TUndoAction* TQVDrawing::UndoStep(int n) const
 // ---- undo and redo ------------------------------------------------------------------------------
 
 
+// The clip figure of the step's picture goes back into the list, selected.
+void TQVDrawing::releaseStepClip(TUndoAction& step)
+{
+    if (step.Items.empty() || step.Old.empty())
+        return;
+    auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
+    if (!bitmap || bitmap->ClipFigure.get() != figureOf(step.Old[0]))
+        return;
+    std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
+    TFigure* raw = clip.get();
+    clip->Deleted = false;
+    figures_.push_back(std::move(clip));
+    raw->Select();
+    selectionActive_ = true;
+}
+
+// The step's clip figure leaves the list for its picture again.
+void TQVDrawing::attachStepClip(TUndoAction& step)
+{
+    if (step.Items.empty() || step.Old.empty())
+        return;
+    auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
+    TFigure* clip = figureOf(step.Old[0]);
+    const int index = findFigure(clip);
+    if (!bitmap || bitmap->ClipFigure || index < 0)
+        return;
+    clip->Deselect();
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
+    figures_.erase(figures_.begin() + index);
+    bitmap->AttachClipFigure(std::move(owned));
+}
+
 void TQVDrawing::undoStep(TUndoAction& step)
 {
     switch (step.Kind) {
@@ -293,29 +325,10 @@ void TQVDrawing::undoStep(TUndoAction& step)
         break;
     }
     case ukClip:
-        if (!step.Items.empty() && !step.Old.empty())
-            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
-                bitmap && bitmap->ClipFigure.get() == figureOf(step.Old[0])) {
-                std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
-                TFigure* raw = clip.get();
-                clip->Deleted = false;
-                figures_.push_back(std::move(clip));
-                raw->Select();
-                selectionActive_ = true;
-            }
+        releaseStepClip(step);
         break;
     case ukUnclip:
-        if (!step.Items.empty() && !step.Old.empty())
-            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]); bitmap && !bitmap->ClipFigure) {
-                TFigure* clip = figureOf(step.Old[0]);
-                const int index = findFigure(clip);
-                if (index >= 0) {
-                    clip->Deselect();
-                    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
-                    figures_.erase(figures_.begin() + index);
-                    bitmap->AttachClipFigure(std::move(owned));
-                }
-            }
+        attachStepClip(step);
         break;
     case ukReplace:
         for (TFigure* figure : step.Items)
@@ -362,31 +375,11 @@ void TQVDrawing::redoStep(TUndoAction& step)
             MoveFigureTo(step.Items[i], indexOf(step.New[i]));
         break;
     }
-    case ukClip: {
-        if (step.Items.empty() || step.Old.empty())
-            break;
-        auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
-        TFigure* clip = figureOf(step.Old[0]);
-        const int index = findFigure(clip);
-        if (bitmap && !bitmap->ClipFigure && index >= 0) {
-            clip->Deselect();
-            std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
-            figures_.erase(figures_.begin() + index);
-            bitmap->AttachClipFigure(std::move(owned));
-        }
+    case ukClip:
+        attachStepClip(step);
         break;
-    }
     case ukUnclip:
-        if (!step.Items.empty() && !step.Old.empty())
-            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
-                bitmap && bitmap->ClipFigure.get() == figureOf(step.Old[0])) {
-                std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
-                TFigure* raw = clip.get();
-                clip->Deleted = false;
-                figures_.push_back(std::move(clip));
-                raw->Select();
-                selectionActive_ = true;
-            }
+        releaseStepClip(step);
         break;
     case ukReplace:
         for (TFigure* figure : step.Items)
