@@ -274,8 +274,8 @@ std::unique_ptr<TFigure> TLine::Clone()
 void TLine::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedDouble(220, stream, ArrowHalfWidth);
-    WriteTaggedDouble(221, stream, ArrowLength);
+    WriteTaggedDouble(tagArrowHalfWidth, stream, ArrowHalfWidth);
+    WriteTaggedDouble(tagArrowLength, stream, ArrowLength);
 }
 
 void TLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
@@ -284,9 +284,9 @@ void TLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         return;
     double value;
     std::memcpy(&value, data, 8);
-    if (tag == 220)
+    if (tag == tagArrowHalfWidth)
         ArrowHalfWidth = value;
-    else if (tag == 221)
+    else if (tag == tagArrowLength)
         ArrowLength = value;
 }
 

@@ -14,6 +14,12 @@ public:
     TLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
     ~TLine() override;
 
+    // Tags of the line's own record section (after the base section).
+    enum TRecordTag : uint8_t {
+        tagArrowHalfWidth = 220,
+        tagArrowLength = 221,
+    };
+
     // A line from (X1, Y1) to (X2, Y2) with these settings, defaults set.
     static std::unique_ptr<TLine> CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
                                                  int penStyle, TColor penColor, int rowStyle, TLayer* layer,

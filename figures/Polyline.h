@@ -66,6 +66,20 @@ public:
     TPolyline(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
     ~TPolyline() override;
 
+    // Tags of the polyline's own record section (after the line's, whose
+    // arrow sizes it does not read back).
+    enum TRecordTag : uint8_t {
+        tagBrushColor = 20,
+        tagHatchEdge = 21,
+        tagRowStyle = 90,
+        tagBrushStyle = 91,
+        tagClosed = 92,
+        tagOldNodeFlags = 150, // older records: a flag byte per node
+        tagSegments = 151,     // the curve and arc segments, by number
+        tagPenPattern = 152,   // the pen's line pattern record
+        tagEdgeHatchSpacing = 220,
+    };
+
     // ---- construction ---------------------------------------------------------
 
     // A polyline through Points with these settings, defaults set.

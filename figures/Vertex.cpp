@@ -98,11 +98,6 @@ void TVertex::ApplyHandleDrag(TDrawingServices*, TModPoint*, TFigure*, double x,
     ShapeChanged = true;
 }
 
-void TVertex::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-}
-
 void TVertex::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
 {
     TDoublePoint p = GetPointAt(1);

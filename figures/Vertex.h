@@ -39,7 +39,6 @@ public:
                         uint8_t flags) override;
     void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
                          uint8_t flags) override;
-    void SaveToStream(TStream& stream) override;
     void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
 };
 
