@@ -248,6 +248,7 @@ std::unique_ptr<TFigure> TArc::Clone()
     auto copy = Create(PenWidth, b.X, b.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, PenColor, BrushStyle, BrushColor,
                        ArcStyle, Layer, InDrawing, Drawing);
     CopyTurnState(*this, *copy);
+    copy->RowStyle = RowStyle;
     for (int i = 1; i <= 3; ++i) {
         copy->SetPointAt(i, GetPointAt(i));
         copy->SetBasePoint(i, GetBasePoint(i));
@@ -293,33 +294,26 @@ std::unique_ptr<TFigure> TArc::CreateTracer(double x, double y) const
     return Create(1, x, y, 0, 0, 0, 1, TracerColor, 0, 0, asOpen, nullptr, false, nullptr);
 }
 
-bool TArc::TraceClick(int clickIndex, double x, double y)
+void TArc::TraceStage(int stage, double x, double y)
 {
     const TDoublePoint c = GetPointAt(1);
     const double a = LineAngle(c, DoublePoint(x, y));
-    if (clickIndex == 2) {
+    if (stage == 1) {
         Radius = PlaneDistance(c, x, y);
-        ArcSAngle = a;
+        ArcSAngle = ArcFAngle = a;
+    } else if (stage == 2) {
         ArcFAngle = a;
-        return false;
     }
-    if (clickIndex == 3) {
-        ArcFAngle = a;
-        return true;
-    }
-    return false;
+}
+
+bool TArc::TraceClick(int clickIndex, double x, double y)
+{
+    return TraceCentredClick(*this, clickIndex, x, y);
 }
 
 void TArc::TraceMove(int clickIndex, double x, double y)
 {
-    const TDoublePoint c = GetPointAt(1);
-    const double a = LineAngle(c, DoublePoint(x, y));
-    if (clickIndex == 1) {
-        Radius = PlaneDistance(c, x, y);
-        ArcSAngle = ArcFAngle = a;
-    } else if (clickIndex == 2) {
-        ArcFAngle = a;
-    }
+    TraceCentredMove(*this, clickIndex, x, y);
 }
 
 std::unique_ptr<TFigure> TArc::CreateDragCopy()
@@ -331,39 +325,34 @@ std::unique_ptr<TFigure> TArc::CreateDragCopy()
     return copy;
 }
 
-void TArc::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y, uint8_t)
+bool TArc::DragHandle(TArc& target, int index, double x, double y, bool preview) const
 {
-    auto* target = dynamic_cast<TArc*>(copy);
-    if (!handle || !target)
-        return;
     const TDoublePoint c = GetPointAt(1);
-    const double a = LineAngle(c, DoublePoint(x, y));
-    switch (handle->Index) {
-    case 2: target->ArcSAngle = a; break;
-    case 3: target->ArcFAngle = a; break;
+    switch (index) {
+    case 2: target.ArcSAngle = LineAngle(c, DoublePoint(x, y)); return true;
+    case 3: target.ArcFAngle = LineAngle(c, DoublePoint(x, y)); return true;
     case 4:
     case 5:
+        // Handle 5 only shows on the rubber band.
+        if (index == 5 && !preview)
+            return false;
+        target.Radius = PlaneDistance(c, x, y);
         // The rubber band shows the whole circle while the radius changes.
-        target->Radius = PlaneDistance(c, x, y);
-        target->ArcFAngle = target->ArcSAngle;
-        break;
-    default: break;
+        if (preview)
+            target.ArcFAngle = target.ArcSAngle;
+        return true;
+    default: return false;
     }
+}
+
+void TArc::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y, uint8_t)
+{
+    DragCopy(*this, handle, copy, x, y);
 }
 
 void TArc::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure*, double x, double y, uint8_t)
 {
-    if (!handle)
-        return;
-    const TDoublePoint c = GetPointAt(1);
-    switch (handle->Index) {
-    case 2: ArcSAngle = LineAngle(c, DoublePoint(x, y)); break;
-    case 3: ArcFAngle = LineAngle(c, DoublePoint(x, y)); break;
-    case 4: Radius = PlaneDistance(c, x, y); break;
-    default: return;
-    }
-    InvalidateRegion();
-    ShapeChanged = true;
+    ApplyDrag(*this, handle, x, y);
 }
 
 void TArc::AddPopupItems(TPopupItems& menu, int& id)
@@ -391,12 +380,12 @@ void TArc::PopupItemClick(int id)
 void TArc::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedByte(90, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
-    WriteTaggedByte(91, stream, ArcStyle);
-    WriteTaggedInt(20, stream, BrushColor);
-    WriteTaggedDouble(222, stream, Radius);
-    WriteTaggedDouble(220, stream, ArcSAngle);
-    WriteTaggedDouble(221, stream, ArcFAngle);
+    WriteTaggedByte(rtBrushStyle, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
+    WriteTaggedByte(tagArcStyle, stream, ArcStyle);
+    WriteTaggedInt(rtBrushColor, stream, BrushColor);
+    WriteTaggedDouble(tagRadius, stream, Radius);
+    WriteTaggedDouble(tagStartAngle, stream, ArcSAngle);
+    WriteTaggedDouble(tagFinishAngle, stream, ArcFAngle);
 }
 
 void TArc::LoadProperties(TStream& stream)
@@ -421,15 +410,15 @@ void TArc::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         return;
     uint8_t style;
     switch (tag) {
-    case 91:
+    case tagArcStyle:
         // Only the three closings exist; another value keeps the open arc.
         if (record::ReadByte(data, size, style) && style <= asChord)
             ArcStyle = static_cast<TArcStyle>(style);
         break;
-    case 222: record::ReadDouble(data, size, Radius); break;
-    case 220: record::ReadDouble(data, size, ArcSAngle); break;
-    case 221: record::ReadDouble(data, size, ArcFAngle); break;
-    case 21: ReadTenths(data, size, Radius); break;
+    case tagRadius: record::ReadDouble(data, size, Radius); break;
+    case tagStartAngle: record::ReadDouble(data, size, ArcSAngle); break;
+    case tagFinishAngle: record::ReadDouble(data, size, ArcFAngle); break;
+    case tagOldRadius: ReadTenths(data, size, Radius); break;
     default: break;
     }
 }

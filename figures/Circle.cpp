@@ -181,9 +181,8 @@ void TCircle::ApplyHandleDrag(TDrawingServices*, TModPoint*, TFigure* copy, doub
 void TCircle::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedByte(90, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
-    WriteTaggedInt(20, stream, BrushColor);
-    WriteTaggedDouble(220, stream, Radius);
+    WriteBrush(*this, stream);
+    WriteTaggedDouble(tagRadius, stream, Radius);
 }
 
 void TCircle::LoadProperties(TStream& stream)
@@ -199,9 +198,9 @@ void TCircle::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (ReadBrush(*this, tag, data, size))
         return;
-    if (tag == 220)
+    if (tag == tagRadius)
         record::ReadDouble(data, size, Radius);
-    else if (tag == 21)
+    else if (tag == tagOldRadius)
         ReadTenths(data, size, Radius);
 }
 

@@ -182,28 +182,23 @@ std::unique_ptr<TFigure> TEllipse::CreateTracer(double x, double y) const
     return Create(1, x, y, 0, 0, 0, 1, TracerColor, 0, 0, nullptr, false, nullptr);
 }
 
-bool TEllipse::TraceClick(int clickIndex, double x, double y)
+void TEllipse::TraceStage(int stage, double x, double y)
 {
     const double d = PlaneDistance(GetPointAt(1), x, y);
-    if (clickIndex == 2) {
-        ElpALen = d;
-        ElpBLen = ElpALen;
-        return false;
-    }
-    if (clickIndex == 3) {
+    if (stage == 1)
+        ElpALen = ElpBLen = d;
+    else if (stage == 2)
         ElpBLen = d;
-        return true;
-    }
-    return false;
+}
+
+bool TEllipse::TraceClick(int clickIndex, double x, double y)
+{
+    return TraceCentredClick(*this, clickIndex, x, y);
 }
 
 void TEllipse::TraceMove(int clickIndex, double x, double y)
 {
-    const double d = PlaneDistance(GetPointAt(1), x, y);
-    if (clickIndex == 1)
-        ElpALen = ElpBLen = d;
-    else if (clickIndex == 2)
-        ElpBLen = d;
+    TraceCentredMove(*this, clickIndex, x, y);
 }
 
 std::unique_ptr<TFigure> TEllipse::CreateDragCopy()
@@ -214,7 +209,7 @@ std::unique_ptr<TFigure> TEllipse::CreateDragCopy()
     return copy;
 }
 
-void TEllipse::DragAxis(TEllipse& target, int index, double x, double y) const
+bool TEllipse::DragHandle(TEllipse& target, int index, double x, double y, bool) const
 {
     const TDoublePoint c = GetPointAt(1);
     switch (index) {
@@ -230,32 +225,26 @@ void TEllipse::DragAxis(TEllipse& target, int index, double x, double y) const
     }
     default: break;
     }
+    // Released on any handle the ellipse redraws.
+    return true;
 }
 
 void TEllipse::HandleDragMove(TDrawingServices*, TModPoint* handle, TFigure* copy, double x, double y, uint8_t)
 {
-    auto* target = dynamic_cast<TEllipse*>(copy);
-    if (!handle || !target)
-        return;
-    DragAxis(*target, handle->Index, x, y);
+    DragCopy(*this, handle, copy, x, y);
 }
 
 void TEllipse::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure*, double x, double y, uint8_t)
 {
-    if (!handle)
-        return;
-    DragAxis(*this, handle->Index, x, y);
-    InvalidateRegion();
-    ShapeChanged = true;
+    ApplyDrag(*this, handle, x, y);
 }
 
 void TEllipse::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedByte(90, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
-    WriteTaggedInt(20, stream, BrushColor);
-    WriteTaggedDouble(220, stream, ElpALen);
-    WriteTaggedDouble(221, stream, ElpBLen);
+    WriteBrush(*this, stream);
+    WriteTaggedDouble(tagALen, stream, ElpALen);
+    WriteTaggedDouble(tagBLen, stream, ElpBLen);
 }
 
 void TEllipse::LoadProperties(TStream& stream)
@@ -282,10 +271,10 @@ void TEllipse::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     if (ReadBrush(*this, tag, data, size))
         return;
     switch (tag) {
-    case 220: record::ReadDouble(data, size, ElpALen); break;
-    case 221: record::ReadDouble(data, size, ElpBLen); break;
-    case 21: ReadTenths(data, size, ElpALen); break;
-    case 22: ReadTenths(data, size, ElpBLen); break;
+    case tagALen: record::ReadDouble(data, size, ElpALen); break;
+    case tagBLen: record::ReadDouble(data, size, ElpBLen); break;
+    case tagOldALen: ReadTenths(data, size, ElpALen); break;
+    case tagOldBLen: ReadTenths(data, size, ElpBLen); break;
     default: break;
     }
 }

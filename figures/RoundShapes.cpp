@@ -41,13 +41,13 @@ bool ReadTenths(const void* data, int64_t size, double& value)
 
 bool ReadBrush(TFigure& figure, uint8_t tag, const void* data, int64_t size)
 {
-    if (tag == tagBrushStyle) {
+    if (tag == rtBrushStyle) {
         uint8_t v;
         if (record::ReadByte(data, size, v))
             figure.BrushStyle = v;
         return true;
     }
-    if (tag == tagBrushColor) {
+    if (tag == rtBrushColor) {
         int32_t v;
         if (record::ReadInt(data, size, v))
             figure.BrushColor = v;
@@ -58,8 +58,8 @@ bool ReadBrush(TFigure& figure, uint8_t tag, const void* data, int64_t size)
 
 void WriteBrush(const TFigure& figure, TStream& stream)
 {
-    WriteTaggedByte(tagBrushStyle, stream, static_cast<uint8_t>(figure.BrushStyle & 0xFF));
-    WriteTaggedInt(tagBrushColor, stream, figure.BrushColor);
+    WriteTaggedByte(rtBrushStyle, stream, static_cast<uint8_t>(figure.BrushStyle & 0xFF));
+    WriteTaggedInt(rtBrushColor, stream, figure.BrushColor);
 }
 
 void FitPoints(TFigure& figure, int count)

@@ -4,7 +4,7 @@
 // new figures with the drawing's defaults, their conversion to curves, and
 // the trace and drag steps of the shapes drawn about a centre.
 
-#include "figures/Figure.h"
+#include "figures/Ellipse.h"
 #include "figures/ModPoint.h"
 
 #include <cstdint>
@@ -16,9 +16,6 @@ namespace orvane::roundshape {
 constexpr TColor Blue = 0xFF0000;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Green = 0x008000;
-
-// Tags of the brush the round shapes write first in their record sections.
-enum TBrushTag : uint8_t { tagBrushColor = 20, tagBrushStyle = 90 };
 
 // A handle with its own marker size (the base helper uses the standard size).
 void AddSizedHandle(TFigure& figure, std::vector<TModPoint*>& list, uint8_t kind, uint8_t shape, TColor color,
