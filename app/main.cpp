@@ -1,4 +1,4 @@
-#include "drawing/QVDrawBox.h"
+#include "drawing/QVDrawing.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -11,10 +11,9 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* view = new orvane::TQVDrawBox(&window);
-    view->SetAutoRefresh(true);
-    view->SetPageLayout(orvane::plA4);
-    window.setCentralWidget(view);
+    auto* drawing = new orvane::TQVDrawing(&window);
+    drawing->SetPageLayout(orvane::plA4);
+    window.setCentralWidget(drawing);
     window.resize(1024, 768);
     window.show();
     return app.exec();

@@ -5,7 +5,7 @@
 #include "platform/Stream.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@
 
 namespace orvane::bench {
 
-// Text and pictures need a GUI application; the benchmark binary's main makes none.
+// Text, pictures and widgets need an application; the benchmark binary's main makes none.
 inline void EnsureGuiApplication()
 {
     if (QCoreApplication::instance())
@@ -26,7 +26,9 @@ inline void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "orvane_bench";
     static char* argv[] = {name, nullptr};
-    static auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // Never destroyed: Qt cannot take its application down from an exit handler.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 // Writes each figure's record into OUT behind its 4-byte length, as the drawing file keeps them.

@@ -53,6 +53,28 @@ int NextSelectOrder()
     return ++selectCounter;
 }
 
+void ResetSelectCounter()
+{
+    selectCounter = 0;
+}
+
+bool FigureInRect(const TFigure& figure, const TDoubleRect& r)
+{
+    return figure.IsInsideRect(r);
+}
+
+int ArcEndsTouch(const TFigure& a, const TFigure& b)
+{
+    TDoublePoint aStart, aEnd, bStart, bEnd;
+    a.GetStartPoint(aStart);
+    a.GetEndPoint(aEnd);
+    b.GetStartPoint(bStart);
+    b.GetEndPoint(bEnd);
+    const bool start = SamePoint(aStart, bStart) || SamePoint(aStart, bEnd);
+    const bool end = SamePoint(aEnd, bStart) || SamePoint(aEnd, bEnd);
+    return (start ? 1 : 0) | (end ? 2 : 0);
+}
+
 // ---- life ------------------------------------------------------------------------------
 
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)

@@ -139,7 +139,19 @@ public:
     double BitmapOffsetY = 0;
     uint8_t BitmapAlignV = 0;
     uint8_t BitmapAlignH = 0;
+    // How many insert, delete and replace undo steps of the drawing hold the figure.
     int UndoRefs = 0;
+    // Its z-index when the drawing last took it out of its figure list, so
+    // that undoing the removal puts it back there.
+    int32_t StoredIndex = 0;
+    // The handle being dragged (one of Handles), while a handle drag lasts;
+    // cleared whenever the handles are dropped.
+    TModPoint* ActiveHandle = nullptr;
+    // Where a double click asked the figure to edit itself; set before Edit.
+    TDoublePoint EditPoint;
+    // The outermost group that holds the figure; null while it stands on its
+    // own. The group keeps it up to date for its members.
+    TFigure* TopLevelLink = nullptr;
     // Lines and polylines whose ends are glued to this figure (not owned).
     TFigureList JoinedLines;
     int SelectOrder = 0;
@@ -304,6 +316,9 @@ public:
     void FitPointArrays();
     TDoublePoint GetCenter() const;
     bool IsOnVisibleLayer() const;
+    // The figure that stands for this one in the drawing: the outermost group
+    // holding it, else itself.
+    TFigure* TopLevel() { return TopLevelLink ? TopLevelLink : this; }
 
     // What the figures' mouse handling shares: drawing one handle, hit tests
     // against the region and a rectangle, drawing with the centre mark.
@@ -377,5 +392,14 @@ double SnappedTurn(double from, double to);
 
 // The global counter of selections; every Select takes the next value.
 int NextSelectOrder();
+// Starts the counter again: the next Select gets 1.
+void ResetSelectCounter();
+
+// True when the figure's extent lies inside R (normalised first; edges count
+// as inside).
+bool FigureInRect(const TFigure& figure, const TDoubleRect& r);
+// Which ends of A meet an end of B (SamePoint): 1 only A's start point, 2
+// only A's end point, 3 both, 0 neither.
+int ArcEndsTouch(const TFigure& a, const TFigure& b);
 
 } // namespace orvane

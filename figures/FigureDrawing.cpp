@@ -45,23 +45,24 @@ bool TFigure::HitTestRegion(double x, double y)
 
 bool TFigure::HitTest(double x, double y)
 {
-    TDoublePoint pt = ToDevice(DoublePoint(x, y));
-    TDoublePoint p1 = ToDevice(GetPointAt(1));
-    TDoublePoint p2 = ToDevice(GetPointAt(2));
-    TDoublePoint p3 = ToDevice(GetPointAt(3));
-    TDoublePoint p4 = ToDevice(GetPointAt(4));
     if (RegionHitTest && HitTestRegion(x, y))
         return true;
     switch (ShapeKind()) {
-    case skTwoPoint:
-        return PointNearSegment(p1, p2, pt, 2, PenWidth);
-    case skBox:
+    case skTwoPoint: {
+        const TDoublePoint pt = ToDevice(DoublePoint(x, y));
+        return PointNearSegment(ToDevice(GetPointAt(1)), ToDevice(GetPointAt(2)), pt, 2, PenWidth);
+    }
+    case skBox: {
+        const TDoublePoint pt = ToDevice(DoublePoint(x, y));
+        const TDoublePoint p1 = ToDevice(GetPointAt(1)), p2 = ToDevice(GetPointAt(2));
+        const TDoublePoint p3 = ToDevice(GetPointAt(3)), p4 = ToDevice(GetPointAt(4));
         if (PointNearSegment(p1, p2, pt, 2, PenWidth) || PointNearSegment(p2, p3, pt, 2, PenWidth) ||
             PointNearSegment(p3, p4, pt, 2, PenWidth) || PointNearSegment(p4, p1, pt, 2, PenWidth))
             return true;
         if (BrushStyle == 1)
             return false;
         return HitTestRegion(x, y);
+    }
     case skCentreRadius: {
         if (Radius == 0)
             return false;

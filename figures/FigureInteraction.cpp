@@ -29,6 +29,7 @@ void TFigure::RemoveHandles()
 {
     std::vector<TModPoint*> handles;
     handles.swap(Handles);
+    ActiveHandle = nullptr;
     if (!Drawing)
         return;
     for (TModPoint* handle : handles)

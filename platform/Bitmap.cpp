@@ -79,7 +79,17 @@ TBitmap& TBitmap::operator=(const TBitmap& other)
 {
     if (this != &other) {
         settle();
-        image_ = other.image_.copy();
+        const QImage& source = other.image_;
+        // Same size and layout: the pixels are copied into the buffer this
+        // bitmap has (a view copies its pictures at every selection change).
+        if (!image_.isNull() && !source.isNull() && image_.size() == source.size()
+            && image_.format() == source.format() && image_.bytesPerLine() == source.bytesPerLine()) {
+            std::memcpy(image_.bits(), source.constBits(), size_t(source.sizeInBytes()));
+            if (source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Mono)
+                image_.setColorTable(source.colorTable());
+        } else {
+            image_ = source.copy();
+        }
         transparent_ = other.transparent_;
         transparentColor_ = other.transparentColor_;
         image_.setDotsPerMeterX(other.image_.dotsPerMeterX());

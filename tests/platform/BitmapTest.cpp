@@ -73,6 +73,30 @@ TEST(Bitmap, CopiesAreIndependentAndResizeKeepsPixels)
     EXPECT_EQ(a.Pixel(4, 1), clWhite);
 }
 
+TEST(Bitmap, AssigningOverASameSizedBitmapKeepsItsCanvasAndStaysIndependent)
+{
+    for (TPixelFormat f : {pf1bit, pf8bit, pf24bit, pf32bit}) {
+        SCOPED_TRACE(int(f));
+        TBitmap source(5, 4, f), target(5, 4, f);
+        source.Fill(clBlack);
+        source.SetPixel(3, 2, clWhite);
+        target.Canvas().SetPixel(0, 0, clWhite); // a canvas with pending drawing
+        target = source;
+        EXPECT_EQ(target.Pixel(3, 2), clWhite);
+        EXPECT_EQ(target.Pixel(0, 0), clBlack);
+        target.Canvas().SetPixel(1, 1, clWhite);
+        EXPECT_EQ(target.Pixel(1, 1), clWhite);
+        EXPECT_EQ(source.Pixel(1, 1), clBlack);
+        source.SetPixel(4, 3, clWhite);
+        EXPECT_EQ(target.Pixel(4, 3), clBlack);
+    }
+    // Another size or format takes the source's.
+    TBitmap small(2, 2, pf32bit), wide(7, 1);
+    small = wide;
+    EXPECT_EQ(small.Width(), 7);
+    EXPECT_EQ(small.PixelFormat(), pf24bit);
+}
+
 TEST(Bitmap, FillAndCopyKeepTheFormat)
 {
     for (TPixelFormat f : {pf1bit, pf8bit, pf24bit, pf32bit}) {

@@ -1,0 +1,512 @@
+// The drawing document's lists: figures in z-order and the layers, clearing
+// figures, the map scale and the extents of the drawing.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/Layer.h"
+#include "platform/Dialogs.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+// ---- figures ------------------------------------------------------------------------------
+
+int TQVDrawing::findFigure(const TFigure* figure) const
+{
+    if (!figure)
+        return -1;
+    for (size_t i = figures_.size(); i-- > 0;)
+        if (figures_[i].get() == figure)
+            return int(i);
+    return -1;
+}
+
+TFigure* TQVDrawing::FigureAt(int index) const
+{
+    return index >= 0 && index < FigureCount() ? figures_[size_t(index)].get() : nullptr;
+}
+
+int TQVDrawing::IndexOfFigure(const TFigure* figure) const
+{
+    return findFigure(figure);
+}
+
+void TQVDrawing::AppendFigure(std::unique_ptr<TFigure> figure)
+{
+    if (figure)
+        figures_.push_back(std::move(figure));
+}
+
+void TQVDrawing::InsertFigure(int index, std::unique_ptr<TFigure> figure)
+{
+    if (!figure)
+        return;
+    index = std::clamp(index, 0, FigureCount());
+    figures_.insert(figures_.begin() + index, std::move(figure));
+}
+
+std::unique_ptr<TFigure> TQVDrawing::ReplaceFigure(int index, std::unique_ptr<TFigure> figure)
+{
+    if (index < 0 || index >= FigureCount() || !figure)
+        return figure;
+    std::swap(figures_[size_t(index)], figure);
+    return figure;
+}
+
+bool TQVDrawing::TakeOutFigure(TFigure* figure)
+{
+    const int index = findFigure(figure);
+    if (index < 0)
+        return false;
+    figure->Deselect();
+    figure->Deleted = true;
+    figure->StoredIndex = index;
+    held_.emplace(figure, std::move(figures_[size_t(index)]));
+    figures_.erase(figures_.begin() + index);
+    return true;
+}
+
+bool TQVDrawing::PutBackFigure(TFigure* figure, int index)
+{
+    auto it = held_.find(figure);
+    if (it == held_.end())
+        return false;
+    std::unique_ptr<TFigure> owned = std::move(it->second);
+    held_.erase(it);
+    owned->Deleted = false;
+    InsertFigure(index, std::move(owned));
+    return true;
+}
+
+bool TQVDrawing::MoveFigureTo(TFigure* figure, int index)
+{
+    const int from = findFigure(figure);
+    if (from < 0)
+        return false;
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(from)]);
+    figures_.erase(figures_.begin() + from);
+    index = std::clamp(index, 0, FigureCount());
+    figures_.insert(figures_.begin() + index, std::move(owned));
+    return true;
+}
+
+void TQVDrawing::InvalidateFigureRegions()
+{
+    for (auto& figure : figures_)
+        figure->InvalidateRegion();
+}
+
+// ---- layers -----------------------------------------------------------------------------------
+
+TLayer* TQVDrawing::LayerAt(int index) const
+{
+    return index >= 0 && index < LayerCount() ? layers_[size_t(index)].get() : nullptr;
+}
+
+int TQVDrawing::IndexOfLayer(const TLayer* layer) const
+{
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i].get() == layer)
+            return int(i);
+    return -1;
+}
+
+uint8_t TQVDrawing::layerModeOf(const TFigure* figure) const
+{
+    for (const auto& layer : layers_)
+        if (layer.get() == figure->Layer)
+            return layer->Mode;
+    return lmVisible;
+}
+
+bool TQVDrawing::onHiddenLayer(const TFigure* figure) const
+{
+    return layerModeOf(figure) == lmHidden;
+}
+
+bool TQVDrawing::onLayer(const TFigure* figure, int layerIndex) const
+{
+    return layerIndex == 0 || (figure->Layer && figure->Layer == LayerAt(layerIndex));
+}
+
+void TQVDrawing::afterLayerChange()
+{
+    Refresh();
+    SettingsChanged();
+    Updated = true;
+}
+
+int TQVDrawing::NewLayer(const std::string& name)
+{
+    auto layer = std::make_unique<TLayer>(name);
+    layer->Engine = &TQVDrawBox::Engine();
+    layer->VertZero = VerticalZero();
+    layer->HorzZero = HorizontalZero();
+    TLayer* added = layer.get();
+    layers_.push_back(std::move(layer));
+    Updated = true;
+    FireLayerInitData(added);
+    SettingsChanged();
+    return LayerCount() - 1;
+}
+
+int TQVDrawing::GetLayerNbr(const std::string& name) const
+{
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i]->Name == name)
+            return int(i);
+    return -1;
+}
+
+void TQVDrawing::rehomeHeld(TLayer* gone, TLayer* target)
+{
+    for (auto& [figure, owned] : held_)
+        if (figure->Layer == gone)
+            figure->Layer = target;
+    for (auto& step : undoList_)
+        for (auto* entries : {&step->Old, &step->New})
+            for (TUndoEntry& entry : *entries)
+                if (auto* const* stream = std::get_if<TMemoryStream*>(&entry))
+                    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(*stream); snapshot && snapshot->Layer == gone)
+                        snapshot->Layer = target;
+}
+
+void TQVDrawing::destroyLayer(int index, TLayer* target)
+{
+    TLayer* gone = layers_[size_t(index)].get();
+    rehomeHeld(gone, target);
+    for (auto& figure : figures_)
+        if (figure->Layer == gone)
+            figure->Layer = target;
+    layers_.erase(layers_.begin() + index);
+}
+
+namespace {
+
+// Keeps the current layer on the same layer object while layers go; the
+// base layer when the current one went.
+class TCurrentLayerKeeper {
+public:
+    explicit TCurrentLayerKeeper(TQVDrawing& drawing)
+        : drawing_(drawing), layer_(drawing.LayerAt(drawing.ActiveLayer()))
+    {
+    }
+    int NewIndex() const
+    {
+        const int index = drawing_.IndexOfLayer(layer_);
+        return index < 0 ? 0 : index;
+    }
+
+private:
+    TQVDrawing& drawing_;
+    TLayer* layer_;
+};
+
+} // namespace
+
+bool TQVDrawing::DeleteLayerWithNbr(int n)
+{
+    if (n <= 0 || n > LayerCount() - 1)
+        return false;
+    if (n == ActiveLayer())
+        SetCurrentLayer(0);
+    TCurrentLayerKeeper current(*this);
+    TLayer* layer = LayerAt(n);
+    for (int i = FigureCount() - 1; i >= 0; --i) {
+        if (i >= FigureCount())
+            continue;
+        TFigure* figure = figures_[size_t(i)].get();
+        if (figure->Layer != layer)
+            continue;
+        FreeFigure(figure);
+        if (OnAfterDelete)
+            OnAfterDelete(this);
+    }
+    destroyLayer(n, LayerAt(0));
+    activeLayer_ = current.NewIndex();
+    afterLayerChange();
+    return true;
+}
+
+bool TQVDrawing::DeleteLayer(const std::string& name)
+{
+    const int index = GetLayerNbr(name);
+    if (index < 0)
+        return false;
+    const bool deleted = DeleteLayerWithNbr(index);
+    SettingsChanged();
+    Updated = true;
+    return deleted;
+}
+
+void TQVDrawing::DeleteAllUserLayers()
+{
+    for (int i = LayerCount() - 1; i >= 1; --i)
+        DeleteLayerWithNbr(i);
+}
+
+void TQVDrawing::ShowLayer(int n)
+{
+    if (TLayer* layer = LayerAt(n)) {
+        layer->Mode = lmVisible;
+        afterLayerChange();
+    }
+}
+
+void TQVDrawing::ShowAllLayers()
+{
+    for (auto& layer : layers_)
+        layer->Mode = lmVisible;
+    afterLayerChange();
+}
+
+void TQVDrawing::HideLayer(int n)
+{
+    if (TLayer* layer = LayerAt(n)) {
+        DeselectAll(n);
+        layer->Mode = lmHidden;
+        afterLayerChange();
+    }
+}
+
+void TQVDrawing::HideAllLayers()
+{
+    DeselectAll(0);
+    for (auto& layer : layers_)
+        layer->Mode = lmHidden;
+    afterLayerChange();
+}
+
+void TQVDrawing::GrayLayer(int n)
+{
+    if (TLayer* layer = LayerAt(n)) {
+        if (layer->Mode != lmHidden)
+            layer->Mode = lmGrayed;
+        afterLayerChange();
+    }
+}
+
+void TQVDrawing::ExGrayLayer(int n)
+{
+    TLayer* target = LayerAt(n);
+    if (!target)
+        return;
+    for (auto& layer : layers_)
+        if (layer->Mode == lmVisible)
+            layer->Mode = lmGrayed;
+    target->Mode = lmVisible;
+    afterLayerChange();
+}
+
+void TQVDrawing::ExHideLayer(int n)
+{
+    TLayer* target = LayerAt(n);
+    if (!target)
+        return;
+    for (auto& layer : layers_)
+        layer->Mode = lmHidden;
+    target->Mode = lmVisible;
+    afterLayerChange();
+}
+
+void TQVDrawing::MergeAllLayers()
+{
+    TCurrentLayerKeeper current(*this);
+    TLayer* base = LayerAt(0);
+    for (auto& figure : figures_)
+        figure->Layer = base;
+    for (int i = LayerCount() - 1; i >= 1; --i)
+        destroyLayer(i, base);
+    activeLayer_ = current.NewIndex();
+    afterLayerChange();
+}
+
+void TQVDrawing::MergeVisibleLayers()
+{
+    TLayer* target = nullptr;
+    for (auto& layer : layers_)
+        if (layer->Mode != lmHidden) {
+            target = layer.get();
+            break;
+        }
+    if (!target)
+        return;
+    TCurrentLayerKeeper current(*this);
+    for (auto& figure : figures_)
+        if (!onHiddenLayer(figure.get()))
+            figure->Layer = target;
+    for (int i = LayerCount() - 1; i >= 0; --i) {
+        TLayer* layer = LayerAt(i);
+        if (layer != target && layer->Mode != lmHidden)
+            destroyLayer(i, target);
+    }
+    activeLayer_ = current.NewIndex();
+    afterLayerChange();
+}
+
+TLayerInfo TQVDrawing::GetLayerInfo(int n) const
+{
+    TLayerInfo info;
+    if (const TLayer* layer = LayerAt(n)) {
+        info.Name = layer->Name;
+        info.Visible = layer->Mode == lmVisible || layer->Mode == lmGrayed;
+        info.Grayed = layer->Mode == lmGrayed;
+    }
+    return info;
+}
+
+std::string TQVDrawing::GetLayerName(int n) const
+{
+    const TLayer* layer = LayerAt(n);
+    return layer ? layer->Name : std::string();
+}
+
+bool TQVDrawing::GetLayerVisible(int n) const
+{
+    const TLayer* layer = LayerAt(n);
+    return layer && (layer->Mode == lmVisible || layer->Mode == lmGrayed);
+}
+
+bool TQVDrawing::GetLayerGrayed(int n) const
+{
+    const TLayer* layer = LayerAt(n);
+    return layer && layer->Mode == lmGrayed;
+}
+
+// ---- clearing ------------------------------------------------------------------------------------
+
+void TQVDrawing::ClearFigures(int layerIndex, bool record)
+{
+    if (OnBeforeClear)
+        OnBeforeClear(this);
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return;
+    record = record && RecordUndo();
+    if (!record)
+        ClearUndoList();
+    std::unique_ptr<TUndoAction> step;
+    if (record)
+        step = std::make_unique<TUndoAction>(ukDelete);
+    for (int i = FigureCount() - 1; i >= 0; --i) {
+        if (i >= FigureCount())
+            continue;
+        TFigure* figure = figures_[size_t(i)].get();
+        if (!onLayer(figure, layerIndex))
+            continue;
+        if (record) {
+            TakeOutFigure(figure);
+            ++figure->UndoRefs;
+            step->Items.push_back(figure);
+        } else {
+            FreeFigure(figure);
+        }
+        if (OnAfterDelete)
+            OnAfterDelete(this);
+    }
+    if (record)
+        AddUndoAction(std::move(step));
+    Guides.clear();
+    Refresh();
+    Updated = true;
+}
+
+// ---- map scale and extents -------------------------------------------------------------------------
+
+void TQVDrawing::SetMapScale(int value)
+{
+    // A scale below 1 (a negative one from a file or the host) would mirror
+    // the ruler labels and, rescaling, the drawing.
+    if (value < 1)
+        value = 1;
+    const int old = mapScale_;
+    mapScale_ = value;
+    SetRulerScale(mapScale_, rulerMode_);
+    if (OnMapScaleChanged)
+        OnMapScaleChanged(this);
+    if (!figures_.empty() && old != value) {
+        const double factor = double(old) / double(value);
+        bool scale = RescaleToMap == rsAlways;
+        if (RescaleToMap == rsAskUser)
+            scale = Dialogs().MessageBox("Quarvel will Rescale the drawing according to MapScale change.",
+                                         "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        if (scale)
+            ScaleDrawing(factor, factor);
+    }
+    Refresh();
+    SettingsChanged();
+    Updated = true;
+}
+
+void TQVDrawing::GetDrawingRect(TDoubleRect& rect)
+{
+    bool first = true;
+    for (auto& figure : figures_) {
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtentWithChildren(maxX, maxY, minX, minY);
+        if (first) {
+            rect = DoubleRect(minX, minY, maxX, maxY);
+            first = false;
+            continue;
+        }
+        rect.Left = std::min(rect.Left, minX);
+        rect.Top = std::min(rect.Top, minY);
+        rect.Right = std::max(rect.Right, maxX);
+        rect.Bottom = std::max(rect.Bottom, maxY);
+    }
+    if (first)
+        rect = DoubleRect(0, 0, 0, 0);
+}
+
+void TQVDrawing::ScaleDrawing(double sx, double sy)
+{
+    TDoubleRect r;
+    GetDrawingRect(r);
+    const TDoublePoint centre = DoublePoint(r.Left, r.Bottom);
+    // A figure may put a replacement in its own place while it scales.
+    for (int i = 0; i < FigureCount(); ++i)
+        figures_[size_t(i)]->Scale(centre, sx, sy);
+    Refresh();
+    Updated = true;
+}
+
+double TQVDrawing::GetRectElevation(double x1, double y1, double x2, double y2)
+{
+    const TDoubleRect r = DoubleRect(x1, y1, x2, y2);
+    bool any = false;
+    double low = 0, high = 0;
+    for (auto& figure : figures_) {
+        if (onHiddenLayer(figure.get()))
+            continue;
+        double value = 0;
+        if (!figure->IntersectsRect(r, value))
+            continue;
+        low = any ? std::min(low, value) : value;
+        high = any ? std::max(high, value) : value;
+        any = true;
+    }
+    return any ? (low + high) / 2 : 0.0;
+}
+
+void TQVDrawing::GetFiguresExtent(double& maxX, double& maxY, double& minX, double& minY)
+{
+    bool first = true;
+    for (auto& figure : figures_) {
+        double b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+        figure->GetBounds(b1, b2, b3, b4);
+        if (first) {
+            minX = b3;
+            minY = b4;
+            maxX = b1;
+            maxY = b2;
+            first = false;
+            continue;
+        }
+        minX = std::min(minX, b3);
+        minY = std::min(minY, b4);
+        maxX = std::max(maxX, b1);
+        maxY = std::max(maxY, b2);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,252 @@
+// The drawing document's painting: the figures into the view's surface
+// picture (and the detail window), the selection marks and the figure
+// decorations on top of the clean copy, and the faces for other renderers.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/Layer.h"
+#include "geometry/Intersections.h"
+#include "platform/Bitmap.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+TDoubleRect normalised(const TDoubleRect& r)
+{
+    return DoubleRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                      std::max(r.Top, r.Bottom));
+}
+
+// The modes of the document's layers, looked up per figure while painting.
+class TLayerModes {
+public:
+    explicit TLayerModes(const TQVDrawing& drawing)
+    {
+        for (int i = 0; i < drawing.LayerCount(); ++i)
+            modes_.push_back({drawing.LayerAt(i), drawing.LayerAt(i)->Mode});
+    }
+    // lmVisible for a layer that is not the document's.
+    uint8_t Of(const TFigure* figure) const
+    {
+        for (const auto& [layer, mode] : modes_)
+            if (layer == figure->Layer)
+                return mode;
+        return lmVisible;
+    }
+
+private:
+    std::vector<std::pair<const TLayer*, uint8_t>> modes_;
+};
+
+} // namespace
+
+void TQVDrawing::Draw()
+{
+    UseViewBitmapMapping();
+    PaintFigures(rangeCheck_);
+    if (DetailWindow()) {
+        TCanvas& canvas = SurfaceBitmap().Canvas();
+        BindEngine(canvas, 0, nullptr, TMapping::Detail);
+        TQVDrawBox::Engine().Isometric = DetailStyle() == dsIsometry;
+        ClipToDetailWindow(&canvas);
+        PaintDetailFigures();
+        ResetClip(&canvas);
+        UseViewBitmapMapping();
+    }
+}
+
+void TQVDrawing::PaintFigures(bool onlyVisible)
+{
+    TDoubleRect visible;
+    GetVisibleRect(visible);
+    visible = normalised(visible);
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (!figure->Visible || figure->IsInside)
+            continue;
+        const uint8_t mode = modes.Of(figure);
+        if (mode == lmHidden)
+            continue;
+        if (onlyVisible) {
+            TDoubleRect extent;
+            figure->GetExtentRect(extent);
+            if (!DoubleRectsIntersect(visible, extent))
+                continue;
+        }
+        const bool grayed = mode == lmGrayed;
+        figure->Draw(engine, grayed);
+        figure->DrawChildren(engine, grayed);
+    }
+}
+
+void TQVDrawing::PaintDetailFigures()
+{
+    TDoubleRect visible;
+    GetVisibleRect(visible);
+    visible = normalised(visible);
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        TDoubleRect extent;
+        figure->GetExtentRect(extent);
+        if (!DoubleRectsIntersect(visible, extent))
+            continue;
+        if (modes.Of(figure) == lmHidden && !IsGroupFigure(figure))
+            continue;
+        figure->DrawPlain(engine);
+    }
+}
+
+void TQVDrawing::DrawSelectedFigures()
+{
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (!figure->Selected || figure->IsInside)
+            continue;
+        const uint8_t mode = modes.Of(figure);
+        if (mode == lmHidden && !IsGroupFigure(figure))
+            continue;
+        const bool grayed = mode == lmGrayed;
+        figure->InvalidateRegion();
+        figure->Draw(engine, grayed);
+        figure->DrawChildren(engine, grayed);
+        figure->InvalidateRegion();
+    }
+}
+
+void TQVDrawing::DrawSelectionPoints()
+{
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    drawSelectionPoints(selected);
+}
+
+void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
+{
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    TCanvas& canvas = SurfaceBitmap().Canvas();
+    if (DetailWindow()) {
+        BindEngine(canvas, 0, nullptr, TMapping::Detail);
+        engine.Isometric = DetailStyle() == dsIsometry;
+        ClipToDetailWindow(&canvas);
+        for (TFigure* figure : selected) {
+            const uint8_t mode = modes.Of(figure);
+            if (mode == lmHidden)
+                continue;
+            figure->DetailMode = true;
+            figure->DrawHandles(engine, mode == lmGrayed);
+            figure->DetailMode = false;
+        }
+        ResetClip(&canvas);
+    }
+    UsePlainBitmapMapping();
+    ClipToDrawingArea(&canvas);
+    for (TFigure* figure : selected) {
+        const uint8_t mode = modes.Of(figure);
+        if (mode == lmHidden)
+            continue;
+        figure->DrawHandles(engine, mode == lmGrayed);
+    }
+    ResetClip(&canvas);
+}
+
+void TQVDrawing::DrawFigureGuides()
+{
+    if (!figureGuides_)
+        return;
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    TCanvas& canvas = SurfaceBitmap().Canvas();
+    if (DetailWindow()) {
+        BindEngine(canvas, 0, nullptr, TMapping::Detail);
+        engine.Isometric = DetailStyle() == dsIsometry;
+        ClipToDetailWindow(&canvas);
+        for (size_t i = 0; i < figures_.size(); ++i) {
+            TFigure* figure = figures_[i].get();
+            if (modes.Of(figure) == lmHidden || figure->IsInside)
+                continue;
+            figure->DrawDecorationsDetail(engine);
+        }
+        ResetClip(&canvas);
+    }
+    UsePlainBitmapMapping();
+    ClipToDrawingArea(&canvas);
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (modes.Of(figure) == lmHidden)
+            continue;
+        figure->DrawDecorations(engine);
+    }
+    ResetClip(&canvas);
+}
+
+void TQVDrawing::DrawSurfaceMarks()
+{
+    RefreshSelection();
+    DrawFigureGuides();
+}
+
+void TQVDrawing::SurfacePainted()
+{
+    if (OnSurfacePaint)
+        OnSurfacePaint(this);
+}
+
+void TQVDrawing::ReDrawSelection()
+{
+    DrawTraceCross(TraceErased, TraceErased);
+    SurfaceBitmap() = CleanBitmap();
+    RefreshSelection();
+    DrawFigureGuides();
+    CopySurfaceToScreen();
+}
+
+void TQVDrawing::ReDrawSelectionPoints()
+{
+    ReDrawSelection();
+    SelectionChanged();
+}
+
+void TQVDrawing::Refresh()
+{
+    if (!AutoRefresh())
+        return;
+    RefreshSurface();
+    SelectionChanged();
+}
+
+void TQVDrawing::CollectFaces()
+{
+    ClearFaces();
+    const TLayerModes modes(*this);
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (figure->Layer && modes.Of(figure) == lmHidden && !IsGroupFigure(figure))
+            continue;
+        figure->CollectFaces(faces_);
+        if (OnCollectFigureFaces)
+            OnCollectFigureFaces(this, figure, faces_);
+    }
+    if (OnCollectFaces)
+        OnCollectFaces(this, faces_);
+}
+
+THandle TQVDrawing::GetSurfaceBitmapHandle()
+{
+    if (!surfaceBitmapHandle_)
+        surfaceBitmapHandle_ = HandleRegistry::Add<TBitmap>(&SurfaceBitmap());
+    return surfaceBitmapHandle_;
+}
+
+} // namespace orvane

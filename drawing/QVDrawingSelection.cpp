@@ -1,0 +1,655 @@
+// The drawing document's selection: selecting by point, area, figure, all
+// and inverted; the handle list; the GUI state of the selection (selection
+// list, class counts, notifiers, status text) and the style common to it.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/BMPObject.h"
+#include "figures/DimLine.h"
+#include "figures/Ellipse.h"
+#include "figures/Layer.h"
+#include "figures/Line.h"
+#include "figures/ModPoint.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
+#include "figures/Vertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_set>
+
+namespace orvane {
+
+namespace {
+
+int charsetIndexOf(uint8_t charset)
+{
+    const auto& codes = TQVDrawing::CharsetCode;
+    const auto it = std::find(codes.begin(), codes.end(), charset);
+    return it == codes.end() ? 0 : int(it - codes.begin());
+}
+
+// The value every figure of List that has the attribute shares; Fallback
+// when they differ or none has it.
+template <typename T, typename Get>
+T common(const TFigureList& list, Get get, T fallback)
+{
+    bool found = false;
+    T value{};
+    for (TFigure* figure : list) {
+        T v{};
+        if (!get(figure, v))
+            continue;
+        if (!found) {
+            value = v;
+            found = true;
+        } else if (!(v == value)) {
+            return fallback;
+        }
+    }
+    return found ? value : fallback;
+}
+
+} // namespace
+
+// ---- the selection flag ---------------------------------------------------------------------
+
+bool TQVDrawing::SelectionActive()
+{
+    // Figures mark a change of their selection; anything selected since makes the selection active.
+    if (selectionChangedMark_) {
+        selectionActive_ = true;
+        selectionChangedMark_ = false;
+    }
+    return selectionActive_;
+}
+
+// ---- selecting ------------------------------------------------------------------------------
+
+TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
+{
+    for (size_t i = figures_.size(); i-- > 0;) {
+        TFigure* figure = figures_[i].get();
+        if (onHiddenLayer(figure) || !onLayer(figure, layerIndex))
+            continue;
+        if (figure->HitTest(x, y))
+            return figure;
+    }
+    return nullptr;
+}
+
+bool TQVDrawing::SelectByPoint(int layerIndex, double x, double y, bool add)
+{
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return false;
+    TFigure* figure = FigureAtPoint(layerIndex, x, y);
+    if (figure && !figure->LockSelect)
+        return SelectByFigure(layerIndex, figure->TopLevel(), add);
+    if (!add && SelectionActive()) {
+        DeselectAll(0);
+        SelectionChanged();
+    }
+    return false;
+}
+
+bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
+{
+    if (!figure || figure->LockSelect)
+        return false;
+    if (figure->Selected) {
+        if (toggle) {
+            figure->Deselect();
+            const bool any = std::any_of(figures_.begin(), figures_.end(), [](const auto& f) { return f->Selected; });
+            if (!any) {
+                SelectionActive();
+                selectionActive_ = false;
+            }
+            ReDrawSelection();
+            SettingsChanged();
+            SelectionChanged();
+            return false;
+        }
+        if (!figure->RefreshOnReselect())
+            return true;
+        figure->RefreshHandles();
+        ReDrawSelection();
+        SelectionChanged();
+        return true;
+    }
+    // The selection is painted once, with the new figure.
+    if (!toggle && SelectionActive())
+        deselectAll(layerIndex, false);
+    figure->RotationHandles = false;
+    figure->Select();
+    if (OnFigureSelect)
+        OnFigureSelect(this, figure);
+    selectionActive_ = true;
+    ReDrawSelection();
+    SettingsChanged();
+    SelectionChanged();
+    return true;
+}
+
+bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
+{
+    if (!add && SelectionActive()) {
+        DeselectAll(layerIndex);
+        ReDrawSelection();
+        SettingsChanged();
+        SelectionChanged();
+    }
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return false;
+    SelectionActive();
+    UseViewBitmapMapping();
+    bool any = false;
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (onHiddenLayer(figure) || figure->LockSelect || !onLayer(figure, layerIndex)
+            || !FigureInRect(*figure, rect))
+            continue;
+        const bool wasActive = selectionActive_;
+        figure->RotationHandles = false;
+        figure->Select();
+        if (OnFigureSelect)
+            OnFigureSelect(this, figure);
+        figure->DrawHandles(TQVDrawBox::Engine(), layerModeOf(figure) == lmGrayed);
+        if (!wasActive)
+            figure->AlignAnchor = true;
+        selectionActive_ = true;
+        selectionChangedMark_ = false;
+        any = true;
+    }
+    if (any) {
+        SettingsChanged();
+        ReDrawSelection();
+        SelectionChanged();
+    }
+    return any;
+}
+
+void TQVDrawing::SelectFigure(TFigure* figure)
+{
+    if (findFigure(figure) < 0 || figure->LockSelect)
+        return;
+    figure->Select();
+    selectionActive_ = true;
+    SettingsChanged();
+    ReDrawSelection();
+    SelectionChanged();
+}
+
+bool TQVDrawing::DeSelectFigure(TFigure* figure)
+{
+    if (findFigure(figure) < 0)
+        return false;
+    figure->Deselect();
+    SettingsChanged();
+    ReDrawSelection();
+    return true;
+}
+
+void TQVDrawing::SelectAll(int layerIndex)
+{
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return;
+    for (auto& owned : figures_) {
+        TFigure* figure = owned.get();
+        if (onHiddenLayer(figure) || figure->IsInside || !onLayer(figure, layerIndex) || figure->Selected
+            || figure->LockSelect)
+            continue;
+        figure->Select();
+        selectionActive_ = true;
+    }
+    ReDrawSelection();
+    SettingsChanged();
+}
+
+void TQVDrawing::DeselectAll(int layerIndex)
+{
+    deselectAll(layerIndex, true);
+}
+
+void TQVDrawing::deselectAll(int layerIndex, bool repaint)
+{
+    ResetSelectCounter();
+    if (!SelectionActive() || layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return;
+    selectionActive_ = false;
+    for (auto& owned : figures_) {
+        TFigure* figure = owned.get();
+        if (!figure->Selected)
+            continue;
+        if (onLayer(figure, layerIndex))
+            figure->Deselect();
+        else
+            selectionActive_ = true;
+    }
+    if (repaint)
+        ReDrawSelection();
+    SettingsChanged();
+}
+
+void TQVDrawing::InvertSelection()
+{
+    if (!SelectionActive())
+        return;
+    bool any = false;
+    for (auto& owned : figures_) {
+        TFigure* figure = owned.get();
+        if (figure->Selected) {
+            figure->Deselect();
+        } else {
+            figure->Select();
+            any = true;
+        }
+    }
+    selectionChangedMark_ = false;
+    selectionActive_ = any;
+    Refresh();
+    SettingsChanged();
+}
+
+void TQVDrawing::Reselect()
+{
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            figure->RefreshHandles();
+}
+
+TFigure* TQVDrawing::GetSelectedHandle(int n) const
+{
+    return n >= 0 && n < SelectedCount() ? selection_[size_t(n)] : nullptr;
+}
+
+void TQVDrawing::fillClassCounts(const TFigure* figure)
+{
+    auto count = [&](TClassCount kind, bool is) {
+        if (is)
+            ++ClassCounts[kind];
+    };
+    count(ccBitmap, dynamic_cast<const TBMPObject*>(figure) != nullptr);
+    count(ccLine, dynamic_cast<const TLine*>(figure) != nullptr);
+    count(ccPolyline, dynamic_cast<const TPolyline*>(figure) != nullptr);
+    count(ccArc, dynamic_cast<const TArc*>(figure) != nullptr);
+    count(ccCircle, dynamic_cast<const TCircle*>(figure) != nullptr);
+    count(ccEllipse, dynamic_cast<const TEllipse*>(figure) != nullptr);
+    count(ccVertex, dynamic_cast<const TVertex*>(figure) != nullptr);
+    count(ccGroup, IsGroupFigure(figure));
+    count(ccRectangle, dynamic_cast<const TRectangle*>(figure) != nullptr);
+    count(ccDimLine, dynamic_cast<const TDimLine*>(figure) != nullptr);
+}
+
+void TQVDrawing::GetSelectionList(TFigureList* list)
+{
+    if (!list)
+        return;
+    ClassCounts.fill(0);
+    for (auto& figure : figures_) {
+        if (!figure->Selected)
+            continue;
+        list->push_back(figure.get());
+        fillClassCounts(figure.get());
+    }
+}
+
+void TQVDrawing::GetSelectionInClickOrder(TFigureList& list)
+{
+    list.clear();
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            list.push_back(figure.get());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TFigure* a, const TFigure* b) { return a->SelectOrder < b->SelectOrder; });
+}
+
+// ---- handles -------------------------------------------------------------------------------------
+
+TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
+                                   double x, double y, int index, double z, bool hidden, bool blink)
+{
+    auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    handle->Hidden = hidden;
+    handle->Blink = blink;
+    TModPoint* raw = handle.get();
+    modPointSlots_[raw] = modPoints_.size();
+    modPoints_.push_back(std::move(handle));
+    ++modPointCount_;
+    return raw;
+}
+
+void TQVDrawing::RemoveModPoint(TModPoint* handle)
+{
+    auto it = modPointSlots_.find(handle);
+    if (it == modPointSlots_.end())
+        return;
+    if (PressedHandle == handle)
+        PressedHandle = nullptr;
+    modPoints_[it->second].reset();
+    modPointSlots_.erase(it);
+    --modPointCount_;
+    // Freed slots are dropped once they outnumber the handles.
+    if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
+        compactModPoints();
+}
+
+void TQVDrawing::compactModPoints()
+{
+    std::erase_if(modPoints_, [](const auto& h) { return !h; });
+    modPointSlots_.clear();
+    for (size_t i = 0; i < modPoints_.size(); ++i)
+        modPointSlots_[modPoints_[i].get()] = i;
+}
+
+std::vector<TModPoint*> TQVDrawing::ModPoints() const
+{
+    std::vector<TModPoint*> list;
+    list.reserve(modPointCount_);
+    for (const auto& handle : modPoints_)
+        if (handle)
+            list.push_back(handle.get());
+    return list;
+}
+
+TModPoint* TQVDrawing::ModPointAt(double x, double y)
+{
+    double tolerance = 3;
+    DeConvertDim(tolerance);
+    for (const auto& handle : modPoints_)
+        if (handle && !handle->Hidden && handle->HitTest(x, y, tolerance))
+            return handle.get();
+    return nullptr;
+}
+
+TModPoint* TQVDrawing::HitTestModPointInt(int x, int y)
+{
+    return ModPointAt(x, y);
+}
+
+TModPoint* TQVDrawing::ModPointAtDevice(int x, int y)
+{
+    for (const auto& handle : modPoints_)
+        if (handle && handle->HitTestDevice(x, y, 3))
+            return handle.get();
+    return nullptr;
+}
+
+TModPoint* TQVDrawing::ModPointAtDevice2(int x, int y)
+{
+    for (const auto& handle : modPoints_)
+        if (handle && handle->HitTestDetail(x, y, 3))
+            return handle.get();
+    return nullptr;
+}
+
+TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
+{
+    for (size_t i = figures_.size(); i-- > 0;) {
+        TFigure* figure = figures_[i].get();
+        if (onHiddenLayer(figure) || !onLayer(figure, layer))
+            continue;
+        if (figure->HitTestDevice(x, y))
+            return figure;
+    }
+    return nullptr;
+}
+
+// ---- the GUI state ----------------------------------------------------------------------------
+
+void TQVDrawing::RefreshSelection()
+{
+    selection_.clear();
+    UseViewBitmapMapping();
+    // Reselect, the handles and the selection list, over the selected
+    // figures only (one pass over the drawing).
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    for (TFigure* figure : selected)
+        figure->RefreshHandles();
+    drawSelectionPoints(selected);
+    ClassCounts.fill(0);
+    for (TFigure* figure : selected)
+        fillClassCounts(figure);
+    selection_ = std::move(selected);
+    SelectionActive();
+
+    auto values = [this](int32_t id, int32_t value, const std::string& text = {}) {
+        if (TEventEngine* e = PropertyEngine(id))
+            e->SetValues(value, text, 0);
+    };
+    auto value = [this](int32_t id, int32_t v) {
+        if (TEventEngine* e = PropertyEngine(id))
+            e->SetValue(v);
+    };
+    auto enabled = [this](int32_t id, bool on) {
+        if (TEventEngine* e = PropertyEngine(id))
+            e->SetEnabled(on);
+    };
+
+    int brushStyle = GetSlcBrushStyle();
+    if (brushStyle == 21 || brushStyle == 22 || brushStyle == 23)
+        brushStyle = 8;
+    values(BrushStyleNotifier, brushStyle);
+    values(PenStyleNotifier, GetSlcPenStyle());
+    const int width = GetSlcPenWidth();
+    values(PenWidthNotifier, width < 1 ? defaultPenWidth_ - 1 : width - 1);
+    values(RowStyleNotifier, GetSlcRowStyle());
+    values(PenColorNotifier, GetSlcPenColor());
+    values(BrushColorNotifier, GetSlcBrushColor());
+    const TFont font = GetSlcFont();
+    values(FontColorNotifier, font.Color);
+    values(FontNameNotifier, 0, font.Name);
+    const double height = GetSlcFontSize();
+    if (TEventEngine* e = PropertyEngine(TextSizeNotifier))
+        e->SetFloat(height > 0 ? height : 80.0);
+    value(CharsetNotifier, charsetIndexOf(font.Charset));
+    values(BoldNotifier, (font.Style & fsBold) ? 1 : 0);
+    values(ItalicNotifier, (font.Style & fsItalic) ? 1 : 0);
+    values(UnderlineNotifier, (font.Style & fsUnderline) ? 1 : 0);
+    values(StrikeOutNotifier, (font.Style & fsStrikeOut) ? 1 : 0);
+    value(PolylineClosedNotifier, GetSlcPolylineClosed() ? 1 : 0);
+    const bool bitmaps = ClassCounts[ccBitmap] > 0;
+    if (bitmaps) {
+        value(ImageTransparentNotifier, GetSlcImageTransparent() ? 1 : 0);
+        value(ImageClippedNotifier, GetSlcImageClipped() ? 1 : 0);
+    } else {
+        enabled(ImageTransparentNotifier, false);
+        enabled(ImageClippedNotifier, false);
+    }
+    enabled(BitmapsSelectedNotifier, bitmaps);
+    if (ClassCounts[ccLine] > 0 || ClassCounts[ccPolyline] > 0)
+        value(LineBoundNotifier, GetSlcLineBounded() ? 1 : 0);
+    else
+        enabled(LineBoundNotifier, false);
+    value(ArcStyleNotifier, GetSlcArcStyle());
+    enabled(ArcsSelectedNotifier, ClassCounts[ccArc] > 0);
+    enabled(LinesSelectedNotifier, ClassCounts[ccLine] > 0);
+    enabled(PolylinesSelectedNotifier, ClassCounts[ccPolyline] > 0);
+    enabled(GroupsSelectedNotifier, ClassCounts[ccGroup] > 0);
+    enabled(SelectionNotifier, !selection_.empty());
+}
+
+bool TQVDrawing::IsGroupFigure(const TFigure* figure)
+{
+    // By class name until the figure library has groups (a block is a group).
+    const std::string_view name = figure->ClassName();
+    return name == "TFigureGrp" || name == "TBlock";
+}
+
+void TQVDrawing::SelectionChanged()
+{
+    if (selection_.size() == 1) {
+        const TFigure* figure = selection_.front();
+        CurrentClassText = figure->ClassName();
+        PrintMessage(CurrentClassText + ">" + figure->Name);
+    } else {
+        PrintMessage("");
+    }
+    if (OnSelectionChange && !LockSelChange) {
+        const bool autoRefresh = AutoRefresh();
+        SetAutoRefresh(false);
+        try {
+            OnSelectionChange(this);
+        } catch (...) {
+            SetAutoRefresh(autoRefresh);
+            throw;
+        }
+        SetAutoRefresh(autoRefresh);
+    }
+}
+
+// ---- the style common to the selection ----------------------------------------------------------
+
+int TQVDrawing::GetSlcPenStyle()
+{
+    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
+}
+
+int TQVDrawing::GetSlcPenWidth()
+{
+    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
+}
+
+TColor TQVDrawing::GetSlcPenColor()
+{
+    return common<TColor>(selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
+                          defaultPenColor_);
+}
+
+int TQVDrawing::GetSlcRowStyle()
+{
+    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
+}
+
+int TQVDrawing::GetSlcBrushStyle()
+{
+    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
+                       defaultBrushStyle_);
+}
+
+TColor TQVDrawing::GetSlcBrushColor()
+{
+    return common<TColor>(selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
+                          defaultBrushColor_);
+}
+
+double TQVDrawing::GetSlcFontSize()
+{
+    return common<double>(
+        selection_,
+        [](TFigure* f, double& v) {
+            auto* text = dynamic_cast<TText*>(f);
+            if (!text)
+                return false;
+            v = text->Height;
+            return true;
+        },
+        defaultTextHeight_);
+}
+
+bool TQVDrawing::GetSlcPolylineClosed()
+{
+    return common<bool>(
+        selection_,
+        [](TFigure* f, bool& v) {
+            auto* polyline = dynamic_cast<TPolyline*>(f);
+            if (!polyline)
+                return false;
+            v = polyline->Closed;
+            return true;
+        },
+        defaultPLineClosed_);
+}
+
+bool TQVDrawing::GetSlcImageTransparent()
+{
+    return common<bool>(
+        selection_,
+        [](TFigure* f, bool& v) {
+            auto* bitmap = dynamic_cast<TBMPObject*>(f);
+            if (!bitmap)
+                return false;
+            v = bitmap->Transparent;
+            return true;
+        },
+        false);
+}
+
+bool TQVDrawing::GetSlcImageClipped()
+{
+    return common<bool>(
+        selection_,
+        [](TFigure* f, bool& v) {
+            auto* bitmap = dynamic_cast<TBMPObject*>(f);
+            if (!bitmap)
+                return false;
+            v = bitmap->ClipFigure != nullptr;
+            return true;
+        },
+        false);
+}
+
+bool TQVDrawing::GetSlcLineBounded()
+{
+    return common<bool>(
+        selection_,
+        [](TFigure* f, bool& v) {
+            auto* line = dynamic_cast<TLine*>(f);
+            if (!line)
+                return false;
+            v = line->Join1 || line->Join2;
+            return true;
+        },
+        false);
+}
+
+int TQVDrawing::GetSlcArcStyle()
+{
+    return common<int>(
+        selection_,
+        [](TFigure* f, int& v) {
+            auto* arc = dynamic_cast<TArc*>(f);
+            if (!arc)
+                return false;
+            v = arc->ArcStyle;
+            return true;
+        },
+        defaultArcStyle_);
+}
+
+const TFont& TQVDrawing::GetSlcFont()
+{
+    // Every text owns its font: two texts never share one.
+    const TFont* found = nullptr;
+    for (TFigure* figure : selection_) {
+        auto* text = dynamic_cast<TText*>(figure);
+        if (!text)
+            continue;
+        if (found)
+            return font_;
+        found = &text->Font;
+    }
+    return found ? *found : font_;
+}
+
+void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
+{
+    if (!SelectionActive())
+        return;
+    RecordModifyUndo(nullptr);
+    for (size_t i = 0; i < figures_.size(); ++i) {
+        TFigure* figure = figures_[i].get();
+        if (!figure->Selected)
+            continue;
+        figure->SetStyleValue(index, value);
+        FireFigureModify(figure);
+    }
+    Refresh();
+    Updated = true;
+}
+
+} // namespace orvane

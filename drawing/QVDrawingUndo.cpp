@@ -1,0 +1,581 @@
+// The drawing document's undo and redo, and the lifetime of its figures.
+//
+// Steps are kept newest first; UndoIndex counts the steps that are undone
+// (indices below it), which ReDo re-applies. A step refers to figures, never
+// owns them: the document owns every figure, in the figure list or held
+// while steps keep it out of the list. UndoRefs counts the insert, delete
+// and replace steps that hold a figure; when the last one goes and the
+// figure is out of the list, it is freed. Every freeing runs through
+// FreeFigure, which first takes the figure out of every step, so that no
+// step ever reaches a freed figure.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/BMPObject.h"
+#include "figures/FigureRecord.h"
+#include "figures/Layer.h"
+#include "figures/Line.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace orvane {
+
+namespace {
+
+TMemoryStream* streamOf(const TUndoEntry& entry)
+{
+    auto* const* stream = std::get_if<TMemoryStream*>(&entry);
+    return stream ? *stream : nullptr;
+}
+
+TFigure* figureOf(const TUndoEntry& entry)
+{
+    auto* const* figure = std::get_if<TFigure*>(&entry);
+    return figure ? *figure : nullptr;
+}
+
+int32_t indexOf(const TUndoEntry& entry)
+{
+    auto const* index = std::get_if<int32_t>(&entry);
+    return index ? *index : 0;
+}
+
+std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
+{
+    auto snapshot = std::make_unique<TUndoSnapshot>();
+    figure.SaveToStream(*snapshot);
+    snapshot->Layer = figure.Layer;
+    return snapshot;
+}
+
+// Reloads Figure from a record a modify step keeps.
+void restore(TFigure& figure, TMemoryStream& record)
+{
+    record.SetPosition(0);
+    ReloadFigure(figure, record);
+    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(&record); snapshot && snapshot->Layer)
+        figure.Layer = snapshot->Layer;
+    figure.MarkChanged();
+    figure.RefreshFill();
+}
+
+bool stepIsEmpty(const TUndoAction& step)
+{
+    if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip)
+        return step.Items.empty() && step.Old.empty();
+    return step.Items.empty();
+}
+
+} // namespace
+
+// ---- recording -------------------------------------------------------------------------------
+
+void TQVDrawing::AddUndoAction(std::unique_ptr<TUndoAction> step)
+{
+    if (!step)
+        return;
+    undoList_.push_front(std::move(step));
+    // The steps that had been undone can never be redone now: they go, so
+    // that none is ever reverted twice.
+    std::vector<std::unique_ptr<TUndoAction>> gone;
+    for (int i = 0; i < undoIndex_ && undoList_.size() > 1; ++i) {
+        gone.push_back(std::move(undoList_[1]));
+        undoList_.erase(undoList_.begin() + 1);
+    }
+    undoIndex_ = 0;
+    while (UndoCount > 0 && int(undoList_.size()) > UndoCount) {
+        gone.push_back(std::move(undoList_.back()));
+        undoList_.pop_back();
+    }
+    freeSteps(std::move(gone));
+}
+
+void TQVDrawing::RecordInsertUndo(TFigure* figure, int32_t chainMark)
+{
+    if (!RecordUndo() || !figure)
+        return;
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    step->Items.push_back(figure);
+    step->Chain = chainMark;
+    ++figure->UndoRefs;
+    AddUndoAction(std::move(step));
+}
+
+void TQVDrawing::AddFigureState(TUndoAction& step, TFigure* figure)
+{
+    if (!figure)
+        return;
+    auto snapshot = snapshotOf(*figure);
+    step.Items.push_back(figure);
+    step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));
+}
+
+void TQVDrawing::RecordModifyUndo(TFigure* figure)
+{
+    if (!RecordUndo())
+        return;
+    auto step = std::make_unique<TUndoAction>(ukModify);
+    if (figure) {
+        AddFigureState(*step, figure);
+    } else {
+        std::unordered_set<TFigure*> added;
+        auto add = [&](TFigure* f) {
+            if (added.insert(f).second)
+                AddFigureState(*step, f);
+        };
+        for (size_t i = 0; i < figures_.size(); ++i) {
+            TFigure* selected = figures_[i].get();
+            if (!selected->Selected)
+                continue;
+            add(selected);
+            for (TFigure* line : selected->JoinedLines)
+                add(line);
+        }
+    }
+    if (step->Items.empty())
+        return;
+    AddUndoAction(std::move(step));
+}
+
+// ---- freeing steps ------------------------------------------------------------------------------
+
+void TQVDrawing::freeStepContents(TUndoAction& step)
+{
+    if (step.Kind != ukModify)
+        return;
+    for (auto* entries : {&step.Old, &step.New})
+        for (TUndoEntry& entry : *entries) {
+            delete streamOf(entry);
+            entry = static_cast<TMemoryStream*>(nullptr);
+        }
+}
+
+// Steps are freed in batches (one step, an undone tail, the whole list).
+// The steps of a batch are out of the list; a figure that freeing one of
+// them frees is remembered until the batch ends, so that the others, which
+// may still name it, pass it by. Nothing is allocated meanwhile, so no new
+// figure can take a remembered address.
+struct TQVDrawing::TFreeBatch {
+    explicit TFreeBatch(TQVDrawing& d) : drawing(d) { ++drawing.freeBatchDepth_; }
+    ~TFreeBatch()
+    {
+        if (--drawing.freeBatchDepth_ == 0)
+            drawing.batchFreed_.clear();
+    }
+    TQVDrawing& drawing;
+};
+
+void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
+{
+    if (!step)
+        return;
+    TFreeBatch batch(*this);
+    // A figure that only this step kept goes with it.
+    auto release = [this](TFigure* figure) {
+        if (!figure || batchFreed_.count(figure))
+            return;
+        --figure->UndoRefs;
+        if (figure->UndoRefs <= 0 && figure->Deleted && IsHeldFigure(figure))
+            FreeFigure(figure);
+    };
+    switch (step->Kind) {
+    case ukModify:
+        freeStepContents(*step);
+        break;
+    case ukInsert:
+    case ukDelete:
+        for (size_t i = 0; i < step->Items.size(); ++i)
+            release(step->Items[i]);
+        break;
+    case ukReplace:
+        for (size_t i = 0; i < step->Items.size(); ++i)
+            release(step->Items[i]);
+        for (size_t i = 0; i < step->Old.size(); ++i)
+            release(figureOf(step->Old[i]));
+        break;
+    default:
+        break;
+    }
+}
+
+void TQVDrawing::freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps)
+{
+    TFreeBatch batch(*this);
+    for (auto& step : steps)
+        FreeUndoAction(std::move(step));
+}
+
+void TQVDrawing::ClearUndoList()
+{
+    std::vector<std::unique_ptr<TUndoAction>> gone;
+    for (auto& step : undoList_)
+        gone.push_back(std::move(step));
+    undoList_.clear();
+    undoIndex_ = 0;
+    freeSteps(std::move(gone));
+}
+
+const TUndoAction* TQVDrawing::UndoStep(int n) const
+{
+    return n >= 0 && n < UndoStepCount() ? undoList_[size_t(n)].get() : nullptr;
+}
+
+// ---- undo and redo ------------------------------------------------------------------------------
+
+
+void TQVDrawing::undoStep(TUndoAction& step)
+{
+    switch (step.Kind) {
+    case ukModify:
+        if (step.New.empty())
+            for (size_t i = 0; i < step.Items.size(); ++i)
+                step.New.push_back(static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
+        for (size_t i = 0; i < step.Items.size() && i < step.Old.size(); ++i)
+            if (TMemoryStream* record = streamOf(step.Old[i]))
+                restore(*step.Items[i], *record);
+        break;
+    case ukInsert:
+        for (TFigure* figure : step.Items) {
+            if (!TakeOutFigure(figure)) {
+                figure->Deselect();
+                figure->Deleted = true;
+            }
+        }
+        break;
+    case ukDelete:
+        for (size_t i = step.Items.size(); i-- > 0;) {
+            TFigure* figure = step.Items[i];
+            if (PutBackFigure(figure, figure->StoredIndex)) {
+                figure->Select();
+                selectionActive_ = true;
+            }
+        }
+        break;
+    case ukReorder: {
+        const size_t count = std::min(step.Items.size(), step.Old.size());
+        for (size_t i = 0; i < count; ++i) {
+            const size_t j = step.Direction == 1 ? count - 1 - i : i;
+            MoveFigureTo(step.Items[j], indexOf(step.Old[j]));
+        }
+        break;
+    }
+    case ukClip:
+        if (!step.Items.empty() && !step.Old.empty())
+            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
+                bitmap && bitmap->ClipFigure.get() == figureOf(step.Old[0])) {
+                std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
+                TFigure* raw = clip.get();
+                clip->Deleted = false;
+                figures_.push_back(std::move(clip));
+                raw->Select();
+                selectionActive_ = true;
+            }
+        break;
+    case ukUnclip:
+        if (!step.Items.empty() && !step.Old.empty())
+            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]); bitmap && !bitmap->ClipFigure) {
+                TFigure* clip = figureOf(step.Old[0]);
+                const int index = findFigure(clip);
+                if (index >= 0) {
+                    clip->Deselect();
+                    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
+                    figures_.erase(figures_.begin() + index);
+                    bitmap->AttachClipFigure(std::move(owned));
+                }
+            }
+        break;
+    case ukReplace:
+        for (TFigure* figure : step.Items)
+            TakeOutFigure(figure);
+        for (size_t i = step.Old.size(); i-- > 0;) {
+            TFigure* figure = figureOf(step.Old[i]);
+            if (figure && PutBackFigure(figure, figure->StoredIndex)) {
+                figure->Select();
+                selectionActive_ = true;
+            }
+        }
+        break;
+    default:
+        // Groups and ungroups come with the group figures; other kinds mean nothing.
+        break;
+    }
+}
+
+void TQVDrawing::redoStep(TUndoAction& step)
+{
+    switch (step.Kind) {
+    case ukModify:
+        for (size_t i = 0; i < step.Items.size() && i < step.New.size(); ++i)
+            if (TMemoryStream* record = streamOf(step.New[i]))
+                restore(*step.Items[i], *record);
+        break;
+    case ukInsert:
+        for (TFigure* figure : step.Items)
+            if (PutBackFigure(figure, FigureCount())) {
+                figure->Select();
+                selectionActive_ = true;
+            }
+        break;
+    case ukDelete:
+        for (TFigure* figure : step.Items)
+            TakeOutFigure(figure);
+        break;
+    case ukReorder: {
+        const size_t count = std::min(step.Items.size(), step.New.size());
+        for (size_t i = 0; i < count; ++i)
+            MoveFigureTo(step.Items[i], indexOf(step.New[i]));
+        break;
+    }
+    case ukClip: {
+        if (step.Items.empty() || step.Old.empty())
+            break;
+        auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
+        TFigure* clip = figureOf(step.Old[0]);
+        const int index = findFigure(clip);
+        if (bitmap && !bitmap->ClipFigure && index >= 0) {
+            clip->Deselect();
+            std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
+            figures_.erase(figures_.begin() + index);
+            bitmap->AttachClipFigure(std::move(owned));
+        }
+        break;
+    }
+    case ukUnclip:
+        if (!step.Items.empty() && !step.Old.empty())
+            if (auto* bitmap = dynamic_cast<TBMPObject*>(step.Items[0]);
+                bitmap && bitmap->ClipFigure.get() == figureOf(step.Old[0])) {
+                std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
+                TFigure* raw = clip.get();
+                clip->Deleted = false;
+                figures_.push_back(std::move(clip));
+                raw->Select();
+                selectionActive_ = true;
+            }
+        break;
+    case ukReplace:
+        for (TFigure* figure : step.Items)
+            if (PutBackFigure(figure, FigureCount())) {
+                figure->Select();
+                selectionActive_ = true;
+            }
+        for (size_t i = 0; i < step.Old.size(); ++i)
+            if (TFigure* figure = figureOf(step.Old[i]))
+                TakeOutFigure(figure);
+        break;
+    default:
+        break;
+    }
+}
+
+void TQVDrawing::UnDo()
+{
+    // A chained step undoes the next older one with it, each with its own
+    // events, the inner ones finishing first.
+    int pending = 0;
+    for (;;) {
+        CancelActions();
+        if (OnCustomUndo) {
+            OnCustomUndo(this, false);
+            break;
+        }
+        if (undoList_.empty() || undoIndex_ >= UndoStepCount())
+            break;
+        if (OnBeforeUndo)
+            OnBeforeUndo(this);
+        TUndoAction& step = *undoList_[size_t(undoIndex_)];
+        undoStep(step);
+        ++undoIndex_;
+        ++pending;
+        if (step.Chain != ucUndoOlder)
+            break;
+    }
+    for (; pending > 0; --pending) {
+        if (OnAfterUndo)
+            OnAfterUndo(this);
+        Refresh();
+    }
+}
+
+void TQVDrawing::ReDo()
+{
+    int pending = 0;
+    for (;;) {
+        CancelActions();
+        if (OnCustomUndo) {
+            OnCustomUndo(this, true);
+            break;
+        }
+        if (undoList_.empty() || undoIndex_ <= 0)
+            break;
+        --undoIndex_;
+        TUndoAction& step = *undoList_[size_t(undoIndex_)];
+        redoStep(step);
+        ++pending;
+        if (step.Chain != ucRedoNewer)
+            break;
+    }
+    for (; pending > 0; --pending)
+        Refresh();
+}
+
+// ---- the lifetime of figures ---------------------------------------------------------------------
+
+void TQVDrawing::ownedParts(TFigure* figure, TFigureList& parts) const
+{
+    if (auto* bitmap = dynamic_cast<TBMPObject*>(figure); bitmap && bitmap->ClipFigure)
+        parts.push_back(bitmap->ClipFigure.get());
+}
+
+void TQVDrawing::removeStepAt(size_t index)
+{
+    TUndoAction& step = *undoList_[index];
+    // A chain through this step joins nothing now.
+    if (step.Chain == ucUndoOlder && index + 1 < undoList_.size() && undoList_[index + 1]->Chain == ucRedoNewer)
+        undoList_[index + 1]->Chain = ucNone;
+    if (step.Chain == ucRedoNewer && index > 0 && undoList_[index - 1]->Chain == ucUndoOlder)
+        undoList_[index - 1]->Chain = ucNone;
+    if (int(index) < undoIndex_)
+        --undoIndex_;
+    std::unique_ptr<TUndoAction> gone = std::move(undoList_[index]);
+    undoList_.erase(undoList_.begin() + std::ptrdiff_t(index));
+    freeStepContents(*gone);
+}
+
+void TQVDrawing::purgeFromSteps(TFigure* figure)
+{
+    if (freeBatchDepth_ > 0)
+        batchFreed_.insert(figure);
+    auto purge = [figure](TUndoAction& step) {
+        // Items and, for modify and reorder steps, the entries at the same
+        // positions of Old and New.
+        const bool paired = step.Kind == ukModify || step.Kind == ukReorder;
+        for (size_t i = step.Items.size(); i-- > 0;) {
+            if (step.Items[i] != figure)
+                continue;
+            step.Items.erase(step.Items.begin() + std::ptrdiff_t(i));
+            if (!paired)
+                continue;
+            for (auto* entries : {&step.Old, &step.New})
+                if (i < entries->size()) {
+                    if (step.Kind == ukModify)
+                        delete streamOf((*entries)[i]);
+                    entries->erase(entries->begin() + std::ptrdiff_t(i));
+                }
+        }
+        if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip)
+            std::erase_if(step.Old, [figure](const TUndoEntry& e) { return figureOf(e) == figure; });
+        // A clip step without its bitmap or clip figure means nothing.
+        if ((step.Kind == ukClip || step.Kind == ukUnclip) && (step.Items.empty() || step.Old.empty())) {
+            step.Items.clear();
+            step.Old.clear();
+        }
+    };
+    for (size_t i = undoList_.size(); i-- > 0;) {
+        purge(*undoList_[i]);
+        if (stepIsEmpty(*undoList_[i]))
+            removeStepAt(i);
+    }
+}
+
+void TQVDrawing::unlinkFromView(TFigure* figure)
+{
+    if (PressedFigure == figure)
+        PressedFigure = nullptr;
+    if (PressedHandle && PressedHandle->Figure == figure)
+        PressedHandle = nullptr;
+    std::erase(selection_, figure);
+    std::erase(faces_, figure);
+}
+
+void TQVDrawing::FreeFigure(TFigure* figure)
+{
+    if (!figure)
+        return;
+    const int index = findFigure(figure);
+    auto heldAt = held_.find(figure);
+    if (index < 0 && heldAt == held_.end())
+        return;
+
+    figure->Deselect();
+    TFigureList parts;
+    ownedParts(figure, parts);
+    for (TFigure* part : parts) {
+        part->Deselect();
+        unlinkFromView(part);
+        purgeFromSteps(part);
+    }
+    unlinkFromView(figure);
+    purgeFromSteps(figure);
+    if (figure->IsInside) {
+        for (auto& other : figures_)
+            std::erase(other->InsideObjects, figure);
+        for (auto& [other, owned] : held_)
+            std::erase(other->InsideObjects, figure);
+    }
+
+    std::unique_ptr<TFigure> owned;
+    // Purging may have freed other figures: look the figure up again.
+    const int now = findFigure(figure);
+    if (now >= 0) {
+        owned = std::move(figures_[size_t(now)]);
+        figures_.erase(figures_.begin() + now);
+    } else if (auto it = held_.find(figure); it != held_.end()) {
+        owned = std::move(it->second);
+        held_.erase(it);
+    }
+    owned.reset();
+}
+
+std::unique_ptr<TFigure> TQVDrawing::RemoveFigure(TFigure* figure)
+{
+    const int index = findFigure(figure);
+    if (index < 0)
+        return nullptr;
+    figure->Deselect();
+    TFigureList parts;
+    ownedParts(figure, parts);
+    for (TFigure* part : parts) {
+        unlinkFromView(part);
+        purgeFromSteps(part);
+    }
+    unlinkFromView(figure);
+    purgeFromSteps(figure);
+    const int now = findFigure(figure);
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(now)]);
+    figures_.erase(figures_.begin() + now);
+    return owned;
+}
+
+void TQVDrawing::DiscardFigure(std::unique_ptr<TFigure> figure)
+{
+    if (!figure)
+        return;
+    TFigure* raw = figure.get();
+    raw->Deselect();
+    TFigureList parts;
+    ownedParts(raw, parts);
+    for (TFigure* part : parts) {
+        unlinkFromView(part);
+        purgeFromSteps(part);
+    }
+    unlinkFromView(raw);
+    purgeFromSteps(raw);
+    discarded_.push_back(std::move(figure));
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { flushDiscarded(); }, Qt::QueuedConnection);
+    }
+}
+
+void TQVDrawing::flushDiscarded()
+{
+    flushQueued_ = false;
+    std::vector<std::unique_ptr<TFigure>> gone;
+    gone.swap(discarded_);
+    gone.clear();
+}
+
+} // namespace orvane

@@ -1,0 +1,386 @@
+// The drawing document's undo and redo: each kind recorded, undone, redone
+// and undone again; the limit; chains; custom undo; and the lifetime of the
+// figures that steps hold.
+
+#include "DocumentFixture.h"
+
+#include "figures/BMPObject.h"
+#include "figures/Ellipse.h"
+
+#include <memory>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+using DocumentUndo = DocumentTest;
+using Figs = std::vector<TFigure*>;
+
+// A delete step of the figures, taken out from the top of the z-order down.
+void recordDelete(TQVDrawing& d, const Figs& figures, int32_t chain = ucNone)
+{
+    auto step = std::make_unique<TUndoAction>(ukDelete);
+    for (int i = d.FigureCount() - 1; i >= 0; --i) {
+        TFigure* f = d.FigureAt(i);
+        if (std::find(figures.begin(), figures.end(), f) == figures.end())
+            continue;
+        d.TakeOutFigure(f);
+        ++f->UndoRefs;
+        step->Items.push_back(f);
+    }
+    step->Chain = chain;
+    d.AddUndoAction(std::move(step));
+}
+
+TEST_F(DocumentUndo, NothingToUndoOrRedoRaisesNothing)
+{
+    auto& d = Make();
+    int events = 0;
+    d.OnBeforeUndo = [&](QObject*) { ++events; };
+    d.OnAfterUndo = [&](QObject*) { ++events; };
+    d.UnDo();
+    d.ReDo();
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(d.Cancels, 2);
+    EXPECT_EQ(d.UndoIndex(), 0);
+}
+
+TEST_F(DocumentUndo, ModifySnapshotsLazily)
+{
+    auto& d = Make();
+    TLine* line = AddLine(10, 10, 20, 10);
+    d.RecordModifyUndo(line);
+    ASSERT_EQ(d.UndoStepCount(), 1);
+    EXPECT_TRUE(d.UndoStep(0)->New.empty());
+    line->Move(5, 0);
+    line->PenWidth = 3;
+    int before = 0, after = 0;
+    d.OnBeforeUndo = [&](QObject*) { ++before; };
+    d.OnAfterUndo = [&](QObject*) { ++after; };
+    d.UnDo();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(d.UndoStep(0)->New.size(), 1u); // the state after the change, taken now
+    EXPECT_EQ(line->GetPointAt(1), DoublePoint(10, 10));
+    EXPECT_EQ(line->PenWidth, 1);
+    d.ReDo();
+    EXPECT_EQ(before, 1); // redo raises no undo events
+    EXPECT_EQ(line->GetPointAt(1), DoublePoint(15, 10));
+    EXPECT_EQ(line->PenWidth, 3);
+    d.UnDo();
+    EXPECT_EQ(line->GetPointAt(2), DoublePoint(20, 10));
+    EXPECT_EQ(d.FigureAt(0), line);
+}
+
+TEST_F(DocumentUndo, ModifyOfTheSelectionTakesGluedLines)
+{
+    auto& d = Make();
+    TLine* box = AddLine(0, 0, 10, 0);
+    TLine* glued = AddLine(10, 0, 20, 20);
+    glued->SetJoin1(box);
+    d.SelectFigure(box);
+    d.RecordModifyUndo(nullptr);
+    ASSERT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.UndoStep(0)->Items, (Figs{box, glued}));
+    EXPECT_EQ(d.UndoStep(0)->Old.size(), 2u);
+    d.DeselectAll(0);
+    d.RecordModifyUndo(nullptr); // nothing selected: no step
+    EXPECT_EQ(d.UndoStepCount(), 1);
+}
+
+TEST_F(DocumentUndo, InsertRecordUndoRedoUndo)
+{
+    auto& d = Make();
+    TLine* first = AddLine(0, 0, 10, 0);
+    TLine* added = AddLine(0, 10, 10, 10);
+    d.RecordInsertUndo(added, ucNone);
+    EXPECT_EQ(added->UndoRefs, 1);
+    d.UnDo();
+    EXPECT_EQ(Figures(), Figs{first});
+    EXPECT_TRUE(added->Deleted);
+    EXPECT_TRUE(d.IsHeldFigure(added));
+    d.ReDo();
+    EXPECT_EQ(Figures(), (Figs{first, added}));
+    EXPECT_FALSE(added->Deleted);
+    EXPECT_TRUE(added->Selected);
+    d.UnDo();
+    EXPECT_EQ(Figures(), Figs{first});
+    EXPECT_FALSE(added->Selected);
+    EXPECT_EQ(d.ModPointCount(), 0u);
+}
+
+TEST_F(DocumentUndo, DeleteAtOneAndThreeComesBackThere)
+{
+    auto& d = Make();
+    for (int i = 0; i < 5; ++i)
+        AddLine(0, i * 10, 10, i * 10);
+    const Figs all = Figures();
+    recordDelete(d, {all[1], all[3]});
+    EXPECT_EQ(Figures(), (Figs{all[0], all[2], all[4]}));
+    EXPECT_EQ(all[3]->StoredIndex, 3);
+    EXPECT_EQ(all[1]->StoredIndex, 1);
+    d.UnDo();
+    EXPECT_EQ(Figures(), all);
+    EXPECT_TRUE(all[1]->Selected && all[3]->Selected);
+    d.ReDo();
+    EXPECT_EQ(Figures(), (Figs{all[0], all[2], all[4]}));
+    d.UnDo();
+    EXPECT_EQ(Figures(), all);
+}
+
+TEST_F(DocumentUndo, ReorderRecordUndoRedoUndo)
+{
+    auto& d = Make();
+    for (int i = 0; i < 4; ++i)
+        AddLine(0, i * 10, 10, i * 10);
+    const Figs all = Figures();
+    // Figure 0 brought to the front.
+    auto step = std::make_unique<TUndoAction>(ukReorder);
+    step->Items.push_back(all[0]);
+    step->Old.push_back(int32_t(0));
+    step->New.push_back(int32_t(3));
+    d.AddUndoAction(std::move(step));
+    d.ReDo(); // nothing undone yet: nothing to redo
+    EXPECT_EQ(Figures(), all);
+    d.UnDo();
+    EXPECT_EQ(Figures(), all);
+    d.ReDo();
+    EXPECT_EQ(Figures(), (Figs{all[1], all[2], all[3], all[0]}));
+    d.UnDo();
+    EXPECT_EQ(Figures(), all);
+}
+
+TEST_F(DocumentUndo, ReplaceRecordUndoRedoUndo)
+{
+    auto& d = Make();
+    TLine* a = AddLine(0, 0, 10, 0);
+    TLine* old = AddLine(0, 10, 10, 10);
+    TLine* c = AddLine(0, 20, 10, 20);
+    // Old replaced by a new figure appended on top.
+    d.TakeOutFigure(old);
+    ++old->UndoRefs;
+    TLine* made = AddLine(0, 30, 10, 30);
+    ++made->UndoRefs;
+    auto step = std::make_unique<TUndoAction>(ukReplace);
+    step->Items.push_back(made);
+    step->Old.push_back(static_cast<TFigure*>(old));
+    d.AddUndoAction(std::move(step));
+    d.UnDo();
+    EXPECT_EQ(Figures(), (Figs{a, old, c}));
+    EXPECT_TRUE(d.IsHeldFigure(made));
+    d.ReDo();
+    EXPECT_EQ(Figures(), (Figs{a, c, made}));
+    d.UnDo();
+    EXPECT_EQ(Figures(), (Figs{a, old, c}));
+    // Clearing the list frees the new figure, which is out of the drawing.
+    d.ClearUndoList();
+    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.FigureCount(), 3);
+}
+
+TEST_F(DocumentUndo, ClipAndUnclipOfABitmap)
+{
+    auto& d = Make();
+    TBitmap picture(8, 8);
+    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d);
+    TBMPObject* bmp = bitmap.get();
+    d.AppendFigure(std::move(bitmap));
+    TLine* clip = AddLine(10, 40, 20, 50);
+    // Clip: the figure leaves the list for the bitmap.
+    d.RemoveFigure(clip).release();
+    bmp->AttachClipFigure(std::unique_ptr<TFigure>(clip));
+    auto step = std::make_unique<TUndoAction>(ukClip);
+    step->Items.push_back(bmp);
+    step->Old.push_back(static_cast<TFigure*>(clip));
+    d.AddUndoAction(std::move(step));
+    d.UnDo();
+    EXPECT_EQ(bmp->ClipFigure, nullptr);
+    EXPECT_EQ(Figures(), (Figs{bmp, clip}));
+    EXPECT_TRUE(clip->Selected);
+    d.ReDo();
+    EXPECT_EQ(bmp->ClipFigure.get(), clip);
+    EXPECT_EQ(Figures(), Figs{bmp});
+    d.UnDo();
+    EXPECT_EQ(Figures(), (Figs{bmp, clip}));
+    d.ReDo();
+    // Freeing the bitmap frees its clip figure; the step that named both goes.
+    d.FreeFigure(bmp);
+    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.FigureCount(), 0);
+}
+
+TEST_F(DocumentUndo, UndoCountTrimsTheOldest)
+{
+    auto& d = Make();
+    d.UndoCount = 2;
+    for (int i = 0; i < 3; ++i)
+        d.RecordInsertUndo(AddTracked(0, i, 10, i), ucNone);
+    EXPECT_EQ(d.UndoStepCount(), 2);
+    EXPECT_EQ(d.FigureCount(), 3);
+    EXPECT_EQ(d.FigureAt(0)->UndoRefs, 0);
+    EXPECT_EQ(*freed, 0); // trimmed steps free nothing that is in the drawing
+    d.UndoCount = 0;
+    for (int i = 0; i < 30; ++i)
+        d.RecordInsertUndo(AddTracked(0, i, 10, i), ucNone);
+    EXPECT_EQ(d.UndoStepCount(), 32);
+}
+
+TEST_F(DocumentUndo, ANewStepDropsTheUndoneSteps)
+{
+    auto& d = Make();
+    TrackedLine* a = AddTracked(0, 0, 10, 0);
+    d.RecordInsertUndo(a, ucNone);
+    TrackedLine* b = AddTracked(0, 10, 10, 10);
+    d.RecordInsertUndo(b, ucNone);
+    d.UnDo();
+    d.UnDo();
+    EXPECT_EQ(d.UndoIndex(), 2);
+    EXPECT_EQ(d.FigureCount(), 0);
+    TLine* c = AddLine(0, 20, 10, 20);
+    d.RecordInsertUndo(c, ucNone);
+    // Both undone inserts went, and with them their figures.
+    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.UndoIndex(), 0);
+    EXPECT_EQ(*freed, 2);
+    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    d.ReDo();
+    EXPECT_EQ(Figures(), Figs{c});
+    d.UnDo();
+    d.UnDo(); // only one step: the second does nothing
+    EXPECT_EQ(d.FigureCount(), 0);
+}
+
+TEST_F(DocumentUndo, AnUndoneInsertIsFreedOnClear)
+{
+    auto& d = Make();
+    TrackedLine* line = AddTracked(0, 0, 10, 0);
+    d.RecordInsertUndo(line, ucNone);
+    d.UnDo();
+    EXPECT_EQ(*freed, 0);
+    d.ClearUndoList();
+    EXPECT_EQ(*freed, 1);
+    EXPECT_EQ(d.HeldFigureCount(), 0u);
+}
+
+TEST_F(DocumentUndo, AnInsertStepOfAListedFigureStillLowersItsCount)
+{
+    auto& d = Make();
+    d.UndoCount = 1;
+    TrackedLine* line = AddTracked(0, 0, 10, 0);
+    d.RecordInsertUndo(line, ucNone);
+    recordDelete(d, {line}); // trims the insert step while the figure is ... out: count 2 -> 1
+    EXPECT_EQ(line->UndoRefs, 1);
+    d.UnDo(); // the figure is back in the list
+    d.ReDo();
+    d.RecordInsertUndo(AddTracked(0, 10, 10, 10), ucNone); // trims the delete step
+    EXPECT_EQ(*freed, 1);
+
+    // The same with the figure back in the list when its insert step goes.
+    *freed = 0;
+    d.ClearUndoList();
+    d.UndoCount = 2;
+    TrackedLine* again = AddTracked(0, 20, 10, 20);
+    d.RecordInsertUndo(again, ucNone);
+    recordDelete(d, {again});
+    d.UnDo(); // back in the list, held by both steps
+    EXPECT_EQ(again->UndoRefs, 2);
+    d.RecordInsertUndo(AddTracked(0, 30, 10, 30), ucNone); // the undone delete step goes
+    EXPECT_EQ(again->UndoRefs, 1);
+    d.RecordInsertUndo(AddTracked(0, 40, 10, 40), ucNone); // the insert step goes
+    EXPECT_EQ(again->UndoRefs, 0);
+    EXPECT_EQ(*freed, 0);
+    recordDelete(d, {again});
+    d.ClearUndoList();
+    EXPECT_EQ(*freed, 1);
+}
+
+TEST_F(DocumentUndo, ChainsUndoAndRedoTwoStepsAsOne)
+{
+    auto& d = Make();
+    TLine* a = AddLine(0, 0, 10, 0);
+    TLine* b = AddLine(10, 0, 20, 0);
+    // A weld: the old figures deleted (chain 2), the new one inserted (chain 1).
+    recordDelete(d, {a, b}, ucRedoNewer);
+    TLine* joined = AddLine(0, 0, 20, 0);
+    d.RecordInsertUndo(joined, ucUndoOlder);
+    int before = 0, after = 0;
+    d.OnBeforeUndo = [&](QObject*) { ++before; };
+    d.OnAfterUndo = [&](QObject*) { ++after; };
+    d.UnDo();
+    EXPECT_EQ(Figures(), (Figs{a, b}));
+    EXPECT_EQ(d.UndoIndex(), 2);
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 2);
+    d.ReDo();
+    EXPECT_EQ(Figures(), Figs{joined});
+    EXPECT_EQ(d.UndoIndex(), 0);
+    d.UnDo();
+    EXPECT_EQ(Figures(), (Figs{a, b}));
+}
+
+TEST_F(DocumentUndo, CustomUndoAloneIsCalled)
+{
+    auto& d = Make();
+    TLine* line = AddLine(0, 0, 10, 0);
+    d.RecordInsertUndo(line, ucNone);
+    std::vector<bool> calls;
+    int events = 0;
+    d.OnCustomUndo = [&](QObject*, bool isRedo) { calls.push_back(isRedo); };
+    d.OnBeforeUndo = [&](QObject*) { ++events; };
+    d.UnDo();
+    d.ReDo();
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(Figures(), Figs{line});
+    EXPECT_EQ(d.UndoIndex(), 0);
+    // Nothing is recorded meanwhile.
+    d.RecordInsertUndo(AddLine(0, 10, 10, 10), ucNone);
+    d.RecordModifyUndo(line);
+    EXPECT_EQ(d.UndoStepCount(), 1);
+}
+
+TEST_F(DocumentUndo, AFigureFreedWithoutAStepLeavesEveryStep)
+{
+    auto& d = Make();
+    TrackedLine* a = AddTracked(0, 0, 10, 0);
+    TrackedLine* b = AddTracked(0, 10, 10, 10);
+    d.RecordModifyUndo(a);
+    d.RecordModifyUndo(b);
+    d.SelectFigure(a);
+    d.SelectFigure(b);
+    d.RecordModifyUndo(nullptr); // both
+    d.PressedFigure = a;
+    d.FreeFigure(a);
+    EXPECT_EQ(*freed, 1);
+    EXPECT_EQ(d.PressedFigure, nullptr);
+    EXPECT_EQ(d.Selection(), Figs{b});
+    ASSERT_EQ(d.UndoStepCount(), 2); // the step of A alone went
+    EXPECT_EQ(d.UndoStep(0)->Items, Figs{b});
+    EXPECT_EQ(d.UndoStep(0)->Old.size(), 1u);
+    d.UnDo();
+    d.UnDo();
+    EXPECT_EQ(d.UndoIndex(), 2);
+    // A figure the drawing does not know is left alone.
+    TLine stray(nullptr, true, nullptr);
+    d.FreeFigure(&stray);
+}
+
+TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
+{
+    auto& d = Make();
+    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d);
+    TCircle* raw = circle.get();
+    d.AppendFigure(std::move(circle));
+    d.RecordModifyUndo(raw);
+    d.SelectFigure(raw);
+    raw->Scale(DoublePoint(0, 0), 2, 1); // becomes an ellipse in its place
+    EXPECT_EQ(d.FigureCount(), 1);
+    EXPECT_NE(d.FigureAt(0), raw);
+    EXPECT_EQ(d.UndoStepCount(), 0);
+    QApplication::processEvents(); // the circle itself goes now
+    d.UnDo();
+    EXPECT_EQ(d.FigureCount(), 1);
+}
+
+} // namespace
+} // namespace orvane::test
