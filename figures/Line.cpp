@@ -141,11 +141,6 @@ void TLine::GetExtent(double& maxX, double& maxY, double& minX, double& minY) co
     minY = std::min(a.Y, b.Y);
 }
 
-bool TLine::HitTest(double x, double y)
-{
-    return TFigure::HitTest(x, y);
-}
-
 void TLine::BuildHandles(std::vector<TModPoint*>& list)
 {
     if (!NoStartHandle) {

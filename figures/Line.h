@@ -51,7 +51,6 @@ public:
     bool SnapToPoint(double& x, double& y, double scale) override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
     void Move(double dx, double dy) override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     void DrawDecorations(TQVDrawEngine& engine) override;

@@ -356,16 +356,6 @@ void TPolyline::ClearSegments()
 
 // ---- joins -------------------------------------------------------------------------------------------
 
-void TPolyline::SetJoin1(TFigure* figure)
-{
-    TLine::SetJoin1(figure);
-}
-
-void TPolyline::SetJoin2(TFigure* figure)
-{
-    TLine::SetJoin2(figure);
-}
-
 void TPolyline::Unjoin()
 {
     SetJoin1(nullptr);

@@ -236,8 +236,6 @@ public:
     double GetLength() override;
     double GetArea() override;
 
-    void SetJoin1(TFigure* figure) override;
-    void SetJoin2(TFigure* figure) override;
     void Unjoin() override;
     void JoinedFigureMoved(TFigure* figure, double dx, double dy) override;
 

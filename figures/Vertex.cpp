@@ -136,11 +136,6 @@ void TCircleVertex::GetExtent(double& maxX, double& maxY, double& minX, double& 
     minY = p.Y - Radius - 1;
 }
 
-bool TCircleVertex::HitTest(double x, double y)
-{
-    return TVertex::HitTest(x, y);
-}
-
 void TCircleVertex::Draw(TQVDrawEngine& engine, bool grayed)
 {
     TColor color = EffectivePenColor(grayed);

@@ -51,7 +51,6 @@ public:
     void GetTypeName(std::string& text) const override;
     void InitDefaults() override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
