@@ -30,12 +30,12 @@ TArc::TArc(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TArc> TArc::Create(int penWidth, double cx, double cy, double r, double sAngle, double fAngle,
-                                   int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                   TArcStyle arcStyle, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+std::unique_ptr<TArc> TArc::Create(const TDoublePoint& centre, double r, double sAngle, double fAngle,
+                                   TArcStyle arcStyle, const TStroke& stroke, const TFill& fill,
+                                   const TCreation& creation)
 {
-    auto arc = TFigure::New<TArc>(layer, inDrawing, drawing);
-    const TDoublePoint c = DoublePoint(cx, cy);
+    auto arc = TFigure::New<TArc>(creation.Layer, creation.InDrawing, creation.Drawing);
+    const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     for (int i = 1; i <= 3; ++i) {
         arc->SetBasePoint(i, c);
         arc->SetPointAt(i, c);
@@ -44,17 +44,25 @@ std::unique_ptr<TArc> TArc::Create(int penWidth, double cx, double cy, double r,
     arc->ArcSAngle = sAngle;
     arc->ArcFAngle = fAngle;
     arc->ArcStyle = arcStyle;
-    arc->PenWidth = penWidth;
-    arc->PenStyle = penStyle;
-    arc->PenColor = penColor;
-    arc->BrushStyle = brushStyle;
-    arc->BrushColor = brushColor;
+    arc->PenWidth = stroke.Width;
+    arc->PenStyle = stroke.Style;
+    arc->PenColor = stroke.Color;
+    arc->BrushStyle = fill.Style;
+    arc->BrushColor = fill.Color;
     // The ends have their places from the start, so that an arc turned or
     // mirrored before it is first drawn keeps its angles.
     arc->PlaceEnds();
     for (int i = 2; i <= 3; ++i)
         arc->SetBasePoint(i, arc->GetPointAt(i));
     return arc;
+}
+
+std::unique_ptr<TArc> TArc::Create(int penWidth, double cx, double cy, double r, double sAngle, double fAngle,
+                                   int penStyle, TColor penColor, int brushStyle, TColor brushColor,
+                                   TArcStyle arcStyle, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+{
+    return Create(DoublePoint(cx, cy), r, sAngle, fAngle, arcStyle, {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 void TArc::InitDefaults()
@@ -245,8 +253,7 @@ bool TArc::HitTest(double x, double y)
 std::unique_ptr<TFigure> TArc::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto copy = Create(PenWidth, b.X, b.Y, Radius, ArcSAngle, ArcFAngle, PenStyle, PenColor, BrushStyle, BrushColor,
-                       ArcStyle, Layer, InDrawing, Drawing);
+    auto copy = Create(b, Radius, ArcSAngle, ArcFAngle, ArcStyle, StrokeOf(*this), FillOf(*this), CreationOf(*this));
     CopyTurnState(*this, *copy);
     copy->RowStyle = RowStyle;
     for (int i = 1; i <= 3; ++i) {
@@ -285,13 +292,13 @@ std::unique_ptr<TFigure> TArc::CreateFromTracer(TDrawingServices* drawing, TLaye
     int arcStyle = drawing ? drawing->DefaultArcStyle() : asOpen;
     if (arcStyle < asOpen || arcStyle > asChord)
         arcStyle = asOpen;
-    return Create(style.PenWidth, c.X, c.Y, tracer.Radius, s, f, style.PenStyle, style.PenColor, style.BrushStyle,
-                  style.BrushColor, static_cast<TArcStyle>(arcStyle), layer, true, drawing);
+    return Create(c, tracer.Radius, s, f, static_cast<TArcStyle>(arcStyle), style.Stroke(), style.Fill(),
+                  {layer, true, drawing});
 }
 
 std::unique_ptr<TFigure> TArc::CreateTracer(double x, double y) const
 {
-    return Create(1, x, y, 0, 0, 0, 1, TracerColor, 0, 0, asOpen, nullptr, false, nullptr);
+    return Create(DoublePoint(x, y), 0, 0, 0, asOpen, TracerStroke, TracerFill, {});
 }
 
 void TArc::TraceStage(int stage, double x, double y)
@@ -319,8 +326,7 @@ void TArc::TraceMove(int clickIndex, double x, double y)
 std::unique_ptr<TFigure> TArc::CreateDragCopy()
 {
     const TDoublePoint c = GetPointAt(1);
-    auto copy = Create(1, c.X, c.Y, Radius, ArcSAngle, ArcFAngle, 1, TracerColor, 0, 0, ArcStyle, nullptr, false,
-                       nullptr);
+    auto copy = Create(c, Radius, ArcSAngle, ArcFAngle, ArcStyle, TracerStroke, TracerFill, {});
     copy->RotationCentre = RotationCentre;
     return copy;
 }
@@ -440,10 +446,10 @@ bool TArc::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
     // same angle would be the whole circle.
     if (a == ArcSAngle || a == ArcFAngle)
         return false;
-    list.push_back(Create(PenWidth, c.X, c.Y, Radius, ArcSAngle, a, PenStyle, PenColor, BrushStyle, BrushColor,
-                          ArcStyle, Layer, true, Drawing));
-    list.push_back(Create(PenWidth, c.X, c.Y, Radius, a, ArcFAngle, PenStyle, PenColor, BrushStyle, BrushColor,
-                          ArcStyle, Layer, true, Drawing));
+    const TStroke stroke = StrokeOf(*this);
+    const TFill fill = FillOf(*this);
+    list.push_back(Create(c, Radius, ArcSAngle, a, ArcStyle, stroke, fill, BesideOf(*this)));
+    list.push_back(Create(c, Radius, a, ArcFAngle, ArcStyle, stroke, fill, BesideOf(*this)));
     return true;
 }
 

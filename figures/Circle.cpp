@@ -28,22 +28,29 @@ TCircle::TCircle(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TCircle> TCircle::Create(int penWidth, double cx, double cy, double r, int penStyle,
-                                         TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
-                                         bool inDrawing, TDrawingServices* drawing)
+std::unique_ptr<TCircle> TCircle::Create(const TDoublePoint& centre, double r, const TStroke& stroke,
+                                         const TFill& fill, const TCreation& creation)
 {
-    auto circle = TFigure::New<TCircle>(layer, inDrawing, drawing);
-    const TDoublePoint c = DoublePoint(cx, cy);
+    auto circle = TFigure::New<TCircle>(creation.Layer, creation.InDrawing, creation.Drawing);
+    const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     circle->SetBasePoint(1, c);
     circle->SetPointAt(1, c);
     circle->Radius = r;
     circle->Hatched = false;
-    circle->PenWidth = penWidth;
-    circle->PenStyle = penStyle;
-    circle->PenColor = penColor;
-    circle->BrushStyle = brushStyle;
-    circle->BrushColor = brushColor;
+    circle->PenWidth = stroke.Width;
+    circle->PenStyle = stroke.Style;
+    circle->PenColor = stroke.Color;
+    circle->BrushStyle = fill.Style;
+    circle->BrushColor = fill.Color;
     return circle;
+}
+
+std::unique_ptr<TCircle> TCircle::Create(int penWidth, double cx, double cy, double r, int penStyle,
+                                         TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
+                                         bool inDrawing, TDrawingServices* drawing)
+{
+    return Create(DoublePoint(cx, cy), r, {penWidth, penStyle, penColor}, {brushStyle, brushColor},
+                  {layer, inDrawing, drawing});
 }
 
 uint8_t TCircle::ShapeKind() const { return skCentreRadius; }
@@ -96,8 +103,7 @@ void TCircle::Scale(const TDoublePoint& centre, double sx, double sy)
     if (index < 0)
         return;
     const TDoublePoint c = GetPointAt(1);
-    auto ellipse = TEllipse::Create(PenWidth, c.X, c.Y, Radius, Radius, 0, PenStyle, PenColor, BrushStyle,
-                                    BrushColor, Layer, true, Drawing);
+    auto ellipse = TEllipse::Create(c, Radius, Radius, 0, StrokeOf(*this), FillOf(*this), BesideOf(*this));
     ellipse->Scale(centre, sx, sy);
     TDrawingServices* drawing = Drawing;
     // The circle leaves the selection before it leaves the list, so that the
@@ -121,8 +127,7 @@ bool TCircle::HitTest(double x, double y)
 std::unique_ptr<TFigure> TCircle::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto copy = Create(PenWidth, b.X, b.Y, Radius, PenStyle, PenColor, BrushStyle, BrushColor, Layer, InDrawing,
-                       Drawing);
+    auto copy = Create(b, Radius, StrokeOf(*this), FillOf(*this), CreationOf(*this));
     CopyTurnState(*this, *copy);
     copy->Hatched = Hatched;
     copy->SetPointAt(1, GetPointAt(1));
@@ -150,8 +155,7 @@ std::unique_ptr<TFigure> TCircle::CreateFromTracer(TDrawingServices* drawing, TL
 {
     const TNewStyle style = DrawingDefaults(drawing);
     const TDoublePoint c = tracer.GetPointAt(1);
-    return Create(style.PenWidth, c.X, c.Y, tracer.Radius, style.PenStyle, style.PenColor, style.BrushStyle,
-                  style.BrushColor, layer, true, drawing);
+    return Create(c, tracer.Radius, style.Stroke(), style.Fill(), {layer, true, drawing});
 }
 
 bool TCircle::TraceClick(int clickIndex, double, double)
@@ -221,8 +225,7 @@ bool TCircle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
     if (!IsPointOnCircle(p.X, p.Y, c.X, c.Y, Radius))
         return false;
     const double a = LineAngle(c, p);
-    list.push_back(TArc::Create(PenWidth, c.X, c.Y, Radius, a, a, PenStyle, PenColor, BrushStyle, BrushColor, asOpen,
-                                Layer, true, Drawing));
+    list.push_back(TArc::Create(c, Radius, a, a, asOpen, StrokeOf(*this), FillOf(*this), BesideOf(*this)));
     return true;
 }
 
@@ -245,7 +248,7 @@ void InstallRoundPrimitives()
 {
     SetPrimitiveMaker(skCentreRadius, [](const TDoublePointArr& points, double radius) -> std::unique_ptr<TFigure> {
         const TDoublePoint c = points.empty() ? TDoublePoint{} : points.front();
-        return TCircle::Create(1, c.X, c.Y, radius, 1, TracerColor, 1, 0xFFFFFF, nullptr, false, nullptr);
+        return TCircle::Create(c, radius, TracerStroke, TFill{1, 0xFFFFFF}, {});
     });
 }
 

@@ -29,13 +29,11 @@ TEllipse::TEllipse(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TEllipse> TEllipse::Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                           double angle, int penStyle, TColor penColor, int brushStyle,
-                                           TColor brushColor, TLayer* layer, bool inDrawing,
-                                           TDrawingServices* drawing)
+std::unique_ptr<TEllipse> TEllipse::Create(const TDoublePoint& centre, double aLen, double bLen, double angle,
+                                           const TStroke& stroke, const TFill& fill, const TCreation& creation)
 {
-    auto ellipse = TFigure::New<TEllipse>(layer, inDrawing, drawing);
-    const TDoublePoint c = DoublePoint(cx, cy);
+    auto ellipse = TFigure::New<TEllipse>(creation.Layer, creation.InDrawing, creation.Drawing);
+    const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     ellipse->SetBasePoint(1, c);
     ellipse->SetPointAt(1, c);
     ellipse->ElpALen = aLen;
@@ -43,16 +41,25 @@ std::unique_ptr<TEllipse> TEllipse::Create(int penWidth, double cx, double cy, d
     // The axis point carries only a direction: an ellipse without an axis
     // radius keeps its turn through a point at unit distance.
     const double reach = aLen > 0 ? aLen : 1;
-    const TDoublePoint axis = RotatedPoint(c, DoublePoint(cx + reach, cy), angle);
+    const TDoublePoint axis = RotatedPoint(c, DoublePoint(c.X + reach, c.Y), angle);
     ellipse->SetBasePoint(2, axis);
     ellipse->SetPointAt(2, axis);
-    ellipse->PenWidth = penWidth;
-    ellipse->PenStyle = penStyle;
-    ellipse->PenColor = penColor;
-    ellipse->BrushStyle = brushStyle;
-    ellipse->BrushColor = brushColor;
+    ellipse->PenWidth = stroke.Width;
+    ellipse->PenStyle = stroke.Style;
+    ellipse->PenColor = stroke.Color;
+    ellipse->BrushStyle = fill.Style;
+    ellipse->BrushColor = fill.Color;
     ellipse->Angle = angle;
     return ellipse;
+}
+
+std::unique_ptr<TEllipse> TEllipse::Create(int penWidth, double cx, double cy, double aLen, double bLen,
+                                           double angle, int penStyle, TColor penColor, int brushStyle,
+                                           TColor brushColor, TLayer* layer, bool inDrawing,
+                                           TDrawingServices* drawing)
+{
+    return Create(DoublePoint(cx, cy), aLen, bLen, angle, {penWidth, penStyle, penColor}, {brushStyle, brushColor},
+                  {layer, inDrawing, drawing});
 }
 
 void TEllipse::InitDefaults()
@@ -146,8 +153,7 @@ bool TEllipse::HitTest(double x, double y)
 std::unique_ptr<TFigure> TEllipse::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto copy = Create(PenWidth, b.X, b.Y, ElpALen, ElpBLen, Angle, PenStyle, PenColor, BrushStyle, BrushColor,
-                       Layer, InDrawing, Drawing);
+    auto copy = Create(b, ElpALen, ElpBLen, Angle, StrokeOf(*this), FillOf(*this), CreationOf(*this));
     CopyTurnState(*this, *copy);
     copy->SetPointAt(1, GetPointAt(1));
     copy->SetPointAt(2, GetPointAt(2));
@@ -173,13 +179,12 @@ std::unique_ptr<TFigure> TEllipse::CreateFromTracer(TDrawingServices* drawing, T
     auto* source = dynamic_cast<TEllipse*>(&tracer);
     const double a = source ? source->ElpALen : 0;
     const double b = source ? source->ElpBLen : 0;
-    return Create(style.PenWidth, c.X, c.Y, a, b, 0, style.PenStyle, style.PenColor, style.BrushStyle,
-                  style.BrushColor, layer, true, drawing);
+    return Create(c, a, b, 0, style.Stroke(), style.Fill(), {layer, true, drawing});
 }
 
 std::unique_ptr<TFigure> TEllipse::CreateTracer(double x, double y) const
 {
-    return Create(1, x, y, 0, 0, 0, 1, TracerColor, 0, 0, nullptr, false, nullptr);
+    return Create(DoublePoint(x, y), 0, 0, 0, TracerStroke, TracerFill, {});
 }
 
 void TEllipse::TraceStage(int stage, double x, double y)
@@ -204,7 +209,7 @@ void TEllipse::TraceMove(int clickIndex, double x, double y)
 std::unique_ptr<TFigure> TEllipse::CreateDragCopy()
 {
     const TDoublePoint c = GetPointAt(1);
-    auto copy = Create(1, c.X, c.Y, ElpALen, ElpBLen, AxisAngle(), 1, TracerColor, 0, 0, nullptr, false, nullptr);
+    auto copy = Create(c, ElpALen, ElpBLen, AxisAngle(), TracerStroke, TracerFill, {});
     copy->RotationCentre = RotationCentre;
     return copy;
 }
@@ -298,8 +303,8 @@ bool TEllipse::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         return false;
     // One closed elliptic arc that begins and ends at P.
     const double a = LineAngle(c, RotatedPoint(c, p, -Angle));
-    list.push_back(TElpArc::Create(PenWidth, c.X, c.Y, ElpALen, ElpBLen, a, a, Angle, PenStyle, PenColor, BrushStyle,
-                                   BrushColor, asOpen, Layer, true, Drawing));
+    list.push_back(
+        TElpArc::Create(c, ElpALen, ElpBLen, a, a, Angle, asOpen, StrokeOf(*this), FillOf(*this), BesideOf(*this)));
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -33,6 +34,8 @@ public:
 
     // An ellipse about (CX, CY) with radius ALen along its axis, BLen across
     // it, the axis turned by Angle; defaults set.
+    static std::unique_ptr<TEllipse> Create(const TDoublePoint& centre, double aLen, double bLen, double angle,
+                                            const TStroke& stroke, const TFill& fill, const TCreation& creation);
     static std::unique_ptr<TEllipse> Create(int penWidth, double cx, double cy, double aLen, double bLen,
                                             double angle, int penStyle, TColor penColor, int brushStyle,
                                             TColor brushColor, TLayer* layer, bool inDrawing,
@@ -95,6 +98,8 @@ public:
     };
 
     // A circle about (CX, CY) with radius R; defaults set.
+    static std::unique_ptr<TCircle> Create(const TDoublePoint& centre, double r, const TStroke& stroke,
+                                           const TFill& fill, const TCreation& creation);
     static std::unique_ptr<TCircle> Create(int penWidth, double cx, double cy, double r, int penStyle,
                                            TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
                                            bool inDrawing, TDrawingServices* drawing);
@@ -149,6 +154,9 @@ public:
 
     // The arc about (CX, CY) of radius R from SAngle counter-clockwise to
     // FAngle; defaults set. Points 2 and 3 are put at the arc's ends.
+    static std::unique_ptr<TArc> Create(const TDoublePoint& centre, double r, double sAngle, double fAngle,
+                                        TArcStyle arcStyle, const TStroke& stroke, const TFill& fill,
+                                        const TCreation& creation);
     static std::unique_ptr<TArc> Create(int penWidth, double cx, double cy, double r, double sAngle,
                                         double fAngle, int penStyle, TColor penColor, int brushStyle,
                                         TColor brushColor, TArcStyle arcStyle, TLayer* layer, bool inDrawing,

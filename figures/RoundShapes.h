@@ -46,6 +46,9 @@ struct TNewStyle {
     int PenStyle = 0;
     TColor BrushColor = 0xFFFFFF;
     int BrushStyle = 1;
+
+    TStroke Stroke() const { return {PenWidth, PenStyle, PenColor}; }
+    TFill Fill() const { return {BrushStyle, BrushColor}; }
 };
 
 TNewStyle DrawingDefaults(const TDrawingServices* drawing);
