@@ -253,7 +253,8 @@ bool TArc::HitTest(double x, double y)
 std::unique_ptr<TFigure> TArc::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto copy = Create(b, Radius, ArcSAngle, ArcFAngle, ArcStyle, StrokeOf(*this), FillOf(*this), CreationOf(*this));
+    auto copy =
+        Create(b, Radius, ArcSAngle, ArcFAngle, ArcStyle, StrokeOf(*this), FillOf(*this), CreationOf(*this));
     CopyTurnState(*this, *copy);
     copy->RowStyle = RowStyle;
     for (int i = 1; i <= 3; ++i) {

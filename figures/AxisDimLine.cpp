@@ -30,15 +30,14 @@ struct TDimAxis {
                                   const TDimLabelStyle& style, HRGN& region);
 };
 
-extern const TDimAxis HorizontalDimAxis;
-extern const TDimAxis VerticalDimAxis;
-
 namespace {
 
-constexpr const char* HorizontalLabelings[] = {"Inside",  "Left",     "Right",      "LeftTop",
-                                               "LeftBottom", "RightTop", "RightBottom"};
-constexpr const char* VerticalLabelings[] = {"Inside",  "Top",        "Bottom",     "TopLeft",
-                                             "TopRight", "BottomLeft", "BottomRight"};
+constexpr const char* HorizontalLabelings[] = {
+    "Inside", "Left", "Right", "LeftTop", "LeftBottom", "RightTop", "RightBottom",
+};
+constexpr const char* VerticalLabelings[] = {
+    "Inside", "Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight",
+};
 
 } // namespace
 

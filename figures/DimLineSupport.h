@@ -44,6 +44,10 @@ inline TDoublePoint OnBisector(const TDoublePoint& p1, const TDoublePoint& p2, c
 
 } // namespace dimline
 
+// The axes of THDimLine and TVDimLine (figures/AxisDimLine.cpp).
+extern const TDimAxis HorizontalDimAxis;
+extern const TDimAxis VerticalDimAxis;
+
 template <typename T>
 std::unique_ptr<T> TDimLine::MakeTracer(double x, double y)
 {

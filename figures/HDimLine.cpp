@@ -6,10 +6,6 @@ namespace orvane {
 
 ORVANE_DEFINE_FIGURE_CLASS(THDimLine)
 
-using namespace dimline;
-
-extern const TDimAxis HorizontalDimAxis;
-
 THDimLine::THDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : TAxisDimLine(layer, inDrawing, drawing, HorizontalDimAxis)
 {
@@ -23,12 +19,15 @@ uint8_t THDimLine::FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2)
 std::unique_ptr<TFigure> THDimLine::Clone() { return CloneAs<THDimLine>(); }
 
 std::unique_ptr<TFigure> THDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                     TFigure& tracer) const
+                                                   TFigure& tracer) const
 {
     return MakeFromTracer<THDimLine>(drawing, layer, tracer, Anchor());
 }
 
-std::unique_ptr<TFigure> THDimLine::CreateTracer(double x, double y) const { return MakeTracer<THDimLine>(x, y); }
+std::unique_ptr<TFigure> THDimLine::CreateTracer(double x, double y) const
+{
+    return MakeTracer<THDimLine>(x, y);
+}
 
 std::unique_ptr<TFigure> THDimLine::CreateDragCopy() { return MakeDragCopy<THDimLine>(); }
 
