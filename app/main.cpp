@@ -1,3 +1,5 @@
+#include "app/CadInterface.h"
+#include "app/GuiFile.h"
 #include "drawing/QVDrawing.h"
 
 #include <QApplication>
@@ -14,7 +16,15 @@ int main(int argc, char** argv)
     auto* drawing = new orvane::TQVDrawing(&window);
     drawing->SetPageLayout(orvane::plA4);
     window.setCentralWidget(drawing);
+
+    orvane::TCadInterface gui(&window);
+    const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
+    orvane::LoadStartupGUI(gui, places);
+
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    if (!places.User.empty())
+        orvane::SaveGUIFile(gui, places.User);
+    return result;
 }

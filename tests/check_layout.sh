@@ -9,7 +9,7 @@ mode=${1:?mode}
 root=${2:?source root}
 cd "$root"
 
-sources() { [ -d "$1" ] && find "$1" -type f \( -name '*.h' -o -name '*.cpp' \) | sort; }
+sources() { [ ! -d "$1" ] || find "$1" -type f \( -name '*.h' -o -name '*.cpp' \) | sort; }
 
 case "$mode" in
 qt)
@@ -19,13 +19,10 @@ qt)
     pattern+='|\bQ[A-Z][a-z][A-Za-z0-9]*|\bQt::'
     pattern+='|\bq(Red|Green|Blue|Alpha|Rgba?|Gray|sizetype|u?int(8|16|32|64)?|real|Round|Bound|Max|Min|Abs|FuzzyCompare)\b'
     found=0
-    for dir in geometry render figures; do
-        for f in $(sources "$dir"); do
-            if grep -nE "$pattern" "$f" | sed "s|^|$f:|"; then
-                found=1
-            fi
-        done
-    done
+    files=$(for dir in geometry render figures; do sources "$dir"; done)
+    if [ -n "$files" ] && grep -nHE "$pattern" $files; then
+        found=1
+    fi
     if [ "$found" -ne 0 ]; then
         echo "Qt is used above the platform layer (lines above)." >&2
         exit 1
@@ -42,19 +39,21 @@ layers)
         allowed=("${order[@]:0:$((i + 1))}")
         # The widgets stand on the platform and the renderer only.
         [ "$dir" = widgets ] && allowed=(platform render widgets)
-        for f in $(sources "$dir"); do
-            while IFS= read -r line; do
-                target=$(sed -E 's|^\s*#\s*include\s*"([^/"]+)/.*|\1|' <<<"$line")
-                ok=0
-                for a in "${allowed[@]}"; do
-                    [ "$target" = "$a" ] && ok=1
-                done
-                if [ "$ok" -eq 0 ]; then
-                    echo "$f: $line" >&2
-                    found=1
-                fi
-            done < <(grep -E '^\s*#\s*include\s*"[^/"]+/' "$f" || true)
-        done
+        files=$(sources "$dir")
+        [ -n "$files" ] || continue
+        # One grep a folder; the folder named by each include is read in bash.
+        while IFS= read -r hit; do
+            [[ $hit =~ \#[[:space:]]*include[[:space:]]*\"([^/\"]+)/ ]] || continue
+            target=${BASH_REMATCH[1]}
+            ok=0
+            for a in "${allowed[@]}"; do
+                [ "$target" = "$a" ] && ok=1
+            done
+            if [ "$ok" -eq 0 ]; then
+                echo "$hit" >&2
+                found=1
+            fi
+        done < <(grep -HE '^\s*#\s*include\s*"[^/"]+/' $files || true)
     done
     if [ "$found" -ne 0 ]; then
         echo "A library includes from a folder above it or outside the libraries (lines above)." >&2

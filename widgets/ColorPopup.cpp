@@ -52,8 +52,8 @@ void drawSunkenEdge(TCanvas& canvas, const TRect& r)
 
 } // namespace
 
-TColorPopUp::TColorPopUp(QWidget* owner)
-    : QWidget(owner, Qt::Popup)
+TColorPopUp::TColorPopUp(QWidget* owner, bool embedded)
+    : QWidget(owner, embedded ? Qt::Widget : Qt::Popup), embedded_(embedded)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
@@ -112,7 +112,10 @@ void TColorPopUp::Click(int index)
 {
     if (index < 0 || index >= ColorPaletteCount)
         return;
-    hide();
+    if (!embedded_)
+        hide();
+    if (OnDismiss)
+        OnDismiss();
     TColorPopUpItem& item = items_[static_cast<size_t>(index)];
     if (item.Tag == clMoreColors) {
         TColor chosen = color_;
@@ -247,7 +250,8 @@ void TColorPopUp::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (!rect().contains(p)) {
         // A press outside closes the pop-up, as a menu does.
-        hide();
+        if (!embedded_)
+            hide();
         return;
     }
     setHighlighted(ItemAt(p.x(), p.y()));
@@ -276,7 +280,13 @@ void TColorPopUp::keyPressEvent(QKeyEvent* event)
         if (highlighted_ >= 0)
             Click(highlighted_);
         break;
-    case Qt::Key_Escape: hide(); break;
+    case Qt::Key_Escape:
+        if (embedded_) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        hide();
+        break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

@@ -9,6 +9,11 @@
 // the arrow keys move the highlight through the grid, Escape closes it
 // without a choice. After every choice OnColorSelect is called with the item
 // and the pop-up's Color.
+//
+// Made embedded, the same palette is a plain child widget (the colour
+// submenu of a menu holds one): a choice then calls OnDismiss, so that the
+// holder closes its menus, before the colour dialog opens and the choice is
+// reported.
 
 #include "platform/Types.h"
 #include "render/ColorPalette.h"
@@ -36,7 +41,7 @@ struct TColorPopUpItem {
 
 class TColorPopUp : public QWidget {
 public:
-    explicit TColorPopUp(QWidget* owner = nullptr);
+    explicit TColorPopUp(QWidget* owner = nullptr, bool embedded = false);
     ~TColorPopUp() override;
 
     // The colour last chosen or set; 0 at creation.
@@ -51,6 +56,11 @@ public:
     // colour confirmed, false when cancelled. By default a modal colour
     // dialog owned by the pop-up; tests put their own in place.
     std::function<bool(TColor& Color)> ColorDialog;
+
+    // Called first on every choice: a pop-up window hides itself, an
+    // embedded palette leaves closing to this.
+    std::function<void()> OnDismiss;
+    bool Embedded() const { return embedded_; }
 
     // Unchecks every item, checks every item whose tag is Color (the last of
     // them becomes CheckedItem) and stores Color; raises no event.
@@ -99,6 +109,7 @@ private:
     bool runColorDialog(TColor& color);
 
     std::array<TColorPopUpItem, ColorPaletteCount> items_;
+    bool embedded_ = false;
     TColor color_ = 0;
     TColorPopUpItem* checked_ = nullptr;
     int highlighted_ = -1;

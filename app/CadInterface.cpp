@@ -1,0 +1,538 @@
+#include "app/CadInterface.h"
+
+#include "app/GlyphSheets.h"
+#include "platform/Strings.h"
+#include "widgets/CommandMenu.h"
+#include "widgets/MenuPaint.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace orvane {
+
+namespace {
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+TBitmap cell(const TBitmap& sheet, int x, int y, int w, int h)
+{
+    if (x < 0 || y < 0 || x + w > sheet.Width() || y + h > sheet.Height())
+        return TBitmap();
+    return sheet.Copy(x, y, w, h);
+}
+
+// Whether a command is a plug-in verb.
+bool isVerb(const TQuarvCommand* command)
+{
+    return command && command->ID == 171;
+}
+
+} // namespace
+
+TToolbarDef::~TToolbarDef()
+{
+    Items.clear();
+    // A click on one of its entries may be what freed the definition: the
+    // bar and its entries go when the event loop is back.
+    if (QMenuBar* bar = Bar.data()) {
+        bar->hide();
+        bar->deleteLater();
+    }
+}
+
+TCadInterface::TCadInterface(QMainWindow* form) : form_(form)
+{
+    // The sheets are drawn once; each component holds shared copies.
+    static const TBitmap commands = MakeCommandGlyphSheet(), options = MakeOptionGlyphSheet(),
+                         gradients = MakeGradientGlyphSheet(), textures = MakeTextureGlyphSheet();
+    commandGlyphs_ = commands;
+    optionGlyphs_ = options;
+    gradientGlyphs_ = gradients;
+    textureGlyphs_ = textures;
+}
+
+TCadInterface::~TCadInterface()
+{
+    QObject::disconnect(cadWatch_);
+    SetCadControl(nullptr);
+    QObject::disconnect(cadWatch_);
+    ClearAll();
+}
+
+// ---- glyph sheets ---------------------------------------------------------------------
+
+TBitmap TCadInterface::CommandGlyph(int column, int row) const
+{
+    return cell(commandGlyphs_, (column - 1) * 16, (row - 1) * 16, 16, 16);
+}
+
+TBitmap TCadInterface::OptionGlyph(int column, int row) const
+{
+    return cell(optionGlyphs_, (column - 1) * 32, (row - 1) * 16, 32, 16);
+}
+
+namespace {
+
+TBitmap framedStrip(const TBitmap& sheet, int strip)
+{
+    TBitmap glyph = cell(sheet, 0, (strip - 1) * 16, 32, 16);
+    if (glyph.Empty())
+        return glyph;
+    TCanvas& c = glyph.Canvas();
+    c.Pen().Color = clBlack;
+    c.Pen().Style = psSolid;
+    c.Pen().SetRawWidth(1);
+    c.Brush().Style = bsClear;
+    c.Rectangle(1, 0, 32, 16);
+    c.Pen().Color = 0x808000;
+    c.MoveTo(0, 0);
+    c.LineTo(0, 16);
+    glyph.FinishDrawing();
+    return glyph;
+}
+
+} // namespace
+
+TBitmap TCadInterface::GradientGlyph(int strip) const
+{
+    return framedStrip(gradientGlyphs_, strip);
+}
+
+TBitmap TCadInterface::TextureGlyph(int strip) const
+{
+    return framedStrip(textureGlyphs_, strip);
+}
+
+// ---- binding -------------------------------------------------------------------------
+
+void TCadInterface::SetCadControl(TCadControl* cad)
+{
+    QObject::disconnect(cadWatch_);
+    cad_ = TCadRef(cad);
+    if (cad && cad->CadObject())
+        cadWatch_ = QObject::connect(cad->CadObject(), &QObject::destroyed, [this] { onCadDestroyed(); });
+    for (const auto& command : commands_) {
+        command->Unsubscribe();
+        command->SetCadControl(cad);
+        if (command->EventId != 0 && cad)
+            command->Subscribe();
+        if (!AlwaysEnabledId(command->ID))
+            command->Enabled = cad != nullptr;
+        command->UpdateControls();
+    }
+    // The tool subscription of a group follows the drawing too.
+    for (const auto& group : groups_) {
+        if (cad && group->Name == "Tools")
+            group->EventId = 128;
+        group->Subscribe(cad, this);
+    }
+    if (cad)
+        UpdateToolCommands();
+}
+
+void TCadInterface::onCadDestroyed()
+{
+    // The notifiers went with the drawing: forget the items, remove nothing.
+    for (const auto& command : commands_)
+        command->DropSubscription();
+    for (const auto& group : groups_)
+        group->DropSubscription();
+    cad_ = TCadRef();
+    SetCadControl(nullptr);
+}
+
+void TCadInterface::StateChanged(int32_t eventId, int32_t, const std::string&, double, bool)
+{
+    if (eventId == 128)
+        UpdateToolCommands();
+}
+
+void TCadInterface::SetMacroDialog(TQVMacroDialog* dialog)
+{
+    macroDialog_ = dialog;
+    SyncMacroCommands();
+}
+
+void TCadInterface::SetBlockDialog(TQVBlockDlg* dialog)
+{
+    blockDialog_ = dialog;
+    SyncBlockCommands();
+}
+
+void TCadInterface::SetEnabled(bool value)
+{
+    enabled_ = value;
+    if (!value) {
+        ClearToolbars();
+        ClearCommands();
+        Categories.clear();
+        filled_ = false;
+    }
+}
+
+// ---- commands and lists ---------------------------------------------------------------
+
+void TCadInterface::adopt(std::unique_ptr<TQuarvCommand> command, const std::string& name, int32_t id,
+                          int32_t category, std::unique_ptr<TBitmap> glyph)
+{
+    command->Name = name;
+    command->ID = id;
+    command->Category = category;
+    command->Glyph = std::move(glyph);
+    command->SetCadControl(CadControl());
+    command->CadInterface = this;
+    commands_.push_back(std::move(command));
+}
+
+TQuarvCommand* TCadInterface::NewCommand(const std::string& name, int32_t id, int32_t category,
+                                         std::unique_ptr<TBitmap> glyph)
+{
+    return NewCommandOfClass<TQuarvCommand>(name, id, category, std::move(glyph));
+}
+
+TCommandList* TCadInterface::NewCommandList(const std::string& name, int32_t category, int32_t id,
+                                            const TBitmap* glyph)
+{
+    std::unique_ptr<TBitmap> copy;
+    if (glyph && !glyph->Empty())
+        copy = std::make_unique<TBitmap>(GlyphCell16(*glyph));
+    return NewCommandOfClass<TCommandList>(name, id, category, std::move(copy));
+}
+
+void TCadInterface::AddLoadedCommand(std::unique_ptr<TQuarvCommand> command)
+{
+    if (!command)
+        return;
+    command->SetCadControl(CadControl());
+    command->CadInterface = this;
+    commands_.push_back(std::move(command));
+}
+
+TQuarvCommand* TCadInterface::FindCommand(const std::string& name) const
+{
+    for (const auto& command : commands_)
+        if (command->Name == name)
+            return command.get();
+    return nullptr;
+}
+
+void TCadInterface::CommandsWithId(std::vector<TQuarvCommand*>& list, int32_t id) const
+{
+    for (const auto& command : commands_)
+        if (command->ID == id)
+            list.push_back(command.get());
+}
+
+void TCadInterface::DeleteCommand(TQuarvCommand* command)
+{
+    auto at = std::find_if(commands_.begin(), commands_.end(),
+                           [command](const auto& c) { return c.get() == command; });
+    if (at == commands_.end())
+        return;
+    std::unique_ptr<TQuarvCommand> owned = std::move(*at);
+    commands_.erase(at);
+    for (const auto& other : commands_)
+        if (auto* list = dynamic_cast<TCommandList*>(other.get()))
+            while (std::find(list->Commands.begin(), list->Commands.end(), command) != list->Commands.end())
+                list->RemoveMember(command);
+    for (const auto& bar : toolbars_) {
+        auto& items = bar->Items;
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [command](const auto& instance) { return instance->Command == command; }),
+                    items.end());
+    }
+    owned.reset();
+}
+
+TGroupList* TCadInterface::NewGroup(const std::string& name, TCadControl* cad)
+{
+    groups_.push_back(std::make_unique<TGroupList>(name, cad));
+    return groups_.back().get();
+}
+
+TGroupList* TCadInterface::FindGroup(const std::string& name) const
+{
+    for (const auto& group : groups_)
+        if (group->Name == name)
+            return group.get();
+    return nullptr;
+}
+
+void TCadInterface::AddToGroup(TGroupList* group, TQuarvCommand* command)
+{
+    if (!group || !command)
+        return;
+    if (command->Group && command->Group != group) {
+        auto& old = command->Group->Commands;
+        old.erase(std::remove(old.begin(), old.end(), command), old.end());
+    }
+    group->Commands.push_back(command);
+    command->Group = group;
+}
+
+TToolbarDef* TCadInterface::NewToolbarDef(const std::string& name)
+{
+    auto definition = std::make_unique<TToolbarDef>();
+    definition->Name = name;
+    toolbars_.push_back(std::move(definition));
+    return toolbars_.back().get();
+}
+
+TCommandInstance* TCadInterface::AddInstance(int toolbarIndex, TQuarvCommand* command, bool beginGroup)
+{
+    if (toolbarIndex < 0 || toolbarIndex >= int(toolbars_.size()) || !command)
+        return nullptr;
+    TCommandInstance* instance = command->NewInstance();
+    instance->BeginGroup = beginGroup;
+    toolbars_[size_t(toolbarIndex)]->Items.emplace_back(instance);
+    return instance;
+}
+
+void TCadInterface::RemoveInstance(int toolbarIndex, TCommandInstance* instance)
+{
+    if (toolbarIndex < 0 || toolbarIndex >= int(toolbars_.size()))
+        return;
+    auto& items = toolbars_[size_t(toolbarIndex)]->Items;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [instance](const auto& item) { return item.get() == instance; }),
+                items.end());
+}
+
+void TCadInterface::DeleteToolbar(TToolbarDef* definition)
+{
+    toolbars_.erase(std::remove_if(toolbars_.begin(), toolbars_.end(),
+                                   [definition](const auto& d) { return d.get() == definition; }),
+                    toolbars_.end());
+}
+
+void TCadInterface::DeleteCategory(int index)
+{
+    if (index < 0 || index >= int(Categories.size()))
+        return;
+    Categories.erase(Categories.begin() + index);
+    for (const auto& command : commands_) {
+        if (command->Category == index)
+            command->Category = -1;
+        else if (command->Category > index)
+            --command->Category;
+    }
+}
+
+void TCadInterface::ClearToolbars()
+{
+    // Freed one by one from the back, so that no half-freed list is seen.
+    while (!toolbars_.empty())
+        toolbars_.pop_back();
+}
+
+void TCadInterface::ClearGroups()
+{
+    while (!groups_.empty())
+        groups_.pop_back();
+}
+
+void TCadInterface::ClearCommands()
+{
+    ClearGroups();
+    while (!commands_.empty())
+        DeleteCommand(commands_.back().get());
+}
+
+void TCadInterface::ClearAll()
+{
+    Categories.clear();
+    ClearToolbars();
+    ClearCommands();
+}
+
+void TCadInterface::UpdateToolCommands()
+{
+    TCadControl* cad = CadControl();
+    const uint8_t kind = cad ? cad->GetToolIdx() : 0;
+    const std::string info = cad ? cad->GetToolInfo() : std::string();
+    for (const auto& command : commands_) {
+        if (auto* tool = dynamic_cast<TToolCommand*>(command.get())) {
+            tool->Down = cad && tool->ToolKind == kind && tool->ToolClass == info;
+            tool->UpdateControls();
+        }
+    }
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+std::string TCadInterface::BarObjectName(int index) const
+{
+    std::set<std::string> taken;
+    std::string name;
+    for (int i = 0; i <= index && i < int(toolbars_.size()); ++i) {
+        AlphaNumOnly(toolbars_[size_t(i)]->Name, name);
+        if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) || taken.count(name))
+            name = "Toolbar" + std::to_string(i);
+        taken.insert(name);
+    }
+    return name;
+}
+
+void TCadInterface::BuildUI()
+{
+    for (size_t i = 0; i < toolbars_.size(); ++i)
+        if (toolbars_[i]->IsMenu)
+            BuildMenu(*toolbars_[i], int(i));
+}
+
+void TCadInterface::BuildMenu(TToolbarDef& definition, int index)
+{
+    if (!definition.Bar)
+        definition.Bar = new QMenuBar(form_);
+    QMenuBar* bar = definition.Bar.data();
+    for (const auto& instance : definition.Items)
+        instance->ReleaseMenuItem();
+    for (QAction* action : bar->actions())
+        bar->removeAction(action);
+    bar->setObjectName(QString::fromStdString(BarObjectName(index)));
+    if (form_ && form_->menuBar() != bar)
+        form_->setMenuBar(bar);
+    bar->setProperty("tag", index);
+    StartMenuBuild();
+    for (const auto& instance : definition.Items) {
+        if (!instance->Command)
+            continue;
+        TCommandMenuItem* item = instance->Command->CreateMenuItem(bar, instance.get());
+        if (!item)
+            continue;
+        // The bar's own entries are drawn by the platform and only open
+        // their submenus.
+        item->SetOwnerDrawn(false);
+        item->OnClick = nullptr;
+        bar->addAction(item);
+        instance->SetMenuItem(item);
+    }
+}
+
+// ---- file-based commands --------------------------------------------------------------------
+
+void TCadInterface::SyncBlockCommands()
+{
+    TQVBlockDlg* dialog = blockDialog_.data();
+    if (!dialog)
+        return;
+    for (const std::string& path : dialog->BlockFiles()) {
+        const std::string name = baseName(path);
+        TToolCommand* command = nullptr;
+        for (const auto& c : commands_)
+            if (c->Name == name)
+                if ((command = dynamic_cast<TToolCommand*>(c.get())))
+                    break;
+        if (!command)
+            command =
+                NewCommandOfClass<TToolCommand>(name, 128, 11, std::make_unique<TBitmap>(CommandGlyph(6, 7)));
+        command->ToolKind = 3;
+        command->ToolClass = path;
+    }
+}
+
+void TCadInterface::SyncMacroCommands()
+{
+    TQVMacroDialog* dialog = macroDialog_.data();
+    if (!dialog)
+        return;
+    for (const std::string& path : dialog->MacroFiles()) {
+        const std::string name = baseName(path);
+        TQVFileNameCommand* command = nullptr;
+        for (const auto& c : commands_)
+            if (c->Name == name)
+                if ((command = dynamic_cast<TQVFileNameCommand*>(c.get())))
+                    break;
+        if (!command)
+            command = NewCommandOfClass<TQVFileNameCommand>(name, 119, 10,
+                                                            std::make_unique<TBitmap>(CommandGlyph(10, 8)));
+        command->FileName = path;
+    }
+}
+
+void TCadInterface::SyncPluginCommands()
+{
+    TQVPluginDlg* dialog = pluginDialog_.data();
+    if (!dialog)
+        return;
+    const int count = dialog->PluginCount();
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(dialog->PluginName(i));
+
+    // Takes a member out of a plug-in list: a verb goes for good, any other
+    // command the user put there stays where else it is.
+    auto dropMember = [this](TCommandList* list, TQuarvCommand* member) {
+        if (isVerb(member))
+            DeleteCommand(member);
+        else
+            list->RemoveMember(member);
+    };
+
+    // Lists of plug-ins no longer loaded.
+    std::vector<TQuarvCommand*> lists;
+    CommandsWithId(lists, 180);
+    for (TQuarvCommand* command : lists) {
+        auto* list = dynamic_cast<TCommandList*>(command);
+        if (!list || std::find(names.begin(), names.end(), list->Name) != names.end())
+            continue;
+        for (size_t k = list->Commands.size(); k-- > 0;)
+            if (k < list->Commands.size())
+                dropMember(list, list->Commands[k]);
+        DeleteCommand(list);
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const std::vector<std::string> verbs = dialog->PluginVerbs(i);
+        TCommandList* list = nullptr;
+        for (const auto& c : commands_)
+            if (c->ID == 180 && c->Name == names[size_t(i)])
+                if ((list = dynamic_cast<TCommandList*>(c.get())))
+                    break;
+        if (list) {
+            for (size_t k = list->Commands.size(); k-- > 0;) {
+                if (k >= list->Commands.size())
+                    continue;
+                TQuarvCommand* member = list->Commands[k];
+                if (std::find(verbs.begin(), verbs.end(), member->Name) == verbs.end())
+                    dropMember(list, member);
+            }
+        } else {
+            list = NewCommandOfClass<TCommandList>(names[size_t(i)], 180, 12, nullptr);
+        }
+        list->Param = 0;
+        // A verb's number holds its index below 1000: later verbs get no command.
+        const size_t usable = std::min<size_t>(verbs.size(), 999);
+        for (size_t j = 0; j < usable; ++j) {
+            TQuarvCommand* verb = nullptr;
+            for (TQuarvCommand* member : list->Commands)
+                if (isVerb(member) && member->Name == verbs[j]) {
+                    verb = member;
+                    break;
+                }
+            if (!verb) {
+                verb = NewCommand(verbs[j], 171, 12, std::make_unique<TBitmap>(CommandGlyph(10, 8)));
+                list->AddCommand(verb, false);
+            }
+            verb->Param = int32_t(int64_t(i) * 1000 + int64_t(j) + 1001);
+        }
+    }
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+void TCadInterface::ShowDialog(TDlgBase* dialog) const
+{
+    if (dialog)
+        dialog->Show();
+}
+
+} // namespace orvane
