@@ -568,8 +568,8 @@ std::unique_ptr<TFigure> TElpArc::ConvertToCurves()
     const TDoublePointArr chain = CurveChain(Frame());
     if (chain.size() < 4)
         return nullptr;
-    return TPolyline::CreateFromBezierChain(chain, PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0,
-                                            ArcStyle != asOpen, Layer, true, Drawing);
+    return TPolyline::CreateFromBezierChain(chain, StrokeOf(*this), FillOf(*this), 0, ArcStyle != asOpen,
+                                            BesideOf(*this));
 }
 
 std::unique_ptr<TFigure> TElpArc::CreateOffsetCopy(double distance)

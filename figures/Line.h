@@ -5,6 +5,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -21,6 +22,8 @@ public:
     };
 
     // A line from (X1, Y1) to (X2, Y2) with these settings, defaults set.
+    static std::unique_ptr<TLine> CreateTwoPoint(const TDoublePoint& a, const TDoublePoint& b, const TStroke& stroke,
+                                                 int rowStyle, const TCreation& creation);
     static std::unique_ptr<TLine> CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
                                                  int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                                  bool inDrawing, TDrawingServices* drawing);

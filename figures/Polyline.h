@@ -83,6 +83,8 @@ public:
     // ---- construction ---------------------------------------------------------
 
     // A polyline through Points with these settings, defaults set.
+    static std::unique_ptr<TPolyline> Create(const TDoublePointArr& points, const TStroke& stroke, const TFill& fill,
+                                             int rowStyle, bool closed, const TCreation& creation);
     static std::unique_ptr<TPolyline> Create(const TDoublePointArr& points, int penWidth, int penStyle,
                                              TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
                                              bool closed, TLayer* layer, bool inDrawing,
@@ -104,6 +106,9 @@ public:
     // segment k carries the chain's controls. Every shape turns into curves
     // this way. A chain shorter than one segment gives the nodes it has;
     // points past the last whole segment are ignored.
+    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, const TStroke& stroke,
+                                                            const TFill& fill, int rowStyle, bool closed,
+                                                            const TCreation& creation);
     static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, int penWidth,
                                                             int penStyle, TColor penColor, int brushStyle,
                                                             TColor brushColor, int rowStyle, bool closed,

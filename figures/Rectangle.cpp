@@ -353,8 +353,7 @@ void TRectangle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoin
 
 std::unique_ptr<TFigure> TRectangle::ConvertToCurves()
 {
-    return TPolyline::CreateFromBezierChain(CurveChain(), PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0,
-                                            true, Layer, true, Drawing);
+    return TPolyline::CreateFromBezierChain(CurveChain(), StrokeOf(*this), FillOf(*this), 0, true, BesideOf(*this));
 }
 
 bool TRectangle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
@@ -368,8 +367,7 @@ bool TRectangle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         // Opened at P: round the box from the side's end back to its start.
         const TDoublePoint at = DoublePoint(p.X, p.Y);
         const TDoublePointArr points = {at, end, GetPointAt(next % 4 + 1), GetPointAt((next + 1) % 4 + 1), start, at};
-        list.push_back(TPolyline::Create(points, PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0, false, Layer,
-                                         true, Drawing));
+        list.push_back(TPolyline::Create(points, StrokeOf(*this), FillOf(*this), 0, false, BesideOf(*this)));
         return true;
     }
     return false;

@@ -88,8 +88,7 @@ std::unique_ptr<TFigure> ChainPolyline(const TFigure& shape, const TDoublePointA
 {
     if (chain.size() < 4)
         return nullptr;
-    return TPolyline::CreateFromBezierChain(chain, shape.PenWidth, shape.PenStyle, shape.PenColor, shape.BrushStyle,
-                                            shape.BrushColor, 0, closed, shape.Layer, true, shape.Drawing);
+    return TPolyline::CreateFromBezierChain(chain, StrokeOf(shape), FillOf(shape), 0, closed, BesideOf(shape));
 }
 
 void CopyTurnState(const TFigure& from, TFigure& to)

@@ -544,8 +544,8 @@ void TText::OutlinePolylines(TOwnedFigureList& list)
         if (c.Closed && nodes.size() > 2 && nodes.back().X == nodes.front().X &&
             nodes.back().Y == nodes.front().Y)
             nodes.pop_back();
-        auto polyline = TPolyline::Create(nodes, PenWidth, psSolid, PenColor, bsClear, PenColor, rsNone, c.Closed,
-                                          Layer, true, Drawing);
+        auto polyline = TPolyline::Create(nodes, TStroke{PenWidth, psSolid, PenColor}, TFill{bsClear, PenColor},
+                                          rsNone, c.Closed, BesideOf(*this));
         for (size_t i = 0; i < c.Segments.size(); ++i) {
             const TTextContourSegment& s = c.Segments[i];
             if (!s.Bezier || int(i) >= polyline->SegmentCount())
