@@ -456,6 +456,12 @@ public:
     THandle UserHandle() const { return handle_; }
 
 protected:
+    // A figure leaves the document for good (freed, removed or discarded):
+    // called while it is still whole, after the selection and the handles
+    // let go of it and before the undo steps do. Owners that keep links to
+    // figures (the component) drop them here.
+    virtual void FigureLeaving(TFigure* figure) { (void)figure; }
+
     // The view's rebuild: the figures, then the marks, then OnSurfacePaint.
     void DrawSurfaceContent() override { Draw(); }
     void DrawSurfaceMarks() override;
@@ -497,6 +503,10 @@ private:
     void freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps);
     void flushDiscarded();
     void unlinkFromView(TFigure* figure);
+    // What every way out of the document does first: the figure (and what
+    // it owns) leaves the selection, the handles, the view's and owner's
+    // links, the undo steps and the containers.
+    void letGo(TFigure* figure);
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();

@@ -70,9 +70,19 @@ bool TQVDrawing::SelectionActive()
 
 TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
 {
+    // The hidden layers, looked up once for the whole scan.
+    std::vector<const TLayer*> hidden;
+    for (const auto& layer : layers_)
+        if (layer->Mode == lmHidden)
+            hidden.push_back(layer.get());
+    const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
+    if (layerIndex != 0 && !only)
+        return nullptr;
     for (size_t i = figures_.size(); i-- > 0;) {
         TFigure* figure = figures_[i].get();
-        if (onHiddenLayer(figure) || !onLayer(figure, layerIndex))
+        if (only && figure->Layer != only)
+            continue;
+        if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
             continue;
         if (figure->HitTest(x, y))
             return figure;

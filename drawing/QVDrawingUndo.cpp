@@ -488,17 +488,11 @@ void TQVDrawing::unlinkFromView(TFigure* figure)
         PressedHandle = nullptr;
     std::erase(selection_, figure);
     std::erase(faces_, figure);
+    FigureLeaving(figure);
 }
 
-void TQVDrawing::FreeFigure(TFigure* figure)
+void TQVDrawing::letGo(TFigure* figure)
 {
-    if (!figure)
-        return;
-    const int index = findFigure(figure);
-    auto heldAt = held_.find(figure);
-    if (index < 0 && heldAt == held_.end())
-        return;
-
     figure->Deselect();
     TFigureList parts;
     ownedParts(figure, parts);
@@ -514,8 +508,15 @@ void TQVDrawing::FreeFigure(TFigure* figure)
             std::erase(other->InsideObjects, figure);
         for (auto& [other, owned] : held_)
             std::erase(other->InsideObjects, figure);
+        figure->IsInside = false;
     }
+}
 
+void TQVDrawing::FreeFigure(TFigure* figure)
+{
+    if (!figure || (findFigure(figure) < 0 && !IsHeldFigure(figure)))
+        return;
+    letGo(figure);
     std::unique_ptr<TFigure> owned;
     // Purging may have freed other figures: look the figure up again.
     const int now = findFigure(figure);
@@ -531,18 +532,9 @@ void TQVDrawing::FreeFigure(TFigure* figure)
 
 std::unique_ptr<TFigure> TQVDrawing::RemoveFigure(TFigure* figure)
 {
-    const int index = findFigure(figure);
-    if (index < 0)
+    if (findFigure(figure) < 0)
         return nullptr;
-    figure->Deselect();
-    TFigureList parts;
-    ownedParts(figure, parts);
-    for (TFigure* part : parts) {
-        unlinkFromView(part);
-        purgeFromSteps(part);
-    }
-    unlinkFromView(figure);
-    purgeFromSteps(figure);
+    letGo(figure);
     const int now = findFigure(figure);
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(now)]);
     figures_.erase(figures_.begin() + now);
@@ -553,16 +545,7 @@ void TQVDrawing::DiscardFigure(std::unique_ptr<TFigure> figure)
 {
     if (!figure)
         return;
-    TFigure* raw = figure.get();
-    raw->Deselect();
-    TFigureList parts;
-    ownedParts(raw, parts);
-    for (TFigure* part : parts) {
-        unlinkFromView(part);
-        purgeFromSteps(part);
-    }
-    unlinkFromView(raw);
-    purgeFromSteps(raw);
+    letGo(figure.get());
     discarded_.push_back(std::move(figure));
     if (!flushQueued_) {
         flushQueued_ = true;

@@ -136,11 +136,15 @@ void TFigure::DrawWithCentreMark(TQVDrawEngine& engine, bool grayed)
 
 void TFigure::DrawDecorations(TQVDrawEngine& engine)
 {
+    const bool info = !Info.empty() && ShowInfo;
+    // Most figures have neither: the drawing asks every figure on each repaint of the marks.
+    if (!AttachedBitmap && !info)
+        return;
     TDoubleRect box;
     GetExtentRect(box);
     if (AttachedBitmap)
         engine.DrawAlignedGraphic(box, BitmapAlignV, BitmapOffsetX, BitmapOffsetY, BitmapAlignH, *AttachedBitmap);
-    if (!Info.empty() && ShowInfo)
+    if (info)
         engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info, "Tahoma", 4.0);
 }
 

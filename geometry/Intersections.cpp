@@ -88,13 +88,14 @@ bool PointNearSegment(const TDoublePoint& a, const TDoublePoint& b, const TDoubl
     const double d1 = (b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y);
     if (d1 == 0)
         return std::fabs(p.X - a.X) <= l && std::fabs(p.Y - a.Y) <= l;
+    // The box test first: it turns most points away without a division.
+    if (!PointInDoubleRect(p, InflatedRect(a.X, a.Y, b.X, b.Y, tol)))
+        return false;
     const double d2 = (p.X - a.X) * (p.X - a.X) + (p.Y - a.Y) * (p.Y - a.Y);
     const double d3 = (p.X - b.X) * (p.X - b.X) + (p.Y - b.Y) * (p.Y - b.Y);
     const double e = d1 - d2 - d3;
     const double h2 = std::fabs(4 * d2 * d3 - e * e) / (4 * d1);
-    if (l * l < h2)
-        return false;
-    return PointInDoubleRect(p, InflatedRect(a.X, a.Y, b.X, b.Y, tol));
+    return !(l * l < h2);
 }
 
 TDoubleRect InflatedRect(double left, double top, double right, double bottom, double inflate)

@@ -30,6 +30,9 @@ public:
     void PrintMessage(const std::string& text) override { Status = text; }
     void CancelActions() override { ++Cancels; }
     void SettingsChanged() override { ++Settings; }
+    // The names of the figures that left for good, read while they leave.
+    std::vector<std::string> Leaving;
+    void FigureLeaving(TFigure* figure) override { Leaving.push_back(figure->Name); }
 };
 
 // A line that counts its drawings and tells when it is freed.

@@ -1,4 +1,5 @@
-// Random edits, undos and redos from a seed. Recorded edits undone to the
+// Random edits (add, move, restyle, delete, reorder, replace), undos and
+// redos from a seed. Recorded edits undone to the
 // start give the starting records byte for byte; with unrecorded operations
 // mixed in (deleting and merging layers, deleting without a step, a small
 // step limit) no step ever reaches a freed figure (run under ASan too).
@@ -116,17 +117,33 @@ protected:
         doc->MoveFigureTo(f, to);
         doc->AddUndoAction(std::move(step));
     }
+    // A figure replaced by a new one on top (as an edit that rebuilds a figure does).
+    void Replace()
+    {
+        TFigure* old = AnyFigure();
+        if (!old)
+            return;
+        doc->TakeOutFigure(old);
+        ++old->UndoRefs;
+        TLine* made = AddLine(RandomMm(), RandomMm(), RandomMm(), RandomMm(), doc->IndexOfLayer(old->Layer));
+        ++made->UndoRefs;
+        auto step = std::make_unique<TUndoAction>(ukReplace);
+        step->Items.push_back(made);
+        step->Old.push_back(old);
+        doc->AddUndoAction(std::move(step));
+    }
     void RecordedStep()
     {
-        switch (Random(0, 8)) {
+        switch (Random(0, 9)) {
         case 0:
         case 1: Add(); break;
         case 2: Move(); break;
         case 3: Restyle(); break;
         case 4: Delete(); break;
         case 5: Reorder(); break;
-        case 6:
-        case 7: doc->UnDo(); break;
+        case 6: Replace(); break;
+        case 7:
+        case 8: doc->UnDo(); break;
         default: doc->ReDo(); break;
         }
     }
@@ -179,7 +196,9 @@ protected:
         auto known = [&](TFigure* f) { return f && (listed.count(f) || doc->IsHeldFigure(f)); };
         for (int s = 0; s < doc->UndoStepCount(); ++s) {
             const TUndoAction* step = doc->UndoStep(s);
-            ASSERT_FALSE(step->Items.empty()) << "empty step " << s;
+            // A replace step whose new figures went still puts the old ones back.
+            ASSERT_FALSE(step->Items.empty() && (step->Kind != ukReplace || step->Old.empty()))
+                << "empty step " << s;
             for (TFigure* f : step->Items)
                 ASSERT_TRUE(known(f)) << "step " << s << " kind " << int(step->Kind);
             if (step->Kind == ukReplace) {

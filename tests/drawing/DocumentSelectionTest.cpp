@@ -63,6 +63,8 @@ TEST_F(DocumentSelection, ClickTakesTheTopmostAndAddsOrToggles)
     EXPECT_FALSE(other->Selected);
     // Layer 1 only: the base layer's figure is not found.
     EXPECT_FALSE(d.SelectByPoint(1, 20, 30, false));
+    EXPECT_EQ(d.FigureAtPoint(1, 20, 10), high);
+    EXPECT_EQ(d.FigureAtPoint(5, 20, 10), nullptr);
     // A hidden layer's figure is never hit.
     d.HideLayer(1);
     d.SelectByPoint(0, 20, 10, false);

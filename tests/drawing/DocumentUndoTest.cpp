@@ -377,9 +377,44 @@ TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
     EXPECT_EQ(d.FigureCount(), 1);
     EXPECT_NE(d.FigureAt(0), raw);
     EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Leaving, std::vector<std::string>{raw->Name});
     QApplication::processEvents(); // the circle itself goes now
     d.UnDo();
     EXPECT_EQ(d.FigureCount(), 1);
+}
+
+// Every way out tells the owner while the figure is still whole and drops
+// it from the containers that held it inside.
+TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
+{
+    auto& d = Make();
+    d.UndoCount = 1;
+    d.NewLayer("Two");
+    TLine* container = AddLine(0, 0, 50, 50);
+    container->Name = "Container";
+    auto name = [](TFigure* f, const char* text) {
+        f->Name = text;
+        return f;
+    };
+    TFigure* freed = name(AddLine(0, 0, 10, 0), "Freed");
+    name(AddLine(0, 10, 10, 10, 1), "OnLayer");
+    TFigure* trimmed = name(AddLine(0, 20, 10, 20), "Trimmed");
+    TFigure* removed = name(AddLine(0, 30, 10, 30), "Removed");
+    for (TFigure* inside : {freed, removed}) {
+        container->InsideObjects.push_back(inside);
+        inside->IsInside = true;
+    }
+    d.FreeFigure(freed);
+    d.DeleteLayerWithNbr(1);
+    d.RecordInsertUndo(trimmed, ucNone);
+    d.UnDo();
+    d.RecordInsertUndo(AddLine(0, 40, 10, 40), ucNone); // the undone insert goes, and its figure
+    std::unique_ptr<TFigure> out = d.RemoveFigure(removed);
+    EXPECT_EQ(d.Leaving, (std::vector<std::string>{"Freed", "OnLayer", "Trimmed", "Removed"}));
+    EXPECT_TRUE(container->InsideObjects.empty());
+    EXPECT_FALSE(out->IsInside);
+    d.ClearFigures(0, false);
+    EXPECT_EQ(d.Leaving.size(), 6u);
 }
 
 } // namespace
