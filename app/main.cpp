@@ -1,6 +1,7 @@
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
-#include "drawing/QVDrawing.h"
+#include "app/ToolPicker.h"
+#include "drawing/Quarvel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -13,13 +14,15 @@ int main(int argc, char** argv)
 
     QMainWindow window;
     window.setWindowTitle("Orvane");
-    auto* drawing = new orvane::TQVDrawing(&window);
+    auto* drawing = new orvane::TQuarvel(&window);
     drawing->SetPageLayout(orvane::plA4);
     window.setCentralWidget(drawing);
+    orvane::AddToolPicker(window, *drawing);
 
     orvane::TCadInterface gui(&window);
     const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
     orvane::LoadStartupGUI(gui, places);
+    gui.SetCadControl(drawing);
 
     window.resize(1024, 768);
     window.show();

@@ -401,7 +401,7 @@ public:
     void ScaleDrawing(double sx, double sy);
     void GetDrawingRect(TDoubleRect& rect) override;
     double GetRectElevation(double x1, double y1, double x2, double y2) override;
-    void GetFiguresExtent(double& maxX, double& maxY, double& minX, double& minY) override;
+    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY) override;
 
     // ---- the drawing interface ----------------------------------------------------------------
     void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;

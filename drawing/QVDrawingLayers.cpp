@@ -488,12 +488,13 @@ double TQVDrawing::GetRectElevation(double x1, double y1, double x2, double y2)
     return any ? (low + high) / 2 : 0.0;
 }
 
-void TQVDrawing::GetFiguresExtent(double& maxX, double& maxY, double& minX, double& minY)
+void TQVDrawing::GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY)
 {
     bool first = true;
     for (auto& figure : figures_) {
+        // The figure's extent: largest X and Y, smallest X and Y.
         double b1 = 0, b2 = 0, b3 = 0, b4 = 0;
-        figure->GetBounds(b1, b2, b3, b4);
+        figure->GetExtent(b1, b2, b3, b4);
         if (first) {
             minX = b3;
             minY = b4;

@@ -7,6 +7,7 @@
 #include "figures/BMPObject.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
@@ -396,6 +397,21 @@ TModPoint* TQVDrawing::ModPointAtDevice2(int x, int y)
 
 TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
 {
+    // The figures answer through the engine: in the mapping of the view the
+    // pixel belongs to (the view marks a press in the detail window active).
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    const bool isometric = engine.Isometric;
+    if (DetailActive) {
+        UseDetailBitmapMapping();
+        engine.Isometric = DetailStyle() == dsIsometry;
+    } else {
+        UseViewBitmapMapping();
+    }
+    struct TRestore {
+        TQVDrawEngine& Engine;
+        bool Isometric;
+        ~TRestore() { Engine.Isometric = Isometric; }
+    } restore{engine, isometric};
     for (size_t i = figures_.size(); i-- > 0;) {
         TFigure* figure = figures_[i].get();
         if (onHiddenLayer(figure) || !onLayer(figure, layer))
@@ -485,9 +501,8 @@ void TQVDrawing::RefreshSelection()
 
 bool TQVDrawing::IsGroupFigure(const TFigure* figure)
 {
-    // By class name until the figure library has groups (a block is a group).
-    const std::string_view name = figure->ClassName();
-    return name == "TFigureGrp" || name == "TBlock";
+    // A block is a group too.
+    return dynamic_cast<const TFigureGrp*>(figure) != nullptr;
 }
 
 void TQVDrawing::SelectionChanged()

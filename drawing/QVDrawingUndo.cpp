@@ -12,6 +12,7 @@
 #include "drawing/QVDrawing.h"
 
 #include "figures/BMPObject.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -427,6 +428,13 @@ void TQVDrawing::ownedParts(TFigure* figure, TFigureList& parts) const
 {
     if (auto* bitmap = dynamic_cast<TBMPObject*>(figure); bitmap && bitmap->ClipFigure)
         parts.push_back(bitmap->ClipFigure.get());
+    // A group's members go with it, nested ones too.
+    if (auto* group = dynamic_cast<TFigureGrp*>(figure)) {
+        for (auto& member : group->Members) {
+            parts.push_back(member.get());
+            ownedParts(member.get(), parts);
+        }
+    }
 }
 
 void TQVDrawing::removeStepAt(size_t index)

@@ -44,12 +44,10 @@ HRGN copyRegion(HRGN region)
 {
     if (!region)
         return 0;
-    HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    if (CombineRgn(copy, region, region, RGN_COPY) == RGN_ERROR) {
-        DeleteRgn(copy);
+    TRgnOwner copy(CreateRectRgn(0, 0, 0, 0));
+    if (CombineRgn(copy, region, region, RGN_COPY) == RGN_ERROR)
         return 0;
-    }
-    return copy;
+    return copy.Release();
 }
 
 std::string baseName(const std::string& fileName)

@@ -65,6 +65,11 @@ bool FigureInRect(const TFigure& figure, const TDoubleRect& r)
 
 int ArcEndsTouch(const TFigure& a, const TFigure& b)
 {
+    return EndPointContact(a, b);
+}
+
+int EndPointContact(const TFigure& a, const TFigure& b)
+{
     TDoublePoint aStart, aEnd, bStart, bEnd;
     a.GetStartPoint(aStart);
     a.GetEndPoint(aEnd);
@@ -92,9 +97,7 @@ TFigure::~TFigure()
 {
     TFigure::Deselect();
     RemoveHandles();
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
     Points.clear();
     BasePoints.clear();
     // Every line glued to this figure lets go of it. A line forgets the
@@ -258,7 +261,6 @@ void TFigure::HandleActivated(TModPoint*) {}
 void TFigure::HandleDeactivated(TModPoint*) {}
 void TFigure::GetBounds(double&, double&, double&, double&) const {}
 bool TFigure::SetTextAttribute(uint8_t, const std::string&, double, int, bool) { return false; }
-bool TFigure::HitTestDevice(int, int) { return false; }
 void TFigure::Draw(TQVDrawEngine&, bool) {}
 void TFigure::DrawPlain(TQVDrawEngine& engine) { Draw(engine, false); }
 void TFigure::CollectFaces(TFigureList&) {}
@@ -342,9 +344,7 @@ void TFigure::AssignBase(TFigure& dest) const
 
 void TFigure::InvalidateRegion()
 {
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
     InvalidateInsideRegions(*this);
 }
 

@@ -185,8 +185,8 @@ public:
     // The extended fill, made by the first DrawFill that needs it (owned).
     std::unique_ptr<TFigureFill> Fill;
     int PointCount = 0;
-    // The cached hit region (device pixels), owned.
-    HRGN RgnHandle = 0;
+    // The cached hit region (device pixels).
+    TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
     std::unique_ptr<TMemoryStream> CustomStream;
     std::string Info;
@@ -398,8 +398,11 @@ void ResetSelectCounter();
 // True when the figure's extent lies inside R (normalised first; edges count
 // as inside).
 bool FigureInRect(const TFigure& figure, const TDoubleRect& r);
-// Which ends of A meet an end of B (SamePoint): 1 only A's start point, 2
-// only A's end point, 3 both, 0 neither.
+// Which ends of A meet an end of B (SamePoint): bit 0 A's start point
+// (GetStartPoint), bit 1 A's end point; 0 to 3. The welding of lines into
+// one polyline orders its pieces by it.
+int EndPointContact(const TFigure& a, const TFigure& b);
+// The same test under the name the drawing document uses.
 int ArcEndsTouch(const TFigure& a, const TFigure& b);
 
 } // namespace orvane

@@ -6,9 +6,11 @@
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
 #include "geometry/Intersections.h"
+#include "geometry/PointGeometry.h"
 #include "render/DrawEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -74,6 +76,44 @@ bool TFigure::HitTest(double x, double y)
     }
     default:
         return false;
+    }
+}
+
+bool TFigure::HitTestDevice(int x, int y)
+{
+    // Inside the hit region of the last drawing, or within 3 pixels of the
+    // outline through the mapping the drawing's engine has now.
+    if (RgnHandle && PtInRegion(RgnHandle, x, y))
+        return true;
+    if (!Drawing)
+        return false;
+    constexpr double tolerance = 3;
+    const TDoublePoint pt = DoublePoint(x, y);
+    switch (ShapeKind()) {
+    case skCentreRadius: {
+        double r = Radius;
+        Drawing->Engine().ConvertDim(r);
+        const double d = Distance(ToDevice(GetPointAt(1)), pt, true);
+        return std::isfinite(r) && std::fabs(d - std::fabs(r)) <= tolerance;
+    }
+    default: {
+        const int count = int(Points.size());
+        if (count == 0)
+            return false;
+        if (count == 1)
+            return Distance(ToDevice(Points[0]), pt, true) <= tolerance;
+        TDoublePoint previous = ToDevice(Points[0]);
+        for (int i = 1; i <= count; ++i) {
+            // Boxes close their outline.
+            if (i == count && ShapeKind() != skBox)
+                break;
+            const TDoublePoint next = ToDevice(Points[size_t(i % count)]);
+            if (DistanceToSegment(previous, next, pt) <= tolerance)
+                return true;
+            previous = next;
+        }
+        return false;
+    }
     }
 }
 

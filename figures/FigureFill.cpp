@@ -706,13 +706,12 @@ void TFigure::DrawInsideObjects(TQVDrawEngine& engine, bool grayed)
     // Each object is clipped to this figure within the clip already in
     // force, which is given back afterwards.
     TCanvas& canvas = *engine.Canvas;
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    const TRgnOwner saved(CreateRectRgn(0, 0, 0, 0));
     const bool hadClip = canvas.GetClipRgn(saved) == 1;
     const HRGN engineClip = engine.ClipRegion;
     auto restore = [&] {
-        canvas.SelectClipRgn(hadClip ? saved : 0);
+        canvas.SelectClipRgn(hadClip ? saved.Get() : 0);
         engine.ClipRegion = engineClip;
-        DeleteRgn(saved);
     };
     try {
         const TFigureList inside = InsideObjects;

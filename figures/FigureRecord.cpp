@@ -3,12 +3,14 @@
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
+#include "platform/Endian.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace orvane {
@@ -33,27 +35,37 @@ private:
 
 int32_t readInt32(const uint8_t* p)
 {
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return static_cast<int32_t>(v);
+    return LoadLE<int32_t>(p);
 }
 
 double readDouble(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
+    return LoadLE<double>(p);
 }
 
-void putDouble(std::vector<uint8_t>& out, double value)
-{
-    uint64_t v;
-    std::memcpy(&v, &value, 8);
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+// A 4-byte length written ahead of what follows and filled in by Finish
+// once that is written.
+class TLengthPatch {
+public:
+    explicit TLengthPatch(TStream& stream) : stream_(stream), at_(stream.Position())
+    {
+        stream_.WriteInt32(0);
+    }
+    void Finish()
+    {
+        const int64_t end = stream_.Position();
+        const int64_t length = end - at_ - 4;
+        if (length < 0 || length > std::numeric_limits<int32_t>::max())
+            throw EWriteError(SBlockTooLarge);
+        stream_.SetPosition(at_);
+        stream_.WriteInt32(static_cast<int32_t>(length));
+        stream_.SetPosition(end);
+    }
+
+private:
+    TStream& stream_;
+    int64_t at_;
+};
 
 double tenthsOfDegree(int32_t value)
 {
@@ -131,8 +143,8 @@ void TFigure::SaveToStream(TStream& stream)
     points.reserve(size_t(count) * 16);
     for (int i = 1; i <= count; ++i) {
         TDoublePoint p = GetPointAt(i);
-        putDouble(points, p.X);
-        putDouble(points, p.Y);
+        AppendLE(points, p.X);
+        AppendLE(points, p.Y);
     }
     WriteTaggedBlock(btPoints, stream, points.data(), static_cast<int64_t>(points.size()));
 
@@ -150,15 +162,14 @@ void TFigure::SaveToStream(TStream& stream)
         const uint8_t none[4] = {0, 0, 0, 0};
         WriteTaggedBlock(btChildren, stream, none, 4);
     } else {
-        TMemoryStream children;
-        children.WriteInt32(static_cast<int32_t>(Children.size()));
-        for (auto& child : Children) {
-            TMemoryStream record;
-            child->SaveToStream(record);
-            children.WriteInt32(static_cast<int32_t>(record.Size()));
-            record.SaveToStream(children);
-        }
-        WriteTaggedStream(btChildren, stream, children);
+        // The children block is written in place, its length patched in after.
+        const uint8_t tag = btChildren;
+        stream.WriteBuffer(&tag, 1);
+        TLengthPatch block(stream);
+        stream.WriteInt32(static_cast<int32_t>(Children.size()));
+        for (auto& child : Children)
+            WriteFigureRecord(*child, stream);
+        block.Finish();
     }
 
     WriteTaggedString(btInfo, stream, Info);
@@ -175,6 +186,13 @@ std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
     return {bytes.begin(), bytes.end()};
 }
 
+void WriteFigureRecord(TFigure& figure, TStream& stream)
+{
+    TLengthPatch record(stream);
+    figure.SaveToStream(stream);
+    record.Finish();
+}
+
 // ---- reading -----------------------------------------------------------------------------
 
 void TFigure::LoadBase(TStream& stream)
@@ -182,9 +200,7 @@ void TFigure::LoadBase(TStream& stream)
     Name = ReadStreamString(stream);
     int32_t layerIndex = -1;
     int32_t oldNodeCount = 0;
-    if (RgnHandle)
-        DeleteRgn(RgnHandle);
-    RgnHandle = 0;
+    RgnHandle.Reset();
 
     TTaggedProperty property;
     for (;;) {
@@ -319,11 +335,17 @@ void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* dra
         return;
     int32_t count = ReadItemCount(stream, 4);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t length = ReadBlockLength(stream);
-        TViewStream record(stream, length);
-        if (auto child = ReadFigure(record, layer, drawing, true))
+        if (auto child = ReadFigureRecord(stream, layer, drawing, true))
             Children.push_back(std::move(child));
     }
+}
+
+std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                          bool inDrawing)
+{
+    const int32_t length = ReadBlockLength(stream);
+    TViewStream record(stream, length);
+    return ReadFigure(record, layer, drawing, inDrawing);
 }
 
 std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)

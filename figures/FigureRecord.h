@@ -85,4 +85,16 @@ void InstallPatternFigureReader();
 // The figure's whole record.
 std::vector<uint8_t> FigureRecordBytes(TFigure& figure);
 
+// A record behind its 4-byte length, as drawing files, block files and
+// children blocks keep them. The record is written straight into Stream
+// and its length patched in behind it (Stream must be able to seek back);
+// a record longer than a length can say raises EWriteError.
+void WriteFigureRecord(TFigure& figure, TStream& stream);
+// Reads a record behind its 4-byte length at the position (the length is
+// checked against what is left) without copying it, and leaves the position
+// after it whatever the record's class section read. Null for a class that is
+// not registered.
+std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                          bool inDrawing);
+
 } // namespace orvane

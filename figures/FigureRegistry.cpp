@@ -1,9 +1,12 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/ArcDimLine.h"
 #include "figures/BMPObject.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/EditTools.h"
 #include "figures/ElpArc.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Hellical.h"
 #include "figures/Line.h"
@@ -14,6 +17,7 @@
 #include "figures/RichText.h"
 #include "figures/Text.h"
 #include "figures/TextPanel.h"
+#include "figures/UserFigures.h"
 #include "figures/Vertex.h"
 #include "figures/WMFObject.h"
 
@@ -115,32 +119,55 @@ const TFigureClass* FigureClassAt(int index)
 
 void RegisterBaseFigureClasses()
 {
+    // The drawing's order of the built-in classes; the few that only this
+    // library knows come after them.
     RegisterFigureClass(TLine::Class());
-    RegisterFigureClass(TVertex::Class());
-    RegisterFigureClass(TCircleVertex::Class());
+    RegisterFigureClass(THellical::Class());
     RegisterFigureClass(TPolyline::Class());
     InstallPolylinePrimitive();
-    RegisterFigureClass(TText::Class());
+    RegisterFigureClass(TFreeHand::Class());
     RegisterFigureClass(TEllipse::Class());
-    RegisterFigureClass(TCircle::Class());
     RegisterFigureClass(TArc::Class());
-    RegisterFigureClass(TRectangle::Class());
     RegisterFigureClass(TElpArc::Class());
-    RegisterFigureClass(THellical::Class());
+    RegisterFigureClass(TCircle::Class());
+    RegisterFigureClass(TRectangle::Class());
+    RegisterFigureClass(TVertex::Class());
+    RegisterFigureClass(TCircleVertex::Class());
     RegisterFigureClass(TBMPObject::Class());
-    RegisterFigureClass(TTextPanel::Class());
+    RegisterFigureClass(TText::Class());
+    RegisterFigureClass(TFigureGrp::Class());
+    RegisterFigureClass(TBlock::Class());
+    InstallTextCurvesGroup();
+    RegisterFigureClass(TRotate::Class());
+    RegisterFigureClass(TMove::Class());
+    RegisterFigureClass(TDuplicate::Class());
+    RegisterFigureClass(TDuplicateAsBezier::Class());
+    RegisterFigureClass(TMirror::Class());
+    RegisterFigureClass(TArrayPol::Class());
+    RegisterFigureClass(TArrayRect::Class());
     RegisterFigureClass(TRichText::Class());
     RegisterFigureClass(TOLEObject::Class());
+    RegisterFigureClass(TMathGraph::Class());
     RegisterFigureClass(TWMFObject::Class());
     InstallMetafileFigureMaker();
-    RegisterFigureClass(TMathGraph::Class());
-    InstallRoundPrimitives();
-    InstallBoxPrimitives();
-    RegisterFigureClass(TDimLine::Class());
     RegisterFigureClass(THDimLine::Class());
     RegisterFigureClass(TVDimLine::Class());
     RegisterFigureClass(TADimLine::Class());
     RegisterFigureClass(TCDimLine::Class());
+    RegisterFigureClass(TArcDimLine::Class());
+    RegisterFigureClass(TUserRectangle::Class());
+    RegisterFigureClass(TUserLine::Class());
+    RegisterFigureClass(TUserVertex::Class());
+    RegisterFigureClass(TUserCircle::Class());
+    RegisterFigureClass(TUserArc::Class());
+    RegisterFigureClass(TUserEllipse::Class());
+    RegisterFigureClass(TUserPolyline::Class());
+    RegisterFigureClass(TKnife::Class());
+    RegisterFigureClass(TTextPanel::Class());
+    RegisterFigureClass(TCalibrate::Class());
+    RegisterFigureClass(TDimLine::Class());
+    InstallRoundPrimitives();
+    InstallBoxPrimitives();
     InstallPatternFigureReader();
 }
 

@@ -56,10 +56,11 @@ const TFigureClass* FindFigureClass(std::string_view name);
 int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 
-// Registers the classes of this library (TLine, TVertex, TCircleVertex,
-// TPolyline, TText, TEllipse, TCircle, TArc, TRectangle, TElpArc, THellical,
-// TBMPObject, TTextPanel, TRichText, TOLEObject, TWMFObject, TMathGraph and
-// the dimension lines) and installs the primitive makers of the shapes.
+// Registers the classes of this library in the drawing's order: the lines,
+// shapes, pictures and texts, groups and blocks, the edit tools, the object
+// figures, the dimension lines, the user-drawn figures and the text panel;
+// installs the primitive makers of the shapes and the group that texts
+// convert to curves into.
 void RegisterBaseFigureClasses();
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "geometry/Bezier.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "platform/Endian.h"
 #include "platform/ReadBudget.h"
 #include "platform/Round.h"
 
@@ -40,21 +41,14 @@ int32_t readInt32(TStream& stream)
 {
     uint8_t raw[4];
     readExact(stream, raw, 4);
-    return static_cast<int32_t>(uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 |
-                                uint32_t(raw[3]) << 24);
+    return LoadLE<int32_t>(raw);
 }
 
 double readDouble(TStream& stream)
 {
     uint8_t raw[8];
     readExact(stream, raw, 8);
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | raw[i];
-    double v;
-    static_assert(sizeof v == sizeof bits);
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return LoadLE<double>(raw);
 }
 
 // A size of the pattern (gap, unit length, offset) must be a number.

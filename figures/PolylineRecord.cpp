@@ -16,6 +16,7 @@
 
 #include "figures/LinePattern.h"
 #include "geometry/TaggedStream.h"
+#include "platform/Endian.h"
 #include "platform/Stream.h"
 
 #include <cstring>
@@ -26,31 +27,22 @@ namespace {
 
 int32_t getInt32(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return LoadLE<int32_t>(p);
 }
 
 double getDouble(const uint8_t* p)
 {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
+    return LoadLE<double>(p);
 }
 
 void putInt32(std::vector<uint8_t>& out, int32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+    AppendLE(out, value);
 }
 
 void putDouble(std::vector<uint8_t>& out, double value)
 {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    for (int i = 0; i < 8; ++i)
-        out.push_back(uint8_t(bits >> (8 * i)));
+    AppendLE(out, value);
 }
 
 // Reads coordinates either as doubles or as integer tenths of millimetres.

@@ -5,6 +5,8 @@
 // not finite is refused as well, since it would leave a figure that can be
 // neither drawn nor hit.
 
+#include "platform/Endian.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,12 +18,7 @@ inline bool ReadDouble(const void* data, int64_t size, double& value)
 {
     if (size != 8 || !data)
         return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    double v;
-    std::memcpy(&v, &bits, 8);
+    const double v = LoadLE<double>(static_cast<const uint8_t*>(data));
     if (!std::isfinite(v))
         return false;
     value = v;
@@ -32,9 +29,7 @@ inline bool ReadInt(const void* data, int64_t size, int32_t& value)
 {
     if (size != 4 || !data)
         return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    value = static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                 (uint32_t(p[3]) << 24));
+    value = LoadLE<int32_t>(static_cast<const uint8_t*>(data));
     return true;
 }
 

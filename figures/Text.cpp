@@ -7,6 +7,7 @@
 #include "figures/ShellServices.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
+#include "platform/Endian.h"
 #include "platform/Round.h"
 #include "platform/Strings.h"
 #include "render/DrawEngine.h"
@@ -42,19 +43,12 @@ double directionFactor(const TQVDrawEngine& engine)
 
 int32_t readInt(const void* data)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    return LoadLE<int32_t>(data);
 }
 
 double readDouble(const void* data)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
+    return LoadLE<double>(data);
 }
 
 // The brush of an outline: the platform brush styles; fill codes beyond them

@@ -1,5 +1,6 @@
 #include "geometry/TaggedStream.h"
 
+#include "platform/Endian.h"
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -24,16 +25,6 @@ void checkBlockSize(int64_t size)
 {
     if (size < 0 || size > std::numeric_limits<int32_t>::max())
         throw EWriteError(SBlockTooLarge);
-}
-
-template <typename T>
-T loadLE(const uint8_t* p)
-{
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
-    return static_cast<T>(v);
 }
 
 void readPayload(TStream& stream, void* buffer, int64_t count)
@@ -113,8 +104,7 @@ void writeTaggedFixed(uint8_t tag, TStream& stream, U value)
 {
     uint8_t buffer[1 + sizeof(U)];
     buffer[0] = tag;
-    for (size_t i = 0; i < sizeof(U); ++i)
-        buffer[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+    StoreLE(buffer + 1, value);
     stream.WriteBuffer(buffer, sizeof buffer);
 }
 
@@ -195,7 +185,7 @@ int32_t ReadBlockLength(TStream& stream)
 {
     uint8_t raw[4];
     readPayload(stream, raw, 4);
-    int32_t length = loadLE<int32_t>(raw);
+    int32_t length = LoadLE<int32_t>(raw);
     if (length < 0 || length > stream.Remaining())
         throw ETaggedStreamError(SBlockLengthOutOfRange);
     return length;
@@ -205,7 +195,7 @@ int32_t ReadItemCount(TStream& stream, int64_t minItemSize)
 {
     uint8_t raw[4];
     readPayload(stream, raw, 4);
-    int32_t count = loadLE<int32_t>(raw);
+    int32_t count = LoadLE<int32_t>(raw);
     minItemSize = std::max<int64_t>(minItemSize, 1);
     if (count < 0 || count > stream.Remaining() / minItemSize)
         throw ETaggedStreamError(SItemCountOutOfRange);
@@ -258,7 +248,7 @@ bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property)
         break;
     case TTagKind::tkInt:
         readPayload(stream, property.raw_, 4);
-        property.IntValue = loadLE<int32_t>(property.raw_);
+        property.IntValue = LoadLE<int32_t>(property.raw_);
         break;
     case TTagKind::tkByte:
         readPayload(stream, property.raw_, 1);
@@ -266,11 +256,11 @@ bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property)
         break;
     case TTagKind::tkWord:
         readPayload(stream, property.raw_, 2);
-        property.WordValue = loadLE<uint16_t>(property.raw_);
+        property.WordValue = LoadLE<uint16_t>(property.raw_);
         break;
     case TTagKind::tkDouble:
         readPayload(stream, property.raw_, 8);
-        property.DoubleValue = std::bit_cast<double>(loadLE<uint64_t>(property.raw_));
+        property.DoubleValue = LoadLE<double>(property.raw_);
         break;
     case TTagKind::tkBlock: {
         const int32_t length = ReadBlockLength(stream);

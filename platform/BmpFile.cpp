@@ -1,5 +1,6 @@
 #include "platform/BmpFile.h"
 
+#include "platform/Endian.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -23,24 +24,22 @@ namespace {
 
 uint16_t get16(const uint8_t* p)
 {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return LoadLE<uint16_t>(p);
 }
 
 uint32_t get32(const uint8_t* p)
 {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return LoadLE<uint32_t>(p);
 }
 
 void put16(std::vector<uint8_t>& out, uint16_t v)
 {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    AppendLE(out, v);
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    AppendLE(out, v);
 }
 
 // One colour channel of a bit-field pixel, scaled to 8 bits.

@@ -1,5 +1,7 @@
 #include "platform/CanvasPath.h"
 
+#include "platform/QtRegion.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -401,58 +403,17 @@ TColor FromQRgb(unsigned rgb)
                static_cast<uint8_t>(rgb & 0xFF));
 }
 
-// The pixels a fill of P covers, as a region (exactly what the painter fills).
+// The pixels a fill of P covers, as a region: what the painter fills, by the
+// regions' one rule (pixel centres inside). Curves are flattened first.
 QRegion RegionOfPath(const QPainterPath& path)
 {
     // Regions stay within ±65536 pixels: a region is a list of scan-line
     // bands, and a shape millions of pixels high would take that many.
     constexpr double kLimit = 65536;
-    QRectF bf = path.controlPointRect();
-    if (path.isEmpty() || !std::isfinite(bf.left()) || !std::isfinite(bf.right()) || !std::isfinite(bf.top())
-        || !std::isfinite(bf.bottom()))
+    if (path.isEmpty())
         return QRegion();
-    QPainterPath p = path;
-    if (bf.left() < -kLimit || bf.top() < -kLimit || bf.right() > kLimit || bf.bottom() > kLimit) {
-        QPainterPath box;
-        box.addRect(QRectF(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit));
-        p = path.intersected(box);
-        bf = p.controlPointRect();
-        if (p.isEmpty())
-            return QRegion();
-    }
-    const QRect box(QPoint(Trunc(std::floor(bf.left())) - 1, Trunc(std::floor(bf.top())) - 1),
-                    QPoint(Trunc(std::ceil(bf.right())) + 1, Trunc(std::ceil(bf.bottom())) + 1));
-    const int64_t area = static_cast<int64_t>(box.width()) * box.height();
-    if (area > 4'000'000)
-        return QRegion(p.toFillPolygon().toPolygon(), p.fillRule());
-    // Small enough: fill a mask with the painter, so the region has exactly
-    // the pixels a fill of the path paints.
-    QImage mask(box.size(), QImage::Format_RGB32);
-    mask.fill(0);
-    {
-        QPainter mp(&mask);
-        mp.translate(-box.left(), -box.top());
-        mp.setPen(Qt::NoPen);
-        mp.setBrush(Qt::white);
-        mp.drawPath(p);
-    }
-    std::vector<QRect> rects;
-    for (int y = 0; y < mask.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        int x = 0;
-        while (x < mask.width()) {
-            while (x < mask.width() && (row[x] & 0xFFFFFF) == 0)
-                ++x;
-            const int start = x;
-            while (x < mask.width() && (row[x] & 0xFFFFFF) != 0)
-                ++x;
-            if (x > start)
-                rects.emplace_back(box.left() + start, box.top() + y, x - start, 1);
-        }
-    }
-    QRegion r;
-    r.setRects(rects.data(), static_cast<int>(rects.size()));
-    return r;
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    return ScanPolygons(polygons, path.fillRule(), QRectF(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit));
 }
 
 std::vector<double> CosmeticDashes(TPenStyle style)

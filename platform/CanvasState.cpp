@@ -57,16 +57,21 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest)
         return -1;
     if (!clip)
         return 0;
-    d->region = *clip;
+    d->Region() = *clip;
     return 1;
 }
 
 HRGN RegionOfClosedPath(TGdiPath path, const QTransform& toDevice, TPolyFillMode fillMode)
 {
-    path.CloseAll();
-    path.Flatten();
-    path.RoundPoints();
-    return CreateRegion(RegionOfPath(toDevice.map(path.ToPainterPath(fillMode))));
+    // Built when first read: PathToRegion makes hit regions at every draw
+    // after a change, and few of them are ever hit-tested. The flattening
+    // waits as well.
+    return CreateDeferredRegion([path = std::move(path), toDevice, fillMode]() mutable {
+        path.CloseAll();
+        path.Flatten();
+        path.RoundPoints();
+        return RegionOfPath(toDevice.map(path.ToPainterPath(fillMode)));
+    });
 }
 
 bool LogicalClipBox(const QRegion& clip, const QTransform& toDevice, TRect& box)

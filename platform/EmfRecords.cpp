@@ -1,5 +1,7 @@
 #include "platform/EmfRecords.h"
 
+#include "platform/Endian.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -498,7 +500,7 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
                 break;
             }
             case 16: {
-                const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+                const uint32_t v = LoadLE<uint16_t>(row + 2 * x);
                 c = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
                 break;
             }
@@ -506,8 +508,7 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
                 c = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
                 break;
             default: {
-                const uint32_t v = row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16) |
-                                   (static_cast<uint32_t>(row[4 * x + 3]) << 24);
+                const uint32_t v = LoadLE<uint32_t>(row + 4 * x);
                 c = alpha ? qRgba(std::min(channel(v, masks[0]), int(v >> 24)), std::min(channel(v, masks[1]), int(v >> 24)),
                                   std::min(channel(v, masks[2]), int(v >> 24)), int(v >> 24))
                           : qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
@@ -527,10 +528,7 @@ void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint
     const uint32_t height = static_cast<uint32_t>(image.height());
     const uint32_t stride = ((width * 24 + 31) / 32) * 4;
     bmi.assign(DIB_INFOHEADER_SIZE, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmi[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
+    auto put32 = [&](size_t at, uint32_t v) { StoreLE(bmi.data() + at, v); };
     put32(0, DIB_INFOHEADER_SIZE);
     put32(4, width);
     put32(8, height);

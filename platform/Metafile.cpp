@@ -1,5 +1,6 @@
 #include "platform/Metafile.h"
 
+#include "platform/Endian.h"
 #include "platform/Round.h"
 
 #include <QFile>
@@ -19,8 +20,7 @@ namespace {
 
 uint32_t readU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return LoadLE<uint32_t>(p);
 }
 
 } // namespace
@@ -55,7 +55,7 @@ uint8_t TEmfRecord::U8(size_t offset) const
 uint16_t TEmfRecord::U16(size_t offset) const
 {
     Require(offset, 2);
-    return static_cast<uint16_t>(Bytes[offset] | (Bytes[offset + 1] << 8));
+    return LoadLE<uint16_t>(Bytes.data() + offset);
 }
 
 uint32_t TEmfRecord::U32(size_t offset) const
@@ -66,10 +66,8 @@ uint32_t TEmfRecord::U32(size_t offset) const
 
 float TEmfRecord::F32(size_t offset) const
 {
-    uint32_t bits = U32(offset);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+    Require(offset, 4);
+    return LoadLE<float>(Bytes.data() + offset);
 }
 
 std::string TEmfRecord::Utf16(size_t offset, uint64_t count) const
@@ -79,15 +77,14 @@ std::string TEmfRecord::Utf16(size_t offset, uint64_t count) const
     Require(offset, count * 2);
     std::u16string s(static_cast<size_t>(count), u'\0');
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = static_cast<char16_t>(Bytes[offset + 2 * i] | (Bytes[offset + 2 * i + 1] << 8));
+        s[i] = static_cast<char16_t>(LoadLE<uint16_t>(Bytes.data() + offset + 2 * i));
     return Utf16ToUtf8(s);
 }
 
 void TEmfRecord::SetU32(size_t offset, uint32_t value)
 {
     Require(offset, 4);
-    for (int i = 0; i < 4; ++i)
-        Bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    StoreLE(Bytes.data() + offset, value);
 }
 
 TEmfRecordBuilder::TEmfRecordBuilder(uint32_t type)
@@ -105,23 +102,20 @@ TEmfRecordBuilder& TEmfRecordBuilder::U8(uint8_t v)
 
 TEmfRecordBuilder& TEmfRecordBuilder::U16(uint16_t v)
 {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    AppendLE(bytes_, v);
     return *this;
 }
 
 TEmfRecordBuilder& TEmfRecordBuilder::U32(uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    AppendLE(bytes_, v);
     return *this;
 }
 
 TEmfRecordBuilder& TEmfRecordBuilder::F32(float v)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return U32(bits);
+    AppendLE(bytes_, v);
+    return *this;
 }
 
 TEmfRecordBuilder& TEmfRecordBuilder::Bytes(const uint8_t* data, size_t size)
@@ -139,8 +133,7 @@ TEmfRecordBuilder& TEmfRecordBuilder::Pad4()
 
 void TEmfRecordBuilder::Patch(size_t offset, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes_[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+    StoreLE(bytes_.data() + offset, v);
 }
 
 TEmfRecord TEmfRecordBuilder::Finish()

@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
+#include "platform/Endian.h"
 #include "platform/QtRegion.h"
 #include "platform/Round.h"
 
@@ -57,10 +58,7 @@ TFont comparableFont(TFont f)
 std::vector<uint8_t> regionData(const QRegion& region)
 {
     std::vector<uint8_t> d;
-    auto put = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            d.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
+    auto put = [&](uint32_t v) { AppendLE(d, v); };
     const QRect b = region.boundingRect();
     const uint32_t count = static_cast<uint32_t>(region.rectCount());
     put(32);
@@ -643,8 +641,8 @@ void TMetafileCanvas::FillRgn(HRGN region)
     if (!drawing() || !rgn)
         return;
     useBrush();
-    const std::vector<uint8_t> data = regionData(rgn->region);
-    const QRect bb = rgn->region.boundingRect();
+    const std::vector<uint8_t> data = regionData(rgn->Region());
+    const QRect bb = rgn->Region().boundingRect();
     TEmfRecordBuilder b(EMR_FILLRGN);
     b.Rect({bb.left(), bb.top(), bb.right(), bb.bottom()}).U32(static_cast<uint32_t>(data.size())).U32(state_.BrushSlot);
     b.Bytes(data.data(), data.size());
@@ -1100,9 +1098,9 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
     const TRegion* rgn = RegionFromHandle(region);
     if (!rgn)
         return RGN_ERROR;
-    emitClipRecord(&rgn->region, RGN_COPY);
-    state_.Clip = rgn->region;
-    return RegionKind(rgn->region);
+    emitClipRecord(&rgn->Region(), RGN_COPY);
+    state_.Clip = rgn->Region();
+    return RegionKind(rgn->Region());
 }
 
 int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
@@ -1114,11 +1112,11 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     const TRegion* rgn = RegionFromHandle(region);
     if (!rgn || mode < RGN_AND || mode > RGN_COPY)
         return RGN_ERROR;
-    emitClipRecord(&rgn->region, mode);
+    emitClipRecord(&rgn->Region(), mode);
     const QRegion current = state_.Clip ? *state_.Clip : QRegion(-Huge, -Huge, 2 * Huge, 2 * Huge);
-    QRegion result = rgn->region;
+    QRegion result = rgn->Region();
     if (mode != RGN_COPY)
-        CombineClip(current, rgn->region, mode, result);
+        CombineClip(current, rgn->Region(), mode, result);
     state_.Clip = result;
     return RegionKind(result);
 }

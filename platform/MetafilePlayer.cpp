@@ -330,7 +330,8 @@ QRect TMetafilePlayer::deviceBox() const
     // Every clip the picture sets ends inside the canvas's own clip.
     if (originalClip_) {
         if (const TRegion* clip = RegionFromHandle(originalClip_))
-            return clip->region.boundingRect().isEmpty() ? QRect(0, 0, 1, 1) : clip->region.boundingRect();
+            return clip->Region().boundingRect().isEmpty() ? QRect(0, 0, 1, 1)
+                                                           : clip->Region().boundingRect();
     }
     const TSize size = canvas_.Size();
     return size.cx > 0 && size.cy > 0 ? QRect(0, 0, size.cx, size.cy) : QRect();

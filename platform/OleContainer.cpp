@@ -1,9 +1,10 @@
 #include "platform/OleContainer.h"
 
+#include "platform/BmpFile.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
+#include "platform/Endian.h"
 #include "platform/MetafilePlayer.h"
-#include "platform/BmpFile.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -21,13 +22,12 @@ constexpr size_t FormHeaderSize = 16;
 
 uint32_t readU32(const uint8_t* p)
 {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return LoadLE<uint32_t>(p);
 }
 
 void putU32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    AppendLE(out, v);
 }
 
 // The bytes a bitmap picture takes in the stored form: a 24-bit BMP file.
@@ -54,42 +54,34 @@ bool hasSignature(const uint8_t* data, size_t size)
 // against the bytes that are left.
 class TFormReader {
 public:
-    TFormReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    TFormReader(const uint8_t* data, size_t size) : cursor_(data, size) {}
 
-    uint8_t u8()
-    {
-        need(1);
-        return data_[pos_++];
-    }
-    uint32_t u32()
-    {
-        need(4);
-        uint32_t v = readU32(data_ + pos_);
-        pos_ += 4;
-        return v;
-    }
+    uint8_t u8() { return field<uint8_t>(); }
+    uint32_t u32() { return field<uint32_t>(); }
     std::vector<uint8_t> block(uint64_t limit)
     {
         uint32_t length = u32();
         if (length > limit)
             throw EOleError("Embedded object too large");
-        need(length);
-        std::vector<uint8_t> bytes(data_ + pos_, data_ + pos_ + length);
-        pos_ += length;
-        return bytes;
+        std::span<const uint8_t> bytes;
+        if (!cursor_.ReadBytes(length, bytes))
+            damaged();
+        return {bytes.begin(), bytes.end()};
     }
-    size_t Position() const { return pos_; }
+    size_t Position() const { return cursor_.Position(); }
 
 private:
-    void need(uint64_t n) const
+    template <typename T>
+    T field()
     {
-        if (n > size_ - pos_)
-            throw EOleError("Embedded object data is damaged");
+        T value{};
+        if (!cursor_.Read(value))
+            damaged();
+        return value;
     }
+    [[noreturn]] static void damaged() { throw EOleError("Embedded object data is damaged"); }
 
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+    TLittleEndianCursor cursor_;
 };
 
 } // namespace
@@ -328,8 +320,7 @@ std::vector<uint8_t> TMFSOle::SaveToBytes() const
     putU32(out, static_cast<uint32_t>(picture.size()));
     out.insert(out.end(), picture.begin(), picture.end());
     uint32_t total = static_cast<uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i)
-        out[12 + i] = static_cast<uint8_t>(total >> (8 * i));
+    StoreLE(out.data() + 12, total);
     return out;
 }
 

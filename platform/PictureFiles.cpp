@@ -1,6 +1,7 @@
 #include "platform/PictureFiles.h"
 
 #include "platform/BmpFile.h"
+#include "platform/Endian.h"
 #include "platform/ReadBudget.h"
 #include "platform/Round.h"
 #include "platform/Stream.h"
@@ -29,8 +30,7 @@ QImage ReadDrawingPreviewImage(TStream& file)
     if (file.Read(head, sizeof head) != int64_t(sizeof head)
         || std::memcmp(head, DrawingSignature, sizeof DrawingSignature) != 0)
         return {};
-    const uint32_t length = uint32_t(head[11]) | (uint32_t(head[12]) << 8) | (uint32_t(head[13]) << 16)
-                            | (uint32_t(head[14]) << 24);
+    const uint32_t length = LoadLE<uint32_t>(head + 11);
     std::string name;
     uint8_t c = 0;
     while (file.Read(&c, 1) == 1 && c != 0) {
@@ -76,12 +76,10 @@ int GetBitmapFileDPI(const std::string& fileName)
     // The info header's horizontal pixels per metre, a 32-bit field at 38.
     if (got < 42 || head[0] != 'B' || head[1] != 'M')
         return 0;
-    const uint32_t headerSize = uint32_t(head[14]) | (uint32_t(head[15]) << 8) | (uint32_t(head[16]) << 16)
-                                | (uint32_t(head[17]) << 24);
+    const uint32_t headerSize = LoadLE<uint32_t>(head + 14);
     if (headerSize < BmpInfoHeaderSize)
         return 0;
-    const int32_t ppm = int32_t(uint32_t(head[38]) | (uint32_t(head[39]) << 8) | (uint32_t(head[40]) << 16)
-                                | (uint32_t(head[41]) << 24));
+    const int32_t ppm = LoadLE<int32_t>(head + 38);
     return ppm > 0 ? Round(ppm / 39.370079) : 0;
 }
 

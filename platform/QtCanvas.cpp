@@ -577,12 +577,45 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
         last = std::min<int64_t>(last, aMajor - lo);
     }
     const int64_t absMinor = std::abs(dMinor);
+    // How far the minor coordinate has moved at step I (never less at a later
+    // step). 128-bit: the product passes 64 bits for lines across the whole range.
+    auto minorStep = [&](int64_t i) {
+        return static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
+    };
+    // And only those whose minor coordinate lies on the device too: the steps
+    // are cut by bisection, so a line reaching far off the device along its
+    // minor direction costs no more than the part on it.
+    if (first <= last) {
+        const int64_t minorLo = xMajor ? rasterBounds_[1] : rasterBounds_[0];
+        const int64_t minorHi = xMajor ? rasterBounds_[3] : rasterBounds_[2];
+        const int64_t stepLo = sMinor > 0 ? minorLo - aMinor : aMinor - minorHi;
+        const int64_t stepHi = sMinor > 0 ? minorHi - aMinor : aMinor - minorLo;
+        // The first step at or past StepLo, the last at or before StepHi.
+        int64_t lo = first, hi = last + 1;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (minorStep(mid) >= stepLo)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const int64_t cutFirst = lo;
+        lo = first - 1;
+        hi = last;
+        while (lo < hi) {
+            const int64_t mid = hi - (hi - lo) / 2;
+            if (minorStep(mid) <= stepHi)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        first = cutFirst;
+        last = lo;
+    }
     const bool styled = dashPeriod_ > 0;
     for (int64_t i = first; i <= last; ++i) {
         const int64_t major = aMajor + i * sMajor;
-        // 128-bit: the product passes 64 bits for lines across the whole range.
-        const int64_t minor = aMinor
-            + sMinor * static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
+        const int64_t minor = aMinor + sMinor * minorStep(i);
         const QPoint p = xMajor ? QPoint(static_cast<int>(major), static_cast<int>(minor))
                                 : QPoint(static_cast<int>(minor), static_cast<int>(major));
         if (!styled) {
@@ -848,7 +881,7 @@ void TQtCanvas::FillRgn(HRGN region)
     realizeBrushBackground();
     setComposition(QPainter::CompositionMode_SourceOver);
     const QBrush brush = buildBrush();
-    for (const QRect& rc : r->region)
+    for (const QRect& rc : r->Region())
         painter_.fillRect(rc, brush);
 }
 
@@ -905,6 +938,7 @@ const QFont& TQtCanvas::font()
     if (st_.charExtra != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, st_.charExtra);
     qtFont_ = f;
+    ++fontMade_;
     fontOf_ = font_;
     fontExtraOf_ = st_.charExtra;
     fontLimitOf_ = limit;
@@ -917,10 +951,22 @@ QFont TQtCanvas::QtFont()
     return font();
 }
 
+int TQtCanvas::textWidth(const QString& text)
+{
+    const QFont& f = font();
+    if (measuredFont_ == fontMade_ && measuredText_ == text)
+        return measuredWidth_;
+    measuredWidth_ = QFontMetrics(f, device_).horizontalAdvance(text);
+    measuredText_ = text;
+    measuredFont_ = fontMade_;
+    return measuredWidth_;
+}
+
 TSize TQtCanvas::TextExtent(std::string_view text)
 {
+    const int width = textWidth(toQString(text));
     const QFontMetrics fm(font(), device_);
-    return {fm.horizontalAdvance(toQString(text)), fm.ascent() + fm.descent()};
+    return {width, fm.ascent() + fm.descent()};
 }
 
 TTextMetric TQtCanvas::TextMetrics()
@@ -950,7 +996,7 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         for (qsizetype i = 0; i < chars.size(); ++i)
             width += dx[i];
     } else {
-        width = fm.horizontalAdvance(text);
+        width = textWidth(text);
     }
     const uint32_t align = useAlign ? st_.textAlign : 0;
     if (align & TA_UPDATECP) {
@@ -1239,7 +1285,7 @@ HRGN TQtCanvas::PathToRegion()
 {
     if (pathState_ != TPathState::Closed)
         return 0;
-    const HRGN region = RegionOfClosedPath(path_, qtTransform(), st_.fillMode);
+    const HRGN region = RegionOfClosedPath(std::move(path_), qtTransform(), st_.fillMode);
     path_.Clear();
     pathState_ = TPathState::None;
     return region;
@@ -1273,7 +1319,7 @@ int TQtCanvas::SelectClipRgn(HRGN region)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
-    setClip(r->region);
+    setClip(r->Region());
     return clipKind();
 }
 
@@ -1285,7 +1331,7 @@ int TQtCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     if (!r)
         return RGN_ERROR;
     QRegion combined;
-    if (!CombineClip(st_.clip ? *st_.clip : surfaceRegion(), r->region, mode, combined))
+    if (!CombineClip(st_.clip ? *st_.clip : surfaceRegion(), r->Region(), mode, combined))
         return RGN_ERROR;
     setClip(std::move(combined));
     return clipKind();

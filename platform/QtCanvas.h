@@ -211,6 +211,8 @@ private:
     int clipKind() const;
     void setClip(std::optional<QRegion> clip);
     const QFont& font();
+    // The whole-pixel width of Text in font() (laid out once while the font and text stay).
+    int textWidth(const QString& text);
     void textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options, const TRect* rect,
                  bool useAlign);
     QPainterPath widenedOutline(const QPainterPath& p);
@@ -253,6 +255,14 @@ private:
     double fontLimitOf_ = 0;
     bool fontValid_ = false;
     QFont qtFont_;
+    // Counts the fonts font() has made, so a measured width can tell which it was for.
+    uint64_t fontMade_ = 0;
+
+    // The width of the text measured last, in the font made then: a label is
+    // laid out for its width when drawn, and its extent asked for right after.
+    QString measuredText_;
+    uint64_t measuredFont_ = 0;
+    int measuredWidth_ = 0;
 
     std::vector<QPoint> scratch_;
     std::vector<QPoint> on_, off_;

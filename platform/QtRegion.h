@@ -9,17 +9,49 @@
 #include <QRectF>
 #include <QRegion>
 
+#include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace orvane {
 
-// The object behind a region handle.
+// The object behind a region handle. A region may be made from a recipe and
+// built the first time anything reads it: hit regions are made at every
+// draw after a change, but only the ones a hit test touches are ever built.
 class TRegion : public Registered<TRegion> {
 public:
     TRegion() = default;
-    explicit TRegion(QRegion r) : region(std::move(r)) {}
-    QRegion region;
+    explicit TRegion(QRegion r) : region_(std::move(r)) {}
+    explicit TRegion(std::function<QRegion()> build) : build_(std::move(build)) {}
+
+    // The region, built first if it was made from a recipe.
+    const QRegion& Region() const
+    {
+        if (build_) {
+            region_ = build_();
+            build_ = nullptr;
+        }
+        return region_;
+    }
+    QRegion& Region()
+    {
+        std::as_const(*this).Region();
+        return region_;
+    }
+    bool Built() const { return !build_; }
+
+private:
+    // Building on first read changes no value a reader can see.
+    mutable QRegion region_;
+    mutable std::function<QRegion()> build_;
 };
+
+// The one rasterisation rule of regions, the canvas's own fill rule: a pixel
+// belongs to the region when its centre lies inside the polygons (under the
+// fill rule); a centre exactly on an edge belongs to the pixel right of it or
+// below it. Only pixels whose centres lie in Window are taken.
+QRegion ScanPolygons(std::span<const QPolygonF> polygons, Qt::FillRule rule, const QRectF& window);
 
 // The window round a device box (grown by Margin); none (an empty rectangle)
 // when the device has no size.
@@ -34,6 +66,8 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenF
 QRegion EllipseRegion(const QRectF& box, const QRectF& window = QRectF());
 
 HRGN CreateRegion(QRegion region);
+// A region handle whose region Build makes when it is first read.
+HRGN CreateDeferredRegion(std::function<QRegion()> build);
 // The region object behind a handle, or nullptr.
 TRegion* RegionFromHandle(HRGN region);
 

@@ -1,17 +1,54 @@
 #include "platform/RandomId.h"
 
-#include <QTime>
-
+#include <atomic>
+#include <cstdint>
 #include <random>
 
 namespace orvane {
 
+namespace {
+
+constexpr uint32_t IdMask = 0x7FFFFFFF;
+
+// A bijection of the 31-bit integers: odd multipliers and right xor-shifts
+// each map [0, 2^31) onto itself one to one, so distinct counts give
+// distinct ids.
+uint32_t scramble(uint32_t x, uint32_t key)
+{
+    x = (x ^ key) & IdMask;
+    x = (x * 0x2C1B3C6Du) & IdMask;
+    x ^= x >> 12;
+    x = (x * 0x297A2D39u) & IdMask;
+    x ^= x >> 15;
+    x = (x * 0x1B873593u) & IdMask;
+    x ^= x >> 13;
+    return x;
+}
+
+struct TIdGenerator {
+    uint32_t key;
+    std::atomic<uint32_t> next;
+
+    TIdGenerator()
+    {
+        std::random_device device;
+        key = device() & IdMask;
+        next = device();
+    }
+};
+
+} // namespace
+
 int NewRandomId()
 {
-    static std::mt19937 generator{std::random_device{}()};
-    const QTime now = QTime::currentTime();
-    const int random = int(generator() % 100);
-    return random + now.msec() * 234 + now.hour() * 100 + now.minute() + now.second() * 24;
+    static TIdGenerator generator;
+    // 0 reads as "no id" in places; the one count that maps to it is skipped.
+    for (;;) {
+        const uint32_t count = generator.next.fetch_add(1, std::memory_order_relaxed);
+        const uint32_t id = scramble(count & IdMask, generator.key);
+        if (id != 0)
+            return static_cast<int>(id);
+    }
 }
 
 } // namespace orvane

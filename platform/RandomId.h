@@ -1,9 +1,12 @@
 #pragma once
-// Figure ids made from the time of day and a pseudo-random number.
+// Figure ids.
 
 namespace orvane {
 
-// A new figure id from the time of day and a pseudo-random number; not unique.
+// A new figure id: a positive 32-bit integer, different from every other
+// id this process has given out (until 2^31 of them have been). Ids follow no
+// visible order. They come from one generator per process, seeded once at
+// its first use, so making a figure costs no system call.
 int NewRandomId();
 
 } // namespace orvane

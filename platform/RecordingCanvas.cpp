@@ -487,7 +487,7 @@ int TRecordingCanvas::SelectClipRgn(HRGN region)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
-    st_.clip = r->region;
+    st_.clip = r->Region();
     return clipKind();
 }
 
@@ -504,14 +504,14 @@ int TRecordingCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
         TRegion* r = RegionFromHandle(region);
         if (!r)
             return RGN_ERROR;
-        st_.clip = r->region;
+        st_.clip = r->Region();
         return clipKind();
     }
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return RGN_ERROR;
     QRegion combined;
-    if (!CombineClip(st_.clip ? *st_.clip : surface(), r->region, mode, combined))
+    if (!CombineClip(st_.clip ? *st_.clip : surface(), r->Region(), mode, combined))
         return RGN_ERROR;
     st_.clip = std::move(combined);
     return clipKind();

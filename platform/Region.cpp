@@ -2,6 +2,8 @@
 
 #include "platform/QtRegion.h"
 
+#include "platform/Round.h"
+
 #include <QPolygon>
 
 #include <algorithm>
@@ -47,32 +49,55 @@ QRegion RegionFromRects(const std::vector<TRect>& rects)
     return region;
 }
 
-QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule, const QRectF& bounds)
+namespace {
+
+// The painter's raster arithmetic, which regions follow so that a region has
+// exactly the pixels a fill paints: points are taken in 1/64 pixel, the
+// crossings of edges with rows in 1/65536 pixel, each row's crossing the last
+// one plus the edge's slope (truncated to 1/65536). A row's pixels are those
+// whose centre lies below the top end of an edge and not below its bottom
+// end; a span between crossings A and B (biased by half a pixel) takes the
+// pixels A up to, not including, B.
+constexpr int64_t FixedOne = 65536;
+
+int64_t toSixtyFourths(double v)
 {
-    static constexpr double RectLimit = 1 << 28;
-    const QRectF limit(-RegionLimit, -RegionLimit, 2 * RegionLimit, 2 * RegionLimit);
-    const QRectF window = bounds.isEmpty() ? limit : bounds.intersected(limit);
-    const QRectF rectWindow = bounds.isEmpty() ? QRectF(-RectLimit, -RectLimit, 2 * RectLimit, 2 * RectLimit) : bounds;
-    auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -RectLimit, RectLimit)); };
-    QPolygonF p = polygon;
-    if (p.size() == 5 && p.first() == p.last())
-        p.removeLast();
-    if (p.size() == 4) {
-        const bool upright = (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x()) ||
-                             (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
-        if (upright) {
-            const QRectF r = p.boundingRect().intersected(rectWindow);
-            if (r.isEmpty())
-                return {};
-            const int l = clampInt(r.left()), t = clampInt(r.top()), rr = clampInt(r.right()), b = clampInt(r.bottom());
-            return rr > l && b > t ? QRegion(l, t, rr - l, b - t) : QRegion();
-        }
-    }
-    for (const QPointF& pt : polygon) {
-        if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
-            return {};
-    }
-    // Cut to the window edge by edge (Sutherland-Hodgman).
+    return std::llround(v * 64);
+}
+
+// The pixel (row or column) a 1/65536-pixel coordinate lies in.
+int64_t fixedFloor(int64_t v)
+{
+    return v >> 16;
+}
+
+// An edge for the scan: its crossing with the centre line of FirstRow, the
+// step to the next row, rows FirstRow to LastRow, +1 running down, -1 up.
+struct TScanEdge {
+    int64_t X;
+    int64_t Slope;
+    int64_t FirstRow, LastRow;
+    int Dir;
+};
+
+struct TCrossing {
+    int64_t X;
+    int Dir;
+};
+
+// The first pixel whose centre lies after V (the pixels of a window).
+int firstCentreAfter(double v)
+{
+    return Trunc(std::floor(v + 0.5));
+}
+
+// Beyond this, points are first cut to the window, so the fixed-point
+// arithmetic stays well within 64 bits.
+constexpr double FarCoordinate = 1 << 24;
+
+QPolygonF cutToWindow(const QPolygonF& polygon, const QRectF& window)
+{
+    // Sutherland-Hodgman, edge by edge.
     QPolygonF cut = polygon;
     for (int edge = 0; edge < 4 && !cut.isEmpty(); ++edge) {
         auto inside = [&](const QPointF& q) {
@@ -103,30 +128,155 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule, const QRectF&
         }
         cut.swap(next);
     }
-    if (cut.size() < 3)
+    return cut;
+}
+
+} // namespace
+
+QRegion ScanPolygons(std::span<const QPolygonF> polygons, Qt::FillRule rule, const QRectF& window)
+{
+    if (window.isEmpty())
         return {};
-    const QPolygon points = cut.toPolygon();
-    // A polygon whose points lie on one line covers nothing (and the
-    // platform's scan conversion leaks on large ones of that kind).
-    bool flat = true;
-    if (!points.isEmpty()) {
-        const QPoint p0 = points[0];
-        QPoint dir;
-        for (const QPoint& q : points) {
-            const QPoint d = q - p0;
-            if (dir.isNull()) {
-                dir = d;
+    const int rowLo = firstCentreAfter(window.top());
+    const int rowHi = firstCentreAfter(window.bottom()) - 1;
+    const int colLo = firstCentreAfter(window.left());
+    const int colHi = firstCentreAfter(window.right()); // exclusive
+    if (rowHi < rowLo || colHi <= colLo)
+        return {};
+
+    std::vector<TScanEdge> edges;
+    auto addEdges = [&](const QPolygonF& polygon) {
+        const qsizetype n = polygon.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& p = polygon[i];
+            const QPointF& q = polygon[(i + 1) % n];
+            int64_t ax = toSixtyFourths(p.x()), ay = toSixtyFourths(p.y());
+            int64_t bx = toSixtyFourths(q.x()), by = toSixtyFourths(q.y());
+            int dir = 1;
+            if (ay > by) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
+                dir = -1;
+            }
+            const int64_t top = (ay + 32) >> 6;
+            const int64_t bottom = (by - 32) >> 6;
+            if (bottom < top || bottom < rowLo || top > rowHi)
                 continue;
+            const int64_t x0 = FixedOne / 2 + ax * 1024;
+            int64_t slope = 0, x = x0;
+            if (bx != ax) {
+                slope = static_cast<int64_t>(double(bx - ax) / double(by - ay) * double(FixedOne));
+                x = x0
+                    + static_cast<int64_t>((__int128(slope) * (top * FixedOne + FixedOne / 2 - ay * 1024))
+                                           >> 16);
             }
-            if (static_cast<int64_t>(dir.x()) * d.y() - static_cast<int64_t>(dir.y()) * d.x() != 0) {
-                flat = false;
-                break;
-            }
+            edges.push_back({x, slope, top, bottom, dir});
+        }
+    };
+    const QRectF far(-FarCoordinate, -FarCoordinate, 2 * FarCoordinate, 2 * FarCoordinate);
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() < 3)
+            continue;
+        bool near = true;
+        for (const QPointF& pt : polygon) {
+            if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+                return {};
+            near = near && far.contains(pt);
+        }
+        if (near)
+            addEdges(polygon);
+        else
+            addEdges(cutToWindow(polygon, window.adjusted(-2, -2, 2, 2)));
+    }
+    if (edges.empty())
+        return {};
+    std::sort(edges.begin(), edges.end(),
+              [](const TScanEdge& p, const TScanEdge& q) { return p.FirstRow < q.FirstRow; });
+
+    std::vector<QRect> rects;
+    std::vector<const TScanEdge*> active;
+    std::vector<TCrossing> crossings;
+    std::vector<std::pair<int, int>> spans, band; // [start, end) columns
+    int bandTop = 0;
+    auto flush = [&](int bandBottom) {
+        for (const auto& [l, r] : band)
+            rects.emplace_back(l, bandTop, r - l, bandBottom - bandTop);
+        band.clear();
+    };
+
+    size_t next = 0;
+    int y = int(std::max<int64_t>(edges.front().FirstRow, rowLo));
+    while (y <= rowHi && (next < edges.size() || !active.empty())) {
+        if (active.empty() && next < edges.size() && edges[next].FirstRow > y) {
+            flush(y);
+            y = int(edges[next].FirstRow);
+        }
+        while (next < edges.size() && edges[next].FirstRow <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const TScanEdge* e) { return e->LastRow < y; });
+
+        crossings.clear();
+        for (const TScanEdge* e : active)
+            crossings.push_back({e->X + e->Slope * (y - e->FirstRow), e->Dir});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const TCrossing& p, const TCrossing& q) { return p.X < q.X; });
+
+        spans.clear();
+        int winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += rule == Qt::WindingFill ? crossings[i].Dir : 1;
+            const bool inside = rule == Qt::WindingFill ? winding != 0 : (winding & 1) != 0;
+            if (!inside)
+                continue;
+            const int l = int(std::max<int64_t>(fixedFloor(crossings[i].X), colLo));
+            const int r = int(std::min<int64_t>(fixedFloor(crossings[i + 1].X), colHi));
+            if (r <= l)
+                continue;
+            if (!spans.empty() && spans.back().second >= l)
+                spans.back().second = std::max(spans.back().second, r);
+            else
+                spans.emplace_back(l, r);
+        }
+        if (spans != band) {
+            flush(y);
+            band = spans;
+            bandTop = y;
+        }
+        ++y;
+    }
+    flush(y);
+    QRegion region;
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule, const QRectF& bounds)
+{
+    static constexpr double RectLimit = 1 << 28;
+    const QRectF limit(-RegionLimit, -RegionLimit, 2 * RegionLimit, 2 * RegionLimit);
+    const QRectF window = bounds.isEmpty() ? limit : bounds.intersected(limit);
+    const QRectF rectWindow =
+        bounds.isEmpty() ? QRectF(-RectLimit, -RectLimit, 2 * RectLimit, 2 * RectLimit) : bounds;
+    QPolygonF p = polygon;
+    if (p.size() == 5 && p.first() == p.last())
+        p.removeLast();
+    if (p.size() == 4) {
+        const bool upright =
+            (p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x())
+            || (p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y());
+        if (upright) {
+            // The same pixels the scan gives (centres inside), without the
+            // scan, and not limited to the square.
+            const QRectF r = p.boundingRect().intersected(rectWindow);
+            if (r.isEmpty())
+                return {};
+            const int l = firstCentreAfter(r.left()), t = firstCentreAfter(r.top());
+            const int rr = firstCentreAfter(r.right()), b = firstCentreAfter(r.bottom());
+            return rr > l && b > t ? QRegion(l, t, rr - l, b - t) : QRegion();
         }
     }
-    if (flat)
-        return {};
-    return QRegion(points, rule);
+    return ScanPolygons(std::span<const QPolygonF>(&polygon, 1), rule, window);
 }
 
 QRectF RegionWindow(const QRect& device, double margin)
@@ -193,13 +343,14 @@ HRGN CreateWindowedPolygonRgn(const TDevicePointF* points, int count, TPolyFillM
         for (int i = 0; i < count; ++i)
             poly << QPointF(points[i].X, points[i].Y);
     }
-    return CreateRegion(PolygonRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill,
-                                      qtRect(window)));
+    const Qt::FillRule rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    return CreateDeferredRegion(
+        [poly = std::move(poly), rule, w = qtRect(window)] { return PolygonRegion(poly, rule, w); });
 }
 
 HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& window)
 {
-    return CreateRegion(EllipseRegion(qtRect(box), qtRect(window)));
+    return CreateDeferredRegion([b = qtRect(box), w = qtRect(window)] { return EllipseRegion(b, w); });
 }
 
 TRegion* RegionFromHandle(HRGN region)
@@ -210,6 +361,11 @@ TRegion* RegionFromHandle(HRGN region)
 HRGN CreateRegion(QRegion region)
 {
     return (new TRegion(std::move(region)))->Handle();
+}
+
+HRGN CreateDeferredRegion(std::function<QRegion()> build)
+{
+    return (new TRegion(std::move(build)))->Handle();
 }
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -234,7 +390,8 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, TPolyFillMode mode)
         for (int i = 0; i < count; ++i)
             poly << QPointF(points[i].X, points[i].Y);
     }
-    return CreateRegion(PolygonRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+    const Qt::FillRule rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    return CreateDeferredRegion([poly = std::move(poly), rule] { return PolygonRegion(poly, rule); });
 }
 
 int CombineRgn(HRGN dest, HRGN a, HRGN b, TRegionCombine mode)
@@ -244,26 +401,26 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, TRegionCombine mode)
     if (!d || !ra)
         return RGN_ERROR;
     if (mode == RGN_COPY) {
-        d->region = ra->region;
-        return kindOf(d->region);
+        d->Region() = ra->Region();
+        return kindOf(d->Region());
     }
     TRegion* rb = RegionFromHandle(b);
     if (!rb)
         return RGN_ERROR;
     switch (mode) {
-    case RGN_AND: d->region = ra->region.intersected(rb->region); break;
-    case RGN_OR: d->region = ra->region.united(rb->region); break;
-    case RGN_XOR: d->region = ra->region.xored(rb->region); break;
-    case RGN_DIFF: d->region = ra->region.subtracted(rb->region); break;
+    case RGN_AND: d->Region() = ra->Region().intersected(rb->Region()); break;
+    case RGN_OR: d->Region() = ra->Region().united(rb->Region()); break;
+    case RGN_XOR: d->Region() = ra->Region().xored(rb->Region()); break;
+    case RGN_DIFF: d->Region() = ra->Region().subtracted(rb->Region()); break;
     default: return RGN_ERROR;
     }
-    return kindOf(d->region);
+    return kindOf(d->Region());
 }
 
 bool PtInRegion(HRGN region, int32_t x, int32_t y)
 {
     TRegion* r = RegionFromHandle(region);
-    return r && r->region.contains(QPoint(x, y));
+    return r && r->Region().contains(QPoint(x, y));
 }
 
 int GetRgnBox(HRGN region, TRect& box)
@@ -273,12 +430,12 @@ int GetRgnBox(HRGN region, TRect& box)
         box = {};
         return RGN_ERROR;
     }
-    QRect b = r->region.boundingRect();
+    QRect b = r->Region().boundingRect();
     if (b.isEmpty())
         box = {};
     else
         box = {b.left(), b.top(), b.right() + 1, b.bottom() + 1};
-    return kindOf(r->region);
+    return kindOf(r->Region());
 }
 
 bool OffsetRgn(HRGN region, int32_t dx, int32_t dy)
@@ -286,7 +443,7 @@ bool OffsetRgn(HRGN region, int32_t dx, int32_t dy)
     TRegion* r = RegionFromHandle(region);
     if (!r)
         return false;
-    r->region.translate(dx, dy);
+    r->Region().translate(dx, dy);
     return true;
 }
 
@@ -294,7 +451,7 @@ bool EqualRgn(HRGN a, HRGN b)
 {
     TRegion* ra = RegionFromHandle(a);
     TRegion* rb = RegionFromHandle(b);
-    return ra && rb && ra->region == rb->region;
+    return ra && rb && ra->Region() == rb->Region();
 }
 
 bool DeleteRgn(HRGN region)

@@ -62,4 +62,51 @@ bool EqualRgn(HRGN a, HRGN b);
 // Frees the region; false for 0 or a handle that is not a live region.
 bool DeleteRgn(HRGN region);
 
+// Owns one region handle and deletes it when it goes or is replaced. It reads
+// as the handle it holds, and its handle can be filled in where a call takes
+// an HRGN& to make a region into (it then owns what was made). 1, the "no
+// region" request of the hit-region protocol, is held but never deleted.
+class TRgnOwner {
+public:
+    TRgnOwner() noexcept = default;
+    explicit TRgnOwner(HRGN region) noexcept : handle_(region) {}
+    TRgnOwner(const TRgnOwner&) = delete;
+    TRgnOwner& operator=(const TRgnOwner&) = delete;
+    TRgnOwner(TRgnOwner&& other) noexcept : handle_(other.Release()) {}
+    TRgnOwner& operator=(TRgnOwner&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    // Takes Region, deleting the one held before.
+    TRgnOwner& operator=(HRGN region) noexcept
+    {
+        Reset(region);
+        return *this;
+    }
+    ~TRgnOwner() { Reset(); }
+
+    HRGN Get() const noexcept { return handle_; }
+    operator HRGN() const noexcept { return handle_; }
+    operator HRGN&() noexcept { return handle_; }
+    // Deletes the region held (unless it is Region) and holds Region.
+    void Reset(HRGN region = 0) noexcept
+    {
+        if (handle_ != region && handle_ > 1)
+            DeleteRgn(handle_);
+        handle_ = region;
+    }
+    // Gives the handle up without deleting it.
+    HRGN Release() noexcept
+    {
+        const HRGN h = handle_;
+        handle_ = 0;
+        return h;
+    }
+
+private:
+    HRGN handle_ = 0;
+};
+
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "platform/Stream.h"
 
+#include "platform/Endian.h"
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -16,37 +17,18 @@ namespace {
 constexpr int64_t CopyChunk = 64 * 1024;
 
 template <typename T>
-T loadLE(const uint8_t* p)
-{
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
-    return static_cast<T>(v);
-}
-
-template <typename T>
-void storeLE(uint8_t* p, T value)
-{
-    using U = std::make_unsigned_t<T>;
-    U v = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-template <typename T>
 T readLE(TStream& s)
 {
     uint8_t b[sizeof(T)];
     s.ReadBuffer(b, sizeof(T));
-    return loadLE<T>(b);
+    return LoadLE<T>(b);
 }
 
 template <typename T>
 void writeLE(TStream& s, T value)
 {
     uint8_t b[sizeof(T)];
-    storeLE<T>(b, value);
+    StoreLE(b, value);
     s.WriteBuffer(b, sizeof(T));
 }
 
@@ -110,14 +92,14 @@ uint16_t TStream::ReadUInt16() { return readLE<uint16_t>(*this); }
 int32_t TStream::ReadInt32() { return readLE<int32_t>(*this); }
 uint32_t TStream::ReadUInt32() { return readLE<uint32_t>(*this); }
 int64_t TStream::ReadInt64() { return readLE<int64_t>(*this); }
-double TStream::ReadDouble() { return std::bit_cast<double>(readLE<uint64_t>(*this)); }
+double TStream::ReadDouble() { return readLE<double>(*this); }
 void TStream::WriteUInt8(uint8_t value) { writeLE(*this, value); }
 void TStream::WriteInt16(int16_t value) { writeLE(*this, value); }
 void TStream::WriteUInt16(uint16_t value) { writeLE(*this, value); }
 void TStream::WriteInt32(int32_t value) { writeLE(*this, value); }
 void TStream::WriteUInt32(uint32_t value) { writeLE(*this, value); }
 void TStream::WriteInt64(int64_t value) { writeLE(*this, value); }
-void TStream::WriteDouble(double value) { writeLE(*this, std::bit_cast<uint64_t>(value)); }
+void TStream::WriteDouble(double value) { writeLE(*this, value); }
 
 // TMemoryStream
 

@@ -5,6 +5,7 @@
 // the file's own window and viewport records take over from there.
 
 #include "platform/EmfRecords.h"
+#include "platform/Endian.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileMapping.h"
 #include "platform/Round.h"
@@ -64,7 +65,7 @@ public:
 private:
     enum TSlotKind : uint8_t { skFree, skObject, skUnsupported };
 
-    uint16_t w(size_t at) const { return static_cast<uint16_t>(data_[at] | (data_[at + 1] << 8)); }
+    uint16_t w(size_t at) const { return LoadLE<uint16_t>(data_ + at); }
     uint32_t d(size_t at) const { return w(at) | (static_cast<uint32_t>(w(at + 2)) << 16); }
 
     // Parameter word I of the current record.
@@ -532,13 +533,11 @@ bool TWmfConverter::splitDib(size_t dibAt, const uint8_t*& dib, size_t& dibSize,
     dib = data_ + rec_ + 6 + dibAt;
     dibSize = params_ * 2 - dibAt;
     const uint8_t* d = dib;
-    auto u32 = [d](size_t at) {
-        return static_cast<uint32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<uint32_t>(d[at + 3]) << 24));
-    };
+    auto u32 = [d](size_t at) { return LoadLE<uint32_t>(d + at); };
     const uint32_t headerSize = u32(0);
     if (headerSize < DIB_INFOHEADER_SIZE || headerSize > dibSize)
         return false;
-    const uint32_t bpp = dib[14] | (dib[15] << 8);
+    const uint32_t bpp = LoadLE<uint16_t>(dib + 14);
     const uint32_t compression = u32(16);
     uint64_t colours = u32(32);
     if (bpp <= 8 && (colours == 0 || colours > (1u << bpp)))

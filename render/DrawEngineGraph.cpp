@@ -94,8 +94,8 @@ void TQVDrawEngine::DrawFunctionGraph(const TDoubleRect& box, TColor color, doub
     }
 
     // The curve, inside the box.
-    HRGN clipRgn = CreateRectRgn(Clamp32(Round64(left)), Clamp32(Round64(top)),
-                                 Clamp32(Round64(right)), Clamp32(Round64(bottom)));
+    TRgnOwner clipRgn(CreateRectRgn(Clamp32(Round64(left)), Clamp32(Round64(top)), Clamp32(Round64(right)),
+                                    Clamp32(Round64(bottom))));
     IntersectClip(clipRgn);
 
     const int64_t j0 = Round64(left - ox);
@@ -215,7 +215,6 @@ void TQVDrawEngine::DrawFunctionGraph(const TDoubleRect& box, TColor color, doub
     if (savedFont)
         cv.Font() = *savedFont;
     RestoreClip();
-    DeleteRgn(clipRgn);
 }
 
 } // namespace orvane

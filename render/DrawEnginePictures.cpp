@@ -134,7 +134,7 @@ void TQVDrawEngine::DrawBitmapObject(const TDoublePoint& p1, const TDoublePoint&
         region = boundedPolygonRegion(c, 4);
     if (bitmap == nullptr)
         return;
-    HRGN clip = boundedPolygonRegion(c, 4);
+    TRgnOwner clip(boundedPolygonRegion(c, 4));
 
     TCanvas& cv = *Canvas;
     cv.Pen().Style = PenStyleOf(penStyle);
@@ -227,7 +227,6 @@ void TQVDrawEngine::DrawBitmapObject(const TDoublePoint& p1, const TDoublePoint&
                     TransparentColorOf(*source));
         RestoreClip();
     }
-    DeleteRgn(clip);
 
     if (cv.Pen().Style != psClear) {
         TPoint frame[5] = {c[0], c[1], c[2], c[3], c[0]};

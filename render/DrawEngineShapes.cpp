@@ -102,7 +102,7 @@ void TQVDrawEngine::DrawCirclePoint(const TDoublePoint& center, TColor penColor,
 
     // The hatch stays inside the circle and inside whatever clip the caller
     // had; that clip is given back afterwards.
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    TRgnOwner saved(CreateRectRgn(0, 0, 0, 0));
     const bool hadClip = c.GetClipRgn(saved) == 1;
     if (hadClip)
         c.ExtSelectClipRgn(region, RGN_AND);
@@ -160,8 +160,7 @@ void TQVDrawEngine::DrawCirclePoint(const TDoublePoint& center, TColor penColor,
                 DrawArrowLine(a, b, penColor, 1, 0, rsNone, 3.5, 1.2, false);
         }
     }
-    c.SelectClipRgn(hadClip ? saved : 0);
-    DeleteRgn(saved);
+    c.SelectClipRgn(hadClip ? saved.Get() : 0);
 }
 
 void TQVDrawEngine::DrawCircleAt(const TDoublePoint& center, double radius)

@@ -10,12 +10,15 @@
 
 #include "tests/support/FakeDrawing.h"
 
+#include "figures/ArcDimLine.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/UserFigures.h"
 #include "geometry/TaggedStream.h"
 #include "render/Textures.h"
 #include "platform/BmpFile.h"
@@ -88,6 +91,46 @@ std::vector<std::pair<std::string, TBytes>> FigureRecords()
     pictured->AttachedBitmap = std::make_unique<TBitmap>(4, 3);
     pictured->AttachedBitmap->SetPixel(1, 1, RGB(255, 0, 0));
     out.emplace_back("attached_bitmap", FigureRecordBytes(*pictured));
+    return out;
+}
+
+// Groups nested in groups (one combined), a block file, an angle dimension
+// and a user-drawn figure.
+std::vector<std::pair<std::string, TBytes>> GroupRecords()
+{
+    std::vector<std::pair<std::string, TBytes>> out;
+    auto rect = [](double x) {
+        return TRectangle::Create(1, x, 0, x + 10, 8, 0, RGB(0, 0, 0), 0, RGB(0, 128, 255), nullptr, true, nullptr);
+    };
+    auto inner = TFigureGrp::Create(nullptr, nullptr);
+    inner->AddFigure(rect(0));
+    inner->AddFigure(rect(5));
+    inner->SetCombinedOutline(true);
+    auto outer = TFigureGrp::Create(nullptr, nullptr);
+    outer->AddFigure(std::move(inner));
+    outer->AddFigure(TCircle::Create(1, 30, 4, 3, 0, 0, 1, 0, nullptr, true, nullptr));
+    outer->AddFigure(TLine::CreateTwoPoint(1, 0, 20, 40, 20, 0, 0, 0, nullptr, true, nullptr));
+    outer->RecalcFrame();
+    out.emplace_back("group_nested", FigureRecordBytes(*outer));
+    auto block = TBlock::Create(nullptr, nullptr);
+    block->BlockName = "Door";
+    block->MapScale = 50;
+    block->AddFigure(rect(0));
+    block->AddFigure(TArc::Create(1, 5, 4, 3, 0, 1.5, 0, 0, 1, 0, asOpen, nullptr, true, nullptr));
+    block->RecalcFrame();
+    out.emplace_back("block_file", FigureRecordBytes(*block));
+    auto angle = TArcDimLine::Create(nullptr, nullptr, true, 10, 10, 20, 0.5, 2.0);
+    angle->Prefix = "a=";
+    angle->DimPosition = 1;
+    out.emplace_back("arcdimline", FigureRecordBytes(*angle));
+    auto user = TFigure::New<TUserRectangle>(nullptr, true, nullptr);
+    user->PointCount = 4;
+    user->SetPointAt(1, DoublePoint(0, 0));
+    user->SetPointAt(2, DoublePoint(10, 0));
+    user->SetPointAt(3, DoublePoint(10, 5));
+    user->SetPointAt(4, DoublePoint(0, 5));
+    user->CName = "Valve";
+    out.emplace_back("user_rectangle", FigureRecordBytes(*user));
     return out;
 }
 
@@ -287,6 +330,7 @@ std::map<std::string, std::vector<std::pair<std::string, TBytes>>> AllSeeds()
         seeds["clipboard_block"].emplace_back(name, block);
     }
     seeds["figure_fill"] = FillRecords();
+    seeds["figure_record"] = GroupRecords();
     seeds["layer_record"] = LayerRecords(nullptr);
     {
         THostDrawing host;

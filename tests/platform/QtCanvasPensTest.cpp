@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace orvane;
@@ -252,6 +253,50 @@ TEST(QtCanvasPens, HugeCoordinatesAreClippedNotWalked)
     c->EndPaint();
     EXPECT_EQ(c.CountDark(0, 10, 20, 1), 20);
     EXPECT_TRUE(c.Dark(5, 5));
+}
+
+TEST(QtCanvasPens, LinesFarOffAlongTheirMinorAxisKeepTheirPixelsOnTheDevice)
+{
+    // Long shallow and steep lines crossing a small device, their far ends a
+    // long way off along the minor axis as well: the pixels on the device
+    // are the device rule's, step by step, nothing more or less.
+    constexpr int Side = 40;
+    const struct {
+        TPoint from, to;
+    } cases[] = {{{-300000, -9000}, {300000, 9040}},   {{300000, 9040}, {-300000, -9000}},
+                 {{-9000, -300000}, {9040, 300000}},   {{9040, 300000}, {-9000, -300000}},
+                 {{-250000, 12000}, {250000, -11960}}, {{5, 100000}, {30, -100000}},
+                 {{-70000, 3}, {70000, 37}},           {{20, 20}, {500000, 499990}}};
+    for (const auto& k : cases) {
+        TImageCanvas c(Side, Side);
+        c->MoveTo(k.from.X, k.from.Y);
+        c->LineTo(k.to.X, k.to.Y);
+        c->EndPaint();
+        // The rule: every step of the major axis from the start up to, not
+        // including, the end; the minor coordinate rounded to the nearest.
+        const int64_t dx = int64_t(k.to.X) - k.from.X, dy = int64_t(k.to.Y) - k.from.Y;
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        const int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+        const int64_t dMinor = xMajor ? dy : dx, sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
+        const int64_t sMinor = dMinor >= 0 ? 1 : -1;
+        std::vector<bool> expected(Side * Side, false);
+        for (int64_t i = 0; i < n; ++i) {
+            const int64_t major = (xMajor ? k.from.X : k.from.Y) + i * sMajor;
+            const int64_t minor =
+                (xMajor ? k.from.Y : k.from.X) + sMinor * ((2 * i * std::abs(dMinor) + n) / (2 * n));
+            const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+            if (x >= 0 && y >= 0 && x < Side && y < Side)
+                expected[size_t(y * Side + x)] = true;
+        }
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x) {
+                differ += c.Dark(x, y) != expected[size_t(y * Side + x)];
+                drawn += c.Dark(x, y);
+            }
+        EXPECT_GT(drawn, 0) << k.from.X << "," << k.from.Y;
+        EXPECT_EQ(differ, 0) << k.from.X << "," << k.from.Y;
+    }
 }
 
 TEST(QtCanvasPens, ThinLinesOnEveryImageFormatAndThroughComplexClips)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace orvane;
@@ -272,13 +273,18 @@ TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
         EXPECT_EQ(ShiftStateToInt(IntToShiftState(m)), m);
 }
 
-TEST(Utilities, NewRandomIdStaysInItsRange)
+TEST(Utilities, NewRandomIdGivesDistinctPositiveIds)
 {
-    for (int i = 0; i < 50; ++i) {
-        int id = NewRandomId();
-        EXPECT_GE(id, 0);
-        EXPECT_LE(id, 99 + 999 * 234 + 23 * 100 + 59 + 59 * 24);
-    }
+    // A million ids, as a large drawing holds: all positive, none twice.
+    constexpr int Count = 1'000'000;
+    std::vector<int> ids(Count);
+    for (int& id : ids)
+        id = NewRandomId();
+    EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [](int id) { return id > 0; }));
+    // Not in the order they were made.
+    EXPECT_FALSE(std::is_sorted(ids.begin(), ids.begin() + 100));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 TEST(Utilities, DialogWrappersGoThroughTheDialogs)

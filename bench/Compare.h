@@ -1,0 +1,108 @@
+#pragma once
+// Side-by-side figures: a subject (what the program does) against a baseline
+// (the same work done plainly: raw QPainter, raw file I/O, or the program
+// itself in another state), measured as a user waits for them.
+//
+// Both sides run in one process, alternately (subject first in even rounds,
+// baseline first in odd ones), after a warm-up of each, with the heap's trim
+// and mmap thresholds fixed for the whole run (BenchMain.cpp), so neither
+// side inherits a heap the other shaped. Each round times one run of each
+// side (Prepare runs untimed before it); the figures are the medians over
+// the rounds with their range, and the ratio is the median of the per-round
+// ratios. The counters are what scripts/bench prints as its table.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvane::bench {
+
+struct TComparedSide {
+    std::function<void()> Prepare; // untimed, before every timed run (may be empty)
+    std::function<void()> Run;     // timed
+};
+
+struct TComparison {
+    std::string Baseline; // what the baseline is, for the table
+    TComparedSide Subject;
+    TComparedSide Base;
+    double Aim = 0;            // the ratio aimed at (0: none)
+    int64_t PixelsDiffer = -1; // the two images' differing pixels (-1: no images)
+    int Rounds = 9;
+    int Warmups = 1;
+};
+
+struct TSpread {
+    double Median = 0;
+    double Low = 0;
+    double High = 0;
+};
+
+inline TSpread Spread(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+inline double TimedMs(const TComparedSide& side)
+{
+    if (side.Prepare)
+        side.Prepare();
+    const auto start = std::chrono::steady_clock::now();
+    side.Run();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Runs the comparison once (register the benchmark with Iterations(1)) and
+// reports it in the state's counters and label.
+inline void RunComparison(benchmark::State& state, const TComparison& c)
+{
+    std::vector<double> subject, base, ratio;
+    for (auto _ : state) {
+        for (int i = 0; i < c.Warmups; ++i) {
+            TimedMs(c.Subject);
+            TimedMs(c.Base);
+        }
+        for (int round = 0; round < c.Rounds; ++round) {
+            double s = 0, b = 0;
+            if (round % 2 == 0) {
+                s = TimedMs(c.Subject);
+                b = TimedMs(c.Base);
+            } else {
+                b = TimedMs(c.Base);
+                s = TimedMs(c.Subject);
+            }
+            subject.push_back(s);
+            base.push_back(b);
+            ratio.push_back(b > 0 ? s / b : 0);
+        }
+    }
+    const TSpread s = Spread(subject), b = Spread(base), r = Spread(ratio);
+    state.counters["subject_ms"] = s.Median;
+    state.counters["subject_lo"] = s.Low;
+    state.counters["subject_hi"] = s.High;
+    state.counters["baseline_ms"] = b.Median;
+    state.counters["baseline_lo"] = b.Low;
+    state.counters["baseline_hi"] = b.High;
+    state.counters["ratio"] = r.Median;
+    state.counters["ratio_lo"] = r.Low;
+    state.counters["ratio_hi"] = r.High;
+    state.counters["rounds"] = c.Rounds;
+    if (c.Aim > 0)
+        state.counters["aim"] = c.Aim;
+    if (c.PixelsDiffer >= 0)
+        state.counters["pixels_differ"] = double(c.PixelsDiffer);
+    state.SetLabel(c.Baseline);
+}
+
+} // namespace orvane::bench

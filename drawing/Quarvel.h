@@ -1,0 +1,286 @@
+#pragma once
+// The drawing component: the document with the mouse tools that edit it.
+// The view converts every press, move and release on the surface to world
+// millimetres (snapped) and hands them to the surface operations here; the
+// tool kind (ToolIdx, ToolInfo, ToolData) decides what they do:
+//   0 select (handles, figures, rubber band), 1 zoom band, 2 insert a block
+//   chosen in a dialog, 3 insert the block file ToolInfo, 4 draw a figure of
+//   class ToolInfo, 5 modifier tool ToolInfo (back to 0 after one use),
+//   6 insert a bitmap, 7 detail-window band, 8 move all, 9 delete,
+//   10 magic wand.
+// Figures are created on releases: the first release makes the class's
+// tracer, each further release feeds it; the tracer tells when it is
+// complete, and a right-button release finishes at once.
+//
+// The operations are split over Quarvel.cpp (construction, properties,
+// tools, trace, status texts), QuarvelMouse.cpp (the surface operations and
+// figure creation), QuarvelDrags.cpp (moving the selection, handles and
+// everything), QuarvelMenu.cpp (the context menu) and QuarvelPending.cpp
+// (operations that other parts of the program fill in).
+//
+// Nothing is kept by address across events: the pressed handle is found
+// again through its figure's registry id after every rebuild of the handles.
+
+#include "drawing/CadControl.h"
+#include "drawing/QVDrawing.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QMenu;
+
+namespace orvane {
+
+class TBitmap;
+
+enum TFileDropStyle : uint8_t { dfsNone, dfsManual, dfsAutomatic };
+enum TPopStyle : uint8_t { psStandart, psNone, psCancel };
+
+// The component is what the application's commands drive (TCadControl).
+class TQuarvel : public TQVDrawing, public TCadControl {
+    Q_OBJECT
+public:
+    using TCustomCommandEvent = std::function<void(QObject* sender, const std::string& comName)>;
+    using TPopClickEvent = std::function<void(QObject* sender, int menuIndex)>;
+    using TFigurePopClickEvent = std::function<void(QObject* sender, TFigure* figure, int menuIndex)>;
+    using TStatusMessages = std::function<void(QObject* sender, const std::string& status1,
+                                               const std::string& status2, const std::string& status3,
+                                               const std::string& status4)>;
+    using TGUIEvent = std::function<void(QObject* sender, int32_t eventId, int32_t numVal, const std::string& strVal,
+                                         double dblVal, bool enabled)>;
+    using TMoveByArrowEvent = std::function<void(QObject* sender, double dx, double dy, bool& canMove)>;
+    using TKeyStrokeEvent = std::function<void(QObject* sender, uint16_t key, TShiftState shift, bool& canHandle)>;
+    using TKeyStrokeEventVB = std::function<void(QObject* sender, uint16_t key, int32_t shift, bool& canHandle)>;
+    using TDropFilesEvent =
+        std::function<void(QObject* sender, const std::string& fileList, double dropX, double dropY)>;
+    // Shows the context menu at a screen point. The default pops it up and
+    // returns at once; its items run PopupItemClick when triggered.
+    using TPopupHook = std::function<void(QMenu& menu, QPoint screenPos)>;
+
+    // The status notifiers.
+    enum : int32_t { CursorPositionNotifier = 166, ObjectDimensionsNotifier = 167, StatusMessageNotifier = 168 };
+    // Context-menu identifiers (see PopupItemClick).
+    enum : int {
+        FigureOwnItemsFirst = 20,
+        FigureListFirst = 110,
+        CustomItemsFirst = 500,
+    };
+
+    explicit TQuarvel(QWidget* parent = nullptr);
+    ~TQuarvel() override;
+
+    // ---- events --------------------------------------------------------------------
+    TCustomCommandEvent OnCustomCommand;
+    TPopClickEvent OnPopMenuClicked;
+    TFigurePopClickEvent OnFigurePopMenuClicked;
+    // Assigning the handler calls it at once.
+    void SetOnFileNameChange(TNotifyEvent handler);
+    const TNotifyEvent& OnFileNameChange() const { return onFileNameChange_; }
+    TStatusMessages OnStatusMessages;
+    TGUIEvent OnGUIEvent;
+    TNotifyEvent OnRefresh;
+    TFigureEvent OnTraceDraw;
+    TNotifyEvent OnToolChanged;
+    TMoveByArrowEvent OnMoveByArrows;
+    TKeyStrokeEvent OnKeyStroke;
+    TKeyStrokeEventVB OnKeyStrokeVB;
+    TDropFilesEvent OnDropFiles;
+
+    // ---- published properties ---------------------------------------------------------
+    TFileDropStyle AcceptFiles = dfsNone;
+    // Off: the surface operations do nothing (a press still takes the focus).
+    bool MouseCommands = true;
+    TPopStyle PopStyle = psStandart;
+    // Comma-separated captions of the owner's context-menu items.
+    std::string CustomPopItems;
+    bool DrawingPop = true;
+
+    // ---- public state -------------------------------------------------------------------
+    // Arguments of the numbered commands.
+    TColor CurrentColor = 0;
+    int32_t CurrentStyle = 0;
+    std::string CurrentString;
+    bool CurrentFlag = false;
+    double CurrentValue = 0;
+    std::string CurrentFileName;
+    std::string FileExtension = "qvd";
+    std::string OpenDialogTitle = "Open Quarvel Drawing";
+    std::string OpenDialogFilter = "Quarvel Drawings|*.qvd";
+    std::string SaveDialogTitle = "Save Quarvel Drawing";
+    std::string SaveDialogFilter = "Quarvel Drawings|*.qvd";
+    // Shift or Ctrl extends the selection instead of replacing it.
+    bool MultiSelect = true;
+    const std::string& ActiveFile() const { return activeFile_; }
+    // Stores the name and fires OnFileNameChange.
+    void SetActiveFile(const std::string& name);
+    // Replaces how the context menu is shown (tests read it without a modal loop).
+    TPopupHook PopupHook;
+
+    // ---- interaction state (read by the host interface and tests) ----------------------------
+    TFigure* Tracer() const { return tracer_.get(); }
+    int ClickCount() const { return clickCount_; }
+    // The handle pressed last, while its figure still shows it.
+    TModPoint* ActiveHandle();
+    TShiftState LastShift() const { return LastShiftState(); }
+    TDoublePoint BandStart() const { return bandStart_; }
+    const TFigureClass* CurrentToolClass() const { return currentToolClass_; }
+    int FigurePopupLimit() const { return figurePopupLimit_; }
+    const std::string& CursorPositionText() const { return cursorPositionText_; }
+    const std::string& ObjectDimensionsText() const { return objectDimensionsText_; }
+    const std::string& StatusMessageText() const { return statusMessageText_; }
+    // The world points of the current component drag.
+    TDoublePoint DragStartPoint() const { return dragStartPoint_; }
+    TDoublePoint DragLastPoint() const { return dragLastPoint_; }
+    bool DragArmed() const { return dragArmed_; }
+    bool SkipNextMouseDown() const { return skipNextMouseDown_; }
+
+    // ---- tools -----------------------------------------------------------------------------
+    void SetTool(uint8_t kind, const std::string& name, void* data) override;
+    void SelectTool(uint8_t kind, const std::string& name) { SetTool(kind, name, nullptr); }
+    void ResetToolState() override { clickCount_ = 0; }
+    void CancelActions() override;
+    void Refresh() override;
+    void FreeTracer() override;
+    // Draws the tracer exclusive-or; a second call erases it.
+    void DrawTrace() override;
+
+    // ---- surface operations (world millimetres, snapped) --------------------------------------
+    void SurfaceMouseDown(QObject* sender, TMouseButton button, TShiftState shift, double x, double y) override;
+    void SurfaceMouseMove(QObject* sender, TShiftState shift, double x, double y) override;
+    void SurfaceMouseUp(QObject* sender, TMouseButton button, TShiftState shift, double x, double y) override;
+    void SurfaceDblClick(QObject* sender) override;
+    void SurfaceDragOver(QObject* sender, int sourceCode, double x, double y, TDragOverState state,
+                         bool& accept) override;
+    void SurfaceDragDrop(QObject* sender, int sourceCode, double x, double y) override;
+    void SurfaceEndDrag(QObject* sender, QObject* target, double x, double y) override;
+
+    // ---- component drags ---------------------------------------------------------------------
+    void DragStarted() override;
+    void DragMove(double x, double y);
+    void EndDrag(double x, double y);
+
+    // ---- context menu ----------------------------------------------------------------------------
+    // Builds the menu for the selection and shows it at the world point.
+    void DoPopUp(double x, double y);
+    // Rebuilds the menu as DoPopUp would, without showing it.
+    QMenu& BuildPopupMenu();
+    // Runs the item with that identifier.
+    void PopupItemClick(int id);
+    QMenu* PopupMenu() const { return popMenu_.get(); }
+
+    // ---- what the commands drive -------------------------------------------------------------
+    QObject* CadObject() override { return this; }
+    void SetCurrentColor(TColor value) override { CurrentColor = value; }
+    void SetCurrentStyle(uint8_t value) override { CurrentStyle = value; }
+    void SetCurrentString(const std::string& value) override { CurrentString = value; }
+    void SetCurrentFlag(bool value) override { CurrentFlag = value; }
+    void SetCurrentValue(double value) override { CurrentValue = value; }
+    void SetCurrentFileName(const std::string& value) override { CurrentFileName = value; }
+    uint8_t GetToolIdx() const override { return ToolIdx; }
+    std::string GetToolInfo() const override { return ToolInfo; }
+    TEventItem* AddPropertyListener(int32_t id, void* target, TPropertyCallback callback) override
+    {
+        return TQVPanel::AddPropertyListener(id, target, std::move(callback));
+    }
+    void RemovePropertyListener(int32_t id, TEventItem* item) override
+    {
+        TQVPanel::RemovePropertyListener(id, item);
+    }
+    void ExecuteTBCommand(int32_t command) override { TQVDrawing::ExecuteTBCommand(command); }
+
+    // ---- commands (other parts of the program fill these in) ---------------------------------
+    void ExecuteCustomCommand(const std::string& name) override;
+    virtual void ExecuteVerbalCommand(const std::string& command);
+    // Esc cancels what the mouse is doing; Delete removes the selection.
+    bool KeyCommand(uint16_t key, int32_t shift) override;
+
+    // Repainting the selection paints over the trace as well.
+    void ReDrawSelection() override;
+
+protected:
+    void SurfacePainted() override;
+    // The pressed handle of a figure that leaves is forgotten.
+    void FigureLeaving(TFigure* figure) override;
+
+    // Operations the tools and the menu run that belong to the document's
+    // operations on the selection, the block files and the document
+    // services (QuarvelPending.cpp). Overridable so that owners and tests
+    // can see them.
+    virtual void RemoveSelectedFigures();
+    virtual void MoveSelectedFigures(double dx, double dy);
+    virtual void MoveAllFigures(double dx, double dy);
+    virtual void OrderSelectedFigures(int how);
+    virtual void GroupSelectedFigures();
+    virtual void LockSelectedFigures(bool lock);
+    virtual void WeldSelectedFigures();
+    virtual void DimensionLinesOfSelection(bool create);
+    virtual void SelectionBounds(TDoubleRect& rect);
+    // The new figure (owned by the document) or null.
+    virtual TFigure* InsertBlockFile(int layer, const std::string& fileName, double x, double y);
+    virtual TFigure* InsertBitmapFile(int layer, double x, double y, const std::string& fileName);
+    virtual TFigure* InsertBitmapCopy(int layer, double x, double y, const TBitmap& bitmap);
+    virtual void MagicWand(int layer, double x, double y);
+    // The block file a block dialog gave; empty when cancelled.
+    virtual std::string ChooseBlockFile();
+
+private:
+    // The pressed handle, held by its figure's registry id and its place
+    // among the figure's handles.
+    struct THandleRef {
+        THandle Figure = 0;
+        size_t Slot = 0;
+        uint8_t Kind = 0;
+        int Index = 0;
+    };
+    void setActiveHandle(TModPoint* handle);
+    TFigure* figureOf(THandle id) const;
+
+    // Mouse (QuarvelMouse.cpp).
+    void startBand(double x, double y);
+    void orthogonal(double& x, double& y) const;
+    void releaseSelect(TShiftState shift, double x, double y);
+    void releaseBand(double x, double y);
+    void releaseInsert(TMouseButton button, TShiftState shift, double x, double y);
+    void releaseCreate(TMouseButton button, TShiftState shift, double x, double y);
+    void finishTracerFigure(TShiftState shift);
+    const TFigureClass* toolClass() const;
+    bool pressHandle(TMouseButton button, double& x, double& y);
+
+    // Drags (QuarvelDrags.cpp).
+    void handleDragMove(double x, double y);
+    void handleDragEnd(double x, double y);
+    std::unique_ptr<TFigure> rectangleTracer(const TDoubleRect& rect) const;
+
+    // Trace and status texts (Quarvel.cpp).
+    void showTrace();
+    void eraseTrace();
+    void updateCursorText(double x, double y);
+    void updateSegmentTexts(const TDoublePoint& from, double x, double y);
+    void setStatus(int32_t id, std::string& field, std::string text);
+    void fireStatus();
+
+    std::unique_ptr<TFigure> tracer_;
+    bool traceShown_ = false;
+    int clickCount_ = 0;
+    THandleRef activeHandle_;
+    TDoublePoint bandStart_;
+    const TFigureClass* currentToolClass_ = nullptr;
+    int figurePopupLimit_ = 0;
+    std::string cursorPositionText_, objectDimensionsText_, statusMessageText_;
+    std::string activeFile_;
+    TNotifyEvent onFileNameChange_;
+    std::unique_ptr<QMenu> popMenu_;
+
+    // Drag state of the component (one drag at a time).
+    bool dragArmed_ = false;
+    bool skipNextMouseDown_ = false;
+    bool firstDragMove_ = false;
+    TDoublePoint dragStartPoint_;
+    TDoublePoint dragLastPoint_;
+};
+
+} // namespace orvane

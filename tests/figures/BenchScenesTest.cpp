@@ -1,0 +1,84 @@
+// The set-ups of the side-by-side benchmarks do the same work on both sides:
+// the same bytes written and read, the same pixels drawn.
+
+#include "tests/support/BenchScenes.h"
+#include "figures/FigureRecord.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orvane;
+
+TEST(BenchScenes, RecordSaveLoadAndRawSideMoveTheSameBytes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    scenes::TRecordScene scene(200, folder.path().toStdString());
+    scene.SaveAndLoad();
+    scene.RawWriteAndRead();
+    const auto saved = scene.SavedBytes();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), scene.RawSource().begin(), scene.RawSource().end()));
+    EXPECT_EQ(scene.RawBytes(), scene.RawSource());
+    ASSERT_EQ(scene.Loaded().size(), scene.Figures().size());
+    for (size_t i = 0; i < scene.Figures().size(); i += 37)
+        EXPECT_EQ(FigureRecordBytes(*scene.Loaded()[i]), FigureRecordBytes(*scene.Figures()[i])) << i;
+    scene.DropLoaded();
+    EXPECT_TRUE(scene.Loaded().empty());
+    EXPECT_TRUE(scene.SavedBytes().empty());
+}
+
+TEST(BenchScenes, CurveFirstDrawAfterAChangeAndRedrawGiveTheSamePixels)
+{
+    scenes::TCurveScene scene(2000);
+    scene.Draw(true);
+    const QImage first = scene.Image();
+    ASSERT_NE(scene.Figure().RgnHandle.Get(), 0u);
+    scene.Draw(false);
+    EXPECT_EQ(scenes::PixelsDiffer(first, scene.Image()), 0);
+    EXPECT_EQ(scenes::PixelsDiffer(first, QImage(10, 10, QImage::Format_RGB32)),
+              int64_t(first.width()) * first.height());
+    // The region the draw made covers the filled inside, and nothing far off
+    // (a few probes: each looks through every band of the region).
+    int inside = 0;
+    for (int y = 700; y < first.height(); y += 40)
+        for (int x = 20; x < first.width(); x += 40)
+            inside += scene.HitRegion(x, y);
+    EXPECT_GT(inside, 10);
+    EXPECT_FALSE(scene.HitRegion(-3000, -3000));
+}
+
+TEST(BenchScenes, LabelsThroughTheEngineAndStraightGiveTheSamePixels)
+{
+    scenes::TTextScene scene(300);
+    scene.DrawEngine();
+    scene.DrawRaw();
+    const QImage& drawn = scene.EngineImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); y += 3)
+        for (int x = 0; x < drawn.width(); x += 3)
+            inked += drawn.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 1000);
+    EXPECT_EQ(scenes::PixelsDiffer(drawn, scene.RawImage()), 0);
+}
+
+TEST(BenchScenes, EllipseFrameWithAndWithoutHitRegionsGivesTheSamePixels)
+{
+    scenes::TEllipseFrameScene scene(400);
+    scene.DrawWithRegions();
+    const QImage with = scene.Image();
+    ASSERT_EQ(scene.Regions().size(), 400u);
+    int hits = 0;
+    for (const TRgnOwner& region : scene.Regions()) {
+        ASSERT_NE(region.Get(), 0u);
+        TRect box;
+        hits += GetRgnBox(region, box) != NULLREGION;
+    }
+    EXPECT_EQ(hits, 400);
+    scene.DrawWithoutRegions();
+    EXPECT_TRUE(scene.Regions().empty());
+    EXPECT_EQ(scenes::PixelsDiffer(with, scene.Image()), 0);
+}
