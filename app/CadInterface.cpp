@@ -46,6 +46,10 @@ TToolbarDef::~TToolbarDef()
         bar->hide();
         bar->deleteLater();
     }
+    if (TQVOfficeBar* bar = ToolBar.data()) {
+        bar->SetBarVisible(false);
+        bar->deleteLater();
+    }
 }
 
 TCadInterface::TCadInterface(QMainWindow* form) : form_(form)
@@ -57,6 +61,32 @@ TCadInterface::TCadInterface(QMainWindow* form) : form_(form)
     optionGlyphs_ = options;
     gradientGlyphs_ = gradients;
     textureGlyphs_ = textures;
+    if (form_) {
+        frame_ = new TDockFrame(form_);
+        frame_->SetCentre(form_->takeCentralWidget());
+        form_->setCentralWidget(frame_);
+        frame_->Dock(dpBottom)->OnResize = [this](TQVDock&) { BottomDockResized(); };
+    }
+}
+
+TQVDock* TCadInterface::DockTop() const
+{
+    return frame_ ? frame_->Dock(dpTop) : nullptr;
+}
+
+TQVDock* TCadInterface::DockLeft() const
+{
+    return frame_ ? frame_->Dock(dpLeft) : nullptr;
+}
+
+TQVDock* TCadInterface::DockRight() const
+{
+    return frame_ ? frame_->Dock(dpRight) : nullptr;
+}
+
+TQVDock* TCadInterface::DockBottom() const
+{
+    return frame_ ? frame_->Dock(dpBottom) : nullptr;
 }
 
 TCadInterface::~TCadInterface()
@@ -304,6 +334,8 @@ void TCadInterface::RemoveInstance(int toolbarIndex, TCommandInstance* instance)
     items.erase(std::remove_if(items.begin(), items.end(),
                                [instance](const auto& item) { return item.get() == instance; }),
                 items.end());
+    if (TQVOfficeBar* bar = toolbars_[size_t(toolbarIndex)]->ToolBar.data())
+        bar->Relayout();
 }
 
 void TCadInterface::DeleteToolbar(TToolbarDef* definition)
@@ -383,9 +415,82 @@ std::string TCadInterface::BarObjectName(int index) const
 
 void TCadInterface::BuildUI()
 {
-    for (size_t i = 0; i < toolbars_.size(); ++i)
+    for (size_t i = 0; i < toolbars_.size(); ++i) {
         if (toolbars_[i]->IsMenu)
             BuildMenu(*toolbars_[i], int(i));
+        else
+            BuildToolbar(*toolbars_[i], int(i));
+    }
+    BottomDockResized();
+}
+
+void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
+{
+    if (!frame_)
+        return;
+    const bool statusBar = definition.Name == "Status Bar";
+    TQVOfficeBar* bar = definition.ToolBar.data();
+    if (bar && statusBar) {
+        bar->DockRow = 1;
+        bar->DockPos = 0;
+    }
+    if (!bar) {
+        bar = new TQVOfficeBar(nullptr);
+        bar->CanDockLeftRight = !statusBar;
+        TQVDock* dock = DockTop();
+        switch (definition.Dock) {
+        case dsLeft: dock = DockLeft(); break;
+        case dsRight: dock = DockRight(); break;
+        case dsBottom: dock = DockBottom(); break;
+        default: break;
+        }
+        if (dock->Vertical() && !bar->CanDockLeftRight)
+            dock = DockTop();
+        bar->DockRow = definition.DockRow;
+        bar->DockPos = definition.DockPos;
+        bar->SetDockedTo(dock);
+        definition.ToolBar = bar;
+    }
+    TQVDock* dock = bar->DockedTo();
+    if (dock)
+        ++dock->DisableArrange;
+    bar->setVisible(definition.Visible);
+    bar->Caption = QString::fromStdString(definition.Name);
+    bar->setObjectName(QString::fromStdString(BarObjectName(index)));
+    bar->setProperty("tag", index);
+    int order = 0;
+    for (const auto& instance : definition.Items) {
+        if (instance->BeginGroup) {
+            if (!instance->Separator()) {
+                auto* separator = new TQVSep(bar);
+                separator->SizeHorz = separator->SizeVert = 10;
+                separator->show();
+                instance->SetSeparator(separator);
+            }
+            bar->SetOrderIndex(instance->Separator(), order);
+            ++order;
+        } else {
+            instance->ReleaseSeparator();
+        }
+        if (!instance->Command)
+            continue;
+        if (QWidget* control = instance->Command->CreateControl(bar, instance.get())) {
+            bar->SetOrderIndex(control, order);
+            ++order;
+        }
+    }
+    if (dock)
+        --dock->DisableArrange;
+    bar->Relayout();
+}
+
+void TCadInterface::BottomDockResized()
+{
+    TQVDock* dock = DockBottom();
+    if (!dock)
+        return;
+    for (TQVOfficeBar* bar : dock->DockList())
+        bar->StretchTaggedControl(dock->width());
 }
 
 void TCadInterface::BuildMenu(TToolbarDef& definition, int index)

@@ -5,13 +5,15 @@
 // their dialogs, builds the main menu, and reads and writes the GUI file
 // (GuiFile.cpp). The default content is DefaultGUI.cpp.
 //
-// Docked tool bars are not built here yet: BuildUI builds the main menu and
-// leaves the other definitions as they are.
+// Given a window, the component puts a dock frame (four docks around the
+// window's central widget) into it; BuildUI makes the main menu and one tool
+// bar per other definition, docked where the definition says.
 
 #include "app/Commands.h"
 #include "app/Dialogs.h"
 #include "drawing/CadControl.h"
 #include "platform/Bitmap.h"
+#include "widgets/ToolBar.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -36,6 +38,8 @@ public:
     bool IsMenu = false;
     // The main menu built from it (menus only), or null.
     QPointer<QMenuBar> Bar;
+    // The tool bar built from it (other definitions), or null.
+    QPointer<TQVOfficeBar> ToolBar;
     // First placement: 0 top, 1 left, 2 right, 3 bottom.
     int Dock = 0;
     int32_t DockRow = 0;
@@ -91,6 +95,12 @@ public:
     std::function<void(TCadInterface& sender)> CustomizeDialog;
 
     QMainWindow* Form() const { return form_; }
+    // The dock frame put into Form (null without one) and its docks.
+    TDockFrame* DockFrame() const { return frame_.data(); }
+    TQVDock* DockTop() const;
+    TQVDock* DockLeft() const;
+    TQVDock* DockRight() const;
+    TQVDock* DockBottom() const;
 
     // ---- lists
     std::vector<std::string> Categories;
@@ -143,9 +153,14 @@ public:
                       bool cEnable) override;
 
     // ---- building
-    // Builds the main menu from its definition (the other bars: later).
+    // Builds the main menu and the tool bars, in list order.
     void BuildUI();
     void BuildMenu(TToolbarDef& definition, int index);
+    // Makes or updates the bar of Definition (nothing without docks).
+    void BuildToolbar(TToolbarDef& definition, int index);
+    // The last command line or messages panel of every bottom bar takes the
+    // width its bar leaves.
+    void BottomDockResized();
     // The object name a built bar takes: its name reduced to letters and
     // digits when that is non-empty, does not start with a digit and no
     // earlier definition takes it; else "Toolbar" + index.
@@ -191,6 +206,7 @@ private:
     void onCadDestroyed();
 
     QMainWindow* form_ = nullptr;
+    QPointer<TDockFrame> frame_;
     TCadRef cad_;
     QMetaObject::Connection cadWatch_;
     QPointer<TQVMacroDialog> macroDialog_;

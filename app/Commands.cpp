@@ -10,9 +10,12 @@
 #include "widgets/MenuPaint.h"
 #include "widgets/OptionText.h"
 #include "widgets/OptionsPopUp.h"
+#include "widgets/ToolButtons.h"
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -36,9 +39,16 @@ void guarded(F&& f)
     }
 }
 
+// The control a command runs for (pop-ups open at its corner), or null.
+thread_local QPointer<QWidget> controlAnchor;
+
 QPoint popupPoint(TCommandMenuItem* sender)
 {
-    return sender ? sender->ScreenTopLeft() : QCursor::pos();
+    if (sender)
+        return sender->ScreenTopLeft();
+    if (controlAnchor)
+        return controlAnchor->mapToGlobal(QPoint(0, 0));
+    return QCursor::pos();
 }
 
 // How deep submenus are built, and how many entries one build makes at most:
@@ -50,6 +60,17 @@ thread_local int menuDepth = 0;
 thread_local int menuEntriesLeft = MaxMenuEntries;
 
 } // namespace
+
+void ExecuteFromControl(TQuarvCommand& command, QWidget* control)
+{
+    const QPointer<QWidget> before = controlAnchor;
+    controlAnchor = control;
+    struct Restore {
+        QPointer<QWidget> value;
+        ~Restore() { controlAnchor = value; }
+    } restore{before};
+    command.Execute(nullptr);
+}
 
 // ---- TCadRef ----------------------------------------------------------------------
 
@@ -69,6 +90,8 @@ TCommandInstance::~TCommandInstance()
 {
     link_->Instance = nullptr;
     ReleaseMenuItem();
+    ReleaseControl();
+    ReleaseSeparator();
     if (Command) {
         auto& list = Command->Instances;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -83,6 +106,24 @@ TCommandMenuItem* TCommandInstance::MenuItem() const
 void TCommandInstance::SetMenuItem(TCommandMenuItem* item)
 {
     menuItem_ = item;
+}
+
+void TCommandInstance::ReleaseControl()
+{
+    if (QWidget* control = control_.data()) {
+        control_ = nullptr;
+        control->hide();
+        control->deleteLater();
+    }
+}
+
+void TCommandInstance::ReleaseSeparator()
+{
+    if (QWidget* separator = separator_.data()) {
+        separator_ = nullptr;
+        separator->hide();
+        separator->deleteLater();
+    }
 }
 
 void TCommandInstance::ReleaseMenuItem()
@@ -129,8 +170,15 @@ void TGroupList::Unsubscribe()
 
 void TGroupList::PressCommand(TQuarvCommand* command)
 {
-    // The radio look belongs to the tool bar controls; menus show no press.
-    (void)command;
+    // Menus show no press; the latching buttons do.
+    for (TQuarvCommand* member : Commands)
+        for (TCommandInstance* instance : member->Instances)
+            if (auto* button = qobject_cast<QAbstractButton*>(instance->Control()))
+                button->setChecked(member == command);
+    if (command && std::find(Commands.begin(), Commands.end(), command) == Commands.end())
+        for (TCommandInstance* instance : command->Instances)
+            if (auto* button = qobject_cast<QAbstractButton*>(instance->Control()))
+                button->setChecked(true);
 }
 
 // ---- TQuarvCommand ---------------------------------------------------------------------
@@ -173,6 +221,7 @@ void TQuarvCommand::UpdateControls()
     for (TCommandInstance* instance : Instances)
         if (TCommandMenuItem* item = instance->MenuItem())
             item->setEnabled(Enabled);
+    updateControlsEnabled();
 }
 
 void TQuarvCommand::Execute(TCommandMenuItem* sender)
@@ -324,6 +373,12 @@ void TQuarvCommand::TakeState(int32_t, const std::string&, double) {}
 void TToolCommand::UpdateControls()
 {
     TQuarvCommand::UpdateControls();
+    for (TCommandInstance* instance : Instances) {
+        if (TCommandMenuItem* item = instance->MenuItem())
+            item->SetChecked(Down);
+        if (auto* button = qobject_cast<QAbstractButton*>(instance->Control()))
+            button->setChecked(Down);
+    }
 }
 
 void TToolCommand::Execute(TCommandMenuItem*)
@@ -374,9 +429,14 @@ TQVColorCommand::~TQVColorCommand()
 void TQVColorCommand::UpdateControls()
 {
     TQuarvCommand::UpdateControls();
-    for (TCommandInstance* instance : Instances)
+    for (TCommandInstance* instance : Instances) {
         if (auto* item = qobject_cast<TColorMnItem*>(instance->MenuItem()))
             item->SetColor(Color);
+        if (auto* button = qobject_cast<TColorCommandButton*>(instance->Control())) {
+            button->Color = Color;
+            button->update();
+        }
+    }
 }
 
 void TQVColorCommand::Execute(TCommandMenuItem* sender)
@@ -429,9 +489,12 @@ void TQVColorCommand::ColorSelected(TColor color)
 void TQVToggleCommand::UpdateControls()
 {
     TQuarvCommand::UpdateControls();
-    for (TCommandInstance* instance : Instances)
+    for (TCommandInstance* instance : Instances) {
         if (TCommandMenuItem* item = instance->MenuItem())
             item->SetChecked(Checked);
+        if (auto* button = qobject_cast<QAbstractButton*>(instance->Control()))
+            button->setChecked(Checked);
+    }
 }
 
 void TQVToggleCommand::Execute(TCommandMenuItem*)
@@ -532,9 +595,14 @@ void TQVOptionsCommand::SelectValue(uint8_t value)
 void TQVOptionsCommand::UpdateControls()
 {
     TQuarvCommand::UpdateControls();
-    for (TCommandInstance* instance : Instances)
+    for (TCommandInstance* instance : Instances) {
         if (auto* item = qobject_cast<TOptionsMenuItem*>(instance->MenuItem()))
             item->SetValue(Value);
+        if (auto* button = qobject_cast<TOptionsCommandButton*>(instance->Control())) {
+            button->Value = Value;
+            ShowPosition(*button, Position);
+        }
+    }
     if (popUp_)
         popUp_->SetValue(Value);
 }

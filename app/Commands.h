@@ -8,6 +8,9 @@
 // command listens to one numbered notifier of the drawing and shows its state
 // (enabled, checked, colour, option, text) in its menu entries.
 //
+// Tool bar controls (widgets/ToolButtons.h) are made by CreateControl and
+// reach their instance through the same guard; the instance owns them.
+//
 // Commands reach the drawing only through TCadControl (drawing/CadControl.h),
 // held weakly: when the drawing goes away, subscriptions are dropped
 // untouched. Menu entries reach their instance through a guard, so an entry
@@ -26,12 +29,14 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 namespace orvane {
 
 class TCadInterface;
 class TCommandMenuItem;
 class TColorPopUp;
+class TOptionsCommandButton;
 class TOptionsPopUp;
 class TGroupList;
 class TQuarvCommand;
@@ -83,9 +88,21 @@ public:
 
     const std::shared_ptr<TInstanceLink>& Link() const { return link_; }
 
+    // Its tool bar control and the separator before it, or null. The
+    // instance owns both; releasing hides them now and frees them when the
+    // event loop is back (a click may be running in them).
+    QWidget* Control() const { return control_.data(); }
+    void SetControl(QWidget* control) { control_ = control; }
+    void ReleaseControl();
+    QWidget* Separator() const { return separator_.data(); }
+    void SetSeparator(QWidget* separator) { separator_ = separator; }
+    void ReleaseSeparator();
+
 private:
     std::shared_ptr<TInstanceLink> link_;
     QPointer<TCommandMenuItem> menuItem_;
+    QPointer<QWidget> control_;
+    QPointer<QWidget> separator_;
 };
 
 // What the notifiers call back: a command, or the GUI component (for the
@@ -117,8 +134,8 @@ public:
     void DropSubscription() { eventItem_ = nullptr; }
     TEventItem* EventItem() const { return eventItem_; }
 
-    // Radio behaviour after Command ran. Tool bar controls are not built
-    // yet; the group only keeps its members.
+    // Radio behaviour after Command ran: the members' latching buttons
+    // show which one is down.
     void PressCommand(TQuarvCommand* command);
 
 private:
@@ -180,6 +197,8 @@ public:
     virtual TCommandInstance* NewInstance();
     // The menu entry of Instance, parented to Owner.
     virtual TCommandMenuItem* CreateMenuItem(QObject* owner, TCommandInstance* instance);
+    // Makes (or re-uses and updates) the tool bar control of Instance in Bar.
+    virtual QWidget* CreateControl(QWidget* bar, TCommandInstance* instance);
     virtual void SaveToStream(TStream& stream) const;
     // Reads the record after the class name. Interface: the component that
     // will own the command (its groups are joined by name).
@@ -194,6 +213,10 @@ public:
 protected:
     // A plain command entry with caption and glyph (no click when Clickable false).
     TCommandMenuItem* makeItem(TCommandMenuItem* item, TCommandInstance* instance, bool clickable);
+    // Wires a button's click and hover to the instance's command (Execute).
+    void wireButton(class TCommandButton* button, TCommandInstance* instance);
+    // Pushes Enabled into the instances' controls.
+    void updateControlsEnabled();
 
 private:
     TCadRef cad_;
@@ -213,6 +236,7 @@ public:
     TCommandMenuItem* CreateMenuItem(QObject* owner, TCommandInstance* instance) override;
     void SaveToStream(TStream& stream) const override;
     void LoadFromStream(TStream& stream, TCadInterface& cadInterface) override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TQVColorCommand : public TQuarvCommand {
@@ -232,6 +256,7 @@ public:
 
 private:
     TColorPopUp* popUp_ = nullptr;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TQVToggleCommand : public TQuarvCommand {
@@ -243,6 +268,7 @@ public:
     void Execute(TCommandMenuItem* sender) override;
     TCommandMenuItem* CreateMenuItem(QObject* owner, TCommandInstance* instance) override;
     void TakeState(int32_t numval, const std::string& strVal, double dblVal) override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TQVFileNameCommand : public TQuarvCommand {
@@ -278,9 +304,12 @@ public:
     void LoadFromStream(TStream& stream, TCadInterface& cadInterface) override;
     void TakeState(int32_t numval, const std::string& strVal, double dblVal) override;
     TOptionsPopUp* PopUp() const { return popUp_; }
+    // The button shows the glyph of the option at Position.
+    void ShowPosition(TOptionsCommandButton& button, uint8_t position) const;
 
 private:
     TOptionsPopUp* popUp_ = nullptr;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TInfoCommand : public TQuarvCommand {
@@ -288,6 +317,8 @@ public:
     const char* ClassName() const override { return "TInfoCommand"; }
     std::string Text;
     void TakeState(int32_t numval, const std::string& strVal, double dblVal) override;
+    void UpdateControls() override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TEditCommand : public TQuarvCommand {
@@ -298,27 +329,49 @@ public:
     std::string Text;
     // Key-up of its edit: Up (38), Down (40), Enter (13) with the edit's text.
     void KeyPressed(int key, const std::string& editText);
+    void UpdateControls() override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
 class TStyleCommand : public TQuarvCommand {
 public:
     uint8_t Value = 0;
+    void UpdateControls() override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
+    // The picker's choice: Value, the drawing's current style, the command.
+    void StyleChosen(int index);
+
+protected:
+    // Which picker: 0 pen style, 1 line ends, 2 brush style, 3 pen width.
+    virtual int PickerKind() const = 0;
 };
 class TQVBrushStyleCommand : public TStyleCommand {
 public:
     const char* ClassName() const override { return "TQVBrushStyleCommand"; }
+
+protected:
+    int PickerKind() const override { return 2; }
 };
 class TQVPenStyleCommand : public TStyleCommand {
 public:
     const char* ClassName() const override { return "TQVPenStyleCommand"; }
+
+protected:
+    int PickerKind() const override { return 0; }
 };
 class TQVRowStyleCommand : public TStyleCommand {
 public:
     const char* ClassName() const override { return "TQVRowStyleCommand"; }
+
+protected:
+    int PickerKind() const override { return 1; }
 };
 class TQVPenWidthCommand : public TStyleCommand {
 public:
     const char* ClassName() const override { return "TQVPenWidthCommand"; }
+
+protected:
+    int PickerKind() const override { return 3; }
 };
 
 class TQVFontNameCommand : public TQuarvCommand {
@@ -327,6 +380,9 @@ public:
     const char* ClassName() const override { return "TQVFontNameCommand"; }
     std::string FontName;
     void TakeState(int32_t numval, const std::string& strVal, double dblVal) override;
+    void UpdateControls() override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
+    void FontChosen(const std::string& name);
 };
 
 class TQVTextSizeCommand : public TQuarvCommand {
@@ -335,6 +391,11 @@ public:
     const char* ClassName() const override { return "TQVTextSizeCommand"; }
     double TextSize = 0;
     void TakeState(int32_t numval, const std::string& strVal, double dblVal) override;
+    void UpdateControls() override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
+    // The box's text changed: a decimal number runs the command; anything
+    // else runs nothing (false) and the text stays as typed.
+    bool SizeTyped(const std::string& text);
 };
 
 // A named list of member commands: a submenu.
@@ -361,7 +422,12 @@ public:
     TCommandMenuItem* CreateMenuItem(QObject* owner, TCommandInstance* instance) override;
     void SaveToStream(TStream& stream) const override;
     void LoadFromStream(TStream& stream, TCadInterface& cadInterface) override;
+    QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
+
+// Runs Command for a tool bar control: pop-ups open at the control's
+// top-left corner.
+void ExecuteFromControl(TQuarvCommand& command, QWidget* control);
 
 // The listener given to the drawing's notifiers for commands and for the GUI
 // component (tool notifier 128). Target is the TStateTarget subscribed.

@@ -1,3 +1,4 @@
+#include "app/BarPositions.h"
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
 #include "app/ToolPicker.h"
@@ -23,11 +24,16 @@ int main(int argc, char** argv)
     const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
     orvane::LoadStartupGUI(gui, places);
     gui.SetCadControl(drawing);
+    const std::string positions = orvane::ToolbarPositionsKey();
+    orvane::LoadToolbarPositions(gui, positions);
 
     window.resize(1024, 768);
     window.show();
     const int result = app.exec();
     if (!places.User.empty())
         orvane::SaveGUIFile(gui, places.User);
+    // A failed save is not worth stopping the exit for: the bars come back
+    // where the GUI file puts them.
+    orvane::SaveToolbarPositions(gui, positions);
     return result;
 }

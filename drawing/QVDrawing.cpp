@@ -8,6 +8,7 @@
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/LinePattern.h"
+#include "figures/Polyline.h"
 #include "platform/Bitmap.h"
 
 #include <algorithm>
@@ -242,12 +243,6 @@ void TQVDrawing::SetDefaultRowStyle(int value)
     SettingsChanged();
 }
 
-void TQVDrawing::SetDefaultTextHeight(double value)
-{
-    defaultTextHeight_ = value;
-    Updated = true;
-}
-
 void TQVDrawing::SetDefaultTextRatio(double value)
 {
     defaultTextRatio_ = value;
@@ -305,7 +300,12 @@ std::shared_ptr<const TBitmap> TQVDrawing::GetBrushPattern(int index) const
 void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
 {
     auto* asLine = dynamic_cast<TLine*>(line);
-    if (!asLine || (end != 1 && end != 2))
+    if (!asLine)
+        return;
+    // A polyline's last end is its point count.
+    const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
+    const int last = polyline ? line->PointCount : 2;
+    if (end != 1 && end != last)
         return;
     // The figure hit lowest in the z-order wins: it is glued last.
     for (auto it = figures_.rbegin(); it != figures_.rend(); ++it) {
@@ -317,6 +317,8 @@ void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
         else
             asLine->SetJoin2(figure);
     }
+    Refresh();
+    Updated = true;
 }
 
 void TQVDrawing::FireFigureModify(TFigure* figure)

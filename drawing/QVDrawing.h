@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,8 +40,24 @@
 
 namespace orvane {
 
+class TBitmap;
 class TLayer;
+class TMetafile;
 class TPattern;
+
+// An export the drawing refuses (a bitmap beyond the pixel budget).
+class EExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline constexpr const char* SExportTooLarge = "The picture would be too large to export";
+
+// A drawing file that cannot be read as it stands.
+class EDrawingFileError : public EReadError {
+public:
+    using EReadError::EReadError;
+};
+inline constexpr const char* SNotValidStream = "Not a Valid Stream Format";
 
 enum TInsertReason : uint8_t { irCreate = 0, irPaste = 1, irLoad = 2 };
 enum TInsertState : uint8_t { isInsert = 0, isDontInsert = 1, isDelete = 2 };
@@ -194,9 +211,13 @@ public:
     double DefaultTextRatio() const { return defaultTextRatio_; }
     void SetDefaultTextRatio(double value);
     bool DefaultPLineClosed() const override { return defaultPLineClosed_; }
-    void SetDefaultPLineClosed(bool value) { defaultPLineClosed_ = value; }
+    // Closes or opens the selected polylines; the default changes only when
+    // none is selected.
+    void SetDefaultPLineClosed(bool value);
     int DefaultArcStyle() const override { return defaultArcStyle_; }
-    void SetDefaultArcStyle(int value) { defaultArcStyle_ = value; }
+    // Gives the selected arcs the style; the default changes only when none
+    // is selected.
+    void SetDefaultArcStyle(int value);
     int SelectedCount() const { return int(selection_.size()); }
     int MapScale() const override { return mapScale_; }
     // Any value below 1 is taken as 1.
@@ -430,16 +451,7 @@ public:
                                 double y) override;
     bool SelectionChangedMark() const override { return selectionChangedMark_; }
     void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
-    // The edit tools' operations on the selection: nothing yet.
-    void MoveSelection(double, double) override {}
-    void RotateSelection(const TDoublePoint&, double) override {}
-    void MirrorSelection(const TDoublePoint&, const TDoublePoint&, bool) override {}
-    void DuplicateSelection(double, double) override {}
-    void DuplicateSelectionAsBezier(double, double) override {}
-    void ArrayPolarSelection(const TDoublePoint&, double) override {}
-    void ArrayRectSelection(int, int, double, double) override {}
-    void KnifeSelection(const TDoublePoint&, const TDoublePoint&) override {}
-    void CalibrateLayerScale(const TDoublePoint&, const TDoublePoint&, uint8_t) override {}
+    // The edit tools' operations on the selection: see the operations below.
     TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
     T2DPoint PressPoint() const override { return pressPoint_; }
     void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }
@@ -452,8 +464,364 @@ public:
     void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
 
+    // ---- operations on the selection (QVDrawingOps.cpp) ------------------------------------
+    // Each records one undo step while RecordUndo reads true, unless said.
+    // Moves the selected figures that are not move-locked; the caller repaints.
+    void MoveSelection(double dx, double dy) override;
+    // The selected figures become one group at the place of the topmost;
+    // null when nothing is selected or groups are not available.
+    TFigure* GroupSelection();
+    void UngroupSelection();
+    // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
+    void OrderSelection(int mode);
+    // Deletes the selected figures that OnBeforeDelete lets go.
+    void RemoveSelection();
+    // Glueing line ends (no undo step).
+    void BoundSelectedLine();
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
+    void UnBoundLine();
+    // Offset copies of the selected figures, selected instead of them.
+    void OffSetSelection(double distance);
+    void InvertArcsOfSelection();
+    void ArrangeArcStyleOfSelection(int style);
+    void CloseSelectedPolyline();
+    void OpenSelectedPolyline();
+    void ConvertPLToBezier();
+    void ConvertPLToPolyline();
+    void FlipImagesOfSelection(bool horizontal);
+    void SetTransparentOfSelection(bool on);
+    // Needs one bitmap and one closed figure selected; else an error box.
+    void ClipSelBitmapToSelFigure();
+    void UnClipSelBitmap();
+
+    // ---- joining figures into polylines (QVDrawingWeld.cpp) -------------------------------
+    // Chains the selected lines, polylines and arcs whose ends meet into one
+    // polyline (one undo step); null when there is no chain.
+    TFigure* WeldIntoPolyline();
+    // Strings the selected straight lines together in selection order.
+    TFigure* MakeSelectedLinesPolyline();
+
+    // ---- align and distribute (QVDrawingAlign.cpp) -----------------------------------------
+    // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
+    // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
+    void AlignSelection(int vertMode, int horzMode);
+
+    // ---- style of the selection (QVDrawingStyle.cpp) ----------------------------------------
+    // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
+    // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
+    // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void ModifyPenColor(TColor value) { SetDefaultPenColor(value); }
+    void ModifyBrushColor(TColor value) { SetDefaultBrushColor(value); }
+    void ModifyPenWidth(int value) { SetDefaultPenWidth(value); }
+    void ModifyPenStyle(int value) { SetDefaultPenStyle(value); }
+    void ModifyBrushStyle(int value) { SetDefaultBrushStyle(value); }
+    void ModifyRowStyle(int value) { SetDefaultRowStyle(value); }
+    void ModifyFontName(const std::string& name);
+    void ModifyFontBold(bool on);
+    void ModifyFontItalic(bool on);
+    void ModifyFontUnderline(bool on);
+    void ModifyFontStrike(bool on);
+    void ModifyFontSize(double height) { SetDefaultTextHeight(height); }
+    // Index 0..17 (CharsetCode); any other index changes nothing.
+    void ModifyFontCharset(int index);
+    void ModifyFontColor(TColor color);
+    bool IsTextSelected();
+    std::string GetSlcFontName();
+    bool GetSlcFontBold();
+    bool GetSlcFontItalic();
+    bool GetSlcFontStrike();
+    TColor GetSlcFontColor();
+
+    // ---- transforms (QVDrawingTransforms.cpp) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
+    void RotateSelection(const TDoublePoint& centre, double angle) override;
+    // No undo step.
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    // Moves every figure (one undo step holding them all); OnBeforeMoveAll
+    // may change or cancel the offsets. The caller repaints.
+    void MoveAll(double dx, double dy);
+    // Moves every figure: no events, no undo, no repaint.
+    void MoveAllSilent(double dx, double dy);
+    void AlignPageDown();
+    void AlignPageUp();
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    // Every selected straight line cuts the selected figures it crosses and
+    // is split at the crossings.
+    void InterBreakSelection();
+    void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
+    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
+    // or non-finite angle or more than MaxPolarCopies copies.
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
+    static constexpr int MaxPolarCopies = 3600;
+    void DuplicateSelection(double dx, double dy) override;
+    void DuplicateSelectionAsBezier(double dx, double dy) override;
+    void ConvertSelectionToBezier();
+    void LockSelectionToMove(bool value);
+    void LockSelectionToModify(bool value);
+    void CreateDimLinesOfSelection();
+    void ClearDimLinesOfSelection();
+    void SimplfySelectedPolyline();
+    void GetSelectionRect(TDoubleRect& rect) override;
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
+
+    // ---- figure factories (QVDrawingFactories.cpp) -----------------------------------------
+    // A layer index out of range means layer 0. Each appends the figure,
+    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
+    // Updated and returns it. Only Line records an undo step; the bitmap
+    // factories repaint.
+    TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                  TColor penColor, int rowStyle, bool select);
+    TFigure* Vertex(int layer, double x, double y, bool select);
+    // Null with fewer than two points.
+    TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                               TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
+                               bool select);
+    // Points: Count (X, Y) pairs.
+    TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+    TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                        TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
+                               select);
+    }
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
+                    double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
+                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
+                          bool select);
+    // Bitmap: the registry id of a TBitmap. The picture takes its pixels
+    // over; a handle that a picture already took gives null.
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
+                     const std::string& text, const std::string& fontName, int charset, TColor color,
+                     bool select);
+    // Puts a figure made elsewhere into the drawing (no undo step).
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
+
     // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
+
+    // ---- document services (QVDrawingServices.cpp) -----------------------------------------
+    // Snaps (X, Y) to the first figure, bottom first, on a layer not hidden
+    // whose extent grown by 10 mm holds the point, else through OnSnapToFigure.
+    bool SnapToFigure(double& x, double& y) override;
+    // In every text and text panel, also inside groups: where the text holds
+    // Field exactly, the first occurrence found without regard to case
+    // becomes Text. No repaint; Updated unchanged.
+    void SetFieldText(const std::string& field, const std::string& text);
+    // Asks for a new name of the first selected figure.
+    void NameSelection();
+    // Fills for every selected figure; no undo step; Updated set, repaint.
+    void SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing);
+    void SetSelectionGradient(uint8_t style, TColor color1, TColor color2);
+    void SetSelectionTexture(uint8_t texture, int scale);
+    void SetSelectionCustomTexture(const std::string& fileName, int scale);
+    // Traces the area of similar colour around (X, Y) in each picture of the
+    // layer into a selected outline polyline; the last one's handle, else 0.
+    THandle DoMagicWand(int layerIndex, double x, double y);
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
+    // The view's layer change, then the layer's own page size where positive.
+    void SetCurrentLayer(int32_t index) override;
+    // ClearFigures without undo: figures of the layer (0: all), every guide
+    // and the undo steps go.
+    void Clear(int layerIndex) { ClearFigures(layerIndex, false); }
+
+    // ---- per-figure operations (QVDrawingFigureOps.cpp) --------------------------------------
+    // Figure is a figure's registry id; it counts only when it is a live
+    // figure of this drawing that is not Deleted, else it acts as 0: the
+    // operation does nothing and a getter gives its default (pen style 5,
+    // brush style 1, else zero or empty). A class test failing acts the same.
+    // None repaints, records undo or raises events.
+    TFigure* LiveFigure(THandle figure) const;
+    THandle FigureGetHandle(int index) const;
+    std::string FigureGetName(THandle f) const;
+    std::string FigureGetClass(THandle f) const;
+    int FigureGetPointCount(THandle f) const;
+    TDoublePoint FigureGetPoint(THandle f, int n) const;
+    TDoublePoint FigureGetDCPoint(THandle f, int n);
+    TDoublePoint GetDCPoint(const TDoublePoint& p);
+    int GetDCLen(double length);
+    TDoublePoint FigureGetCenter(THandle f) const;
+    TDoubleRect FigureGetRect(THandle f) const;
+    double FigureGetRadius(THandle f) const;
+    std::string FigureGetFontName(THandle f) const;
+    bool FigureGetFontBold(THandle f) const;
+    bool FigureGetFontItalic(THandle f) const;
+    bool FigureGetFontUnderline(THandle f) const;
+    bool FigureGetFontStrike(THandle f) const;
+    double FigureGetFontSize(THandle f) const;
+    int FigureGetFontCharset(THandle f) const;
+    TColor FigureGetFontColor(THandle f) const;
+    TColor FigureGetPenColor(THandle f) const;
+    TColor FigureGetBrushColor(THandle f) const;
+    int FigureGetPenStyle(THandle f) const;
+    int FigureGetBrushStyle(THandle f) const;
+    int FigureGetRowStyle(THandle f) const;
+    int FigureGetPenWidth(THandle f) const;
+    std::string FigureGetInfo(THandle f) const;
+    double FigureGetAngle(THandle f) const;
+    THandle FigureGetLayerHandle(THandle f) const;
+    bool FigureGetDiagonal(THandle f) const;
+    bool FigureGetLockMove(THandle f) const;
+    bool FigureGetLockModify(THandle f) const;
+    bool FigureGetSelected(THandle f) const;
+    bool FigureTestPoint(THandle f, const TDoublePoint& p);
+    bool FigureTestRect(THandle f, const TDoubleRect& r) const;
+    HRGN FigureGetRgnHandle(THandle f) const;
+    void FigureSelect(THandle f);
+    void FigureSelectAsRotate(THandle f);
+    void FigureDeSelect(THandle f);
+    void FigureEdit(THandle f);
+    void FigureMove(THandle f, double dx, double dy);
+    void FigureRotate(THandle f, double angle);
+    void FigureRotateByPoint(THandle f, const TDoublePoint& centre, double angle);
+    void FigureMirror(THandle f, const TDoublePoint& p1, const TDoublePoint& p2);
+    void FigureScale(THandle f, double sx, double sy);
+    void FigureScaleByPoint(THandle f, const TDoublePoint& centre, double sx, double sy);
+    void FigureSetFontName(THandle f, const std::string& name);
+    void FigureSetFontBold(THandle f, bool value);
+    void FigureSetFontItalic(THandle f, bool value);
+    void FigureSetFontUnderline(THandle f, bool value);
+    void FigureSetFontStrike(THandle f, bool value);
+    void FigureSetFontSize(THandle f, double size);
+    void FigureSetFontCharset(THandle f, int charset);
+    void FigureSetFontColor(THandle f, TColor color);
+    void FigureSetPenColor(THandle f, TColor color);
+    void FigureSetBrushColor(THandle f, TColor color);
+    void FigureSetPenStyle(THandle f, int style);
+    void FigureSetBrushStyle(THandle f, int style);
+    void FigureSetRowStyle(THandle f, int style);
+    void FigureSetPenWidth(THandle f, int width);
+    // N beyond MaxFigurePoints is refused: the array would grow to it.
+    void FigureSetPoint(THandle f, int n, const TDoublePoint& p);
+    static constexpr int MaxFigurePoints = 1 << 20;
+    void FigureSetInfo(THandle f, const std::string& text);
+    void FigureSetAngle(THandle f, double angle);
+    // Only a layer of this drawing.
+    void FigureSetLayerHandle(THandle f, THandle layer);
+    void FigureSetDiagonal(THandle f, bool value);
+    void FigureSetLockMove(THandle f, bool value);
+    void FigureSetLockModify(THandle f, bool value);
+    // Only a live region that no figure of the drawing owns yet.
+    void FigureSetRgnHandle(THandle f, HRGN region);
+    THandle FigureGetJoin1(THandle f) const;
+    THandle FigureGetJoin2(THandle f) const;
+    void FigureSetJoin1(THandle f, THandle target);
+    void FigureSetJoin2(THandle f, THandle target);
+    bool FigureGetClosed(THandle f) const;
+    void FigureSetClosed(THandle f, bool value);
+    TDoublePoint FigureGetControlPoint(THandle f, int segment, bool second) const;
+    void FigureSetControlPoints(THandle f, int segment, const TDoublePoint& p1, const TDoublePoint& p2);
+    int FigureGetSegmentType(THandle f, int segment) const;
+    void FigureSetSegmentType(THandle f, int segment, uint8_t kind);
+    void FigureInvertArcSegment(THandle f, int segment);
+    void FigureConvertPLBezier(THandle f);
+    void FigureConvertPLPolyline(THandle f);
+    double FigureGetElpALen(THandle f) const;
+    double FigureGetElpBLen(THandle f) const;
+    int FigureGetArcStyle(THandle f) const;
+    void FigureSetArcStyle(THandle f, int style);
+    void FigureInvertArc(THandle f);
+    double FigureGetArcSAngle(THandle f) const;
+    double FigureGetArcFAngle(THandle f) const;
+    void FigureSetArcAngles(THandle f, double start, double finish);
+    std::string FigureGetPictureName(THandle f) const;
+    bool FigureGetTransparent(THandle f) const;
+    void FigureSetTransparent(THandle f, bool value);
+    void FigureFlipHorz(THandle f);
+    void FigureFlipVert(THandle f);
+    void FigureSkewBitmap(THandle f);
+    void FigureSaveBitmapToFile(THandle f, const std::string& fileName);
+    void FigureLoadBitmapFromFile(THandle f, const std::string& fileName);
+    std::string FigureGetText(THandle f) const;
+    void FigureSetText(THandle f, const std::string& text);
+
+    // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
+    // Saves the drawing: the bytes are written to a temporary file beside
+    // FileName, which then replaces it; the undo list is emptied and Updated
+    // cleared only once the file is in place. A file that cannot be written
+    // raises EStreamError (EFOpenError, EWriteError) with the file's name and
+    // leaves any file of that name as it was.
+    void SaveToFile(const std::string& fileName);
+    // Opens a drawing file. The file is read whole into a scratch drawing
+    // first; only a clean read replaces what is open (then the load events
+    // fire, Updated is cleared and the view repaints). A file that is not a
+    // drawing or is damaged shows its message (SNotValidStream, or what the
+    // reader found) in a message box and returns false, the open drawing
+    // untouched. A file that cannot be opened raises EFOpenError.
+    bool LoadFromFile(const std::string& fileName);
+    // The container's writer and reader. LoadFromStream raises EReadError
+    // (EDrawingFileError, ETaggedStreamError, EReadBudgetError) on damage and
+    // changes nothing then.
+    void SaveToStream(TStream& stream);
+    void LoadFromStream(TStream& stream);
+    // The first top-level figure, bottom first, named exactly Name; null when none.
+    TFigure* FindFigureByName(const std::string& name) const;
+    // A copy of the owner data (empty when there is none).
+    std::vector<uint8_t> GetCustomStream() const;
+    // Size <= 0 (or no buffer) drops the owner data.
+    void SetCustomStream(int64_t size, const void* buffer);
+    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
+    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
+    // What a clean read of a drawing file gave (the reader's own type).
+    struct TLoadedDrawing;
+
+    // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
+    // Pixels an exported bitmap may have: 64 megapixels.
+    static constexpr int64_t ExportPixelBudget = int64_t(64) * 1024 * 1024;
+    // The page fitted into 85 by 100 pixels, figures only, on white.
+    std::unique_ptr<TBitmap> CreatePreviewBitmap();
+    // Every figure of visible and grayed layers through the engine as it is bound.
+    void DrawFigures() { PaintFigures(false); }
+    // The export mappings' state (pixels per millimetre, pixels, millimetres).
+    double PageScale = 1;
+    double DrawScale = 1;
+    int32_t DrawOffsetX = 0, DrawOffsetY = 0;
+    double TileOriginX = 0, TileOriginY = 0;
+    double PageShiftY = 0;
+    // Binds the engine to Canvas with the whole-page (PageScale, tile
+    // origin) or the offset mapping (DrawScale, draw offsets).
+    void UsePageMapping(TCanvas& canvas);
+    void UseOffsetMapping(TCanvas& canvas);
+    // The page at DotsPerMilOrig pixels per millimetre as a BMP file (figures
+    // only, on white). A page of more than ExportPixelBudget pixels is
+    // refused with EExportError; a file that cannot be written raises
+    // EStreamError. The file is written beside and renamed.
+    void SaveAsBitmap(const std::string& fileName);
+    // Every figure as an enhanced metafile, written to the file.
+    void ExportAsWmf(const std::string& fileName);
+    // Enhanced metafiles (the caller owns them) of every figure, of the
+    // selected figures, of one figure; each sized to its extent at
+    // DotsPerMilOrig pixels per millimetre with the extent's corner at the origin.
+    std::unique_ptr<TMetafile> DrawingToMetafile();
+    std::unique_ptr<TMetafile> SelectionToMetafile();
+    std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
+    // The selected figures at DotsPerInch, on white; scaled down to fit
+    // PixelBudget when the extent would need more.
+    std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
+    // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
+    // millimetre, the page's top-left corner at (X, Y).
+    void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
+    // The same on the canvas whose registry id is Canvas (nothing when none).
+    void DrawToDC(THandle canvas, int x, int y, double zoom);
+    // The page rendered at a tenth of DotsPerMilOrig and stretched into the
+    // rectangle of the canvas whose registry id is Canvas.
+    void StretchToDC(THandle canvas, int left, int top, int right, int bottom);
+    // The union of the selected figures' extents; all zero without a selection.
+    TDoubleRect SelectionExtent() const;
 
 protected:
     // A figure leaves the document for good (freed, removed or discarded):
@@ -473,6 +841,16 @@ protected:
 
 private:
     friend class TQVDrawingAccess;
+
+    // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
+    void commitLoad(TLoadedDrawing& loaded);
+    void readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& scratch);
+    // Joined figures whose names a join entry could not find again get fresh names.
+    void nameJoinedFigures();
+    // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
+    // the origin and gives the target's size (round(DrawScale × side) + 1).
+    TSize placeExtent(const TDoubleRect& extent);
+    std::unique_ptr<TMetafile> extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw);
 
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.
@@ -508,6 +886,28 @@ private:
     // links, the undo steps and the containers.
     void letGo(TFigure* figure);
 
+    // ---- operation internals (QVDrawingOps.cpp, QVDrawingFactories.cpp) -----------------------
+    // Takes a listed figure out into Step (one more reference) or frees it
+    // when Step is null.
+    void removeInto(TUndoAction* step, TFigure* figure);
+    // Appends a new figure (selected when Select is set) and enters it in Step.
+    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    // The common tail of the factories.
+    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
+    TLayer* factoryLayer(int index) const;
+    // Moves the members of a group that a conversion made into Parts; the
+    // emptied group is the caller's to free (QVDrawingGroups.cpp).
+    void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
+    // A group's members (nested ones too), which live and die with it.
+    void groupMembers(TFigure* group, TFigureList& parts) const;
+    // Undo and redo of group and ungroup steps: members move between the
+    // figure list and their group; a group undone goes back to the places
+    // its members had.
+    void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
+    void takeMembersBack(TFigure* group);
+    void undoGroupStep(TUndoAction& step);
+    void redoGroupStep(TUndoAction& step);
+
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
@@ -533,6 +933,8 @@ private:
     std::vector<std::unique_ptr<TPattern>> penPatterns_;
     std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
     TFigureList faces_;
+    // Bitmap handles a picture took over (InsertBitmapHandle).
+    std::unordered_set<THandle> takenBitmaps_;
     bool selectionActive_ = false;
     bool selectionChangedMark_ = false;
 

@@ -14,6 +14,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
+#include "figures/TextPanel.h"
 #include "figures/Vertex.h"
 
 #include <algorithm>
@@ -567,11 +568,15 @@ double TQVDrawing::GetSlcFontSize()
     return common<double>(
         selection_,
         [](TFigure* f, double& v) {
-            auto* text = dynamic_cast<TText*>(f);
-            if (!text)
-                return false;
-            v = text->Height;
-            return true;
+            if (auto* text = dynamic_cast<TText*>(f)) {
+                v = text->Height;
+                return true;
+            }
+            if (auto* panel = dynamic_cast<TTextPanel*>(f)) {
+                v = panel->Height;
+                return true;
+            }
+            return false;
         },
         defaultTextHeight_);
 }
@@ -651,12 +656,16 @@ const TFont& TQVDrawing::GetSlcFont()
     // Every text owns its font: two texts never share one.
     const TFont* found = nullptr;
     for (TFigure* figure : selection_) {
-        auto* text = dynamic_cast<TText*>(figure);
-        if (!text)
+        const TFont* font = nullptr;
+        if (auto* text = dynamic_cast<TText*>(figure))
+            font = &text->Font;
+        else if (auto* panel = dynamic_cast<TTextPanel*>(figure))
+            font = &panel->Font;
+        if (!font)
             continue;
         if (found)
             return font_;
-        found = &text->Font;
+        found = font;
     }
     return found ? *found : font_;
 }

@@ -56,11 +56,29 @@ std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
 void restore(TFigure& figure, TMemoryStream& record)
 {
     record.SetPosition(0);
-    ReloadFigure(figure, record);
+    // A group reloads its own members from the record, never new ones.
+    auto* group = dynamic_cast<TFigureGrp*>(&figure);
+    if (group)
+        group->SetRestoring(true);
+    try {
+        ReloadFigure(figure, record);
+    } catch (...) {
+        if (group)
+            group->SetRestoring(false);
+        throw;
+    }
+    if (group)
+        group->SetRestoring(false);
     if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(&record); snapshot && snapshot->Layer)
         figure.Layer = snapshot->Layer;
     figure.MarkChanged();
     figure.RefreshFill();
+}
+
+bool isUngroupedShell(const TFigure* figure)
+{
+    auto* group = dynamic_cast<const TFigureGrp*>(figure);
+    return group && group->Ungrouped;
 }
 
 bool stepIsEmpty(const TUndoAction& step)
@@ -197,6 +215,17 @@ void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
         for (size_t i = 0; i < step->Old.size(); ++i)
             release(figureOf(step->Old[i]));
         break;
+    case ukGroup:
+    case ukUngroup:
+        // A group shell out of the drawing (its members handed over) goes
+        // with the step that kept it; the members live on in the drawing.
+        for (size_t i = 0; i < step->Items.size(); ++i) {
+            TFigure* figure = step->Items[i];
+            if (figure && !batchFreed_.count(figure) && figure->Deleted && figure->UndoRefs <= 0
+                && IsHeldFigure(figure) && isUngroupedShell(figure))
+                FreeFigure(figure);
+        }
+        break;
     default:
         break;
     }
@@ -299,8 +328,11 @@ void TQVDrawing::undoStep(TUndoAction& step)
             }
         }
         break;
+    case ukGroup:
+    case ukUngroup:
+        undoGroupStep(step);
+        break;
     default:
-        // Groups and ungroups come with the group figures; other kinds mean nothing.
         break;
     }
 }
@@ -365,6 +397,10 @@ void TQVDrawing::redoStep(TUndoAction& step)
         for (size_t i = 0; i < step.Old.size(); ++i)
             if (TFigure* figure = figureOf(step.Old[i]))
                 TakeOutFigure(figure);
+        break;
+    case ukGroup:
+    case ukUngroup:
+        redoGroupStep(step);
         break;
     default:
         break;

@@ -650,6 +650,10 @@ void TText::SaveToStream(TStream& stream)
 
 void TText::LoadProperties(TStream& stream)
 {
+    // The record writes only the style bits that are on: reloading a record
+    // into a text (undo) must clear the others first.
+    Font.Style = 0;
+    Outlined = false;
     TFigure::LoadProperties(stream);
     // A text is always its four corners: a record with fewer repeats point 1,
     // one with more loses the rest.

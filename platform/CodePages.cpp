@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -565,6 +566,56 @@ std::string WideToAnsiCP(const std::string& text, int codePage)
         }
         out += byte;
     }
+    return out;
+}
+
+int CharsetCodePage(uint8_t charset)
+{
+    switch (charset) {
+    case 0: // ANSI
+    case 1: return 1252; // DEFAULT: the Western page stands for it
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return 0; // SYMBOL and unknown sets: the bytes are the characters
+    }
+}
+
+std::u16string DecodeCharsetText(const std::string& bytes, uint8_t charset)
+{
+    std::u16string out;
+    const int codePage = CharsetCodePage(charset);
+    if (codePage != 0 && IsCodePageSupported(codePage)) {
+        // Converted run by run between zero bytes (the conversion stops at one).
+        size_t start = 0;
+        while (start <= bytes.size()) {
+            const size_t end = std::min(bytes.find('\0', start), bytes.size());
+            if (end > start) {
+                const QString q = QString::fromUtf8(AnsiToWideCP(bytes.substr(start, end - start), codePage));
+                out.append(reinterpret_cast<const char16_t*>(q.utf16()), size_t(q.size()));
+            }
+            if (end == bytes.size())
+                break;
+            out.push_back(u'\0');
+            start = end + 1;
+        }
+        return out;
+    }
+    for (unsigned char c : bytes)
+        out.push_back(char16_t(c));
     return out;
 }
 

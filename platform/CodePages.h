@@ -31,6 +31,14 @@ uint8_t GetLocaleCharset(uint16_t langId);
 // The font character set of a code page, 1 (DEFAULT_CHARSET) when it has none.
 uint8_t CodePageCharset(int codePage);
 
+// The code page of a font character set's 8-bit text: 1252 for ANSI and
+// DEFAULT, 0 (none) for SYMBOL and for sets not known here.
+int CharsetCodePage(uint8_t charset);
+// 8-bit text written with a font of Charset, as UTF-16: through the
+// charset's code page; byte for byte (Latin-1) where it has none or the
+// page cannot be converted. Zero bytes are kept.
+std::u16string DecodeCharsetText(const std::string& bytes, uint8_t charset);
+
 // True when text can be converted in the code page.
 bool IsCodePageSupported(int codePage);
 

@@ -1,5 +1,7 @@
 #include "platform/MetafilePlayer.h"
 
+#include "platform/CodePages.h"
+
 #include "platform/Bitmap.h"
 #include "platform/EmfRecords.h"
 #include "platform/QtRegion.h"
@@ -396,9 +398,21 @@ bool TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t
 
 bool TMetafilePlayer::textOut(const TEmfRecord& r)
 {
-    const TEmrExtTextOut t = DecodeExtTextOut(r);
+    TEmrExtTextOut t = DecodeExtTextOut(r);
     if (t.Options & ETO_GLYPH_INDEX)
         return false; // glyph indices: no text to draw
+    if (r.Type() == EMR_EXTTEXTOUTA) {
+        // 8-bit text is in the code page of the selected font's character set.
+        std::string bytes;
+        bytes.reserve(t.Text.size());
+        for (char16_t c : t.Text)
+            bytes.push_back(static_cast<char>(c));
+        t.Text = DecodeCharsetText(bytes, canvas_.Font().Charset);
+        // A double-byte page joins bytes into one character: the per-byte
+        // advances no longer match the characters.
+        if (t.Text.size() != bytes.size())
+            t.Dx.clear();
+    }
     std::string utf8;
     std::vector<int32_t> advances;
     textAndAdvances(t.Text, t.Dx, utf8, advances);

@@ -79,6 +79,13 @@ void SetTextLanguage(QTextCursor& cursor, int languageId);
 // the set has none (symbol fonts).
 int CharsetToCodePage(int charset);
 
+// A font name as a font table keeps it: no characters that a table cannot
+// carry back (controls, the separator ';', line and paragraph separators,
+// object and non-characters), no spaces at either end. The reader keeps
+// names so and the writer writes them so, so a name read back is the one
+// written.
+QString RtfFontName(const QString& name);
+
 // Reads an RTF stream into Document, replacing what it held. Throws
 // ERichTextError when the stream is not RTF or is nested too deeply; the
 // document is then left as it was.

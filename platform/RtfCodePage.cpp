@@ -89,4 +89,24 @@ void DecodeRtfBytes(int codePage, std::string_view bytes, QString& out)
     }
 }
 
+QString RtfFontName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == 0x7F || c == ';' || c == 0x2028 || c == 0x2029 || c == 0xFFFC || c == 0xFFFE
+            || c == 0xFFFF)
+            continue;
+        out += ch;
+    }
+    qsizetype b = 0;
+    qsizetype e = out.size();
+    while (b < e && out[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && out[e - 1] == QLatin1Char(' '))
+        --e;
+    return out.mid(b, e - b);
+}
+
 } // namespace orvane

@@ -475,12 +475,7 @@ private:
             takeFontNameBytes();
             FontEntry& e = fonts_[currentFont_];
             e.charset = currentCharset_;
-            QString name = fontNameText_;
-            while (name.endsWith(QLatin1Char(' ')))
-                name.chop(1);
-            while (name.startsWith(QLatin1Char(' ')))
-                name.remove(0, 1);
-            e.name = name;
+            e.name = RtfFontName(fontNameText_);
         }
         currentFont_ = -1;
         currentCharset_ = -1;

@@ -18,7 +18,7 @@ namespace orvane {
 namespace {
 
 struct FontKey {
-    QString family;
+    QString family; // as the table writes it (RtfFontName)
     int charset = 0;
     bool operator==(const FontKey&) const = default;
 };
@@ -96,7 +96,7 @@ public:
 
     std::string write()
     {
-        fonts_.push_back({doc_.defaultFont().family(), 0});
+        fonts_.push_back({RtfFontName(doc_.defaultFont().family()), 0});
         colors_.push_back(QColor()); // automatic
         for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
@@ -116,9 +116,7 @@ public:
             else
                 out += "\\fcharset0";
             out += ' ';
-            QString name = fonts_[i].family;
-            name.remove(QLatin1Char(';'));
-            appendText(out, name);
+            appendText(out, fonts_[i].family);
             out += ";}";
         }
         out += "}\n{\\colortbl ;";
@@ -137,7 +135,7 @@ private:
     int fontIndex(const QTextCharFormat& f)
     {
         const int charset = f.hasProperty(rtpCharset) ? f.intProperty(rtpCharset) : 0;
-        const FontKey key{familyOf(f, doc_), charset};
+        const FontKey key{RtfFontName(familyOf(f, doc_)), charset};
         for (size_t i = 0; i < fonts_.size(); ++i)
             if (fonts_[i] == key)
                 return static_cast<int>(i);

@@ -7,6 +7,7 @@
 #include "platform/EmfRecords.h"
 #include "platform/Endian.h"
 #include "platform/Metafile.h"
+#include "platform/CodePages.h"
 #include "platform/MetafileMapping.h"
 #include "platform/Round.h"
 
@@ -118,6 +119,9 @@ private:
     size_t params_ = 0;
     std::vector<TEmfRecord> records_;
     std::vector<TSlotKind> slots_;
+    // The character set of each font slot, and of the font selected for text.
+    std::vector<int> slotCharset_;
+    uint8_t textCharset_ = 1;
     std::set<uint16_t> free_;
     int saveDepth_ = 0;
     TPoint windowOrg_, viewportOrg_;
@@ -164,6 +168,7 @@ void TWmfConverter::Convert(TMetafile& out, const TRect* givenBox, int unitsPerI
         fail("Windows metafile header is invalid");
     const uint16_t objects = w(pos + 10);
     slots_.assign(objects, skFree);
+    slotCharset_.assign(objects, -1);
     for (uint16_t i = 0; i < objects; ++i)
         free_.insert(i);
     pos += WMF_HEADER_SIZE;
@@ -358,8 +363,11 @@ void TWmfConverter::convertRecord(uint16_t function)
         break;
     case META_SELECTOBJECT: {
         const uint16_t slot = pu(0);
-        if (slot < slots_.size() && slots_[slot] == skObject)
+        if (slot < slots_.size() && slots_[slot] == skObject) {
             simple(EMR_SELECTOBJECT, static_cast<uint32_t>(slot) + 1);
+            if (slot < slotCharset_.size() && slotCharset_[slot] >= 0)
+                textCharset_ = static_cast<uint8_t>(slotCharset_[slot]);
+        }
         break;
     }
     case META_DELETEOBJECT: {
@@ -369,6 +377,8 @@ void TWmfConverter::convertRecord(uint16_t function)
         if (slots_[slot] == skObject)
             simple(EMR_DELETEOBJECT, static_cast<uint32_t>(slot) + 1);
         slots_[slot] = skFree;
+        if (slot < slotCharset_.size())
+            slotCharset_[slot] = -1;
         free_.insert(slot);
         break;
     }
@@ -467,11 +477,11 @@ void TWmfConverter::text(bool extended)
     bytes.reserve(count);
     for (size_t i = 0; i < count; ++i)
         bytes.push_back(static_cast<char>(pb(stringAt + i)));
-    // Eight-bit text of the Western code page: Latin-1 is its stand-in here.
-    QString q = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    std::u16string s(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
+    // Eight-bit text in the code page of the selected font's character set.
+    const std::u16string s = DecodeCharsetText(bytes, textCharset_);
     std::vector<int32_t> dx;
-    if (extended) {
+    // A double-byte page joins bytes: the per-byte advances no longer fit.
+    if (extended && s.size() == bytes.size()) {
         const size_t dxAt = (stringAt + count + 1) / 2; // word index after the padded string
         if (dxAt + count <= params_) {
             for (size_t i = 0; i < count; ++i)
@@ -516,6 +526,8 @@ void TWmfConverter::font()
     const int slot = newSlot(skObject);
     if (slot < 0)
         return;
+    if (size_t(slot) < slotCharset_.size())
+        slotCharset_[size_t(slot)] = flags[3];
     QString q = QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size()));
     b.U32(static_cast<uint32_t>(slot) + 1);
     b.I32(height).I32(width).I32(esc).I32(orient).I32(weight);

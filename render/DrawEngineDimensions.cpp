@@ -643,6 +643,10 @@ void TQVDrawEngine::DrawArcDimLine(const TDoublePoint& centre, std::string_view 
     double I = 0;
     double q = 0;
     if (dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight, 0, I, q)) {
+        // The label sits off the arc, like the other renderers' labels off
+        // their lines: transparent, whatever background the arrowheads'
+        // solid brush left on the canvas.
+        dimLabelBackground(false);
         const TDoublePoint d = ConvertedPoint(lc, false);
         const TSize ext = c.TextExtent(text);
         const int w = ext.cx;

@@ -33,7 +33,12 @@ public:
     void SetCurrentStyle(uint8_t value) override { log("style " + std::to_string(value)); }
     void SetCurrentString(const std::string& value) override { log("string " + value); }
     void SetCurrentFlag(bool value) override { log(std::string("flag ") + (value ? "1" : "0")); }
-    void SetCurrentValue(double value) override { log("value " + std::to_string(int(value))); }
+    void SetCurrentValue(double value) override
+    {
+        LastValue = value;
+        log("value " + std::to_string(int(value)));
+    }
+    double LastValue = 0;
     void SetCurrentFileName(const std::string& value) override { log("file " + value); }
     void ExecuteTBCommand(int32_t id) override
     {

@@ -92,3 +92,32 @@ TEST(CodePages, LocalesCodePagesAndCharsets)
     EXPECT_EQ(GetLocaleCharset(0x7FFF), 1);
     EXPECT_FALSE(GetLanguageName(0x0400).empty());
 }
+
+namespace orvane {
+namespace {
+
+// 8-bit metafile text is read in the code page of its font's character set.
+TEST(CharsetText, DecodesThroughTheCharsetsCodePage)
+{
+    struct Case {
+        std::string bytes;
+        uint8_t charset;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {"\x80", 0, u"\u20AC"},                 // ANSI: the euro sign, not U+0080
+        {"\x80", 1, u"\u20AC"},                 // DEFAULT reads as the Western page
+        {"\xC0\xE1", 204, u"\u0410\u0431"},     // RUSSIAN: Cyrillic, not Latin letters
+        {"\xE1", 161, u"\u03B1"},               // GREEK
+        {"\x41\x80", 2, u"\u0041\u0080"},       // SYMBOL: byte for byte
+        {std::string("a\0b", 3), 0, std::u16string(u"a\0b", 3)},
+        {"", 204, u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeCharsetText(c.bytes, c.charset), c.text) << int(c.charset);
+    EXPECT_EQ(CharsetCodePage(204), 1251);
+    EXPECT_EQ(CharsetCodePage(2), 0);
+}
+
+} // namespace
+} // namespace orvane

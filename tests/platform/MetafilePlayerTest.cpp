@@ -488,6 +488,35 @@ TEST(MetafilePlayer, WindowsMetafilePlaysIntoItsBox)
     EXPECT_EQ(img.pixel(72, 24), qRgb(255, 255, 255));
 }
 
+TEST(MetafilePlayer, EightBitTextReadsInTheFontsCharset)
+{
+    // A font of charset 204 (Cyrillic) selected, then TEXTOUT of the byte C0.
+    auto textOf = [](uint8_t charset) {
+        TBytes b;
+        b.u32(WMF_PLACEABLE_KEY);
+        for (int v : {0, 0, 0, 1000, 1000, 1000, 0, 0, 0})
+            b.u16(v);
+        for (int v : {1, 9, 0x300, 0, 0, 1, 0, 0, 0})
+            b.u16(v);
+        std::string flags("\0\0\0\0\0\0\0\0", 8);
+        flags[3] = char(charset);
+        wmfRecord(b, META_CREATEFONTINDIRECT, {-12, 0, 0, 0, 400}, flags + std::string("Arial\0", 6));
+        wmfRecord(b, META_SELECTOBJECT, {0});
+        wmfRecord(b, META_TEXTOUT, {1}, std::string("\xC0\0\x10\0\x10\0", 6));
+        wmfRecord(b, META_EOF, {});
+        TMetafile mf;
+        mf.LoadFromBytes(b.b);
+        std::u16string text;
+        for (const TEmfRecord& r : mf.Records())
+            if (r.Type() == EMR_EXTTEXTOUTW)
+                text = DecodeExtTextOut(r).Text;
+        return text;
+    };
+    EXPECT_EQ(textOf(204), u"\u0410");
+    EXPECT_EQ(textOf(0), u"\u00C0");
+    EXPECT_EQ(textOf(2), u"\u00C0"); // symbol: byte for byte
+}
+
 namespace {
 
 // A converter from the system that reads and writes metafiles: LibreOffice

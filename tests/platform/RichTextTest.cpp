@@ -265,6 +265,47 @@ TEST(RichText, FontNamesBeyondTheCodePageSurviveARoundTrip)
     EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Caf\u00E9 \u20AC Sans"));
 }
 
+// A font name with what a table cannot carry back (a control character
+// hiding a trailing space, an escaped ';', a tab) reads as the name the
+// table writes, so that reading what was written gives the same stream.
+TEST(RichText, FontNamesReadAsTheyAreWritten)
+{
+    const struct {
+        const char* table;
+        QString name;
+    } cases[] = {
+        {"{\\f0\\fcharset0 Caf\\'e9 \\u8}{\\f1 x;}", QStringLiteral("Caf\u00E9")},
+        {"{\\f0\\fcharset0  A\\u59?B ;}", QStringLiteral("AB")},
+        {"{\\f0\\fcharset0 Tab\tbed\\tab  ;}", QStringLiteral("Tabbed")},
+        {"{\\f0\\fcharset0 \\u8232?Mid\\u12? Line\\u8233?;}", QStringLiteral("Mid Line")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        QTextDocument doc;
+        ReadRtf(std::string("{\\rtf1\\ansi{\\fonttbl") + k.table + "}\\f0 x\\par}", doc);
+        QTextCursor c(&doc);
+        c.setPosition(1);
+        EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), k.name);
+        const std::string once = WriteRtf(doc);
+        QTextDocument again;
+        ReadRtf(once, again);
+        EXPECT_EQ(WriteRtf(again), once);
+    }
+    // A name set in the editor is written as the table keeps it.
+    QTextDocument original;
+    QTextCursor cursor(&original);
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{QStringLiteral(" Odd;\u0001Name ")});
+    cursor.insertText(QStringLiteral("text"), f);
+    const std::string rtf = WriteRtf(original);
+    QTextDocument copy;
+    ReadRtf(rtf, copy);
+    QTextCursor c(&copy);
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("OddName"));
+    EXPECT_EQ(WriteRtf(copy), rtf);
+}
+
 TEST(RichText, ReadsCharactersOfEveryEscape)
 {
     const struct {

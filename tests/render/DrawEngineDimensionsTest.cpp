@@ -569,5 +569,45 @@ TEST(DrawEngineMarkerPixels, XorTwiceRestoresTheImage)
     }
 }
 
+// On the Qt canvas a solid brush makes the background opaque in its colour;
+// the arrowheads' black brush must not turn the label into a black box.
+TEST(DrawEngineDimensionPixels, ArcLabelIsDrawnOnTheDrawingNotOnABox)
+{
+    constexpr double Scale = 8;
+    constexpr double Height = 400;
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TQtCanvas canvas(image);
+    TQVDrawEngine engine;
+    engine.SetCanvas(canvas);
+    InstallMapping(engine, Scale, Height);
+    HRGN region = 1;
+    TDoublePoint s, e;
+    engine.DrawArcDimLine(DoublePoint(20, 20), "88", 20, 0, pi / 2, "DejaVu Sans", 0, clBlack, clRed, 3, 5, 0,
+                          region, s, e);
+    canvas.EndPaint();
+
+    // The label cell about its centre 23 mm out at 45 degrees.
+    const double r = 23 / std::sqrt(2.0);
+    const int cx = Round((20 + r) * Scale);
+    const int cy = Round(Height - (20 + r) * Scale);
+    int dark = 0;
+    int red = 0;
+    int white = 0;
+    for (int y = cy - 8; y <= cy + 8; ++y)
+        for (int x = cx - 12; x <= cx + 12; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64)
+                ++dark;
+            else if (qRed(p) > 160 && qGreen(p) < 96 && qBlue(p) < 96)
+                ++red;
+            else if (p == qRgb(255, 255, 255))
+                ++white;
+        }
+    EXPECT_EQ(dark, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_GT(white, 17 * 25 / 3);
+}
+
 } // namespace
 } // namespace orvane::test

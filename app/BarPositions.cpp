@@ -1,0 +1,106 @@
+#include "app/BarPositions.h"
+
+#include "app/CadInterface.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <charconv>
+
+namespace orvane {
+
+std::string ToolbarPositionsKey()
+{
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("orvane");
+    return program.toStdString() + "/GUI";
+}
+
+int ReadDecimal(const std::string& text, int fallback)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    int value = 0;
+    const auto result = std::from_chars(begin, end, value, 10);
+    if (begin == end || result.ec != std::errc() || result.ptr != end)
+        return fallback;
+    return value;
+}
+
+namespace {
+
+int readInt(const std::string& group, const char* name, int fallback)
+{
+    const std::optional<std::string> text = TSettings::ReadString(group, name);
+    return text ? ReadDecimal(*text, fallback) : fallback;
+}
+
+TQVDock* dockNamed(const TCadInterface& gui, const std::string& name)
+{
+    for (TQVDock* dock : {gui.DockTop(), gui.DockBottom(), gui.DockLeft(), gui.DockRight()})
+        if (dock && dock->objectName().toStdString() == name)
+            return dock;
+    return nullptr;
+}
+
+} // namespace
+
+bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std::string* error)
+{
+    bool ok = true;
+    for (const auto& definition : gui.Toolbars()) {
+        TQVOfficeBar* bar = definition->ToolBar.data();
+        if (!bar || bar->objectName().isEmpty())
+            continue;
+        const std::string group = key + "/" + bar->objectName().toStdString();
+        ok = TSettings::WriteString(group, "Visible", bar->isHidden() ? "0" : "1") && ok;
+        TQVDock* dock = bar->DockedTo();
+        if (!dock || !dock->AllowDrag() || dock->objectName().isEmpty())
+            continue;
+        const std::pair<const char*, int> values[] = {
+            {"DockRow", bar->DockRow}, {"DockPos", bar->DockPos}, {"FloatLeft", 0},  {"FloatTop", 0},
+            {"FloatRight", 0},         {"FloatBottom", 0},        {"FloatRightX", 0}};
+        ok = TSettings::WriteString(group, "DockedTo", dock->objectName().toStdString()) && ok;
+        for (const auto& [name, value] : values)
+            ok = TSettings::WriteString(group, name, std::to_string(value)) && ok;
+    }
+    if (!ok && error)
+        *error = "The tool bar positions could not be saved.";
+    return ok;
+}
+
+void LoadToolbarPositions(TCadInterface& gui, const std::string& key)
+{
+    TQVDock* docks[] = {gui.DockTop(), gui.DockBottom(), gui.DockLeft(), gui.DockRight()};
+    for (TQVDock* dock : docks)
+        if (dock)
+            ++dock->DisableArrange;
+    for (const auto& definition : gui.Toolbars()) {
+        TQVOfficeBar* bar = definition->ToolBar.data();
+        if (!bar || bar->objectName().isEmpty())
+            continue;
+        const std::string group = key + "/" + bar->objectName().toStdString();
+        const bool visible = readInt(group, "Visible", bar->isHidden() ? 0 : 1) != 0;
+        bar->setVisible(visible);
+        const std::string dockedTo = TSettings::ReadString(group, "DockedTo").value_or(std::string());
+        // Floating bars are not made yet: a bar saved floating stays docked.
+        TQVDock* dock = dockedTo.empty() || dockedTo == "nil" ? nullptr : dockNamed(gui, dockedTo);
+        if (!dock || !dock->AllowDrag() || (dock->Vertical() && !bar->CanDockLeftRight))
+            continue;
+        bar->DockRow = std::max(0, readInt(group, "DockRow", bar->DockRow));
+        bar->DockPos = readInt(group, "DockPos", bar->DockPos);
+        bar->SetDockedTo(dock);
+    }
+    for (int i = 3; i >= 0; --i)
+        if (docks[i]) {
+            --docks[i]->DisableArrange;
+            docks[i]->ArrangeBars();
+        }
+    gui.BottomDockResized();
+}
+
+} // namespace orvane

@@ -1,0 +1,280 @@
+// The drawing on targets other than the view: the preview bitmap, and the
+// two export mappings (the whole page, and an offset mapping for extents and
+// foreign canvases). Every export puts the engine back on the view's target
+// and mapping when it is done, so that conversions, hit tests and snap marks
+// made afterwards still see the view.
+
+#include "drawing/QVDrawing.h"
+#include "drawing/QVDrawingExport.h"
+
+#include "platform/Bitmap.h"
+#include "platform/BmpFile.h"
+#include "platform/Metafile.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/Round.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+TEngineBindingKeeper::TEngineBindingKeeper(TQVDrawEngine& engine)
+    : engine_(engine), canvas_(engine.Canvas), convertPoint_(engine.OnConvertPoint),
+      convertDim_(engine.OnConvertDim), deConvertPoint_(engine.OnDeConvertPoint),
+      deConvertDim_(engine.OnDeConvertDim), viewBitmap_(engine.ViewBitmap), printing_(engine.Printing),
+      isometric_(engine.Isometric)
+{
+}
+
+TEngineBindingKeeper::~TEngineBindingKeeper()
+{
+    engine_.Canvas = canvas_;
+    engine_.OnConvertPoint = std::move(convertPoint_);
+    engine_.OnConvertDim = std::move(convertDim_);
+    engine_.OnDeConvertPoint = std::move(deConvertPoint_);
+    engine_.OnDeConvertDim = std::move(deConvertDim_);
+    engine_.ViewBitmap = viewBitmap_;
+    engine_.Printing = printing_;
+    engine_.Isometric = isometric_;
+}
+
+void TQVDrawing::UsePageMapping(TCanvas& canvas)
+{
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    engine.SetCanvas(canvas);
+    engine.Printing = false;
+    engine.ViewBitmap = nullptr;
+    engine.Isometric = false;
+    engine.OnConvertPoint = [this](double& x, double& y, double&) {
+        if (VerticalZero() == vzBottom)
+            y = WorkHeight() - y;
+        if (HorizontalZero() == hzRight)
+            x = WorkWidth() - x;
+        const TViewScale& g = ViewScale();
+        x = (x - TileOriginX) * PageScale * g.Magnification + g.OffsetX;
+        y = (y - TileOriginY) * PageScale * g.Magnification + g.OffsetY - PageShiftY;
+    };
+    engine.OnConvertDim = [this](double& d) { d = d * PageScale * ViewScale().Magnification; };
+    engine.OnDeConvertDim = [this](double& d) { d = d / (PageScale * ViewScale().Magnification); };
+    engine.OnDeConvertPoint = nullptr;
+}
+
+void TQVDrawing::UseOffsetMapping(TCanvas& canvas)
+{
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    engine.SetCanvas(canvas);
+    engine.Printing = false;
+    engine.ViewBitmap = nullptr;
+    engine.Isometric = false;
+    engine.OnConvertPoint = [this](double& x, double& y, double&) {
+        if (VerticalZero() == vzBottom)
+            y = WorkHeight() - y;
+        if (HorizontalZero() == hzRight)
+            x = WorkWidth() - x;
+        const TViewScale& g = ViewScale();
+        x = x * DrawScale * g.Magnification + DrawOffsetX + g.OffsetX;
+        y = y * DrawScale * g.Magnification + DrawOffsetY + g.OffsetY;
+    };
+    engine.OnConvertDim = [this](double& d) { d = d * DrawScale * ViewScale().Magnification; };
+    engine.OnDeConvertDim = [this](double& d) { d = d / (DrawScale * ViewScale().Magnification); };
+    engine.OnDeConvertPoint = nullptr;
+}
+
+std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
+{
+    const double width = WorkWidth(), height = WorkHeight();
+    double m = std::min(85.0 / width, 100.0 / height);
+    if (!std::isfinite(m) || m <= 0)
+        m = 1;
+    PageScale = m;
+    auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100));
+    bitmap->Fill(clWhite);
+    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    UsePageMapping(bitmap->Canvas());
+    InvalidateFigureRegions();
+    DrawFigures();
+    InvalidateFigureRegions();
+    return bitmap;
+}
+
+// ---- extents --------------------------------------------------------------------------------
+
+TDoubleRect TQVDrawing::SelectionExtent() const
+{
+    bool first = true;
+    TDoubleRect rect = DoubleRect(0, 0, 0, 0);
+    for (const auto& owned : figures_) {
+        const TFigure* figure = owned.get();
+        if (!figure->Selected)
+            continue;
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        figure->GetExtentWithChildren(maxX, maxY, minX, minY);
+        if (first) {
+            rect = DoubleRect(minX, minY, maxX, maxY);
+            first = false;
+            continue;
+        }
+        rect.Left = std::min(rect.Left, minX);
+        rect.Top = std::min(rect.Top, minY);
+        rect.Right = std::max(rect.Right, maxX);
+        rect.Bottom = std::max(rect.Bottom, maxY);
+    }
+    return rect;
+}
+
+TSize TQVDrawing::placeExtent(const TDoubleRect& extent)
+{
+    const double left = std::min(extent.Left, extent.Right), right = std::max(extent.Left, extent.Right);
+    const double top = std::min(extent.Top, extent.Bottom), bottom = std::max(extent.Top, extent.Bottom);
+    const double x0 = HorizontalZero() == hzRight ? WorkWidth() - right : left;
+    const double y0 = VerticalZero() == vzBottom ? WorkHeight() - bottom : top;
+    const double g = ViewScale().Magnification;
+    DrawOffsetX = -Round(x0 * DrawScale * g);
+    DrawOffsetY = -Round(y0 * DrawScale * g);
+    return TSize{Round(DrawScale * (right - left)) + 1, Round(DrawScale * (bottom - top)) + 1};
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw)
+{
+    DrawScale = DotsPerMilOrig();
+    const TSize size = placeExtent(extent);
+    auto metafile = std::make_unique<TMetafile>();
+    {
+        metafile->SetWidth(size.cx);
+        metafile->SetHeight(size.cy);
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TMetafileCanvas canvas(*metafile);
+        UseOffsetMapping(canvas);
+        draw();
+        canvas.Close();
+    }
+    return metafile;
+}
+
+// ---- metafiles ------------------------------------------------------------------------------
+
+std::unique_ptr<TMetafile> TQVDrawing::DrawingToMetafile()
+{
+    TDoubleRect extent;
+    GetDrawingRect(extent);
+    return extentMetafile(extent, [this] {
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    });
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::SelectionToMetafile()
+{
+    return extentMetafile(SelectionExtent(), [this] { DrawSelectedFigures(); });
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool grayed)
+{
+    if (!figure)
+        return nullptr;
+    TDoubleRect extent;
+    figure->GetExtentRect(extent);
+    auto metafile = extentMetafile(extent, [&] {
+        figure->InvalidateRegion();
+        figure->Draw(TQVDrawBox::Engine(), grayed);
+    });
+    // Its region was made for the metafile's mapping.
+    figure->InvalidateRegion();
+    return metafile;
+}
+
+void TQVDrawing::ExportAsWmf(const std::string& fileName)
+{
+    DrawingToMetafile()->SaveToFile(fileName);
+}
+
+// ---- bitmaps --------------------------------------------------------------------------------
+
+std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t pixelBudget)
+{
+    DrawScale = std::max(1, dotsPerInch) / 25.4;
+    const TDoubleRect extent = SelectionExtent();
+    TSize size = placeExtent(extent);
+    const double pixels = double(size.cx) * double(size.cy);
+    pixelBudget = std::max<int64_t>(pixelBudget, 1);
+    if (pixels > double(pixelBudget)) {
+        // A selection at a world scale far beyond the page: smaller, not refused.
+        DrawScale *= std::sqrt(double(pixelBudget) / pixels);
+        size = placeExtent(extent);
+        // The extra pixel of each side and the rounding: a little more off.
+        for (int i = 0; i < 64 && double(size.cx) * double(size.cy) > double(pixelBudget); ++i) {
+            DrawScale *= 0.995;
+            size = placeExtent(extent);
+        }
+    }
+    auto bitmap = std::make_unique<TBitmap>(std::max(1, size.cx), std::max(1, size.cy));
+    bitmap->Fill(clWhite);
+    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    UseOffsetMapping(bitmap->Canvas());
+    DrawSelectedFigures();
+    return bitmap;
+}
+
+void TQVDrawing::SaveAsBitmap(const std::string& fileName)
+{
+    PageScale = DotsPerMilOrig();
+    const int64_t width = Round64(PageScale * WorkWidth()), height = Round64(PageScale * WorkHeight());
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || width * height > ExportPixelBudget)
+        throw EExportError(SExportTooLarge);
+    TBitmap bitmap{int(width), int(height)};
+    bitmap.Fill(clWhite);
+    {
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        UsePageMapping(bitmap.Canvas());
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    }
+    SaveBmpFile(bitmap, fileName);
+}
+
+// ---- foreign canvases -----------------------------------------------------------------------
+
+void TQVDrawing::DrawToCanvas(TCanvas& canvas, int x, int y, double zoom)
+{
+    DrawScale = DotsPerMilOrig() * zoom;
+    DrawOffsetX = x;
+    DrawOffsetY = y;
+    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    UseOffsetMapping(canvas);
+    InvalidateFigureRegions();
+    DrawFigures();
+    InvalidateFigureRegions();
+}
+
+void TQVDrawing::DrawToDC(THandle canvas, int x, int y, double zoom)
+{
+    if (TCanvas* target = HandleRegistry::Find<TCanvas>(canvas))
+        DrawToCanvas(*target, x, y, zoom);
+}
+
+void TQVDrawing::StretchToDC(THandle canvas, int left, int top, int right, int bottom)
+{
+    TCanvas* target = HandleRegistry::Find<TCanvas>(canvas);
+    if (!target)
+        return;
+    // A tenth of the page at DotsPerMilOrig, drawn at that tenth so the page fills it.
+    PageScale = DotsPerMilOrig() / 10;
+    const int64_t width = Round64(WorkWidth() / 10 * DotsPerMilOrig());
+    const int64_t height = Round64(WorkHeight() / 10 * DotsPerMilOrig());
+    if (width < 1 || height < 1 || width * height > ExportPixelBudget)
+        throw EExportError(SExportTooLarge);
+    TBitmap bitmap{int(width), int(height)};
+    bitmap.Fill(clWhite);
+    {
+        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        UsePageMapping(bitmap.Canvas());
+        InvalidateFigureRegions();
+        DrawFigures();
+        InvalidateFigureRegions();
+    }
+    target->StretchDraw(TRect{left, top, right, bottom}, bitmap);
+}
+
+} // namespace orvane

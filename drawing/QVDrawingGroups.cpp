@@ -1,0 +1,238 @@
+// The drawing document's groups: grouping and ungrouping the selection,
+// their undo and redo, and taking apart the groups that conversions to
+// curves make. Members move between the figure list and their group
+// directly: they stay alive in either, so the steps that name them stay good.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/FigureGrp.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+void unlinkMember(TFigure& figure)
+{
+    figure.TopLevelLink = nullptr;
+    if (auto* nested = dynamic_cast<TFigureGrp*>(&figure))
+        nested->UpdateTopLevelLinks();
+}
+
+} // namespace
+
+TFigure* TQVDrawing::GroupSelection()
+{
+    int count = 0;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            ++count;
+    if (count == 0)
+        return nullptr;
+    auto made = TFigureGrp::Create(LayerAt(0), this);
+    TFigureGrp* group = made.get();
+
+    // From the top down: the topmost selected figure fixes the place.
+    TOwnedFigureList collected;
+    TFigure* anchor = nullptr;
+    bool placed = false;
+    for (int i = FigureCount() - 1; i >= 0; --i) {
+        TFigure* figure = figures_[size_t(i)].get();
+        if (!figure->Selected)
+            continue;
+        if (!placed) {
+            anchor = i == FigureCount() - 1 ? nullptr : figures_[size_t(i) + 1].get();
+            placed = true;
+        }
+        figure->Deselect();
+        figure->StoredIndex = i;
+        collected.push_back(std::move(figures_[size_t(i)]));
+        figures_.erase(figures_.begin() + i);
+        group->Layer = figure->Layer;
+    }
+    std::erase(selection_, nullptr);
+    for (auto& owned : collected)
+        std::erase(selection_, owned.get());
+    for (size_t k = collected.size(); k-- > 0;)
+        group->AddFigure(std::move(collected[k]));
+    group->Select();
+    selectionActive_ = true;
+
+    const int at = anchor ? findFigure(anchor) : -1;
+    if (at >= 0)
+        figures_.insert(figures_.begin() + at, std::move(made));
+    else
+        figures_.push_back(std::move(made));
+    if (RecordUndo()) {
+        // Old keeps the members' places, lowest member first: undoing the
+        // group puts them back there.
+        auto step = std::make_unique<TUndoAction>(ukGroup);
+        step->Items.push_back(group);
+        for (auto& member : group->Members)
+            step->Old.push_back(int32_t(member->StoredIndex));
+        AddUndoAction(std::move(step));
+    }
+    group->RecalcFrame();
+    group->FrameValid = true;
+    Refresh();
+    Updated = true;
+    return group;
+}
+
+void TQVDrawing::UngroupSelection()
+{
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukUngroup);
+    TFigureList groups;
+    for (int i = FigureCount() - 1; i >= 0; --i)
+        if (auto* group = dynamic_cast<TFigureGrp*>(figures_[size_t(i)].get()); group && group->Selected)
+            groups.push_back(group);
+    for (TFigure* figure : groups) {
+        auto* group = static_cast<TFigureGrp*>(figure);
+        if (findFigure(group) < 0)
+            continue;
+        group->Ungroup();
+        TakeOutFigure(group);
+        if (record) {
+            step->Items.push_back(group);
+        } else {
+            FreeFigure(group);
+        }
+    }
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::handMembersOut(TFigure* figure, const std::vector<TUndoEntry>* places)
+{
+    auto* group = dynamic_cast<TFigureGrp*>(figure);
+    if (!group || group->Ungrouped)
+        return;
+    group->SetCombinedOutline(false);
+    TOwnedFigureList members;
+    members.swap(group->Members);
+    group->HandedOver.clear();
+    const bool toPlaces = places && places->size() == members.size();
+    if (toPlaces) {
+        for (size_t i = 0; i < members.size(); ++i)
+            if (auto* index = std::get_if<int32_t>(&(*places)[i]))
+                members[i]->StoredIndex = *index;
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a->StoredIndex < b->StoredIndex; });
+    }
+    for (auto& member : members) {
+        TFigure* raw = member.get();
+        unlinkMember(*raw);
+        raw->Deleted = false;
+        raw->Select();
+        group->HandedOver.push_back(raw);
+        if (toPlaces)
+            InsertFigure(raw->StoredIndex, std::move(member));
+        else
+            figures_.push_back(std::move(member));
+    }
+    group->Ungrouped = true;
+    group->InvalidateRegion();
+    selectionActive_ = true;
+}
+
+void TQVDrawing::takeMembersBack(TFigure* figure)
+{
+    auto* group = dynamic_cast<TFigureGrp*>(figure);
+    if (!group || !group->Ungrouped)
+        return;
+    TFigureList handed;
+    handed.swap(group->HandedOver);
+    // Their places before any of them goes, so that undoing puts them back there.
+    for (TFigure* member : handed)
+        member->StoredIndex = findFigure(member);
+    std::vector<std::unique_ptr<TFigure>> owned(handed.size());
+    for (int i = FigureCount() - 1; i >= 0; --i) {
+        auto it = std::find(handed.begin(), handed.end(), figures_[size_t(i)].get());
+        if (it == handed.end())
+            continue;
+        owned[size_t(it - handed.begin())] = std::move(figures_[size_t(i)]);
+        figures_.erase(figures_.begin() + i);
+    }
+    for (auto& member : owned) {
+        if (!member)
+            continue;
+        member->Deselect();
+        std::erase(selection_, member.get());
+        group->Members.push_back(std::move(member));
+    }
+    group->UpdateTopLevelLinks();
+    group->Ungrouped = false;
+    group->FrameValid = false;
+    group->InvalidateRegion();
+}
+
+void TQVDrawing::undoGroupStep(TUndoAction& step)
+{
+    for (TFigure* figure : step.Items) {
+        if (step.Kind == ukGroup) {
+            // The members go back to the places they had.
+            if (TakeOutFigure(figure))
+                handMembersOut(figure, &step.Old);
+        } else {
+            auto* group = dynamic_cast<TFigureGrp*>(figure);
+            if (!group || !IsHeldFigure(group))
+                continue;
+            takeMembersBack(group);
+            PutBackFigure(group, group->StoredIndex);
+            group->Select();
+            selectionActive_ = true;
+        }
+    }
+}
+
+void TQVDrawing::redoGroupStep(TUndoAction& step)
+{
+    for (TFigure* figure : step.Items) {
+        auto* group = dynamic_cast<TFigureGrp*>(figure);
+        if (!group)
+            continue;
+        if (step.Kind == ukGroup) {
+            if (!IsHeldFigure(group))
+                continue;
+            takeMembersBack(group);
+            step.Old.clear();
+            for (auto& member : group->Members)
+                step.Old.push_back(int32_t(member->StoredIndex));
+            PutBackFigure(group, FigureCount());
+            group->Select();
+            selectionActive_ = true;
+        } else {
+            if (TakeOutFigure(group))
+                handMembersOut(group, nullptr);
+        }
+    }
+}
+
+void TQVDrawing::takeGroupMembers(TFigure& figure, TOwnedFigureList& parts)
+{
+    auto* group = dynamic_cast<TFigureGrp*>(&figure);
+    if (!group)
+        return;
+    for (auto& member : group->Members) {
+        unlinkMember(*member);
+        parts.push_back(std::move(member));
+    }
+    group->Members.clear();
+}
+
+void TQVDrawing::groupMembers(TFigure* figure, TFigureList& parts) const
+{
+    auto* group = dynamic_cast<TFigureGrp*>(figure);
+    if (!group)
+        return;
+    for (auto& member : group->Members) {
+        parts.push_back(member.get());
+        groupMembers(member.get(), parts);
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,502 @@
+// The drawing document's operations on the selection as a whole: moving,
+// z-order, deleting, glueing line ends, offset copies, the arc, polyline and
+// picture operations and clipping a picture to a closed figure. Grouping is
+// in QVDrawingGroups.cpp.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/BMPObject.h"
+#include "figures/ElpArc.h"
+#include "figures/Ellipse.h"
+#include "figures/Layer.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Vertex.h"
+#include "platform/Dialogs.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+// Runs Act on every figure of the selection list that it takes (Act answers
+// whether it acted; it is called before the change with the step to record
+// into). One modify step for them all, dropped when it stayed empty.
+template <typename Act>
+bool modifySelected(TQVDrawing& d, Act act)
+{
+    auto step = std::make_unique<TUndoAction>(ukModify);
+    const bool record = d.RecordUndo();
+    bool any = false;
+    const TFigureList list = d.Selection();
+    for (TFigure* figure : list) {
+        if (!act(figure, record ? step.get() : nullptr))
+            continue;
+        any = true;
+        d.Updated = true;
+    }
+    if (record && !step->Items.empty())
+        d.AddUndoAction(std::move(step));
+    d.Refresh();
+    return any;
+}
+
+// A figure that encloses an area and so can clip a picture.
+bool isClosedFigure(const TFigure* figure)
+{
+    if (dynamic_cast<const TBMPObject*>(figure) || dynamic_cast<const TVertex*>(figure))
+        return false;
+    if (auto* polyline = dynamic_cast<const TPolyline*>(figure))
+        return polyline->Closed;
+    if (dynamic_cast<const TLine*>(figure))
+        return false;
+    if (auto* arc = dynamic_cast<const TArc*>(figure))
+        return arc->ArcStyle != asOpen;
+    if (auto* arc = dynamic_cast<const TElpArc*>(figure))
+        return arc->ArcStyle != asOpen;
+    return true;
+}
+
+} // namespace
+
+// ---- shared helpers ----------------------------------------------------------------------------
+
+void TQVDrawing::removeInto(TUndoAction* step, TFigure* figure)
+{
+    if (!step) {
+        FreeFigure(figure);
+        return;
+    }
+    if (!TakeOutFigure(figure))
+        return;
+    ++figure->UndoRefs;
+    if (step->Kind == ukReplace)
+        step->Old.push_back(figure);
+    else
+        step->Items.push_back(figure);
+}
+
+TFigure* TQVDrawing::appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
+{
+    if (!figure)
+        return nullptr;
+    TFigure* raw = figure.get();
+    raw->Deleted = false;
+    figures_.push_back(std::move(figure));
+    if (select) {
+        raw->Select();
+        selectionActive_ = true;
+    }
+    if (step) {
+        step->Items.push_back(raw);
+        ++raw->UndoRefs;
+    }
+    return raw;
+}
+
+// ---- moving -------------------------------------------------------------------------------------
+
+void TQVDrawing::MoveSelection(double dx, double dy)
+{
+    RecordModifyUndo(nullptr);
+    TFigureList moving;
+    for (auto& figure : figures_)
+        if (figure->Selected && !figure->LockMove)
+            moving.push_back(figure.get());
+    // Lines that move with the selection leave their glued ends alone when
+    // the figures they are glued to move too.
+    for (TFigure* figure : moving)
+        if (auto* line = dynamic_cast<TLine*>(figure))
+            line->MovingWithSelection = true;
+    for (TFigure* figure : moving) {
+        if (findFigure(figure) < 0)
+            continue;
+        figure->Move(dx, dy);
+        if (OnFigureMoved)
+            OnFigureMoved(this, figure, dx, dy);
+    }
+    Updated = true;
+}
+
+// ---- z-order ------------------------------------------------------------------------------------
+
+void TQVDrawing::OrderSelection(int mode)
+{
+    if (!SelectionActive() || mode < 0 || mode > 3)
+        return;
+    auto step = std::make_unique<TUndoAction>(ukReorder);
+    step->Direction = (mode == 2 || mode == 3) ? 1 : 0;
+    auto record = [&step](TFigure* figure, int before, int after) {
+        step->Items.push_back(figure);
+        step->Old.push_back(int32_t(before));
+        step->New.push_back(int32_t(after));
+    };
+    const int count = FigureCount();
+    switch (mode) {
+    case 1: { // bring to front, lowest first
+        TFigureList selected;
+        std::vector<int> before;
+        for (int i = 0; i < count; ++i)
+            if (figures_[size_t(i)]->Selected) {
+                selected.push_back(figures_[size_t(i)].get());
+                before.push_back(i);
+            }
+        // The undo puts them back lowest first at their old places, so the
+        // old places are those before the whole operation.
+        for (size_t k = 0; k < selected.size(); ++k) {
+            MoveFigureTo(selected[k], count - 1);
+            record(selected[k], before[k], count - 1);
+        }
+        break;
+    }
+    case 0: { // send to back, topmost first
+        TFigureList selected;
+        std::vector<int> before;
+        for (int i = count - 1; i >= 0; --i)
+            if (figures_[size_t(i)]->Selected) {
+                selected.push_back(figures_[size_t(i)].get());
+                before.push_back(i);
+            }
+        for (size_t k = 0; k < selected.size(); ++k) {
+            MoveFigureTo(selected[k], 0);
+            record(selected[k], before[k], 0);
+        }
+        break;
+    }
+    case 3: // bring forward, topmost first
+        for (int i = count - 1; i >= 0; --i) {
+            TFigure* figure = figures_[size_t(i)].get();
+            if (!figure->Selected)
+                continue;
+            const int after = i < count - 1 ? i + 1 : i;
+            if (after != i)
+                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
+            record(figure, i, after);
+        }
+        break;
+    case 2: // send backwards, lowest first
+        for (int i = 0; i < count; ++i) {
+            TFigure* figure = figures_[size_t(i)].get();
+            if (!figure->Selected)
+                continue;
+            const int after = i > 0 ? i - 1 : i;
+            if (after != i)
+                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
+            record(figure, i, after);
+        }
+        break;
+    default:
+        break;
+    }
+    if (RecordUndo() && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+// ---- deleting -------------------------------------------------------------------------------------
+
+void TQVDrawing::RemoveSelection()
+{
+    if (!SelectionActive())
+        return;
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukDelete);
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    for (TFigure* figure : selected) {
+        // An earlier deletion may have taken it with its container.
+        if (findFigure(figure) < 0)
+            continue;
+        bool canDelete = true;
+        if (OnBeforeDelete)
+            OnBeforeDelete(this, figure, canDelete);
+        if (!canDelete || findFigure(figure) < 0)
+            continue;
+        figure->Deselect();
+        if (record) {
+            // Its inside objects stay behind as free figures.
+            figure->ClearInsideObjects();
+            removeInto(step.get(), figure);
+        } else {
+            // The inside objects go with their container.
+            const TFigureList inside = figure->InsideObjects;
+            for (TFigure* object : inside)
+                if (object != figure)
+                    FreeFigure(object);
+            FreeFigure(figure);
+        }
+        if (OnAfterDelete)
+            OnAfterDelete(this);
+    }
+    if (record)
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+// ---- glued line ends --------------------------------------------------------------------------------
+
+void TQVDrawing::BoundSelectedLine()
+{
+    const TFigureList list = selection_;
+    for (TFigure* figure : list) {
+        if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
+            continue;
+        const int last = std::max(2, figure->PointCount);
+        BoundLinePoint(figure, 1, figure->GetPointAt(1));
+        BoundLinePoint(figure, last, figure->GetPointAt(last));
+    }
+}
+
+void TQVDrawing::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
+{
+    auto* asLine = dynamic_cast<TLine*>(line);
+    if (!asLine)
+        return;
+    asLine->SetJoin1(figure1);
+    asLine->SetJoin2(figure2);
+}
+
+void TQVDrawing::UnBoundLine()
+{
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            if (auto* line = dynamic_cast<TLine*>(figure.get()))
+                line->Unjoin();
+}
+
+// ---- offset copies ------------------------------------------------------------------------------------
+
+void TQVDrawing::OffSetSelection(double distance)
+{
+    if (VerticalZero() == vzBottom)
+        distance = -distance;
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return;
+    DeselectAll(0);
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    for (TFigure* figure : selected) {
+        std::unique_ptr<TFigure> copy = figure->CreateOffsetCopy(distance);
+        if (!copy)
+            continue;
+        appendNew(std::move(copy), record ? step.get() : nullptr, true);
+        if (OnObjectInserted)
+            OnObjectInserted(this, irCreate);
+    }
+    selectionActive_ = true;
+    if (record)
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+// ---- per-class operations ---------------------------------------------------------------------------------
+
+void TQVDrawing::InvertArcsOfSelection()
+{
+    if (!SelectionActive())
+        return;
+    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
+        auto* arc = dynamic_cast<TArc*>(figure);
+        if (!arc)
+            return false;
+        if (step)
+            AddFigureState(*step, arc);
+        arc->SwapAngles();
+        return true;
+    });
+}
+
+void TQVDrawing::ArrangeArcStyleOfSelection(int style)
+{
+    if (style < asOpen || style > asChord)
+        return;
+    const auto arcStyle = TArcStyle(style);
+    const bool any = modifySelected(*this, [this, arcStyle](TFigure* figure, TUndoAction* step) {
+        auto* arc = dynamic_cast<TArc*>(figure);
+        auto* elpArc = dynamic_cast<TElpArc*>(figure);
+        if (!arc && !elpArc)
+            return false;
+        if (step)
+            AddFigureState(*step, figure);
+        if (arc)
+            arc->SetArcStyle(arcStyle);
+        else
+            elpArc->SetArcStyle(arcStyle);
+        return true;
+    });
+    if (!any)
+        defaultArcStyle_ = style;
+}
+
+void TQVDrawing::SetDefaultArcStyle(int value)
+{
+    ArrangeArcStyleOfSelection(value);
+}
+
+void TQVDrawing::CloseSelectedPolyline()
+{
+    const bool any = modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
+        auto* polyline = dynamic_cast<TPolyline*>(figure);
+        if (!polyline)
+            return false;
+        if (step)
+            AddFigureState(*step, polyline);
+        polyline->SetClosed(true);
+        return true;
+    });
+    if (!any)
+        defaultPLineClosed_ = true;
+}
+
+void TQVDrawing::OpenSelectedPolyline()
+{
+    const bool any = modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
+        auto* polyline = dynamic_cast<TPolyline*>(figure);
+        if (!polyline)
+            return false;
+        if (step)
+            AddFigureState(*step, polyline);
+        polyline->SetClosed(false);
+        return true;
+    });
+    if (!any)
+        defaultPLineClosed_ = false;
+}
+
+void TQVDrawing::SetDefaultPLineClosed(bool value)
+{
+    if (value)
+        CloseSelectedPolyline();
+    else
+        OpenSelectedPolyline();
+}
+
+void TQVDrawing::ConvertPLToBezier()
+{
+    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
+        auto* polyline = dynamic_cast<TPolyline*>(figure);
+        if (!polyline)
+            return false;
+        if (step)
+            AddFigureState(*step, polyline);
+        polyline->ConvertToBezier();
+        return true;
+    });
+}
+
+void TQVDrawing::ConvertPLToPolyline()
+{
+    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
+        auto* polyline = dynamic_cast<TPolyline*>(figure);
+        if (!polyline)
+            return false;
+        if (step)
+            AddFigureState(*step, polyline);
+        polyline->ConvertToPolyline();
+        return true;
+    });
+}
+
+void TQVDrawing::FlipImagesOfSelection(bool horizontal)
+{
+    if (!SelectionActive())
+        return;
+    modifySelected(*this, [this, horizontal](TFigure* figure, TUndoAction* step) {
+        auto* bitmap = dynamic_cast<TBMPObject*>(figure);
+        if (!bitmap)
+            return false;
+        if (step)
+            AddFigureState(*step, bitmap);
+        if (horizontal)
+            bitmap->FlipHorizontal();
+        else
+            bitmap->FlipVertical();
+        return true;
+    });
+}
+
+void TQVDrawing::SetTransparentOfSelection(bool on)
+{
+    if (!SelectionActive())
+        return;
+    modifySelected(*this, [this, on](TFigure* figure, TUndoAction* step) {
+        auto* bitmap = dynamic_cast<TBMPObject*>(figure);
+        if (!bitmap)
+            return false;
+        if (step)
+            AddFigureState(*step, bitmap);
+        bitmap->SetTransparent(on);
+        return true;
+    });
+}
+
+// ---- clipping pictures ---------------------------------------------------------------------------------
+
+void TQVDrawing::ClipSelBitmapToSelFigure()
+{
+    TBMPObject* bitmap = nullptr;
+    TFigure* clip = nullptr;
+    if (selection_.size() == 2) {
+        for (TFigure* figure : selection_) {
+            if (auto* b = dynamic_cast<TBMPObject*>(figure); b && !bitmap)
+                bitmap = b;
+            else
+                clip = figure;
+        }
+    }
+    if (!bitmap || !clip || !isClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
+        || bitmap->ClipFigure) {
+        Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (RecordUndo()) {
+        auto step = std::make_unique<TUndoAction>(ukClip);
+        step->Items.push_back(bitmap);
+        step->Old.push_back(clip);
+        AddUndoAction(std::move(step));
+    }
+    clip->Deselect();
+    const int index = findFigure(clip);
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
+    figures_.erase(figures_.begin() + index);
+    std::erase(selection_, clip);
+    bitmap->AttachClipFigure(std::move(owned));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::UnClipSelBitmap()
+{
+    const TFigureList list = selection_;
+    for (TFigure* figure : list) {
+        auto* bitmap = dynamic_cast<TBMPObject*>(figure);
+        if (!bitmap || !bitmap->ClipFigure || findFigure(bitmap) < 0)
+            continue;
+        std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
+        TFigure* raw = clip.get();
+        if (RecordUndo()) {
+            auto step = std::make_unique<TUndoAction>(ukUnclip);
+            step->Items.push_back(bitmap);
+            step->Old.push_back(raw);
+            AddUndoAction(std::move(step));
+        }
+        raw->Deleted = false;
+        figures_.push_back(std::move(clip));
+        raw->Select();
+        selectionActive_ = true;
+        Updated = true;
+    }
+    Refresh();
+}
+
+} // namespace orvane

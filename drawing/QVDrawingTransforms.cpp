@@ -1,0 +1,561 @@
+// The drawing document's transforms of the selection and of the whole
+// drawing: mirror, rotate, scale, move all, the knife and breaking at
+// crossings, rectangular and polar arrays, duplicates (also as curves),
+// conversion to curves, locks, dimension children, polyline simplification,
+// page alignment and the extents other operations measure.
+
+#include "drawing/QVDrawing.h"
+
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "platform/Round.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvane {
+
+namespace {
+
+// Breaking at crossings stops after this many cuts, whatever the figures'
+// cuts do (pieces that keep cutting each other must not hang the program).
+constexpr int MaxBreakRounds = 10000;
+constexpr size_t MaxBreakPieces = 100000;
+
+bool isStraightLine(const TFigure* figure)
+{
+    return dynamic_cast<const TLine*>(figure) && !dynamic_cast<const TPolyline*>(figure);
+}
+
+void unionInto(bool& first, double& maxX, double& maxY, double& minX, double& minY, double a, double b,
+               double c, double d)
+{
+    if (first) {
+        maxX = a;
+        maxY = b;
+        minX = c;
+        minY = d;
+        first = false;
+        return;
+    }
+    maxX = std::max(maxX, a);
+    maxY = std::max(maxY, b);
+    minX = std::min(minX, c);
+    minY = std::min(minY, d);
+}
+
+// Distance of P from the segment A-B.
+double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoublePoint& b)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
+}
+
+} // namespace
+
+// ---- mirror, rotate, scale ------------------------------------------------------------------------
+
+void TQVDrawing::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
+{
+    if (copy)
+        DuplicateSelection(0, 0);
+    else
+        RecordModifyUndo(nullptr);
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    for (TFigure* figure : selected)
+        figure->Mirror(p1, p2);
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::RotateSelection(const TDoublePoint& centre, double angle)
+{
+    RecordModifyUndo(nullptr);
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    for (TFigure* figure : selected)
+        figure->Rotate(centre, angle);
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
+{
+    // A figure may put a replacement in its own place while it scales.
+    const TFigureList list = selection_;
+    for (TFigure* figure : list)
+        if (findFigure(figure) >= 0)
+            figure->Scale(centre, sx, sy);
+    Refresh();
+    Updated = true;
+}
+
+// ---- moving everything ----------------------------------------------------------------------------------
+
+void TQVDrawing::MoveAll(double dx, double dy)
+{
+    // Every figure moves, so the step keeps every figure.
+    std::unique_ptr<TUndoAction> step;
+    if (RecordUndo()) {
+        step = std::make_unique<TUndoAction>(ukModify);
+        for (auto& figure : figures_)
+            AddFigureState(*step, figure.get());
+    }
+    if (OnBeforeMoveAll)
+        OnBeforeMoveAll(this, dx, dy);
+    if (dx == 0 && dy == 0) {
+        if (step)
+            FreeUndoAction(std::move(step));
+        return;
+    }
+    if (step && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    else if (step)
+        FreeUndoAction(std::move(step));
+    const TFigureList all = [this] {
+        TFigureList list;
+        for (auto& figure : figures_)
+            list.push_back(figure.get());
+        return list;
+    }();
+    for (TFigure* figure : all) {
+        if (findFigure(figure) < 0)
+            continue;
+        figure->Move(dx, dy);
+        if (OnFigureMoved)
+            OnFigureMoved(this, figure, dx, dy);
+    }
+    if (OnAfterMoveAll)
+        OnAfterMoveAll(this, dx, dy);
+    Updated = true;
+}
+
+void TQVDrawing::MoveAllSilent(double dx, double dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    for (auto& figure : figures_)
+        figure->Move(dx, dy);
+    Updated = true;
+}
+
+void TQVDrawing::AlignPageDown()
+{
+    TDoubleRect r;
+    GetDrawingRect(r);
+    MoveAllSilent(0, WorkHeight() - 10 - r.Bottom);
+}
+
+void TQVDrawing::AlignPageUp()
+{
+    TDoubleRect r;
+    GetDrawingRect(r);
+    MoveAllSilent(0, 5 - r.Top);
+}
+
+// ---- knife and breaking at crossings ----------------------------------------------------------------------
+
+void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
+{
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukReplace);
+    TOwnedFigureList pieces;
+    for (int i = FigureCount() - 1; i >= 0; --i) {
+        if (i >= FigureCount())
+            continue;
+        TFigure* figure = figures_[size_t(i)].get();
+        if (!figure->Selected)
+            continue;
+        TOwnedFigureList cut;
+        if (!figure->CutByLine(p1, p2, cut) || cut.empty())
+            continue;
+        for (auto& piece : cut)
+            if (piece)
+                pieces.push_back(std::move(piece));
+        figure->Deselect();
+        removeInto(record ? step.get() : nullptr, figure);
+    }
+    for (auto& piece : pieces)
+        appendNew(std::move(piece), record ? step.get() : nullptr, true);
+    if (!record || step->Items.empty())
+        FreeUndoAction(std::move(step));
+    else
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::InterBreakSelection()
+{
+    TFigureList work;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            work.push_back(figure.get());
+    if (work.empty())
+        return;
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukReplace);
+
+    // Pieces made on the way, owned here until they go into the drawing.
+    std::unordered_map<TFigure*, std::unique_ptr<TFigure>> made;
+    TFigureList madeOrder;
+    std::unordered_set<TFigure*> used;
+    std::unordered_set<TFigure*> marked;
+    TFigureList removal;
+    auto mark = [&](TFigure* figure) {
+        if (marked.insert(figure).second)
+            removal.push_back(figure);
+    };
+    auto keep = [&](std::unique_ptr<TFigure> piece) -> TFigure* {
+        TFigure* raw = piece.get();
+        made[raw] = std::move(piece);
+        madeOrder.push_back(raw);
+        return raw;
+    };
+
+    for (int round = 0; round < MaxBreakRounds && made.size() < MaxBreakPieces; ++round) {
+        auto it = std::find_if(work.begin(), work.end(),
+                               [&used](TFigure* f) { return isStraightLine(f) && !used.count(f); });
+        if (it == work.end())
+            break;
+        TFigure* cutter = *it;
+        const TDoublePoint a = cutter->GetPointAt(1);
+        const TDoublePoint b = cutter->GetPointAt(2);
+        TFigureList fresh;
+        TDoublePointArr crossings;
+        std::unordered_set<TFigure*> gone;
+        for (TFigure* other : work) {
+            if (other == cutter)
+                continue;
+            TOwnedFigureList pieces;
+            if (!other->CutByLine(a, b, pieces) || pieces.empty())
+                continue;
+            TDoublePointArr points;
+            other->IntersectSegment(a, b, points);
+            crossings.insert(crossings.end(), points.begin(), points.end());
+            for (auto& piece : pieces)
+                if (piece)
+                    fresh.push_back(keep(std::move(piece)));
+            mark(other);
+            gone.insert(other);
+        }
+        if (!crossings.empty()) {
+            TOwnedFigureList pieces;
+            if (cutter->SplitAtPoints(crossings, pieces) && !pieces.empty()) {
+                mark(cutter);
+                gone.insert(cutter);
+                for (auto& piece : pieces)
+                    if (piece) {
+                        TFigure* raw = keep(std::move(piece));
+                        used.insert(raw);
+                        fresh.push_back(raw);
+                    }
+            }
+        }
+        used.insert(cutter);
+        std::erase_if(work, [&gone](TFigure* f) { return gone.count(f) != 0; });
+        work.insert(work.end(), fresh.begin(), fresh.end());
+    }
+
+    // The removed figures, the last marked first; pieces that were cut
+    // again never reach the drawing.
+    for (size_t i = removal.size(); i-- > 0;) {
+        TFigure* figure = removal[i];
+        if (auto it = made.find(figure); it != made.end()) {
+            made.erase(it);
+            continue;
+        }
+        figure->Deselect();
+        removeInto(record ? step.get() : nullptr, figure);
+    }
+    for (TFigure* piece : madeOrder) {
+        auto it = made.find(piece);
+        if (it == made.end())
+            continue;
+        appendNew(std::move(it->second), record ? step.get() : nullptr, true);
+        made.erase(it);
+    }
+    if (!record || step->Items.empty())
+        FreeUndoAction(std::move(step));
+    else
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+// ---- arrays and duplicates -----------------------------------------------------------------------------------
+
+void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
+{
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (r == 0 && c == 0)
+                continue;
+            for (TFigure* figure : selected) {
+                std::unique_ptr<TFigure> clone = figure->Clone();
+                if (!clone)
+                    continue;
+                clone->Deselect();
+                clone->Move(c * dx, r * dy);
+                appendNew(std::move(clone), record ? step.get() : nullptr, false);
+            }
+        }
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    if (OnObjectInserted)
+        OnObjectInserted(this, irCreate);
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
+{
+    // A zero, tiny or non-finite angle would ask for endless copies.
+    if (!std::isfinite(angle) || angle == 0)
+        return;
+    const double turns = 2 * std::numbers::pi / std::fabs(angle);
+    if (!std::isfinite(turns) || turns > MaxPolarCopies + 1)
+        return;
+    const int n = Round(turns);
+    if (n > MaxPolarCopies)
+        return;
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    for (int k = 1; k < n; ++k)
+        for (TFigure* figure : selected) {
+            std::unique_ptr<TFigure> clone = figure->Clone();
+            if (!clone)
+                continue;
+            clone->Deselect();
+            clone->Rotate(centre, k * angle);
+            appendNew(std::move(clone), record ? step.get() : nullptr, false);
+        }
+    if (n >= 2 && OnObjectInserted)
+        OnObjectInserted(this, irCreate);
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::DuplicateSelection(double dx, double dy)
+{
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return;
+    DeselectAll(0);
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    for (TFigure* figure : selected) {
+        std::unique_ptr<TFigure> clone = figure->Clone();
+        if (!clone)
+            continue;
+        clone->Deselect();
+        clone->Move(dx, dy);
+        appendNew(std::move(clone), record ? step.get() : nullptr, true);
+        if (OnObjectInserted)
+            OnObjectInserted(this, irCreate);
+    }
+    selectionChangedMark_ = true;
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::DuplicateSelectionAsBezier(double dx, double dy)
+{
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return;
+    DeselectAll(0);
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukInsert);
+    for (TFigure* figure : selected) {
+        std::unique_ptr<TFigure> copy = figure->ConvertToCurves();
+        if (!copy)
+            continue;
+        TOwnedFigureList parts;
+        if (!IsGroupFigure(figure) && IsGroupFigure(copy.get()))
+            takeGroupMembers(*copy, parts);
+        if (parts.empty())
+            parts.push_back(std::move(copy));
+        for (auto& part : parts) {
+            part->Deselect();
+            part->Move(dx, dy);
+            appendNew(std::move(part), record ? step.get() : nullptr, true);
+            if (OnObjectInserted)
+                OnObjectInserted(this, irCreate);
+        }
+    }
+    selectionChangedMark_ = true;
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::ConvertSelectionToBezier()
+{
+    TFigureList selected;
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return;
+    const bool record = RecordUndo();
+    auto step = std::make_unique<TUndoAction>(ukReplace);
+    for (TFigure* figure : selected) {
+        std::unique_ptr<TFigure> result = figure->ConvertToCurves();
+        if (!result)
+            continue;
+        figure->Deselect();
+        TOwnedFigureList parts;
+        if (!IsGroupFigure(figure) && IsGroupFigure(result.get()))
+            takeGroupMembers(*result, parts);
+        if (parts.empty())
+            parts.push_back(std::move(result));
+        for (auto& part : parts)
+            appendNew(std::move(part), record ? step.get() : nullptr, true);
+        removeInto(record ? step.get() : nullptr, figure);
+    }
+    selectionChangedMark_ = true;
+    if (!record || step->Items.empty())
+        FreeUndoAction(std::move(step));
+    else
+        AddUndoAction(std::move(step));
+    Refresh();
+    Updated = true;
+}
+
+// ---- locks, dimension children, simplification ----------------------------------------------------------------
+
+void TQVDrawing::LockSelectionToMove(bool value)
+{
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            figure->LockMove = value;
+}
+
+void TQVDrawing::LockSelectionToModify(bool value)
+{
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            figure->LockModify = value;
+}
+
+void TQVDrawing::CreateDimLinesOfSelection()
+{
+    RecordModifyUndo(nullptr);
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            figure->RebuildChildren();
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::ClearDimLinesOfSelection()
+{
+    RecordModifyUndo(nullptr);
+    for (auto& figure : figures_)
+        if (figure->Selected)
+            figure->ClearChildren();
+    Refresh();
+    Updated = true;
+}
+
+void TQVDrawing::SimplfySelectedPolyline()
+{
+    auto step = std::make_unique<TUndoAction>(ukModify);
+    const bool record = RecordUndo();
+    const TFigureList list = selection_;
+    for (TFigure* figure : list) {
+        auto* polyline = dynamic_cast<TPolyline*>(figure);
+        if (!polyline || findFigure(figure) < 0)
+            continue;
+        if (record)
+            AddFigureState(*step, polyline);
+        // Nodes at even positions, never the first or last, that lie within
+        // 1 mm of the chord of their neighbours; removed from the last.
+        std::vector<int> nodes;
+        const int n = polyline->PointCount;
+        for (int k = 2; k < n; k += 2)
+            if (segmentDistance(polyline->GetPointAt(k), polyline->GetPointAt(k - 1), polyline->GetPointAt(k + 1))
+                <= 1.0)
+                nodes.push_back(k);
+        for (size_t i = nodes.size(); i-- > 0;)
+            polyline->DeleteNode(nodes[i]);
+        polyline->MarkChanged();
+        Updated = true;
+    }
+    if (record && !step->Items.empty())
+        AddUndoAction(std::move(step));
+    Refresh();
+}
+
+// ---- extents ------------------------------------------------------------------------------------------------
+
+void TQVDrawing::GetSelectionRect(TDoubleRect& rect)
+{
+    bool first = true;
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    for (TFigure* figure : selection_) {
+        double a = 0, b = 0, c = 0, d = 0;
+        figure->GetExtentWithChildren(a, b, c, d);
+        unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
+    }
+    rect = DoubleRect(minX, minY, maxX, maxY);
+}
+
+void TQVDrawing::GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
+{
+    bool first = true;
+    maxX = maxY = minX = minY = 0;
+    for (auto& figure : figures_) {
+        double a = 0, b = 0, c = 0, d = 0;
+        figure->GetExtent(a, b, c, d);
+        unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
+    }
+}
+
+void TQVDrawing::GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
+{
+    bool first = true;
+    maxX = maxY = minX = minY = 0;
+    for (auto& figure : figures_) {
+        if (!figure->Selected)
+            continue;
+        double a = 0, b = 0, c = 0, d = 0;
+        figure->GetExtent(a, b, c, d);
+        unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
+    }
+}
+
+} // namespace orvane

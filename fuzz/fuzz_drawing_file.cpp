@@ -1,0 +1,91 @@
+// Any bytes opened as a drawing file, into a drawing that already holds
+// figures, layers, guides and owner data (every figure class the drawing
+// registers can be named by a record). A damaged file may only raise a read
+// error (EReadError), and then the open drawing must save to the very bytes
+// it saved to before. A file that reads must save to bytes that read back
+// and save again unchanged.
+
+#include "drawing/QVDrawing.h"
+#include "figures/Layer.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+std::vector<uint8_t> save(TQVDrawing& drawing)
+{
+    TMemoryStream out;
+    drawing.SaveToStream(out);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+void load(TQVDrawing& drawing, std::span<const uint8_t> bytes)
+{
+    TViewStream in(bytes);
+    drawing.LoadFromStream(in);
+}
+
+TQVDrawing* drawing = nullptr;
+std::vector<uint8_t> original;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    static TQVDrawing open;
+    open.SaveWithPreview = false;
+    open.NewLayer("Second");
+    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
+    box->Name = "Box";
+    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0, false,
+                                  open.LayerAt(0), true, &open);
+    link->Name = "Link";
+    link->SetJoin2(box.get());
+    open.AppendFigure(std::move(box));
+    open.AppendFigure(std::move(link));
+    open.Guides.push_back(std::make_unique<TGuideLine>(1, 20.0));
+    const uint8_t owner[2] = {4, 2};
+    open.SetCustomStream(2, owner);
+    drawing = &open;
+    original = save(open);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> before = save(*drawing);
+    try {
+        load(*drawing, {data, size});
+    } catch (const EReadError&) {
+        if (save(*drawing) != before) {
+            std::fprintf(stderr, "a refused file changed the open drawing\n");
+            std::abort();
+        }
+        return 0;
+    }
+    const std::vector<uint8_t> first = save(*drawing);
+    try {
+        load(*drawing, first);
+    } catch (const EReadError& e) {
+        std::fprintf(stderr, "a saved drawing does not read back: %s\n", e.what());
+        std::abort();
+    }
+    if (save(*drawing) != first) {
+        std::fprintf(stderr, "a saved drawing reads back to other bytes\n");
+        std::abort();
+    }
+    // The next input opens over the same drawing as this one did.
+    load(*drawing, original);
+    return 0;
+}

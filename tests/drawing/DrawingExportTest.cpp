@@ -1,0 +1,214 @@
+// The drawing on other targets: the preview, the page as a BMP file,
+// metafiles of extents with their corner at the origin, drawing onto other
+// canvases, and the engine bound to the view again after each.
+
+#include "DocumentFixture.h"
+
+#include "figures/Rectangle.h"
+#include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
+
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace orvane::test {
+namespace {
+
+class DrawingExport : public DocumentTest {
+protected:
+    TRectangle* AddBox(double x1, double y1, double x2, double y2, TColor fill = clBlue)
+    {
+        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, fill, doc->LayerAt(0), true, doc.get());
+        TRectangle* raw = box.get();
+        doc->AppendFigure(std::move(box));
+        return raw;
+    }
+
+    // Where the view's engine puts a world point, and its canvas.
+    struct Binding {
+        TCanvas* Canvas;
+        TDoublePoint Device;
+        friend bool operator==(const Binding& a, const Binding& b)
+        {
+            return a.Canvas == b.Canvas && a.Device.X == b.Device.X && a.Device.Y == b.Device.Y;
+        }
+    };
+    Binding ViewBinding()
+    {
+        TQVDrawEngine& e = doc->Engine();
+        return {e.Canvas, e.ConvertedPoint(DoublePoint(12.5, 7.25))};
+    }
+
+    // The metafile played at its own size onto white.
+    static TBitmap Played(const TMetafile& metafile)
+    {
+        TBitmap bitmap{metafile.Width(), metafile.Height()};
+        bitmap.Fill(clWhite);
+        PlayMetafile(bitmap.Canvas(), metafile, TRect{0, 0, metafile.Width(), metafile.Height()});
+        return bitmap;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
+{
+    auto& d = Make();
+    const Binding before = ViewBinding();
+    struct Case {
+        TPageOrient orient;
+        int width, height;
+    };
+    for (const Case& c : {Case{poPortrait, 71, 100}, Case{poLandscape, 85, 60}}) {
+        d.SetPageLayout(plA4);
+        d.SetPageOrient(c.orient);
+        const auto preview = d.CreatePreviewBitmap();
+        EXPECT_EQ(preview->Width(), c.width);
+        EXPECT_EQ(preview->Height(), c.height);
+        EXPECT_EQ(preview->Pixel(c.width / 2, c.height / 2), clWhite);
+    }
+    EXPECT_EQ(ViewBinding(), ViewBinding());
+    EXPECT_EQ(ViewBinding().Canvas, before.Canvas);
+}
+
+TEST_F(DrawingExport, MetafilesPutTheExtentCornerAtTheOriginForEveryZero)
+{
+    auto& d = Make();
+    d.SetWorkWidth(100);
+    d.SetWorkHeight(80);
+    TRectangle* box = AddBox(20, 30, 32, 42); // 12 × 12 mm
+    for (TVertZero vz : {vzBottom, vzTop}) {
+        for (THorzZero hz : {hzLeft, hzRight}) {
+            d.SetVerticalZero(vz);
+            d.SetHorizontalZero(hz);
+            const Binding before = ViewBinding();
+            d.DeselectAll(0);
+            d.SelectFigure(box);
+            std::vector<std::unique_ptr<TMetafile>> made;
+            made.push_back(d.DrawingToMetafile());
+            made.push_back(d.SelectionToMetafile());
+            made.push_back(d.FigureToMetafile(box, false));
+            for (const auto& metafile : made) {
+                ASSERT_EQ(metafile->Width(), 49) << int(vz) << int(hz);
+                ASSERT_EQ(metafile->Height(), 49);
+                // The box fills the picture: blue inside, its outline on the edges.
+                const TBitmap picture = Played(*metafile);
+                EXPECT_EQ(picture.Pixel(24, 24), clBlue) << int(vz) << int(hz);
+                EXPECT_EQ(picture.Pixel(1, 1), clBlue);
+                EXPECT_EQ(picture.Pixel(47, 47), clBlue);
+                EXPECT_EQ(picture.Pixel(0, 24), clBlack);
+                EXPECT_EQ(picture.Pixel(48, 24), clBlack);
+            }
+            EXPECT_EQ(ViewBinding(), before);
+        }
+    }
+    d.DeselectAll(0);
+    const auto empty = d.SelectionToMetafile();
+    EXPECT_EQ(empty->Width(), 1);
+    EXPECT_EQ(empty->Height(), 1);
+}
+
+TEST_F(DrawingExport, DrawToDCPutsThePageCornerAtTheOrigin)
+{
+    auto& d = Make();
+    d.SetVerticalZero(vzTop);
+    d.SetWorkWidth(100);
+    d.SetWorkHeight(100);
+    AddBox(0, 0, 5, 5, clRed);
+    const Binding before = ViewBinding();
+    TBitmap target{100, 100};
+    target.Fill(clWhite);
+    const THandle handle = HandleRegistry::Add<TCanvas>(&target.Canvas());
+    d.DrawToDC(handle, 0, 0, 1.0);
+    // 5 mm at 4 pixels per millimetre.
+    EXPECT_EQ(target.Pixel(10, 10), clRed);
+    EXPECT_EQ(target.Pixel(0, 10), clBlack);
+    EXPECT_EQ(target.Pixel(30, 30), clWhite);
+    EXPECT_EQ(ViewBinding(), before);
+
+    // At zoom 2, offset by (10, 20).
+    target.Fill(clWhite);
+    d.DrawToDC(handle, 10, 20, 2.0);
+    EXPECT_EQ(target.Pixel(10 + 30, 20 + 30), clRed);
+    EXPECT_EQ(target.Pixel(10 + 45, 20 + 45), clWhite);
+
+    // The whole page stretched into a rectangle.
+    AddBox(0, 0, 100, 100, clGreen);
+    target.Fill(clWhite);
+    d.StretchToDC(handle, 0, 0, 50, 50);
+    EXPECT_EQ(target.Pixel(25, 25), clGreen);
+    EXPECT_EQ(target.Pixel(60, 60), clWhite);
+    EXPECT_EQ(ViewBinding(), before);
+    HandleRegistry::Unregister(handle);
+    // A stale handle draws nowhere.
+    d.DrawToDC(handle, 0, 0, 1.0);
+}
+
+TEST_F(DrawingExport, PageBitmapFileReadsBackAtItsSize)
+{
+    auto& d = Make();
+    d.SetVerticalZero(vzTop);
+    d.SetWorkWidth(50);
+    d.SetWorkHeight(30);
+    AddBox(10, 10, 20, 20, clRed);
+    const Binding before = ViewBinding();
+    const std::string path = dir.filePath("page.bmp").toStdString();
+    d.SaveAsBitmap(path);
+    EXPECT_EQ(ViewBinding(), before);
+    QImageReader reader(QString::fromStdString(path));
+    EXPECT_EQ(reader.format(), "bmp");
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(200, 120));
+    EXPECT_EQ(image.pixelColor(60, 60), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::white));
+
+    // A page beyond the pixel budget is refused; the file stays as it was.
+    d.SetWorkWidth(100000);
+    d.SetWorkHeight(100000);
+    EXPECT_THROW(d.SaveAsBitmap(path), EExportError);
+    EXPECT_EQ(QImageReader(QString::fromStdString(path)).size(), QSize(200, 120));
+}
+
+TEST_F(DrawingExport, SelectionBitmapAtResolutionAndWithinTheBudget)
+{
+    auto& d = Make();
+    TRectangle* box = AddBox(0, 0, 25.4, 50.8);
+    d.SelectFigure(box);
+    const auto at80 = d.SelectionToBitmap(80);
+    EXPECT_EQ(at80->Width(), 81);
+    EXPECT_EQ(at80->Height(), 161);
+    // A selection at a world scale: scaled down, not gigapixels.
+    TRectangle* huge = AddBox(0, 0, 200000, 100000);
+    d.SelectFigure(huge);
+    const int64_t budget = 200000;
+    const auto big = d.SelectionToBitmap(300, budget);
+    EXPECT_LE(int64_t(big->Width()) * big->Height(), budget);
+    EXPECT_GT(int64_t(big->Width()) * big->Height(), budget * 9 / 10);
+    EXPECT_NEAR(double(big->Width()) / big->Height(), 2.0, 0.01);
+}
+
+TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
+{
+    const QString office = QStandardPaths::findExecutable("soffice");
+    const QString inkscape = QStandardPaths::findExecutable("inkscape");
+    if (office.isEmpty() && inkscape.isEmpty())
+        GTEST_SKIP() << "neither LibreOffice nor Inkscape is installed";
+    auto& d = Make();
+    AddBox(10, 10, 40, 30, clRed);
+    const std::string path = dir.filePath("drawing.emf").toStdString();
+    d.ExportAsWmf(path);
+    QProcess convert;
+    if (!inkscape.isEmpty())
+        convert.start(inkscape, {QString::fromStdString(path), "--export-type=png", "--export-filename=" + dir.filePath("out.png")});
+    else
+        convert.start(office, {"--headless", "--convert-to", "png", "--outdir", dir.path(), QString::fromStdString(path)});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    const QImage image(dir.filePath(inkscape.isEmpty() ? "drawing.png" : "out.png"));
+    EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
+} // namespace orvane::test

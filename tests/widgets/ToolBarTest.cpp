@@ -1,0 +1,228 @@
+// Docks, bars and separators as widgets: the frame around a centre widget,
+// rows of bars, margins with and without the grip, hiding a bar, the
+// stretched control, and what the bar paints.
+
+#include "widgets/MenuPaint.h"
+#include "widgets/ToolBar.h"
+#include "widgets/ToolButtons.h"
+
+#include <QPainter>
+#include "platform/CanvasPath.h"
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+QWidget* box(QWidget* bar, int w, int h)
+{
+    auto* widget = new QWidget(bar);
+    widget->resize(w, h);
+    return widget;
+}
+
+struct Frame : ::testing::Test {
+    TDockFrame frame;
+    QWidget* centre = new QWidget;
+    Frame()
+    {
+        frame.SetCentre(centre);
+        frame.resize(600, 400);
+    }
+    TQVOfficeBar* dockedBar(TDockPosition where, int32_t row, int32_t pos, std::initializer_list<QSize> sizes)
+    {
+        auto* bar = new TQVOfficeBar;
+        for (QSize s : sizes)
+            box(bar, s.width(), s.height());
+        bar->DockRow = row;
+        bar->DockPos = pos;
+        bar->SetDockedTo(frame.Dock(where));
+        return bar;
+    }
+};
+
+TEST_F(Frame, DocksLieAroundTheCentre)
+{
+    EXPECT_EQ(frame.Dock(dpTop)->height(), 0);
+    dockedBar(dpTop, 0, 0, {{23, 22}, {23, 22}});
+    dockedBar(dpTop, 1, 0, {{16, 16}});
+    dockedBar(dpBottom, 0, 0, {{23, 22}});
+    dockedBar(dpLeft, 0, 0, {{23, 22}, {23, 22}});
+    frame.show();
+    EXPECT_EQ(frame.Dock(dpTop)->geometry(), QRect(0, 0, 600, 26 + 20));
+    EXPECT_EQ(frame.Dock(dpBottom)->geometry(), QRect(0, 400 - 26, 600, 26));
+    EXPECT_EQ(frame.Dock(dpLeft)->geometry(), QRect(0, 46, 27, 400 - 46 - 26));
+    EXPECT_EQ(frame.Dock(dpRight)->width(), 0);
+    EXPECT_EQ(centre->geometry(), QRect(27, 46, 600 - 27, 400 - 46 - 26));
+}
+
+TEST_F(Frame, BarsInARowShareTheCentreLine)
+{
+    TQVOfficeBar* big = dockedBar(dpTop, 0, 0, {{23, 22}});
+    TQVOfficeBar* small = dockedBar(dpTop, 0, 0, {{16, 16}});
+    frame.show();
+    EXPECT_EQ(big->height(), 26);
+    EXPECT_EQ(small->height(), 26);
+    EXPECT_EQ(small->x(), big->width());
+    EXPECT_EQ(small->OrderList()[0]->y(), 2 + 3);
+    EXPECT_EQ(big->OrderList()[0]->x(), 11);
+
+    frame.Dock(dpTop)->SetAllowDrag(false);
+    EXPECT_EQ(big->OrderList()[0]->x(), 2);
+}
+
+TEST_F(Frame, HiddenBarLeavesTheGapAndComesBack)
+{
+    TQVOfficeBar* first = dockedBar(dpTop, 0, 0, {{23, 22}});
+    dockedBar(dpTop, 1, 0, {{23, 22}});
+    frame.show();
+    EXPECT_EQ(frame.Dock(dpTop)->height(), 52);
+    first->SetBarVisible(false);
+    EXPECT_EQ(frame.Dock(dpTop)->height(), 26);
+    EXPECT_EQ(frame.Dock(dpTop)->DockList().size(), 1u);
+    // The rows in use were renumbered: back at row 0, position 0, it
+    // shares the row with the other bar.
+    first->SetBarVisible(true);
+    EXPECT_EQ(frame.Dock(dpTop)->height(), 26);
+    EXPECT_EQ(first->pos(), QPoint(0, 0));
+    EXPECT_EQ(frame.Dock(dpTop)->DockList().size(), 2u);
+}
+
+TEST_F(Frame, StatusBarRefusesSideDocksAndOrderIndexMoves)
+{
+    TQVOfficeBar* bar = dockedBar(dpTop, 0, 0, {{23, 22}, {40, 22}});
+    bar->CanDockLeftRight = false;
+    bar->SetDockedTo(frame.Dock(dpLeft));
+    EXPECT_EQ(bar->DockedTo(), frame.Dock(dpTop));
+
+    QWidget* second = bar->OrderList()[1];
+    EXPECT_TRUE(bar->SetOrderIndex(second, -7));
+    EXPECT_EQ(second->x(), 11);
+    QWidget stranger;
+    EXPECT_FALSE(bar->SetOrderIndex(&stranger, 0));
+
+    // A control deleted outright leaves the order and the layout.
+    const int width = bar->width();
+    delete second;
+    EXPECT_EQ(bar->OrderList().size(), 1u);
+    bar->Relayout();
+    EXPECT_EQ(bar->width(), width - 40);
+}
+
+TEST_F(Frame, TaggedControlTakesWhatIsLeft)
+{
+    auto* bar = new TQVOfficeBar;
+    box(bar, 100, 20);
+    box(bar, 50, 20);
+    QWidget* tagged = box(bar, 10, 20);
+    tagged->setProperty("barTag", 169);
+    bar->SetDockedTo(frame.Dock(dpBottom));
+    bar->StretchTaggedControl(500);
+    EXPECT_EQ(tagged->width(), 500 - 164);
+    bar->StretchTaggedControl(20);
+    EXPECT_EQ(tagged->width(), 0);
+}
+
+TEST_F(Frame, BarPaintsEdgeGripAndSeparator)
+{
+    auto* bar = new TQVOfficeBar;
+    box(bar, 23, 22);
+    auto* sep = new TQVSep(bar);
+    sep->SizeHorz = 10;
+    box(bar, 23, 22);
+    bar->SetDockedTo(frame.Dock(dpTop));
+    frame.show();
+    const QImage image = bar->grab().toImage();
+    const QRgb shadow = ToQColor(ColorToRGB(clBtnShadow)).rgb();
+    const QRgb light = ToQColor(ColorToRGB(clBtnHighlight)).rgb();
+    EXPECT_EQ(image.pixel(0, 5), light);                    // raised edge
+    EXPECT_EQ(image.pixel(bar->width() - 1, 5), shadow);
+    EXPECT_EQ(image.pixel(4, 10), light);                   // grip
+    EXPECT_EQ(image.pixel(6, 10), shadow);
+    EXPECT_EQ(sep->geometry(), QRect(34, 2, 10, 22));
+    EXPECT_EQ(image.pixel(34 + 4, 10), shadow);             // separator line
+    EXPECT_EQ(image.pixel(34 + 5, 10), light);
+}
+
+TEST(CommandButtons, ClickHoverAndLatch)
+{
+    QWidget host;
+    auto* button = new TCommandButton(&host);
+    int clicks = 0, enters = 0;
+    button->OnClick = [&](TCommandButton&) { ++clicks; };
+    button->OnControlEnter = [&](TCommandButton&) { ++enters; };
+    button->ButtonText = "Go";
+    button->resize(40, 22);
+    host.show();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    // A latching button keeps what its owner sets, not what the click did.
+    button->SetLatching(true);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(button->isChecked());
+    button->setDisabled(true);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 2);
+    (void)enters;
+}
+
+TEST(ColorButton, SwatchLayerDefaultAndDisabled)
+{
+    QWidget host;
+    auto* button = new TColorCommandButton(&host);
+    button->resize(26, 22);
+    button->Color = -255;
+    host.show();
+    QImage image = button->grab().toImage();
+    EXPECT_EQ(image.pixel(3, 15), qRgb(255, 0, 0));
+    bool white = false;
+    for (int y = 5; y < 16; ++y)
+        for (int x = 5; x < 12; ++x)
+            white = white || image.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_TRUE(white);
+    EXPECT_EQ(image.pixel(26 - 6, 9), qRgb(0, 0, 0)); // drop arrow
+    button->setEnabled(false);
+    image = button->grab().toImage();
+    EXPECT_EQ(image.pixel(2, 10), qRgb(0xC0, 0xC0, 0xC0));
+    EXPECT_NE(image.pixel(8, 10), qRgb(255, 0, 0));
+}
+
+TEST(StylePickers, SamplesAndFonts)
+{
+    QImage image(90, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        TStyleCombo::DrawSample(p, TStyleKind::PenWidth, 4, image.rect());
+    }
+    // Width 5: a 5-pixel line in the middle, the text "5" at the right.
+    int dark = 0;
+    for (int y = 0; y < 16; ++y)
+        dark += qRed(image.pixel(30, y)) < 128;
+    EXPECT_GE(dark, 5);
+    EXPECT_LE(dark, 7); // the line and the frame's top and bottom
+
+    QImage row(90, 16, QImage::Format_RGB32);
+    auto headAt = [&](int index, int x) {
+        row.fill(Qt::white);
+        QPainter p(&row);
+        TStyleCombo::DrawSample(p, TStyleKind::RowStyle, index, row.rect());
+        p.end();
+        return qRed(row.pixel(x, 6)) < 128; // inside a head, above the line
+    };
+    EXPECT_FALSE(headAt(0, 82));
+    EXPECT_TRUE(headAt(3, 82));
+    EXPECT_TRUE(headAt(3, 7));
+    EXPECT_FALSE(headAt(6, 82)); // open heads: nothing inside
+    EXPECT_FALSE(headAt(6, 7));
+
+    TFontCombo fonts;
+    EXPECT_EQ(fonts.findText("Default"), -1);
+    const int all = fonts.count();
+    fonts.SetTTonly(true);
+    EXPECT_LE(fonts.count(), all);
+}
+
+} // namespace
+} // namespace orvane
