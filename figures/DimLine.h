@@ -15,6 +15,8 @@
 
 namespace orvane {
 
+struct TDimLabelStyle;
+
 // The label of a measured length: L millimetres at the map scale 1 : MapScale
 // in metres ("2.5 m") or, for the Whitworth rulers, in feet ("8.2 ft"),
 // rounded to two decimals (halves to even) in the shortest general form with
@@ -25,6 +27,31 @@ class TDimLine : public TFigure {
     ORVANE_FIGURE_CLASS(TDimLine)
 public:
     TDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // Tags of the dimension record section (after the base section): the
+    // label section every class writes, then the one-byte fields. The
+    // horizontal and vertical dimensions store TextPosition, EndType and
+    // Labeling from tag 93; the aligned and circle dimensions store
+    // AlwaysHorizontal under 93 and the three one tag later.
+    enum TRecordTag : uint8_t {
+        tagBold = 90,
+        tagItalic = 91,
+        tagAutoLabel = 92,
+        tagTextPosition = 93,
+        tagEndType = 94,
+        tagLabeling = 95,
+        tagAlwaysHorizontal = 93,
+        tagTurnedTextPosition = 94,
+        tagTurnedEndType = 95,
+        tagTurnedLabeling = 96,
+        tagInnerGuide = 97, // the circle dimension's guides
+        tagOuterGuide = 98,
+        tagLabel = 180,
+        tagPrefix = 181,
+        tagSuffix = 182,
+        tagFontName = 183,
+        tagHeight = 220,
+    };
 
     std::string Label = "Label";
     std::string Prefix;
@@ -65,14 +92,15 @@ public:
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
-    void SaveToStream(TStream& stream) override;
-    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
 
 protected:
     // Point N (1 to 3) and its base point.
     void PlacePoint(int n, const TDoublePoint& p);
     // The label fields Clone copies, then the base through AssignBase.
     void CopyTo(TDimLine& dest) const;
+    // A copy of class T through CopyTo.
+    template <typename T>
+    std::unique_ptr<T> CloneAs() const;
     // A figure of this class without layer and drawing, green, the three
     // points at (X, Y): the tracers.
     template <typename T>
@@ -102,16 +130,18 @@ protected:
     bool DimPopupItemClick(int k, int labelingCount, bool* alwaysHorizontal);
     // Draws through the class's renderer (the drawing's settings applied).
     void PrepareDraw(TQVDrawEngine& engine, bool grayed, TColor& color, uint8_t& style);
+    // The renderer's label style: the label text, font and placing fields,
+    // lines in Color, the font's style bits FontStyle.
+    TDimLabelStyle LabelStyle(TColor color, uint8_t fontStyle);
     // Extent over the points of the given coordinates, or the region's box
     // when one is cached.
     void PointsOrRegionExtent(double& maxX, double& maxY, double& minX, double& minY, bool p3x,
                               bool p3y) const;
-    // Applies the label section (tags 180-183, 220, 90-92) shared by every
-    // class; false for other tags.
+    // Applies the label section shared by every class; false for other tags.
     bool SetLabelProperty(uint8_t tag, const void* data, int64_t size);
     void WriteLabelSection(TStream& stream) const;
-    // The figure, the label section, AlwaysHorizontal (tag 93) for the
-    // classes that have it, then TextPosition, EndType and Labeling.
+    // The figure, the label section, AlwaysHorizontal for the classes that
+    // have it, then TextPosition, EndType and Labeling.
     void SaveDimStream(TStream& stream, const bool* alwaysHorizontal);
     // Reads back what SaveDimStream writes; true (the value in Other) for
     // a one-byte tag it does not know.
@@ -119,70 +149,76 @@ protected:
                               uint8_t& other);
 };
 
-class THDimLine : public TDimLine {
+// The axis a TAxisDimLine measures along (defined with the class).
+struct TDimAxis;
+
+// A dimension of the distance of points 1 and 2 along one axis: everything
+// THDimLine and TVDimLine do, for the axis each gives.
+class TAxisDimLine : public TDimLine {
+public:
+    TAxisDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing, const TDimAxis& axis);
+
+    // The axis is the vertical one (TVDimLine).
+    bool Vertical() const;
+    // Labeling 0 "Inside" when P1 and P2 lie at least 10 mm apart along
+    // Axis, else the side the label goes to for that axis.
+    static uint8_t FitAxisLabeling(const TDimAxis& axis, const TDoublePoint& p1, const TDoublePoint& p2);
+
+    double MeasuredLength() const override;
+    void GetTypeName(std::string& text) const override;
+    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
+    void Rotate(const TDoublePoint& centre, double angle) override;
+    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    bool HitTest(double x, double y) override;
+    void Draw(TQVDrawEngine& engine, bool grayed) override;
+    void TraceMove(int clickIndex, double x, double y) override;
+    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                        uint8_t flags) override;
+    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
+                         uint8_t flags) override;
+    void AddPopupItems(TPopupItems& menu, int& id) override;
+    void PopupItemClick(int id) override;
+    void SaveToStream(TStream& stream) override;
+    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
+
+protected:
+    // Where point 3 stands for points 1 and 2 and a wanted point 3.
+    TPointThree Anchor() const;
+
+private:
+    const TDimAxis& axis_;
+};
+
+class THDimLine : public TAxisDimLine {
     ORVANE_FIGURE_CLASS(THDimLine)
 public:
-    using TDimLine::TDimLine;
+    THDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
     // Labeling 0 "Inside" when P1 and P2 lie at least 10 mm apart in X, else
     // 2 "Right".
     static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
 
-    double MeasuredLength() const override;
-    void GetTypeName(std::string& text) const override;
-    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
-    void Rotate(const TDoublePoint& centre, double angle) override;
-    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
-    void Draw(TQVDrawEngine& engine, bool grayed) override;
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                               TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
-    bool TraceClick(int clickIndex, double x, double y) override;
-    void TraceMove(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
-    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
-                        uint8_t flags) override;
-    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
-                         uint8_t flags) override;
-    void AddPopupItems(TPopupItems& menu, int& id) override;
-    void PopupItemClick(int id) override;
-    void SaveToStream(TStream& stream) override;
-    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
 };
 
-class TVDimLine : public TDimLine {
+class TVDimLine : public TAxisDimLine {
     ORVANE_FIGURE_CLASS(TVDimLine)
 public:
-    using TDimLine::TDimLine;
+    TVDimLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
     // Labeling 0 "Inside" when P1 and P2 lie at least 10 mm apart in Y, else
     // 1 "Top".
     static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
 
-    double MeasuredLength() const override;
-    void GetTypeName(std::string& text) const override;
-    void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
-    void Rotate(const TDoublePoint& centre, double angle) override;
-    void Mirror(const TDoublePoint& p1, const TDoublePoint& p2) override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
-    void Draw(TQVDrawEngine& engine, bool grayed) override;
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                               TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
-    bool TraceClick(int clickIndex, double x, double y) override;
-    void TraceMove(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
-    void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
-                        uint8_t flags) override;
-    void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
-                         uint8_t flags) override;
-    void AddPopupItems(TPopupItems& menu, int& id) override;
-    void PopupItemClick(int id) override;
-    void SaveToStream(TStream& stream) override;
-    void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
 };
 
 class TADimLine : public TDimLine {
@@ -202,8 +238,6 @@ public:
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                               TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
-    bool TraceClick(int clickIndex, double x, double y) override;
-    void TraceMove(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
     void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
                         uint8_t flags) override;
@@ -237,7 +271,6 @@ public:
                                               TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
-    void TraceMove(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
     void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
                         uint8_t flags) override;

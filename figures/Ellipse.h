@@ -12,16 +12,30 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
+
+// Each round shape's record section starts with its brush, under these tags.
+enum TRoundShapeBrushTag : uint8_t { rtBrushColor = 20, rtBrushStyle = 90 };
 
 class TEllipse : public TFigure {
     ORVANE_FIGURE_CLASS(TEllipse)
 public:
     TEllipse(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
+    // Tags of the ellipse's own record section, after the brush.
+    enum TRecordTag : uint8_t {
+        tagOldALen = 21, // older records: tenths of a millimetre
+        tagOldBLen = 22,
+        tagALen = 220,
+        tagBLen = 221,
+    };
+
     // An ellipse about (CX, CY) with radius ALen along its axis, BLen across
     // it, the axis turned by Angle; defaults set.
+    static std::unique_ptr<TEllipse> Create(const TDoublePoint& centre, double aLen, double bLen, double angle,
+                                            const TStroke& stroke, const TFill& fill, const TCreation& creation);
     static std::unique_ptr<TEllipse> Create(int penWidth, double cx, double cy, double aLen, double bLen,
                                             double angle, int penStyle, TColor penColor, int brushStyle,
                                             TColor brushColor, TLayer* layer, bool inDrawing,
@@ -36,6 +50,14 @@ public:
     void UpdateAxisAngle();
     // The outline as a closed Bezier chain (3n + 1 points, Z = 0).
     TDoublePointArr CurveChain();
+
+    // The trace after the centre: stage 1 sets both radii to the pointer's
+    // distance, stage 2 the radius across the axis.
+    void TraceStage(int stage, double x, double y);
+    // Handle Index dragged to (X, Y), applied to Target (this ellipse or its
+    // drag copy) from this ellipse's centre: 2 and 3 the radii, 4 the turn
+    // of the axis. True: Target may have changed.
+    bool DragHandle(TEllipse& target, int index, double x, double y, bool preview) const;
 
     void BuildHandles(std::vector<TModPoint*>& list) override;
     void InitDefaults() override;
@@ -62,10 +84,6 @@ public:
     // One elliptic arc with equal angles that begins and ends at P.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
-
-private:
-    // Applies a drag of handle Index to Target, measured from this ellipse's centre.
-    void DragAxis(TEllipse& target, int index, double x, double y) const;
 };
 
 class TCircle : public TFigure {
@@ -73,7 +91,15 @@ class TCircle : public TFigure {
 public:
     TCircle(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
+    // Tags of the circle's own record section, after the brush.
+    enum TRecordTag : uint8_t {
+        tagOldRadius = 21, // older records: tenths of a millimetre
+        tagRadius = 220,
+    };
+
     // A circle about (CX, CY) with radius R; defaults set.
+    static std::unique_ptr<TCircle> Create(const TDoublePoint& centre, double r, const TStroke& stroke,
+                                           const TFill& fill, const TCreation& creation);
     static std::unique_ptr<TCircle> Create(int penWidth, double cx, double cy, double r, int penStyle,
                                            TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
                                            bool inDrawing, TDrawingServices* drawing);
@@ -117,8 +143,20 @@ class TArc : public TFigure {
 public:
     TArc(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
+    // Tags of the arc's own record section, after the brush.
+    enum TRecordTag : uint8_t {
+        tagOldRadius = 21, // older records: tenths of a millimetre
+        tagArcStyle = 91,
+        tagStartAngle = 220,
+        tagFinishAngle = 221,
+        tagRadius = 222,
+    };
+
     // The arc about (CX, CY) of radius R from SAngle counter-clockwise to
     // FAngle; defaults set. Points 2 and 3 are put at the arc's ends.
+    static std::unique_ptr<TArc> Create(const TDoublePoint& centre, double r, double sAngle, double fAngle,
+                                        TArcStyle arcStyle, const TStroke& stroke, const TFill& fill,
+                                        const TCreation& creation);
     static std::unique_ptr<TArc> Create(int penWidth, double cx, double cy, double r, double sAngle,
                                         double fAngle, int penStyle, TColor penColor, int brushStyle,
                                         TColor brushColor, TArcStyle arcStyle, TLayer* layer, bool inDrawing,
@@ -136,6 +174,15 @@ public:
     bool AngleInArc(double a) const;
     // The outline as a Bezier chain, closed by the radii or the chord.
     TDoublePointArr CurveChain() const;
+
+    // The trace after the centre: stage 1 sets the radius and both angles
+    // from the pointer, stage 2 the finish angle.
+    void TraceStage(int stage, double x, double y);
+    // Handle Index dragged to (X, Y), applied to Target (this arc or its drag
+    // copy) from this arc's centre: 2 the start angle, 3 the finish angle,
+    // 4 the radius (the copy shows the whole circle while it changes, for 5
+    // as well). False when the handle changes nothing.
+    bool DragHandle(TArc& target, int index, double x, double y, bool preview) const;
 
     void BuildHandles(std::vector<TModPoint*>& list) override;
     void FlipAxes(uint8_t vertZero, uint8_t horzZero) override;

@@ -74,13 +74,12 @@ TElpArc::TElpArc(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TElpArc> TElpArc::Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                         double sAngle, double fAngle, double angle, int penStyle, TColor penColor,
-                                         int brushStyle, TColor brushColor, TArcStyle arcStyle, TLayer* layer,
-                                         bool inDrawing, TDrawingServices* drawing)
+std::unique_ptr<TElpArc> TElpArc::Create(const TDoublePoint& centre, double aLen, double bLen, double sAngle,
+                                         double fAngle, double angle, TArcStyle arcStyle, const TStroke& stroke,
+                                         const TFill& fill, const TCreation& creation)
 {
-    auto arc = TFigure::New<TElpArc>(layer, inDrawing, drawing);
-    const TDoublePoint c = DoublePoint(cx, cy);
+    auto arc = TFigure::New<TElpArc>(creation.Layer, creation.InDrawing, creation.Drawing);
+    const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     for (int i = 1; i <= 3; ++i) {
         arc->SetBasePoint(i, c);
         arc->SetPointAt(i, c);
@@ -92,11 +91,11 @@ std::unique_ptr<TElpArc> TElpArc::Create(int penWidth, double cx, double cy, dou
     arc->ArcSAngle = sAngle;
     arc->ArcFAngle = fAngle;
     arc->ArcStyle = arcStyle;
-    arc->PenWidth = penWidth;
-    arc->PenStyle = penStyle;
-    arc->PenColor = penColor;
-    arc->BrushStyle = brushStyle;
-    arc->BrushColor = brushColor;
+    arc->PenWidth = stroke.Width;
+    arc->PenStyle = stroke.Style;
+    arc->PenColor = stroke.Color;
+    arc->BrushStyle = fill.Style;
+    arc->BrushColor = fill.Color;
     arc->Angle = angle;
     // The ends have their places from the start, so that an arc turned,
     // mirrored or scaled before it is first drawn keeps its sweep.
@@ -104,6 +103,15 @@ std::unique_ptr<TElpArc> TElpArc::Create(int penWidth, double cx, double cy, dou
     for (int i = 2; i <= 3; ++i)
         arc->SetBasePoint(i, arc->GetPointAt(i));
     return arc;
+}
+
+std::unique_ptr<TElpArc> TElpArc::Create(int penWidth, double cx, double cy, double aLen, double bLen,
+                                         double sAngle, double fAngle, double angle, int penStyle, TColor penColor,
+                                         int brushStyle, TColor brushColor, TArcStyle arcStyle, TLayer* layer,
+                                         bool inDrawing, TDrawingServices* drawing)
+{
+    return Create(DoublePoint(cx, cy), aLen, bLen, sAngle, fAngle, angle, arcStyle, {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 void TElpArc::InitDefaults()
@@ -296,7 +304,7 @@ void TElpArc::GetExtent(double& maxX, double& maxY, double& minX, double& minY) 
 
 std::unique_ptr<TFigure> TElpArc::CreateTracer(double x, double y) const
 {
-    return Create(1, x, y, 0.1, 0.1, 0, 0, 0, 1, TracerColor, 0, 0, asOpen, nullptr, false, nullptr);
+    return Create(DoublePoint(x, y), 0.1, 0.1, 0, 0, 0, asOpen, TracerStroke, TracerFill, {});
 }
 
 void TElpArc::TraceMove(int clickIndex, double x, double y)
@@ -351,26 +359,24 @@ bool TElpArc::TraceClick(int clickIndex, double x, double y)
 
 std::unique_ptr<TFigure> TElpArc::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
 {
-    int penWidth = 1, penStyle = 0, brushStyle = 1, arcStyle = asOpen;
-    TColor penColor = 0, brushColor = 0xFFFFFF;
+    TStroke stroke;
+    TFill fill;
+    int arcStyle = asOpen;
     if (drawing) {
-        penWidth = drawing->DefaultPenWidth();
-        penColor = drawing->DefaultPenColor();
-        penStyle = drawing->DefaultPenStyle();
-        brushColor = drawing->DefaultBrushColor();
-        brushStyle = drawing->DefaultBrushStyle();
+        stroke = {drawing->DefaultPenWidth(), drawing->DefaultPenStyle(), drawing->DefaultPenColor()};
+        fill = {drawing->DefaultBrushStyle(), drawing->DefaultBrushColor()};
         arcStyle = drawing->DefaultArcStyle();
     }
     if (arcStyle < asOpen || arcStyle > asChord)
         arcStyle = asOpen;
+    const TCreation creation{layer, true, drawing};
     const TDoublePoint c = tracer.GetPointAt(1);
     auto* source = dynamic_cast<TElpArc*>(&tracer);
     if (!source)
-        return Create(penWidth, c.X, c.Y, 0, 0, 0, 0, 0, penStyle, penColor, brushStyle, brushColor,
-                      static_cast<TArcStyle>(arcStyle), layer, true, drawing);
+        return Create(c, 0, 0, 0, 0, 0, static_cast<TArcStyle>(arcStyle), stroke, fill, creation);
     const TFrame frame = source->Frame();
-    return Create(penWidth, c.X, c.Y, source->ElpALen, source->ElpBLen, frame.Start, frame.Finish, frame.Angle,
-                  penStyle, penColor, brushStyle, brushColor, static_cast<TArcStyle>(arcStyle), layer, true, drawing);
+    return Create(c, source->ElpALen, source->ElpBLen, frame.Start, frame.Finish, frame.Angle,
+                  static_cast<TArcStyle>(arcStyle), stroke, fill, creation);
 }
 
 // ---- handle drags -----------------------------------------------------------------------------
@@ -379,8 +385,8 @@ std::unique_ptr<TFigure> TElpArc::CreateDragCopy()
 {
     const TFrame frame = Frame();
     const TDoublePoint c = GetPointAt(1);
-    auto copy = Create(1, c.X, c.Y, ElpALen, ElpBLen, frame.Start, frame.Finish, frame.Angle, 1, TracerColor, 0, 0,
-                       asOpen, nullptr, false, nullptr);
+    auto copy =
+        Create(c, ElpALen, ElpBLen, frame.Start, frame.Finish, frame.Angle, asOpen, TracerStroke, TracerFill, {});
     for (int i = 1; i <= 4; ++i)
         copy->SetPointAt(i, GetPointAt(i));
     copy->RotationCentre = RotationCentre;
@@ -552,8 +558,8 @@ bool TElpArc::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
     if (a == frame.Start || a == frame.Finish)
         return false;
     for (const auto& [from, to] : {std::pair{frame.Start, a}, std::pair{a, frame.Finish}})
-        list.push_back(Create(PenWidth, c.X, c.Y, ElpALen, ElpBLen, from, to, frame.Angle, PenStyle, PenColor,
-                              BrushStyle, BrushColor, ArcStyle, Layer, true, Drawing));
+        list.push_back(Create(c, ElpALen, ElpBLen, from, to, frame.Angle, ArcStyle, StrokeOf(*this), FillOf(*this),
+                              BesideOf(*this)));
     return true;
 }
 
@@ -562,8 +568,8 @@ std::unique_ptr<TFigure> TElpArc::ConvertToCurves()
     const TDoublePointArr chain = CurveChain(Frame());
     if (chain.size() < 4)
         return nullptr;
-    return TPolyline::CreateFromBezierChain(chain, PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0,
-                                            ArcStyle != asOpen, Layer, true, Drawing);
+    return TPolyline::CreateFromBezierChain(chain, StrokeOf(*this), FillOf(*this), 0, ArcStyle != asOpen,
+                                            BesideOf(*this));
 }
 
 std::unique_ptr<TFigure> TElpArc::CreateOffsetCopy(double distance)
@@ -576,15 +582,15 @@ std::unique_ptr<TFigure> TElpArc::CreateOffsetCopy(double distance)
         return nullptr;
     const TFrame frame = Frame();
     const TDoublePoint c = GetPointAt(1);
-    return Create(PenWidth, c.X, c.Y, a, b, frame.Start, frame.Finish, frame.Angle, PenStyle, PenColor, BrushStyle,
-                  BrushColor, ArcStyle, Layer, true, Drawing);
+    return Create(c, a, b, frame.Start, frame.Finish, frame.Angle, ArcStyle, StrokeOf(*this), FillOf(*this),
+                  BesideOf(*this));
 }
 
 std::unique_ptr<TFigure> TElpArc::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto copy = Create(PenWidth, b.X, b.Y, ElpALen, ElpBLen, ArcSAngle, ArcFAngle, Angle, PenStyle, PenColor,
-                       BrushStyle, BrushColor, ArcStyle, Layer, InDrawing, Drawing);
+    auto copy = Create(b, ElpALen, ElpBLen, ArcSAngle, ArcFAngle, Angle, ArcStyle, StrokeOf(*this), FillOf(*this),
+                       CreationOf(*this));
     copy->Angle = Angle;
     // The angles as they stand (0 and 0 stay "take them from the points").
     copy->ArcSAngle = ArcSAngle;

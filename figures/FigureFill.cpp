@@ -498,7 +498,7 @@ void TFigureFill::BuildHatch()
     auto& children = group->Children;
     auto addLine = [&](const TDoublePoint& p, const TDoublePoint& q) {
         children.push_back(
-            TLine::CreateTwoPoint(LineWidth, p.X, p.Y, q.X, q.Y, LineStyle, Color, 0, nullptr, true, drawing));
+            TLine::CreateTwoPoint(p, q, TStroke{LineWidth, LineStyle, Color}, 0, TCreation{nullptr, true, drawing}));
     };
     auto addSquare = [&](const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                          const TDoublePoint& p4) {

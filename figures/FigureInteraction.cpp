@@ -171,7 +171,7 @@ std::unique_ptr<TFigure> makePrimitive(uint8_t kind, const TDoublePointArr& poin
     if (kind == skTwoPoint) {
         TDoublePoint a = points.size() > 0 ? points[0] : TDoublePoint{};
         TDoublePoint b = points.size() > 1 ? points[1] : a;
-        return TLine::CreateTwoPoint(1, a.X, a.Y, b.X, b.Y, 1, TracerColor, 0, nullptr, false, nullptr);
+        return TLine::CreateTwoPoint(a, b, TracerStroke, 0, {});
     }
     const TPrimitiveMaker& maker = PrimitiveMaker(kind);
     if (!maker)

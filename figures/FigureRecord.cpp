@@ -72,6 +72,46 @@ double tenthsOfDegree(int32_t value)
     return value / 10.0 / 180.0 * std::numbers::pi;
 }
 
+// The base fields that are stored as they stand, one tag each; the writer
+// puts each group where the record has it, the reader looks tags up here.
+template <typename T>
+struct TBaseField {
+    TBaseTag Tag;
+    T TFigure::*Field;
+};
+
+constexpr TBaseField<uint8_t> ByteFields[] = {
+    {btHatchStyle, &TFigure::HatchStyle},
+    {btGradientStyle, &TFigure::GradientStyle},
+    {btTextureStyle, &TFigure::TextureStyle},
+};
+
+constexpr TBaseField<double> DoubleFields[] = {
+    {btRotationAngle, &TFigure::RotationAngle},
+    {btAngle, &TFigure::Angle},
+    {btRadius, &TFigure::Radius},
+    {btHatchSpacing, &TFigure::HatchSpacing},
+};
+
+constexpr TBaseField<int32_t> IntFields[] = {
+    {btPenWidth, &TFigure::PenWidth},   {btPenColor, &TFigure::PenColor},
+    {btPenStyle, &TFigure::PenStyle},   {btId, &TFigure::Id},
+    {btReservedA, &TFigure::ReservedA}, {btReservedB, &TFigure::ReservedB},
+    {btFillColor2, &TFigure::FillColor2}, {btTextureScale, &TFigure::TextureScale},
+};
+
+// Sets the field of Tag from Value; false when no field of the table has Tag.
+template <typename T, size_t N>
+bool setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], uint8_t tag, T value)
+{
+    for (const TBaseField<T>& f : fields)
+        if (f.Tag == tag) {
+            figure.*f.Field = value;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 // ---- writing -----------------------------------------------------------------------------
@@ -81,31 +121,22 @@ void TFigure::SaveToStream(TStream& stream)
     WriteStreamString(stream, ClassName());
     WriteStreamString(stream, Name);
 
-    WriteTaggedBool(90, stream, Diagonal);
-    WriteTaggedByte(91, stream, static_cast<uint8_t>(RowStyle & 0xFF));
+    WriteTaggedBool(btDiagonal, stream, Diagonal);
+    WriteTaggedByte(btRowStyle, stream, static_cast<uint8_t>(RowStyle & 0xFF));
     // A byte: the count saturates, so that a figure with children never reads
     // back as one without.
-    WriteTaggedByte(92, stream, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
-    WriteTaggedByte(93, stream, HatchStyle);
-    WriteTaggedByte(94, stream, GradientStyle);
-    WriteTaggedByte(95, stream, TextureStyle);
+    WriteTaggedByte(btChildCount, stream, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
+    for (const auto& f : ByteFields)
+        WriteTaggedByte(f.Tag, stream, this->*f.Field);
     int32_t layerIndex = 0;
     if (Drawing)
         layerIndex = Layer ? Drawing->IndexOfLayer(Layer) : -1;
-    WriteTaggedInt(21, stream, layerIndex);
-    WriteTaggedDouble(220, stream, RotationAngle);
-    WriteTaggedDouble(221, stream, Angle);
-    WriteTaggedDouble(222, stream, Radius);
-    WriteTaggedDouble(223, stream, HatchSpacing);
-    WriteTaggedInt(24, stream, PointCount);
-    WriteTaggedInt(26, stream, PenWidth);
-    WriteTaggedInt(27, stream, PenColor);
-    WriteTaggedInt(28, stream, PenStyle);
-    WriteTaggedInt(29, stream, Id);
-    WriteTaggedInt(30, stream, ReservedA);
-    WriteTaggedInt(31, stream, ReservedB);
-    WriteTaggedInt(32, stream, FillColor2);
-    WriteTaggedInt(33, stream, TextureScale);
+    WriteTaggedInt(btLayerIndex, stream, layerIndex);
+    for (const auto& f : DoubleFields)
+        WriteTaggedDouble(f.Tag, stream, this->*f.Field);
+    WriteTaggedInt(btPointCount, stream, PointCount);
+    for (const auto& f : IntFields)
+        WriteTaggedInt(f.Tag, stream, this->*f.Field);
 
     std::vector<uint8_t> points;
     int count = std::max(0, PointCount);
@@ -115,24 +146,24 @@ void TFigure::SaveToStream(TStream& stream)
         AppendLE(points, p.X);
         AppendLE(points, p.Y);
     }
-    WriteTaggedBlock(152, stream, points.data(), static_cast<int64_t>(points.size()));
+    WriteTaggedBlock(btPoints, stream, points.data(), static_cast<int64_t>(points.size()));
 
     if (CustomStream) {
         int64_t position = CustomStream->Position();
-        WriteTaggedStream(153, stream, *CustomStream);
+        WriteTaggedStream(btCustomStream, stream, *CustomStream);
         CustomStream->SetPosition(position);
     }
     if (AttachedBitmap) {
         std::vector<uint8_t> bytes = WriteBmp(*AttachedBitmap);
-        WriteTaggedBlock(154, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
+        WriteTaggedBlock(btBitmap, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
     }
 
     if (Children.empty()) {
         const uint8_t none[4] = {0, 0, 0, 0};
-        WriteTaggedBlock(155, stream, none, 4);
+        WriteTaggedBlock(btChildren, stream, none, 4);
     } else {
         // The children block is written in place, its length patched in after.
-        const uint8_t tag = 155;
+        const uint8_t tag = btChildren;
         stream.WriteBuffer(&tag, 1);
         TLengthPatch block(stream);
         stream.WriteInt32(static_cast<int32_t>(Children.size()));
@@ -141,10 +172,10 @@ void TFigure::SaveToStream(TStream& stream)
         block.Finish();
     }
 
-    WriteTaggedString(181, stream, Info);
-    WriteTaggedString(182, stream, CName);
-    WriteTaggedString(183, stream, PictureFile);
-    WriteTaggedString(180, stream, FigureBaseEnd);
+    WriteTaggedString(btInfo, stream, Info);
+    WriteTaggedString(btCName, stream, CName);
+    WriteTaggedString(btPictureFile, stream, PictureFile);
+    WriteTaggedString(btBaseEnd, stream, FigureBaseEnd);
 }
 
 std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
@@ -180,40 +211,29 @@ void TFigure::LoadBase(TStream& stream)
         case TTagKind::tkInt: {
             int32_t v = property.IntValue;
             switch (tag) {
-            case 21: layerIndex = v; break;
-            case 22: RotationAngle = tenthsOfDegree(v); break;
-            case 23: Angle = tenthsOfDegree(v); break;
-            case 24: PointCount = v; break;
-            case 25: oldNodeCount = v; break;
-            case 26: PenWidth = v; break;
-            case 27: PenColor = v; break;
-            case 28: PenStyle = v; break;
-            case 29: Id = v; break;
-            case 30: ReservedA = v; break;
-            case 31: ReservedB = v; break;
-            case 32: FillColor2 = v; break;
-            case 33: TextureScale = v; break;
-            default: break;
+            case btLayerIndex: layerIndex = v; break;
+            case btOldRotationAngle: RotationAngle = tenthsOfDegree(v); break;
+            case btOldAngle: Angle = tenthsOfDegree(v); break;
+            case btPointCount: PointCount = v; break;
+            case btOldNodeCount: oldNodeCount = v; break;
+            default: setBaseField(*this, IntFields, tag, v); break;
             }
             break;
         }
         case TTagKind::tkByte: {
             uint8_t v = property.ByteValue;
             switch (tag) {
-            case 90: Diagonal = v == 1; break;
-            case 91: RowStyle = v; break;
-            case 92: HasChildren = v != 0; break;
-            case 93: HatchStyle = v; break;
-            case 94: GradientStyle = v; break;
-            case 95: TextureStyle = v; break;
-            default: break;
+            case btDiagonal: Diagonal = v == 1; break;
+            case btRowStyle: RowStyle = v; break;
+            case btChildCount: HasChildren = v != 0; break;
+            default: setBaseField(*this, ByteFields, tag, v); break;
             }
             break;
         }
         case TTagKind::tkBlock: {
             const TBlockBytes& block = property.Block;
             switch (tag) {
-            case 150: {
+            case btOldPoints: {
                 // Integer points in tenths of millimetres: PointCount pairs,
                 // but never more than the block holds.
                 int64_t count = std::min<int64_t>(std::max(0, PointCount), int64_t(block.size() / 8));
@@ -224,7 +244,7 @@ void TFigure::LoadBase(TStream& stream)
                 OldIntPoints = true;
                 break;
             }
-            case 151:
+            case btOldNodes:
                 if (ReadsOldNodes()) {
                     int64_t count = std::min<int64_t>(std::max(0, oldNodeCount), int64_t(block.size() / 8));
                     OldNodes.resize(size_t(count));
@@ -234,7 +254,7 @@ void TFigure::LoadBase(TStream& stream)
                     }
                 }
                 break;
-            case 152: {
+            case btPoints: {
                 int64_t count = int64_t(block.size() / 16);
                 for (int64_t i = 0; i < count; ++i) {
                     const uint8_t* p = block.data() + i * 16;
@@ -243,13 +263,13 @@ void TFigure::LoadBase(TStream& stream)
                 PointCount = int(count);
                 break;
             }
-            case 153:
+            case btCustomStream:
                 CustomStream = std::make_unique<TMemoryStream>(block.Span());
                 break;
-            case 154:
+            case btBitmap:
                 AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
                 break;
-            case 155: {
+            case btChildren: {
                 // Children one level deeper: refused before any of them is looked at.
                 if (block.size() >= 4)
                     TDepthGuard::check();
@@ -263,30 +283,22 @@ void TFigure::LoadBase(TStream& stream)
         }
         case TTagKind::tkString:
             switch (tag) {
-            case 181: Info = property.Text; break;
-            case 182: CName = property.Text; break;
-            case 183: PictureFile = property.Text; break;
+            case btInfo: Info = property.Text; break;
+            case btCName: CName = property.Text; break;
+            case btPictureFile: PictureFile = property.Text; break;
             default: break;
             }
             break;
-        case TTagKind::tkDouble: {
-            double v = property.DoubleValue;
-            switch (tag) {
-            case 220: RotationAngle = v; break;
-            case 221: Angle = v; break;
-            case 222: Radius = v; break;
-            case 223: HatchSpacing = v; break;
-            default: break;
-            }
+        case TTagKind::tkDouble:
+            setBaseField(*this, DoubleFields, tag, property.DoubleValue);
             break;
-        }
         case TTagKind::tkWord:
         case TTagKind::tkNone:
             break;
         }
         // Only the marker's own tag ends the section: a note, user class
         // name or file name that reads "BaseEnd" is kept as text.
-        if (tag == 180 && property.Text == FigureBaseEnd)
+        if (tag == btBaseEnd && property.Text == FigureBaseEnd)
             break;
     }
 

@@ -33,6 +33,43 @@ constexpr int MaxFigureNesting = 32;
 // The base section's end marker.
 inline constexpr const char* FigureBaseEnd = "BaseEnd";
 
+// Tags of the base section.
+enum TBaseTag : uint8_t {
+    btLayerIndex = 21,       // index of the figure's layer in the drawing, -1 for none
+    btOldRotationAngle = 22, // older records: tenths of a degree
+    btOldAngle = 23,         // older records: tenths of a degree
+    btPointCount = 24,
+    btOldNodeCount = 25, // older records: the count of the node block
+    btPenWidth = 26,
+    btPenColor = 27,
+    btPenStyle = 28,
+    btId = 29,
+    btReservedA = 30,
+    btReservedB = 31,
+    btFillColor2 = 32,
+    btTextureScale = 33,
+    btDiagonal = 90,
+    btRowStyle = 91,
+    btChildCount = 92, // saturated at 255; only "none or some" is read back
+    btHatchStyle = 93,
+    btGradientStyle = 94,
+    btTextureStyle = 95,
+    btOldPoints = 150, // older records: integer points in tenths of a millimetre
+    btOldNodes = 151,  // older records: integer nodes, read by the classes that use them
+    btPoints = 152,    // PointCount pairs of doubles
+    btCustomStream = 153,
+    btBitmap = 154,   // a whole BMP file
+    btChildren = 155, // count, then each child's record with its length before it
+    btBaseEnd = 180,  // the marker string FigureBaseEnd
+    btInfo = 181,
+    btCName = 182,
+    btPictureFile = 183,
+    btRotationAngle = 220,
+    btAngle = 221,
+    btRadius = 222,
+    btHatchSpacing = 223,
+};
+
 // Reads one record at the stream's position. Null when the class is not
 // registered (only the class name is consumed then).
 std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing);

@@ -28,6 +28,13 @@ TLine::~TLine()
     Join2 = nullptr;
 }
 
+std::unique_ptr<TLine> TLine::CreateTwoPoint(const TDoublePoint& a, const TDoublePoint& b, const TStroke& stroke,
+                                             int rowStyle, const TCreation& creation)
+{
+    return CreateTwoPoint(stroke.Width, a.X, a.Y, b.X, b.Y, stroke.Style, stroke.Color, rowStyle, creation.Layer,
+                          creation.InDrawing, creation.Drawing);
+}
+
 std::unique_ptr<TLine> TLine::CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
                                              int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                              bool inDrawing, TDrawingServices* drawing)
@@ -141,11 +148,6 @@ void TLine::GetExtent(double& maxX, double& maxY, double& minX, double& minY) co
     minY = std::min(a.Y, b.Y);
 }
 
-bool TLine::HitTest(double x, double y)
-{
-    return TFigure::HitTest(x, y);
-}
-
 void TLine::BuildHandles(std::vector<TModPoint*>& list)
 {
     if (!NoStartHandle) {
@@ -201,11 +203,11 @@ std::unique_ptr<TFigure> TLine::CreateFromTracer(TDrawingServices* drawing, TLay
 {
     TDoublePoint a = tracer.GetPointAt(1);
     TDoublePoint b = tracer.GetPointAt(2);
-    int penWidth = drawing ? drawing->DefaultPenWidth() : 1;
-    int penStyle = drawing ? drawing->DefaultPenStyle() : 0;
-    TColor penColor = drawing ? drawing->DefaultPenColor() : 0;
-    int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
-    return CreateTwoPoint(penWidth, a.X, a.Y, b.X, b.Y, penStyle, penColor, rowStyle, layer, true, drawing);
+    TStroke stroke;
+    if (drawing)
+        stroke = {drawing->DefaultPenWidth(), drawing->DefaultPenStyle(), drawing->DefaultPenColor()};
+    const int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
+    return CreateTwoPoint(a, b, stroke, rowStyle, {layer, true, drawing});
 }
 
 bool TLine::TraceClick(int clickIndex, double x, double y)
@@ -257,8 +259,7 @@ std::unique_ptr<TFigure> TLine::Clone()
 {
     TDoublePoint b1 = GetBasePoint(1);
     TDoublePoint b2 = GetBasePoint(2);
-    auto line = CreateTwoPoint(PenWidth, b1.X, b1.Y, b2.X, b2.Y, PenStyle, PenColor, RowStyle, Layer,
-                               InDrawing, Drawing);
+    auto line = CreateTwoPoint(b1, b2, StrokeOf(*this), RowStyle, CreationOf(*this));
     line->Angle = Angle;
     line->SetPointAt(1, GetPointAt(1));
     line->SetPointAt(2, GetPointAt(2));
@@ -274,8 +275,8 @@ std::unique_ptr<TFigure> TLine::Clone()
 void TLine::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedDouble(220, stream, ArrowHalfWidth);
-    WriteTaggedDouble(221, stream, ArrowLength);
+    WriteTaggedDouble(tagArrowHalfWidth, stream, ArrowHalfWidth);
+    WriteTaggedDouble(tagArrowLength, stream, ArrowLength);
 }
 
 void TLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
@@ -284,9 +285,9 @@ void TLine::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         return;
     double value;
     std::memcpy(&value, data, 8);
-    if (tag == 220)
+    if (tag == tagArrowHalfWidth)
         ArrowHalfWidth = value;
-    else if (tag == 221)
+    else if (tag == tagArrowLength)
         ArrowLength = value;
 }
 
@@ -305,10 +306,8 @@ bool TLine::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         return false;
     TDoublePoint a = GetPointAt(1);
     TDoublePoint b = GetPointAt(2);
-    list.push_back(CreateTwoPoint(PenWidth, a.X, a.Y, p.X, p.Y, PenStyle, PenColor, RowStyle, Layer, true,
-                                  Drawing));
-    list.push_back(CreateTwoPoint(PenWidth, p.X, p.Y, b.X, b.Y, PenStyle, PenColor, RowStyle, Layer, true,
-                                  Drawing));
+    list.push_back(CreateTwoPoint(a, p, StrokeOf(*this), RowStyle, BesideOf(*this)));
+    list.push_back(CreateTwoPoint(p, b, StrokeOf(*this), RowStyle, BesideOf(*this)));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -14,7 +15,15 @@ public:
     TLine(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
     ~TLine() override;
 
+    // Tags of the line's own record section (after the base section).
+    enum TRecordTag : uint8_t {
+        tagArrowHalfWidth = 220,
+        tagArrowLength = 221,
+    };
+
     // A line from (X1, Y1) to (X2, Y2) with these settings, defaults set.
+    static std::unique_ptr<TLine> CreateTwoPoint(const TDoublePoint& a, const TDoublePoint& b, const TStroke& stroke,
+                                                 int rowStyle, const TCreation& creation);
     static std::unique_ptr<TLine> CreateTwoPoint(int penWidth, double x1, double y1, double x2, double y2,
                                                  int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                                  bool inDrawing, TDrawingServices* drawing);
@@ -45,7 +54,6 @@ public:
     bool SnapToPoint(double& x, double& y, double scale) override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
     void Move(double dx, double dy) override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     void DrawDecorations(TQVDrawEngine& engine) override;

@@ -441,10 +441,10 @@ void TPattern::readOld(TStream& stream, int64_t start, int depth)
     readDouble(stream);
     UnitLength = checkedSize(readDouble(stream) / 10);
     const uint8_t kind = readByte(stream);
-    if (kind == 1) {
+    if (kind == omVectorMotif) {
         Vector = std::make_unique<TVector>();
         Vector->LoadOldFormat(stream);
-    } else if (kind == 2) {
+    } else if (kind == omFigureMotif) {
         // The motif is the outline of an embedded figure, refused before it
         // is read when the read already nests too deeply.
         if (depth + 1 > MaxPatternNesting || TReadNesting::Full(MaxPatternNesting))

@@ -41,6 +41,9 @@ inline constexpr const char* SPatternFigureDamaged = "Line pattern figure damage
 
 // Version of the pattern record; anything else is read as the old record.
 constexpr int32_t PatternRecordVersion = 100;
+// The motif kinds of the old record: a vector motif, or a figure record
+// whose outline is the motif.
+enum TOldPatternMotif : uint8_t { omVectorMotif = 1, omFigureMotif = 2 };
 // Limits of what a record may hold and of what one drawing of a path lays.
 constexpr int32_t MaxPatternSegments = 100000;
 constexpr int32_t MaxPatternObjects = 100000;

@@ -126,6 +126,13 @@ std::unique_ptr<TPolyline> TPolyline::Create(const TDoublePointArr& points, int 
                                layer, inDrawing, drawing);
 }
 
+std::unique_ptr<TPolyline> TPolyline::Create(const TDoublePointArr& points, const TStroke& stroke,
+                                             const TFill& fill, int rowStyle, bool closed, const TCreation& creation)
+{
+    return Create(points, stroke.Width, stroke.Style, stroke.Color, fill.Style, fill.Color, rowStyle, closed,
+                  creation.Layer, creation.InDrawing, creation.Drawing);
+}
+
 void TPolyline::ConstructFromBezierChain(const TDoublePointArr& chain, int penWidth, int penStyle,
                                          TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
                                          bool closed)
@@ -162,6 +169,14 @@ std::unique_ptr<TPolyline> TPolyline::CreateFromBezierChain(const TDoublePointAr
 {
     return CreateFromBezierChainAs<TPolyline>(chain, penWidth, penStyle, penColor, brushStyle, brushColor,
                                               rowStyle, closed, layer, inDrawing, drawing);
+}
+
+std::unique_ptr<TPolyline> TPolyline::CreateFromBezierChain(const TDoublePointArr& chain, const TStroke& stroke,
+                                                            const TFill& fill, int rowStyle, bool closed,
+                                                            const TCreation& creation)
+{
+    return CreateFromBezierChain(chain, stroke.Width, stroke.Style, stroke.Color, fill.Style, fill.Color, rowStyle,
+                                 closed, creation.Layer, creation.InDrawing, creation.Drawing);
 }
 
 // ---- nodes and segments -----------------------------------------------------------------------------
@@ -356,16 +371,6 @@ void TPolyline::ClearSegments()
 
 // ---- joins -------------------------------------------------------------------------------------------
 
-void TPolyline::SetJoin1(TFigure* figure)
-{
-    TLine::SetJoin1(figure);
-}
-
-void TPolyline::SetJoin2(TFigure* figure)
-{
-    TLine::SetJoin2(figure);
-}
-
 void TPolyline::Unjoin()
 {
     SetJoin1(nullptr);
@@ -532,7 +537,7 @@ void TPolyline::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint
 void InstallPolylinePrimitive()
 {
     SetPrimitiveMaker(skFreeQuad, [](const TDoublePointArr& points, double) -> std::unique_ptr<TFigure> {
-        return TPolyline::Create(points, 1, 1, TracerColor, 1, 0xFFFFFF, 0, true, nullptr, false, nullptr);
+        return TPolyline::Create(points, TracerStroke, TFill{1, 0xFFFFFF}, 0, true, {});
     });
 }
 

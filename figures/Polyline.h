@@ -66,9 +66,25 @@ public:
     TPolyline(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
     ~TPolyline() override;
 
+    // Tags of the polyline's own record section (after the line's, whose
+    // arrow sizes it does not read back).
+    enum TRecordTag : uint8_t {
+        tagBrushColor = 20,
+        tagHatchEdge = 21,
+        tagRowStyle = 90,
+        tagBrushStyle = 91,
+        tagClosed = 92,
+        tagOldNodeFlags = 150, // older records: a flag byte per node
+        tagSegments = 151,     // the curve and arc segments, by number
+        tagPenPattern = 152,   // the pen's line pattern record
+        tagEdgeHatchSpacing = 220,
+    };
+
     // ---- construction ---------------------------------------------------------
 
     // A polyline through Points with these settings, defaults set.
+    static std::unique_ptr<TPolyline> Create(const TDoublePointArr& points, const TStroke& stroke, const TFill& fill,
+                                             int rowStyle, bool closed, const TCreation& creation);
     static std::unique_ptr<TPolyline> Create(const TDoublePointArr& points, int penWidth, int penStyle,
                                              TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
                                              bool closed, TLayer* layer, bool inDrawing,
@@ -90,6 +106,9 @@ public:
     // segment k carries the chain's controls. Every shape turns into curves
     // this way. A chain shorter than one segment gives the nodes it has;
     // points past the last whole segment are ignored.
+    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, const TStroke& stroke,
+                                                            const TFill& fill, int rowStyle, bool closed,
+                                                            const TCreation& creation);
     static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, int penWidth,
                                                             int penStyle, TColor penColor, int brushStyle,
                                                             TColor brushColor, int rowStyle, bool closed,
@@ -222,8 +241,6 @@ public:
     double GetLength() override;
     double GetArea() override;
 
-    void SetJoin1(TFigure* figure) override;
-    void SetJoin2(TFigure* figure) override;
     void Unjoin() override;
     void JoinedFigureMoved(TFigure* figure, double dx, double dy) override;
 

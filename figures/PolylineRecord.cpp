@@ -91,12 +91,12 @@ bool TPolyline::ReadsOldNodes() const
 void TPolyline::SaveToStream(TStream& stream)
 {
     TLine::SaveToStream(stream);
-    WriteTaggedByte(90, stream, uint8_t(RowStyle));
-    WriteTaggedByte(91, stream, uint8_t(BrushStyle));
-    WriteTaggedBool(92, stream, Closed);
-    WriteTaggedInt(20, stream, BrushColor);
-    WriteTaggedInt(21, stream, HatchEdge);
-    WriteTaggedDouble(220, stream, EdgeHatchSpacing);
+    WriteTaggedByte(tagRowStyle, stream, uint8_t(RowStyle));
+    WriteTaggedByte(tagBrushStyle, stream, uint8_t(BrushStyle));
+    WriteTaggedBool(tagClosed, stream, Closed);
+    WriteTaggedInt(tagBrushColor, stream, BrushColor);
+    WriteTaggedInt(tagHatchEdge, stream, HatchEdge);
+    WriteTaggedDouble(tagEdgeHatchSpacing, stream, EdgeHatchSpacing);
 
     std::vector<uint8_t> records;
     const int count = std::min(PointCount, SegmentCount());
@@ -119,12 +119,12 @@ void TPolyline::SaveToStream(TStream& stream)
         }
     }
     if (!records.empty())
-        WriteTaggedBlock(151, stream, records.data(), int64_t(records.size()));
+        WriteTaggedBlock(tagSegments, stream, records.data(), int64_t(records.size()));
 
     if (PenPattern) {
         TMemoryStream pattern;
         PenPattern->SaveToStream(pattern);
-        WriteTaggedStream(152, stream, pattern);
+        WriteTaggedStream(tagPenPattern, stream, pattern);
     }
 }
 
@@ -134,39 +134,39 @@ void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     switch (tag) {
-    case 20:
+    case tagBrushColor:
         if (size == 4)
             BrushColor = getInt32(bytes);
         break;
-    case 21:
+    case tagHatchEdge:
         if (size == 4)
             HatchEdge = getInt32(bytes);
         break;
-    case 90:
+    case tagRowStyle:
         if (size == 1)
             RowStyle = bytes[0];
         break;
-    case 91:
+    case tagBrushStyle:
         if (size == 1)
             BrushStyle = bytes[0];
         break;
-    case 92:
+    case tagClosed:
         if (size == 1)
             SetClosed(bytes[0] == 1);
         break;
-    case 220:
+    case tagEdgeHatchSpacing:
         if (size == 8)
             EdgeHatchSpacing = getDouble(bytes);
         break;
-    case 150:
+    case tagOldNodeFlags:
         readOldNodeFlags(bytes, size);
         segmentsRead_ = true;
         break;
-    case 151:
+    case tagSegments:
         readSegmentRecords(bytes, size);
         segmentsRead_ = true;
         break;
-    case 152: {
+    case tagPenPattern: {
         TViewStream block{std::span<const uint8_t>(bytes, size_t(size))};
         auto pattern = std::make_unique<TPattern>();
         pattern->LoadFromStream(block, 1);

@@ -280,15 +280,30 @@ void TRectangle::ApplyHandleDrag(TDrawingServices*, TModPoint*, TFigure* copy, d
     ShapeChanged = true;
 }
 
+namespace {
+
+// The sides that carry a dimension, one Boolean tag each.
+struct TDimSideField {
+    uint8_t Tag;
+    bool TRectangle::*Field;
+};
+
+constexpr TDimSideField DimSideFields[] = {
+    {TRectangle::tagDimSide14, &TRectangle::DimSide14},
+    {TRectangle::tagDimSide23, &TRectangle::DimSide23},
+    {TRectangle::tagDimSide12, &TRectangle::DimSide12},
+    {TRectangle::tagDimSide34, &TRectangle::DimSide34},
+};
+
+} // namespace
+
 void TRectangle::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedByte(90, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
-    WriteTaggedInt(20, stream, BrushColor);
-    WriteTaggedBool(91, stream, DimSide14);
-    WriteTaggedBool(92, stream, DimSide23);
-    WriteTaggedBool(93, stream, DimSide12);
-    WriteTaggedBool(94, stream, DimSide34);
+    WriteTaggedByte(tagBrushStyle, stream, static_cast<uint8_t>(BrushStyle & 0xFF));
+    WriteTaggedInt(tagBrushColor, stream, BrushColor);
+    for (const auto& side : DimSideFields)
+        WriteTaggedBool(side.Tag, stream, this->*side.Field);
 }
 
 void TRectangle::LoadProperties(TStream& stream)
@@ -309,7 +324,7 @@ void TRectangle::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
 {
     if (!data)
         return;
-    if (tag == 20) {
+    if (tag == tagBrushColor) {
         if (size == 4)
             std::memcpy(&BrushColor, data, 4);
         return;
@@ -317,14 +332,13 @@ void TRectangle::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
     if (size != 1)
         return;
     const uint8_t v = *static_cast<const uint8_t*>(data);
-    switch (tag) {
-    case 90: BrushStyle = v; break;
-    case 91: DimSide14 = v == 1; break;
-    case 92: DimSide23 = v == 1; break;
-    case 93: DimSide12 = v == 1; break;
-    case 94: DimSide34 = v == 1; break;
-    default: break;
+    if (tag == tagBrushStyle) {
+        BrushStyle = v;
+        return;
     }
+    for (const auto& side : DimSideFields)
+        if (side.Tag == tag)
+            this->*side.Field = v == 1;
 }
 
 void TRectangle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
@@ -339,8 +353,7 @@ void TRectangle::AddToVector(std::vector<TVectorObject>& list, const TDoublePoin
 
 std::unique_ptr<TFigure> TRectangle::ConvertToCurves()
 {
-    return TPolyline::CreateFromBezierChain(CurveChain(), PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0,
-                                            true, Layer, true, Drawing);
+    return TPolyline::CreateFromBezierChain(CurveChain(), StrokeOf(*this), FillOf(*this), 0, true, BesideOf(*this));
 }
 
 bool TRectangle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
@@ -354,8 +367,7 @@ bool TRectangle::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         // Opened at P: round the box from the side's end back to its start.
         const TDoublePoint at = DoublePoint(p.X, p.Y);
         const TDoublePointArr points = {at, end, GetPointAt(next % 4 + 1), GetPointAt((next + 1) % 4 + 1), start, at};
-        list.push_back(TPolyline::Create(points, PenWidth, PenStyle, PenColor, BrushStyle, BrushColor, 0, false, Layer,
-                                         true, Drawing));
+        list.push_back(TPolyline::Create(points, StrokeOf(*this), FillOf(*this), 0, false, BesideOf(*this)));
         return true;
     }
     return false;

@@ -17,6 +17,16 @@ class TRectangle : public TFigure {
 public:
     TRectangle(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
 
+    // Tags of the rectangle's own record section (after the base section).
+    enum TRecordTag : uint8_t {
+        tagBrushColor = 20,
+        tagBrushStyle = 90,
+        tagDimSide14 = 91,
+        tagDimSide23 = 92,
+        tagDimSide12 = 93,
+        tagDimSide34 = 94,
+    };
+
     // The unturned box spanned by (X1, Y1) and (X2, Y2); defaults set.
     static std::unique_ptr<TRectangle> Create(int penWidth, double x1, double y1, double x2, double y2,
                                               int penStyle, TColor penColor, int brushStyle, TColor brushColor,

@@ -538,8 +538,8 @@ void TText::OutlinePolylines(TOwnedFigureList& list)
         if (c.Closed && nodes.size() > 2 && nodes.back().X == nodes.front().X &&
             nodes.back().Y == nodes.front().Y)
             nodes.pop_back();
-        auto polyline = TPolyline::Create(nodes, PenWidth, psSolid, PenColor, bsClear, PenColor, rsNone, c.Closed,
-                                          Layer, true, Drawing);
+        auto polyline = TPolyline::Create(nodes, TStroke{PenWidth, psSolid, PenColor}, TFill{bsClear, PenColor},
+                                          rsNone, c.Closed, BesideOf(*this));
         for (size_t i = 0; i < c.Segments.size(); ++i) {
             const TTextContourSegment& s = c.Segments[i];
             if (!s.Bezier || int(i) >= polyline->SegmentCount())
@@ -612,28 +612,40 @@ std::unique_ptr<TFigure> TText::Clone()
 
 // ---- record ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The font styles the record keeps, one tag each.
+struct TStyleTag {
+    uint8_t Tag;
+    uint8_t Style;
+};
+
+constexpr TStyleTag StyleTags[] = {
+    {TText::tagBold, fsBold},
+    {TText::tagItalic, fsItalic},
+    {TText::tagStrikeOut, fsStrikeOut},
+    {TText::tagUnderline, fsUnderline},
+};
+
+} // namespace
+
 void TText::SaveToStream(TStream& stream)
 {
     TFigure::SaveToStream(stream);
-    WriteTaggedString(180, stream, Text);
-    WriteTaggedString(181, stream, Font.Name);
-    WriteTaggedInt(21, stream, PenColor);
-    WriteTaggedInt(22, stream, BrushColor);
-    WriteTaggedDouble(221, stream, Height);
-    WriteTaggedDouble(222, stream, Spacing);
-    WriteTaggedDouble(223, stream, CharWidth);
-    WriteTaggedDouble(224, stream, Angle);
-    if (Font.Style & fsBold)
-        WriteTaggedByte(90, stream, 1);
-    if (Font.Style & fsItalic)
-        WriteTaggedByte(91, stream, 1);
-    if (Font.Style & fsStrikeOut)
-        WriteTaggedByte(92, stream, 1);
-    if (Font.Style & fsUnderline)
-        WriteTaggedByte(93, stream, 1);
+    WriteTaggedString(tagText, stream, Text);
+    WriteTaggedString(tagFontName, stream, Font.Name);
+    WriteTaggedInt(tagPenColor, stream, PenColor);
+    WriteTaggedInt(tagBrushColor, stream, BrushColor);
+    WriteTaggedDouble(tagHeight, stream, Height);
+    WriteTaggedDouble(tagSpacing, stream, Spacing);
+    WriteTaggedDouble(tagCharWidth, stream, CharWidth);
+    WriteTaggedDouble(tagAngle, stream, Angle);
+    for (const auto& style : StyleTags)
+        if (Font.Style & style.Style)
+            WriteTaggedByte(style.Tag, stream, 1);
     if (Outlined)
-        WriteTaggedByte(94, stream, 1);
-    WriteTaggedByte(95, stream, uint8_t(BrushStyle & 0xFF));
+        WriteTaggedByte(tagOutlined, stream, 1);
+    WriteTaggedByte(tagBrushStyle, stream, uint8_t(BrushStyle & 0xFF));
 }
 
 void TText::LoadProperties(TStream& stream)
@@ -661,20 +673,20 @@ void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         return;
     switch (TagKind(tag)) {
     case TTagKind::tkString:
-        if (tag == 180)
+        if (tag == tagText)
             Text = static_cast<const char*>(data);
-        else if (tag == 181)
+        else if (tag == tagFontName)
             Font.Name = static_cast<const char*>(data);
         break;
     case TTagKind::tkInt: {
         if (size != 4)
             return;
         const int32_t v = readInt(data);
-        if (tag == 20)
-            Height = v / 10.0; // older records: tenths of a millimetre
-        else if (tag == 21)
+        if (tag == tagOldHeight)
+            Height = v / 10.0;
+        else if (tag == tagPenColor)
             PenColor = v;
-        else if (tag == 22)
+        else if (tag == tagBrushColor)
             BrushColor = v;
         break;
     }
@@ -686,17 +698,17 @@ void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         if (!std::isfinite(v))
             return;
         switch (tag) {
-        case 220: {
+        case tagOldCharWidth: {
             // Older records: a factor of the height, or (negative) a width.
             const double width = v >= 0 ? v * Height : -v;
             if (std::isfinite(width))
                 CharWidth = width;
             break;
         }
-        case 221: Height = v; break;
-        case 222: Spacing = v; break;
-        case 223: CharWidth = v; break;
-        case 224: Angle = v; break;
+        case tagHeight: Height = v; break;
+        case tagSpacing: Spacing = v; break;
+        case tagCharWidth: CharWidth = v; break;
+        case tagAngle: Angle = v; break;
         default: break;
         }
         break;
@@ -705,15 +717,14 @@ void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         if (size != 1)
             return;
         const uint8_t v = *static_cast<const uint8_t*>(data);
-        switch (tag) {
-        case 90: Font.Style |= fsBold; break;
-        case 91: Font.Style |= fsItalic; break;
-        case 92: Font.Style |= fsStrikeOut; break;
-        case 93: Font.Style |= fsUnderline; break;
-        case 94: Outlined = v == 1; break;
-        case 95: BrushStyle = v; break;
-        default: break;
-        }
+        // A style tag sets its style whatever its value.
+        for (const auto& style : StyleTags)
+            if (style.Tag == tag)
+                Font.Style |= style.Style;
+        if (tag == tagOutlined)
+            Outlined = v == 1;
+        else if (tag == tagBrushStyle)
+            BrushStyle = v;
         break;
     }
     default:

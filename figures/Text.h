@@ -69,6 +69,26 @@ class TText : public TFigure {
     ORVANE_FIGURE_CLASS(TText)
 public:
     TText(TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+
+    // Tags of the text's own record section (after the base section).
+    enum TRecordTag : uint8_t {
+        tagOldHeight = 20, // older records: tenths of a millimetre
+        tagPenColor = 21,
+        tagBrushColor = 22,
+        tagBold = 90, // the style tags are written (as 1) only when set
+        tagItalic = 91,
+        tagStrikeOut = 92,
+        tagUnderline = 93,
+        tagOutlined = 94,
+        tagBrushStyle = 95,
+        tagText = 180,
+        tagFontName = 181,
+        tagOldCharWidth = 220, // older records: a factor of the height, or (negative) a width
+        tagHeight = 221,
+        tagSpacing = 222,
+        tagCharWidth = 223,
+        tagAngle = 224,
+    };
     ~TText() override;
 
     // A text at (X, Y) with these settings, defaults set. With a drawing the

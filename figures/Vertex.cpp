@@ -98,11 +98,6 @@ void TVertex::ApplyHandleDrag(TDrawingServices*, TModPoint*, TFigure*, double x,
     ShapeChanged = true;
 }
 
-void TVertex::SaveToStream(TStream& stream)
-{
-    TFigure::SaveToStream(stream);
-}
-
 void TVertex::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
 {
     TDoublePoint p = GetPointAt(1);
@@ -139,11 +134,6 @@ void TCircleVertex::GetExtent(double& maxX, double& maxY, double& minX, double& 
     maxY = p.Y + Radius + 1;
     minX = p.X - Radius - 1;
     minY = p.Y - Radius - 1;
-}
-
-bool TCircleVertex::HitTest(double x, double y)
-{
-    return TVertex::HitTest(x, y);
 }
 
 void TCircleVertex::Draw(TQVDrawEngine& engine, bool grayed)

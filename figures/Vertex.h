@@ -39,7 +39,6 @@ public:
                         uint8_t flags) override;
     void ApplyHandleDrag(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
                          uint8_t flags) override;
-    void SaveToStream(TStream& stream) override;
     void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
 };
 
@@ -52,7 +51,6 @@ public:
     void GetTypeName(std::string& text) const override;
     void InitDefaults() override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
-    bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,

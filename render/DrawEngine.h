@@ -23,6 +23,19 @@ class TMFSOle;
 class TQVDrawEngine;
 class TRichEdit98;
 
+// The label and lines of a dimension, as the dimension renderers take them.
+struct TDimLabelStyle {
+    std::string Text; // the finished label; none draws the lines alone
+    std::string FontName;
+    uint8_t FontStyle = 0; // fsBold, fsItalic
+    TColor LineColor = 0;
+    TColor FontColor = 0;
+    double FontHeight = 0;    // millimetres
+    uint8_t Labeling = 0;     // where the label goes against the dimension line
+    uint8_t TextPosition = 0; // 0 on the line, 1 above it, 2 below it
+    uint8_t EndType = 0;      // 0 none, 1 arrows, 2 dots, 3 ticks
+};
+
 // Arrow styles of lines: Right is a head at the end point, Left at the start
 // point, Solid a filled triangle, Light its two open sides.
 enum TRowStyle : uint8_t {
@@ -240,6 +253,16 @@ public:
     void SetFont(const TSavedFont& font);
 
     // ---- dimension annotations and markers ------------------------------------------
+    // The label's and lines' settings in one style; the forms with the
+    // settings one by one draw the same.
+    void DrawHDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      const TDimLabelStyle& style, HRGN& region);
+    void DrawVDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      const TDimLabelStyle& style, HRGN& region);
+    void DrawADimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                      const TDimLabelStyle& style, bool alwaysHorizontal, HRGN& region);
+    void DrawCDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDimLabelStyle& style,
+                      bool alwaysHorizontal, bool outerGuide, bool innerGuide, HRGN& region);
     void DrawHDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
                       std::string_view text, const std::string& fontName, uint8_t fontStyle,
                       TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
@@ -308,11 +331,12 @@ private:
     void dimEndMarksStraight(uint8_t endType, const TDoublePoint& a, const TDoublePoint& b,
                              TColor lineColor, bool vertical, double t1);
     struct TDimFrame;
+    // The horizontal and the vertical dimension: one renderer along either axis.
+    void drawAxisDim(bool vertical, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                     const TDimLabelStyle& style, HRGN& region);
     void drawTurnedDim(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
-                       std::string_view text, const std::string& fontName, uint8_t fontStyle,
-                       TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
-                       uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
-                       bool circle, uint8_t outerGuide, uint8_t innerGuide, HRGN& region);
+                       const TDimLabelStyle& style, bool alwaysHorizontal, bool circle, bool outerGuide,
+                       bool innerGuide, HRGN& region);
 
     // The part (device pixels) of the skewed copy of Source in the box of the
     // four corners; false and no Output when there is nothing to build.

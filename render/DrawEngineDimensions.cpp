@@ -270,143 +270,197 @@ struct TQVDrawEngine::TDimFrame {
     }
 };
 
-void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1in, const TDoublePoint& p2in,
-                                 const TDoublePoint& anchor, std::string_view text,
-                                 const std::string& fontName, uint8_t fontStyle, TColor lineColor,
-                                 TColor fontColor, double fontHeight, uint8_t labeling,
-                                 uint8_t textPosition, uint8_t endType, HRGN& region)
+void TQVDrawEngine::drawAxisDim(bool vertical, const TDoublePoint& p1in, const TDoublePoint& p2in,
+                                const TDoublePoint& anchor, const TDimLabelStyle& style, HRGN& region)
 {
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
-    TDimFrame frame{*this, hit, false, lineColor};
+    TDimFrame frame{*this, hit, vertical, style.LineColor};
     TDoublePoint p1 = p1in;
     TDoublePoint p2 = p2in;
+    const std::string_view text = style.Text;
+    const uint8_t labeling = style.Labeling;
+    const uint8_t textPosition = style.TextPosition;
     const TDoublePoint da = ConvertedPoint(anchor, false);
-    const auto [x1, x2] = frame.OrderEnds(p1, p2);
-    const double y = da.Y;
+    // The device ends along the axis, in order, and the dimension line across it.
+    const auto [a1, a2] = frame.OrderEnds(p1, p2);
+    const double line = frame.Across(da);
     const double h8 = ConvertedDim(StubLength);
-    const double a35 = ConvertedDim(RightLabelGap);
+    const double a35 = vertical ? 0 : ConvertedDim(RightLabelGap);
 
     const TFont savedFont = c.Font();
     double I = 0;
     double q = 0;
-    const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
-                                    labeling >= 3 ? 900 : 0, I, q);
+    // The label reads upwards beside the vertical dimension line (labelings
+    // 0 to 2) and on the leaders of the horizontal one (3 and above).
+    const bool readsUp = vertical ? labeling <= 2 : labeling >= 3;
+    const bool label = dimLabelFont(text, style.FontName, style.FontStyle, style.FontColor, style.FontHeight,
+                                    readsUp ? 900 : 0, I, q);
 
-    frame.Lines(p1, p2, anchor, x1, x2, y, I, labeling, endType);
-
-    if (label && labeling <= 6) {
+    const bool apart = frame.Lines(p1, p2, anchor, a1, a2, line, I, labeling, style.EndType);
+    // The horizontal dimension labels also ends that meet; the vertical one does not.
+    if (label && labeling <= 6 && (apart || !vertical)) {
         dimLabelBackground(textPosition == 0);
-        c.Font().Color = fontColor;
-        double top = 0;
-        double bottom = 0;
-        LabelBand(textPosition, y, q, top, bottom);
-        if (labeling <= 2) {
-            double l = x1;
-            double r = x2;
-            uint32_t flags = DT_LEFT;
-            if (labeling == 0) {
-                flags = DT_CENTER;
-            } else if (labeling == 1) {
-                l = x1 - h8 - I + 4;
-                r = x1;
+        c.Font().Color = style.FontColor;
+        if (!vertical) {
+            const double x1 = a1, x2 = a2, y = line;
+            double top = 0;
+            double bottom = 0;
+            LabelBand(textPosition, y, q, top, bottom);
+            if (labeling <= 2) {
+                double l = x1;
+                double r = x2;
+                uint32_t flags = DT_LEFT;
+                if (labeling == 0) {
+                    flags = DT_CENTER;
+                } else if (labeling == 1) {
+                    l = x1 - h8 - I + 4;
+                    r = x1;
+                } else {
+                    l = x2 + a35 + 4;
+                    r = x2 + h8 + I;
+                }
+                TRect box = RoundToRect(l, top, r, bottom);
+                c.DrawText(text, box, flags);
+                hit.AddRect(l, top, r, bottom);
             } else {
-                l = x2 + a35 + 4;
-                r = x2 + h8 + I;
+                const double base = labeling <= 4 ? x1 - h8 : x2 + h8;
+                const double ty = (labeling == 3 || labeling == 5) ? y - h8 / 2 + 6 : y + I + h8 / 2 - 6;
+                const double tx = base + AcrossOffset(textPosition, q);
+                c.TextOut(Round(tx), Round(ty), text);
+                hit.AddRect(tx, ty - I, tx + q, ty);
             }
-            TRect box = RoundToRect(l, top, r, bottom);
-            c.DrawText(text, box, flags);
-            hit.AddRect(l, top, r, bottom);
         } else {
-            const double base = labeling <= 4 ? x1 - h8 : x2 + h8;
-            const double ty = (labeling == 3 || labeling == 5) ? y - h8 / 2 + 6 : y + I + h8 / 2 - 6;
-            const double tx = base + AcrossOffset(textPosition, q);
-            c.TextOut(Round(tx), Round(ty), text);
-            hit.AddRect(tx, ty - I, tx + q, ty);
+            const double y1 = a1, y2 = a2, x = line;
+            double tx = 0;
+            double ty = 0;
+            if (labeling <= 2) {
+                tx = x + AcrossOffset(textPosition, q);
+                if (labeling == 0)
+                    ty = Round(da.Y) + Trunc(I / 2);
+                else if (labeling == 1)
+                    ty = y1 - h8 + 4;
+                else
+                    ty = y2 + h8 + I - 4;
+                c.TextOut(Round(tx), Round(ty), text);
+                hit.AddRect(tx, ty - I, tx + q, ty);
+            } else {
+                const double m = labeling <= 4 ? y1 - h8 : y2 + h8;
+                ty = m + AcrossOffset(textPosition, q);
+                tx = (labeling == 3 || labeling == 5) ? x - I - h8 / 2 + 4 : x + 4;
+                c.TextOut(Round(tx), Round(ty), text);
+                hit.AddRect(tx, ty, tx + I, ty + q);
+            }
         }
     }
     c.Font() = savedFont;
     hit.HandOver(region);
 }
 
-void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1in, const TDoublePoint& p2in,
-                                 const TDoublePoint& anchor, std::string_view text,
-                                 const std::string& fontName, uint8_t fontStyle, TColor lineColor,
-                                 TColor fontColor, double fontHeight, uint8_t labeling,
+void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 const TDimLabelStyle& style, HRGN& region)
+{
+    drawAxisDim(false, p1, p2, anchor, style, region);
+}
+
+void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 const TDimLabelStyle& style, HRGN& region)
+{
+    drawAxisDim(true, p1, p2, anchor, style, region);
+}
+
+void TQVDrawEngine::DrawADimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 const TDimLabelStyle& style, bool alwaysHorizontal, HRGN& region)
+{
+    drawTurnedDim(p1, p2, anchor, style, alwaysHorizontal, false, false, false, region);
+}
+
+void TQVDrawEngine::DrawCDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDimLabelStyle& style,
+                                 bool alwaysHorizontal, bool outerGuide, bool innerGuide, HRGN& region)
+{
+    drawTurnedDim(p1, p2, MidPoint(p1, p2), style, alwaysHorizontal, true, outerGuide, innerGuide, region);
+}
+
+namespace {
+
+TDimLabelStyle labelStyle(std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                          TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                          uint8_t textPosition, uint8_t endType)
+{
+    TDimLabelStyle style;
+    style.Text = text;
+    style.FontName = fontName;
+    style.FontStyle = fontStyle;
+    style.LineColor = lineColor;
+    style.FontColor = fontColor;
+    style.FontHeight = fontHeight;
+    style.Labeling = labeling;
+    style.TextPosition = textPosition;
+    style.EndType = endType;
+    return style;
+}
+
+} // namespace
+
+void TQVDrawEngine::DrawHDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                                 TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
                                  uint8_t textPosition, uint8_t endType, HRGN& region)
 {
-    TCanvas& c = *Canvas;
-    THitRegion hit(region == 0);
-    TDimFrame frame{*this, hit, true, lineColor};
-    TDoublePoint p1 = p1in;
-    TDoublePoint p2 = p2in;
-    const TDoublePoint da = ConvertedPoint(anchor, false);
-    const auto [y1, y2] = frame.OrderEnds(p1, p2);
-    const double x = da.X;
-    const double h8 = ConvertedDim(StubLength);
-
-    const TFont savedFont = c.Font();
-    double I = 0;
-    double q = 0;
-    const bool label = dimLabelFont(text, fontName, fontStyle, fontColor, fontHeight,
-                                    labeling <= 2 ? 900 : 0, I, q);
-
-    if (frame.Lines(p1, p2, anchor, y1, y2, x, I, labeling, endType) && label && labeling <= 6) {
-        dimLabelBackground(textPosition == 0);
-        c.Font().Color = fontColor;
-        double tx = 0;
-        double ty = 0;
-        if (labeling <= 2) {
-            tx = x + AcrossOffset(textPosition, q);
-            if (labeling == 0)
-                ty = Round(da.Y) + Trunc(I / 2);
-            else if (labeling == 1)
-                ty = y1 - h8 + 4;
-            else
-                ty = y2 + h8 + I - 4;
-            c.TextOut(Round(tx), Round(ty), text);
-            hit.AddRect(tx, ty - I, tx + q, ty);
-        } else {
-            const double m = labeling <= 4 ? y1 - h8 : y2 + h8;
-            ty = m + AcrossOffset(textPosition, q);
-            tx = (labeling == 3 || labeling == 5) ? x - I - h8 / 2 + 4 : x + 4;
-            c.TextOut(Round(tx), Round(ty), text);
-            hit.AddRect(tx, ty, tx + I, ty + q);
-        }
-    }
-    c.Font() = savedFont;
-    hit.HandOver(region);
+    DrawHDimLine(p1, p2, anchor,
+                 labelStyle(text, fontName, fontStyle, lineColor, fontColor, fontHeight, labeling, textPosition,
+                            endType),
+                 region);
 }
 
-void TQVDrawEngine::DrawADimLine(const TDoublePoint& p1, const TDoublePoint& p2,
-                                 const TDoublePoint& anchor, std::string_view text,
-                                 const std::string& fontName, uint8_t fontStyle, TColor lineColor,
-                                 TColor fontColor, double fontHeight, uint8_t labeling,
-                                 uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
-                                 HRGN& region)
+void TQVDrawEngine::DrawVDimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                                 TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                                 uint8_t textPosition, uint8_t endType, HRGN& region)
 {
-    drawTurnedDim(p1, p2, anchor, text, fontName, fontStyle, lineColor, fontColor, fontHeight,
-                  labeling, textPosition, endType, alwaysHorizontal, false, 0, 0, region);
+    DrawVDimLine(p1, p2, anchor,
+                 labelStyle(text, fontName, fontStyle, lineColor, fontColor, fontHeight, labeling, textPosition,
+                            endType),
+                 region);
+}
+
+void TQVDrawEngine::DrawADimLine(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& anchor,
+                                 std::string_view text, const std::string& fontName, uint8_t fontStyle,
+                                 TColor lineColor, TColor fontColor, double fontHeight, uint8_t labeling,
+                                 uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal, HRGN& region)
+{
+    DrawADimLine(p1, p2, anchor,
+                 labelStyle(text, fontName, fontStyle, lineColor, fontColor, fontHeight, labeling, textPosition,
+                            endType),
+                 alwaysHorizontal != 0, region);
 }
 
 void TQVDrawEngine::DrawCDimLine(const TDoublePoint& p1, const TDoublePoint& p2, std::string_view text,
                                  const std::string& fontName, uint8_t fontStyle, TColor lineColor,
-                                 TColor fontColor, double fontHeight, uint8_t labeling,
-                                 uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
-                                 uint8_t outerGuide, uint8_t innerGuide, HRGN& region)
+                                 TColor fontColor, double fontHeight, uint8_t labeling, uint8_t textPosition,
+                                 uint8_t endType, uint8_t alwaysHorizontal, uint8_t outerGuide,
+                                 uint8_t innerGuide, HRGN& region)
 {
-    drawTurnedDim(p1, p2, MidPoint(p1, p2), text, fontName, fontStyle, lineColor, fontColor,
-                  fontHeight, labeling, textPosition, endType, alwaysHorizontal, true, outerGuide,
-                  innerGuide, region);
+    DrawCDimLine(p1, p2,
+                 labelStyle(text, fontName, fontStyle, lineColor, fontColor, fontHeight, labeling, textPosition,
+                            endType),
+                 alwaysHorizontal != 0, outerGuide != 0, innerGuide != 0, region);
 }
 
 void TQVDrawEngine::drawTurnedDim(const TDoublePoint& p1w, const TDoublePoint& p2w,
-                                  const TDoublePoint& anchorw, std::string_view text,
-                                  const std::string& fontName, uint8_t fontStyle, TColor lineColor,
-                                  TColor fontColor, double fontHeight, uint8_t labeling,
-                                  uint8_t textPosition, uint8_t endType, uint8_t alwaysHorizontal,
-                                  bool circle, uint8_t outerGuide, uint8_t innerGuide, HRGN& region)
+                                  const TDoublePoint& anchorw, const TDimLabelStyle& style,
+                                  bool alwaysHorizontal, bool circle, bool outerGuide, bool innerGuide,
+                                  HRGN& region)
 {
+    const std::string_view text = style.Text;
+    const std::string& fontName = style.FontName;
+    const uint8_t fontStyle = style.FontStyle;
+    const TColor lineColor = style.LineColor;
+    const TColor fontColor = style.FontColor;
+    const double fontHeight = style.FontHeight;
+    const uint8_t labeling = style.Labeling;
+    const uint8_t textPosition = style.TextPosition;
+    const uint8_t endType = style.EndType;
     TCanvas& c = *Canvas;
     THitRegion hit(region == 0);
     TDoublePoint p1 = ConvertedPoint(p1w, false);

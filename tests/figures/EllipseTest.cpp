@@ -867,6 +867,24 @@ TEST_F(RoundShapes, ClonesAndRecordsKeepEveryField)
     }
 }
 
+TEST_F(RoundShapes, ArcCloneKeepsItsArrowHeads)
+{
+    auto* arc = AddArc(10, 10, 5, 0, pi / 2);
+    arc->RowStyle = rsBothSolid;
+    auto clone = arc->Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->RowStyle, rsBothSolid);
+    // The copy draws what the original draws, heads included.
+    RecordingEngine original, copy;
+    arc->Draw(original.engine, false);
+    clone->Draw(copy.engine, false);
+    EXPECT_EQ(copy.canvas.Ops(), original.canvas.Ops());
+    RecordingEngine plain;
+    arc->RowStyle = rsNone;
+    arc->Draw(plain.engine, false);
+    EXPECT_NE(plain.canvas.Ops(), original.canvas.Ops()); // the heads show in the calls
+}
+
 std::vector<uint8_t> FromHex(std::string_view hex)
 {
     std::vector<uint8_t> out;
