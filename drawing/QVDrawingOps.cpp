@@ -42,6 +42,22 @@ bool modifySelected(TQVDrawing& d, Act act)
     return any;
 }
 
+// The same for the selected figures of class C: each one's state is recorded
+// before Change changes it.
+template <typename C, typename Change>
+bool modifySelectedOf(TQVDrawing& d, Change change)
+{
+    return modifySelected(d, [&](TFigure* figure, TUndoAction* step) {
+        auto* target = dynamic_cast<C*>(figure);
+        if (!target)
+            return false;
+        if (step)
+            d.AddFigureState(*step, target);
+        change(*target);
+        return true;
+    });
+}
+
 // A figure that encloses an area and so can clip a picture.
 bool isClosedFigure(const TFigure* figure)
 {
@@ -305,14 +321,8 @@ void TQVDrawing::InvertArcsOfSelection()
 {
     if (!SelectionActive())
         return;
-    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
-        auto* arc = dynamic_cast<TArc*>(figure);
-        if (!arc)
-            return false;
-        if (step)
-            AddFigureState(*step, arc);
-        arc->SwapAngles();
-        return true;
+    modifySelectedOf<TArc>(*this, [](TArc& arc) {
+        arc.SwapAngles();
     });
 }
 
@@ -345,14 +355,8 @@ void TQVDrawing::SetDefaultArcStyle(int value)
 
 void TQVDrawing::CloseSelectedPolyline()
 {
-    const bool any = modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
-        auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline)
-            return false;
-        if (step)
-            AddFigureState(*step, polyline);
-        polyline->SetClosed(true);
-        return true;
+    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
+        polyline.SetClosed(true);
     });
     if (!any)
         defaultPLineClosed_ = true;
@@ -360,14 +364,8 @@ void TQVDrawing::CloseSelectedPolyline()
 
 void TQVDrawing::OpenSelectedPolyline()
 {
-    const bool any = modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
-        auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline)
-            return false;
-        if (step)
-            AddFigureState(*step, polyline);
-        polyline->SetClosed(false);
-        return true;
+    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
+        polyline.SetClosed(false);
     });
     if (!any)
         defaultPLineClosed_ = false;
@@ -383,27 +381,15 @@ void TQVDrawing::SetDefaultPLineClosed(bool value)
 
 void TQVDrawing::ConvertPLToBezier()
 {
-    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
-        auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline)
-            return false;
-        if (step)
-            AddFigureState(*step, polyline);
-        polyline->ConvertToBezier();
-        return true;
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
+        polyline.ConvertToBezier();
     });
 }
 
 void TQVDrawing::ConvertPLToPolyline()
 {
-    modifySelected(*this, [this](TFigure* figure, TUndoAction* step) {
-        auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline)
-            return false;
-        if (step)
-            AddFigureState(*step, polyline);
-        polyline->ConvertToPolyline();
-        return true;
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
+        polyline.ConvertToPolyline();
     });
 }
 
@@ -411,17 +397,11 @@ void TQVDrawing::FlipImagesOfSelection(bool horizontal)
 {
     if (!SelectionActive())
         return;
-    modifySelected(*this, [this, horizontal](TFigure* figure, TUndoAction* step) {
-        auto* bitmap = dynamic_cast<TBMPObject*>(figure);
-        if (!bitmap)
-            return false;
-        if (step)
-            AddFigureState(*step, bitmap);
+    modifySelectedOf<TBMPObject>(*this, [horizontal](TBMPObject& bitmap) {
         if (horizontal)
-            bitmap->FlipHorizontal();
+            bitmap.FlipHorizontal();
         else
-            bitmap->FlipVertical();
-        return true;
+            bitmap.FlipVertical();
     });
 }
 
@@ -429,14 +409,8 @@ void TQVDrawing::SetTransparentOfSelection(bool on)
 {
     if (!SelectionActive())
         return;
-    modifySelected(*this, [this, on](TFigure* figure, TUndoAction* step) {
-        auto* bitmap = dynamic_cast<TBMPObject*>(figure);
-        if (!bitmap)
-            return false;
-        if (step)
-            AddFigureState(*step, bitmap);
-        bitmap->SetTransparent(on);
-        return true;
+    modifySelectedOf<TBMPObject>(*this, [on](TBMPObject& bitmap) {
+        bitmap.SetTransparent(on);
     });
 }
 
