@@ -823,6 +823,45 @@ public:
     // The union of the selected figures' extents; all zero without a selection.
     TDoubleRect SelectionExtent() const;
 
+    // ---- Clipboard (QVDrawingClipboard.cpp) ----
+    // Copies the selection (nothing when nothing is selected).
+    void CopyToClipBoard();
+    // Copies, then removes the selection.
+    void CutToClipBoard();
+    // Pastes onto layer LayerIndex; an index outside the layers keeps the
+    // layer each pasted figure names.
+    void PasteFromClipBoard(int layerIndex);
+
+    // ---- Block files (QVDrawingBlocks.cpp) ----
+    // Writes the selection as a block file named FileName.
+    void MakeSelectionBlock(const std::string& fileName);
+    // Inserts the block file at (X, Y) mm on Layer; the new block, or null.
+    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
+    // Sets Figure's Info text.
+    void SetBlockInfo(TFigure* figure, const std::string& info);
+    // The number of blocks named Name in the drawing.
+    int CountBlock(const std::string& name) const;
+    // A metafile showing the block of the file, or null.
+    std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
+
+    // ---- Printing (QVDrawingPrint.cpp) ----
+    void PrintDrawing(const std::string& title);
+    void PrintByTiling(const std::string& title, double pageWidth, double pageHeight);
+    void PrintDrawingAsWmf(const std::string& title);
+    void PrnStartJob(const std::string& title);
+    void PrnDoJob(bool newPage);
+    void PrnAbortJob();
+    void PrnEndJob();
+    void PrintTestPage();
+    // The print preview form, modal.
+    virtual void PrintPreview();
+
+    // ---- DXF and other drawings (QVDrawingImport.cpp) ----
+    void ImportDXF(const std::string& fileName, bool perLayer, bool withPoints);
+    void ExportAsDxf(const std::string& fileName);
+    // The figures of another drawing file as one group on Layer, or null.
+    TFigure* ImportDrawing(int layer, const std::string& fileName);
+
 protected:
     // A figure leaves the document for good (freed, removed or discarded):
     // called while it is still whole, after the selection and the handles

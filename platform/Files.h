@@ -13,4 +13,22 @@ bool PathExists(const std::string& path);
 // link resolved; false when either does not exist.
 bool PathLiesInFolder(const std::string& path, const std::string& folder);
 
+// True when Name is one plain file-name component: not empty, not "." or
+// "..", without '/', '\\' or NUL. Names typed by users for files that go
+// into one of the program's folders must be plain.
+bool IsPlainFileName(const std::string& name);
+
+// The user's own folder of Kind ("blocks", "plugins", "macros",
+// "Textures") under the user's data folder, made with its parents (readable
+// and writable by the user only) when missing; empty when it cannot be made.
+std::string UserDataFolder(const std::string& kind);
+// The read-only folder of Kind installed beside the program.
+std::string InstalledDataFolder(const std::string& kind);
+
+// The folder block files are written to: the "BlockDir" setting when it
+// names an existing folder, else the user's blocks folder. Ends without '/'.
+std::string BlockDirectory();
+// BlockDirectory() + "/" + Name + ".qvb" when Name is plain; empty otherwise.
+std::string BlockFilePath(const std::string& name);
+
 } // namespace orvane
