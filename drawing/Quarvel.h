@@ -190,7 +190,26 @@ public:
     {
         TQVPanel::RemovePropertyListener(id, item);
     }
-    void ExecuteTBCommand(int32_t command) override { TQVDrawing::ExecuteTBCommand(command); }
+    // Runs command Id of the numbered table (QuarvelCommands.cpp).
+    void ExecuteTBCommand(int32_t command) override;
+
+    // ---- file commands (QuarvelFileCommands.cpp) ----
+    // Each asks to save changes first where the drawing has them; a Cancel
+    // anywhere abandons the command and changes nothing.
+    bool CmdNewDrawing();
+    void CmdOpenDrawing();
+    void CmdOpenDrawingFile(const std::string& fileName);
+    void CmdSaveDrawing();
+    void CmdSaveAsDrawing();
+    void CmdPrintDrawing();
+    void CmdPrintDrawingAsWmf();
+    void CmdTestPrinter();
+    void CmdExportAs();
+    void CmdImportDxf();
+    // True when the program was told to end.
+    bool ExitApplication();
+    // True while the drawing has no file name of its own.
+    bool IsUnNamed() const;
 
     // ---- commands (other parts of the program fill these in) ---------------------------------
     void ExecuteCustomCommand(const std::string& name) override;
