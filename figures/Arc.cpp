@@ -1,5 +1,7 @@
 #include "figures/Ellipse.h"
 
+#include "figures/ArcDimLine.h"
+
 #include "figures/LinePattern.h"
 #include "figures/RoundShapes.h"
 #include "figures/PropertyValues.h"
@@ -467,6 +469,29 @@ bool TArc::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDou
             points.push_back(q);
     }
     return !points.empty();
+}
+
+// ---- children, name and offset copy ------------------------------------------------------------
+
+void TArc::RebuildChildren()
+{
+    ClearChildren();
+    const TDoublePoint c = GetPointAt(1);
+    auto dim = TArcDimLine::Create(nullptr, Drawing, true, c.X, c.Y, Radius + 6, ArcSAngle, ArcFAngle);
+    dim->GuideLength = 5.5;
+    Children.push_back(std::move(dim));
+}
+
+void TArc::GetTypeName(std::string& text) const { text = "Arc"; }
+
+std::unique_ptr<TFigure> TArc::CreateOffsetCopy(double distance)
+{
+    const double r = Radius - OffsetSide(*this, distance);
+    // A radius that would reach the centre or pass it leaves no arc.
+    if (!(r > 0) || !std::isfinite(r))
+        return nullptr;
+    return Create(GetPointAt(1), r, ArcSAngle, ArcFAngle, ArcStyle, StrokeOf(*this), FillOf(*this),
+                  BesideOf(*this));
 }
 
 } // namespace orvane

@@ -1,5 +1,9 @@
 #include "figures/Ellipse.h"
 
+#include "figures/DimLine.h"
+#include "figures/ShellServices.h"
+#include "platform/Strings.h"
+
 #include "figures/LinePattern.h"
 #include "figures/RoundShapes.h"
 #include "figures/PropertyValues.h"
@@ -12,6 +16,9 @@
 #include "render/DrawEngine.h"
 
 #include <cmath>
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <numbers>
 
 namespace orvane {
@@ -240,6 +247,54 @@ bool TCircle::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, T
     if (count > 1)
         points.push_back(b);
     return found;
+}
+
+// ---- children, measures, offset copy and editor ----------------------------------------------
+
+void TCircle::RebuildChildren()
+{
+    ClearChildren();
+    const TDoublePoint c = GetPointAt(1);
+    auto dim = TFigure::New<TCDimLine>(Layer, true, Drawing);
+    for (const auto& [n, p] : {std::pair{1, DoublePoint(c.X - Radius, c.Y)}, std::pair{2, DoublePoint(c.X + Radius, c.Y)}}) {
+        dim->SetBasePoint(n, p);
+        dim->SetPointAt(n, p);
+    }
+    dim->Rotate(c, -pi / 4);
+    dim->AlwaysHorizontal = false;
+    Children.push_back(std::move(dim));
+}
+
+void TCircle::GetTypeName(std::string& text) const { text = "Circle"; }
+double TCircle::GetLength() { return CircleLength(Radius); }
+double TCircle::GetArea() { return CircleArea(Radius); }
+
+std::unique_ptr<TFigure> TCircle::CreateOffsetCopy(double distance)
+{
+    const double r = Radius - OffsetSide(*this, distance);
+    // A radius that would reach the centre or pass it leaves no circle.
+    if (!(r > 0) || !std::isfinite(r))
+        return nullptr;
+    return Create(GetPointAt(1), r, StrokeOf(*this), FillOf(*this), BesideOf(*this));
+}
+
+int TCircle::Edit()
+{
+    // The radius as it stands (shortest exact form), with the system's
+    // decimal separator, so that OK on the shown text keeps it.
+    char shown[64];
+    const auto written = std::to_chars(shown, shown + sizeof shown, Radius);
+    std::string text(shown, written.ptr);
+    std::replace(text.begin(), text.end(), '.', SystemDecimalSeparator());
+    if (!Shell().InputQuery("Circle Radius", "Enter the value as mm", text))
+        return 0;
+    const double value = StrToFloatDefault(text, std::numeric_limits<double>::quiet_NaN());
+    if (!std::isfinite(value))
+        return 0;
+    Radius = value;
+    InvalidateRegion();
+    ShapeChanged = true;
+    return 1;
 }
 
 // ---- primitives ----------------------------------------------------------------------------------

@@ -323,4 +323,30 @@ bool TEllipse::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, 
     return found;
 }
 
+// ---- measures and offset copies ----------------------------------------------------------
+
+void TEllipse::GetTypeName(std::string& text) const { text = "Ellipse"; }
+
+double TEllipse::GetLength()
+{
+    const double a = ElpALen, b = ElpBLen;
+    return pi * std::sqrt(2 * (a * a + b * b) - (a - b) * (a - b) / 2);
+}
+
+double TEllipse::GetArea()
+{
+    return ElpALen * pi * ElpBLen;
+}
+
+std::unique_ptr<TFigure> TEllipse::CreateOffsetCopy(double distance)
+{
+    const double c = OffsetSide(*this, distance);
+    const double a = ElpALen - c;
+    const double b = ElpBLen - c;
+    // A radius that would reach the centre or pass it leaves no ellipse.
+    if (!(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b))
+        return nullptr;
+    return Create(GetPointAt(1), a, b, AxisAngle(), StrokeOf(*this), FillOf(*this), BesideOf(*this));
+}
+
 } // namespace orvane

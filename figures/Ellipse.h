@@ -84,6 +84,13 @@ public:
     // One elliptic arc with equal angles that begins and ends at P.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    // The same centre and axis with both radii less by the side distance
+    // (none when a radius would not stay positive).
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
+    void GetTypeName(std::string& text) const override;
+    // Ramanujan's approximation of the perimeter.
+    double GetLength() override;
+    double GetArea() override;
 };
 
 class TCircle : public TFigure {
@@ -136,6 +143,15 @@ public:
     std::unique_ptr<TFigure> ConvertToCurves() override;
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    // One diameter dimension, turned by -45 degrees about the centre.
+    void RebuildChildren() override;
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
+    void GetTypeName(std::string& text) const override;
+    // Asks for the radius in millimetres: 1 when a number was given (the
+    // radius then takes it), 0 on Cancel or for text that is not a number.
+    int Edit() override;
+    double GetLength() override;
+    double GetArea() override;
 };
 
 class TArc : public TFigure {
@@ -214,6 +230,10 @@ public:
     std::unique_ptr<TFigure> ConvertToCurves() override;
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    // One angle dimension 6 mm outside the arc.
+    void RebuildChildren() override;
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
+    void GetTypeName(std::string& text) const override;
 
 private:
     // Points 2 and 3 at the ends of the sweep (the centre for radius 0).

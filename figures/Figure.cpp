@@ -302,9 +302,54 @@ void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
 void TFigure::PopupItemClick(int) {}
 std::unique_ptr<TFigure> TFigure::ConvertToCurves() { return nullptr; }
-std::unique_ptr<TFigure> TFigure::ConvertOutlineToCurves() { return nullptr; }
-bool TFigure::CutByLine(const TDoublePoint&, const TDoublePoint&, TOwnedFigureList&) { return false; }
-bool TFigure::SplitAtPoints(const TDoublePointArr&, TOwnedFigureList&) { return false; }
+
+bool TFigure::CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list)
+{
+    TDoublePointArr points;
+    if (!IntersectSegment(p1, p2, points) || points.empty())
+        return false;
+    return SplitAtPoints(points, list);
+}
+
+bool TFigure::SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& list)
+{
+    // The figures still whole at each point: the figure itself (not owned
+    // here) and the pieces made so far (owned).
+    struct TWork {
+        TFigure* Figure;
+        std::unique_ptr<TFigure> Owned;
+    };
+    std::vector<TWork> work;
+    work.push_back({this, nullptr});
+    bool result = false;
+    for (const TDoublePoint& point : points) {
+        // Pieces made at this point are not tried again for it.
+        const size_t count = work.size();
+        std::vector<bool> split(count, false);
+        for (size_t i = 0; i < count; ++i) {
+            TOwnedFigureList pieces;
+            if (!work[i].Figure->SplitAt(point, pieces))
+                continue;
+            split[i] = true;
+            result = true;
+            for (auto& piece : pieces)
+                if (piece) {
+                    TFigure* raw = piece.get();
+                    work.push_back({raw, std::move(piece)});
+                }
+        }
+        // A piece split again is dropped and freed with its entry.
+        size_t kept = 0;
+        for (size_t i = 0; i < work.size(); ++i)
+            if (i >= count || !split[i])
+                work[kept++] = std::move(work[i]);
+        work.resize(kept);
+    }
+    for (auto& entry : work)
+        if (entry.Owned)
+            list.push_back(std::move(entry.Owned));
+    return result;
+}
 bool TFigure::SplitAt(const TDoublePoint&, TOwnedFigureList&) { return false; }
 bool TFigure::IntersectSegment(const TDoublePoint&, const TDoublePoint&, TDoublePointArr&) { return false; }
 double TFigure::GetLength() { return 0; }

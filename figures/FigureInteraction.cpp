@@ -279,7 +279,11 @@ void TFigure::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* cop
 double SnappedTurn(double from, double to)
 {
     using std::numbers::pi;
-    double d = to - from;
+    // The turn as the handle made it, in (-180, 180] degrees: a turn that
+    // passes angle 0 is no turn of nearly a whole circle.
+    double d = std::remainder(to - from, 2 * pi);
+    if (d <= -pi)
+        d += 2 * pi;
     double s = SignOf(d);
     double g = std::fabs(d);
     // A turn up to 5 degrees past a right angle falls back onto it (93 and

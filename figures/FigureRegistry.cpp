@@ -1,5 +1,6 @@
 #include "figures/FigureRegistry.h"
 
+#include "figures/AngleLine.h"
 #include "figures/ArcDimLine.h"
 #include "figures/BMPObject.h"
 #include "figures/DimLine.h"
@@ -12,6 +13,7 @@
 #include "figures/Line.h"
 #include "figures/MathGraph.h"
 #include "figures/OLEObject.h"
+#include "figures/PointSet.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/RichText.h"
@@ -166,6 +168,8 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TTextPanel::Class());
     RegisterFigureClass(TCalibrate::Class());
     RegisterFigureClass(TDimLine::Class());
+    RegisterFigureClass(TPointSet::Class());
+    RegisterFigureClass(TAngleLine::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
     InstallPatternFigureReader();

@@ -39,4 +39,13 @@ inline TCreation CreationOf(const TFigure& figure) { return {figure.Layer, figur
 // The figure's layer and drawing, the new figure part of the drawing.
 inline TCreation BesideOf(const TFigure& figure) { return {figure.Layer, true, figure.Drawing}; }
 
+// The side factor of offset copies: how far the round and box shapes move
+// inwards for a parallel copy at Distance. The drawing negates Distance for a
+// drawing whose vertical zero is at the bottom, so that a positive distance
+// shrinks the shapes in either orientation.
+inline double OffsetSide(const TFigure& figure, double distance)
+{
+    return figure.VertZero == vzTop ? distance : -distance;
+}
+
 } // namespace orvane

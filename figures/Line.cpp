@@ -1,6 +1,7 @@
 #include "figures/Line.h"
 
 #include "figures/LinePattern.h"
+#include "figures/Polyline.h"
 #include "figures/ModPoint.h"
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
@@ -323,6 +324,25 @@ bool TLine::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDo
 double TLine::GetLength()
 {
     return PointDistance(GetPointAt(1), GetPointAt(2), true);
+}
+
+std::unique_ptr<TFigure> TLine::CreateOffsetCopy(double distance)
+{
+    TDoublePoint a, b;
+    OffsetSegment(GetPointAt(1), GetPointAt(2), a, b, distance);
+    return CreateTwoPoint(a, b, StrokeOf(*this), RowStyle, BesideOf(*this));
+}
+
+std::unique_ptr<TFigure> TLine::ConvertToCurves()
+{
+    const TDoublePoint a = GetPointAt(1);
+    const TDoublePoint b = GetPointAt(2);
+    TDoublePoint q1, q3;
+    PointAtRatio(a, b, q1, 0.25);
+    PointAtRatio(a, b, q3, 0.75);
+    const TDoublePointArr chain = {DoublePoint(a.X, a.Y), DoublePoint(q1.X, q1.Y), DoublePoint(q3.X, q3.Y),
+                                   DoublePoint(b.X, b.Y)};
+    return TPolyline::CreateFromBezierChain(chain, StrokeOf(*this), TFill{0, 0}, RowStyle, false, BesideOf(*this));
 }
 
 } // namespace orvane

@@ -47,7 +47,11 @@ public:
     // Figure is going away: every end glued to it is released.
     void ForgetJoin(TFigure* figure);
 
+    // One aligned dimension 6 mm to the right of the direction 1 -> 2.
+    void RebuildChildren() override;
     void BuildHandles(std::vector<TModPoint*>& list) override;
+    // The line moved by Distance to the left of the direction 1 -> 2.
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
     void GetTypeName(std::string& text) const override;
     uint8_t ShapeKind() const override;
     void InitDefaults() override;
@@ -71,6 +75,8 @@ public:
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
     double GetLength() override;
+    // One open polyline of one straight curve segment.
+    std::unique_ptr<TFigure> ConvertToCurves() override;
 
 protected:
     // The drag target of end Index: (X, Y), turned onto the line's direction

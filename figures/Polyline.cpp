@@ -509,16 +509,6 @@ double TPolyline::GetArea()
     return Closed ? PolygonArea(GetPoints()) : 0;
 }
 
-bool TPolyline::SplitAt(const TDoublePoint&, TOwnedFigureList&)
-{
-    return false;
-}
-
-bool TPolyline::IntersectSegment(const TDoublePoint&, const TDoublePoint&, TDoublePointArr&)
-{
-    return false;
-}
-
 void TPolyline::AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const
 {
     TDoublePointArr nodes;

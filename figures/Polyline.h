@@ -56,6 +56,17 @@ public:
     std::unique_ptr<TPlSegment> Clone() const;
     // Everything but DimensionLine.
     void Assign(const TPlSegment& source);
+
+    // Splits Segment, which runs from Start to End, at Point: First runs
+    // from Start to the split point, Second from there to End. A line takes
+    // a point within 4 mm; a curve a point on it (during a knife cut it is
+    // cut where it crosses the knife line KnifeStart-KnifeEnd); an arc a
+    // point on its sweep, which it takes as it lies on the circle. False
+    // (outputs untouched) when the point is not on the segment.
+    static bool SplitAt(const TPlSegment& segment, const TDoublePoint& start, const TDoublePoint& end,
+                        const TDoublePoint& point, bool knifeCut, const TDoublePoint& knifeStart,
+                        const TDoublePoint& knifeEnd, std::unique_ptr<TPlSegment>& first,
+                        std::unique_ptr<TPlSegment>& second);
 };
 
 using TPlSegmentList = std::vector<std::unique_ptr<TPlSegment>>;
@@ -186,6 +197,14 @@ public:
     void InsertNodeAt(int n, const TDoublePoint& p);
     // Removes node K and its segment (never below two nodes).
     void DeleteNode(int k);
+    // Flips the dimension of the segment at 0-based position N and rebuilds
+    // the children.
+    void ToggleSegmentDimension(int n);
+    // Deletes every even-numbered node that lies within 1 mm of the segment
+    // between its neighbours (no two neighbouring nodes in one pass).
+    void RemoveCollinearNodes();
+    // The same under the name the drawing's host interface uses.
+    void FindCollinearNodes() { RemoveCollinearNodes(); }
     // Parts - 1 nodes evenly spaced along segment N.
     void DivideSegment(int n, int parts);
     // Replaces the corner at node K by an arc that starts and ends Setback
@@ -234,10 +253,31 @@ public:
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
     void RecordLoaded() override;
     void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
-    // Splitting and intersections of polylines are not built yet: the line's
-    // operations (which know only points 1 and 2) must not act on a polyline.
+    // The knife: the crossings with P1-P2 split the polyline into open
+    // polylines (curves cut exactly where they cross the knife line).
+    bool CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list) override;
+    // Opens a closed polyline at P, or cuts an open one in two (the part
+    // after P first). P splits the segment that lies nearest to it among
+    // those that take it; at a node the cut falls on the node itself, and an
+    // open polyline is never cut at an end node.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
+    // The crossings of P1-P2 with every counted segment, in segment order.
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    // The dimensions of the segments whose DimensionLine is set.
+    void RebuildChildren() override;
+    // The parallel polyline at Distance (to the left of the direction of
+    // travel): curves become 500 straight pieces each, arcs keep their
+    // centre, and neighbouring pieces meet where they cross or are joined
+    // by a straight piece. None when no segment has a length.
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
+    // A polyline is already made of curves: none.
+    std::unique_ptr<TFigure> ConvertToCurves() override;
+    // The free-standing pieces of the parallel copy, one run per counted
+    // segment, appended to List.
+    void BuildOffsetSegments(TPlSegmentList& list, double distance) const;
+    // Makes A's end meet B's start where their lines or circles cross; false
+    // when they do not.
+    static bool JoinOffsetSegments(TPlSegment& a, TPlSegment& b);
     double GetLength() override;
     double GetArea() override;
 
@@ -254,6 +294,13 @@ protected:
                                   int brushStyle, TColor brushColor, int rowStyle, bool closed);
     // Copies the polyline's own state into a clone made by Create.
     void AssignPolyline(TPolyline& dest) const;
+    // A new figure of this class in Drawing on Layer through Points, with the
+    // drawing's default pen, brush and arrows; closed as asked.
+    std::unique_ptr<TFigure> MakeFromTracerPoints(TDrawingServices* drawing, TLayer* layer,
+                                                  const TDoublePointArr& points, bool closed) const;
+    // The node handles' markers only (no legs or lines), each handle's device
+    // position taken anew: the handles of point sets and angle lines.
+    void DrawNodeHandles(TQVDrawEngine& engine, bool grayed);
 
     // Seams of the figure fill: the platform brush style that fills the
     // closed outline, and the extended fill drawn after it. Without an

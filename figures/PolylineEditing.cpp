@@ -182,14 +182,19 @@ std::unique_ptr<TFigure> TPolyline::CreateFromTracer(TDrawingServices* drawing, 
     auto* source = dynamic_cast<TPolyline*>(&tracer);
     if (!source || source->PointCount < 4)
         return nullptr;
-    TDoublePointArr points = source->GetPointsUpTo(source->PointCount - 2);
+    const bool closed = source->Closed || (drawing && drawing->DefaultPLineClosed());
+    return MakeFromTracerPoints(drawing, layer, source->GetPointsUpTo(source->PointCount - 2), closed);
+}
+
+std::unique_ptr<TFigure> TPolyline::MakeFromTracerPoints(TDrawingServices* drawing, TLayer* layer,
+                                                         const TDoublePointArr& points, bool closed) const
+{
     const int penWidth = drawing ? drawing->DefaultPenWidth() : 1;
     const int penStyle = drawing ? drawing->DefaultPenStyle() : 0;
     const TColor penColor = drawing ? drawing->DefaultPenColor() : 0;
     const int brushStyle = drawing ? drawing->DefaultBrushStyle() : bsClear;
     const TColor brushColor = drawing ? drawing->DefaultBrushColor() : 0xFFFFFF;
     const int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
-    const bool closed = source->Closed || (drawing && drawing->DefaultPLineClosed());
     auto figure = FigureClass()->CreateDefault(layer, true, drawing);
     auto* polyline = static_cast<TPolyline*>(figure.get());
     polyline->Construct(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed);
@@ -277,6 +282,25 @@ void TPolyline::DrawHandles(TQVDrawEngine& engine, bool grayed)
             DrawHandle(engine, grayed, handle);
             break;
         }
+        TDoublePoint d = handle->Point;
+        engine.ConvertPoint(d.X, d.Y, d.Z);
+        if (DetailMode) {
+            handle->DetailX = Round(d.X);
+            handle->DetailY = Round(d.Y);
+        } else {
+            handle->DeviceX = Round(d.X);
+            handle->DeviceY = Round(d.Y);
+        }
+    }
+}
+
+void TPolyline::DrawNodeHandles(TQVDrawEngine& engine, bool grayed)
+{
+    for (TModPoint* handle : Handles) {
+        if (!DetailMode && handle->Hidden)
+            continue;
+        if (handle->Kind == hkNode)
+            DrawHandle(engine, grayed, handle);
         TDoublePoint d = handle->Point;
         engine.ConvertPoint(d.X, d.Y, d.Z);
         if (DetailMode) {
@@ -575,12 +599,7 @@ void TPolyline::PopupItemClick(int id)
             ActiveNode = NextNode(active);
         }
         break;
-    case poDimension:
-        // The automatic dimension children come with the dimension figures;
-        // until then the flag alone is kept.
-        if (TPlSegment* s = Segment(active))
-            s->DimensionLine = !s->DimensionLine;
-        break;
+    case poDimension: ToggleSegmentDimension(active - 1); break;
     case poRoundCorner: {
         double setback = 5.0;
         if (Shell().InputFloat("Round Corner By Arc", "Ener Arc Corner", setback))

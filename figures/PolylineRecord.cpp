@@ -14,6 +14,8 @@
 
 #include "figures/Polyline.h"
 
+#include "figures/DimLine.h"
+
 #include "figures/LinePattern.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Endian.h"
@@ -284,6 +286,22 @@ void TPolyline::RecordLoaded()
     HatchLines.clear();
     if (ActiveNode < 1 || ActiveNode > PointCount)
         ActiveNode = 1;
+    // The record keeps the dimension children but not the segments' flags:
+    // a segment that a child dimension measures carries the flag again, so
+    // that the next rebuild (any move) keeps its dimension.
+    for (const auto& child : Children) {
+        const auto* dim = dynamic_cast<const TADimLine*>(child.get());
+        if (!dim)
+            continue;
+        for (int k = 1; k <= PointCount; ++k) {
+            TPlSegment* segment = Segment(k);
+            if (segment && SamePoint(dim->GetPointAt(1), GetPointAt(k)) &&
+                SamePoint(dim->GetPointAt(2), GetPointAt(NextNode(k)))) {
+                segment->DimensionLine = true;
+                break;
+            }
+        }
+    }
     InvalidateRegion();
 }
 

@@ -65,7 +65,7 @@ uint8_t TRectangle::ShapeKind() const { return skBox; }
 TDoublePointArr TRectangle::CurveChain() const
 {
     TDoublePointArr chain;
-    chain.reserve(12);
+    chain.reserve(13);
     for (int k = 1; k <= 4; ++k) {
         const TDoublePoint a = GetPointAt(k);
         const TDoublePoint b = GetPointAt(k % 4 + 1);
@@ -76,6 +76,10 @@ TDoublePointArr TRectangle::CurveChain() const
         chain.push_back(DoublePoint(q1.X, q1.Y));
         chain.push_back(DoublePoint(q2.X, q2.Y));
     }
+    // The closing side ends where the first began, so that it too is a
+    // whole segment with its own controls.
+    const TDoublePoint first = GetPointAt(1);
+    chain.push_back(DoublePoint(first.X, first.Y));
     return chain;
 }
 
@@ -382,6 +386,53 @@ bool TRectangle::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2
             points.push_back(hit);
     }
     return !points.empty();
+}
+
+void TRectangle::GetTypeName(std::string& text) const { text = "Rectangle"; }
+
+double TRectangle::GetLength()
+{
+    return 2 * (PointDistance(GetPointAt(1), GetPointAt(2), true) + PointDistance(GetPointAt(2), GetPointAt(3), true));
+}
+
+double TRectangle::GetArea()
+{
+    return PointDistance(GetPointAt(1), GetPointAt(2), true) * PointDistance(GetPointAt(2), GetPointAt(3), true);
+}
+
+std::unique_ptr<TFigure> TRectangle::CreateOffsetCopy(double distance)
+{
+    const double c = OffsetSide(*this, distance);
+    const TDoublePoint p4 = GetPointAt(4);
+    const TDoublePoint p3 = GetPointAt(3);
+    // The rectangle's own frame: turned back about corner 4 when side 4-3
+    // is neither horizontal nor vertical.
+    const double a = (p3.X != p4.X && p3.Y != p4.Y) ? LineAngle(p4, p3) : 0.0;
+    TDoublePoint corners[4];
+    for (int k = 1; k <= 3; ++k)
+        corners[k - 1] = RotatedPoint(p4, GetPointAt(k), -a);
+    corners[3] = p4;
+    const TDoublePoint m = MidPoint(MidPoint(corners[0], corners[1]), MidPoint(corners[2], corners[3]));
+    // The corners must stay on their own side of the centre: a rectangle
+    // shrunk to its centre or beyond is no rectangle.
+    double halfWidth = 0, halfHeight = 0;
+    for (const TDoublePoint& corner : corners) {
+        halfWidth = std::max(halfWidth, std::fabs(corner.X - m.X));
+        halfHeight = std::max(halfHeight, std::fabs(corner.Y - m.Y));
+    }
+    if (!(halfWidth - c > 0) || !(halfHeight - c > 0) || !std::isfinite(c))
+        return nullptr;
+    auto copy = Create(PenWidth, 0, 0, 0, 0, PenStyle, PenColor, BrushStyle, BrushColor, Layer, true, Drawing);
+    for (int k = 1; k <= 4; ++k) {
+        const TDoublePoint corner = corners[k - 1];
+        // By c towards the centre in X and in Y (away from it for a negative c).
+        const double dx = corner.X < m.X ? c : corner.X > m.X ? -c : 0.0;
+        const double dy = corner.Y < m.Y ? c : corner.Y > m.Y ? -c : 0.0;
+        const TDoublePoint moved = RotatedPoint(p4, DoublePoint(corner.X + dx, corner.Y + dy), a);
+        copy->SetPointAt(k, DoublePoint(moved.X, moved.Y));
+        copy->SetBasePoint(k, DoublePoint(moved.X, moved.Y));
+    }
+    return copy;
 }
 
 void InstallBoxPrimitives()

@@ -38,11 +38,17 @@ public:
     bool DimSide12 = true;
     bool DimSide34 = false;
 
-    // The outline as a closed chain of four straight Bezier segments (12
-    // points; the closing point is the first).
+    // The outline as a closed chain of four straight Bezier segments (13
+    // points; the last is the first corner again).
     TDoublePointArr CurveChain() const;
 
+    // The aligned dimensions of the sides the four flags name, 6 mm outside.
+    void RebuildChildren() override;
     void BuildHandles(std::vector<TModPoint*>& list) override;
+    // The corners moved towards the centre by the side distance in the
+    // rectangle's own frame (none when they would reach or cross it).
+    std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
+    void GetTypeName(std::string& text) const override;
     uint8_t ShapeKind() const override;
     void InitDefaults() override;
     void GetExtent(double& maxX, double& maxY, double& minX, double& minY) const override;
@@ -65,6 +71,8 @@ public:
     std::unique_ptr<TFigure> ConvertToCurves() override;
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
+    double GetLength() override;
+    double GetArea() override;
 };
 
 // Makes the primitives of shape kind 2 (a rectangle) for the base's tracers

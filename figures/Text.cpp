@@ -454,101 +454,16 @@ void TText::TraceOutline(std::vector<TTextContour>& contours)
     canvas.BeginPath();
     drawText(engine, font);
     canvas.EndPath();
-    std::vector<TPoint> points;
-    std::vector<uint8_t> types;
-    if (!canvas.GetPath(points, types))
-        return;
+    // The one walk of a platform path into contours.
+    ReadPathContours(engine, contours);
     canvas.AbortPath();
-    const size_t n = std::min(points.size(), types.size());
-
-    TTextContour current;
-    bool started = false;
-    int k = 0;
-    auto flushContour = [&] {
-        // A lone move-to outlines nothing.
-        if (current.Points.size() >= 2) {
-            // One entry per segment between the vertices.
-            current.Segments.resize(current.Points.size() - 1);
-            contours.push_back(std::move(current));
-        }
-        current = TTextContour();
-        k = 0;
-    };
-    for (size_t i = 0; i < n; ++i) {
-        double x = points[i].X, y = points[i].Y, z = 0;
-        engine.DeConvertPoint(x, y, z);
-        const TDoublePoint p = DoublePoint(x, y);
-        const uint8_t type = types[i];
-        const bool closes = (type & PT_CLOSEFIGURE) != 0;
-        switch (type & ~PT_CLOSEFIGURE) {
-        case PT_MOVETO:
-            if (started)
-                flushContour();
-            started = true;
-            current = TTextContour();
-            current.Points.push_back(p);
-            k = 0;
-            break;
-        case PT_LINETO:
-            if (!started)
-                break;
-            if (closes)
-                current.Closed = true;
-            current.Points.push_back(p);
-            current.Segments.push_back({});
-            k = 0;
-            break;
-        case PT_BEZIERTO:
-            if (!started)
-                break;
-            ++k;
-            if (k == 1) {
-                current.Segments.push_back({true, p, p});
-            } else if (k == 2) {
-                current.Segments.back().Control2 = p;
-            } else {
-                current.Points.push_back(p);
-                k = 0;
-            }
-            if (closes) {
-                current.Closed = true;
-                // A curve cut short by the close ends at this point.
-                if (k != 0) {
-                    current.Points.push_back(p);
-                    k = 0;
-                }
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (started)
-        flushContour();
 }
 
 void TText::OutlinePolylines(TOwnedFigureList& list)
 {
     std::vector<TTextContour> contours;
     TraceOutline(contours);
-    for (TTextContour& c : contours) {
-        TDoublePointArr nodes = c.Points;
-        // A closed contour that returns to its start keeps that node once:
-        // its last segment becomes the closing one.
-        if (c.Closed && nodes.size() > 2 && nodes.back().X == nodes.front().X &&
-            nodes.back().Y == nodes.front().Y)
-            nodes.pop_back();
-        auto polyline = TPolyline::Create(nodes, TStroke{PenWidth, psSolid, PenColor}, TFill{bsClear, PenColor},
-                                          rsNone, c.Closed, BesideOf(*this));
-        for (size_t i = 0; i < c.Segments.size(); ++i) {
-            const TTextContourSegment& s = c.Segments[i];
-            if (!s.Bezier || int(i) >= polyline->SegmentCount())
-                continue;
-            polyline->SetSegmentType(int(i) + 1, stCurve);
-            polyline->SetSegmentControls(int(i) + 1, s.Control1, s.Control2);
-        }
-        list.push_back(std::move(polyline));
-    }
+    ContourPolylines(*this, contours, list);
 }
 
 std::unique_ptr<TFigure> TText::ConvertToCurves()

@@ -12,6 +12,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/PathConversion.h"
 #include "platform/Canvas.h"
 
 #include <functional>
@@ -24,17 +25,8 @@ namespace orvane {
 // One glyph contour read back from the outline path, in world units: its
 // vertices, one entry per segment between consecutive vertices (a Bezier
 // segment carries its two control points), and whether it closes.
-struct TTextContourSegment {
-    bool Bezier = false;
-    TDoublePoint Control1;
-    TDoublePoint Control2;
-};
-
-struct TTextContour {
-    TDoublePointArr Points;
-    std::vector<TTextContourSegment> Segments;
-    bool Closed = false;
-};
+using TTextContourSegment = TPathSegment;
+using TTextContour = TPathContour;
 
 class TText;
 

@@ -332,16 +332,17 @@ TEST_F(FigureInteraction, RotationByHandleSnapsToRightAngles)
 {
     // A turn that passes a right angle by less than 5 degrees falls back onto
     // it; the turn is the pointer's direction from the centre minus the
-    // handle's, both measured from 0 to 360 degrees.
+    // handle's, taken between -180 and 180 degrees, so that a turn across
+    // angle 0 snaps as the same turn elsewhere does.
     struct Case {
         double handleDegrees;
         double pointerDegrees; // pointer direction relative to the handle's direction
         double expectedDegrees;
     };
     const Case cases[] = {
-        {30, 93, 90}, {30, 86, 86}, {120, -92, -90}, {30, 3, 0}, {150, -4.9, 0}, {30, 182, 180},
-        {30, 178, 178}, {200, -184, -180}, {30, 45, 45}, {30, 95.5, 95.5}, {300, -271, -270},
-        {300, -268, -268}, {10, 272, 270},
+        {30, 93, 90}, {30, 86, 86}, {120, -92, -90}, {30, -92, -90}, {30, 3, 0}, {150, -4.9, 0},
+        {30, 178, 178}, {30, 182, -178}, {200, -184, 176}, {30, 45, 45}, {30, 95.5, 95.5}, {300, -271, 89},
+        {300, -268, 90}, {10, 272, -88}, {350, 93, 90}, {10, -93, -90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.handleDegrees << " " << c.pointerDegrees);

@@ -296,12 +296,14 @@ TEST_F(Rectangles, ExtentIntersectionsAndChain)
     EXPECT_TRUE(points.empty());
 
     TDoublePointArr chain = plain->CurveChain();
-    ASSERT_EQ(chain.size(), 12u);
+    // Four whole straight segments: the closing side ends at corner 1.
+    ASSERT_EQ(chain.size(), 13u);
     ExpectPoint(chain[0], 0, 0);
     ExpectPoint(chain[1], 5, 0);
     ExpectPoint(chain[2], 15, 0);
     ExpectPoint(chain[3], 20, 0);
     ExpectPoint(chain[11], 0, 2.5);
+    ExpectPoint(chain[12], 0, 0);
 
     std::vector<TVectorObject> list;
     plain->AddToVector(list, DoublePoint(1, 1));

@@ -10,12 +10,14 @@
 
 #include "tests/support/FakeDrawing.h"
 
+#include "figures/AngleLine.h"
 #include "figures/ArcDimLine.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
+#include "figures/PointSet.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/UserFigures.h"
@@ -131,6 +133,23 @@ std::vector<std::pair<std::string, TBytes>> GroupRecords()
     user->SetPointAt(4, DoublePoint(0, 5));
     user->CName = "Valve";
     out.emplace_back("user_rectangle", FigureRecordBytes(*user));
+    const TDoublePointArr arms = {DoublePoint(20, 0), DoublePoint(0, 0), DoublePoint(0, 20)};
+    auto points = TPolyline::CreateAs<TPointSet>(arms, 1, 0, RGB(0, 0, 255), 1, 0, 0, false, nullptr, true, nullptr);
+    out.emplace_back("pointset", FigureRecordBytes(*points));
+    auto angleLine = TPolyline::CreateAs<TAngleLine>(arms, 1, 0, 0, 1, 0, 3, false, nullptr, true, nullptr);
+    out.emplace_back("angleline", FigureRecordBytes(*angleLine));
+    // Automatic dimension children under tag 155: a line's, a circle's and
+    // two segments of a polyline.
+    auto dimensioned = TPolyline::Create(arms, 1, 0, 0, 1, 0, 0, true, nullptr, true, nullptr);
+    dimensioned->ToggleSegmentDimension(0);
+    dimensioned->ToggleSegmentDimension(2);
+    out.emplace_back("dimension_children_polyline", FigureRecordBytes(*dimensioned));
+    auto measured = TLine::CreateTwoPoint(1, 0, 0, 30, 10, 0, 0, 0, nullptr, true, nullptr);
+    measured->RebuildChildren();
+    out.emplace_back("dimension_children_line", FigureRecordBytes(*measured));
+    auto round = TCircle::Create(1, 5, 5, 4, 0, 0, 1, 0, nullptr, true, nullptr);
+    round->RebuildChildren();
+    out.emplace_back("dimension_children_circle", FigureRecordBytes(*round));
     return out;
 }
 

@@ -1,0 +1,225 @@
+// The knife on polylines: the segment split, cutting closed and open
+// polylines (at nodes too), curves cut exactly where they cross the knife and
+// arcs cut into halves that draw the former arc.
+
+#include "tests/support/FakeDrawing.h"
+
+#include "figures/FigureRegistry.h"
+#include "figures/Polyline.h"
+#include "geometry/Bezier.h"
+#include "geometry/PointGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace orvane::test {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+void ExpectPoint(const TDoublePoint& p, double x, double y, double tol = 1e-6)
+{
+    EXPECT_NEAR(p.X, x, tol);
+    EXPECT_NEAR(p.Y, y, tol);
+}
+
+TPolyline* AsPolyline(const std::unique_ptr<TFigure>& figure)
+{
+    return dynamic_cast<TPolyline*>(figure.get());
+}
+
+// No two neighbouring nodes of P coincide.
+void ExpectNoZeroLengthSegment(const TPolyline& p)
+{
+    for (int i = 1; i < p.PointCount; ++i)
+        EXPECT_FALSE(SamePoint(p.GetPointAt(i), p.GetPointAt(i + 1))) << "node " << i;
+}
+
+// Samples of the outline's drawn chain.
+TDoublePointArr Trace(const TPolyline& p, int steps = 40)
+{
+    TDoublePointArr chain = p.BuildBezierChain();
+    TDoublePointArr samples;
+    for (size_t i = 0; i + 3 < chain.size(); i += 3)
+        for (int s = 0; s <= steps; ++s) {
+            TDoublePoint q;
+            BezierPointAtStep(chain[i], chain[i + 1], chain[i + 2], chain[i + 3], s, steps, q);
+            samples.push_back(q);
+        }
+    return samples;
+}
+
+// Every sample of the pieces lies on the original's outline, and the
+// pieces are together as long as it.
+void ExpectPiecesRedraw(const TPolyline& original, const TOwnedFigureList& pieces)
+{
+    const TDoublePointArr whole = Trace(original, 2000);
+    auto nearest = [&](const TDoublePoint& q) {
+        double best = 1e9;
+        for (const TDoublePoint& w : whole)
+            best = std::min(best, PointDistance(q, w, true));
+        return best;
+    };
+    for (const auto& piece : pieces) {
+        const TPolyline* p = dynamic_cast<const TPolyline*>(piece.get());
+        ASSERT_NE(p, nullptr);
+        for (const TDoublePoint& q : Trace(*p))
+            EXPECT_LT(nearest(q), 0.05);
+    }
+}
+
+class Knife : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBaseFigureClasses(); }
+    FakeDrawing drawing;
+
+    TPolyline* Polyline(const TDoublePointArr& points, bool closed)
+    {
+        return drawing.Add(
+            TPolyline::Create(points, TStroke{2, 0, 0x123456}, TFill{}, 0, closed, {drawing.LayerAt(0), true, &drawing}));
+    }
+    TPolyline* Square(bool closed = true)
+    {
+        return Polyline({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10), DoublePoint(0, 10)}, closed);
+    }
+};
+
+TEST_F(Knife, AcrossAClosedSquare)
+{
+    TPolyline* square = Square();
+    TOwnedFigureList pieces;
+    ASSERT_TRUE(square->CutByLine(DoublePoint(-5, 5), DoublePoint(15, 5), pieces));
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const auto& piece : pieces) {
+        TPolyline* p = AsPolyline(piece);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->Closed);
+        EXPECT_FALSE(p->KnifeCut);
+        EXPECT_EQ(p->PenWidth, 2);
+        EXPECT_EQ(p->PenColor, 0x123456);
+        EXPECT_EQ(p->Layer, square->Layer);
+        EXPECT_NEAR(std::fabs(p->GetPointAt(1).Y - 5) + std::fabs(p->GetPointAt(p->PointCount).Y - 5), 0, 1e-9);
+        ExpectNoZeroLengthSegment(*p);
+    }
+    EXPECT_NEAR(pieces[0]->GetLength() + pieces[1]->GetLength(), 40, 1e-9);
+    EXPECT_FALSE(square->KnifeCut);
+    EXPECT_EQ(square->PointCount, 4); // the polyline itself is not changed
+}
+
+TEST_F(Knife, ThroughTwoOppositeCorners)
+{
+    TPolyline* square = Square();
+    TOwnedFigureList pieces;
+    ASSERT_TRUE(square->CutByLine(DoublePoint(-1, -1), DoublePoint(11, 11), pieces));
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const auto& piece : pieces) {
+        TPolyline* p = AsPolyline(piece);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->PointCount, 3);
+        ExpectNoZeroLengthSegment(*p);
+        EXPECT_NEAR(p->GetLength(), 20, 1e-9);
+    }
+}
+
+TEST_F(Knife, OpenPolylinesAtSegmentsAndNodes)
+{
+    TPolyline* open = Polyline({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, false);
+    struct Case {
+        const char* name;
+        TDoublePoint at;
+        size_t pieces;
+        int afterNodes, beforeNodes;
+    } cases[] = {
+        {"on segment 2: the part after the cut first", DoublePoint(10, 4), 2, 2, 3},
+        {"on segment 1", DoublePoint(3, 0), 2, 3, 2},
+        {"at the inner node", DoublePoint(10, 0), 2, 2, 2},
+        {"at an end node", DoublePoint(0, 0), 0, 0, 0},
+        {"off the polyline", DoublePoint(5, 6), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOwnedFigureList pieces;
+        EXPECT_EQ(open->SplitAt(c.at, pieces), c.pieces != 0);
+        ASSERT_EQ(pieces.size(), c.pieces);
+        if (pieces.empty())
+            continue;
+        TPolyline* after = AsPolyline(pieces[0]);
+        TPolyline* before = AsPolyline(pieces[1]);
+        EXPECT_EQ(after->PointCount, c.afterNodes);
+        EXPECT_EQ(before->PointCount, c.beforeNodes);
+        ExpectPoint(after->GetPointAt(1), c.at.X, c.at.Y);
+        ExpectPoint(after->GetPointAt(after->PointCount), 10, 10);
+        ExpectPoint(before->GetPointAt(1), 0, 0);
+        ExpectPoint(before->GetPointAt(before->PointCount), c.at.X, c.at.Y);
+        ExpectNoZeroLengthSegment(*after);
+        ExpectNoZeroLengthSegment(*before);
+    }
+}
+
+TEST_F(Knife, CurvesAreCutWhereTheyCrossTheKnife)
+{
+    TPolyline* curve = Polyline({DoublePoint(0, 0), DoublePoint(30, 0)}, false);
+    curve->SetSegmentType(1, stCurve);
+    curve->SetSegmentControls(1, DoublePoint(5, 20), DoublePoint(25, 20));
+    TOwnedFigureList pieces;
+    ASSERT_TRUE(curve->CutByLine(DoublePoint(12, -5), DoublePoint(12, 30), pieces));
+    ASSERT_EQ(pieces.size(), 2u);
+    TPolyline* after = AsPolyline(pieces[0]);
+    EXPECT_EQ(after->GetSegmentType(1), stCurve);
+    EXPECT_NEAR(after->GetPointAt(1).X, 12, 1e-3);
+    ExpectPiecesRedraw(*curve, pieces);
+
+    // A knife crossing the curve twice leaves three pieces.
+    pieces.clear();
+    ASSERT_TRUE(curve->CutByLine(DoublePoint(-5, 10), DoublePoint(35, 10), pieces));
+    ASSERT_EQ(pieces.size(), 3u);
+    ExpectPiecesRedraw(*curve, pieces);
+}
+
+TEST_F(Knife, ArcsSplitIntoHalvesOfTheSameArc)
+{
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "ordinary");
+        // A half circle from (10, 0) to (-10, 0) about the origin.
+        TPolyline* arc = Polyline({DoublePoint(10, 0), DoublePoint(-10, 0)}, false);
+        arc->SetSegmentType(1, stArc);
+        arc->SetSegmentControls(1, DoublePoint(0, 0), DoublePoint(0, 0));
+        arc->Segment(1)->Inverted = inverted;
+        const double y = inverted ? -10 : 10;
+        TOwnedFigureList pieces;
+        ASSERT_TRUE(arc->CutByLine(DoublePoint(0, 0), DoublePoint(0, 2 * y), pieces));
+        ASSERT_EQ(pieces.size(), 2u);
+        for (const auto& piece : pieces) {
+            TPolyline* p = AsPolyline(piece);
+            EXPECT_EQ(p->GetSegmentType(1), stArc);
+            EXPECT_EQ(p->Segment(1)->Inverted, inverted);
+            ExpectPoint(p->Segment(1)->Control1, 0, 0);
+        }
+        ExpectPoint(pieces[0]->GetPointAt(1), 0, y);
+        ExpectPiecesRedraw(*arc, pieces);
+        // Only the half circle counts: the knife through the other half finds nothing.
+        pieces.clear();
+        EXPECT_FALSE(arc->CutByLine(DoublePoint(0, 0), DoublePoint(0, -2 * y), pieces));
+    }
+}
+
+TEST_F(Knife, SegmentSplitByType)
+{
+    const TDoublePoint a = DoublePoint(0, 0), b = DoublePoint(10, 0);
+    std::unique_ptr<TPlSegment> first, second;
+    TPlSegment line(1, stLine, {}, {});
+    EXPECT_TRUE(TPlSegment::SplitAt(line, a, b, DoublePoint(4, 1), false, {}, {}, first, second));
+    ExpectPoint(first->EndPoint, 4, 1);
+    ExpectPoint(second->StartPoint, 4, 1);
+    EXPECT_TRUE(first->Tangent);
+    EXPECT_EQ(first->Index, 0);
+    // More than 4 mm off the line.
+    EXPECT_FALSE(TPlSegment::SplitAt(line, a, b, DoublePoint(4, 5), false, {}, {}, first, second));
+    TPlSegment other(1, 7, {}, {});
+    EXPECT_FALSE(TPlSegment::SplitAt(other, a, b, DoublePoint(4, 0), false, {}, {}, first, second));
+}
+
+} // namespace
+} // namespace orvane::test
