@@ -288,19 +288,22 @@ void TPolyline::RecordLoaded()
         ActiveNode = 1;
     // The record keeps the dimension children but not the segments' flags:
     // a segment that a child dimension measures carries the flag again, so
-    // that the next rebuild (any move) keeps its dimension.
+    // that the next rebuild (any move) keeps its dimension. The children
+    // come in segment order, so one walk along both does (a record's counts
+    // never make it quadratic).
+    int k = 1;
     for (const auto& child : Children) {
         const auto* dim = dynamic_cast<const TADimLine*>(child.get());
         if (!dim)
             continue;
-        for (int k = 1; k <= PointCount; ++k) {
-            TPlSegment* segment = Segment(k);
-            if (segment && SamePoint(dim->GetPointAt(1), GetPointAt(k)) &&
-                SamePoint(dim->GetPointAt(2), GetPointAt(NextNode(k)))) {
-                segment->DimensionLine = true;
-                break;
-            }
-        }
+        while (k <= PointCount && !(SamePoint(dim->GetPointAt(1), GetPointAt(k)) &&
+                                    SamePoint(dim->GetPointAt(2), GetPointAt(NextNode(k)))))
+            ++k;
+        if (k > PointCount)
+            break;
+        if (TPlSegment* segment = Segment(k))
+            segment->DimensionLine = true;
+        ++k;
     }
     InvalidateRegion();
 }
