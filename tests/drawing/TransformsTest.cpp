@@ -295,6 +295,32 @@ TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
     EXPECT_EQ(d.UndoStepCount(), 1);
 }
 
+TEST_F(Transforms, KnifeCutsPolylinesAndLinesOfTheDrawing)
+{
+    auto& d = Make();
+    TPolyline* square =
+        AddPolyline({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10), DoublePoint(0, 10)}, true);
+    TLine* line = AddLine(-5, 20, 15, 20);
+    Select({square, line});
+    d.KnifeSelection(DoublePoint(5, -5), DoublePoint(5, 25));
+    // The square opens into two polylines, the line into two lines.
+    ASSERT_EQ(d.FigureCount(), 4);
+    EXPECT_EQ(Z(square), -1);
+    EXPECT_EQ(Z(line), -1);
+    int polylines = 0;
+    for (TFigure* f : Figures()) {
+        EXPECT_TRUE(f->Selected);
+        if (auto* p = dynamic_cast<TPolyline*>(f)) {
+            ++polylines;
+            EXPECT_FALSE(p->Closed);
+            EXPECT_NEAR(p->GetLength(), 20, 1e-9);
+        }
+    }
+    EXPECT_EQ(polylines, 2);
+    d.UnDo();
+    EXPECT_EQ(Figures(), (std::vector<TFigure*>{square, line}));
+}
+
 TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
 {
     auto& d = Make();
