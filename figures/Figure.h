@@ -290,7 +290,12 @@ public:
     virtual void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const;
     virtual std::unique_ptr<TFigure> ConvertToCurves();
     virtual std::unique_ptr<TFigure> ConvertOutlineToCurves();
+    // The knife: the crossings with P1-P2 (IntersectSegment) split the figure
+    // (SplitAtPoints). Appends the pieces to List; the figure is not changed.
     virtual bool CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list);
+    // Splits the figure at every point in turn, and the pieces made so far at
+    // the later points; List receives the final pieces only (the pieces split
+    // again are freed here). True when any point split something.
     virtual bool SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& list);
     virtual bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list);
     virtual bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points);
