@@ -104,6 +104,9 @@ public:
     TDimConverter OnDeConvertDim;
     // The picture drawn so far when a printed page goes through a bitmap.
     TBitmap* ViewBitmap = nullptr;
+    // The device rectangle that ViewBitmap stands for, stretched; empty: the
+    // canvas from its origin, pixel for pixel.
+    TRect ViewBitmapRect{};
     bool Printing = false;
     bool Isometric = false;
     // The region last selected with SetClipRegion (not owned).
