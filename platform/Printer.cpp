@@ -2,6 +2,7 @@
 
 #include "platform/QtCanvas.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -95,8 +96,15 @@ std::unique_ptr<TPrinter>& printerInForce()
 TPrinter& Printer()
 {
     auto& printer = printerInForce();
-    if (!printer)
+    if (!printer) {
+        // The Qt printer goes with the application, not after it.
+        static const bool dropAtExit = [] {
+            qAddPostRoutine([] { printerInForce().reset(); });
+            return true;
+        }();
+        (void)dropAtExit;
         printer = std::make_unique<TQtPrinter>();
+    }
     return *printer;
 }
 

@@ -161,7 +161,8 @@ TEST_F(ImportDrawing, OnlyTheFirstFigureSectionComesIn)
     auto at = std::search(file.begin(), file.end(), marker.begin(), marker.end());
     ASSERT_NE(at, file.end());
     const auto sectionStart = at - 4;
-    auto end = std::search(at, file.end(), std::string("Joins").begin(), std::string("Joins").end()) - 4;
+    const std::string joins = "Joins";
+    auto end = std::search(at, file.end(), joins.begin(), joins.end()) - 4;
     Bytes section(sectionStart, end);
     file.insert(file.end(), section.begin(), section.end());
     file[10] = uint8_t(file[10] + 1);

@@ -42,6 +42,8 @@ protected:
     {
         auto printer = std::make_unique<TTestPrinter>(std::move(metrics), images);
         TTestPrinter* raw = printer.get();
+        // The one in force goes first, so the default comes back in between.
+        printerInForce.reset();
         printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
         return *raw;
     }
@@ -128,18 +130,21 @@ TEST_F(Printing, TilesStartEvery208MillimetresAndThePageIsWholeAfterwards)
 
 TEST_F(Printing, TransparentPictureShowsTheHatchUnderIt)
 {
-    // Hatch alone, then hatch with a picture whose right half is its
-    // transparent colour (the bottom-left pixel's).
+    // Hatch alone, then hatch with a picture whose left half is its
+    // transparent colour (the bottom-left pixel's). The printer is finer
+    // than the picture (180 dpi), so no hatch line is lost in the stretch.
+    constexpr int dpi = 200;
+    const double px = dpi / 25.4;
     auto print = [&](bool picture) {
-        TTestPrinter& printer = UsePrinter(TTestPrinter::A4(kDpi), true);
+        TTestPrinter& printer = UsePrinter(TTestPrinter::A4(dpi), true);
         MakePage(210, 297);
         AddBox(10, 10, 90, 60, bsCross, clBlue);
         if (picture) {
             TBitmap bits(300, 200);
-            bits.Fill(clLime);
+            bits.Fill(clRed);
             for (int y = 0; y < 200; ++y)
                 for (int x = 0; x < 150; ++x)
-                    bits.SetPixel(x, y, clRed);
+                    bits.SetPixel(x, y, clLime);
             auto pic = TBMPObject::CreateFromBitmap(bits, 20, 20, doc->LayerAt(0), true, doc.get());
             pic->SetTransparent(true);
             doc->AppendFigure(std::move(pic));
@@ -149,20 +154,35 @@ TEST_F(Printing, TransparentPictureShowsTheHatchUnderIt)
     };
     const TBitmap hatch = print(false);
     const TBitmap both = print(true);
-    // The picture is 300 × 200 px at 180 dpi: 42.3 × 28.2 mm from (20, 20).
-    const int x0 = Round(42 * PxPerMM()), x1 = Round(60 * PxPerMM());
-    const int y0 = Round(24 * PxPerMM()), y1 = Round(46 * PxPerMM());
-    int hatchPixels = 0, differing = 0;
+    if (const QByteArray file = qgetenv("ORVANE_PRINT_PNG"); !file.isEmpty())
+        both.Image().save(QString::fromLocal8Bit(file));
+    // The picture is 300 × 200 px at 180 dpi: 42.3 × 28.2 mm from (20, 20);
+    // its left half is transparent. Every hatch pixel there has a hatch
+    // pixel of the print within 2 pixels.
+    const int x0 = Round(22 * px), x1 = Round(39 * px), y0 = Round(22 * px), y1 = Round(46 * px);
+    int hatchPixels = 0, missing = 0, paper = 0;
+    auto inked = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (both.Pixel(x + dx, y + dy) != clWhite)
+                    return true;
+        return false;
+    };
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            hatchPixels += hatch.Pixel(x, y) == clBlue;
-            differing += hatch.Pixel(x, y) != both.Pixel(x, y);
+            if (hatch.Pixel(x, y) == clWhite) {
+                paper += both.Pixel(x, y) == clWhite;
+                continue;
+            }
+            ++hatchPixels;
+            missing += !inked(x, y);
         }
     }
-    EXPECT_GT(hatchPixels, 50);
-    EXPECT_LT(differing, hatchPixels / 10);
+    EXPECT_GT(hatchPixels, 200);
+    EXPECT_LT(missing, hatchPixels / 20);
+    EXPECT_GT(paper, (x1 - x0) * (y1 - y0) / 2); // not filled over
     // The opaque half is the picture's.
-    EXPECT_EQ(both.Pixel(Round(25 * PxPerMM()), Round(30 * PxPerMM())), clRed);
+    EXPECT_EQ(both.Pixel(Round(55 * px), Round(30 * px)), clRed);
 }
 
 TEST_F(Printing, TransparentPictureGoesOnTheSheetOpaquely)
@@ -246,8 +266,10 @@ TEST_F(Printing, AFailureLeavesTheScalesOriginsAndNoOpenJob)
 {
     auto& d = MakePage(420, 297);
     auto line = TFigure::New<ThrowingLine>(d.LayerAt(0), true, &d);
-    line->SetPointAt(1, DoublePoint(10, 10));
-    line->SetPointAt(2, DoublePoint(300, 10));
+    for (int n : {1, 2}) {
+        line->SetBasePoint(n, DoublePoint(n == 1 ? 10 : 300, 10));
+        line->SetPointAt(n, DoublePoint(n == 1 ? 10 : 300, 10));
+    }
     ThrowingLine* raw = line.get();
     d.AppendFigure(std::move(line));
     for (bool wmf : {false, true}) {
