@@ -129,7 +129,6 @@ void useTileMapping(TQVDrawing& drawing, TCanvas& canvas, const TDoubleRect& til
     engine.SetCanvas(canvas);
     engine.Printing = false;
     engine.ViewBitmap = nullptr;
-    engine.ViewBitmapRect = {};
     engine.Isometric = false;
     const double left = std::min(tile.Left, tile.Right), top = std::min(tile.Top, tile.Bottom);
     const double width = std::fabs(tile.Right - tile.Left), height = std::fabs(tile.Bottom - tile.Top);
@@ -151,8 +150,8 @@ void useTileMapping(TQVDrawing& drawing, TCanvas& canvas, const TDoubleRect& til
 }
 
 // A transparent picture on the printer: what lies under it is drawn into a
-// bitmap of the picture's size first, and the engine lays the picture over
-// that and prints the result opaquely.
+// bitmap of the picture's size first, the picture is laid over that, and
+// the result goes on the sheet opaquely (printers do not blend).
 void printTransparentPicture(TQVDrawing& drawing, TCanvas& printer, const TFigureList& flat, size_t index,
                              bool grayed)
 {
@@ -165,6 +164,7 @@ void printTransparentPicture(TQVDrawing& drawing, TCanvas& printer, const TFigur
     engine.ViewBitmap = &scratch;
     picture.InvalidateRegion();
     picture.Draw(engine, grayed);
+    engine.ViewBitmap = nullptr;
 
     const TDoublePoint p1 = picture.GetPointAt(1), p2 = picture.GetPointAt(2);
     const TBitmap* match = p1.Y == p2.Y || !picture.CacheBitmap ? picture.Bitmap.get() : picture.CacheBitmap.get();
@@ -185,18 +185,19 @@ void printTransparentPicture(TQVDrawing& drawing, TCanvas& printer, const TFigur
         if (mode != lmHidden)
             drawFigure(*flat[j], engine, mode == lmGrayed);
     }
+    drawFigure(picture, engine, grayed);
 
+    // The composed picture into the device box of its extent on the sheet.
     drawing.UsePageMapping(printer);
     engine.Printing = true;
-    engine.ViewBitmap = &background;
-    // The device rectangle the background stands for.
     const TDoublePoint a = engine.ConvertedPoint(DoublePoint(tile.Left, tile.Top));
     const TDoublePoint b = engine.ConvertedPoint(DoublePoint(tile.Right, tile.Bottom));
-    engine.ViewBitmapRect = {Round(std::min(a.X, b.X)), Round(std::min(a.Y, b.Y)), Round(std::max(a.X, b.X)),
-                             Round(std::max(a.Y, b.Y))};
-    drawFigure(picture, engine, grayed);
-    engine.ViewBitmap = nullptr;
-    engine.ViewBitmapRect = {};
+    const int left = Round(std::min(a.X, b.X)), top = Round(std::min(a.Y, b.Y));
+    const int right = Round(std::max(a.X, b.X)), bottom = Round(std::max(a.Y, b.Y));
+    printer.StretchBlt(left, top, right - left, bottom - top, background, 0, 0, background.Width(),
+                       background.Height(), SRCCOPY);
+    // Its region and handles belong to the sheet's mapping.
+    picture.InvalidateRegion();
 }
 
 // Every figure drawn on the printer's canvas at its vertical resolution.
@@ -204,10 +205,6 @@ void printDirect(TQVDrawing& drawing, TCanvas& printer, const TPrinterMetrics& m
 {
     TQVDrawEngine& engine = drawing.Engine();
     TEngineBindingKeeper keep(engine);
-    struct TRectKeeper {
-        TQVDrawEngine& e;
-        ~TRectKeeper() { e.ViewBitmapRect = {}; }
-    } rectKeeper{engine};
     drawing.InvalidateFigureRegions();
     const TFigureList flat = flatFigures(drawing);
     drawing.PageScale = metrics.ResolutionY / 25.4;

@@ -212,9 +212,6 @@ public:
     TDimConverter OnDeConvertDim;
     // The picture drawn so far when a printed page goes through a bitmap.
     TBitmap* ViewBitmap = nullptr;
-    // The device rectangle that ViewBitmap stands for, stretched; empty: the
-    // canvas from its origin, pixel for pixel.
-    TRect ViewBitmapRect{};
     bool Printing = false;
     bool Isometric = false;
     // The region last selected with SetClipRegion (not owned).

@@ -61,16 +61,7 @@ void TQVDrawEngine::drawPicture(const TRect& box, const TBitmap& picture, bool t
         const int h = picture.Height();
         ScratchBitmap = std::make_unique<TBitmap>(w, h);
         TCanvas& sc = ScratchBitmap->Canvas();
-        TRect from = box;
-        const TRect& page = ViewBitmapRect;
-        if (page.Right > page.Left && page.Bottom > page.Top) {
-            // The page bitmap covers only Page, at its own size.
-            const double sx = double(ViewBitmap->Width()) / (double(page.Right) - page.Left);
-            const double sy = double(ViewBitmap->Height()) / (double(page.Bottom) - page.Top);
-            from = {Round((double(box.Left) - page.Left) * sx), Round((double(box.Top) - page.Top) * sy),
-                    Round((double(box.Right) - page.Left) * sx), Round((double(box.Bottom) - page.Top) * sy)};
-        }
-        sc.StretchBlt(0, 0, w, h, *ViewBitmap, from.Left, from.Top, from.Width(), from.Height(), SRCCOPY);
+        sc.StretchBlt(0, 0, w, h, *ViewBitmap, box.Left, box.Top, box.Width(), box.Height(), SRCCOPY);
         StretchPicture(sc, {0, 0, w, h}, picture, true, key);
         Canvas->StretchBlt(box.Left, box.Top, box.Width(), box.Height(), *ScratchBitmap, 0, 0, w, h,
                            SRCCOPY);

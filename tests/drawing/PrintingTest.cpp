@@ -200,7 +200,6 @@ TEST_F(Printing, TransparentPictureGoesOnTheSheetOpaquely)
     EXPECT_EQ(sheet.Count("TransparentBlt"), 0u);
     EXPECT_GE(sheet.Count("StretchBlt"), 1u);
     EXPECT_EQ(doc->Engine().ViewBitmap, nullptr);
-    EXPECT_TRUE(doc->Engine().ViewBitmapRect.IsEmpty());
 }
 
 TEST_F(Printing, TestPageMarksFivePointsOfThePrintableArea)
