@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/ShiftState.h"
+#include "widgets/ToolButtons.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -82,6 +83,9 @@ bool IsTextEntry(const QWidget* widget)
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
             || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+            return true;
+        // The font box takes typed letters to find a face.
+        if (qobject_cast<const TFontCombo*>(w))
             return true;
         if (auto* combo = qobject_cast<const QComboBox*>(w))
             return combo->isEditable();

@@ -79,7 +79,7 @@ private:
 };
 
 // Whether keys typed into Widget belong to it alone (a line, number or text
-// entry, or an editable combo box).
+// entry, an editable combo box, or the font box).
 bool IsTextEntry(const QWidget* widget);
 
 // The places of the current user: the data folders (made when missing) and

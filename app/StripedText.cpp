@@ -90,7 +90,8 @@ std::vector<double> TStripedText::RowPositions(double low, double high, double c
     double k = std::ceil((from - low) / RowStep);
     for (int64_t n = 0; n < MaxRows; ++n, k += 1) {
         const double y = low + k * RowStep;
-        if (y > to)
+        // Past the precision of a step the rows would fall on one another.
+        if (y > to || (!rows.empty() && y <= rows.back()))
             break;
         if (y >= from)
             rows.push_back(y);
