@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,7 +68,9 @@ void applyStoredSettings(TQuarvel& q)
     q.SetMapScale(50);
     q.RescaleToMap = rsAskUser;
     TFont font;
-    font.Name = "Tahoma";
+    // Where the face is not installed, its usual stand-in (the font box
+    // lists only installed faces).
+    font.Name = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? "Tahoma" : "DejaVu Sans";
     font.Height = 11;
     font.Charset = 162;
     font.Color = clBlack;

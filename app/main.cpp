@@ -1,6 +1,9 @@
 #include "app/MainForm.h"
 
 #include <QApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -10,6 +13,13 @@ int main(int argc, char** argv)
 
     orvane::TForm1 form;
     form.FormCreate();
+    // The form's own size is small for its bars: on a larger screen it takes
+    // most of it.
+    if (const QScreen* screen = form.screen()) {
+        const QRect area = screen->availableGeometry();
+        form.resize(std::max(form.width(), area.width() * 9 / 10), std::max(form.height(), area.height() * 9 / 10));
+        form.move(area.topLeft() + QPoint(area.width() / 20, area.height() / 20));
+    }
     form.show();
     return app.exec();
 }
