@@ -1,12 +1,14 @@
 #include "app/MainForm.h"
 
 #include "app/BarPositions.h"
+#include "app/Compass.h"
 #include "app/StripedText.h"
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
 #include "drawing/VirtualKeys.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Handles.h"
 #include "platform/ShiftState.h"
 #include "widgets/ToolButtons.h"
 
@@ -119,6 +121,26 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     applyStoredSettings(*Quarvel1);
     setCentralWidget(Quarvel1);
     Quarvel1->OnCustomCommand = [](QObject*, const std::string&) {};
+    Quarvel1->OnUserDraw = [this](QObject*, const std::string& cname, TCanvas* canvas, THandle handle, bool,
+                                  bool& drawn) {
+        if (cname != CompassName || !canvas)
+            return;
+        if (TFigure* figure = HandleRegistry::Find<TFigure>(handle)) {
+            DrawCompass(*Quarvel1, *figure, *canvas);
+            drawn = true;
+        }
+    };
+    Quarvel1->OnUserHitTest = [this](QObject*, const std::string& cname, THandle handle, double x, double y,
+                                     bool& test, bool& tested) {
+        if (cname != CompassName)
+            return;
+        const TFigure* figure = HandleRegistry::Find<TFigure>(handle);
+        test = figure && CompassContains(*Quarvel1, *figure, x, y);
+        tested = true;
+    };
+    Quarvel1->OnSnapToFigure = [this](QObject*, TFigure* figure, double& x, double& y) {
+        return SnapToCircle(*Quarvel1, figure, x, y);
+    };
     Quarvel1->OnPopMenuClicked = [this](QObject*, int index) { PopMenuClicked(index); };
 
     CadInterface1 = std::make_unique<TCadInterface>(this);
