@@ -73,6 +73,30 @@ TEST_F(SettingsTest, ValuesRoundTripUnderTheirKeys)
     EXPECT_TRUE(TSettings::ValueExists(SettingsKey, "MacroDir"));
 }
 
+TEST_F(SettingsTest, ABatchWritesTheFileOnceWhenItEnds)
+{
+    ASSERT_TRUE(TSettings::WriteString(SettingsKey, "Before", "1"));
+    const auto onDisk = [&] {
+        QFile f(QString::fromStdString(file_));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        TSettingsBatch batch;
+        TSettingsBatch joined;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(TSettings::WriteString("GUI/Bar" + std::to_string(i), "DockRow", std::to_string(i)));
+        // Read back within the batch; the file still holds only what came before.
+        EXPECT_EQ(TSettings::ReadString("GUI/Bar7", "DockRow").value_or("?"), "7");
+        EXPECT_FALSE(onDisk().contains("Bar7"));
+        // A batch that joined another writes nothing of its own.
+        EXPECT_TRUE(joined.Commit());
+        EXPECT_FALSE(onDisk().contains("Bar7"));
+    }
+    EXPECT_TRUE(onDisk().contains("Bar7")) << onDisk().left(200).toStdString();
+    EXPECT_EQ(TSettings::ReadString("GUI/Bar49", "DockRow").value_or("?"), "49");
+    EXPECT_EQ(TSettings::ReadString(SettingsKey, "Before").value_or("?"), "1");
+}
+
 TEST(Clipboard, FormatsAreNumberedOncePerName)
 {
     TClipFormat a = RegisterClipboardFormat("Orvane Test Format A");
