@@ -269,6 +269,12 @@ TEST_F(Startup, EveryKeyRunsTheKeyCommandOnceAndTextEntriesKeepTheirKeys)
         ASSERT_TRUE(box);
         EXPECT_TRUE(pressOn(box, Qt::Key_Down).empty());
     }
+    // Nothing focused: the window itself gets the key.
+    drawing->Keys.clear();
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(form.get(), Qt::Key_Delete);
+    EXPECT_EQ(drawing->Keys, (Keys{{46, 0}}));
     EXPECT_TRUE(IsTextEntry(line));
     EXPECT_FALSE(IsTextEntry(button));
 }
