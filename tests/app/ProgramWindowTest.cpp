@@ -51,6 +51,15 @@ public:
     bool PrinterSetup() override { return false; }
 };
 
+// Ending the program: counted, the test process goes on.
+class CountingShell : public TShell {
+public:
+    int* Ended;
+    explicit CountingShell(int* ended) : Ended(ended) {}
+    void Terminate() override { ++*Ended; }
+    void RunMacroFile(const std::string&) override {}
+};
+
 // A person at the main window.
 class Person {
 public:
@@ -168,6 +177,7 @@ protected:
     {
         form.reset();
         SetDrawingDialogs(nullptr);
+        SetProgramShell(nullptr);
     }
 
     FreshUser user;
@@ -290,6 +300,8 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     auto dialogs = std::make_unique<ChosenFiles>();
     dialogs->Save = saved;
     SetDrawingDialogs(std::move(dialogs));
+    int ended = 0;
+    SetProgramShell(std::make_unique<CountingShell>(&ended));
 
     Person person(*form);
     person.press("Draw Line");
@@ -308,6 +320,7 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved)));
     EXPECT_EQ(form->windowTitle().toStdString(), "Orvane-" + saved);
     person.menu("File", "Exit");
+    EXPECT_EQ(ended, 1);
     EXPECT_FALSE(form->isVisible());
 
     QProcess again;
