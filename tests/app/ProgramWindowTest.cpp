@@ -116,20 +116,22 @@ public:
     // Types Text into the next modal box and presses Enter.
     static void answerNextBox(const QString& text)
     {
+        // Looks for the box every 10 ms for two seconds.
+        auto* timer = new QTimer(qApp);
         auto attempts = std::make_shared<int>(200);
-        auto look = std::make_shared<std::function<void()>>();
-        *look = [=] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, attempts, text] {
             QWidget* box = QApplication::activeModalWidget();
             QLineEdit* edit = box ? box->findChild<QLineEdit*>() : nullptr;
-            if (!edit) {
-                if (--*attempts > 0)
-                    QTimer::singleShot(10, *look);
+            if (!edit && --*attempts > 0)
                 return;
+            timer->stop();
+            timer->deleteLater();
+            if (edit) {
+                QTest::keyClicks(edit, text);
+                QTest::keyClick(edit, Qt::Key_Return);
             }
-            QTest::keyClicks(edit, text);
-            QTest::keyClick(edit, Qt::Key_Return);
-        };
-        QTimer::singleShot(0, *look);
+        });
+        timer->start(10);
     }
 
 private:
