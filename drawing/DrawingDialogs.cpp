@@ -106,12 +106,12 @@ std::unique_ptr<TDrawingDialogs> SetDrawingDialogs(std::unique_ptr<TDrawingDialo
     return previous;
 }
 
-TShell& Shell()
+TShell& ProgramShell()
 {
     return *shellInForce();
 }
 
-std::unique_ptr<TShell> SetShell(std::unique_ptr<TShell> shell)
+std::unique_ptr<TShell> SetProgramShell(std::unique_ptr<TShell> shell)
 {
     std::unique_ptr<TShell> previous = std::move(shellInForce());
     shellInForce() = shell ? std::move(shell) : std::make_unique<TQtShell>();

@@ -52,7 +52,8 @@ public:
     virtual void RunMacroFile(const std::string& fileName) = 0;
 };
 
-TShell& Shell();
-std::unique_ptr<TShell> SetShell(std::unique_ptr<TShell> shell);
+// (Not the figures' Shell(): that one serves the figures.)
+TShell& ProgramShell();
+std::unique_ptr<TShell> SetProgramShell(std::unique_ptr<TShell> shell);
 
 } // namespace orvane

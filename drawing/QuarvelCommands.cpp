@@ -233,7 +233,7 @@ void TQuarvel::ExecuteTBCommand(int32_t command)
     // ---- the macro file of the macro commands ----
     case 119:
         RunCommandOperation(TCommandCall{"RunMacroFile", {CurrentFileName}},
-                            [this] { Shell().RunMacroFile(CurrentFileName); });
+                            [this] { ProgramShell().RunMacroFile(CurrentFileName); });
         break;
 
     // Every other number (the menus, the dialogs, the status texts, the

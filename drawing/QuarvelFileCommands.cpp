@@ -216,7 +216,7 @@ bool TQuarvel::ExitApplication()
 {
     if (!saveChangesFirst(true))
         return false;
-    Shell().Terminate();
+    ProgramShell().Terminate();
     return true;
 }
 

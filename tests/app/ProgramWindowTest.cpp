@@ -7,11 +7,18 @@
 #include "app/ToolPicker.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "widgets/CommandMenu.h"
+#include "platform/Dialogs.h"
 #include "platform/Round.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedDrawingDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
@@ -98,6 +105,62 @@ TEST_F(ProgramWindow, InterfaceCommandsChooseTheComponentsTools)
     QTest::mouseClick(s, Qt::RightButton, {}, px(80, 80));
     ASSERT_EQ(drawing->FigureCount(), 1);
     EXPECT_STREQ(drawing->FigureAt(0)->ClassName(), "TPolyline");
+}
+
+// The File menu of the main menu as a person uses it: Save names and writes
+// the drawing, New asks about changes and clears it, Open brings it back.
+TEST_F(ProgramWindow, FileMenuSavesClearsAndOpens)
+{
+    gui->BuildUI();
+    QMenu* file = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == "File")
+            file = a->menu();
+    ASSERT_TRUE(file) << "the main menu's File menu";
+    // Opens the File menu and clicks the entry, as a person would.
+    auto choose = [&](const std::string& caption) {
+        QAction* entry = nullptr;
+        for (QAction* a : file->actions())
+            if (auto* item = qobject_cast<TCommandMenuItem*>(a); item && item->Caption() == caption)
+                entry = a;
+        ASSERT_TRUE(entry) << caption;
+        file->popup(QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(entry).center());
+    };
+
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/plan").toStdString();
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+
+    tool("Line")->trigger();
+    click(30, 30);
+    click(90, 60);
+    ASSERT_EQ(drawing->FigureCount(), 1);
+    ASSERT_TRUE(drawing->Updated);
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, name);
+    choose("Save");
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_FALSE(drawing->Updated);
+
+    click(40, 40);
+    click(80, 20);
+    ASSERT_EQ(drawing->FigureCount(), 2);
+    dialogs->AnswerMessage(IDNO);
+    choose("New");
+    EXPECT_EQ(drawing->FigureCount(), 0);
+    EXPECT_TRUE(drawing->IsUnNamed());
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, name + ".qvd");
+    choose("Open");
+    EXPECT_EQ(drawing->FigureCount(), 1);
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Pending(), 0u);
 }
 
 } // namespace

@@ -79,6 +79,6 @@ private:
 };
 
 using TDrawingDialogsOverride = TOverride<TScriptedDrawingDialogs, TDrawingDialogs, &SetDrawingDialogs>;
-using TShellOverride = TOverride<TRecordingShell, TShell, &SetShell>;
+using TShellOverride = TOverride<TRecordingShell, TShell, &SetProgramShell>;
 
 } // namespace orvane::test
