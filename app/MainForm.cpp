@@ -83,6 +83,23 @@ void applyStoredSettings(TQuarvel& q)
 
 } // namespace
 
+// Ending the program (File > Exit, or the close question answered) closes
+// the main window; the application ends with its last window.
+class TFormShell : public TShell {
+public:
+    explicit TFormShell(TForm1& form) : form_(form) {}
+    void Terminate() override
+    {
+        form_.exitConfirmed_ = true;
+        if (!form_.closing_)
+            form_.close();
+    }
+    void RunMacroFile(const std::string&) override {}
+
+private:
+    TForm1& form_;
+};
+
 bool IsTextEntry(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -160,10 +177,12 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     // The caption follows the drawing's name from the start.
     Quarvel1->SetOnFileNameChange([this](QObject*) { fileNameChanged(); });
     qApp->installEventFilter(this);
+    previousShell_ = SetProgramShell(std::make_unique<TFormShell>(*this));
 }
 
 TForm1::~TForm1()
 {
+    SetProgramShell(std::move(previousShell_));
     qApp->removeEventFilter(this);
     // The commands go before the drawing they are bound to.
     CadInterface1.reset();
@@ -240,7 +259,7 @@ void TForm1::ShowAbout()
                                  "About Orvane", MB_OK | MB_ICONINFORMATION);
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void TForm1::saveGui()
 {
     // The interface is written on every request to close, before anything
     // is asked; a failure is reported (by the save) and closing goes on.
@@ -253,8 +272,19 @@ void TForm1::closeEvent(QCloseEvent* event)
         if (!SaveToolbarPositions(*CadInterface1, ToolbarPositionsKey(), &error))
             ReportException("The tool bar positions could not be saved: " + error);
     });
-    bool leave = false;
-    Guarded([&] { leave = Quarvel1->ExitApplication(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    saveGui();
+    // Ending was agreed already (File > Exit asked its question).
+    bool leave = exitConfirmed_;
+    if (!leave) {
+        closing_ = true;
+        Guarded([&] { leave = Quarvel1->ExitApplication(); });
+        closing_ = false;
+    }
+    exitConfirmed_ = false;
     if (leave)
         event->accept();
     else

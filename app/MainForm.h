@@ -20,6 +20,8 @@
 #include "app/FormComponents.h"
 #include "app/GuiFile.h"
 
+#include "drawing/DrawingDialogs.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -71,11 +73,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TFormShell;
     void fileNameChanged();
     void runStep(int number, const std::function<void()>& step);
+    void saveGui();
 
     TPlaces places_;
     std::vector<int> stepsDone_;
+    // The program's shell while the window lives: ending the program closes
+    // the window (which writes the GUI file); the one it replaced.
+    std::unique_ptr<TShell> previousShell_;
+    // Inside closeEvent's question; the drawing has agreed to end.
+    bool closing_ = false;
+    bool exitConfirmed_ = false;
 };
 
 // Whether keys typed into Widget belong to it alone (a line, number or text

@@ -12,6 +12,8 @@
 #include "platform/Round.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedDrawingDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -49,15 +52,6 @@ public:
     }
     bool Print() override { return false; }
     bool PrinterSetup() override { return false; }
-};
-
-// Ending the program: counted, the test process goes on.
-class CountingShell : public TShell {
-public:
-    int* Ended;
-    explicit CountingShell(int* ended) : Ended(ended) {}
-    void Terminate() override { ++*Ended; }
-    void RunMacroFile(const std::string&) override {}
 };
 
 // A person at the main window.
@@ -179,7 +173,6 @@ protected:
     {
         form.reset();
         SetDrawingDialogs(nullptr);
-        SetProgramShell(nullptr);
     }
 
     FreshUser user;
@@ -263,6 +256,47 @@ TEST_F(ProgramWindow, KeysRunTheDrawingsKeyCommandOnceWhereverTheFocusIs)
     EXPECT_EQ(form->Quarvel1->ToolIdx, 0);
 }
 
+// The File menu of the main menu as a person uses it: Save names and writes
+// the drawing, New asks about changes and clears it, Open brings it back.
+TEST_F(ProgramWindow, FileMenuSavesClearsAndOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/plan").toStdString();
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    TQuarvel* drawing = form->Quarvel1;
+    Person person(*form);
+
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
+    ASSERT_EQ(drawing->FigureCount(), 1);
+    ASSERT_TRUE(drawing->Updated);
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, name);
+    person.menu("File", "Save");
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_FALSE(drawing->Updated);
+
+    person.click(160, 130);
+    person.click(190, 110);
+    ASSERT_EQ(drawing->FigureCount(), 2);
+    dialogs->AnswerMessage(IDNO);
+    person.menu("File", "New");
+    EXPECT_EQ(drawing->FigureCount(), 0);
+    EXPECT_TRUE(drawing->IsUnNamed());
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, name + ".qvd");
+    person.menu("File", "Open");
+    EXPECT_EQ(drawing->FigureCount(), 1);
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Pending(), 0u);
+}
+
 // Phase two of the end-to-end run, in a process of its own: the same user
 // starts the program again and opens the drawing saved in phase one.
 TEST(ProgramEndToEnd, SecondStartOpensTheSavedDrawing)
@@ -302,8 +336,6 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     auto dialogs = std::make_unique<ChosenFiles>();
     dialogs->Save = saved;
     SetDrawingDialogs(std::move(dialogs));
-    int ended = 0;
-    SetProgramShell(std::make_unique<CountingShell>(&ended));
 
     Person person(*form);
     person.press("Draw Line");
@@ -322,7 +354,6 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved)));
     EXPECT_EQ(form->windowTitle().toStdString(), "Orvane-" + saved);
     person.menu("File", "Exit");
-    EXPECT_EQ(ended, 1);
     EXPECT_FALSE(form->isVisible());
 
     QProcess again;

@@ -40,13 +40,6 @@ public:
     }
 };
 
-class RecordingShell : public TShell {
-public:
-    int Terminated = 0;
-    void Terminate() override { ++Terminated; }
-    void RunMacroFile(const std::string&) override {}
-};
-
 class Startup : public ::testing::Test {
 protected:
     Startup()
@@ -54,15 +47,8 @@ protected:
         auto scripted = std::make_unique<TScriptedDialogs>();
         dialogs = scripted.get();
         override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-        auto shell = std::make_unique<RecordingShell>();
-        this->shell = shell.get();
-        SetProgramShell(std::move(shell));
     }
-    ~Startup() override
-    {
-        form.reset();
-        SetProgramShell(nullptr);
-    }
+    ~Startup() override { form.reset(); }
     void start(TQuarvel* drawing = nullptr, std::function<void(int)> beforeStep = {})
     {
         form = std::make_unique<TForm1>(nullptr, drawing);
@@ -99,7 +85,6 @@ protected:
 
     FreshUser user;
     TScriptedDialogs* dialogs = nullptr;
-    RecordingShell* shell = nullptr;
     std::unique_ptr<TDialogsOverride> override_;
     std::unique_ptr<TForm1> form;
 };
@@ -188,7 +173,6 @@ TEST_F(Startup, ClosingWritesTheGuiFileFirstAndACancelKeepsTheProgramRunning)
     form->close();
     EXPECT_TRUE(QFileInfo(user.GuiFile()).isFile());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(shell->Terminated, 0);
 }
 
 TEST_F(Startup, AGuiFileThatCannotBeWrittenIsReportedAndClosingGoesOn)
@@ -201,7 +185,6 @@ TEST_F(Startup, AGuiFileThatCannotBeWrittenIsReportedAndClosingGoesOn)
     form->close();
     ASSERT_FALSE(messages().empty());
     EXPECT_NE(messages()[0].find("Normal.dat"), std::string::npos);
-    EXPECT_EQ(shell->Terminated, 1);
     EXPECT_FALSE(form->isVisible());
 }
 
