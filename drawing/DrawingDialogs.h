@@ -52,7 +52,8 @@ public:
     virtual void RunMacroFile(const std::string& fileName) = 0;
 };
 
-// (Not the figures' Shell(): that one serves the figures.)
+// Named apart from the figures' Shell() (the input forms): both live in
+// this namespace and would otherwise be one symbol to the linker.
 TShell& ProgramShell();
 std::unique_ptr<TShell> SetProgramShell(std::unique_ptr<TShell> shell);
 
