@@ -748,6 +748,21 @@ public:
     void FigureLoadBitmapFromFile(THandle f, const std::string& fileName);
     std::string FigureGetText(THandle f) const;
     void FigureSetText(THandle f, const std::string& text);
+    // Groups (a block is a group too). The handle of a member is live like
+    // any figure's of the drawing.
+    int FigureGrpGetFigureCount(THandle f) const;
+    THandle FigureGrpGetFigureHandle(THandle f, int index) const;
+    bool FigureGrpGetCombined(THandle f) const;
+    void FigureGrpSetCombined(THandle f, bool value);
+    // A group of the figure list: its members join the list, selected, and
+    // the emptied group leaves the drawing (its handle is stale after). A
+    // group inside another group is left alone.
+    void FigureGrpUngroup(THandle f);
+    std::string FigureBlockGetBlockname(THandle f) const;
+    // The text of a rich-text box without formatting, one line per
+    // paragraph; setting replaces the document by plain text.
+    std::string FigureGetRichText(THandle f) const;
+    void FigureSetRichText(THandle f, const std::string& text);
 
     // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
     // Saves the drawing: the bytes are written to a temporary file beside
