@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -40,7 +41,11 @@ protected:
         return raw;
     }
 
-    std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        const QTemporaryDir& folder = memoryDir && memoryDir->isValid() ? *memoryDir : dir;
+        return folder.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     Bytes ReadFile(const std::string& path) const
     {
@@ -80,6 +85,8 @@ protected:
     Bytes Records() { return RecordBytes(); }
 
     QTemporaryDir dir;
+    // Set by tests that write many files (see BlockFileDamage).
+    std::unique_ptr<QTemporaryDir> memoryDir;
 };
 
 TEST_F(BlockFiles, OneFigureIsWrittenAloneAndTheDrawingKeepsIt)
@@ -315,6 +322,14 @@ TEST_F(BlockFiles, SetBlockInfoTakesAnyFigure)
 
 class BlockFileDamage : public BlockFiles {
 protected:
+    BlockFileDamage()
+    {
+        // Hundreds of small files are written in turn: in memory where the
+        // system has a memory file system, so that a busy disk does not slow them.
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            memoryDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/orvane-blocks-XXXXXX"));
+    }
+
     // Inserts File; nothing may be inserted and the drawing keeps its records,
     // undo steps and modified flag. Messages: how many boxes must show.
     void ExpectRefused(const Bytes& file, size_t messages, const std::string& what)
@@ -339,11 +354,12 @@ protected:
         EXPECT_EQ(d.BlockFileToMetafile(Path("bad.qvb")), nullptr) << what;
     }
 
-    Bytes GoodBlock()
+    // A block of a box and a line; Single: of a line alone.
+    Bytes GoodBlock(bool single = false)
     {
-        TRectangle* box = AddBox(20, 30, 32, 42);
         TFigure* line = AddLine(0, 0, 10, 10);
-        const Bytes file = ReadFile(MakeBlock("good.qvb", {box, line}));
+        TFigure* box = single ? nullptr : AddBox(20, 30, 32, 42);
+        const Bytes file = ReadFile(single ? MakeBlock("good.qvb", {line}) : MakeBlock("good.qvb", {box, line}));
         doc->DeselectAll(0);
         return file;
     }
@@ -352,12 +368,14 @@ protected:
 TEST_F(BlockFileDamage, TruncationAtEveryByteIsRefused)
 {
     MakePage();
-    const Bytes good = GoodBlock();
+    const Bytes good = GoodBlock(true);
+    // Hundreds of refusals: no repaint of the page for each.
+    doc->SetAutoRefresh(false);
     for (size_t n = 0; n < good.size(); ++n) {
         const Bytes cut(good.begin(), good.begin() + ptrdiff_t(n));
         // Below the class name it is no block file at all: no message.
         ExpectRefused(cut, n < 7 ? 0 : 1, "cut at " + std::to_string(n));
-        if (HasFatalFailure())
+        if (HasFatalFailure() || HasNonfatalFailure())
             return;
     }
 }
