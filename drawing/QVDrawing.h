@@ -827,6 +827,14 @@ public:
     // The selected figures at DotsPerInch, on white; scaled down to fit
     // PixelBudget when the extent would need more.
     std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
+    // The same pictures handed over by handle: the table of given objects
+    // (OwnedHandles) keeps each until the caller releases its handle. 0 when
+    // nothing was made (SelectionAsMetaFile: nothing selected; no figure).
+    THandle CreatePreviewBitmapHandle();
+    THandle DrawingAsMetaFile();
+    THandle SelectionAsMetaFile();
+    THandle SelectionAsBmpHandle(int dotsPerInch);
+    THandle FigureAsMetaFile(TFigure* figure);
     // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
     // millimetre, the page's top-left corner at (X, Y).
     void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
@@ -858,6 +866,8 @@ public:
     int CountBlock(const std::string& name) const;
     // A metafile showing the block of the file, or null.
     std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
+    // That metafile handed over by handle (see CreatePreviewBitmapHandle); 0 when none.
+    THandle BlockAsMetafile(const std::string& fileName);
 
     // ---- Printing (QVDrawingPrint.cpp) ----
     void PrintDrawing(const std::string& title);

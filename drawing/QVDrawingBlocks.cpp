@@ -394,4 +394,9 @@ std::unique_ptr<TMetafile> TQVDrawing::BlockFileToMetafile(const std::string& fi
     return metafile;
 }
 
+THandle TQVDrawing::BlockAsMetafile(const std::string& fileName)
+{
+    return OwnedHandles::Give(BlockFileToMetafile(fileName));
+}
+
 } // namespace orvane

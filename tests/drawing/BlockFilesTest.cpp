@@ -453,6 +453,19 @@ TEST_F(BlockFiles, PreviewShowsTheBlockWithItsLowCornerAtTheBottomLeft)
     EXPECT_EQ(after.Y, before.Y);
 }
 
+TEST_F(BlockFiles, PreviewByHandleIsTheCallers)
+{
+    auto& d = MakePage();
+    TFigure* box = AddBox(20, 30, 32, 42);
+    const THandle h = d.BlockAsMetafile(MakeBlock("door.qvb", {box}));
+    const TMetafile* metafile = HandleRegistry::Find<TMetafile>(h);
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_EQ(metafile->Width(), 49);
+    EXPECT_TRUE(OwnedHandles::Release(h));
+    EXPECT_EQ(HandleRegistry::Find<TMetafile>(h), nullptr);
+    EXPECT_EQ(d.BlockAsMetafile(Path("missing.qvb")), 0u);
+}
+
 TEST_F(BlockFiles, PreviewOfAPointBlockIsOnePixel)
 {
     auto& d = MakePage();
