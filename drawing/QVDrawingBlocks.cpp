@@ -233,11 +233,12 @@ TFigure* TQVDrawing::InsertBlockwithFileName(int layer, const std::string& fileN
     if (layer < 0 || layer > LayerCount() - 1)
         layer = 0;
     TLayer* target = LayerAt(layer);
+    // A file that cannot be opened raises before anything changes.
+    const QByteArray data = readWholeFile(fileName);
     deselectAll(0, false);
 
     std::unique_ptr<TBlock> block;
     {
-        const QByteArray data = readWholeFile(fileName);
         if (startsAsBlock(data)) {
             try {
                 block = readBlock(data, target, this, true);

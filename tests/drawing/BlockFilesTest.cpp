@@ -421,7 +421,10 @@ TEST_F(BlockFileDamage, ForgedLengthsAndForeignFilesAreRefused)
 TEST_F(BlockFileDamage, AMissingFileRaisesForInsertAndGivesNoPreview)
 {
     auto& d = MakePage();
+    TRectangle* box = AddBox(20, 30, 32, 42);
+    d.SelectFigure(box);
     EXPECT_THROW(d.InsertBlockwithFileName(0, Path("missing.qvb"), 0, 0), EFOpenError);
+    EXPECT_TRUE(box->Selected);
     EXPECT_EQ(d.BlockFileToMetafile(Path("missing.qvb")), nullptr);
 }
 
