@@ -62,11 +62,13 @@ TQuarvel::TQuarvel(QWidget* parent) : TQVDrawing(parent)
     MouseCommands = true;
     PopStyle = psStandart;
     SetMirrorStraight(false);
-    AcceptFiles = dfsNone;
+    SetAcceptFiles(dfsNone);
+    listenToGUIEvents();
 }
 
 TQuarvel::~TQuarvel()
 {
+    stopListeningToGUIEvents();
     tracer_.reset();
     popMenu_.reset();
 }
