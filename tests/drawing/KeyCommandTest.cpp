@@ -56,8 +56,9 @@ TEST_F(KeyCommands, ArrowsMoveTheSelection)
         // X grows leftwards: Right goes to smaller X.
         {Qt::Key_Right, {}, vzBottom, hzRight, -1, 0},
     };
+    auto& d = Start();
     for (const Case& c : cases) {
-        auto& d = Start();
+        d.Clear(0);
         d.SetVerticalZero(c.Vertical);
         d.SetHorizontalZero(c.Horizontal);
         TLine* line = SelectedLine();
@@ -157,6 +158,51 @@ TEST_F(KeyCommands, CtrlLettersRunTheirCommands)
     EXPECT_TRUE(d.DetailWindow());
     Key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(d.DetailWindow());
+}
+
+// The component with the numbered commands it is asked for recorded.
+class CommandQuarvel : public TestQuarvel {
+public:
+    std::vector<int32_t> Commands;
+    void ExecuteTBCommand(int32_t command) override { Commands.push_back(command); }
+};
+
+TEST_F(KeyCommands, CtrlLettersReachTheirOperations)
+{
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* script = dialogs.get();
+    TDialogsOverride guard(std::move(dialogs));
+    auto* d = new CommandQuarvel;
+    doc.reset(d);
+    d->resize(600, 400);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    d->SetAutoRefresh(true);
+    TLine* a = AddLine(10, 10, 20, 10);
+    TLine* b = AddLine(20, 10, 20, 30);
+    d->DeselectAll(0);
+    d->SelectFigure(a);
+    d->Refresh();
+    // Ctrl+F brings to the front, Ctrl+B sends to the back.
+    Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(d->FigureAt(1), a);
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(d->FigureAt(0), a);
+    // Offset and Bezier go through the numbered table.
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(d->Commands, (std::vector<int32_t>{189, 190}));
+    // Ctrl+L renames the first selected figure.
+    script->AnswerText(TScriptedDialogs::dkInput, "door");
+    Key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(a->Name, "door");
+    EXPECT_EQ(script->Calls().back().Caption, "Edit Name");
+    // Ctrl+W welds the two lines that meet into one polyline.
+    d->SelectFigure(b);
+    d->Refresh();
+    Key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(d->FigureCount(), 1);
+    EXPECT_STREQ(d->FigureAt(0)->ClassName(), "TPolyline");
 }
 
 TEST_F(KeyCommands, BareLettersAreTakenAndDoNothing)

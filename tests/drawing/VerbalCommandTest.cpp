@@ -25,6 +25,16 @@ public:
         d.SetAutoRefresh(true);
         return d;
     }
+    // An empty drawing in the default units, without a new window.
+    void Reset()
+    {
+        doc->Clear(0);
+        doc->MetricMode = 1;
+        doc->AngularMode = 1;
+        doc->RealScale = false;
+        doc->SetMapScale(50);
+        doc->LastX = doc->LastY = 0;
+    }
     // Runs each line in turn.
     void Run(std::initializer_list<const char*> lines)
     {
@@ -66,8 +76,9 @@ TEST_F(VerbalCommand, LinesInEachUnitAndRelativeForm)
         {{"SETMM", "RSC", "PSC", "LINE 0 0 1000 0"}, {DoublePoint(0, 0), DoublePoint(1000, 0)}},
         {{"SETMM", "SETCM", "LINE 0 0 1.5 0"}, {DoublePoint(0, 0), DoublePoint(15, 0)}},
     };
+    auto& d = Start();
     for (const Case& c : cases) {
-        auto& d = Start();
+        Reset();
         for (const char* line : c.Lines)
             d.ExecuteVerbalCommand(line);
         auto* line = dynamic_cast<TLine*>(Last());
@@ -79,8 +90,8 @@ TEST_F(VerbalCommand, LinesInEachUnitAndRelativeForm)
             EXPECT_NEAR(points[i].Y, c.Points[i].Y, 1e-9) << c.Lines.back();
         }
         EXPECT_TRUE(line->Selected);
-        EXPECT_TRUE(Messages().empty()) << c.Lines.back();
     }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(VerbalCommand, ShapesTakeTheirParameters)
@@ -150,8 +161,10 @@ TEST_F(VerbalCommand, RotationRoundsOnlyDegrees)
         // Not readable: a message, and the turn goes on with 0.
         {{"ROT abc"}, 0},
     };
+    auto& d = Start();
     for (const Case& c : cases) {
-        auto& d = Start();
+        Reset();
+        const size_t before = Messages().size();
         Run({"SETMM", "LINE 0 0 10 0"});
         TFigure* line = Last();
         ASSERT_TRUE(line->Selected);
@@ -161,7 +174,7 @@ TEST_F(VerbalCommand, RotationRoundsOnlyDegrees)
         // About the centre of the selection, (5, 0); either sense of turn.
         EXPECT_NEAR(std::abs(std::atan2(p[1].Y - p[0].Y, p[1].X - p[0].X)), c.Radians, 1e-9) << c.Lines.back();
         EXPECT_NEAR((p[0].X + p[1].X) / 2, 5, 1e-9);
-        EXPECT_EQ(Messages().size(), c.Radians == 0 ? 1u : 0u);
+        EXPECT_EQ(Messages().size() - before, c.Radians == 0 ? 1u : 0u);
     }
 }
 
@@ -210,27 +223,30 @@ TEST_F(VerbalCommand, WhatCannotRunSaysSoAndChangesNothing)
         {"REALSCALE 99999999999", "Invalid parameter"},
         {"REALSCALE x", "Invalid parameter"},
     };
+    auto& d = Start();
+    Run({"LINE 0 0 1 1"});
+    d.DeselectAll(0);
+    const int figures = d.FigureCount();
+    int refreshes = 0;
+    d.OnRefresh = [&](QObject*) { ++refreshes; };
     for (const Case& c : cases) {
-        auto& d = Start();
-        Run({"LINE 0 0 1 1"});
-        d.DeselectAll(0);
-        const int figures = d.FigureCount();
-        int refreshes = 0;
-        d.OnRefresh = [&](QObject*) { ++refreshes; };
+        const size_t before = Messages().size();
+        refreshes = 0;
         d.ExecuteVerbalCommand(c.Text);
-        EXPECT_EQ(Messages(), std::vector<std::string>{c.Message}) << c.Text;
+        const std::vector<std::string> all = Messages();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + before, all.end()), std::vector<std::string>{c.Message})
+            << c.Text;
         EXPECT_EQ(d.FigureCount(), figures) << c.Text;
         EXPECT_FALSE(d.RealScale) << c.Text;
         EXPECT_EQ(d.MapScale(), 50) << c.Text;
         EXPECT_GE(refreshes, 1) << c.Text;
     }
     // An empty text does nothing at all, not even a repaint.
-    auto& d = Start();
-    int refreshes = 0;
-    d.OnRefresh = [&](QObject*) { ++refreshes; };
+    const size_t before = Messages().size();
+    refreshes = 0;
     d.ExecuteVerbalCommand("");
     EXPECT_EQ(refreshes, 0);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages().size(), before);
 }
 
 TEST_F(VerbalCommand, HostileNumbersReadAsZero)
