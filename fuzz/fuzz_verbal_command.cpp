@@ -26,9 +26,34 @@ public:
     bool EditRichText(std::string&) override { return false; }
 };
 
-orvane::TQuarvel* drawing = nullptr;
+void runCommands(const std::string& text)
+{
+    // A fresh drawing per input: default units, nothing left from before.
+    {
+        orvane::TQuarvel drawing;
+        drawing.resize(240, 180);
+        drawing.show();
+        drawing.SetAutoRefresh(true);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            drawing.ExecuteVerbalCommand(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    // What went by deleteLater goes now, as the event loop would free it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
+
+// The font libraries keep their caches to the end.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -37,30 +62,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
     orvane::SetDialogs(std::make_unique<SilentDialogs>());
-    drawing = new orvane::TQuarvel();
-    drawing->resize(240, 180);
-    drawing->show();
-    drawing->SetAutoRefresh(true);
+    // Fonts and the platform's caches load once, here, not in a run.
+    runCommands("LINE 0 0 1 1\nCIRCLE 1 1 1\nFOO");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        drawing->ExecuteVerbalCommand(text.substr(start, end - start));
-        start = end + 1;
-    }
-    // Each input starts from an empty drawing in the default units.
-    drawing->Clear(0);
-    drawing->MetricMode = 1;
-    drawing->AngularMode = 1;
-    drawing->RealScale = false;
-    drawing->SetMapScale(50);
-    drawing->LastX = drawing->LastY = 0;
+    runCommands(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }
