@@ -24,6 +24,7 @@
 // again through its figure's registry id after every rebuild of the handles.
 
 #include "drawing/CadControl.h"
+#include "drawing/CommandCall.h"
 #include "drawing/QVDrawing.h"
 
 #include <QPoint>
@@ -215,6 +216,8 @@ public:
     bool ExitApplication();
     // True while the drawing has no file name of its own.
     bool IsUnNamed() const;
+    // "Drawing" and the next number of the program's drawings.
+    static std::string NextDrawingName();
 
     // ---- commands (other parts of the program fill these in) ---------------------------------
     void ExecuteCustomCommand(const std::string& name) override;
@@ -250,6 +253,10 @@ public:
     void ReDrawSelection() override;
 
 protected:
+    // Every operation the numbered command table runs passes here with its
+    // name and arguments; the default runs it. Owners may watch or replace
+    // them (tests record them).
+    virtual void RunCommandOperation(const TCommandCall& call, const std::function<void()>& operation);
     void SurfacePainted() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -314,11 +321,20 @@ private:
     void runVerbalCommand(const std::string& text);
     bool runKeyCommand(uint16_t key, int32_t shift);
     bool keyTable(uint16_t key, int32_t shift);
-    void makeBlockFromSelection();
     void runDropFiles(const std::vector<std::string>& files, TPoint surfacePoint);
     // The listener on every notifier of the component.
     void listenToGUIEvents();
     void stopListeningToGUIEvents();
+
+    // File commands (QuarvelFileCommands.cpp).
+    bool saveThroughDialog();
+    bool saveChangesFirst(bool exiting);
+    bool mayOverwrite(const std::string& fileName);
+    void openFile(const std::string& fileName);
+
+    // Commands with a question first (QuarvelCommands.cpp).
+    bool askPageSide(const char* caption, double current, double& value);
+    void makeBlockCommand();
 
     // Trace and status texts (Quarvel.cpp).
     void showTrace();

@@ -9,8 +9,6 @@
 #include "drawing/Quarvel.h"
 
 #include "drawing/Guard.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
 
 namespace orvane {
 
@@ -18,8 +16,6 @@ namespace {
 
 constexpr int32_t ShiftBit = 1;
 constexpr int32_t CtrlBit = 2;
-
-constexpr const char* SInvalidBlockName = "A block name is one plain file name: no \"/\", \"\\\" or \"..\"";
 
 } // namespace
 
@@ -148,7 +144,7 @@ bool TQuarvel::keyTable(uint16_t key, int32_t shift)
         break;
     case 'I': InterBreakSelection(); break;
     case 'L': NameSelection(); break;
-    case 'M': makeBlockFromSelection(); break;
+    case 'M': makeBlockCommand(); break;
     case 'N': CmdNewDrawing(); break;
     case 'O': CmdOpenDrawing(); break;
     case 'P': CmdPrintDrawing(); break;
@@ -164,22 +160,6 @@ bool TQuarvel::keyTable(uint16_t key, int32_t shift)
     default: break;
     }
     return true;
-}
-
-// The selection as a block file in the blocks folder. The name the user
-// types is one plain file name: anything that would reach outside the
-// folder is refused.
-void TQuarvel::makeBlockFromSelection()
-{
-    std::string name;
-    if (!Dialogs().InputQuery("Make Block", "Block Name", name))
-        return;
-    const std::string path = BlockFilePath(name);
-    if (path.empty()) {
-        Dialogs().MessageBox(SInvalidBlockName, "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
-    MakeSelectionBlock(path);
 }
 
 } // namespace orvane
