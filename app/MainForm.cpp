@@ -78,7 +78,7 @@ void applyStoredSettings(TQuarvel& q)
     font.Color = clBlack;
     q.SetFont(font);
     q.UndoCount = 10;
-    q.AcceptFiles = dfsAutomatic;
+    q.SetAcceptFiles(dfsAutomatic);
 }
 
 } // namespace

@@ -40,6 +40,8 @@
 #include <unordered_set>
 #include <vector>
 
+class QTimer;
+
 namespace orvane {
 
 class TBitmap;
@@ -641,6 +643,26 @@ public:
     // and the undo steps go.
     void Clear(int layerIndex) { ClearFigures(layerIndex, false); }
 
+    // ---- the selection blink and centring (QVDrawingBlink.cpp) ----------------------------------
+    // While the blink runs, the blinking handles show and hide every 400 ms.
+    // It stops itself, every handle shown, while the view has no focus;
+    // ActivateSurface starts it again.
+    void StartBlink();
+    void StopBlink();
+    bool IsBlinking() const;
+    // Starts a blink that lost the focus again.
+    void ResumeBlink();
+    bool BlinkPaused() const { return blinkPaused_; }
+    // One step of the blink (the timer's tick).
+    void BlinkTimerTick();
+    static constexpr int BlinkInterval = 400;
+    // Focuses the view and resumes a paused blink.
+    void ActivateSurface() override;
+    // Moves every figure so that the drawing's centre is the page's.
+    void CenterPage();
+    // Rotates the selection about the centre of its rectangle (radians).
+    void RotateSelectionCenter(double angle);
+
     // ---- per-figure operations (QVDrawingFigureOps.cpp) --------------------------------------
     // Figure is a figure's registry id; it counts only when it is a live
     // figure of this drawing that is not Deleted, else it acts as 0: the
@@ -1035,6 +1057,11 @@ private:
     uint8_t lastShiftState_ = 0;
     THandle handle_ = 0;
     THandle surfaceBitmapHandle_ = 0;
+    // The blink: its timer (made on first use, owned as a child), paused
+    // for want of focus, and whether the blinking handles are hidden now.
+    QTimer* blinkTimer_ = nullptr;
+    bool blinkPaused_ = false;
+    bool blinkHidden_ = false;
 };
 
 } // namespace orvane

@@ -341,6 +341,9 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
     auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
     handle->Hidden = hidden;
     handle->Blink = blink;
+    // Handles are made again on every repaint: a blinking one takes the
+    // blink's phase.
+    handle->Visible = !(blink && blinkHidden_);
     TModPoint* raw = handle.get();
     modPointSlots_[raw] = modPoints_.size();
     modPoints_.push_back(std::move(handle));

@@ -62,7 +62,8 @@ TQuarvel::TQuarvel(QWidget* parent) : TQVDrawing(parent)
     MouseCommands = true;
     PopStyle = psStandart;
     SetMirrorStraight(false);
-    AcceptFiles = dfsNone;
+    SetAcceptFiles(dfsNone);
+    listenToGUIEvents();
 }
 
 std::string TQuarvel::NextDrawingName()
@@ -72,6 +73,7 @@ std::string TQuarvel::NextDrawingName()
 
 TQuarvel::~TQuarvel()
 {
+    stopListeningToGUIEvents();
     tracer_.reset();
     popMenu_.reset();
 }

@@ -15,7 +15,9 @@
 // The operations are split over Quarvel.cpp (construction, properties,
 // tools, trace, status texts), QuarvelMouse.cpp (the surface operations and
 // figure creation), QuarvelDrags.cpp (moving the selection, handles and
-// everything), QuarvelMenu.cpp (the context menu) and QuarvelPending.cpp
+// everything), QuarvelMenu.cpp (the context menu), QuarvelVerbal.cpp (the
+// typed command line), QuarvelKeys.cpp (the key table), QuarvelDrops.cpp
+// (dropped files, the GUI event, the status hook) and QuarvelPending.cpp
 // (operations that other parts of the program fill in).
 //
 // Nothing is kept by address across events: the pressed handle is found
@@ -31,8 +33,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QMenu;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace orvane {
 
@@ -82,7 +89,6 @@ public:
     void SetOnFileNameChange(TNotifyEvent handler);
     const TNotifyEvent& OnFileNameChange() const { return onFileNameChange_; }
     TStatusMessages OnStatusMessages;
-    TGUIEvent OnGUIEvent;
     TNotifyEvent OnRefresh;
     TFigureEvent OnTraceDraw;
     TNotifyEvent OnToolChanged;
@@ -92,7 +98,6 @@ public:
     TDropFilesEvent OnDropFiles;
 
     // ---- published properties ---------------------------------------------------------
-    TFileDropStyle AcceptFiles = dfsNone;
     // Off: the surface operations do nothing (a press still takes the focus).
     bool MouseCommands = true;
     TPopStyle PopStyle = psStandart;
@@ -216,9 +221,33 @@ public:
 
     // ---- commands (other parts of the program fill these in) ---------------------------------
     void ExecuteCustomCommand(const std::string& name) override;
+
+    // ---- the typed command line (QuarvelVerbal.cpp) ----------------------------------------
+    // Runs one command ("LINE 10 10 50 40"); what goes wrong is shown in a
+    // message box. Every non-empty text ends with Refresh.
     virtual void ExecuteVerbalCommand(const std::string& command);
-    // Esc cancels what the mouse is doing; Delete removes the selection.
+    // The current point of the command line, in the units typed.
+    double LastX = 0, LastY = 0;
+
+    // ---- keys (QuarvelKeys.cpp) -----------------------------------------------------------------
+    // A key press (virtual-key code, shift value 1 Shift, 2 Ctrl, 4 Alt):
+    // first the tracer's own keys, then OnKeyStroke / OnKeyStrokeVB, then
+    // the key table while KeyCommands is on. True when the key was taken.
     bool KeyCommand(uint16_t key, int32_t shift) override;
+
+    // ---- dropped files, the GUI event, the status hook (QuarvelDrops.cpp) ---------------------
+    // dfsNone refuses drops; dfsManual hands them to OnDropFiles; otherwise
+    // the first file opens (a drawing) or is inserted (a block).
+    TFileDropStyle AcceptFiles() const { return acceptFiles_; }
+    void SetAcceptFiles(TFileDropStyle value);
+    // Files dropped at a surface pixel, in drop order.
+    void DropFiles(const std::vector<std::string>& files, TPoint surfacePoint);
+    // Assigning the handler calls it at once for every notifier, in the
+    // order they were made, with their current values.
+    void SetOnGUIEvent(TGUIEvent handler);
+    const TGUIEvent& OnGUIEvent() const { return onGUIEvent_; }
+    // The status text: notifier 168, then OnStatusMessages.
+    void PrintMessage(const std::string& text) override;
 
     // Repainting the selection paints over the trace as well.
     void ReDrawSelection() override;
@@ -229,6 +258,9 @@ protected:
     // them (tests record them).
     virtual void RunCommandOperation(const TCommandCall& call, const std::function<void()>& operation);
     void SurfacePainted() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The pressed handle of a figure that leaves is forgotten.
     void FigureLeaving(TFigure* figure) override;
 
@@ -252,6 +284,10 @@ protected:
     virtual void MagicWand(int layer, double x, double y);
     // The block file a block dialog gave; empty when cancelled.
     virtual std::string ChooseBlockFile();
+    // What a dropped drawing or block file does (CmdOpenDrawingFile,
+    // InsertBlockwithFileName on the active layer at the drop point).
+    virtual void OpenDroppedDrawing(const std::string& fileName);
+    virtual void InsertDroppedBlock(const std::string& fileName, double x, double y);
 
 private:
     // The pressed handle, held by its figure's registry id and its place
@@ -280,6 +316,15 @@ private:
     void handleDragMove(double x, double y);
     void handleDragEnd(double x, double y);
     std::unique_ptr<TFigure> rectangleTracer(const TDoubleRect& rect) const;
+
+    // The command line, the keys and drops without their guards.
+    void runVerbalCommand(const std::string& text);
+    bool runKeyCommand(uint16_t key, int32_t shift);
+    bool keyTable(uint16_t key, int32_t shift);
+    void runDropFiles(const std::vector<std::string>& files, TPoint surfacePoint);
+    // The listener on every notifier of the component.
+    void listenToGUIEvents();
+    void stopListeningToGUIEvents();
 
     // File commands (QuarvelFileCommands.cpp).
     bool saveThroughDialog();
@@ -310,6 +355,10 @@ private:
     std::string activeFile_;
     TNotifyEvent onFileNameChange_;
     std::unique_ptr<QMenu> popMenu_;
+    TFileDropStyle acceptFiles_ = dfsNone;
+    TGUIEvent onGUIEvent_;
+    // The component's subscriptions: engine id and item, in list order.
+    std::vector<std::pair<TEventEngine*, TEventItem*>> guiListeners_;
 
     // Drag state of the component (one drag at a time).
     bool dragArmed_ = false;

@@ -111,28 +111,11 @@ std::string TQuarvel::ChooseBlockFile()
     return Dialogs().OpenPicture("Open", BlockDirectory(), "Quarvel Blocks (*.qvb)|*.[qQ][vV][bB]");
 }
 
-// The command entries: nothing yet.
+// The command entries.
 void TQuarvel::ExecuteCustomCommand(const std::string& name)
 {
     if (OnCustomCommand)
         OnCustomCommand(this, name);
-}
-
-void TQuarvel::ExecuteVerbalCommand(const std::string&) {}
-
-// The key commands: only the two the mouse tools need.
-bool TQuarvel::KeyCommand(uint16_t key, int32_t)
-{
-    if (key == 27) {
-        CancelActions();
-        return true;
-    }
-    if (key == 46 && KeyCommands && !Selection().empty()) {
-        RemoveSelectedFigures();
-        Refresh();
-        return true;
-    }
-    return false;
 }
 
 } // namespace orvane

@@ -20,7 +20,8 @@ uint16_t VirtualKeyOf(int qtKey, bool keypad)
     }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return static_cast<uint16_t>(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+    // F1 to F12 only: the codes above them are the letters' second codes.
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return static_cast<uint16_t>(112 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
     case Qt::Key_Backspace: return 8;

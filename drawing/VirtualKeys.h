@@ -2,7 +2,8 @@
 // Key codes as the drawing's key commands, key events and the host
 // interface number them (the virtual-key numbering: letters and digits are
 // their upper-case character codes, Esc 27, the arrows 37 to 40, Delete 46,
-// F1 112 ...).
+// F1 to F12 112 to 123, the keypad's digits and operators 96 to 111 ...).
+// This is the one table from Qt keys to these codes.
 
 #include <cstdint>
 

@@ -120,7 +120,8 @@ TEST_F(QuarvelDrag, HandleDragShowsLengthAngleAndTurn)
     Release(40, 10);
     EXPECT_NEAR(p->GetPointAt(2).X, moved.X, 1e-9);
     EXPECT_EQ(doc->UndoStepCount(), steps + 1);
-    EXPECT_EQ(doc->StatusMessageText(), "");
+    // The angle text goes; the selected polyline names itself.
+    EXPECT_EQ(doc->StatusMessageText(), "TPolyline>" + p->Name);
     ASSERT_FALSE(texts.empty());
 }
 

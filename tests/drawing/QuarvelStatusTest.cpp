@@ -64,10 +64,10 @@ TEST_F(QuarvelStatus, SegmentLengthDirectionAndTurn)
     doc->SetVerticalZero(vzBottom);
     Move(20, 20);
     EXPECT_EQ(doc->StatusMessageText(), " <: 45\u00B0");
-    // The release empties them.
+    // The release empties them; then the new line, selected, names itself.
     Click(20, 20);
     EXPECT_EQ(doc->ObjectDimensionsText(), "");
-    EXPECT_EQ(doc->StatusMessageText(), "");
+    EXPECT_EQ(doc->StatusMessageText(), "TLine>" + doc->FigureAt(0)->Name);
 
     // A polyline shows the turn at its last node.
     doc->SetVerticalZero(vzTop);

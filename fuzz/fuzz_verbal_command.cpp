@@ -1,0 +1,74 @@
+// Any text as typed commands, one per line, as hosts and macros send them to
+// the command line of a drawing on screen (offscreen): whatever the text,
+// no crash, no hang, no read past a parameter. Message boxes answer at once.
+#include "drawing/Quarvel.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class SilentDialogs : public orvane::TDialogs {
+public:
+    int MessageBox(const std::string&, const std::string&, uint32_t) override { return orvane::IDOK; }
+    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
+    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
+    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
+    std::string BrowseForFolder(const std::string&) override { return {}; }
+    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
+    bool EditRichText(std::string&) override { return false; }
+};
+
+void runCommands(const std::string& text)
+{
+    // A fresh drawing per input: default units, nothing left from before.
+    {
+        orvane::TQuarvel drawing;
+        drawing.resize(240, 180);
+        drawing.show();
+        drawing.SetAutoRefresh(true);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            drawing.ExecuteVerbalCommand(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    // What went by deleteLater goes now, as the event loop would free it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// The font libraries keep their caches to the end.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Never destroyed, like the application it stands for.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
+    orvane::SetDialogs(std::make_unique<SilentDialogs>());
+    // Fonts and the platform's caches load once, here, not in a run.
+    runCommands("LINE 0 0 1 1\nCIRCLE 1 1 1\nFOO");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    runCommands(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
