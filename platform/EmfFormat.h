@@ -57,6 +57,9 @@ constexpr uint32_t EMF_STRETCHDIBITS_FIXED = 80;
 constexpr uint32_t EMF_SETDIBITSTODEVICE_FIXED = 76;
 constexpr uint32_t EMF_BITBLT_FIXED = 100;
 constexpr uint32_t EMF_STRETCHBLT_FIXED = 108; // also TRANSPARENTBLT and ALPHABLEND
+constexpr uint32_t EMF_MASKBLT_FIXED = 128;
+constexpr uint32_t EMF_PLGBLT_FIXED = 140;
+constexpr uint32_t EMF_POLYTEXTOUT_FIXED = 40;   // then one 40-byte text part per string
 constexpr uint32_t DIB_INFOHEADER_SIZE = 40;
 
 // Stock objects: the object index with the high bit set.
