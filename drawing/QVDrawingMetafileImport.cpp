@@ -171,6 +171,15 @@ private:
     }
     TDoublePoint point(const TPoint& p) const { return point(p.X, p.Y); }
 
+    // A point in the metafile's device units (region data) in the drawing's millimetres.
+    TDoublePoint devicePoint(double x, double y) const
+    {
+        TDoublePoint p;
+        p.X = drawing_.HorizontalZero() == hzRight ? drawing_.WorkWidth() - x / q_ : x / q_;
+        p.Y = drawing_.VerticalZero() == vzBottom ? drawing_.WorkHeight() - y / q_ : y / q_;
+        return p;
+    }
+
     double lengthY(double v) const { return std::abs(v * s_.World.eM22 * scaleY()); }
 
     // ---- making figures -------------------------------------------------------------------
@@ -219,8 +228,9 @@ private:
         add(std::move(made));
     }
 
-    // The MOVETO/LINETO path so far as one polyline, outline only.
-    void flushPath()
+    // The MOVETO/LINETO path so far as one polyline, outline only unless a
+    // path record fills it.
+    void flushPath(bool filled = false)
     {
         if (path_.size() > 1 && std::all_of(path_.begin(), path_.end(), finite)) {
             TDoublePointArr points = path_;
@@ -228,8 +238,9 @@ private:
             if (closed)
                 points.pop_back();
             if (points.size() >= 2)
-                add(TPolyline::Create(points, s_.Pen.Width, s_.Pen.Style, s_.Pen.Color, bsClear, clWhite, 0, closed,
-                                      layer_, true, &drawing_));
+                add(TPolyline::Create(points, s_.Pen.Width, s_.Pen.Style, s_.Pen.Color,
+                                      filled ? s_.Brush.Style : int(bsClear), filled ? s_.Brush.Color : clWhite, 0,
+                                      closed || filled, layer_, true, &drawing_));
         }
         if (!path_.empty())
             path_.resize(1);
@@ -254,13 +265,38 @@ private:
         TEmrBitmap b;
         if (!ReadBitmapRecord(r, b) || b.Image.isNull())
             return;
-        const TDoublePoint p1 = point(b.XDest, b.YDest);
-        const TDoublePoint p2 = point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest);
+        picture(b.Image, QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc), point(b.XDest, b.YDest),
+                point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest), r.Type() == EMR_TRANSPARENTBLT);
+    }
+
+    void maskedPicture(const TEmfRecord& r)
+    {
+        TEmrMaskedBitmap b;
+        if (!ReadMaskedBitmapRecord(r, b) || b.Image.isNull())
+            return;
+        const QRect part(b.XSrc, b.YSrc, b.CxSrc, b.CySrc);
+        if (r.Type() == EMR_MASKBLT) {
+            picture(b.Image, part, point(b.XDest, b.YDest),
+                    point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest), false);
+            return;
+        }
+        // The parallelogram's box.
+        const TPoint* c = b.Corners;
+        const double xs[4] = {double(c[0].X), double(c[1].X), double(c[2].X), double(c[1].X) + c[2].X - c[0].X};
+        const double ys[4] = {double(c[0].Y), double(c[1].Y), double(c[2].Y), double(c[1].Y) + c[2].Y - c[0].Y};
+        picture(b.Image, part, point(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4)),
+                point(*std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)), false);
+    }
+
+    // Part of Image as a picture filling the box from P1 to P2.
+    void picture(const QImage& image, const QRect& sourcePart, const TDoublePoint& p1, const TDoublePoint& p2,
+                 bool transparent)
+    {
         if (!finite(p1) || !finite(p2))
             return;
         // The part of the source the record draws.
-        QImage source = b.Image;
-        const QRect part = QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc).normalized() & source.rect();
+        QImage source = image;
+        const QRect part = sourcePart.normalized() & source.rect();
         if (!part.isEmpty() && part != source.rect())
             source = source.copy(part);
         const TBitmap bitmap(source);
@@ -276,7 +312,7 @@ private:
             made->GetExtent(maxX, maxY, minX, minY);
             made->Move(std::min(p1.X, p2.X) - minX, std::min(p1.Y, p2.Y) - minY);
         }
-        if (r.Type() == EMR_TRANSPARENTBLT)
+        if (transparent)
             made->SetTransparent(true);
         add(std::move(made));
     }
@@ -306,6 +342,42 @@ private:
         add(TArc::Create(s_.Pen.Width, c.X, c.Y, radius, std::atan2(s.Y - c.Y, s.X - c.X),
                          std::atan2(e.Y - c.Y, e.X - c.X), s_.Pen.Style, s_.Pen.Color, s_.Brush.Style,
                          s_.Brush.Color, style, layer_, true, &drawing_));
+    }
+
+    // Each rectangle of a region record as a rectangle figure: filled with
+    // Brush, or outlined in it.
+    void region(const TEmfRecord& r, const TBrushState& brush, bool outline)
+    {
+        const TEmrRegion g = DecodeRegion(r);
+        for (const TRect& rc : g.Rects) {
+            const TDoublePoint p1 = devicePoint(rc.Left, rc.Top), p2 = devicePoint(rc.Right, rc.Bottom);
+            if (!finite(p1) || !finite(p2) || rc.IsEmpty())
+                continue;
+            if (outline)
+                add(TRectangle::Create(std::max(1, s_.Pen.Width), p1.X, p1.Y, p2.X, p2.Y, psSolid, brush.Color, bsClear,
+                                       clWhite, layer_, true, &drawing_));
+            else
+                add(TRectangle::Create(0, p1.X, p1.Y, p2.X, p2.Y, psClear, brush.Color, brush.Style, brush.Color,
+                                       layer_, true, &drawing_));
+        }
+    }
+
+    // The brush of a region record: an own brush object or a stock one.
+    std::optional<TBrushState> regionBrush(uint32_t index) const
+    {
+        if (index & EMF_STOCK_OBJECT) {
+            static const TColor stock[] = {clWhite, clSilver, clGray, RGB(0x40, 0x40, 0x40), clBlack};
+            const uint32_t n = index & ~EMF_STOCK_OBJECT;
+            if (n < 5)
+                return TBrushState{bsSolid, stock[n]};
+            if (n == NULL_BRUSH)
+                return TBrushState{bsClear, clWhite};
+            return std::nullopt;
+        }
+        const auto it = objects_.find(index);
+        if (it == objects_.end() || it->second.Kind != TObjectEntry::okBrush)
+            return std::nullopt;
+        return it->second.Brush;
     }
 
     void select(uint32_t index)
@@ -388,6 +460,9 @@ private:
         case EMR_CLOSEFIGURE:
             if (lastBezier_)
                 lastBezier_->SetClosed(true);
+            // A line path goes back to its start.
+            if (path_.size() > 1 && !samePoint(path_.front(), path_.back()))
+                path_.push_back(path_.front());
             break;
         case EMR_ELLIPSE: {
             const TRect box = r.RectL(8);
@@ -430,6 +505,26 @@ private:
             text(point(t.Reference), t.Text);
             break;
         }
+        case EMR_POLYTEXTOUTW:
+        case EMR_POLYTEXTOUTA:
+            for (const TEmrExtTextOut& t : DecodePolyTextOut(r))
+                if (!(t.Options & ETO_GLYPH_INDEX))
+                    text(point(t.Reference), t.Text);
+            break;
+        case EMR_FILLRGN:
+            if (const auto brush = regionBrush(DecodeRegion(r).Brush))
+                region(r, *brush, false);
+            break;
+        case EMR_PAINTRGN: region(r, s_.Brush, false); break;
+        case EMR_FRAMERGN:
+            if (const auto brush = regionBrush(DecodeRegion(r).Brush))
+                region(r, *brush, true);
+            break;
+        case EMR_FILLPATH:
+        case EMR_STROKEANDFILLPATH: flushPath(true); break;
+        case EMR_STROKEPATH: flushPath(false); break;
+        case EMR_MASKBLT:
+        case EMR_PLGBLT: maskedPicture(r); break;
         case EMR_CREATEPEN:
         case EMR_EXTCREATEPEN: {
             const TEmrPen p = DecodePen(r);

@@ -260,6 +260,54 @@ TEST_F(MetafileImport, LinePathsBecomeUnfilledPolylines)
     }
 }
 
+// Filled paths, region fills and several texts in one record, as other
+// programs write them.
+TEST_F(MetafileImport, PathsRegionsAndSeveralTexts)
+{
+    TEmfRecordBuilder fill(EMR_FILLRGN);
+    fill.Rect({0, 0, 40, 40}).U32(48).U32(EMF_STOCK_OBJECT | BLACK_BRUSH);
+    fill.U32(32).U32(1).U32(1).U32(16).Rect({0, 0, 40, 20}).Rect({0, 0, 40, 20});
+    TEmfRecordBuilder texts(EMR_POLYTEXTOUTW);
+    texts.Rect({0, 0, 100, 100}).U32(1).F32(0).F32(0).U32(2);
+    const size_t parts = texts.Offset();
+    for (int i = 0; i < 2; ++i)
+        texts.I32(0).I32(40 * i).U32(2).U32(0).U32(0).Rect({0, 0, 0, 0}).U32(0);
+    for (int i = 0; i < 2; ++i) {
+        texts.Patch(parts + 40 * size_t(i) + 12, uint32_t(texts.Offset()));
+        texts.U16(i ? 'b' : 'a').U16('!');
+    }
+    TFigureGrp* group = Import(Emf({
+        Brush(1, BS_SOLID, clRed), Use(1),
+        Rec(EMR_BEGINPATH), Rec(EMR_MOVETOEX, {0, 0}), Rec(EMR_LINETO, {40, 0}), Rec(EMR_LINETO, {40, 40}),
+        Rec(EMR_CLOSEFIGURE), Rec(EMR_ENDPATH), Rec(EMR_FILLPATH, {0, 0, 40, 40}),
+        Rec(EMR_BEGINPATH), Rec(EMR_MOVETOEX, {50, 0}), Rec(EMR_LINETO, {90, 0}), Rec(EMR_LINETO, {90, 40}),
+        Rec(EMR_CLOSEFIGURE), Rec(EMR_ENDPATH), Rec(EMR_STROKEPATH, {0, 0, 40, 40}),
+        fill.Finish(), texts.Finish(),
+    }));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->Members.size(), 5u);
+    auto* filled = dynamic_cast<TPolyline*>(Member(group, 0));
+    auto* stroked = dynamic_cast<TPolyline*>(Member(group, 1));
+    ASSERT_TRUE(filled && stroked);
+    EXPECT_TRUE(filled->Closed);
+    EXPECT_EQ(filled->PointCount, 3);
+    EXPECT_EQ(filled->BrushStyle, bsSolid);
+    EXPECT_EQ(filled->BrushColor, clRed);
+    EXPECT_TRUE(stroked->Closed);
+    EXPECT_EQ(stroked->BrushStyle, bsClear);
+    const TFigure* region = Member(group, 2);
+    EXPECT_STREQ(region->ClassName(), "TRectangle");
+    EXPECT_EQ(region->BrushColor, clBlack);
+    EXPECT_EQ(region->PenStyle, psClear);
+    const TDoubleRect r = Extent(region);
+    EXPECT_NEAR(r.Right - r.Left, 10, 1e-6) << "device units, 4 per mm";
+    auto* a = dynamic_cast<TText*>(Member(group, 3));
+    auto* b = dynamic_cast<TText*>(Member(group, 4));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Text, "a!");
+    EXPECT_EQ(b->Text, "b!");
+}
+
 TEST_F(MetafileImport, ShapesTextAndPicturesOfOurOwnRecording)
 {
     auto bitmap = std::make_shared<TBitmap>(8, 4);
