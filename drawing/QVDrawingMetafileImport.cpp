@@ -263,8 +263,19 @@ private:
     void picture(const TEmfRecord& r)
     {
         TEmrBitmap b;
-        if (!ReadBitmapRecord(r, b) || b.Image.isNull())
+        if (!ReadBitmapRecord(r, b))
             return;
+        if (b.Image.isNull()) {
+            // A blit of the brush alone: a filled box without outline.
+            if (b.Rop != PATCOPY)
+                return;
+            const TDoublePoint p1 = point(b.XDest, b.YDest);
+            const TDoublePoint p2 = point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest);
+            if (finite(p1) && finite(p2))
+                add(TRectangle::Create(0, p1.X, p1.Y, p2.X, p2.Y, psClear, s_.Brush.Color, s_.Brush.Style,
+                                       s_.Brush.Color, layer_, true, &drawing_));
+            return;
+        }
         picture(b.Image, QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc), point(b.XDest, b.YDest),
                 point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest), r.Type() == EMR_TRANSPARENTBLT);
     }
