@@ -121,11 +121,13 @@ TEST_F(Clipboard, PasteRenamesTakenNamesKeepsPlacesAndSelects)
 
 TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
 {
-    TLine* line = AddLine(25, 25, 45, 35);
+    // A red line reaching out of the frame it will be pasted into.
+    TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
     doc->SelectFigure(line);
     doc->CopyToClipBoard();
-    doc->DeselectAll(0);
+    doc->RemoveSelection();
     TRectangle* frame = AddRect(20, 20, 60, 40);
+    TLine* other = AddLine(0, 0, 5, 5);
     doc->SelectFigure(frame);
 
     doc->PasteFromClipBoard(-1);
@@ -134,10 +136,15 @@ TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
     EXPECT_TRUE(pasted->IsInside);
     EXPECT_FALSE(pasted->Selected);
     EXPECT_EQ(frame->InsideObjects, TFigureList{pasted});
+    // Drawn clipped by the frame.
+    doc->DeselectAll(0);
+    doc->ManualRefresh();
+    EXPECT_EQ(ScreenPixel(Device(40, 30)), clRed);
+    EXPECT_NE(ScreenPixel(Device(15, 30)), clRed);
 
     // An open figure holds nothing: the paste lands beside it.
     doc->DeselectAll(0);
-    doc->SelectFigure(line);
+    doc->SelectFigure(other);
     doc->PasteFromClipBoard(-1);
     EXPECT_FALSE(doc->FigureAt(3)->IsInside);
     EXPECT_TRUE(doc->FigureAt(3)->Selected);
