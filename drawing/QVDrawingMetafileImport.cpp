@@ -124,8 +124,6 @@ public:
 private:
     // ---- mapping ------------------------------------------------------------------------
 
-    bool isotropic() const { return s_.MapMode == MM_ISOTROPIC || s_.MapMode == MM_ANISOTROPIC; }
-
     // Millimetres per logical unit on each axis, signed: positive when the
     // axis runs right or down on the device.
     double scaleX() const

@@ -260,13 +260,18 @@ TEST_F(MetafileImport, LinePathsBecomeUnfilledPolylines)
     }
 }
 
-// Filled paths, region fills and several texts in one record, as other
-// programs write them.
+// Filled paths, region fills, several texts in one record and brush blits,
+// as other programs write them.
 TEST_F(MetafileImport, PathsRegionsAndSeveralTexts)
 {
     TEmfRecordBuilder fill(EMR_FILLRGN);
     fill.Rect({0, 0, 40, 40}).U32(48).U32(EMF_STOCK_OBJECT | BLACK_BRUSH);
     fill.U32(32).U32(1).U32(1).U32(16).Rect({0, 0, 40, 20}).Rect({0, 0, 40, 20});
+    // A blit of the brush alone (no source picture).
+    TEmfRecordBuilder brushBlit(EMR_BITBLT);
+    brushBlit.Rect({0, 0, 20, 8}).I32(0).I32(0).I32(20).I32(8).U32(PATCOPY);
+    while (brushBlit.Offset() < EMF_BITBLT_FIXED)
+        brushBlit.U32(0);
     TEmfRecordBuilder texts(EMR_POLYTEXTOUTW);
     texts.Rect({0, 0, 100, 100}).U32(1).F32(0).F32(0).U32(2);
     const size_t parts = texts.Offset();
@@ -282,10 +287,10 @@ TEST_F(MetafileImport, PathsRegionsAndSeveralTexts)
         Rec(EMR_CLOSEFIGURE), Rec(EMR_ENDPATH), Rec(EMR_FILLPATH, {0, 0, 40, 40}),
         Rec(EMR_BEGINPATH), Rec(EMR_MOVETOEX, {50, 0}), Rec(EMR_LINETO, {90, 0}), Rec(EMR_LINETO, {90, 40}),
         Rec(EMR_CLOSEFIGURE), Rec(EMR_ENDPATH), Rec(EMR_STROKEPATH, {0, 0, 40, 40}),
-        fill.Finish(), texts.Finish(),
+        fill.Finish(), texts.Finish(), brushBlit.Finish(),
     }));
     ASSERT_TRUE(group);
-    ASSERT_EQ(group->Members.size(), 5u);
+    ASSERT_EQ(group->Members.size(), 6u);
     auto* filled = dynamic_cast<TPolyline*>(Member(group, 0));
     auto* stroked = dynamic_cast<TPolyline*>(Member(group, 1));
     ASSERT_TRUE(filled && stroked);
@@ -306,6 +311,10 @@ TEST_F(MetafileImport, PathsRegionsAndSeveralTexts)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Text, "a!");
     EXPECT_EQ(b->Text, "b!");
+    const TFigure* box = Member(group, 5);
+    EXPECT_STREQ(box->ClassName(), "TRectangle");
+    EXPECT_EQ(box->BrushColor, clRed);
+    EXPECT_NEAR(Extent(box).Right - Extent(box).Left, 5, 1e-6);
 }
 
 TEST_F(MetafileImport, ShapesTextAndPicturesOfOurOwnRecording)
