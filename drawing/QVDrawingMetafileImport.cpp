@@ -14,6 +14,7 @@
 
 #include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureStyle.h"
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
@@ -40,16 +41,8 @@ constexpr double SamePoint = 0.02;
 // Charset of the texts made (the converter's own choice, kept).
 constexpr int TextCharset = 162;
 
-struct TPenState {
-    int Width = 1;
-    int Style = psClear;
-    TColor Color = clBlack;
-};
-
-struct TBrushState {
-    int Style = bsClear;
-    TColor Color = clWhite;
-};
+// The pen before the metafile selects one: no line.
+constexpr TStroke NoPen{1, psClear, clBlack};
 
 struct TFontState {
     std::string Name;
@@ -59,15 +52,15 @@ struct TFontState {
 // One created object of the metafile.
 struct TObjectEntry {
     enum TKind { okPen, okBrush, okFont } Kind = okPen;
-    TPenState Pen;
-    TBrushState Brush;
+    TStroke Pen = NoPen;
+    TFill Brush;
     TFontState Font;
 };
 
 // What SAVEDC keeps and RESTOREDC gives back.
 struct TDrawState {
-    TPenState Pen;
-    TBrushState Brush;
+    TStroke Pen = NoPen;
+    TFill Brush; // clear, white
     TFontState Font;
     uint32_t MapMode = MM_TEXT;
     XFORM World;
@@ -182,6 +175,8 @@ private:
 
     // ---- making figures -------------------------------------------------------------------
 
+    TCreation creation() const { return {layer_, true, &drawing_}; }
+
     TFigure* add(std::unique_ptr<TFigure> figure)
     {
         if (!figure)
@@ -195,9 +190,7 @@ private:
     {
         if (points.size() < 2 || !std::all_of(points.begin(), points.end(), finite))
             return nullptr;
-        return static_cast<TPolyline*>(add(TPolyline::Create(points, s_.Pen.Width, s_.Pen.Style, s_.Pen.Color,
-                                                             s_.Brush.Style, s_.Brush.Color, 0, closed, layer_,
-                                                             true, &drawing_)));
+        return static_cast<TPolyline*>(add(TPolyline::Create(points, s_.Pen, s_.Brush, 0, closed, creation())));
     }
 
     // A Bezier polyline through the chain's nodes 0, 3, 6, ...; closed when
@@ -208,9 +201,7 @@ private:
         if (chain.size() < 4 || chain.size() % 3 != 1 || !std::all_of(chain.begin(), chain.end(), finite))
             return;
         const bool closed = chain.front().X == chain.back().X && chain.front().Y == chain.back().Y;
-        auto made = TPolyline::CreateFromBezierChain(chain, s_.Pen.Width, s_.Pen.Style, s_.Pen.Color,
-                                                     s_.Brush.Style, s_.Brush.Color, 0, closed, layer_, true,
-                                                     &drawing_);
+        auto made = TPolyline::CreateFromBezierChain(chain, s_.Pen, s_.Brush, 0, closed, creation());
         if (!made)
             return;
         const size_t segments = (chain.size() - 1) / 3;
@@ -236,9 +227,8 @@ private:
             if (closed)
                 points.pop_back();
             if (points.size() >= 2)
-                add(TPolyline::Create(points, s_.Pen.Width, s_.Pen.Style, s_.Pen.Color,
-                                      filled ? s_.Brush.Style : int(bsClear), filled ? s_.Brush.Color : clWhite, 0,
-                                      closed || filled, layer_, true, &drawing_));
+                add(TPolyline::Create(points, s_.Pen, filled ? s_.Brush : TFill{bsClear, clWhite}, 0,
+                                      closed || filled, creation()));
         }
         if (!path_.empty())
             path_.resize(1);
@@ -255,7 +245,7 @@ private:
         const double height = s_.Font.Height != 0 ? lengthY(s_.Font.Height) : drawing_.DefaultTextHeight();
         if (!finite(at) || !std::isfinite(height))
             return;
-        add(TText::Create(s, at.X, at.Y, height, 1.0, s_.Font.Name, TextCharset, clBlack, layer_, true, &drawing_));
+        add(TText::Create(s, at, {height, 1.0, s_.Font.Name, TextCharset, clBlack}, creation()));
     }
 
     void picture(const TEmfRecord& r)
@@ -270,8 +260,7 @@ private:
             const TDoublePoint p1 = point(b.XDest, b.YDest);
             const TDoublePoint p2 = point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest);
             if (finite(p1) && finite(p2))
-                add(TRectangle::Create(0, p1.X, p1.Y, p2.X, p2.Y, psClear, s_.Brush.Color, s_.Brush.Style,
-                                       s_.Brush.Color, layer_, true, &drawing_));
+                add(TRectangle::Create(p1, p2, {0, psClear, s_.Brush.Color}, s_.Brush, creation()));
             return;
         }
         picture(b.Image, QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc), point(b.XDest, b.YDest),
@@ -348,14 +337,13 @@ private:
         if (!finite(c) || !finite(s) || !finite(e) || !std::isfinite(radius))
             return;
         const TArcStyle style = r.Type() == EMR_PIE ? asPie : r.Type() == EMR_CHORD ? asChord : asOpen;
-        add(TArc::Create(s_.Pen.Width, c.X, c.Y, radius, std::atan2(s.Y - c.Y, s.X - c.X),
-                         std::atan2(e.Y - c.Y, e.X - c.X), s_.Pen.Style, s_.Pen.Color, s_.Brush.Style,
-                         s_.Brush.Color, style, layer_, true, &drawing_));
+        add(TArc::Create(c, radius, std::atan2(s.Y - c.Y, s.X - c.X), std::atan2(e.Y - c.Y, e.X - c.X), style, s_.Pen,
+                         s_.Brush, creation()));
     }
 
     // Each rectangle of a region record as a rectangle figure: filled with
     // Brush, or outlined in it.
-    void region(const TEmfRecord& r, const TBrushState& brush, bool outline)
+    void region(const TEmfRecord& r, const TFill& brush, bool outline)
     {
         const TEmrRegion g = DecodeRegion(r);
         for (const TRect& rc : g.Rects) {
@@ -363,24 +351,23 @@ private:
             if (!finite(p1) || !finite(p2) || rc.IsEmpty())
                 continue;
             if (outline)
-                add(TRectangle::Create(std::max(1, s_.Pen.Width), p1.X, p1.Y, p2.X, p2.Y, psSolid, brush.Color, bsClear,
-                                       clWhite, layer_, true, &drawing_));
+                add(TRectangle::Create(p1, p2, {std::max(1, s_.Pen.Width), psSolid, brush.Color}, {bsClear, clWhite},
+                                       creation()));
             else
-                add(TRectangle::Create(0, p1.X, p1.Y, p2.X, p2.Y, psClear, brush.Color, brush.Style, brush.Color,
-                                       layer_, true, &drawing_));
+                add(TRectangle::Create(p1, p2, {0, psClear, brush.Color}, brush, creation()));
         }
     }
 
     // The brush of a region record: an own brush object or a stock one.
-    std::optional<TBrushState> regionBrush(uint32_t index) const
+    std::optional<TFill> regionBrush(uint32_t index) const
     {
         if (index & EMF_STOCK_OBJECT) {
             static const TColor stock[] = {clWhite, clSilver, clGray, RGB(0x40, 0x40, 0x40), clBlack};
             const uint32_t n = index & ~EMF_STOCK_OBJECT;
             if (n < 5)
-                return TBrushState{bsSolid, stock[n]};
+                return TFill{bsSolid, stock[n]};
             if (n == NULL_BRUSH)
-                return TBrushState{bsClear, clWhite};
+                return TFill{bsClear, clWhite};
             return std::nullopt;
         }
         const auto it = objects_.find(index);
@@ -478,9 +465,8 @@ private:
             const TDoublePoint p1 = point(box.Left, box.Top), p2 = point(box.Right, box.Bottom);
             if (!finite(p1) || !finite(p2))
                 break;
-            add(TEllipse::Create(s_.Pen.Width, (p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2, std::abs(p2.X - p1.X) / 2,
-                                 std::abs(p2.Y - p1.Y) / 2, 0, s_.Pen.Style, s_.Pen.Color, s_.Brush.Style,
-                                 s_.Brush.Color, layer_, true, &drawing_));
+            add(TEllipse::Create(DoublePoint((p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2), std::abs(p2.X - p1.X) / 2,
+                                 std::abs(p2.Y - p1.Y) / 2, 0, s_.Pen, s_.Brush, creation()));
             break;
         }
         case EMR_RECTANGLE:
@@ -489,8 +475,7 @@ private:
             const TDoublePoint p1 = point(box.Left, box.Top), p2 = point(box.Right, box.Bottom);
             if (!finite(p1) || !finite(p2))
                 break;
-            add(TRectangle::Create(s_.Pen.Width, p1.X, p1.Y, p2.X, p2.Y, s_.Pen.Style, s_.Pen.Color,
-                                   s_.Brush.Style, s_.Brush.Color, layer_, true, &drawing_));
+            add(TRectangle::Create(p1, p2, s_.Pen, s_.Brush, creation()));
             break;
         }
         case EMR_ARC:
