@@ -24,6 +24,7 @@
 #include "figures/Figure.h"
 #include "geometry/UndoAction.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "platform/Handles.h"
 #include "platform/Stream.h"
 
@@ -456,7 +457,6 @@ public:
     bool SelectionChangedMark() const override { return selectionChangedMark_; }
     void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
     // The edit tools' operations on the selection: see the operations below.
-    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
     T2DPoint PressPoint() const override { return pressPoint_; }
     void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }
     T2DPoint DragOffset() const override { return dragOffset_; }
@@ -871,13 +871,41 @@ public:
     TDoubleRect SelectionExtent() const;
 
     // ---- Clipboard (QVDrawingClipboard.cpp) ----
-    // Copies the selection (nothing when nothing is selected).
+    // The format of the drawing's own figure block ("Quarvel Figure").
+    static TClipFormat FigureClipboardFormat();
+    // The picture beside the figures: this many dots per inch, scaled down
+    // beyond the pixel budget.
+    static constexpr int ClipboardBitmapDpi = 80;
+    static constexpr int64_t ClipboardPixelBudget = int64_t(16) * 1024 * 1024;
+    // Copies the selection: its figure block, then an enhanced metafile and
+    // a picture of it (nothing when nothing is selected).
     void CopyToClipBoard();
     // Copies, then removes the selection.
     void CutToClipBoard();
     // Pastes onto layer LayerIndex; an index outside the layers keeps the
-    // layer each pasted figure names.
+    // layer each pasted figure names. Pasted figures take fresh names where
+    // theirs are taken and are selected; with one closed figure selected
+    // they go inside it instead. Without the own format a metafile picture
+    // becomes one metafile figure. One undo step removes what came in. A
+    // damaged block raises the reader's error and inserts nothing.
     void PasteFromClipBoard(int layerIndex);
+    // Encloses an area: can clip a picture or hold pasted figures.
+    static bool IsClosedFigure(const TFigure* figure);
+
+    // ---- Metafile import (QVDrawingMetafileImport.cpp) ----
+    // One metafile figure from the file at (X, Y) mm, by the factory
+    // protocol (no undo step); repaints. Null when the file holds no picture.
+    TFigure* InsertWMF(int layer, double x, double y, const std::string& fileName, bool select);
+    // The same from a metafile in memory.
+    TFigure* InsertMetafileFigure(int layer, const TMetafile& metafile, bool select, double x, double y);
+    // Loads the file (Windows or enhanced metafile) and converts it with
+    // X = Y = -1; sets Updated. The group, or null.
+    TFigure* ImportWMF(int layer, const std::string& fileName, bool select);
+    // Converts the metafile's records into figures, groups them and places
+    // the group: its corner at (X, Y), or centred on the page when both are
+    // -1. Every figure made is selected whatever Flag says. The group, or
+    // null when nothing was made (the selection is cleared then).
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
 
     // ---- Block files (QVDrawingBlocks.cpp) ----
     // Writes the selection as a block file named FileName.
@@ -929,6 +957,12 @@ protected:
 
 private:
     friend class TQVDrawingAccess;
+
+    // ---- the clipboard (QVDrawingClipboard.cpp) -------------------------------------------
+    // The one selected figure when it is closed, else null.
+    TFigure* pasteContainer() const;
+    // The metafile picture on the clipboard, or null.
+    static std::unique_ptr<TMetafile> clipboardMetafile();
 
     // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
     void commitLoad(TLoadedDrawing& loaded);

@@ -58,8 +58,9 @@ bool modifySelectedOf(TQVDrawing& d, Change change)
     });
 }
 
-// A figure that encloses an area and so can clip a picture.
-bool isClosedFigure(const TFigure* figure)
+} // namespace
+
+bool TQVDrawing::IsClosedFigure(const TFigure* figure)
 {
     if (dynamic_cast<const TBMPObject*>(figure) || dynamic_cast<const TVertex*>(figure))
         return false;
@@ -73,8 +74,6 @@ bool isClosedFigure(const TFigure* figure)
         return arc->ArcStyle != asOpen;
     return true;
 }
-
-} // namespace
 
 // ---- shared helpers ----------------------------------------------------------------------------
 
@@ -428,7 +427,7 @@ void TQVDrawing::ClipSelBitmapToSelFigure()
                 clip = figure;
         }
     }
-    if (!bitmap || !clip || !isClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
+    if (!bitmap || !clip || !IsClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
         || bitmap->ClipFigure) {
         Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
         return;

@@ -1,62 +1,93 @@
 // Any bytes on the clipboard under the figure format, pasted as another
-// program may have put them there: the transfer takes them into a stream
-// (within its size limit) and the paste reads figure records from it, each
-// with a length in front, as a block. A damaged block fails with an
-// exception derived from std::exception and no more; every figure that reads
-// keeps the record round trip.
+// program may have put them there. The paste reads the whole block before
+// anything goes in: a damaged block fails with an exception derived from
+// std::exception and leaves the drawing as it was; a block that reads
+// pastes every figure of a known class, and one undo takes them away. Every
+// record that reads keeps the record round trip.
+#include "drawing/FigureBlock.h"
+#include "drawing/QVDrawing.h"
 #include "figures/FigureRecord.h"
-#include "figures/FigureRegistry.h"
-#include "platform/ClipboardTransfer.h"
+#include "figures/Rectangle.h"
 #include "platform/Clipboard.h"
 #include "platform/ReadBudget.h"
 #include "tests/support/RecordRoundTrip.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace orvane;
 
+namespace {
+TQVDrawing* drawing = nullptr;
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    RegisterBaseFigureClasses();
+    static QApplication app(*argc, *argv);
+    static TQVDrawing open;
+    open.NewLayer("Second");
+    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
+    box->Name = "Box";
+    open.AppendFigure(std::move(box));
+    drawing = &open;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TClipFormat format = RegisterClipboardFormat("Orvane Figures");
-    StreamToClipboard(std::vector<uint8_t>(data, data + size), format);
+    const std::vector<uint8_t> block(data, data + size);
 
-    // The raw form, and the memory-stream form with a size limit.
-    std::vector<uint8_t> raw;
-    ClipboardToStream(raw, format);
-    if (raw != std::vector<uint8_t>(data, data + size))
-        std::abort();
-    TMemoryStream stream;
-    ClipboardToStream(stream, format, size > 16 ? size - 16 : size);
-    if (stream.Position() != 0 || (size > 16 && stream.Size() != 0))
-        std::abort();
-    ClipboardToStream(stream, format);
-
-    // The paste: a count, then records each with its length.
+    // Each record that reads on its own keeps the round trip.
     try {
-        TReadScope paste;
-        const int32_t count = ReadItemCount(stream, 4);
+        const TOwnedFigureList figures = ReadFigureBlock(block, drawing->LayerAt(0), nullptr);
+        (void)figures;
+        TViewStream in(block);
+        TReadScope read;
+        const int32_t count = ReadItemCount(in, 4);
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t length = ReadBlockLength(stream);
-            TViewStream record(stream, length);
+            TViewStream record(in, ReadBlockLength(in));
             const auto bytes = record.Bytes();
             if (const std::string why = test::FigureRoundTrip(bytes); !why.empty()) {
                 std::fprintf(stderr, "pasted figure round trip: %s\n", why.c_str());
                 std::abort();
             }
-            ReadFigure(record, nullptr, nullptr, true);
         }
     } catch (const std::exception&) {
     }
+
+    // The paste itself, from the clipboard, onto a selected closed figure
+    // every other time.
+    TClipboard::Clear();
+    TClipboard::SetData(TQVDrawing::FigureClipboardFormat(), block);
+    drawing->DeselectAll(0);
+    if (size % 2)
+        drawing->SelectFigure(drawing->FigureAt(0));
+    const int figures = drawing->FigureCount(), steps = drawing->UndoStepCount();
+    bool pasted = true;
+    try {
+        drawing->PasteFromClipBoard(size % 3 == 0 ? 1 : -1);
+    } catch (const std::exception&) {
+        pasted = false;
+    }
+    if (!pasted && drawing->FigureCount() != figures) {
+        std::fprintf(stderr, "a failed paste inserted figures\n");
+        std::abort();
+    }
+    if (drawing->FigureCount() != figures) {
+        if (drawing->UndoStepCount() != steps + 1) {
+            std::fprintf(stderr, "a paste recorded no single step\n");
+            std::abort();
+        }
+        drawing->UnDo();
+        if (drawing->FigureCount() != figures) {
+            std::fprintf(stderr, "undo left pasted figures behind\n");
+            std::abort();
+        }
+    }
+    drawing->ClearUndoList();
+    drawing->FigureAt(0)->InsideObjects.clear();
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "platform/Clipboard.h"
 
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 
 namespace orvane {
@@ -97,22 +99,58 @@ void TClipboard::Clear()
         cb->clear();
 }
 
+namespace {
+
+// New data holding what this process put on the clipboard since the last
+// Clear, less the formats Replaced says.
+QMimeData* dataBeside(QClipboard* cb, const std::function<bool(const QString&)>& replaced)
+{
+    auto data = new QMimeData;
+    if (const QMimeData* old = cb->mimeData(); old && ownData && old == ownData.data()) {
+        const QString image = QStringLiteral("application/x-qt-image");
+        for (const QString& f : old->formats())
+            if (f != image && !replaced(f))
+                data->setData(f, old->data(f));
+        if (old->hasImage() && !replaced(image))
+            data->setImageData(old->imageData());
+    }
+    return data;
+}
+
+} // namespace
+
 bool TClipboard::SetData(TClipFormat format, const std::vector<uint8_t>& bytes)
 {
     QClipboard* cb = clipboard();
     const QString mime = QString::fromStdString(ClipboardFormatMime(format));
     if (!cb || mime.isEmpty())
         return false;
-    auto data = new QMimeData;
-    if (const QMimeData* old = cb->mimeData(); old && ownData && old == ownData.data()) {
-        for (const QString& f : old->formats())
-            if (f != mime)
-                data->setData(f, old->data(f));
-    }
+    QMimeData* data = dataBeside(cb, [&](const QString& f) { return f == mime; });
     data->setData(mime, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     cb->setMimeData(data);
     ownData = data;
     return true;
+}
+
+bool TClipboard::SetImage(const QImage& image)
+{
+    QClipboard* cb = clipboard();
+    if (!cb || image.isNull())
+        return false;
+    QMimeData* data = dataBeside(cb, [](const QString& f) {
+        return f == QLatin1String("application/x-qt-image");
+    });
+    data->setImageData(image);
+    cb->setMimeData(data);
+    ownData = data;
+    return true;
+}
+
+bool TClipboard::HasImage()
+{
+    QClipboard* cb = clipboard();
+    const QMimeData* data = cb ? cb->mimeData() : nullptr;
+    return data && data->hasImage();
 }
 
 bool TClipboard::HasFormat(TClipFormat format)

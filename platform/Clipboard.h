@@ -9,6 +9,8 @@
 // Data under any format may come from another process: readers get at most
 // MaxClipboardBytes and must check every length inside it.
 
+class QImage;
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,6 +48,10 @@ public:
     // process put there since the last Clear. False for an unknown format.
     static bool SetData(TClipFormat format, const std::vector<uint8_t>& bytes);
     static bool HasFormat(TClipFormat format);
+    // Puts Image on the clipboard as a picture (in the image types the
+    // system offers other programs), beside this process's other formats.
+    static bool SetImage(const QImage& image);
+    static bool HasImage();
     // The bytes under Format; nothing when the format is absent or its data
     // is larger than MaxBytes.
     static std::optional<std::vector<uint8_t>> GetData(TClipFormat format,

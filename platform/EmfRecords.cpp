@@ -170,21 +170,19 @@ TEmrFont DecodeFont(const TEmfRecord& r)
     return f;
 }
 
-TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r)
+namespace {
+
+// The text part of a text output (EMRTEXT) at At: reference, count, string
+// offset, options, box and advances offset; offsets count from the record's start.
+void readEmrText(const TEmfRecord& r, uint64_t at, bool wide, TEmrExtTextOut& t)
 {
-    r.Require(0, EMF_EXTTEXTOUT_FIXED);
-    TEmrExtTextOut t;
-    t.Bounds = r.RectL(8);
-    t.GraphicsMode = r.U32(24);
-    t.ExScale = r.F32(28);
-    t.EyScale = r.F32(32);
-    t.Reference = r.PointL(36);
-    const uint64_t chars = r.U32(44);
-    const uint64_t offString = r.U32(48);
-    t.Options = r.U32(52);
-    t.Rect = r.RectL(56);
-    const uint64_t offDx = r.U32(72);
-    const bool wide = r.Type() != EMR_EXTTEXTOUTA;
+    r.Require(at, 40);
+    t.Reference = r.PointL(at);
+    const uint64_t chars = r.U32(at + 8);
+    const uint64_t offString = r.U32(at + 12);
+    t.Options = r.U32(at + 16);
+    t.Rect = r.RectL(at + 20);
+    const uint64_t offDx = r.U32(at + 36);
     if (chars > r.Size())
         fail("Metafile record is too short for its fields");
     r.Require(offString, chars * (wide ? 2 : 1));
@@ -198,7 +196,37 @@ TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r)
         for (size_t i = 0; i < t.Dx.size(); ++i)
             t.Dx[i] = r.I32(offDx + step * i);
     }
+}
+
+} // namespace
+
+TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r)
+{
+    r.Require(0, EMF_EXTTEXTOUT_FIXED);
+    TEmrExtTextOut t;
+    t.Bounds = r.RectL(8);
+    t.GraphicsMode = r.U32(24);
+    t.ExScale = r.F32(28);
+    t.EyScale = r.F32(32);
+    readEmrText(r, 36, r.Type() != EMR_EXTTEXTOUTA, t);
     return t;
+}
+
+std::vector<TEmrExtTextOut> DecodePolyTextOut(const TEmfRecord& r)
+{
+    r.Require(0, EMF_POLYTEXTOUT_FIXED);
+    const uint64_t count = r.U32(36);
+    r.Require(EMF_POLYTEXTOUT_FIXED, count * 40);
+    std::vector<TEmrExtTextOut> texts(static_cast<size_t>(count));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        TEmrExtTextOut& t = texts[i];
+        t.Bounds = r.RectL(8);
+        t.GraphicsMode = r.U32(24);
+        t.ExScale = r.F32(28);
+        t.EyScale = r.F32(32);
+        readEmrText(r, EMF_POLYTEXTOUT_FIXED + 40 * uint64_t(i), r.Type() != EMR_POLYTEXTOUTA, t);
+    }
+    return texts;
 }
 
 namespace {
@@ -278,6 +306,10 @@ bool EmfRecordFits(const TEmfRecord& r)
     case EMR_FILLRGN: fixed = 32; break;
     case EMR_FRAMERGN: fixed = 40; break;
     case EMR_INVERTRGN: case EMR_PAINTRGN: fixed = 28; break;
+    case EMR_OFFSETCLIPRGN: fixed = 16; break;
+    case EMR_MASKBLT: fixed = EMF_MASKBLT_FIXED; break;
+    case EMR_PLGBLT: fixed = EMF_PLGBLT_FIXED; break;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: fixed = EMF_POLYTEXTOUT_FIXED; break;
     default: break;
     }
     if (r.Size() < fixed)
@@ -324,8 +356,76 @@ bool EmfRecordFits(const TEmfRecord& r)
     case EMR_FRAMERGN: return regionFits(r, 24, 40);
     case EMR_INVERTRGN:
     case EMR_PAINTRGN: return regionFits(r, 24, 28);
+    case EMR_MASKBLT: return dibFits(r, 84) && dibFits(r, 112);
+    case EMR_PLGBLT: return dibFits(r, 96) && dibFits(r, 124);
+    case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW: {
+        const uint64_t count = r.U32(36);
+        if (!fits(r, EMF_POLYTEXTOUT_FIXED, count * 40))
+            return false;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t at = EMF_POLYTEXTOUT_FIXED + 40 * i;
+            const uint64_t chars = r.U32(at + 8), offDx = r.U32(at + 36);
+            if (!fits(r, r.U32(at + 12), chars * (type == EMR_POLYTEXTOUTA ? 1 : 2)))
+                return false;
+            if (offDx != 0 && chars != 0 && !fits(r, offDx, chars * ((r.U32(at + 16) & ETO_PDY) ? 8 : 4)))
+                return false;
+        }
+        return true;
+    }
     default: return true;
     }
+}
+
+bool ReadMaskedBitmapRecord(const TEmfRecord& r, TEmrMaskedBitmap& b)
+{
+    b = TEmrMaskedBitmap();
+    size_t sourceAt, maskAt;
+    if (r.Type() == EMR_MASKBLT) {
+        if (!fits(r, 0, EMF_MASKBLT_FIXED))
+            return false;
+        b.XDest = r.I32(24);
+        b.YDest = r.I32(28);
+        b.CxDest = b.CxSrc = r.I32(32);
+        b.CyDest = b.CySrc = r.I32(36);
+        b.Rop = r.U32(40);
+        b.XSrc = r.I32(44);
+        b.YSrc = r.I32(48);
+        sourceAt = 84;
+        b.XMask = r.I32(100);
+        b.YMask = r.I32(104);
+        maskAt = 112;
+    } else if (r.Type() == EMR_PLGBLT) {
+        if (!fits(r, 0, EMF_PLGBLT_FIXED))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            b.Corners[i] = r.PointL(24 + 8 * size_t(i));
+        b.XSrc = r.I32(48);
+        b.YSrc = r.I32(52);
+        b.CxSrc = r.I32(56);
+        b.CySrc = r.I32(60);
+        b.Rop = SRCCOPY;
+        sourceAt = 96;
+        b.XMask = r.I32(112);
+        b.YMask = r.I32(116);
+        maskAt = 124;
+    } else {
+        return false;
+    }
+    if (!dibFits(r, sourceAt) || !dibFits(r, maskAt))
+        return false;
+    b.Bounds = r.RectL(8);
+    if (r.U32(sourceAt + 4) != 0) {
+        b.Image = DecodeDib(r, r.U32(sourceAt), r.U32(sourceAt + 4), r.U32(sourceAt + 8), r.U32(sourceAt + 12));
+        if (b.Image.isNull())
+            return false;
+    }
+    if (r.U32(maskAt + 4) != 0) {
+        b.Mask = DecodeDib(r, r.U32(maskAt), r.U32(maskAt + 4), r.U32(maskAt + 8), r.U32(maskAt + 12));
+        if (b.Mask.isNull())
+            return false;
+    }
+    return true;
 }
 
 TEmrBitmap DecodeBitmap(const TEmfRecord& r)

@@ -93,6 +93,20 @@ struct TEmrBitmap {
     uint32_t Usage = 0;
     QImage Image;   // top-down; null for a blit without a source
 };
+// MASKBLT and PLGBLT: a source picture drawn through an optional 1-bit mask.
+struct TEmrMaskedBitmap {
+    TRect Bounds;
+    // MASKBLT: the destination box.
+    int32_t XDest = 0, YDest = 0, CxDest = 0, CyDest = 0;
+    // PLGBLT: the corners of the destination parallelogram that the source's
+    // upper-left, upper-right and lower-left corners go to.
+    TPoint Corners[3];
+    int32_t XSrc = 0, YSrc = 0, CxSrc = 0, CySrc = 0;
+    uint32_t Rop = 0;        // MASKBLT: the foreground operation in the low 24 bits
+    QImage Image;            // top-down; null for a blit without a source
+    QImage Mask;             // null when the record has no mask
+    int32_t XMask = 0, YMask = 0;
+};
 // EXTSELECTCLIPRGN, FILLRGN, PAINTRGN, INVERTRGN, FRAMERGN.
 struct TEmrRegion {
     TRect Bounds;
@@ -131,6 +145,10 @@ TEmrBrush DecodeBrush(const TEmfRecord& r);
 TEmrPatternBrush DecodePatternBrush(const TEmfRecord& r);
 TEmrFont DecodeFont(const TEmfRecord& r);
 TEmrExtTextOut DecodeExtTextOut(const TEmfRecord& r);
+// POLYTEXTOUTW and POLYTEXTOUTA: each string as its own text output.
+std::vector<TEmrExtTextOut> DecodePolyTextOut(const TEmfRecord& r);
+// MASKBLT and PLGBLT; false for a record that cannot be read.
+bool ReadMaskedBitmapRecord(const TEmfRecord& r, TEmrMaskedBitmap& bitmap);
 TEmrBitmap DecodeBitmap(const TEmfRecord& r);
 // The same without an exception: false for a record that cannot be read
 // (fields outside the record, a picture in a format not read here).

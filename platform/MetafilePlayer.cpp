@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -102,6 +104,34 @@ void textAndAdvances(const std::u16string& text, const std::vector<int32_t>& dx,
         }
         advances.push_back(static_cast<int32_t>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX)));
     }
+}
+
+// IMG with every pixel that CLEAR says is left out in a key colour the
+// picture does not use otherwise (the canvas leaves that colour out).
+QImage keyedImage(const QImage& img, const std::function<bool(int, int)>& clear, bool& anyClear, TColor& key)
+{
+    QImage out = img.convertToFormat(QImage::Format_ARGB32);
+    anyClear = false;
+    std::vector<bool> used(1u << 24); // colours of the drawn pixels, 0xRRGGBB
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            if (clear(x, y))
+                anyClear = true;
+            else
+                used[row[x] & 0xFFFFFF] = true;
+        }
+    }
+    uint32_t k = 0xFF00FF;
+    for (uint32_t tries = 0; used[k] && tries < (1u << 24); ++tries)
+        k = (k + 1) & 0xFFFFFF;
+    key = RGB(static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = clear(x, y) ? (0xFF000000 | k) : (row[x] | 0xFF000000);
+    }
+    return out.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -396,12 +426,11 @@ bool TMetafilePlayer::selectClipRegion(const std::vector<TRect>& rects, uint32_t
     return true;
 }
 
-bool TMetafilePlayer::textOut(const TEmfRecord& r)
+void TMetafilePlayer::textOut(TEmrExtTextOut t, bool eightBit)
 {
-    TEmrExtTextOut t = DecodeExtTextOut(r);
     if (t.Options & ETO_GLYPH_INDEX)
-        return false; // glyph indices: no text to draw
-    if (r.Type() == EMR_EXTTEXTOUTA) {
+        return; // glyph indices: no text to draw
+    if (eightBit) {
         // 8-bit text is in the code page of the selected font's character set.
         std::string bytes;
         bytes.reserve(t.Text.size());
@@ -419,7 +448,22 @@ bool TMetafilePlayer::textOut(const TEmfRecord& r)
     const uint32_t options = t.Options & (ETO_OPAQUE | ETO_CLIPPED);
     canvas_.ExtTextOut(t.Reference.X, t.Reference.Y, options, options ? &t.Rect : nullptr, utf8,
                        advances.empty() ? nullptr : advances.data());
-    return true;
+}
+
+void TMetafilePlayer::sourcelessBlt(const TRect& rc, uint32_t rop)
+{
+    if (rop == PATCOPY) {
+        canvas_.FillRect(rc);
+    } else if (rop == BLACKNESS || rop == WHITENESS) {
+        const TBrush keep = canvas_.Brush();
+        canvas_.Brush() = TBrush();
+        canvas_.Brush().Color = rop == BLACKNESS ? clBlack : clWhite;
+        canvas_.FillRect(rc);
+        canvas_.Brush() = keep;
+    } else if (rop == DSTINVERT || rop == PATINVERT) {
+        static const TBitmap none(1, 1);
+        canvas_.StretchBlt(rc.Left, rc.Top, rc.Width(), rc.Height(), none, 0, 0, 1, 1, rop);
+    }
 }
 
 bool TMetafilePlayer::bitmap(const TEmfRecord& r)
@@ -428,17 +472,7 @@ bool TMetafilePlayer::bitmap(const TEmfRecord& r)
     if (!ReadBitmapRecord(r, b))
         return false;
     if (b.Image.isNull()) {
-        // A blit without a source: the raster operations that need only the brush.
-        const TRect rc{b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)};
-        if (b.Rop == PATCOPY) {
-            canvas_.FillRect(rc);
-        } else if (b.Rop == BLACKNESS || b.Rop == WHITENESS) {
-            const TBrush keep = canvas_.Brush();
-            canvas_.Brush() = TBrush();
-            canvas_.Brush().Color = b.Rop == BLACKNESS ? clBlack : clWhite;
-            canvas_.FillRect(rc);
-            canvas_.Brush() = keep;
-        }
+        sourcelessBlt({b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)}, b.Rop);
         return true;
     }
     if (r.Type() == EMR_ALPHABLEND) {
@@ -447,29 +481,12 @@ bool TMetafilePlayer::bitmap(const TEmfRecord& r)
         // a key colour the picture does not use.
         const uint32_t constant = (b.Rop >> 16) & 0xFF;
         QImage img = b.Image.convertToFormat(QImage::Format_ARGB32);
+        const auto clearAt = [&](int x, int y) {
+            return qAlpha(img.pixel(x, y)) * static_cast<int>(constant) / 255 < 128;
+        };
         bool anyClear = false;
-        std::vector<bool> used(1u << 24); // colours of the drawn pixels, 0xRRGGBB
-        for (int y = 0; y < img.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                if (qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128)
-                    anyClear = true;
-                else
-                    used[row[x] & 0xFFFFFF] = true;
-            }
-        }
-        uint32_t k = 0xFF00FF;
-        for (uint32_t tries = 0; used[k] && tries < (1u << 24); ++tries)
-            k = (k + 1) & 0xFFFFFF;
-        const TColor key = RGB(static_cast<uint8_t>(k >> 16), static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
-        for (int y = 0; y < img.height(); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x) {
-                const bool clear = qAlpha(row[x]) * static_cast<int>(constant) / 255 < 128;
-                row[x] = clear ? (0xFF000000 | k) : (row[x] | 0xFF000000);
-            }
-        }
-        const TBitmap source(img.convertToFormat(QImage::Format_RGB32));
+        TColor key = 0;
+        const TBitmap source(keyedImage(img, clearAt, anyClear, key));
         if (anyClear)
             canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, key);
         else
@@ -484,6 +501,125 @@ bool TMetafilePlayer::bitmap(const TEmfRecord& r)
     }
     canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Rop);
     return true;
+}
+
+bool TMetafilePlayer::maskedBitmap(const TEmfRecord& r)
+{
+    TEmrMaskedBitmap b;
+    if (!ReadMaskedBitmapRecord(r, b))
+        return false;
+    const bool parallelogram = r.Type() == EMR_PLGBLT;
+    // The foreground operation, and whether the background one keeps the destination.
+    const uint32_t fore = parallelogram ? SRCCOPY : (b.Rop & 0x00FFFFFF);
+    const bool keepBackground = parallelogram || ((b.Rop >> 24) & 0xFF) == 0xAA;
+    if (b.Image.isNull()) {
+        if (parallelogram)
+            return false; // nothing to draw into the parallelogram
+        sourcelessBlt({b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)}, fore);
+        return true;
+    }
+    // Where the mask is black the destination stays.
+    bool anyClear = false;
+    TColor key = 0;
+    std::optional<TBitmap> keyed;
+    if (!b.Mask.isNull() && keepBackground) {
+        const QImage& mask = b.Mask;
+        const auto clearAt = [&](int x, int y) {
+            const int mx = x - b.XSrc + b.XMask, my = y - b.YSrc + b.YMask;
+            return !mask.rect().contains(mx, my) || qGray(mask.pixel(mx, my)) < 128;
+        };
+        keyed.emplace(keyedImage(b.Image, clearAt, anyClear, key));
+    }
+    const TBitmap plain(keyed ? QImage() : b.Image);
+    const TBitmap& source = keyed ? *keyed : plain;
+    const auto draw = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+        if (anyClear)
+            canvas_.TransparentBlt(x, y, w, h, source, b.XSrc, b.YSrc, b.CxSrc, b.CySrc, key);
+        else
+            canvas_.StretchBlt(x, y, w, h, source, b.XSrc, b.YSrc, b.CxSrc, b.CySrc, fore);
+    };
+    if (!parallelogram) {
+        draw(b.XDest, b.YDest, b.CxDest, b.CyDest);
+        return true;
+    }
+    // The source's box onto the parallelogram through the transform.
+    if (b.CxSrc == 0 || b.CySrc == 0)
+        return false;
+    const TPoint p0 = b.Corners[0], p1 = b.Corners[1], p2 = b.Corners[2];
+    const double cx = b.CxSrc, cy = b.CySrc;
+    const TAffine box{(double(p1.X) - p0.X) / cx, (double(p1.Y) - p0.Y) / cx,
+                      (double(p2.X) - p0.X) / cy, (double(p2.Y) - p0.Y) / cy, double(p0.X), double(p0.Y)};
+    if (!std::isfinite(box.Determinant()) || box.Determinant() == 0)
+        return false; // a flat parallelogram covers nothing
+    const XFORM keep = canvas_.WorldTransform();
+    canvas_.SetWorldTransform(Then(box, TAffine::From(keep)).ToXform());
+    draw(0, 0, b.CxSrc, b.CySrc);
+    canvas_.SetWorldTransform(keep);
+    return true;
+}
+
+void TMetafilePlayer::paintInRegion(HRGN region, const std::function<void(const TRect& box)>& paint)
+{
+    TRect box;
+    if (!region || GetRgnBox(region, box) == 0 || box.IsEmpty())
+        return;
+    const int depth = canvas_.SaveDC();
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    if (canvas_.GetClipRgn(clip) == 1)
+        CombineRgn(clip, clip, region, RGN_AND);
+    else
+        CombineRgn(clip, region, region, RGN_AND);
+    canvas_.SelectClipRgn(clip);
+    DeleteRgn(clip);
+    canvas_.SetWorldTransform(XFORM());
+    paint(box);
+    canvas_.RestoreDC(depth);
+}
+
+bool TMetafilePlayer::frameRegion(const TEmfRecord& r)
+{
+    const TEmrRegion g = DecodeRegion(r);
+    const bool stockBrush = (g.Brush & EMF_STOCK_OBJECT) && (g.Brush & ~EMF_STOCK_OBJECT) <= NULL_BRUSH;
+    const bool ownBrush = g.Brush < objects_.size() && objects_[g.Brush] && objects_[g.Brush]->Kind == TObject::okBrush;
+    if (!stockBrush && !ownBrush)
+        return false; // the picture frames with an object that is not a brush
+    // The stroke's width and height are logical: in the picture's device units here.
+    const TAffine toPicture = Then(state_.World, state_.Mapping.ToDevice(ppmmX_, ppmmY_));
+    const auto units = [](double v) { return std::clamp(Round(std::abs(v)), 1, 1 << 16); };
+    const int w = units(g.Frame.cx * std::hypot(toPicture.M11, toPicture.M12));
+    const int h = units(g.Frame.cy * std::hypot(toPicture.M21, toPicture.M22));
+    // The frame is what the region loses when it shrinks by the stroke.
+    const QRegion area = RegionFromRects(g.Rects);
+    const QRegion inner = area & area.translated(w, 0) & area.translated(-w, 0) & area.translated(0, h) &
+                          area.translated(0, -h);
+    std::vector<TRect> rects;
+    for (const QRect& q : area - inner)
+        rects.push_back({q.left(), q.top(), q.right() + 1, q.bottom() + 1});
+    const TBrush keep = canvas_.Brush();
+    if (!select(g.Brush))
+        return false;
+    HRGN region = deviceRegion(rects);
+    paintInRegion(region, [&](const TRect&) { canvas_.FillRgn(region); });
+    DeleteRgn(region);
+    canvas_.Brush() = keep;
+    return true;
+}
+
+void TMetafilePlayer::offsetClip(TPoint offset)
+{
+    HRGN current = CreateRectRgn(0, 0, 0, 0);
+    // Without a clip of the picture's own there is nothing to move.
+    if (canvas_.GetClipRgn(current) == 1 && !(originalClip_ && EqualRgn(current, originalClip_))) {
+        // The offset is logical: turned and scaled as the canvas maps it.
+        const XFORM t = canvas_.WorldTransform();
+        const double dx = offset.X * double(t.eM11) + offset.Y * double(t.eM21);
+        const double dy = offset.X * double(t.eM12) + offset.Y * double(t.eM22);
+        OffsetRgn(current, Round(dx), Round(dy));
+        if (originalClip_)
+            CombineRgn(current, current, originalClip_, RGN_AND);
+        canvas_.SelectClipRgn(current);
+    }
+    DeleteRgn(current);
 }
 
 bool TMetafilePlayer::polyDraw(const TEmfRecord& r)
@@ -847,7 +983,23 @@ bool TMetafilePlayer::apply(const TEmfRecord& r)
         break;
     }
     case EMR_EXTTEXTOUTW:
-    case EMR_EXTTEXTOUTA: return textOut(r);
+    case EMR_EXTTEXTOUTA: textOut(DecodeExtTextOut(r), r.Type() == EMR_EXTTEXTOUTA); break;
+    case EMR_POLYTEXTOUTW:
+    case EMR_POLYTEXTOUTA:
+        for (TEmrExtTextOut& t : DecodePolyTextOut(r))
+            textOut(std::move(t), r.Type() == EMR_POLYTEXTOUTA);
+        break;
+    case EMR_MASKBLT:
+    case EMR_PLGBLT: return maskedBitmap(r);
+    case EMR_FRAMERGN: return frameRegion(r);
+    case EMR_INVERTRGN: {
+        const TEmrRegion g = DecodeRegion(r);
+        HRGN region = deviceRegion(g.Rects);
+        paintInRegion(region, [&](const TRect& box) { sourcelessBlt(box, DSTINVERT); });
+        DeleteRgn(region);
+        break;
+    }
+    case EMR_OFFSETCLIPRGN: offsetClip(r.PointL(8)); break;
     case EMR_STRETCHDIBITS:
     case EMR_BITBLT:
     case EMR_STRETCHBLT:

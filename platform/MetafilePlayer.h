@@ -12,6 +12,7 @@
 // what the destination can show (see TQtCanvas).
 
 #include "platform/Canvas.h"
+#include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileMapping.h"
 
@@ -68,9 +69,17 @@ private:
     bool selectClipRegion(const std::vector<TRect>& rects, uint32_t mode, bool empty);
     HRGN deviceRegion(const std::vector<TRect>& rects);
     QRect deviceBox() const;
-    bool textOut(const TEmfRecord& r);
+    void textOut(TEmrExtTextOut text, bool eightBit);
     bool bitmap(const TEmfRecord& r);
+    // A blit without a source: the raster operations that need only the brush or the destination.
+    void sourcelessBlt(const TRect& rc, uint32_t rop);
+    bool maskedBitmap(const TEmfRecord& r);
     bool polyDraw(const TEmfRecord& r);
+    bool frameRegion(const TEmfRecord& r);
+    // Runs Paint with the canvas clipped to Region (in its device pixels,
+    // within the clip in force) and no transform; Box is the region's box.
+    void paintInRegion(HRGN region, const std::function<void(const TRect& box)>& paint);
+    void offsetClip(TPoint offset);
 
     TCanvas& canvas_;
     bool active_ = false;

@@ -41,14 +41,14 @@ size_t paramsNeeded(uint16_t function)
         return 1;
     case META_SETBKCOLOR: case META_SETTEXTCOLOR: case META_SETWINDOWORG: case META_SETWINDOWEXT:
     case META_SETVIEWPORTORG: case META_SETVIEWPORTEXT: case META_OFFSETWINDOWORG: case META_OFFSETVIEWPORTORG:
-    case META_MOVETO: case META_LINETO: case META_DIBCREATEPATTERNBRUSH:
+    case META_MOVETO: case META_LINETO: case META_DIBCREATEPATTERNBRUSH: case META_OFFSETCLIPRGN:
         return 2;
     case META_SCALEWINDOWEXT: case META_SCALEVIEWPORTEXT: case META_RECTANGLE: case META_ELLIPSE:
     case META_INTERSECTCLIPRECT: case META_EXCLUDECLIPRECT: case META_SETPIXEL: case META_EXTTEXTOUT:
     case META_CREATEBRUSHINDIRECT:
         return 4;
     case META_CREATEPENINDIRECT: return 5;
-    case META_ROUNDRECT: return 6;
+    case META_ROUNDRECT: case META_PATBLT: return 6;
     case META_ARC: case META_PIE: case META_CHORD: case META_DIBBITBLT: return 8;
     case META_CREATEFONTINDIRECT: return 9;
     case META_DIBSTRETCHBLT: return 10;
@@ -324,6 +324,18 @@ void TWmfConverter::convertRecord(uint16_t function)
         TRect rc{p(7), p(6), p(5), p(4)};
         box(rc.Left, rc.Top, rc.Right, rc.Bottom);
         add(TEmfRecordBuilder(type).Rect(rc).I32(p(3)).I32(p(2)).I32(p(1)).I32(p(0)).Finish());
+        break;
+    }
+    case META_OFFSETCLIPRGN: pair(EMR_OFFSETCLIPRGN, p(1), p(0)); break;
+    case META_PATBLT: {
+        // A blit of the brush alone: the enhanced blit without a source.
+        TRect rc{p(5), p(4), int32_t(p(5)) + p(3), int32_t(p(4)) + p(2)};
+        box(rc.Left, rc.Top, rc.Right, rc.Bottom);
+        TEmfRecordBuilder b(EMR_BITBLT);
+        b.Rect(rc).I32(p(5)).I32(p(4)).I32(p(3)).I32(p(2)).U32(uint32_t(pu(1)) << 16 | pu(0));
+        while (b.Offset() < EMF_BITBLT_FIXED)
+            b.U32(0);
+        add(b.Finish());
         break;
     }
     case META_SETPIXEL:

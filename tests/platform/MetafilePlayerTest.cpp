@@ -811,3 +811,141 @@ TEST(MetafilePlayer, RecordsAreCheckedAgainstTheirSizesBeforeTheyAreDecoded)
     player.Play(handMade(records), {0, 0, 100, 100});
     EXPECT_EQ(player.SkippedRecords(), records.size());
 }
+
+namespace {
+
+// Appends a picture's info header and bits to B, filling the four
+// offset/size fields at FieldsAt.
+void appendDib(TEmfRecordBuilder& b, size_t fieldsAt, const QImage& image)
+{
+    std::vector<uint8_t> bmi, bits;
+    EncodeDib(image, bmi, bits);
+    b.Patch(fieldsAt, uint32_t(b.Offset()));
+    b.Patch(fieldsAt + 4, uint32_t(bmi.size()));
+    b.Bytes(bmi.data(), bmi.size());
+    b.Patch(fieldsAt + 8, uint32_t(b.Offset()));
+    b.Patch(fieldsAt + 12, uint32_t(bits.size()));
+    b.Bytes(bits.data(), bits.size());
+}
+
+QImage filled(int w, int h, QColor left, QColor right)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixelColor(x, y, x < w / 2 ? left : right);
+    return img;
+}
+
+// Zeros up to (not including) Offset.
+void zerosTo(TEmfRecordBuilder& b, size_t offset)
+{
+    while (b.Offset() < offset)
+        b.U32(0);
+}
+
+QImage play(const TMetafile& mf)
+{
+    QImage img = blank(100, 100);
+    TQtCanvas canvas(img);
+    TMetafilePlayer player(canvas);
+    player.Play(mf, {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+    canvas.EndPaint();
+    return img;
+}
+
+} // namespace
+
+// A masked blit draws its source where the mask is white and keeps the
+// destination where it is black; a parallelogram blit maps the source's box
+// onto three corners.
+TEST(MetafilePlayer, MaskedAndParallelogramBlitsDrawTheirSources)
+{
+    TEmfRecordBuilder mask(EMR_MASKBLT);
+    mask.Rect({10, 10, 29, 29}).I32(10).I32(10).I32(20).I32(20).U32(0xAACC0020).I32(0).I32(0);
+    zerosTo(mask, EMF_MASKBLT_FIXED);
+    appendDib(mask, 84, filled(20, 20, Qt::red, Qt::red));
+    appendDib(mask, 112, filled(20, 20, Qt::white, Qt::black));
+
+    TEmfRecordBuilder plg(EMR_PLGBLT);
+    // The source's upper-left to (60, 60), upper-right to (60, 80), lower-left to (40, 60): turned a quarter.
+    plg.Rect({40, 60, 60, 80}).I32(60).I32(60).I32(60).I32(80).I32(40).I32(60).I32(0).I32(0).I32(20).I32(20);
+    zerosTo(plg, EMF_PLGBLT_FIXED);
+    appendDib(plg, 96, filled(20, 20, Qt::blue, Qt::green));
+
+    const QImage img = play(handMade({mask.Finish(), plg.Finish()}));
+    EXPECT_EQ(img.pixel(14, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(25, 20), qRgb(255, 255, 255)) << "masked out";
+    // The source's left half (blue) lands on the top half of the turned box.
+    EXPECT_EQ(img.pixel(50, 65), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(50, 75), qRgb(0, 255, 0));
+    EXPECT_EQ(img.pixel(30, 70), qRgb(255, 255, 255));
+}
+
+TEST(MetafilePlayer, RegionFramesInversionsAndClipOffsets)
+{
+    // Region data: header (32 bytes) and one rectangle.
+    const auto region = [](TEmfRecordBuilder& b, const TRect& rc) {
+        b.U32(32).U32(1).U32(1).U32(16).Rect(rc).Rect(rc);
+    };
+    TEmfRecordBuilder frame(EMR_FRAMERGN);
+    frame.Rect({10, 10, 50, 50}).U32(48).U32(1).I32(3).I32(3);
+    region(frame, {10, 10, 50, 50});
+    TEmfRecordBuilder invert(EMR_INVERTRGN);
+    invert.Rect({60, 10, 90, 40}).U32(48);
+    region(invert, {60, 10, 90, 40});
+
+    const QImage img = play(handMade({
+        rec(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(clBlue), 0}),
+        frame.Finish(),
+        invert.Finish(),
+        // A clip moved 40 units right: only the moved box is painted.
+        rec(EMR_INTERSECTCLIPRECT, {10, 60, 30, 90}),
+        rec(EMR_OFFSETCLIPRGN, {40, 0}),
+        rec(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, int32_t(clRed), 0}),
+        rec(EMR_SELECTOBJECT, {2}),
+        rec(EMR_SELECTOBJECT, {int32_t(EMF_STOCK_OBJECT | NULL_PEN)}),
+        rec(EMR_RECTANGLE, {0, 55, 100, 100}),
+    }));
+    EXPECT_EQ(img.pixel(11, 30), qRgb(0, 0, 255)) << "the frame";
+    EXPECT_EQ(img.pixel(48, 30), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(30, 30), qRgb(255, 255, 255)) << "inside the frame";
+    EXPECT_EQ(img.pixel(75, 25), qRgb(0, 0, 0)) << "white inverted";
+    EXPECT_EQ(img.pixel(20, 75), qRgb(255, 255, 255)) << "the old clip";
+    EXPECT_EQ(img.pixel(60, 75), qRgb(255, 0, 0)) << "the moved clip";
+}
+
+TEST(MetafilePlayer, PolyTextOutDrawsEachString)
+{
+    const std::u16string texts[] = {u"one", u"two"};
+    TEmfRecordBuilder poly(EMR_POLYTEXTOUTW);
+    poly.Rect({0, 0, 100, 100}).U32(1).F32(0).F32(0).U32(2);
+    const size_t parts = poly.Offset();
+    for (int i = 0; i < 2; ++i)
+        poly.I32(10).I32(20 + 30 * i).U32(3).U32(0).U32(0).Rect({0, 0, 0, 0}).U32(0);
+    for (int i = 0; i < 2; ++i) {
+        poly.Patch(parts + 40 * size_t(i) + 12, uint32_t(poly.Offset()));
+        for (char16_t c : texts[i])
+            poly.U16(c);
+        poly.Pad4();
+    }
+    const TEmfRecord whole = poly.Finish();
+    TRecordingCanvas canvas;
+    TMetafilePlayer player(canvas);
+    player.Play(handMade({whole}), {0, 0, 100, 100});
+    EXPECT_EQ(player.SkippedRecords(), 0u);
+    const auto calls = canvas.Find("ExtTextOut");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]->text, "one");
+    EXPECT_EQ(calls[1]->text, "two");
+
+    // A string past the record's end: the record is passed over.
+    TEmfRecord broken = whole;
+    broken.SetU32(parts + 8, 1000);
+    TRecordingCanvas other;
+    TMetafilePlayer again(other);
+    again.Play(handMade({broken}), {0, 0, 100, 100});
+    EXPECT_EQ(again.SkippedRecords(), 1u);
+    EXPECT_EQ(other.Count("ExtTextOut"), 0u);
+}

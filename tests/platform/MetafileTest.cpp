@@ -906,3 +906,30 @@ TEST(WindowsMetafile, PatternBrushesAndBitBlitsCarryTheirBitmaps)
     EXPECT_EQ(blit.CySrc, 2);
     EXPECT_EQ(blit.Image.pixel(1, 0), qRgb(0, 0, 255));
 }
+
+// Brush blits and clip offsets of Windows metafiles become their enhanced
+// equivalents (a blit without a source, OFFSETCLIPRGN).
+TEST(WindowsMetafile, BrushBlitsAndClipOffsetsConvert)
+{
+    TBytes wmf;
+    wmf.u16(1).u16(9).u16(0x300).u32(0).u16(0).u32(9).u16(0);
+    wmfRecord(wmf, META_SETWINDOWEXT, {100, 200});
+    wmfRecord(wmf, META_OFFSETCLIPRGN, {-4, 7});
+    wmfRecord(wmf, META_PATBLT, {int(PATCOPY & 0xFFFF), int(PATCOPY >> 16), 30, 40, 20, 10});
+    wmfRecord(wmf, META_EOF, {});
+    TMetafile mf;
+    mf.LoadFromBytes(wmf.b);
+    const auto& r = mf.Records();
+    ASSERT_GE(r.size(), 3u);
+    const TEmfRecord& offset = r[r.size() - 3];
+    const TEmfRecord& blit = r[r.size() - 2];
+    ASSERT_EQ(offset.Type(), uint32_t(EMR_OFFSETCLIPRGN));
+    EXPECT_EQ(offset.PointL(8), (TPoint{7, -4}));
+    ASSERT_EQ(blit.Type(), uint32_t(EMR_BITBLT));
+    EXPECT_TRUE(EmfRecordFits(blit));
+    TEmrBitmap b;
+    ASSERT_TRUE(ReadBitmapRecord(blit, b));
+    EXPECT_TRUE(b.Image.isNull());
+    EXPECT_EQ(b.Rop, uint32_t(PATCOPY));
+    EXPECT_EQ((std::vector<int>{b.XDest, b.YDest, b.CxDest, b.CyDest}), (std::vector<int>{10, 20, 40, 30}));
+}

@@ -1,0 +1,333 @@
+// Copy, cut and paste through the real (offscreen) clipboard: the figure
+// block with the metafile and the picture beside it, names, layers,
+// containers, undo, another program's metafile, and damaged blocks.
+
+#include "OpsFixture.h"
+
+#include "drawing/FigureBlock.h"
+#include "figures/WMFObject.h"
+#include "platform/Clipboard.h"
+#include "platform/Endian.h"
+#include "platform/Metafile.h"
+
+#include "tests/support/MetafileTestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvane::test {
+namespace {
+
+class Clipboard : public OpsTest {
+protected:
+    void SetUp() override
+    {
+        Make();
+        TClipboard::Clear();
+        doc->OnObjectInserted = [this](QObject*, TInsertReason reason) { reasons.push_back(reason); };
+    }
+
+    std::vector<TInsertReason> reasons;
+
+    void PutBlock(const std::vector<uint8_t>& block)
+    {
+        TClipboard::Clear();
+        ASSERT_TRUE(TClipboard::SetData(TQVDrawing::FigureClipboardFormat(), block));
+    }
+
+    std::vector<TFigure*> Selected() const
+    {
+        std::vector<TFigure*> out;
+        for (int i = 0; i < doc->FigureCount(); ++i)
+            if (doc->FigureAt(i)->Selected)
+                out.push_back(doc->FigureAt(i));
+        return out;
+    }
+};
+
+TEST_F(Clipboard, CopyWithNothingSelectedLeavesTheClipboard)
+{
+    AddLine(10, 10, 50, 50);
+    ASSERT_TRUE(TClipboard::SetData(CF_TEXT, {'h', 'i'}));
+    doc->CopyToClipBoard();
+    EXPECT_TRUE(TClipboard::HasFormat(CF_TEXT));
+    EXPECT_FALSE(TClipboard::HasFormat(TQVDrawing::FigureClipboardFormat()));
+}
+
+TEST_F(Clipboard, CopyOffersTheFiguresAMetafileAndAPicture)
+{
+    TLine* low = AddLine(10, 10, 50, 50);
+    AddLine(0, 0, 5, 5);
+    TRectangle* high = AddRect(20, 20, 60, 40);
+    ASSERT_TRUE(TClipboard::SetData(CF_TEXT, {'h', 'i'}));
+    Select({high, low});
+    doc->CopyToClipBoard();
+
+    EXPECT_FALSE(TClipboard::HasFormat(CF_TEXT)) << "copying empties the clipboard first";
+    const auto block = TClipboard::GetData(TQVDrawing::FigureClipboardFormat());
+    ASSERT_TRUE(block);
+    const TOwnedFigureList read = ReadFigureBlock(*block, doc->LayerAt(0), nullptr);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_STREQ(read[0]->ClassName(), "TLine") << "z-order, lowest first";
+    EXPECT_STREQ(read[1]->ClassName(), "TRectangle");
+    EXPECT_EQ(read[0]->Name, low->Name);
+
+    const auto emf = TClipboard::GetData(CF_ENHMETAFILE);
+    ASSERT_TRUE(emf);
+    TMetafile mf;
+    ASSERT_NO_THROW(mf.LoadFromBytes(*emf));
+    EXPECT_GT(mf.Records().size(), 2u);
+    ASSERT_TRUE(TClipboard::HasImage());
+    const QImage picture = QGuiApplication::clipboard()->image();
+    // 50 x 40 mm at 80 dots per inch.
+    EXPECT_NEAR(picture.width(), 50 / 25.4 * 80, 3);
+    EXPECT_NEAR(picture.height(), 40 / 25.4 * 80, 3);
+}
+
+TEST_F(Clipboard, PasteRenamesTakenNamesKeepsPlacesAndSelects)
+{
+    TLine* line = AddLine(10, 10, 50, 50);
+    TRectangle* rect = AddRect(20, 20, 60, 40);
+    rect->Name = "Frame";
+    Select({line, rect});
+    doc->CopyToClipBoard();
+    doc->DeselectAll(0);
+    rect->Name = "Other"; // the rectangle's name is free again
+    doc->SelectFigure(line);
+
+    doc->PasteFromClipBoard(-1);
+    ASSERT_EQ(doc->FigureCount(), 4);
+    TFigure* pastedLine = doc->FigureAt(2);
+    TFigure* pastedRect = doc->FigureAt(3);
+    EXPECT_NE(pastedLine->Name, line->Name);
+    EXPECT_EQ(pastedLine->Name.rfind("Line", 0), 0u) << pastedLine->Name;
+    EXPECT_EQ(pastedRect->Name, "Frame");
+    EXPECT_EQ(Selected(), (std::vector<TFigure*>{line, pastedLine, pastedRect}));
+    TDoubleRect before, after;
+    line->GetExtentRect(before);
+    pastedLine->GetExtentRect(after);
+    EXPECT_DOUBLE_EQ(after.Left, before.Left);
+    EXPECT_DOUBLE_EQ(after.Bottom, before.Bottom);
+    EXPECT_EQ(reasons, (std::vector<TInsertReason>{irPaste, irPaste}));
+    EXPECT_TRUE(doc->Updated);
+
+    // A second paste renames again: no two figures share a name.
+    doc->PasteFromClipBoard(-1);
+    std::set<std::string> names;
+    for (int i = 0; i < doc->FigureCount(); ++i)
+        names.insert(doc->FigureAt(i)->Name);
+    EXPECT_EQ(names.size(), 6u);
+}
+
+TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
+{
+    // A red line reaching out of the frame it will be pasted into.
+    TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
+    doc->SelectFigure(line);
+    doc->CopyToClipBoard();
+    doc->RemoveSelection();
+    TRectangle* frame = AddRect(20, 20, 60, 40);
+    TLine* other = AddLine(0, 0, 5, 5);
+    doc->SelectFigure(frame);
+
+    doc->PasteFromClipBoard(-1);
+    ASSERT_EQ(doc->FigureCount(), 3);
+    TFigure* pasted = doc->FigureAt(2);
+    EXPECT_TRUE(pasted->IsInside);
+    EXPECT_FALSE(pasted->Selected);
+    EXPECT_EQ(frame->InsideObjects, TFigureList{pasted});
+    // Drawn clipped by the frame.
+    doc->DeselectAll(0);
+    doc->ManualRefresh();
+    EXPECT_EQ(ScreenPixel(Device(40, 30)), clRed);
+    EXPECT_NE(ScreenPixel(Device(15, 30)), clRed);
+
+    // An open figure holds nothing: the paste lands beside it.
+    doc->DeselectAll(0);
+    doc->SelectFigure(other);
+    doc->PasteFromClipBoard(-1);
+    EXPECT_FALSE(doc->FigureAt(3)->IsInside);
+    EXPECT_TRUE(doc->FigureAt(3)->Selected);
+}
+
+TEST_F(Clipboard, LayerIndexKeepsOrMovesTheLayers)
+{
+    doc->NewLayer("one");
+    doc->NewLayer("two");
+    TLine* onOne = AddLine(10, 10, 20, 20, 1);
+    TLine* onBase = AddLine(30, 30, 40, 40, 0);
+    Select({onOne, onBase});
+    doc->CopyToClipBoard();
+
+    struct Case {
+        int layerIndex;
+        int first, second;
+    };
+    for (const Case c : {Case{-1, 1, 0}, Case{2, 2, 2}, Case{7, 1, 0}}) {
+        SCOPED_TRACE(c.layerIndex);
+        const int before = doc->FigureCount();
+        doc->PasteFromClipBoard(c.layerIndex);
+        ASSERT_EQ(doc->FigureCount(), before + 2);
+        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before)->Layer), c.first);
+        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before + 1)->Layer), c.second);
+    }
+}
+
+TEST_F(Clipboard, OneUndoTakesThePasteAwayAndRedoBringsItBack)
+{
+    Select({AddLine(10, 10, 20, 20), AddRect(30, 30, 50, 50), AddLine(0, 0, 5, 5)});
+    doc->CopyToClipBoard();
+    const int steps = doc->UndoStepCount();
+    doc->PasteFromClipBoard(-1);
+    EXPECT_EQ(doc->FigureCount(), 6);
+    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    doc->UnDo();
+    EXPECT_EQ(doc->FigureCount(), 3);
+    doc->ReDo();
+    EXPECT_EQ(doc->FigureCount(), 6);
+
+    // Without undo recording nothing is recorded.
+    doc->SetRecordUndo(false);
+    const int now = doc->UndoStepCount();
+    doc->PasteFromClipBoard(-1);
+    EXPECT_EQ(doc->UndoStepCount(), now);
+    EXPECT_EQ(doc->FigureCount(), 9);
+}
+
+TEST_F(Clipboard, CutThenPasteRestoresTheFiguresInPlace)
+{
+    doc->NewLayer("one");
+    TLine* keep = AddLine(0, 0, 5, 5);
+    TLine* line = AddLine(10, 10, 30, 20);
+    const TDoublePoint a = line->GetPointAt(1), b = line->GetPointAt(2);
+    const std::string name = line->Name;
+    doc->SelectFigure(line);
+    doc->Updated = false;
+    doc->CutToClipBoard();
+    EXPECT_TRUE(doc->Updated);
+    ASSERT_EQ(doc->FigureCount(), 1);
+    EXPECT_EQ(doc->FigureAt(0), keep);
+
+    doc->PasteFromClipBoard(1);
+    ASSERT_EQ(doc->FigureCount(), 2);
+    TFigure* back = doc->FigureAt(1);
+    EXPECT_EQ(back->Name, name) << "the name is free again";
+    EXPECT_EQ(back->GetPointAt(1), a);
+    EXPECT_EQ(back->GetPointAt(2), b);
+    EXPECT_EQ(back->Layer, doc->LayerAt(1));
+}
+
+TEST_F(Clipboard, AnotherProgramsMetafileBecomesOneUndoableFigure)
+{
+    // A Windows metafile picture only, as another program leaves it.
+    TBytes wmf;
+    wmf.u16(1).u16(9).u16(0x300).u32(0).u16(0).u32(3).u16(0);
+    wmfRecord(wmf, META_SETWINDOWEXT, {100, 200});
+    wmfRecord(wmf, META_RECTANGLE, {80, 160, 10, 10});
+    wmfRecord(wmf, META_EOF, {});
+    TClipboard::Clear();
+    ASSERT_TRUE(TClipboard::SetData(CF_METAFILEPICT, wmf.b));
+    doc->NewLayer("one");
+    doc->SetCurrentLayer(1);
+    const int steps = doc->UndoStepCount();
+
+    doc->PasteFromClipBoard(1);
+    ASSERT_EQ(doc->FigureCount(), 1);
+    auto* picture = dynamic_cast<TWMFObject*>(doc->FigureAt(0));
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->Selected);
+    EXPECT_EQ(picture->Layer, doc->LayerAt(0)) << "the base layer";
+    EXPECT_EQ(picture->GetPointAt(1), DoublePoint(0, 0));
+    EXPECT_EQ(reasons, std::vector<TInsertReason>{irCreate});
+    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    doc->UnDo();
+    EXPECT_EQ(doc->FigureCount(), 0);
+
+    // An enhanced metafile alone is taken the same way.
+    TClipboard::Clear();
+    ASSERT_TRUE(TClipboard::SetData(CF_ENHMETAFILE, RecordMetafile(40, [](TCanvas& c) {
+                                                        c.Rectangle(2, 2, 30, 30);
+                                                    }).SaveToBytes()));
+    doc->PasteFromClipBoard(-1);
+    ASSERT_EQ(doc->FigureCount(), 1);
+    EXPECT_TRUE(dynamic_cast<TWMFObject*>(doc->FigureAt(0)));
+}
+
+TEST_F(Clipboard, NothingToPasteChangesNothingButTheFlag)
+{
+    AddLine(0, 0, 5, 5);
+    ASSERT_TRUE(TClipboard::SetData(CF_TEXT, {'h', 'i'}));
+    const int steps = doc->UndoStepCount();
+    doc->Updated = false;
+    doc->PasteFromClipBoard(0);
+    EXPECT_EQ(doc->FigureCount(), 1);
+    EXPECT_EQ(doc->UndoStepCount(), steps);
+    EXPECT_TRUE(doc->Updated);
+}
+
+// Blocks as any process may leave them: damage inserts nothing and raises
+// the reader's error; only records of unknown classes are skipped.
+TEST_F(Clipboard, DamagedBlocksInsertNothing)
+{
+    TLine* line = AddLine(10, 10, 20, 20);
+    TRectangle* rect = AddRect(30, 30, 50, 50);
+    const std::vector<uint8_t> good = WriteFigureBlock({line, rect});
+    const uint32_t firstLength = LoadLE<uint32_t>(good.data() + 4);
+    auto withCount = [&](uint32_t n) {
+        std::vector<uint8_t> b = good;
+        StoreLE(b.data(), n);
+        return b;
+    };
+    auto withFirstLength = [&](uint32_t n) {
+        std::vector<uint8_t> b = good;
+        StoreLE(b.data() + 4, n);
+        return b;
+    };
+    // One record of a class nobody registered, between the two good ones.
+    std::vector<uint8_t> unknown(good.begin(), good.begin() + 8 + firstLength);
+    StoreLE(unknown.data(), uint32_t(3));
+    const std::string alien = std::string("TNoSuchFigure") + '\0' + "whatever";
+    AppendLE(unknown, uint32_t(alien.size()));
+    unknown.insert(unknown.end(), alien.begin(), alien.end());
+    unknown.insert(unknown.end(), good.begin() + 8 + firstLength, good.end());
+    // A record cut short inside its own length.
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + 8 + 12);
+    StoreLE(truncated.data(), uint32_t(1));
+    StoreLE(truncated.data() + 4, uint32_t(12));
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3, 4, 5, 6, 7});
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        int pasted; // -1: the paste raises
+    };
+    const Case cases[] = {
+        {"count 2^32-1", withCount(0xFFFFFFFF), -1},
+        {"count past the records", withCount(3), -1},
+        {"length past the end", withFirstLength(0x7FFFFFF0), -1},
+        {"negative length", withFirstLength(0x80000000), -1},
+        {"truncated record", truncated, -1},
+        {"count cut short", {1, 0}, -1},
+        {"unknown class mid-way", unknown, 2},
+        {"trailing bytes", trailing, 2},
+        {"no records", withCount(0), 0},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutBlock(c.block);
+        const int figures = doc->FigureCount(), steps = doc->UndoStepCount();
+        if (c.pasted < 0) {
+            EXPECT_THROW(doc->PasteFromClipBoard(-1), std::exception);
+            EXPECT_EQ(doc->FigureCount(), figures);
+        } else {
+            EXPECT_NO_THROW(doc->PasteFromClipBoard(-1));
+            EXPECT_EQ(doc->FigureCount(), figures + c.pasted);
+            EXPECT_EQ(doc->UndoStepCount(), steps + (c.pasted > 0 ? 1 : 0));
+        }
+    }
+}
+
+} // namespace
+} // namespace orvane::test
