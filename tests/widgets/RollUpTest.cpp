@@ -153,6 +153,18 @@ TEST_F(RollUpTest, MaskFollowsSizeAndRemainHeight)
     EXPECT_TRUE(roller->Roller());
 }
 
+TEST_F(RollUpTest, HiddenRollerIsNotDrawnAndDoesNothing)
+{
+    roller->SetEnabled(true);
+    roller->SetVisible(false);
+    const QRect button = roller->ButtonRect();
+    EXPECT_EQ(count(shot(), button.adjusted(2, 2, -2, -2), qRgb(0, 0, 0)), 0);
+    QTest::mouseClick(&form, Qt::LeftButton, {}, button.center());
+    EXPECT_FALSE(roller->Roller());
+    roller->SetVisible(true);
+    EXPECT_GT(count(shot(), button.adjusted(2, 2, -2, -2), qRgb(0, 0, 0)), 10);
+}
+
 TEST_F(RollUpTest, CaptionButtonsCloseAndMinimise)
 {
     QTest::mouseClick(&form, Qt::LeftButton, {}, form.CloseButtonRect().center());
