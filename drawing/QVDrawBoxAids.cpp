@@ -231,15 +231,16 @@ void TQVDrawBox::PaintGrid(TCanvas& canvas)
     if (gridType_ == grtLine) {
         // Lines stop one pixel inside the page's edges.
         const double inset = 1 / d;
+        const TStroke gridPen{1, 0, gridColor_};
         const TLineRun columns = visibleLines(uLow, uHigh, g.Step, nx, spacing, 1);
         for (double n = 0; n < std::min(columns.Count, kMaxLines); ++n) {
             const double x = columnX(columns.First + n * columns.Stride);
-            engine_->DrawArrowLineXY(gridColor_, 1, x, inset, x, h - inset, 0, rsNone, 1.2, 3.5, false);
+            engine_->DrawArrowLineXY(DoublePoint(x, inset), DoublePoint(x, h - inset), gridPen, {});
         }
         const TLineRun rows = visibleLines(vLow, vHigh, g.Step, ny, spacing, 1);
         for (double n = 0; n < std::min(rows.Count, kMaxLines); ++n) {
             const double y = rowY(rows.First + n * rows.Stride);
-            engine_->DrawArrowLineXY(gridColor_, 1, inset, y, w - inset, y, 0, rsNone, 1.2, 3.5, false);
+            engine_->DrawArrowLineXY(DoublePoint(inset, y), DoublePoint(w - inset, y), gridPen, {});
         }
         return;
     }
@@ -283,9 +284,9 @@ void TQVDrawBox::PaintGuides()
     for (const auto& guide : Guides) {
         const double p = guide->Position;
         if (guide->Orientation == 1)
-            engine_->DrawArrowLineXY(color, 1, left, p, right, p, 0, rsNone, 1.2, 3.5, false);
+            engine_->DrawArrowLineXY(DoublePoint(left, p), DoublePoint(right, p), {1, 0, color}, {});
         else
-            engine_->DrawArrowLineXY(color, 1, p, top, p, bottom, 0, rsNone, 1.2, 3.5, false);
+            engine_->DrawArrowLineXY(DoublePoint(p, top), DoublePoint(p, bottom), {1, 0, color}, {});
     }
     canvas.Pen().Mode = pmCopy;
 }

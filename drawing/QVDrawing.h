@@ -748,6 +748,21 @@ public:
     void FigureLoadBitmapFromFile(THandle f, const std::string& fileName);
     std::string FigureGetText(THandle f) const;
     void FigureSetText(THandle f, const std::string& text);
+    // Groups (a block is a group too). The handle of a member is live like
+    // any figure's of the drawing.
+    int FigureGrpGetFigureCount(THandle f) const;
+    THandle FigureGrpGetFigureHandle(THandle f, int index) const;
+    bool FigureGrpGetCombined(THandle f) const;
+    void FigureGrpSetCombined(THandle f, bool value);
+    // A group of the figure list: its members join the list, selected, and
+    // the emptied group leaves the drawing (its handle is stale after). A
+    // group inside another group is left alone.
+    void FigureGrpUngroup(THandle f);
+    std::string FigureBlockGetBlockname(THandle f) const;
+    // The text of a rich-text box without formatting, one line per
+    // paragraph; setting replaces the document by plain text.
+    std::string FigureGetRichText(THandle f) const;
+    void FigureSetRichText(THandle f, const std::string& text);
 
     // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
     // Saves the drawing: the bytes are written to a temporary file beside
@@ -812,6 +827,14 @@ public:
     // The selected figures at DotsPerInch, on white; scaled down to fit
     // PixelBudget when the extent would need more.
     std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
+    // The same pictures handed over by handle: the table of given objects
+    // (OwnedHandles) keeps each until the caller releases its handle. 0 when
+    // nothing was made (SelectionAsMetaFile: nothing selected; no figure).
+    THandle CreatePreviewBitmapHandle();
+    THandle DrawingAsMetaFile();
+    THandle SelectionAsMetaFile();
+    THandle SelectionAsBmpHandle(int dotsPerInch);
+    THandle FigureAsMetaFile(TFigure* figure);
     // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
     // millimetre, the page's top-left corner at (X, Y).
     void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
@@ -843,6 +866,8 @@ public:
     int CountBlock(const std::string& name) const;
     // A metafile showing the block of the file, or null.
     std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
+    // That metafile handed over by handle (see CreatePreviewBitmapHandle); 0 when none.
+    THandle BlockAsMetafile(const std::string& fileName);
 
     // ---- Printing (QVDrawingPrint.cpp) ----
     void PrintDrawing(const std::string& title);

@@ -184,6 +184,34 @@ std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool gr
     return metafile;
 }
 
+// ---- handed over by handle --------------------------------------------------------------------
+
+THandle TQVDrawing::CreatePreviewBitmapHandle()
+{
+    return OwnedHandles::Give(CreatePreviewBitmap());
+}
+
+THandle TQVDrawing::DrawingAsMetaFile()
+{
+    return OwnedHandles::Give(DrawingToMetafile());
+}
+
+THandle TQVDrawing::SelectionAsMetaFile()
+{
+    const bool any = std::any_of(figures_.begin(), figures_.end(), [](const auto& f) { return f->Selected; });
+    return any ? OwnedHandles::Give(SelectionToMetafile()) : 0;
+}
+
+THandle TQVDrawing::SelectionAsBmpHandle(int dotsPerInch)
+{
+    return OwnedHandles::Give(SelectionToBitmap(dotsPerInch));
+}
+
+THandle TQVDrawing::FigureAsMetaFile(TFigure* figure)
+{
+    return OwnedHandles::Give(FigureToMetafile(figure, false));
+}
+
 void TQVDrawing::ExportAsWmf(const std::string& fileName)
 {
     DrawingToMetafile()->SaveToFile(fileName);

@@ -130,8 +130,9 @@ TFigure* TQVDrawing::ElpArc(int layer, double x, double y, double radiusX, doubl
 TFigure* TQVDrawing::Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth,
                                int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select)
 {
-    return factoryInsert(TRectangle::Create(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
-                                            factoryLayer(layer), true, this),
+    return factoryInsert(TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2),
+                                            {penWidth, penStyle, penColor}, {brushStyle, brushColor},
+                                            {factoryLayer(layer), true, this}),
                          select, false);
 }
 
@@ -168,7 +169,8 @@ TFigure* TQVDrawing::TextOut(int layer, double x, double y, double angle, double
                              const std::string& text, const std::string& fontName, int charset, TColor color,
                              bool select)
 {
-    auto figure = TText::Create(text, x, y, height, ratio, fontName, charset, color, factoryLayer(layer), true, this);
+    auto figure = TText::Create(text, DoublePoint(x, y), {height, ratio, fontName, charset, color},
+                                {factoryLayer(layer), true, this});
     figure->PenColor = color;
     figure->Angle = angle;
     return factoryInsert(std::move(figure), select, false);

@@ -8,13 +8,16 @@
 #include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
 #include "figures/ElpArc.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/RichText.h"
 #include "figures/Text.h"
 #include "figures/WMFObject.h"
 #include "platform/BmpFile.h"
 #include "platform/Region.h"
+#include "platform/RichText.h"
 #include "platform/Round.h"
 
 namespace orvane {
@@ -513,6 +516,65 @@ void TQVDrawing::FigureSetText(THandle f, const std::string& value)
         text->Text = value;
         text->MarkChanged();
     }
+}
+
+// ---- groups, blocks and rich text ---------------------------------------------------------------
+
+int TQVDrawing::FigureGrpGetFigureCount(THandle f) const
+{
+    const TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
+    return group ? int(group->Members.size()) : 0;
+}
+
+THandle TQVDrawing::FigureGrpGetFigureHandle(THandle f, int index) const
+{
+    const TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
+    if (!group || index < 0 || size_t(index) >= group->Members.size())
+        return 0;
+    return group->Members[size_t(index)]->UserHandle();
+}
+
+bool TQVDrawing::FigureGrpGetCombined(THandle f) const
+{
+    const TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
+    return group && group->CombinedOutline;
+}
+
+void TQVDrawing::FigureGrpSetCombined(THandle f, bool value)
+{
+    if (TFigureGrp* group = as<TFigureGrp>(LiveFigure(f)))
+        group->SetCombinedOutline(value);
+}
+
+void TQVDrawing::FigureGrpUngroup(THandle f)
+{
+    TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
+    // A nested group would hand its members out of the group that holds it.
+    if (!group || findFigure(group) < 0)
+        return;
+    // The shell leaves the list before the members join it, and goes the
+    // way every figure leaves the drawing.
+    std::unique_ptr<TFigure> shell = RemoveFigure(group);
+    group->Ungroup();
+    DiscardFigure(std::move(shell));
+}
+
+std::string TQVDrawing::FigureBlockGetBlockname(THandle f) const
+{
+    const TBlock* block = as<TBlock>(LiveFigure(f));
+    return block ? block->BlockName : std::string();
+}
+
+std::string TQVDrawing::FigureGetRichText(THandle f) const
+{
+    TRichText* rich = as<TRichText>(LiveFigure(f));
+    return rich ? rich->Editor().Text() : std::string();
+}
+
+void TQVDrawing::FigureSetRichText(THandle f, const std::string& text)
+{
+    if (TRichText* rich = as<TRichText>(LiveFigure(f)))
+        rich->Editor().SetText(text);
 }
 
 // ---- lines and polylines -----------------------------------------------------------------------

@@ -21,8 +21,8 @@ namespace orvane {
 
 std::unique_ptr<TFigure> TQuarvel::rectangleTracer(const TDoubleRect& r) const
 {
-    return TRectangle::Create(1, r.Left, r.Top, r.Right, r.Bottom, psDash, TracerColor, bsClear, clWhite, nullptr,
-                              false, nullptr);
+    return TRectangle::Create(DoublePoint(r.Left, r.Top), DoublePoint(r.Right, r.Bottom),
+                              {1, psDash, TracerColor}, {bsClear, clWhite}, {});
 }
 
 void TQuarvel::DragStarted()

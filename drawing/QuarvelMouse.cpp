@@ -52,7 +52,8 @@ void TQuarvel::startBand(double x, double y)
     clickCount_ = 1;
     bandStart_ = DoublePoint(x, y);
     FreeTracer();
-    tracer_ = TRectangle::Create(1, x, y, x, y, psDash, TracerColor, bsClear, clWhite, nullptr, false, nullptr);
+    const TDoublePoint at = DoublePoint(x, y);
+    tracer_ = TRectangle::Create(at, at, {1, psDash, TracerColor}, {bsClear, clWhite}, {});
     showTrace();
 }
 

@@ -271,16 +271,16 @@ void TArc::Draw(TQVDrawEngine& engine, bool grayed)
         ArcSAngle = LineAngle(c, GetPointAt(2));
         ArcFAngle = LineAngle(c, GetPointAt(3));
     }
-    TDoublePoint start = GetPointAt(2);
-    TDoublePoint end = GetPointAt(3);
+    TArcEnds ends{GetPointAt(2), GetPointAt(3)};
+    const TArcShape arc{c, Radius, Radius, ArcSAngle, ArcFAngle, 0, ArcStyle};
     shapefill::DrawShape(*this, engine, grayed, ArcStyle != asOpen,
                          [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
-                             engine.DrawCircleArc(penColor, PenWidth, c.X, c.Y, Radius, ArcSAngle, ArcFAngle,
-                                                  PenStyle, brushColor, brushStyle, ArcStyle, region, start, end,
-                                                  Combined, RowStyle, 3.5, 1.2);
+                             engine.DrawCircleArc(arc, {PenWidth, PenStyle, penColor},
+                                                  {brushColor, brushStyle}, region, ends, Combined,
+                                                  {RowStyle});
                          });
-    SetPointAt(2, TruncPoint4(start));
-    SetPointAt(3, TruncPoint4(end));
+    SetPointAt(2, TruncPoint4(ends.Start));
+    SetPointAt(3, TruncPoint4(ends.End));
 }
 
 std::unique_ptr<TFigure> TArc::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const

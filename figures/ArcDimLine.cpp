@@ -128,11 +128,18 @@ void TArcDimLine::Draw(TQVDrawEngine& engine, bool grayed)
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
     const uint8_t style = uint8_t((Bold ? fsBold : 0) | (Italic ? fsItalic : 0));
     const std::string label = InDrawing ? LabelText() : std::string();
-    TDoublePoint arcStart = GetPointAt(2), arcEnd = GetPointAt(3);
-    engine.DrawArcDimLine(GetPointAt(1), label, Radius, ArcSAngle, ArcFAngle, FontName, style, color, TextColor,
-                          Height, DrawGuides ? GuideLength : 0, DimPosition, RgnHandle, arcStart, arcEnd);
-    SetPointAt(2, arcStart);
-    SetPointAt(3, arcEnd);
+    TDimLabelStyle labelStyle;
+    labelStyle.Text = label;
+    labelStyle.FontName = FontName;
+    labelStyle.FontStyle = style;
+    labelStyle.LineColor = color;
+    labelStyle.FontColor = TextColor;
+    labelStyle.FontHeight = Height;
+    const TDimArc arc{GetPointAt(1), Radius, ArcSAngle, ArcFAngle, DrawGuides ? GuideLength : 0, DimPosition};
+    TArcEnds ends{GetPointAt(2), GetPointAt(3)};
+    engine.DrawArcDimLine(arc, labelStyle, RgnHandle, ends);
+    SetPointAt(2, ends.Start);
+    SetPointAt(3, ends.End);
 }
 
 bool TArcDimLine::HitTest(double x, double y)
@@ -149,9 +156,9 @@ void TArcDimLine::BuildHandles(std::vector<TModPoint*>& list)
         const double mid = f >= s ? (s + f) / 2 : s + (f + 2 * pi - s) / 2;
         const TDoublePoint c = GetPointAt(1);
         const double d = Radius - GuideLength;
-        if (TModPoint* handle = Drawing->AddModPoint(this, hkAxis, 0, GuideHandleColor, GuideHandleSize,
-                                                     c.X + d * std::cos(mid), c.Y + d * std::sin(mid), HandleGuide, 0,
-                                                     false, false))
+        const TDoublePoint at = DoublePoint(c.X + d * std::cos(mid), c.Y + d * std::sin(mid));
+        if (TModPoint* handle =
+                Drawing->AddModPoint(this, {hkAxis, 0, GuideHandleColor, GuideHandleSize, at, HandleGuide}))
             list.push_back(handle);
     }
     TArc::BuildHandles(list);

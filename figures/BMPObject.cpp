@@ -285,7 +285,7 @@ void TBMPObject::Draw(TQVDrawEngine& engine, bool grayed)
         const TColor color = InDrawing ? frame : RubberBandColor;
         const int style = InDrawing ? 0 : 1;
         auto side = [&](const TDoublePoint& a, const TDoublePoint& b) {
-            engine.DrawArrowLineXY(color, 1, a.X, a.Y, b.X, b.Y, style, 0, 3.5, 1.2, false);
+            engine.DrawArrowLineXY(a, b, {1, style, color}, {});
         };
         for (int i = 0; i < 4; ++i)
             side(p[i], p[(i + 1) % 4]);
@@ -317,8 +317,9 @@ void TBMPObject::Draw(TQVDrawEngine& engine, bool grayed)
         SetClipRegion(copyRegion(ClipFigure->RgnHandle));
         engine.SetClipRegion(ClipRegion);
     }
-    engine.DrawBitmapObject(p[0], p[1], p[2], p[3], frame, PenWidth, ClipFigure ? ClearPenStyle : PenStyle,
-                            Transparent, ShapeChanged, Bitmap.get(), CacheBitmap, 0, Skewed, RgnHandle);
+    const TBitmapView view{Bitmap.get(), Transparent, Skewed, &CacheBitmap, &ShapeChanged};
+    engine.DrawBitmapObject({p[0], p[1], p[2], p[3]},
+                            {PenWidth, ClipFigure ? ClearPenStyle : PenStyle, frame}, view, RgnHandle);
     if (ClipFigure)
         engine.SetClipRegion(0);
 }
@@ -345,7 +346,8 @@ void TBMPObject::BuildHandles(std::vector<TModPoint*>& list)
     TDoublePoint c[4];
     HandleBox(c);
     auto add = [&](uint8_t kind, uint8_t shape, TColor color, const TDoublePoint& p, int index) {
-        if (TModPoint* handle = Drawing->AddModPoint(this, kind, shape, color, 3, p.X, p.Y, index, 0, false, false))
+        if (TModPoint* handle =
+                Drawing->AddModPoint(this, {kind, shape, color, 3, DoublePoint(p.X, p.Y), index}))
             list.push_back(handle);
     };
     if (Skewed && !ClipActive()) {

@@ -4,33 +4,42 @@
 // and a brush, named and given its class's defaults.
 
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 
 #include <memory>
 
 namespace orvane {
 
-// A figure of class T whose four corners run (X1, Y1), (X2, Y1), (X2, Y2),
-// (X1, Y2), current and base alike; InitDefaults runs last.
+// A figure of class T whose four corners run (A.X, A.Y), (B.X, A.Y),
+// (B.X, B.Y), (A.X, B.Y), current and base alike; InitDefaults runs last.
+template <typename T>
+std::unique_ptr<T> CreateBoxFigure(const TDoublePoint& a, const TDoublePoint& b, const TStroke& stroke,
+                                   const TFill& fill, const TCreation& creation)
+{
+    auto box = std::make_unique<T>(creation.Layer, creation.InDrawing, creation.Drawing);
+    box->Name = box->MakeDefaultName();
+    const TDoublePoint corners[4] = {a, DoublePoint(b.X, a.Y), b, DoublePoint(a.X, b.Y)};
+    for (int i = 1; i <= 4; ++i) {
+        box->SetBasePoint(i, corners[i - 1]);
+        box->SetPointAt(i, corners[i - 1]);
+    }
+    box->PenWidth = stroke.Width;
+    box->PenStyle = stroke.Style;
+    box->PenColor = stroke.Color;
+    box->BrushStyle = fill.Style;
+    box->BrushColor = fill.Color;
+    box->InitDefaults();
+    return box;
+}
+
+// The same with the settings one by one.
 template <typename T>
 std::unique_ptr<T> CreateBoxFigure(int penWidth, double x1, double y1, double x2, double y2, int penStyle,
                                    TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
                                    bool inDrawing, TDrawingServices* drawing)
 {
-    auto box = std::make_unique<T>(layer, inDrawing, drawing);
-    box->Name = box->MakeDefaultName();
-    const TDoublePoint corners[4] = {DoublePoint(x1, y1), DoublePoint(x2, y1), DoublePoint(x2, y2),
-                                     DoublePoint(x1, y2)};
-    for (int i = 1; i <= 4; ++i) {
-        box->SetBasePoint(i, corners[i - 1]);
-        box->SetPointAt(i, corners[i - 1]);
-    }
-    box->PenWidth = penWidth;
-    box->PenStyle = penStyle;
-    box->PenColor = penColor;
-    box->BrushStyle = brushStyle;
-    box->BrushColor = brushColor;
-    box->InitDefaults();
-    return box;
+    return CreateBoxFigure<T>(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
+                              {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 // Copies the four current and base corners, the turn and its centre of

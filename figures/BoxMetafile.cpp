@@ -42,7 +42,7 @@ void DrawBoxThroughMetafile(TFigure& figure, TQVDrawEngine& engine, TMetafile& m
         canvas.Close();
     }
     figure.InvalidateRegion();
-    engine.DrawMetafile(c[0], c[1], c[2], c[3], clWhite, 0, psClear, metafile, true, figure.RgnHandle);
+    engine.DrawMetafile({c[0], c[1], c[2], c[3]}, {0, psClear, clWhite}, metafile, true, figure.RgnHandle);
 }
 
 } // namespace orvane

@@ -139,8 +139,8 @@ void TCircle::Draw(TQVDrawEngine& engine, bool grayed)
     const TDoublePoint c = GetPointAt(1);
     shapefill::DrawShape(*this, engine, grayed, true,
                          [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
-                             engine.DrawCircle(penColor, PenWidth, c.X, c.Y, Radius, PenStyle, brushColor,
-                                               brushStyle, region, 0, Hatched);
+                             engine.DrawCircle(c, Radius, {PenWidth, PenStyle, penColor},
+                                               {brushColor, brushStyle}, region, Hatched);
                          });
 }
 

@@ -48,6 +48,20 @@ struct TViewScale {
 
 // ---- lists and handles -------------------------------------------------------
 
+// A new handle in named fields: its kind (hkPoint ...), shape, colour and
+// size (pixels), where it stands (mm), which of the figure's points it
+// moves, and whether it starts hidden or blinking.
+struct THandleSpec {
+    uint8_t Kind = 0;
+    uint8_t Shape = 0;
+    TColor Color = 0;
+    double Size = 3;
+    TDoublePoint At;
+    int Index = 0;
+    bool Hidden = false;
+    bool Blink = false;
+};
+
 class TDrawingLists {
 public:
     virtual ~TDrawingLists() = default;
@@ -58,6 +72,11 @@ public:
     virtual TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color,
                                    double size, double x, double y, int index, double z,
                                    bool hidden, bool blink) = 0;
+    TModPoint* AddModPoint(TFigure* figure, const THandleSpec& spec)
+    {
+        return AddModPoint(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X, spec.At.Y,
+                           spec.Index, spec.At.Z, spec.Hidden, spec.Blink);
+    }
     // Removes the handle from the drawing's handle list and frees it.
     virtual void RemoveModPoint(TModPoint* handle) = 0;
     // Glues end End of Line (a line or polyline) to the figure hit at P, if

@@ -35,7 +35,7 @@ constexpr const char* CalibrateFont = "Tahoma";
 
 void toolLine(TQVDrawEngine& engine, const TDoublePoint& a, const TDoublePoint& b, int penStyle)
 {
-    engine.DrawArrowLineXY(ToolColor, 1, a.X, a.Y, b.X, b.Y, penStyle, 0, 0, 0, false);
+    engine.DrawArrowLineXY(a, b, {1, penStyle, ToolColor}, {rsNone, 0, 0});
 }
 
 void xorMode(TQVDrawEngine& engine)

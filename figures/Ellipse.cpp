@@ -166,8 +166,8 @@ void TEllipse::Draw(TQVDrawEngine& engine, bool grayed)
     const TDoublePoint c = GetPointAt(1);
     shapefill::DrawShape(*this, engine, grayed, true,
                          [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
-                             engine.DrawEllipse(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, Angle, PenStyle,
-                                                brushColor, brushStyle, region, Combined);
+                             engine.DrawEllipse(c, ElpALen, ElpBLen, Angle, {PenWidth, PenStyle, penColor},
+                                                {brushColor, brushStyle}, region, Combined);
                          });
 }
 

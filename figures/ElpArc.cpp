@@ -32,7 +32,7 @@ void addHandle(TFigure& figure, std::vector<TModPoint*>& list, uint8_t kind, uin
     if (!figure.Drawing)
         return;
     TModPoint* handle =
-        figure.Drawing->AddModPoint(&figure, kind, shape, color, size, p.X, p.Y, index, 0, false, false);
+        figure.Drawing->AddModPoint(&figure, {kind, shape, color, size, DoublePoint(p.X, p.Y), index});
     if (handle)
         list.push_back(handle);
 }
@@ -260,16 +260,16 @@ void TElpArc::Draw(TQVDrawEngine& engine, bool grayed)
 {
     Settle();
     const TDoublePoint c = GetPointAt(1);
-    TDoublePoint start = GetPointAt(2);
-    TDoublePoint end = GetPointAt(3);
+    TArcEnds ends{GetPointAt(2), GetPointAt(3)};
+    const TArcShape arc{c, ElpALen, ElpBLen, ArcSAngle, ArcFAngle, Angle, ArcStyle};
     shapefill::DrawShape(*this, engine, grayed, ArcStyle != asOpen,
                          [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {
-                             engine.DrawEllipseArc(penColor, PenWidth, c.X, c.Y, ElpALen, ElpBLen, ArcSAngle,
-                                                   ArcFAngle, Angle, PenStyle, brushColor, brushStyle, ArcStyle,
-                                                   region, start, end, Combined, RowStyle);
+                             engine.DrawEllipseArc(arc, {PenWidth, PenStyle, penColor},
+                                                   {brushColor, brushStyle}, region, ends, Combined,
+                                                   RowStyle);
                          });
-    SetPointAt(2, TruncPoint4(start));
-    SetPointAt(3, TruncPoint4(end));
+    SetPointAt(2, TruncPoint4(ends.Start));
+    SetPointAt(3, TruncPoint4(ends.End));
 }
 
 void TElpArc::BuildHandles(std::vector<TModPoint*>& list)

@@ -296,8 +296,8 @@ std::unique_ptr<TFigure> TFigureGrp::CreateDragCopy()
 {
     double maxX = 0, maxY = 0, minX = 0, minY = 0;
     GetExtent(maxX, maxY, minX, minY);
-    auto copy = TRectangle::Create(1, minX, minY, maxX, maxY, 1, DragCopyColor, 1, 0xFFFFFF, nullptr, false,
-                                   nullptr);
+    auto copy = TRectangle::Create(DoublePoint(minX, minY), DoublePoint(maxX, maxY), {1, 1, DragCopyColor},
+                                   {1, 0xFFFFFF}, {});
     copy->Diagonal = Diagonal;
     copy->RotationCentre = RotationCentre;
     return copy;

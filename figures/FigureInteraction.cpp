@@ -19,7 +19,8 @@ TModPoint* TFigure::AddHandle(std::vector<TModPoint*>& list, uint8_t kind, uint8
 {
     if (!Drawing)
         return nullptr;
-    TModPoint* handle = Drawing->AddModPoint(this, kind, shape, color, HandleSize, x, y, index, 0, false, false);
+    TModPoint* handle =
+        Drawing->AddModPoint(this, {kind, shape, color, HandleSize, DoublePoint(x, y), index});
     if (handle)
         list.push_back(handle);
     return handle;

@@ -1,18 +1,12 @@
 #pragma once
 // The settings a figure is made with, in named fields, so that a creator's
-// call reads as names: its pen (TStroke), its brush (TFill) and where it
-// goes (TCreation).
+// call reads as names: its pen (TStroke, the renderers' own), its brush
+// (TFill) and where it goes (TCreation).
 
 #include "figures/Figure.h"
+#include "render/DrawEngine.h"
 
 namespace orvane {
-
-// The pen of a figure being made.
-struct TStroke {
-    int Width = 1;
-    int Style = 0;
-    TColor Color = 0;
-};
 
 // The brush of a figure being made.
 struct TFill {

@@ -38,17 +38,22 @@ std::unique_ptr<THellical> THellical::Create(int penWidth, double x1, double y1,
                                              TColor penColor, int rowStyle, TLayer* layer, bool inDrawing,
                                              TDrawingServices* drawing)
 {
-    auto spiral = TFigure::New<THellical>(layer, inDrawing, drawing);
+    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor}, rowStyle,
+                  {layer, inDrawing, drawing});
+}
+
+std::unique_ptr<THellical> THellical::Create(const TDoublePoint& a, const TDoublePoint& b,
+                                             const TStroke& stroke, int rowStyle, const TCreation& creation)
+{
+    auto spiral = TFigure::New<THellical>(creation.Layer, creation.InDrawing, creation.Drawing);
     spiral->RowStyle = rowStyle;
-    const TDoublePoint a = DoublePoint(x1, y1);
-    const TDoublePoint b = DoublePoint(x2, y2);
     spiral->SetBasePoint(1, a);
     spiral->SetPointAt(1, a);
     spiral->SetBasePoint(2, b);
     spiral->SetPointAt(2, b);
-    spiral->PenWidth = penWidth;
-    spiral->PenStyle = penStyle;
-    spiral->PenColor = penColor;
+    spiral->PenWidth = stroke.Width;
+    spiral->PenStyle = stroke.Style;
+    spiral->PenColor = stroke.Color;
     return spiral;
 }
 
@@ -123,9 +128,10 @@ void THellical::Draw(TQVDrawEngine& engine, bool grayed)
                 [&](const TDoublePoint& c, double r, bool lower) {
                     engine.Canvas->Pen().Mode = mode;
                     HRGN none = 1;
-                    TDoublePoint start, end;
-                    engine.DrawCircleArc(color, PenWidth, c.X, c.Y, r, lower ? pi : 0, lower ? 2 * pi : pi, PenStyle,
-                                         0, bsClear, asOpen, none, start, end, false, 0, 3.5, 1.2);
+                    TArcEnds ends;
+                    const TArcShape half{c, r, r, lower ? pi : 0, lower ? 2 * pi : pi};
+                    engine.DrawCircleArc(half, {PenWidth, PenStyle, color}, {0, bsClear}, none, ends, false,
+                                         {});
                 });
 }
 
@@ -134,7 +140,7 @@ std::unique_ptr<TFigure> THellical::CreateFromTracer(TDrawingServices* drawing, 
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(2);
     if (!drawing)
-        return Create(1, a.X, a.Y, b.X, b.Y, 0, 0, 0, layer, true, drawing);
+        return Create(a, b, {1, 0, 0}, rsNone, {layer, true, drawing});
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
                   drawing->DefaultPenColor(), drawing->DefaultRowStyle(), layer, true, drawing);
 }

@@ -13,6 +13,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -26,6 +27,8 @@ public:
     static std::unique_ptr<THellical> Create(int penWidth, double x1, double y1, double x2, double y2,
                                              int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                              bool inDrawing, TDrawingServices* drawing);
+    static std::unique_ptr<THellical> Create(const TDoublePoint& a, const TDoublePoint& b,
+                                             const TStroke& stroke, int rowStyle, const TCreation& creation);
 
     // Lower half-circles; the spiral draws TurnCount lower and TurnCount - 1
     // upper ones.

@@ -183,8 +183,8 @@ void TLine::Draw(TQVDrawEngine& engine, bool grayed)
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
     TDoublePoint a = GetPointAt(1);
     TDoublePoint b = GetPointAt(2);
-    engine.DrawArrowLineXY(EffectivePenColor(grayed), PenWidth, a.X, a.Y, b.X, b.Y, PenStyle, RowStyle,
-                           ArrowLength, ArrowHalfWidth, HollowArrows);
+    engine.DrawArrowLineXY(a, b, {PenWidth, PenStyle, EffectivePenColor(grayed)},
+                           {RowStyle, ArrowLength, ArrowHalfWidth, HollowArrows});
 }
 
 void TLine::DrawDecorations(TQVDrawEngine& engine)

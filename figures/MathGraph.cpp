@@ -33,8 +33,15 @@ std::unique_ptr<TMathGraph> TMathGraph::Create(int penWidth, double x1, double y
                                                TColor brushColor, TLayer* layer, bool inDrawing,
                                                TDrawingServices* drawing)
 {
-    auto graph = CreateBoxFigure<TMathGraph>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle,
-                                             brushColor, layer, inDrawing, drawing);
+    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
+}
+
+std::unique_ptr<TMathGraph> TMathGraph::Create(const TDoublePoint& a, const TDoublePoint& b,
+                                               const TStroke& stroke, const TFill& fill,
+                                               const TCreation& creation)
+{
+    auto graph = CreateBoxFigure<TMathGraph>(a, b, stroke, fill, creation);
     const TDoublePoint origin = MidPoint(graph->GetPointAt(1), graph->GetPointAt(3));
     graph->SetBasePoint(OriginPoint, origin);
     graph->SetPointAt(OriginPoint, origin);
@@ -75,7 +82,7 @@ std::unique_ptr<TFigure> TMathGraph::CreateFromTracer(TDrawingServices* drawing,
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
     if (!drawing)
-        return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
+        return Create(a, b, {1, psSolid, 0}, {bsClear, 0xFFFFFF}, {layer, true, drawing});
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
                   drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
                   layer, true, drawing);
@@ -158,8 +165,8 @@ void TMathGraph::BuildHandles(std::vector<TModPoint*>& list)
     }
     const TDoublePoint origin = GetPointAt(OriginPoint);
     if (TModPoint* handle =
-            Drawing->AddModPoint(this, hkBox, OriginHandleShape, OriginHandleColor, OriginHandleSize,
-                                 origin.X, origin.Y, OriginHandleIndex, 0, false, false))
+            Drawing->AddModPoint(this, {hkBox, OriginHandleShape, OriginHandleColor, OriginHandleSize,
+                                        DoublePoint(origin.X, origin.Y), OriginHandleIndex}))
         list.push_back(handle);
 }
 
@@ -167,8 +174,7 @@ std::unique_ptr<TFigure> TMathGraph::CreateDragCopy()
 {
     const TDoublePoint a = GetPointAt(1);
     const TDoublePoint b = GetPointAt(3);
-    auto copy =
-        Create(1, a.X, a.Y, b.X, b.Y, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false, nullptr);
+    auto copy = Create(a, b, {1, psDash, TracerColor}, {bsClear, 0xFFFFFF}, {});
     for (int i = 1; i <= 5; ++i)
         copy->SetPointAt(i, GetPointAt(i));
     copy->RotationCentre = RotationCentre;
@@ -223,10 +229,10 @@ void TMathGraph::Draw(TQVDrawEngine& engine, bool grayed)
 
     // The axes through the origin, without arrow heads.
     const TColor axisColour = penColour(AxisPenColor);
-    engine.DrawArrowLineXY(axisColour, AxisPenWidth, p1.X, origin.Y, p2.X, origin.Y, AxisPenStyle, rsNone, 0,
-                           0, false);
-    engine.DrawArrowLineXY(axisColour, AxisPenWidth, origin.X, p1.Y, origin.X, p3.Y, AxisPenStyle, rsNone, 0,
-                           0, false);
+    const TStroke axisPen{AxisPenWidth, AxisPenStyle, axisColour};
+    const TArrowHeads noHeads{rsNone, 0, 0};
+    engine.DrawArrowLineXY(DoublePoint(p1.X, origin.Y), DoublePoint(p2.X, origin.Y), axisPen, noHeads);
+    engine.DrawArrowLineXY(DoublePoint(origin.X, p1.Y), DoublePoint(origin.X, p3.Y), axisPen, noHeads);
 
     if (!InDrawing || Expression.empty())
         return;
@@ -236,9 +242,17 @@ void TMathGraph::Draw(TQVDrawEngine& engine, bool grayed)
     engine.Canvas->Brush().Style = bsClear;
     const bool ticks = Marks == mkTicks || Marks == mkTicksAndLabels;
     const bool labels = Marks == mkLabels || Marks == mkTicksAndLabels;
-    engine.DrawFunctionGraph(DoubleRect(p1.X, p1.Y, p3.X, p3.Y), penColour(PenColor), origin.X, origin.Y,
-                             PenWidth, PenStyle, LabelColor, UnitLength, Expression, ticks, labels, PiUnits,
-                             LabelStep);
+    TGraphSpec graph;
+    graph.Expression = Expression;
+    graph.Origin = origin;
+    graph.Scale = UnitLength;
+    graph.AxisColor = LabelColor;
+    graph.Ticks = ticks;
+    graph.Labels = labels;
+    graph.PiUnits = PiUnits;
+    graph.LabelStep = LabelStep;
+    engine.DrawFunctionGraph(DoubleRect(p1.X, p1.Y, p3.X, p3.Y), {PenWidth, PenStyle, penColour(PenColor)},
+                             graph);
 }
 
 // ---- copies and records ---------------------------------------------------------------------------

@@ -24,6 +24,9 @@ public:
                                               int penStyle, TColor penColor, int brushStyle,
                                               TColor brushColor, TLayer* layer, bool inDrawing,
                                               TDrawingServices* drawing);
+    static std::unique_ptr<TMathGraph> Create(const TDoublePoint& a, const TDoublePoint& b,
+                                              const TStroke& stroke, const TFill& fill,
+                                              const TCreation& creation);
 
     // Tags of the figure's own record section (after the rectangle's).
     enum TRecordTag : uint8_t {

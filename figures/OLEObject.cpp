@@ -25,13 +25,20 @@ TOLEObject::TOLEObject(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 
 TOLEObject::~TOLEObject() = default;
 
+std::unique_ptr<TOLEObject> TOLEObject::Create(const TDoublePoint& a, const TDoublePoint& b,
+                                               const TStroke& stroke, const TFill& fill,
+                                               const TCreation& creation)
+{
+    return CreateBoxFigure<TOLEObject>(a, b, stroke, fill, creation);
+}
+
 std::unique_ptr<TOLEObject> TOLEObject::Create(int penWidth, double x1, double y1, double x2, double y2,
                                                int penStyle, TColor penColor, int brushStyle,
                                                TColor brushColor, TLayer* layer, bool inDrawing,
                                                TDrawingServices* drawing)
 {
-    return CreateBoxFigure<TOLEObject>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
-                                       layer, inDrawing, drawing);
+    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 void TOLEObject::GetTypeName(std::string& text) const
@@ -57,7 +64,7 @@ std::unique_ptr<TFigure> TOLEObject::CreateFromTracer(TDrawingServices* drawing,
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
     if (!drawing)
-        return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
+        return Create(a, b, {1, psSolid, 0}, {bsClear, 0xFFFFFF}, {layer, true, drawing});
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
                   drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
                   layer, true, drawing);

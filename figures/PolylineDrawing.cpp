@@ -155,9 +155,10 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
             if (PenPattern)
                 pattern = std::make_unique<TEngineLinePattern>(*PenPattern);
             const bool filled = Closed && InDrawing && BrushStyle != bsClear;
-            engine.DrawPath(chain, int(chain.size()), penColor, PenWidth, PenStyle, brushColor, FillBrushStyle(),
-                            filled, Combined, pattern.get(), region, RowStyle, ArrowLength, ArrowHalfWidth,
-                            BrushPattern.get());
+            engine.DrawPath(chain, int(chain.size()), {PenWidth, PenStyle, penColor},
+                            {brushColor, FillBrushStyle()},
+                            {filled, Combined, pattern.get(), BrushPattern.get()}, region,
+                            {RowStyle, ArrowLength, ArrowHalfWidth});
             outlined = true;
         }
     } else if (PointCount > 1) {
@@ -196,8 +197,7 @@ void TPolyline::drawControlLegs(TQVDrawEngine& engine)
         return;
     const TDoublePoint node = GetPointAt(a);
     auto leg = [&](const TDoublePoint& from, const TDoublePoint& to) {
-        engine.DrawArrowLineXY(TracerColor, 1, from.X, from.Y, to.X, to.Y, psDash, rsNone, ArrowLength,
-                               ArrowHalfWidth, false);
+        engine.DrawArrowLineXY(from, to, {1, psDash, TracerColor}, {rsNone, ArrowLength, ArrowHalfWidth});
     };
     if (segment->SegmentType == stCurve) {
         leg(node, segment->Control1);
@@ -223,8 +223,8 @@ void TPolyline::DrawDecorations(TQVDrawEngine& engine)
         if (chain.size() > 3) {
             engine.Canvas->Pen().Mode = pmCopy;
             HRGN scratch = 1;
-            engine.DrawPath(chain, int(chain.size()), 0x0000FF, PenWidth, PenStyle, 0x0000FF, FillBrushStyle(), false,
-                            false, nullptr, scratch, rsNone, ArrowLength, ArrowHalfWidth, nullptr);
+            engine.DrawPath(chain, int(chain.size()), {PenWidth, PenStyle, 0x0000FF},
+                            {0x0000FF, FillBrushStyle()}, {}, scratch, {rsNone, ArrowLength, ArrowHalfWidth});
         }
     }
 }
@@ -280,8 +280,7 @@ void TPolyline::drawHatchLines(TQVDrawEngine& engine)
     for (size_t i = 0; i + 1 < HatchLines.size(); i += 2) {
         const TDoublePoint& p = HatchLines[i];
         const TDoublePoint& q = HatchLines[i + 1];
-        engine.DrawArrowLineXY(BrushColor, 1, p.X, p.Y, q.X, q.Y, psSolid, rsNone, ArrowLength, ArrowHalfWidth,
-                               false);
+        engine.DrawArrowLineXY(p, q, {1, psSolid, BrushColor}, {rsNone, ArrowLength, ArrowHalfWidth});
     }
     engine.RestoreClip();
 }

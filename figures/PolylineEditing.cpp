@@ -204,7 +204,7 @@ TModPoint* TPolyline::addPolylineHandle(std::vector<TModPoint*>& list, uint8_t k
     if (!Drawing)
         return nullptr;
     TModPoint* handle =
-        Drawing->AddModPoint(this, kind, shape, color, PolylineHandleSize, p.X, p.Y, index, 0, false, false);
+        Drawing->AddModPoint(this, {kind, shape, color, PolylineHandleSize, DoublePoint(p.X, p.Y), index});
     if (handle)
         list.push_back(handle);
     return handle;
@@ -249,7 +249,7 @@ void TPolyline::DrawHandles(TQVDrawEngine& engine, bool grayed)
     }
     const TColor c = grayed ? GrayedColor : TColor(0x0000FF);
     auto leg = [&](const TDoublePoint& a, const TDoublePoint& b, int style) {
-        engine.DrawArrowLineXY(c, 1, a.X, a.Y, b.X, b.Y, style, rsNone, ArrowLength, ArrowHalfWidth, false);
+        engine.DrawArrowLineXY(a, b, {1, style, c}, {rsNone, ArrowLength, ArrowHalfWidth});
     };
     for (TModPoint* handle : Handles) {
         if (!DetailMode && handle->Hidden)

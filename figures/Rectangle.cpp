@@ -42,12 +42,20 @@ TRectangle::TRectangle(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TRectangle> TRectangle::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                                               TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+std::unique_ptr<TRectangle> TRectangle::Create(const TDoublePoint& a, const TDoublePoint& b,
+                                               const TStroke& stroke, const TFill& fill,
+                                               const TCreation& creation)
 {
-    return CreateBoxFigure<TRectangle>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
-                                       layer, inDrawing, drawing);
+    return CreateBoxFigure<TRectangle>(a, b, stroke, fill, creation);
+}
+
+std::unique_ptr<TRectangle> TRectangle::Create(int penWidth, double x1, double y1, double x2, double y2,
+                                               int penStyle, TColor penColor, int brushStyle,
+                                               TColor brushColor, TLayer* layer, bool inDrawing,
+                                               TDrawingServices* drawing)
+{
+    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 void TRectangle::InitDefaults()
@@ -89,7 +97,7 @@ void TRectangle::BuildHandles(std::vector<TModPoint*>& list)
         const TDoublePoint mid = MidPoint(corner, next);
         for (const auto& [p, index] : {std::pair{corner, 2 * k - 1}, std::pair{mid, 2 * k}}) {
             TModPoint* handle =
-                Drawing->AddModPoint(this, hkBox, 0, HandleColor, 3, p.X, p.Y, index, 0, false, false);
+                Drawing->AddModPoint(this, {hkBox, 0, HandleColor, 3, DoublePoint(p.X, p.Y), index});
             if (handle)
                 list.push_back(handle);
         }
@@ -150,7 +158,7 @@ std::unique_ptr<TFigure> TRectangle::CreateFromTracer(TDrawingServices* drawing,
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
     if (!drawing)
-        return Create(1, a.X, a.Y, b.X, b.Y, 0, 0, 1, 0xFFFFFF, layer, true, drawing);
+        return Create(a, b, {1, 0, 0}, {1, 0xFFFFFF}, {layer, true, drawing});
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
                   drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(), layer, true,
                   drawing);
@@ -175,7 +183,7 @@ std::unique_ptr<TFigure> TRectangle::CreateDragCopy()
 {
     const TDoublePoint a = GetPointAt(1);
     const TDoublePoint b = GetPointAt(3);
-    auto copy = Create(1, a.X, a.Y, b.X, b.Y, 1, TracerColor, 1, 0xFFFFFF, nullptr, false, nullptr);
+    auto copy = Create(a, b, {1, 1, TracerColor}, {1, 0xFFFFFF}, {});
     for (int i = 1; i <= 4; ++i)
         copy->SetPointAt(i, GetPointAt(i));
     copy->Diagonal = Diagonal;
@@ -390,7 +398,7 @@ void InstallBoxPrimitives()
         auto corner = [&](size_t i) { return i < points.size() ? points[i] : points.empty() ? TDoublePoint{} : points[0]; };
         const TDoublePoint a = corner(0);
         const TDoublePoint c = corner(2);
-        auto box = TRectangle::Create(1, a.X, a.Y, c.X, c.Y, 1, TracerColor, 1, 0xFFFFFF, nullptr, false, nullptr);
+        auto box = TRectangle::Create(a, c, {1, 1, TracerColor}, {1, 0xFFFFFF}, {});
         for (size_t i = 0; i < 4; ++i)
             box->SetPointAt(int(i + 1), corner(i));
         return box;

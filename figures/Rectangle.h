@@ -9,6 +9,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -31,6 +32,9 @@ public:
     static std::unique_ptr<TRectangle> Create(int penWidth, double x1, double y1, double x2, double y2,
                                               int penStyle, TColor penColor, int brushStyle, TColor brushColor,
                                               TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    static std::unique_ptr<TRectangle> Create(const TDoublePoint& a, const TDoublePoint& b,
+                                              const TStroke& stroke, const TFill& fill,
+                                              const TCreation& creation);
 
     // Dimension lines along the sides from corner to corner.
     bool DimSide14 = false;

@@ -27,12 +27,19 @@ TRichText::TRichText(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 
 TRichText::~TRichText() = default;
 
+std::unique_ptr<TRichText> TRichText::Create(const TDoublePoint& a, const TDoublePoint& b,
+                                             const TStroke& stroke, const TFill& fill,
+                                             const TCreation& creation)
+{
+    return CreateBoxFigure<TRichText>(a, b, stroke, fill, creation);
+}
+
 std::unique_ptr<TRichText> TRichText::Create(int penWidth, double x1, double y1, double x2, double y2,
                                              int penStyle, TColor penColor, int brushStyle, TColor brushColor,
                                              TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    return CreateBoxFigure<TRichText>(penWidth, x1, y1, x2, y2, penStyle, penColor, brushStyle, brushColor,
-                                      layer, inDrawing, drawing);
+    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
+                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
 }
 
 void TRichText::GetTypeName(std::string& text) const
@@ -61,7 +68,7 @@ std::unique_ptr<TFigure> TRichText::CreateFromTracer(TDrawingServices* drawing, 
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
     if (!drawing)
-        return Create(1, a.X, a.Y, b.X, b.Y, psSolid, 0, bsClear, 0xFFFFFF, layer, true, drawing);
+        return Create(a, b, {1, psSolid, 0}, {bsClear, 0xFFFFFF}, {layer, true, drawing});
     return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
                   drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
                   layer, true, drawing);

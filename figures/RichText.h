@@ -27,6 +27,9 @@ public:
     static std::unique_ptr<TRichText> Create(int penWidth, double x1, double y1, double x2, double y2,
                                              int penStyle, TColor penColor, int brushStyle, TColor brushColor,
                                              TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    static std::unique_ptr<TRichText> Create(const TDoublePoint& a, const TDoublePoint& b,
+                                             const TStroke& stroke, const TFill& fill,
+                                             const TCreation& creation);
 
     // Tags of the figure's own record section (after the rectangle's).
     enum TRecordTag : uint8_t {

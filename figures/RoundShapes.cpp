@@ -12,8 +12,8 @@ void AddSizedHandle(TFigure& figure, std::vector<TModPoint*>& list, uint8_t kind
 {
     if (!figure.Drawing)
         return;
-    TModPoint* handle = figure.Drawing->AddModPoint(&figure, kind, shape, color, size, p.X, p.Y, index, 0, false,
-                                                    false);
+    TModPoint* handle =
+        figure.Drawing->AddModPoint(&figure, {kind, shape, color, size, DoublePoint(p.X, p.Y), index});
     if (handle)
         list.push_back(handle);
 }

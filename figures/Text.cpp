@@ -102,24 +102,30 @@ std::unique_ptr<TText> TText::Create(const std::string& text, double x, double y
                                      double charWidth, const std::string& fontName, int charset,
                                      TColor colour, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    auto figure = TFigure::New<TText>(layer, inDrawing, drawing);
+    return Create(text, DoublePoint(x, y), {height, charWidth, fontName, charset, colour},
+                  {layer, inDrawing, drawing});
+}
+
+std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint& at, const TTextLook& look,
+                                     const TCreation& creation)
+{
+    auto figure = TFigure::New<TText>(creation.Layer, creation.InDrawing, creation.Drawing);
     TText& t = *figure;
-    t.PenColor = colour;
-    t.Font.Color = colour;
+    t.PenColor = look.Colour;
+    t.Font.Color = look.Colour;
     t.Text = text;
     // A charset is one byte; other values keep the default.
-    if (charset >= 0 && charset <= 255)
-        t.Font.Charset = uint8_t(charset);
-    t.Font.Name = fontName;
-    t.Height = height;
-    t.CharWidth = charWidth;
+    if (look.Charset >= 0 && look.Charset <= 255)
+        t.Font.Charset = uint8_t(look.Charset);
+    t.Font.Name = look.FontName;
+    t.Height = look.Height;
+    t.CharWidth = look.CharWidth;
     t.ShapeChanged = true;
-    const TDoublePoint origin = DoublePoint(x, y);
     for (int i = 1; i <= 4; ++i) {
-        t.SetBasePoint(i, origin);
-        t.SetPointAt(i, origin);
+        t.SetBasePoint(i, at);
+        t.SetPointAt(i, at);
     }
-    if (drawing) {
+    if (TDrawingServices* drawing = creation.Drawing) {
         t.MeasuredWidth = 0;
         t.MeasuredHeight = 0;
         drawing->Engine().MeasureText(t.MeasuredWidth, t.MeasuredHeight, t.Text, t.Font, t.Height,
@@ -127,6 +133,8 @@ std::unique_ptr<TText> TText::Create(const std::string& text, double x, double y
         const double sx = t.HorzZero == 1 ? -1 : 1;
         const double sy = t.VertZero == 1 ? -1 : 1;
         const double w = t.MeasuredWidth, h = t.MeasuredHeight;
+        const double x = at.X;
+        const double y = at.Y;
         const TDoublePoint corners[3] = {DoublePoint(x + sx * w, y), DoublePoint(x + sx * w, y - sy * h),
                                          DoublePoint(x, y - sy * h)};
         for (int i = 0; i < 3; ++i) {
@@ -380,8 +388,8 @@ void TText::drawText(TQVDrawEngine& engine, const TFont& font)
     const double charWidth = NaturalWidthOnce ? 0 : CharWidth;
     NaturalWidthOnce = false;
     int height = 0, width = 0;
-    engine.DrawText(GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4), d * Angle, Text, font, Height,
-                    charWidth, Spacing, height, width);
+    const TQuad box{GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)};
+    engine.DrawText(box, d * Angle, Text, font, {Height, charWidth, Spacing}, height, width);
     MeasuredWidth = width;
     MeasuredHeight = height;
 }

@@ -12,6 +12,7 @@
 
 #include "figures/Figure.h"
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 #include "platform/Canvas.h"
 
 #include <functional>
@@ -20,6 +21,17 @@
 #include <vector>
 
 namespace orvane {
+
+// How a new text looks: its height and character width (mm, 0 for the
+// font's own width), font, character set (a byte; others keep the default)
+// and colour.
+struct TTextLook {
+    double Height = 0;
+    double CharWidth = 0;
+    std::string FontName;
+    int Charset = -1;
+    TColor Colour = 0;
+};
 
 // One glyph contour read back from the outline path, in world units: its
 // vertices, one entry per segment between consecutive vertices (a Bezier
@@ -98,6 +110,8 @@ public:
                                          double charWidth, const std::string& fontName, int charset,
                                          TColor colour, TLayer* layer, bool inDrawing,
                                          TDrawingServices* drawing);
+    static std::unique_ptr<TText> Create(const std::string& text, const TDoublePoint& at,
+                                         const TTextLook& look, const TCreation& creation);
 
     std::string Text;
     // Face name, charset, colour and style; its own height is never used.

@@ -143,14 +143,16 @@ void TCircleVertex::Draw(TQVDrawEngine& engine, bool grayed)
     const double r = Radius;
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
     HRGN region = RgnHandle ? HRGN(1) : HRGN(0);
-    engine.DrawCircle(color, PenWidth, p.X, p.Y, r, PenStyle, 0, bsClear, region, 0, false);
+    engine.DrawCircle(p, r, {PenWidth, PenStyle, color}, {0, bsClear}, region);
     if (!RgnHandle && region != 1)
         RgnHandle = region;
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
-    engine.DrawArrowLineXY(color, 1, p.X - 1, p.Y, p.X - r - 1, p.Y, 0, 0, 3.5, 1.2, false);
-    engine.DrawArrowLineXY(color, 1, p.X + 1, p.Y, p.X + r + 1, p.Y, 0, 0, 3.5, 1.2, false);
-    engine.DrawArrowLineXY(color, 1, p.X, p.Y - 1, p.X, p.Y - r - 1, 0, 0, 3.5, 1.2, false);
-    engine.DrawArrowLineXY(color, 1, p.X, p.Y + 1, p.X, p.Y + r + 1, 0, 0, 3.5, 1.2, false);
+    // The four arms of the cross, from just off the centre outwards.
+    const TStroke arm{1, 0, color};
+    engine.DrawArrowLineXY(DoublePoint(p.X - 1, p.Y), DoublePoint(p.X - r - 1, p.Y), arm, {});
+    engine.DrawArrowLineXY(DoublePoint(p.X + 1, p.Y), DoublePoint(p.X + r + 1, p.Y), arm, {});
+    engine.DrawArrowLineXY(DoublePoint(p.X, p.Y - 1), DoublePoint(p.X, p.Y - r - 1), arm, {});
+    engine.DrawArrowLineXY(DoublePoint(p.X, p.Y + 1), DoublePoint(p.X, p.Y + r + 1), arm, {});
 }
 
 std::unique_ptr<TFigure> TCircleVertex::Clone()

@@ -156,7 +156,7 @@ void TWMFObject::Draw(TQVDrawEngine& engine, bool grayed)
     if (PenStyle != psClear || BrushStyle != bsClear)
         engine.DrawFilledPolygon(c, penColor, PenWidth, PenStyle, brushColor, platformBrushStyle(BrushStyle),
                                  region, nullptr);
-    engine.DrawMetafile(c[0], c[1], c[2], c[3], clWhite, 0, psClear, *metafile_, true, region);
+    engine.DrawMetafile({c[0], c[1], c[2], c[3]}, {0, psClear, clWhite}, *metafile_, true, region);
 }
 
 bool TWMFObject::HitTest(double x, double y)

@@ -22,7 +22,61 @@ Table& table()
     return t;
 }
 
+struct OwnedEntry {
+    void* object;
+    void (*destroy)(void*);
+    bool registered; // entered in the registry by the table (not an own id)
+};
+
+std::unordered_map<THandle, OwnedEntry>& owned()
+{
+    static std::unordered_map<THandle, OwnedEntry> entries;
+    return entries;
+}
+
 } // namespace
+
+void OwnedHandles::keep(THandle handle, void* object, TDestroy destroy, bool registered)
+{
+    owned().emplace(handle, OwnedEntry{object, destroy, registered});
+}
+
+bool OwnedHandles::forget(THandle handle) noexcept
+{
+    auto& entries = owned();
+    auto it = entries.find(handle);
+    if (it == entries.end())
+        return false;
+    const bool registered = it->second.registered;
+    entries.erase(it);
+    if (registered)
+        HandleRegistry::Unregister(handle);
+    return true;
+}
+
+bool OwnedHandles::Release(THandle handle) noexcept
+{
+    auto& entries = owned();
+    auto it = entries.find(handle);
+    if (it == entries.end())
+        return false;
+    const OwnedEntry entry = it->second;
+    entries.erase(it);
+    if (entry.registered)
+        HandleRegistry::Unregister(handle);
+    entry.destroy(entry.object);
+    return true;
+}
+
+bool OwnedHandles::Held(THandle handle) noexcept
+{
+    return owned().contains(handle);
+}
+
+size_t OwnedHandles::Count() noexcept
+{
+    return owned().size();
+}
 
 THandle HandleRegistry::Register(void* object, std::type_index kind)
 {

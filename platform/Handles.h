@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <typeindex>
 #include <type_traits>
@@ -50,6 +51,34 @@ private:
     THandle handle_;
 };
 
+// Objects handed to a caller by handle alone ("the handle passes to the
+// caller"): the table keeps each one alive under its registry id until the
+// caller releases the handle, or takes the object back. An object that
+// carries its own id (Registered) is given under that id; any other is
+// registered for as long as it is given out. Releasing a handle twice, a
+// handle never given out or a forged one does nothing.
+class OwnedHandles {
+public:
+    // The handle of Object, now held by the table; 0 for no object.
+    template <typename T>
+    static THandle Give(std::unique_ptr<T> object);
+    // Frees the object given under Handle; false when there is none.
+    static bool Release(THandle handle) noexcept;
+    // The object given under Handle, out of the table again, when it is a T;
+    // null otherwise (and the table keeps it).
+    template <typename T>
+    static std::unique_ptr<T> Take(THandle handle);
+    static bool Held(THandle handle) noexcept;
+    static size_t Count() noexcept;
+
+private:
+    using TDestroy = void (*)(void*);
+    // Enters the object; on failure (no memory) nothing is entered.
+    static void keep(THandle handle, void* object, TDestroy destroy, bool registered);
+    // Drops the entry without freeing the object; false when there is none.
+    static bool forget(THandle handle) noexcept;
+};
+
 template <typename T>
 T* HandleRegistry::Find(THandle handle) noexcept
 {
@@ -58,6 +87,38 @@ T* HandleRegistry::Find(THandle handle) noexcept
         return p ? static_cast<T*>(static_cast<Registered<T>*>(p)) : nullptr;
     else
         return static_cast<T*>(p);
+}
+
+template <typename T>
+THandle OwnedHandles::Give(std::unique_ptr<T> object)
+{
+    if (!object)
+        return 0;
+    T* raw = object.get();
+    constexpr bool own = std::is_base_of_v<Registered<T>, T>;
+    THandle handle = 0;
+    if constexpr (own)
+        handle = raw->Handle();
+    else
+        handle = HandleRegistry::Add<T>(raw);
+    try {
+        keep(handle, raw, [](void* p) { delete static_cast<T*>(p); }, !own);
+    } catch (...) {
+        if constexpr (!own)
+            HandleRegistry::Unregister(handle);
+        throw;
+    }
+    (void)object.release();
+    return handle;
+}
+
+template <typename T>
+std::unique_ptr<T> OwnedHandles::Take(THandle handle)
+{
+    T* object = HandleRegistry::Find<T>(handle);
+    if (!object || !forget(handle))
+        return nullptr;
+    return std::unique_ptr<T>(object);
 }
 
 } // namespace orvane

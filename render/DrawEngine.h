@@ -83,6 +83,114 @@ struct TSavedFont {
     int CharacterExtra = 0;
 };
 
+// The settings of the shape, line and text renderers in named fields, so
+// that a call reads as names. Each renderer with many settings has a form
+// that takes these; the form with the settings one by one draws the same.
+
+// The pen of a figure: width in pixels at actual size, the figure's pen
+// style code (PenStyleOf) and the colour.
+struct TStroke {
+    int Width = 1;
+    int Style = 0;
+    TColor Color = 0;
+};
+
+// The brush a shape is filled with, as the canvas takes it.
+struct TShapeFill {
+    TColor Color = 0xFFFFFF;
+    TBrushStyle Style = bsClear;
+};
+
+// Arrow heads at the ends of an open line, arc or path: a TRowStyle, the
+// head's length and half width (mm), and open heads.
+struct TArrowHeads {
+    int Style = rsNone;
+    double Length = 3.5;
+    double HalfWidth = 1.2;
+    bool Hollow = false;
+};
+
+// An arc of an ellipse turned by Rotation (radians) about its centre;
+// circular arcs use RadiusX alone. Style closes it as a pie or a chord.
+struct TArcShape {
+    TDoublePoint Centre;
+    double RadiusX = 0;
+    double RadiusY = 0;
+    double StartAngle = 0;
+    double EndAngle = 0;
+    double Rotation = 0;
+    TArcStyle Style = asOpen;
+};
+
+// An arc's first and last points (mm), which the arc renderers report; a
+// renderer that draws nothing leaves them as they were.
+struct TArcEnds {
+    TDoublePoint Start;
+    TDoublePoint End;
+};
+
+// How a path is drawn besides its pen and brush: filled at all, left open
+// (no fill, no region), laid with a line pattern, filled with a picture.
+struct TPathStyle {
+    bool Filled = false;
+    bool Open = false;
+    TLinePattern* LinePattern = nullptr;
+    const TBitmap* PatternBitmap = nullptr;
+};
+
+// The four corners of a box in their order (first, second, third, fourth).
+struct TQuad {
+    TDoublePoint P1;
+    TDoublePoint P2;
+    TDoublePoint P3;
+    TDoublePoint P4;
+};
+
+// The size of a text line (mm): font height, character width (0 for the
+// font's own) and extra spacing between characters.
+struct TTextSize {
+    double FontHeight = 0;
+    double CharWidth = 0;
+    double Spacing = 0;
+};
+
+// The arc of an angle dimension: centre, radius, the angles it spans, the
+// extension of its guides and where its label stands.
+struct TDimArc {
+    TDoublePoint Centre;
+    double Radius = 0;
+    double StartAngle = 0;
+    double EndAngle = 0;
+    double Extension = 0;
+    uint8_t Position = 0;
+};
+
+// A function graph: the formula in X, the origin (mm), the length of one
+// unit, the axes' colour, ticks, labels, labels in multiples of pi and the
+// step between labels.
+struct TGraphSpec {
+    std::string_view Expression;
+    TDoublePoint Origin;
+    double Scale = 1;
+    TColor AxisColor = 0;
+    bool Ticks = false;
+    bool Labels = false;
+    bool PiUnits = false;
+    double LabelStep = 1;
+};
+
+// A bitmap figure's picture as the engine draws it: the picture, drawn
+// with its bottom-left colour left out (Transparent), skewed along its
+// corners (Skew); the figure's cache of the turned copy and whether the
+// cache must be made again (cleared once it is).
+struct TBitmapView {
+    const TBitmap* Bitmap = nullptr;
+    bool Transparent = false;
+    bool Skew = false;
+    std::unique_ptr<TBitmap>* Cache = nullptr;
+    bool* Changed = nullptr;
+};
+
 class TQVDrawEngine {
 public:
     using TPointConverter = std::function<void(double& x, double& y, double& z)>;
@@ -150,6 +258,8 @@ public:
     void DrawArrowLineXY(TColor color, int width, double x1, double y1, double x2, double y2,
                          int penStyle, int arrowStyle, double headLength, double headHalfWidth,
                          bool hollowHeads);
+    void DrawArrowLineXY(const TDoublePoint& p1, const TDoublePoint& p2, const TStroke& pen,
+                         const TArrowHeads& heads);
     void DrawScreenArrowLine(int x1, int y1, int x2, int y2, TColor color, int width, int penStyle,
                              int arrowStyle);
     void DrawScreenArrowLineXY(TColor color, int width, double x1, double y1, double x2, double y2,
@@ -173,6 +283,8 @@ public:
     void DrawCircle(TColor penColor, int width, double x, double y, double radius, int penStyle,
                     TColor brushColor, TBrushStyle brushStyle, HRGN& region, int reserved,
                     bool hatched);
+    void DrawCircle(const TDoublePoint& centre, double radius, const TStroke& pen, const TShapeFill& fill,
+                    HRGN& region, bool hatched = false);
     void DrawCirclePoint(const TDoublePoint& center, TColor penColor, double radius, int width,
                          int penStyle, TColor brushColor, TBrushStyle brushStyle, HRGN& region,
                          bool hatched);
@@ -186,19 +298,27 @@ public:
     void DrawEllipse(TColor color, int width, double cx, double cy, double rx, double ry,
                      double rotation, int penStyle, TColor brushColor, TBrushStyle brushStyle,
                      HRGN& region, bool open);
+    void DrawEllipse(const TDoublePoint& centre, double rx, double ry, double rotation, const TStroke& pen,
+                     const TShapeFill& fill, HRGN& region, bool open);
     void DrawEllipseArc(TColor color, int width, double cx, double cy, double rx, double ry,
                         double startAngle, double endAngle, double rotation, int penStyle,
                         TColor brushColor, TBrushStyle brushStyle, TArcStyle arcStyle, HRGN& region,
                         TDoublePoint& startPoint, TDoublePoint& endPoint, bool open, int arrowStyle);
+    void DrawEllipseArc(const TArcShape& arc, const TStroke& pen, const TShapeFill& fill, HRGN& region,
+                        TArcEnds& ends, bool open, int arrowStyle);
     void DrawCircleArc(TColor color, int width, double cx, double cy, double r, double startAngle,
                        double endAngle, int penStyle, TColor brushColor, TBrushStyle brushStyle,
                        TArcStyle arcStyle, HRGN& region, TDoublePoint& startPoint,
                        TDoublePoint& endPoint, bool open, int arrowStyle, double headLength,
                        double headHalfWidth);
+    void DrawCircleArc(const TArcShape& arc, const TStroke& pen, const TShapeFill& fill, HRGN& region,
+                       TArcEnds& ends, bool open, const TArrowHeads& heads);
     void DrawPath(const TDoublePointArr& points, int count, TColor color, int width, int penStyle,
                   TColor brushColor, TBrushStyle brushStyle, bool filled, bool open,
                   TLinePattern* linePattern, HRGN& region, int arrowStyle, double headLength,
                   double headHalfWidth, const TBitmap* patternBitmap);
+    void DrawPath(const TDoublePointArr& points, int count, const TStroke& pen, const TShapeFill& fill,
+                  const TPathStyle& style, HRGN& region, const TArrowHeads& heads);
 
     // ---- pictures -----------------------------------------------------------------
     // A transparent picture leaves out the pixels of its bottom-left pixel's colour.
@@ -211,6 +331,7 @@ public:
                           const TDoublePoint& p4, TColor color, int width, int penStyle,
                           bool transparent, bool& changed, const TBitmap* bitmap,
                           std::unique_ptr<TBitmap>& cache, int reserved, bool skew, HRGN& region);
+    void DrawBitmapObject(const TQuad& corners, const TStroke& frame, const TBitmapView& view, HRGN& region);
     static bool CornersRotated(const TPoint& a, const TPoint& b, const TPoint& c, const TPoint& d);
 
     // Turned and skewed copies of a bitmap (24 bits per pixel). Sources
@@ -235,6 +356,8 @@ public:
     void DrawText(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   const TDoublePoint& p4, double angle, std::string_view text, const TFont& font,
                   double fontHeight, double charWidth, double spacing, int& height, int& width);
+    void DrawText(const TQuad& box, double angle, std::string_view text, const TFont& font,
+                  const TTextSize& size, int& height, int& width);
     void FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                       const TDoublePoint& p4, std::string_view text, const TFont& font,
                       double spacing, double& charWidth, double& fontHeight);
@@ -285,6 +408,7 @@ public:
                         uint8_t fontStyle, TColor lineColor, TColor fontColor, double fontHeight,
                         double extension, uint8_t dimPosition, HRGN& region, TDoublePoint& arcStart,
                         TDoublePoint& arcEnd);
+    void DrawArcDimLine(const TDimArc& arc, const TDimLabelStyle& style, HRGN& region, TArcEnds& ends);
     void DrawMarker(uint8_t shape, TColor color, const TDoublePoint& p, double size, bool xorMode);
 
     // ---- metafiles, function graphs, rich text and OLE objects ----------------------
@@ -293,6 +417,8 @@ public:
     void DrawMetafile(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                       const TDoublePoint& p4, TColor color, int width, int penStyle,
                       const TMetafile& metafile, bool stretch, HRGN& region);
+    void DrawMetafile(const TQuad& corners, const TStroke& frame, const TMetafile& metafile, bool stretch,
+                      HRGN& region);
     // Plots y = f(x) of Expression (in the variable X) inside Box, with ticks
     // and labels along the axes through the origin. A formula that does not
     // parse draws a flat line; nothing fails.
@@ -300,6 +426,7 @@ public:
                            int width, int penStyle, TColor axisColor, double scale,
                            std::string_view expression, bool ticks, bool labels, bool piUnits,
                            double labelStep);
+    void DrawFunctionGraph(const TDoubleRect& box, const TStroke& pen, const TGraphSpec& graph);
     // The whole rich text of Edit laid out into the rectangle (world when
     // Convert, else device pixels of Canvas) at Canvas's resolution.
     void DrawRichText(const TRichEdit98* edit, TCanvas& canvas, double x1, double y1, double x2,

@@ -222,8 +222,7 @@ struct TQVDrawEngine::TDimFrame {
             const double d = Across(anchor) > Across(p) ? ExtensionOffset : -ExtensionOffset;
             const TDoublePoint from = At(Along(p), Across(p) + d);
             const TDoublePoint to = At(Along(p), Across(anchor) + d);
-            engine.DrawArrowLineXY(lineColor, 1, from.X, from.Y, to.X, to.Y, 0, rsNone, HeadLength,
-                                   HeadHalfWidth, false);
+            engine.DrawArrowLineXY(from, to, {1, 0, lineColor}, {rsNone, HeadLength, HeadHalfWidth});
             const TDoublePoint a = engine.ConvertedPoint(from, false);
             const TDoublePoint b = engine.ConvertedPoint(to, false);
             hit.AddAxisLine(a.X, a.Y, vertical ? b.X : a.X, vertical ? a.Y : b.Y);
@@ -246,9 +245,8 @@ struct TQVDrawEngine::TDimFrame {
         const TDoublePoint w2 = At(Along(p2), Across(anchor));
         switch (labeling) {
         case 0: {
-            engine.DrawArrowLineXY(lineColor, 1, w1.X, w1.Y, w2.X, w2.Y, 0,
-                                   endType == etRow ? rsBothSolid : rsNone, HeadLength, HeadHalfWidth,
-                                   false);
+            engine.DrawArrowLineXY(w1, w2, {1, 0, lineColor},
+                                   {endType == etRow ? rsBothSolid : rsNone, HeadLength, HeadHalfWidth});
             const TDoublePoint d1 = At(a1, c);
             const TDoublePoint d2 = At(a2, c);
             hit.AddAxisLine(d1.X, d1.Y, d2.X, d2.Y);
@@ -596,19 +594,26 @@ void TQVDrawEngine::DrawArcDimLine(const TDoublePoint& centre, std::string_view 
     THitRegion hit(region == 0);
     if (radius != 0) {
         HRGN none = 1;
+        const TStroke pen{1, 0, lineColor};
+        const TShapeFill noFill{clNone, bsClear};
+        auto arc = [&](double from, double to) { return TArcShape{centre, radius, radius, from, to}; };
         if (dimPosition == 0 || startAngle == endAngle) {
-            DrawCircleArc(lineColor, 1, centre.X, centre.Y, radius, startAngle, endAngle, 0, clNone,
-                          bsClear, asOpen, none, arcStart, arcEnd, true, rsBothSolid, HeadLength,
-                          HeadHalfWidth);
+            TArcEnds ends{arcStart, arcEnd};
+            DrawCircleArc(arc(startAngle, endAngle), pen, noFill, none, ends, true,
+                          {rsBothSolid, HeadLength, HeadHalfWidth});
+            arcStart = ends.Start;
+            arcEnd = ends.End;
         } else {
+            // Two stubs outside the angle, their heads pointing at its ends.
             const double a = ArcStubLength / radius;
-            TDoublePoint ignored;
-            DrawCircleArc(lineColor, 1, centre.X, centre.Y, radius, startAngle - a, startAngle, 0,
-                          clNone, bsClear, asOpen, none, ignored, arcStart, true, rsRightSolid,
-                          HeadLength, HeadHalfWidth);
-            DrawCircleArc(lineColor, 1, centre.X, centre.Y, radius, endAngle, endAngle + a, 0, clNone,
-                          bsClear, asOpen, none, arcEnd, ignored, true, rsLeftSolid, HeadLength,
-                          HeadHalfWidth);
+            TArcEnds before{{}, arcStart};
+            DrawCircleArc(arc(startAngle - a, startAngle), pen, noFill, none, before, true,
+                          {rsRightSolid, HeadLength, HeadHalfWidth});
+            TArcEnds after{arcEnd, {}};
+            DrawCircleArc(arc(endAngle, endAngle + a), pen, noFill, none, after, true,
+                          {rsLeftSolid, HeadLength, HeadHalfWidth});
+            arcStart = before.End;
+            arcEnd = after.Start;
         }
     }
     if (startAngle != endAngle && extension != 0) {
@@ -625,8 +630,7 @@ void TQVDrawEngine::DrawArcDimLine(const TDoublePoint& centre, std::string_view 
                 const TDoublePoint from = extension == radius ? DoublePoint(centre.X, centre.Y)
                                                               : along(radius - extension);
                 const TDoublePoint to = along(extension < 0 ? radius - ArcOvershoot : radius + ArcOvershoot);
-                DrawArrowLineXY(lineColor, 1, from.X, from.Y, to.X, to.Y, 0, rsNone, HeadLength,
-                                HeadHalfWidth, false);
+                DrawArrowLineXY(from, to, {1, 0, lineColor}, {rsNone, HeadLength, HeadHalfWidth});
                 hit.AddSegment(ConvertedPoint(from, false), ConvertedPoint(to, false));
             }
         } catch (const std::exception&) {

@@ -303,16 +303,14 @@ void TQVDrawEngine::drawPathArrows(const TDoublePointArr& points, int count, int
     if (atStart) {
         TDoublePoint s;
         BezierPointFromStart(points[0], points[1], points[2], points[3], tailLength, samples, s);
-        DrawArrowLineXY(color, 1, s.X, s.Y, points[0].X, points[0].Y, psDot, headStyle, headLength,
-                        headHalfWidth, false);
+        DrawArrowLineXY(s, points[0], {1, psDot, color}, {headStyle, headLength, headHalfWidth});
     }
     if (atEnd) {
         const int last = count - 1;
         TDoublePoint s;
         BezierPointFromEnd(points[last - 3], points[last - 2], points[last - 1], points[last],
                            tailLength, samples, s);
-        DrawArrowLineXY(color, 1, s.X, s.Y, points[last].X, points[last].Y, psDot, headStyle,
-                        headLength, headHalfWidth, false);
+        DrawArrowLineXY(s, points[last], {1, psDot, color}, {headStyle, headLength, headHalfWidth});
     }
 }
 

@@ -5,8 +5,10 @@
 #include "DocumentFixture.h"
 
 #include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/RichText.h"
 #include "figures/Text.h"
 #include "platform/Region.h"
 
@@ -218,6 +220,75 @@ TEST_F(FigureOps, TextsAndArcs)
     d.FigureInvertArc(a);
     EXPECT_DOUBLE_EQ(d.FigureGetArcSAngle(a), 0.25);
     EXPECT_DOUBLE_EQ(d.FigureGetElpALen(a), 0); // an arc is no ellipse
+}
+
+TEST_F(FigureOps, GroupsBlocksAndRichText)
+{
+    auto& d = Make();
+    TLine* a = AddLine(0, 0, 10, 10);
+    TLine* b = AddLine(20, 0, 30, 10);
+    d.SelectFigure(a);
+    d.SelectFigure(b);
+    TFigure* made = d.GroupSelection();
+    ASSERT_NE(made, nullptr);
+    const THandle g = made->UserHandle();
+    EXPECT_EQ(d.FigureGrpGetFigureCount(g), 2);
+    EXPECT_EQ(d.FigureGrpGetFigureHandle(g, 0), a->UserHandle());
+    EXPECT_EQ(d.FigureGrpGetFigureHandle(g, 1), b->UserHandle());
+    EXPECT_EQ(d.FigureGrpGetFigureHandle(g, -1), 0u);
+    EXPECT_EQ(d.FigureGrpGetFigureHandle(g, 2), 0u);
+    // A member's handle is live; a line is no group.
+    EXPECT_EQ(d.FigureGetClass(a->UserHandle()), "TLine");
+    EXPECT_EQ(d.FigureGrpGetFigureCount(a->UserHandle()), 0);
+    EXPECT_FALSE(d.FigureGrpGetCombined(g));
+    d.FigureGrpSetCombined(g, true);
+    EXPECT_TRUE(d.FigureGrpGetCombined(g));
+    EXPECT_TRUE(a->Combined);
+    d.FigureGrpSetCombined(g, false);
+    EXPECT_EQ(d.FigureBlockGetBlockname(g), ""); // a plain group is no block
+
+    auto block = TBlock::Create(d.LayerAt(0), &d);
+    block->BlockName = "door";
+    const THandle k = block->UserHandle();
+    d.AppendFigure(std::move(block));
+    EXPECT_EQ(d.FigureBlockGetBlockname(k), "door");
+    EXPECT_EQ(d.FigureGrpGetFigureCount(k), 0); // a block passes the group test
+
+    // A group inside another group stays whole.
+    d.DeselectAll(0);
+    d.SelectFigure(made);
+    TLine* c = AddLine(40, 0, 50, 10);
+    d.SelectFigure(c);
+    TFigure* outer = d.GroupSelection();
+    d.FigureGrpUngroup(g);
+    EXPECT_EQ(d.FigureGrpGetFigureCount(g), 2);
+    EXPECT_EQ(d.FigureGrpGetFigureCount(outer->UserHandle()), 2);
+
+    // Ungrouping: the members join the list, the shell leaves it and the
+    // drawing, and undoing what was recorded for it finds nothing of it.
+    d.FigureGrpUngroup(outer->UserHandle());
+    d.FigureGrpUngroup(g);
+    QApplication::processEvents();
+    EXPECT_EQ(d.FigureGrpGetFigureCount(g), 0);
+    EXPECT_EQ(d.LiveFigure(g), nullptr);
+    std::vector<TFigure*> listed = Figures();
+    EXPECT_EQ(listed.size(), 4u);
+    for (TFigure* member : {static_cast<TFigure*>(a), static_cast<TFigure*>(b), static_cast<TFigure*>(c)}) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), member), 1);
+        EXPECT_EQ(member->TopLevelLink, nullptr);
+    }
+    EXPECT_TRUE(a->Selected);
+    while (d.UndoStepCount() > d.UndoIndex())
+        d.UnDo();
+    EXPECT_EQ(d.FigureCount(), 4);
+
+    auto rich = TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d);
+    const THandle r = rich->UserHandle();
+    d.AppendFigure(std::move(rich));
+    d.FigureSetRichText(r, "first\nsecond");
+    EXPECT_EQ(d.FigureGetRichText(r), "first\nsecond");
+    EXPECT_EQ(d.FigureGetRichText(a->UserHandle()), "");
+    d.FigureSetRichText(a->UserHandle(), "ignored");
 }
 
 } // namespace

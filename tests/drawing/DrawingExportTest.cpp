@@ -190,6 +190,45 @@ TEST_F(DrawingExport, SelectionBitmapAtResolutionAndWithinTheBudget)
     EXPECT_NEAR(double(big->Width()) / big->Height(), 2.0, 0.01);
 }
 
+TEST_F(DrawingExport, HandedOverPicturesLiveUntilTheCallerReleasesThem)
+{
+    auto& d = Make();
+    d.SetWorkWidth(100);
+    d.SetWorkHeight(80);
+    TRectangle* box = AddBox(20, 30, 32, 42);
+    const size_t held = OwnedHandles::Count();
+    const Binding before = ViewBinding();
+    EXPECT_EQ(d.SelectionAsMetaFile(), 0u) << "nothing selected";
+    EXPECT_EQ(d.FigureAsMetaFile(nullptr), 0u);
+    d.SelectFigure(box);
+
+    const std::vector<THandle> metafiles = {d.DrawingAsMetaFile(), d.SelectionAsMetaFile(),
+                                            d.FigureAsMetaFile(box)};
+    for (THandle h : metafiles) {
+        const TMetafile* metafile = HandleRegistry::Find<TMetafile>(h);
+        ASSERT_NE(metafile, nullptr) << h;
+        EXPECT_EQ(metafile->Width(), 49);
+        EXPECT_EQ(Played(*metafile).Pixel(24, 24), clBlue);
+    }
+    const THandle preview = d.CreatePreviewBitmapHandle();
+    const THandle selection = d.SelectionAsBmpHandle(80);
+    ASSERT_NE(HandleRegistry::Find<TBitmap>(preview), nullptr);
+    ASSERT_NE(HandleRegistry::Find<TBitmap>(selection), nullptr);
+    EXPECT_EQ(HandleRegistry::Find<TBitmap>(selection)->Width(), Round(12 * 80 / 25.4) + 1);
+    EXPECT_EQ(OwnedHandles::Count(), held + 5);
+    EXPECT_EQ(ViewBinding(), before);
+
+    for (THandle h : metafiles)
+        EXPECT_TRUE(OwnedHandles::Release(h));
+    for (THandle h : {preview, selection})
+        EXPECT_TRUE(OwnedHandles::Release(h));
+    for (THandle h : metafiles)
+        EXPECT_EQ(HandleRegistry::Find<TMetafile>(h), nullptr);
+    EXPECT_EQ(HandleRegistry::Find<TBitmap>(preview), nullptr);
+    EXPECT_FALSE(OwnedHandles::Release(preview));
+    EXPECT_EQ(OwnedHandles::Count(), held);
+}
+
 TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
 {
     const QString office = QStandardPaths::findExecutable("soffice");

@@ -29,6 +29,12 @@ TEST(Round, NearestTiesToEvenNaNAndSaturation)
 namespace {
 struct Thing : Registered<Thing> {};
 struct Other : Registered<Other> {};
+// A plain object that counts its destructions.
+struct Counted {
+    explicit Counted(int* gone) : Gone(gone) {}
+    ~Counted() { ++*Gone; }
+    int* Gone;
+};
 } // namespace
 
 TEST(HandleRegistry, LiveStaleAndWrongKindHandles)
@@ -47,6 +53,45 @@ TEST(HandleRegistry, LiveStaleAndWrongKindHandles)
     EXPECT_EQ(HandleRegistry::Find<Thing>(0), nullptr);
     Thing later;
     EXPECT_NE(later.Handle(), h) << "ids are not reused";
+}
+
+TEST(OwnedHandles, GivenObjectsLiveUntilReleasedOrTakenBack)
+{
+    const size_t held = OwnedHandles::Count();
+    EXPECT_EQ(OwnedHandles::Give(std::unique_ptr<Thing>()), 0u);
+
+    // An object with its own id is given under that id.
+    auto thing = std::make_unique<Thing>();
+    const THandle own = thing->Handle();
+    EXPECT_EQ(OwnedHandles::Give(std::move(thing)), own);
+    EXPECT_NE(HandleRegistry::Find<Thing>(own), nullptr);
+
+    // A plain object is registered while it is given out.
+    int gone = 0;
+    const THandle plain = OwnedHandles::Give(std::make_unique<Counted>(&gone));
+    ASSERT_NE(plain, 0u);
+    EXPECT_NE(HandleRegistry::Find<Counted>(plain), nullptr);
+    EXPECT_EQ(OwnedHandles::Count(), held + 2);
+
+    EXPECT_TRUE(OwnedHandles::Release(plain));
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(HandleRegistry::Find<Counted>(plain), nullptr);
+    for (THandle bad : {plain, THandle(0), THandle(1), THandle(0x7FFFFFF1)})
+        EXPECT_FALSE(OwnedHandles::Release(bad)) << bad;
+    EXPECT_EQ(gone, 1);
+
+    // Taken back only as what it is; the taker owns it then.
+    EXPECT_EQ(OwnedHandles::Take<Other>(own), nullptr);
+    EXPECT_TRUE(OwnedHandles::Held(own));
+    std::unique_ptr<Thing> back = OwnedHandles::Take<Thing>(own);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Handle(), own);
+    EXPECT_FALSE(OwnedHandles::Held(own));
+    EXPECT_FALSE(OwnedHandles::Release(own));
+    EXPECT_EQ(OwnedHandles::Count(), held);
+    // A registered object that was never given out cannot be released.
+    EXPECT_FALSE(OwnedHandles::Release(back->Handle()));
+    EXPECT_NE(HandleRegistry::Find<Thing>(own), nullptr);
 }
 
 TEST(Regions, PolygonEllipseCombineAndDelete)

@@ -1,0 +1,112 @@
+// Any bytes opened as a block file and inserted into a drawing that already
+// holds figures on two layers (every figure class the drawing registers can
+// be named by a record). The insertion gives a block or nothing; when it
+// gives nothing, the open drawing must save to the very bytes it saved to
+// before, with no undo step added. An inserted block must save and read back
+// through the drawing file. The preview of the same file must give a
+// picture or nothing, and leave the drawing as it was.
+
+#include "drawing/QVDrawing.h"
+#include "figures/FigureGrp.h"
+#include "figures/Layer.h"
+#include "figures/Rectangle.h"
+#include "fuzz/ScratchFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Metafile.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+// Message boxes answer at once (No to the rescale question).
+class QuietDialogs : public TDialogs {
+public:
+    int MessageBox(const std::string&, const std::string&, uint32_t flags) override
+    {
+        return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    }
+    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
+    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
+    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
+    std::string BrowseForFolder(const std::string&) override { return {}; }
+    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
+    bool EditRichText(std::string&) override { return false; }
+};
+
+std::vector<uint8_t> save(TQVDrawing& drawing)
+{
+    TMemoryStream out;
+    drawing.SaveToStream(out);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TQVDrawing* drawing = nullptr;
+std::vector<uint8_t> original;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    static TDialogsOverride quiet(std::make_unique<QuietDialogs>());
+    static TQVDrawing open;
+    open.SaveWithPreview = false;
+    open.SetRecordUndo(true);
+    open.RescaleToMap = rsAskUser;
+    open.NewLayer("Second");
+    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
+    open.AppendFigure(std::move(box));
+    drawing = &open;
+    original = save(open);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = fuzz::WriteScratchFile("input.qvb", data, size);
+    const std::vector<uint8_t> before = save(*drawing);
+    const int undo = drawing->UndoStepCount();
+
+    if (drawing->BlockFileToMetafile(path) && size < 7)
+        std::abort();
+    if (save(*drawing) != before) {
+        std::fprintf(stderr, "a block preview changed the open drawing\n");
+        std::abort();
+    }
+
+    TFigure* block = drawing->InsertBlockwithFileName(1, path, -1, -1);
+    if (!block) {
+        if (save(*drawing) != before || drawing->UndoStepCount() != undo) {
+            std::fprintf(stderr, "a refused block file changed the open drawing\n");
+            std::abort();
+        }
+        return 0;
+    }
+    if (!dynamic_cast<TBlock*>(block) || drawing->FigureAt(drawing->FigureCount() - 1) != block) {
+        std::fprintf(stderr, "the insertion gave something other than the block on top\n");
+        std::abort();
+    }
+    // The drawing with the block in it saves and reads back.
+    const std::vector<uint8_t> with = save(*drawing);
+    try {
+        TViewStream in(with);
+        drawing->LoadFromStream(in);
+    } catch (const EReadError& e) {
+        std::fprintf(stderr, "a drawing with an inserted block does not read back: %s\n", e.what());
+        std::abort();
+    }
+    // The next input opens over the same drawing as this one did.
+    TViewStream in(original);
+    drawing->LoadFromStream(in);
+    drawing->ClearUndoList();
+    return 0;
+}
