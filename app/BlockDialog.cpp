@@ -3,6 +3,7 @@
 #include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/QVDrawing.h"
+#include "figures/Figure.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "platform/Dialogs.h"
@@ -637,7 +638,10 @@ void TQVBlockDialog::makeSelectionBlock()
         return;
     }
     // Nothing selected: no block file, so no entry either.
-    if (d->Selection().empty())
+    bool selected = false;
+    for (int i = 0; i < d->FigureCount() && !selected; ++i)
+        selected = d->FigureAt(i)->Selected;
+    if (!selected)
         return;
     // A name already listed or on disk is not replaced: the new block takes
     // the name with the day count appended, file and entry alike.

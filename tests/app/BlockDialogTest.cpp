@@ -2,7 +2,10 @@
 // library lists, driven through its window with real events.
 
 #include "app/BlockDialog.h"
+#include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
+#include "platform/Metafile.h"
+#include "platform/Round.h"
 #include "drawing/Quarvel.h"
 #include "figures/FigureGrp.h"
 #include "figures/Line.h"
@@ -15,6 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -30,6 +36,15 @@
 namespace orvane::test {
 namespace {
 
+// The view inserts a dropped block file through InsertBlockFile.
+class BlockQuarvel : public TQuarvel {
+protected:
+    TFigure* InsertBlockFile(int layer, const std::string& fileName, double x, double y) override
+    {
+        return InsertBlockwithFileName(layer, fileName, x, y);
+    }
+};
+
 class BlockDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,7 +54,7 @@ protected:
         TSettings::SetSettingsFile(folder.filePath(QStringLiteral("settings.ini")).toStdString());
         blocks = folder.filePath(QStringLiteral("blocks")).toStdString();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(blocks)));
-        drawing = std::make_unique<TQuarvel>();
+        drawing = std::make_unique<BlockQuarvel>();
         drawing->SetPageLayout(plA4);
     }
     void TearDown() override { TSettings::SetSettingsFile({}); }
@@ -119,7 +134,7 @@ protected:
 
     QTemporaryDir folder, elsewhere;
     std::string blocks;
-    std::unique_ptr<TQuarvel> drawing;
+    std::unique_ptr<BlockQuarvel> drawing;
     TQVBlockDialog dialog;
 };
 
@@ -322,6 +337,109 @@ TEST_F(BlockDialogTest, DraggingThePreviewCarriesItsFile)
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(70, 70));
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->data(QString::fromLatin1(BlockMimeType)).toStdString(), blocks + "/door.qvb");
+}
+
+// ---- with the drawing's block files ------------------------------------------------------------
+
+// Answers the save dialog with a fixed file and records the request.
+class SaveAnswer : public TDrawingDialogs {
+public:
+    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) {}
+    bool OpenDrawing(TFileDialogRequest&) override { return false; }
+    bool SaveDrawing(TFileDialogRequest& request) override
+    {
+        Asked.push_back(request);
+        if (answer_.empty())
+            return false;
+        request.FileName = answer_;
+        return true;
+    }
+    bool Print() override { return false; }
+    bool PrinterSetup() override { return false; }
+    std::vector<TFileDialogRequest> Asked;
+
+private:
+    std::string answer_;
+};
+
+TEST_F(BlockDialogTest, SelectionAsBlockTakesTheDayCountForATakenName)
+{
+    block("door", 0, 0, 7, 7);
+    list("doors", "door\r\n");
+    open();
+    const QByteArray oldDoor = read(blocks + "/door.qvb");
+    drawing->Rectangle(0, 10, 10, 30, 20, 1, 0, 0, 0, clWhite, true);
+    auto script = std::make_unique<TScriptedDialogs>();
+    script->AnswerText(TScriptedDialogs::dkInput, "door");
+    script->AnswerText(TScriptedDialogs::dkInput, "gate");
+    TDialogsOverride over(std::move(script));
+
+    QTest::mouseClick(form().SpeedButton2, Qt::LeftButton);
+    const std::string dated = "door" + std::to_string(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    EXPECT_EQ(read(blocks + "/door.qvb"), oldDoor);
+    EXPECT_TRUE(read(blocks + "/" + dated + ".qvb").startsWith(QByteArray("TBlock\0", 7)));
+    EXPECT_EQ(names(), QStringList({"door", QString::fromStdString(dated)}));
+    EXPECT_EQ(read(blocks + "/doors.qvl"), QByteArray::fromStdString("door\r\n" + dated + "\r\n"));
+
+    QTest::mouseClick(form().SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(blocks + "/gate.qvb")));
+    EXPECT_EQ(names(), QStringList({"door", QString::fromStdString(dated), "gate"}));
+}
+
+TEST_F(BlockDialogTest, InsertIntoDrawingAndDropOnTheView)
+{
+    block("door", 0, 0, 20, 10);
+    list("doors", "door\r\n");
+    open();
+    QTest::mouseClick(form().SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(drawing->FigureCount(), 1);
+    TDoubleRect r;
+    drawing->FigureAt(0)->GetExtentRect(r);
+    EXPECT_NEAR((r.Left + r.Right) / 2, drawing->WorkWidth() / 2, 1e-6);
+    EXPECT_NEAR((r.Top + r.Bottom) / 2, drawing->WorkHeight() / 2, 1e-6);
+
+    // The preview dragged onto the view is inserted where it is dropped.
+    drawing->resize(700, 500);
+    drawing->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(drawing.get()));
+    std::unique_ptr<QMimeData> carried;
+    form().StartDrag = [&](QMimeData* data) { carried.reset(data); };
+    QTest::mousePress(form().BlockBox, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(form().BlockBox, QPoint(80, 80));
+    QTest::mouseRelease(form().BlockBox, Qt::LeftButton, {}, QPoint(80, 80));
+    ASSERT_NE(carried, nullptr);
+    double x = 60, y = 70, z = 0;
+    drawing->ConvertXY(x, y, z);
+    const QPoint at(Round(x), Round(y));
+    QWidget* surface = drawing->Surface();
+    QDragEnterEvent enter(at, Qt::CopyAction, carried.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(surface, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, carried.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(surface, &drop);
+    ASSERT_EQ(drawing->FigureCount(), 2);
+    drawing->FigureAt(1)->GetExtentRect(r);
+    EXPECT_NEAR((r.Left + r.Right) / 2, 60, 0.5);
+    EXPECT_NEAR((r.Top + r.Bottom) / 2, 70, 0.5);
+}
+
+TEST_F(BlockDialogTest, DoubleClickSavesThePictureWhereTheUserSays)
+{
+    block("door", 0, 0, 20, 10);
+    list("doors", "door\r\n");
+    open();
+    const std::string target = elsewhere.filePath(QStringLiteral("door picture.emf")).toStdString();
+    auto answer = std::make_unique<SaveAnswer>(target);
+    SaveAnswer* save = answer.get();
+    auto previous = SetDrawingDialogs(std::move(answer));
+    QTest::mouseDClick(form().ScrollBox1, Qt::LeftButton, {}, QPoint(1, 1));
+    const std::unique_ptr<TDrawingDialogs> ours = SetDrawingDialogs(std::move(previous));
+    ASSERT_EQ(save->Asked.size(), 1u);
+    EXPECT_EQ(save->Asked[0].FileName, "door.emf");
+    EXPECT_EQ(save->Asked[0].Title, "Save Block Picture");
+    TMetafile picture;
+    picture.LoadFromFile(target);
+    EXPECT_FALSE(picture.Empty());
 }
 
 } // namespace
