@@ -51,6 +51,7 @@ TQVDock* dockNamed(const TCadInterface& gui, const std::string& name)
 
 bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std::string* error)
 {
+    TSettingsBatch batch;
     bool ok = true;
     for (const auto& definition : gui.Toolbars()) {
         TQVOfficeBar* bar = definition->ToolBar.data();
@@ -68,6 +69,7 @@ bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std:
         for (const auto& [name, value] : values)
             ok = TSettings::WriteString(group, name, std::to_string(value)) && ok;
     }
+    ok = batch.Commit() && ok;
     if (!ok && error)
         *error = "The tool bar positions could not be saved.";
     return ok;
@@ -75,6 +77,7 @@ bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std:
 
 void LoadToolbarPositions(TCadInterface& gui, const std::string& key)
 {
+    const TSettingsBatch batch;
     TQVDock* docks[] = {gui.DockTop(), gui.DockBottom(), gui.DockLeft(), gui.DockRight()};
     for (TQVDock* dock : docks)
         if (dock)

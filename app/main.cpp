@@ -1,11 +1,9 @@
-#include "app/BarPositions.h"
-#include "app/CadInterface.h"
-#include "app/GuiFile.h"
-#include "app/ToolPicker.h"
-#include "drawing/Quarvel.h"
+#include "app/MainForm.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -13,27 +11,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Orvane");
     QApplication::setOrganizationName("Orvane");
 
-    QMainWindow window;
-    window.setWindowTitle("Orvane");
-    auto* drawing = new orvane::TQuarvel(&window);
-    drawing->SetPageLayout(orvane::plA4);
-    window.setCentralWidget(drawing);
-    orvane::AddToolPicker(window, *drawing);
-
-    orvane::TCadInterface gui(&window);
-    const orvane::TGuiFilePlaces places = orvane::DefaultGuiFilePlaces();
-    orvane::LoadStartupGUI(gui, places);
-    gui.SetCadControl(drawing);
-    const std::string positions = orvane::ToolbarPositionsKey();
-    orvane::LoadToolbarPositions(gui, positions);
-
-    window.resize(1024, 768);
-    window.show();
-    const int result = app.exec();
-    if (!places.User.empty())
-        orvane::SaveGUIFile(gui, places.User);
-    // A failed save is not worth stopping the exit for: the bars come back
-    // where the GUI file puts them.
-    orvane::SaveToolbarPositions(gui, positions);
-    return result;
+    orvane::TForm1 form;
+    form.FormCreate();
+    // The form's own size is small for its bars: on a larger screen it takes
+    // most of it.
+    if (const QScreen* screen = form.screen()) {
+        const QRect area = screen->availableGeometry();
+        form.resize(std::max(form.width(), area.width() * 9 / 10), std::max(form.height(), area.height() * 9 / 10));
+        form.move(area.topLeft() + QPoint(area.width() / 20, area.height() / 20));
+    }
+    form.show();
+    return app.exec();
 }

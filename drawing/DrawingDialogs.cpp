@@ -1,11 +1,16 @@
 #include "drawing/DrawingDialogs.h"
 
+#include "drawing/PreviewFileDialogs.h"
+#include "platform/Printer.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStringList>
+
+#include <memory>
 
 namespace orvane {
 namespace {
@@ -30,7 +35,12 @@ QStringList qtFilters(const std::string& filter)
 
 bool runFileDialog(TFileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(nullptr, QString::fromStdString(request.Title));
+    // The drawing dialogs with the preview panel.
+    const std::unique_ptr<TQVOpenDialog> owned = mode == QFileDialog::AcceptOpen
+                                                     ? std::make_unique<TQVOpenDialog>()
+                                                     : std::make_unique<TQVSaveDialog>();
+    QFileDialog& dialog = *owned;
+    dialog.setWindowTitle(QString::fromStdString(request.Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
@@ -52,10 +62,13 @@ bool runFileDialog(TFileDialogRequest& request, QFileDialog::AcceptMode mode)
     return true;
 }
 
+// The current printer's (a spare one when the printer in force has none).
 QPrinter& sharedPrinter()
 {
-    static QPrinter printer;
-    return printer;
+    if (QPrinter* printer = Printer().QtPrinter())
+        return *printer;
+    static QPrinter spare;
+    return spare;
 }
 
 class TQtDrawingDialogs : public TDrawingDialogs {
@@ -106,12 +119,12 @@ std::unique_ptr<TDrawingDialogs> SetDrawingDialogs(std::unique_ptr<TDrawingDialo
     return previous;
 }
 
-TShell& Shell()
+TShell& ProgramShell()
 {
     return *shellInForce();
 }
 
-std::unique_ptr<TShell> SetShell(std::unique_ptr<TShell> shell)
+std::unique_ptr<TShell> SetProgramShell(std::unique_ptr<TShell> shell)
 {
     std::unique_ptr<TShell> previous = std::move(shellInForce());
     shellInForce() = shell ? std::move(shell) : std::make_unique<TQtShell>();

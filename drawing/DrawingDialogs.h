@@ -52,7 +52,9 @@ public:
     virtual void RunMacroFile(const std::string& fileName) = 0;
 };
 
-TShell& Shell();
-std::unique_ptr<TShell> SetShell(std::unique_ptr<TShell> shell);
+// Named apart from the figures' Shell() (the input forms): both live in
+// this namespace and would otherwise be one symbol to the linker.
+TShell& ProgramShell();
+std::unique_ptr<TShell> SetProgramShell(std::unique_ptr<TShell> shell);
 
 } // namespace orvane

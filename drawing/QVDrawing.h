@@ -32,6 +32,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -909,6 +911,10 @@ private:
     // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
     void commitLoad(TLoadedDrawing& loaded);
     void readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& scratch);
+    // The records of the first "Figures" section of a drawing file's bytes,
+    // read against this drawing's layers and owned by this drawing; nothing
+    // when the file has no such section. Damage raises as LoadFromStream does.
+    std::optional<TOwnedFigureList> readFigureSection(std::span<const uint8_t> bytes);
     // Joined figures whose names a join entry could not find again get fresh names.
     void nameJoinedFigures();
     // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at

@@ -16,6 +16,8 @@
 
 #include "drawing/QVDrawing.h"
 
+#include "figures/BMPObject.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -141,9 +143,11 @@ namespace {
 // a log of the load events; everything else is the real drawing's.
 class TLoadScratch final : public TDrawingServices {
 public:
-    TLoadScratch(TQVDrawing& real, TQVDrawing::TLoadedDrawing& loaded)
+    // RealLayers: records name the real drawing's layers by their index
+    // (figures taken from another file into this drawing).
+    TLoadScratch(TQVDrawing& real, TQVDrawing::TLoadedDrawing& loaded, bool realLayers = false)
         : real_(real), loaded_(loaded), vertZero_(real.VerticalZero()), horzZero_(real.HorizontalZero()),
-          mapScale_(real.MapScale()), rulerSystem_(real.RulerSystem())
+          mapScale_(real.MapScale()), rulerSystem_(real.RulerSystem()), realLayers_(realLayers)
     {
     }
 
@@ -194,13 +198,17 @@ public:
         loaded_.Figures.erase(loaded_.Figures.begin() + index);
         return owned;
     }
-    int LayerCount() const override { return int(loaded_.Layers.size()); }
+    int LayerCount() const override { return realLayers_ ? real_.LayerCount() : int(loaded_.Layers.size()); }
     TLayer* LayerAt(int index) const override
     {
+        if (realLayers_)
+            return real_.LayerAt(index);
         return index >= 0 && index < LayerCount() ? loaded_.Layers[size_t(index)].get() : nullptr;
     }
     int IndexOfLayer(const TLayer* layer) const override
     {
+        if (realLayers_)
+            return real_.IndexOfLayer(layer);
         for (size_t i = 0; i < loaded_.Layers.size(); ++i)
             if (loaded_.Layers[i].get() == layer)
                 return int(i);
@@ -284,6 +292,7 @@ private:
     THorzZero horzZero_;
     int mapScale_;
     TRulerSystem rulerSystem_;
+    bool realLayers_;
 };
 
 // Whether a document value may go to its setter: values no setter can take
@@ -401,11 +410,19 @@ void readJoins(TStream& body, TQVDrawing::TLoadedDrawing& loaded)
     }
 }
 
+// The figure and every figure it owns (children, group members, a
+// picture's clip figure) belong to Drawing from now on: none may keep the
+// scratch it was read with.
 void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 {
     figure.Drawing = drawing;
     for (auto& child : figure.Children)
         giveDrawing(*child, drawing);
+    if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
+        for (auto& member : group->Members)
+            giveDrawing(*member, drawing);
+    if (auto* picture = dynamic_cast<TBMPObject*>(&figure); picture && picture->ClipFigure)
+        giveDrawing(*picture->ClipFigure, drawing);
 }
 
 // Section framing on the writer's side: the length is patched in once the
@@ -496,6 +513,48 @@ void TQVDrawing::LoadFromStream(TStream& stream)
         throw EDrawingFileError(std::string(SRecordDamaged) + ": " + e.what());
     }
     commitLoad(loaded);
+}
+
+std::optional<TOwnedFigureList> TQVDrawing::readFigureSection(std::span<const uint8_t> bytes)
+{
+    TReadScope read;
+    TViewStream in(bytes);
+    uint8_t signature[8];
+    if (in.Read(signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
+        throw EDrawingFileError(SNotValidStream);
+    if (in.Remaining() < 3)
+        throw EDrawingFileError(SHeaderTruncated);
+    in.ReadUInt16();
+    const int sections = in.ReadUInt8();
+    std::optional<TOwnedFigureList> figures;
+    try {
+        for (int s = 0; s < sections; ++s) {
+            if (in.Remaining() < 4)
+                throw EDrawingFileError(SSectionTruncated);
+            const int32_t length = in.ReadInt32();
+            const std::string name = ReadStreamString(in);
+            if (length < 0 || length > in.Remaining())
+                throw EDrawingFileError(SSectionTruncated);
+            TViewStream body(in, length);
+            // The first figure section only; the file's own layers, page and
+            // joins are not taken over.
+            if (name != "Figures" || figures)
+                continue;
+            TLoadedDrawing loaded;
+            TLoadScratch scratch(*this, loaded, true);
+            readFigures(body, loaded, scratch);
+            for (auto& figure : loaded.Figures)
+                giveDrawing(*figure, this);
+            figures = std::move(loaded.Figures);
+        }
+    } catch (const EReadError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EDrawingFileError(std::string(SRecordDamaged) + ": " + e.what());
+    }
+    return figures;
 }
 
 void TQVDrawing::readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& services)

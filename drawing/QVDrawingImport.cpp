@@ -1,14 +1,119 @@
-// DXF import and export, and importing another drawing as a group.
+// DXF import and export through the registered interchange, and importing
+// the figures of another drawing file as one group.
 
 #include "drawing/QVDrawing.h"
 
+#include "drawing/DxfInterchange.h"
+#include "figures/BMPObject.h"
+#include "figures/FigureGrp.h"
+#include "platform/Dialogs.h"
+
+#include <QFile>
+
 namespace orvane {
 
-void TQVDrawing::ImportDXF(const std::string&, bool, bool) {}
-void TQVDrawing::ExportAsDxf(const std::string&) {}
-TFigure* TQVDrawing::ImportDrawing(int, const std::string&)
+namespace {
+
+constexpr const char* SDXFImportFailed = "The DXF file could not be imported";
+
+// Figures whose record named no layer of this drawing go on Target.
+void placeOnLayer(TFigure& figure, TLayer* target)
 {
-    return nullptr;
+    if (!figure.Layer)
+        figure.Layer = target;
+    for (auto& child : figure.Children)
+        placeOnLayer(*child, target);
+    if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
+        for (auto& member : group->Members)
+            placeOnLayer(*member, target);
+    if (auto* picture = dynamic_cast<TBMPObject*>(&figure); picture && picture->ClipFigure)
+        placeOnLayer(*picture->ClipFigure, target);
+}
+
+TDXFInterchange& interchange()
+{
+    TDXFInterchange* dxf = DXFInterchange();
+    if (!dxf)
+        throw EDXFUnavailable(SDXFUnavailable);
+    return *dxf;
+}
+
+} // namespace
+
+void TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints)
+{
+    // The DXF object is freed and repainting is back on whatever happens; a
+    // failure is reported, not passed on.
+    std::string failure;
+    try {
+        TDXFInterchange& dxf = interchange();
+        std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
+        SetAutoRefresh(false);
+        if (object)
+            dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
+        if (OnObjectInserted)
+            OnObjectInserted(this, irCreate);
+        ManualRefresh();
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty())
+            failure = SDXFImportFailed;
+    } catch (...) {
+        failure = SDXFImportFailed;
+    }
+    SetAutoRefresh(true);
+    if (!failure.empty())
+        Dialogs().MessageBox(failure, "Error", MB_OK | MB_ICONERROR);
+}
+
+void TQVDrawing::ExportAsDxf(const std::string& fileName)
+{
+    std::unique_ptr<TmqDXFExport> writer = interchange().CreateDXFExport();
+    writer->SetClipUnderFills(true);
+    writer->SetRawLineweight(true);
+    writer->PenWidthScale = 0.3L;
+    DrawToCanvas(writer->GetCanvas(), 0, 0, 25);
+    writer->FinishCanvas();
+    writer->SaveToFile(fileName);
+}
+
+TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return nullptr;
+    file.close();
+
+    TLayer* target = LayerAt(layer >= 0 && layer < LayerCount() ? layer : 0);
+    std::optional<TOwnedFigureList> members;
+    try {
+        members = readFigureSection(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+    } catch (const EReadError& e) {
+        // Not a drawing, or a damaged one: nothing of it comes in.
+        Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+
+    TFigure* result = nullptr;
+    if (members) {
+        auto group = TFigureGrp::Create(target, this);
+        for (auto& member : *members) {
+            placeOnLayer(*member, target);
+            group->AddFigure(std::move(member));
+        }
+        group->RecalcFrame();
+        result = group.get();
+        AppendFigure(std::move(group));
+        if (OnObjectInserted)
+            OnObjectInserted(this, irLoad);
+        Updated = true;
+    }
+    Refresh();
+    return result;
 }
 
 } // namespace orvane

@@ -54,7 +54,7 @@ TQuarvel::TQuarvel(QWidget* parent) : TQVDrawing(parent)
     AddPropertyEngine(CursorPositionNotifier, 0, "", 0);
     AddPropertyEngine(ObjectDimensionsNotifier, 0, "", 0);
     AddPropertyEngine(StatusMessageNotifier, 0, "", 0);
-    SetActiveFile("Drawing" + std::to_string(nextDrawingNumber()));
+    SetActiveFile(NextDrawingName());
     popMenu_ = std::make_unique<QMenu>();
     clickCount_ = 0;
     dragArmed_ = false;
@@ -63,6 +63,11 @@ TQuarvel::TQuarvel(QWidget* parent) : TQVDrawing(parent)
     PopStyle = psStandart;
     SetMirrorStraight(false);
     AcceptFiles = dfsNone;
+}
+
+std::string TQuarvel::NextDrawingName()
+{
+    return "Drawing" + std::to_string(nextDrawingNumber());
 }
 
 TQuarvel::~TQuarvel()

@@ -22,6 +22,7 @@
 // again through its figure's registry id after every rebuild of the handles.
 
 #include "drawing/CadControl.h"
+#include "drawing/CommandCall.h"
 #include "drawing/QVDrawing.h"
 
 #include <QPoint>
@@ -210,6 +211,8 @@ public:
     bool ExitApplication();
     // True while the drawing has no file name of its own.
     bool IsUnNamed() const;
+    // "Drawing" and the next number of the program's drawings.
+    static std::string NextDrawingName();
 
     // ---- commands (other parts of the program fill these in) ---------------------------------
     void ExecuteCustomCommand(const std::string& name) override;
@@ -221,6 +224,10 @@ public:
     void ReDrawSelection() override;
 
 protected:
+    // Every operation the numbered command table runs passes here with its
+    // name and arguments; the default runs it. Owners may watch or replace
+    // them (tests record them).
+    virtual void RunCommandOperation(const TCommandCall& call, const std::function<void()>& operation);
     void SurfacePainted() override;
     // The pressed handle of a figure that leaves is forgotten.
     void FigureLeaving(TFigure* figure) override;
@@ -273,6 +280,16 @@ private:
     void handleDragMove(double x, double y);
     void handleDragEnd(double x, double y);
     std::unique_ptr<TFigure> rectangleTracer(const TDoubleRect& rect) const;
+
+    // File commands (QuarvelFileCommands.cpp).
+    bool saveThroughDialog();
+    bool saveChangesFirst(bool exiting);
+    bool mayOverwrite(const std::string& fileName);
+    void openFile(const std::string& fileName);
+
+    // Commands with a question first (QuarvelCommands.cpp).
+    bool askPageSide(const char* caption, double current, double& value);
+    void makeBlockCommand();
 
     // Trace and status texts (Quarvel.cpp).
     void showTrace();

@@ -1,124 +1,77 @@
 // Operations that the component's tools and context menu run but that
 // belong to other parts of the drawing: the operations on the selection,
-// block files, the document services and the command entries. Until those
-// parts are in, the simple ones are done here plainly (delete, move, move
-// all, lock, bitmap inserts) and the rest do nothing; each is marked. When
-// the document has the real operation, the body here becomes a call to it.
+// block files, the document services and the command entries. Each is a
+// seam that owners and tests may override; the bodies here call the
+// document's operations.
 
 #include "drawing/Quarvel.h"
 
 #include "figures/BMPObject.h"
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
-#include "platform/Settings.h"
+#include "platform/Files.h"
 
 namespace orvane {
 
-// Plain delete of the selection: one delete step (figures stay held by it).
+// The document's operations on the selection.
 void TQuarvel::RemoveSelectedFigures()
 {
-    TFigureList doomed;
-    for (int i = 0; i < FigureCount(); ++i)
-        if (FigureAt(i)->Selected)
-            doomed.push_back(FigureAt(i));
-    if (doomed.empty())
-        return;
-    auto step = std::make_unique<TUndoAction>(ukDelete);
-    for (TFigure* figure : doomed) {
-        bool canDelete = true;
-        if (OnBeforeDelete)
-            OnBeforeDelete(this, figure, canDelete);
-        if (!canDelete || IndexOfFigure(figure) < 0)
-            continue;
-        if (RecordUndo()) {
-            TakeOutFigure(figure);
-            ++figure->UndoRefs;
-            step->Items.push_back(figure);
-        } else {
-            FreeFigure(figure);
-        }
-    }
-    if (!step->Items.empty())
-        AddUndoAction(std::move(step));
-    if (OnAfterDelete)
-        OnAfterDelete(this);
-    Updated = true;
+    RemoveSelection();
 }
 
-// Plain move of the selection, one modify step.
 void TQuarvel::MoveSelectedFigures(double dx, double dy)
 {
-    RecordModifyUndo(nullptr);
-    for (int i = 0; i < FigureCount(); ++i) {
-        TFigure* figure = FigureAt(i);
-        if (!figure->Selected || figure->LockMove)
-            continue;
-        figure->Move(dx, dy);
-        if (OnFigureMoved)
-            OnFigureMoved(this, figure, dx, dy);
-    }
+    MoveSelection(dx, dy);
 }
 
-// Plain move of every figure, one modify step holding them all.
 void TQuarvel::MoveAllFigures(double dx, double dy)
 {
-    if (OnBeforeMoveAll)
-        OnBeforeMoveAll(this, dx, dy);
-    if (FigureCount() == 0)
-        return;
-    if (RecordUndo()) {
-        auto step = std::make_unique<TUndoAction>(ukModify);
-        for (int i = 0; i < FigureCount(); ++i)
-            AddFigureState(*step, FigureAt(i));
-        AddUndoAction(std::move(step));
-    }
-    for (int i = 0; i < FigureCount(); ++i)
-        FigureAt(i)->Move(dx, dy);
-    if (OnAfterMoveAll)
-        OnAfterMoveAll(this, dx, dy);
+    MoveAll(dx, dy);
 }
 
-// Not in the document yet: nothing.
-void TQuarvel::OrderSelectedFigures(int) {}
-void TQuarvel::GroupSelectedFigures() {}
-void TQuarvel::WeldSelectedFigures() {}
-void TQuarvel::DimensionLinesOfSelection(bool) {}
-void TQuarvel::MagicWand(int, double, double) {}
-TFigure* TQuarvel::InsertBlockFile(int, const std::string&, double, double)
+void TQuarvel::OrderSelectedFigures(int how)
 {
-    return nullptr;
+    OrderSelection(how);
+}
+
+void TQuarvel::GroupSelectedFigures()
+{
+    GroupSelection();
+}
+
+void TQuarvel::WeldSelectedFigures()
+{
+    WeldIntoPolyline();
+}
+
+void TQuarvel::DimensionLinesOfSelection(bool create)
+{
+    if (create)
+        CreateDimLinesOfSelection();
+    else
+        ClearDimLinesOfSelection();
+}
+
+void TQuarvel::MagicWand(int layer, double x, double y)
+{
+    DoMagicWand(layer, x, y);
+}
+
+TFigure* TQuarvel::InsertBlockFile(int layer, const std::string& fileName, double x, double y)
+{
+    return InsertBlockwithFileName(layer, fileName, x, y);
 }
 
 void TQuarvel::LockSelectedFigures(bool lock)
 {
-    if (Selection().empty())
-        return;
-    RecordModifyUndo(nullptr);
-    for (TFigure* figure : Selection()) {
-        figure->LockMove = lock;
-        figure->LockModify = lock;
-    }
-    Updated = true;
+    LockSelectionToMove(lock);
+    LockSelectionToModify(lock);
 }
 
 void TQuarvel::SelectionBounds(TDoubleRect& rect)
 {
-    bool first = true;
-    for (TFigure* figure : Selection()) {
-        TDoubleRect e;
-        figure->GetExtentRect(e);
-        if (first) {
-            rect = e;
-            first = false;
-            continue;
-        }
-        rect.Left = std::min(rect.Left, e.Left);
-        rect.Top = std::min(rect.Top, e.Top);
-        rect.Right = std::max(rect.Right, e.Right);
-        rect.Bottom = std::max(rect.Bottom, e.Bottom);
-    }
-    if (first)
-        rect = DoubleRect(0, 0, 0, 0);
+    rect = DoubleRect(0, 0, 0, 0);
+    GetSelectionRect(rect);
 }
 
 namespace {
@@ -155,9 +108,7 @@ TFigure* TQuarvel::InsertBitmapCopy(int layer, double x, double y, const TBitmap
 
 std::string TQuarvel::ChooseBlockFile()
 {
-    std::string folder;
-    ReadRegistryString("BlockDir", folder);
-    return Dialogs().OpenPicture("Open", folder, "Quarvel Blocks (*.qvb)|*.[qQ][vV][bB]");
+    return Dialogs().OpenPicture("Open", BlockDirectory(), "Quarvel Blocks (*.qvb)|*.[qQ][vV][bB]");
 }
 
 // The command entries: nothing yet.

@@ -181,15 +181,17 @@ public:
     static constexpr uint8_t SpacingHandleShape = 4;
     static constexpr TColor SpacingHandleColor = 0x0000FF;
 
-private:
-    // The box fitting of a stretched box: Height and CharWidth from the
-    // corners through the drawing's engine.
-    void fitToBox();
+protected:
     // RecalcBox with the extents measured on Engine.
     void recalcBox(const TQVDrawEngine& engine);
     // Draws the text itself on Engine (the step shared by drawing and
     // outline tracing) and stores the measured extents.
     void drawText(TQVDrawEngine& engine, const TFont& font);
+
+private:
+    // The box fitting of a stretched box: Height and CharWidth from the
+    // corners through the drawing's engine.
+    void fitToBox();
     // Number of characters (not bytes) of Text.
     int64_t characterCount() const;
 };

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/InputForms.h"
 #include "platform/RichEditForm.h"
 #include "platform/RichText.h"
 
@@ -11,12 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 namespace orvane {
 
@@ -45,8 +43,8 @@ bool haveWidgets()
 }
 
 // The one-line input form: caption, prompt label (also the edit's tool tip)
-// and an edit; OK with an empty text counts as Cancel.
-bool runLineForm(const QString& caption, const QString& prompt, QString& text, QValidator* validator)
+// and an edit.
+bool runLineForm(const QString& caption, const QString& prompt, QString& text)
 {
     if (!haveWidgets())
         return false;
@@ -56,10 +54,6 @@ bool runLineForm(const QString& caption, const QString& prompt, QString& text, Q
     layout->addWidget(new QLabel(prompt, &dlg));
     auto edit = new QLineEdit(text, &dlg);
     edit->setToolTip(prompt);
-    if (validator) {
-        validator->setParent(edit);
-        edit->setValidator(validator);
-    }
     edit->selectAll();
     layout->addWidget(edit);
     auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
@@ -159,7 +153,7 @@ int TQtDialogs::MessageBox(const std::string& text, const std::string& caption, 
 bool TQtDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
     QString text = qs(value);
-    if (!runLineForm(qs(caption), qs(prompt), text, nullptr))
+    if (!runLineForm(qs(caption), qs(prompt), text))
         return false;
     value = text.toStdString();
     return true;
@@ -167,50 +161,17 @@ bool TQtDialogs::InputQuery(const std::string& caption, const std::string& promp
 
 bool TQtDialogs::InputFloat(const std::string& caption, const std::string& prompt, double& value)
 {
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%.3f", value);
-    QString text = QString::fromLatin1(shown);
-    // Digits, minus signs and one decimal mark.
-    auto validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*([.,][0-9-]*)?$")));
-    if (!runLineForm(qs(caption), qs(prompt), text, validator) || text.trimmed().isEmpty())
-        return false;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    value = ok && std::isfinite(v) ? v : 0.0;
-    return true;
+    return haveWidgets() && TfrmInput::InputFloat(caption, prompt, value, owner());
 }
 
 bool TQtDialogs::InputInteger(const std::string& caption, const std::string& prompt, int& value)
 {
-    QString text = QString::number(value);
-    auto validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9-]*$")));
-    if (!runLineForm(qs(caption), qs(prompt), text, validator) || text.trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    int v = text.trimmed().toInt(&ok);
-    value = ok ? v : 0;
-    return true;
+    return haveWidgets() && TfrmInput::InputInteger(caption, prompt, value, owner());
 }
 
 bool TQtDialogs::InputMemo(const std::string& caption, const std::string& prompt, std::string& text)
 {
-    if (!haveWidgets())
-        return false;
-    QDialog dlg(owner());
-    dlg.setWindowTitle(qs(caption));
-    auto layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(qs(prompt), &dlg));
-    auto memo = new QPlainTextEdit(qs(text), &dlg);
-    layout->addWidget(memo);
-    auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    text = memo->toPlainText().toStdString();
-    return true;
+    return haveWidgets() && TfrmMemo::Execute(caption, prompt, text, owner());
 }
 
 std::string TQtDialogs::BrowseForFolder(const std::string& title)
@@ -262,6 +223,20 @@ std::string TQtDialogs::OpenPicture(const std::string& title, const std::string&
         qtFilter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
     }
     return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), qtFilter).toStdString();
+}
+
+std::string TQtDialogs::OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter)
+{
+    if (!haveWidgets())
+        return {};
+    return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), fileDialogFilter(filter)).toStdString();
+}
+
+std::string TQtDialogs::SaveFile(const std::string& title, const std::string& fileName, const std::string& filter)
+{
+    if (!haveWidgets())
+        return {};
+    return QFileDialog::getSaveFileName(owner(), qs(title), qs(fileName), fileDialogFilter(filter)).toStdString();
 }
 
 bool TQtDialogs::EditRichText(std::string& rtf)

@@ -32,10 +32,12 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) = 0;
     // One line of text; true on OK, Value unchanged on Cancel.
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
-    // A number with up to three decimals; true on OK, Value unchanged on Cancel.
+    // A number with up to three decimals; true on OK, Value unchanged on
+    // Cancel. An empty entry counts as Cancel; OK is refused while the entry
+    // is not a number.
     virtual bool InputFloat(const std::string& caption, const std::string& prompt, double& value) = 0;
     virtual bool InputInteger(const std::string& caption, const std::string& prompt, int& value) = 0;
-    // Several lines of text.
+    // Several lines of text; on OK each line ends with CR LF.
     virtual bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text) = 0;
     // A folder; empty when cancelled.
     virtual std::string BrowseForFolder(const std::string& title) = 0;
@@ -44,6 +46,21 @@ public:
     // by "|" (patterns separated by ";"); empty offers every picture kind.
     virtual std::string OpenPicture(const std::string& title, const std::string& initialDir,
                                     const std::string& filter = {}) = 0;
+    // A file to open or to save to, for the few windows that read and write
+    // files of their own (the rich text editor). Filter as for
+    // OpenPicture; FileName presets the save dialog. Empty when cancelled
+    // (the defaults here always cancel). The save dialog asks before
+    // replacing an existing file.
+    virtual std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter)
+    {
+        (void)title, (void)initialDir, (void)filter;
+        return {};
+    }
+    virtual std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter)
+    {
+        (void)title, (void)fileName, (void)filter;
+        return {};
+    }
     // The rich text editor ("Rich Text Editor") on Rtf. True when the
     // editor was shown and closed: its document then replaces Rtf (closing
     // the window keeps the edit). False, Rtf unchanged, when it could not be
@@ -73,6 +90,8 @@ public:
     std::string BrowseForFolder(const std::string& title) override;
     std::string OpenPicture(const std::string& title, const std::string& initialDir,
                             const std::string& filter = {}) override;
+    std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
 };
 

@@ -5,12 +5,17 @@
 #include "platform/Round.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTextCursor>
@@ -34,7 +39,146 @@ constexpr int FontListCharacters = 10;
 // Space round the document inside the editor (pixels).
 constexpr double EditorDocumentMargin = 4;
 
+// Files the editor loads at most (bytes): rich text of any use is far smaller.
+constexpr qint64 MaxLoadSize = qint64(64) * 1024 * 1024;
+constexpr const char* FileFilter =
+    "Rich Text Files (*.rtf)|*.rtf;*.RTF|Text Files (*.txt)|*.txt;*.TXT|All Files (*)|*";
+constexpr const char* SaveFilter = "Rich Text Files (*.rtf)|*.rtf;*.RTF|All Files (*)|*";
+
+// The language identifiers of the table with the locale each stands for.
+struct TLanguage {
+    uint16_t Id;
+    const char* Locale;
+    const char* Note;
+};
+constexpr TLanguage Languages[] = {
+    {0x0436, "af_ZA", nullptr}, {0x041C, "sq_AL", nullptr}, {0x0401, "ar_SA", nullptr},
+    {0x042D, "eu_ES", nullptr}, {0x0813, "nl_BE", nullptr}, {0x080C, "fr_BE", nullptr},
+    {0x0416, "pt_BR", nullptr}, {0x0402, "bg_BG", nullptr}, {0x0423, "be_BY", nullptr},
+    {0x0403, "ca_ES", nullptr}, {0x041A, "hr_HR", nullptr}, {0x0405, "cs_CZ", nullptr},
+    {0x0406, "da_DK", nullptr}, {0x0413, "nl_NL", nullptr}, {0x0C09, "en_AU", nullptr},
+    {0x1009, "en_CA", nullptr}, {0x1409, "en_NZ", nullptr}, {0x1C09, "en_ZA", nullptr},
+    {0x0809, "en_GB", nullptr}, {0x0409, "en_US", nullptr}, {0x0425, "et_EE", nullptr},
+    {0x0438, "fo_FO", nullptr}, {0x0429, "fa_IR", nullptr}, {0x040B, "fi_FI", nullptr},
+    {0x081D, "sv_FI", nullptr}, {0x040C, "fr_FR", nullptr}, {0x0C0C, "fr_CA", nullptr},
+    {0x0407, "de_DE", nullptr}, {0x0408, "el_GR", nullptr}, {0x040D, "he_IL", nullptr},
+    {0x040E, "hu_HU", nullptr}, {0x0410, "it_IT", nullptr}, {0x040F, "is_IS", nullptr},
+    {0x0421, "id_ID", nullptr}, {0x0411, "ja_JP", nullptr}, {0x0412, "ko_KR", nullptr},
+    {0x0426, "lv_LV", nullptr}, {0x0427, "lt_LT", nullptr}, {0x042F, "mk_MK", nullptr},
+    {0x043E, "ms_MY", nullptr}, {0x080A, "es_MX", nullptr}, {0x0414, "nb_NO", nullptr},
+    {0x0814, "nn_NO", nullptr}, {0x0415, "pl_PL", nullptr}, {0x0816, "pt_PT", nullptr},
+    {0x0418, "ro_RO", nullptr}, {0x0419, "ru_RU", nullptr}, {0x0C1A, "sr_Cyrl_RS", "Cyrillic"},
+    {0x081A, "sr_Latn_RS", "Latin"}, {0x0430, "st_ZA", nullptr}, {0x0804, "zh_CN", nullptr},
+    {0x041B, "sk_SK", nullptr}, {0x0424, "sl_SI", nullptr}, {0x040A, "es_ES", "Traditional Sort"},
+    {0x0C0A, "es_ES", "Modern Sort"}, {0x041D, "sv_SE", nullptr}, {0x100C, "fr_CH", nullptr},
+    {0x0807, "de_CH", nullptr}, {0x0810, "it_CH", nullptr}, {0x041E, "th_TH", nullptr},
+    {0x0404, "zh_TW", nullptr}, {0x0431, "ts_ZA", nullptr}, {0x0432, "tn_ZA", nullptr},
+    {0x041F, "tr_TR", nullptr}, {0x0422, "uk_UA", nullptr}, {0x0433, "ve_ZA", nullptr},
+    {0x042A, "vi_VN", nullptr}, {0x0434, "xh_ZA", nullptr}, {0x0435, "zu_ZA", nullptr},
+};
+static_assert(std::size(Languages) == 69);
+
+// The picture of a tool bar button, drawn on 16 by 16 pixels.
+QIcon buttonPicture(const char* name)
+{
+    const QString button = QString::fromLatin1(name);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink(32, 32, 32);
+    auto letter = [&](const QString& text, QFont font, QRect box) {
+        font.setPixelSize(box.height());
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(box, Qt::AlignCenter, text);
+    };
+    QFont serif(QStringLiteral("Liberation Serif"));
+    // Four text lines, each given by its left end and length.
+    auto lines = [&](const int (&row)[4][2], int left) {
+        p.setPen(ink);
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(left + row[i][0], 3 + 3 * i, left + row[i][0] + row[i][1] - 1, 3 + 3 * i);
+    };
+    if (button == QLatin1String("ToolButton1")) {
+        serif.setBold(true);
+        letter(QStringLiteral("B"), serif, QRect(0, 1, 16, 14));
+    } else if (button == QLatin1String("ToolButton2")) {
+        serif.setItalic(true);
+        letter(QStringLiteral("I"), serif, QRect(0, 1, 16, 14));
+    } else if (button == QLatin1String("ToolButton3")) {
+        letter(QStringLiteral("U"), serif, QRect(0, 0, 16, 12));
+        p.drawLine(4, 14, 11, 14);
+    } else if (button == QLatin1String("ToolButton5")) {
+        letter(QStringLiteral("A"), serif, QRect(0, 0, 16, 12));
+        p.fillRect(2, 13, 12, 3, QColor(220, 0, 0));
+    } else if (button == QLatin1String("ToolButton14")) {
+        letter(QStringLiteral("x"), serif, QRect(0, 2, 16, 12));
+    } else if (button == QLatin1String("ToolButton15")) {
+        letter(QStringLiteral("x"), serif, QRect(0, 0, 11, 12));
+        letter(QStringLiteral("2"), serif, QRect(9, 8, 7, 8));
+    } else if (button == QLatin1String("ToolButton16")) {
+        letter(QStringLiteral("x"), serif, QRect(0, 4, 11, 12));
+        letter(QStringLiteral("2"), serif, QRect(9, 0, 7, 8));
+    } else if (button == QLatin1String("ToolButton7")) {
+        const int row[4][2] = {{0, 14}, {0, 9}, {0, 14}, {0, 9}};
+        lines(row, 1);
+    } else if (button == QLatin1String("ToolButton8")) {
+        const int row[4][2] = {{0, 14}, {3, 8}, {0, 14}, {3, 8}};
+        lines(row, 1);
+    } else if (button == QLatin1String("ToolButton9")) {
+        const int row[4][2] = {{0, 14}, {5, 9}, {0, 14}, {5, 9}};
+        lines(row, 1);
+    } else if (button == QLatin1String("ToolButton6")) {
+        const int row[4][2] = {{0, 14}, {0, 14}, {0, 14}, {0, 14}};
+        lines(row, 1);
+    } else if (button == QLatin1String("ToolButton12") || button == QLatin1String("ToolButton18")
+               || button == QLatin1String("ToolButton19")) {
+        const int row[4][2] = {{0, 9}, {0, 7}, {0, 9}, {0, 7}};
+        lines(row, 6);
+        if (button == QLatin1String("ToolButton12")) {
+            p.fillRect(1, 2, 3, 3, ink);
+            p.fillRect(1, 8, 3, 3, ink);
+        } else if (button == QLatin1String("ToolButton18")) {
+            letter(QStringLiteral("1"), serif, QRect(0, 0, 5, 7));
+            letter(QStringLiteral("2"), serif, QRect(0, 6, 5, 7));
+        }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+void showError(const std::string& text)
+{
+    Dialogs().MessageBox(text, "Error", MB_OK | MB_ICONERROR);
+}
+
 } // namespace
+
+const std::array<uint16_t, 69> TfrmRichEdit::LanguageIds = [] {
+    std::array<uint16_t, 69> ids{};
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = Languages[i].Id;
+    return ids;
+}();
+
+QString TfrmRichEdit::LanguageName(uint16_t languageId)
+{
+    for (const TLanguage& language : Languages) {
+        if (language.Id != languageId)
+            continue;
+        const QLocale locale(QString::fromLatin1(language.Locale));
+        QString name = QLocale::languageToString(locale.language());
+        QString detail = QLocale::territoryToString(locale.territory());
+        if (language.Note)
+            detail += QStringLiteral(", ") + QString::fromLatin1(language.Note);
+        // A locale Qt does not know shows its code.
+        if (locale.language() == QLocale::C)
+            return QString::fromLatin1(language.Locale);
+        return name + QStringLiteral(" (") + detail + QStringLiteral(")");
+    }
+    return QStringLiteral("%1").arg(languageId, 4, 16, QLatin1Char('0')).toUpper();
+}
 
 TfrmRichEdit::TfrmRichEdit(QWidget* owner) : QDialog(owner)
 {
@@ -53,13 +197,14 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner) : QDialog(owner)
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     layout->addWidget(ToolBar1);
 
-    // The buttons' pictures are the shell's; until it gives them, short
-    // captions stand in.
+    // Each button shows a picture drawn here; its caption is the text
+    // beside it where a style asks for text.
     auto button = [&](const char* name, const QString& text, const QString& tip,
                       void (TfrmRichEdit::*handler)()) {
         QAction* action = ToolBar1->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setToolTip(tip);
+        action->setIcon(buttonPicture(name));
         connect(action, &QAction::triggered, this, handler);
         // Narrow buttons, so that the font list and the size box fit beside them.
         if (QWidget* widget = ToolBar1->widgetForAction(action))
@@ -134,6 +279,21 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner) : QDialog(owner)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setToolTipsVisible(true);
+    LoadFromFile1 = PopupMenu1->addAction(QStringLiteral("Load From File"));
+    LoadFromFile1->setObjectName(QStringLiteral("LoadFromFile1"));
+    connect(LoadFromFile1, &QAction::triggered, this, &TfrmRichEdit::LoadFromFile1Click);
+    SaveToFile1 = PopupMenu1->addAction(QStringLiteral("Save To File"));
+    SaveToFile1->setObjectName(QStringLiteral("SaveToFile1"));
+    connect(SaveToFile1, &QAction::triggered, this, &TfrmRichEdit::SaveToFile1Click);
+    PopupMenu1->addSeparator();
+    InsertObject1 = PopupMenu1->addAction(QStringLiteral("Insert Object"));
+    InsertObject1->setObjectName(QStringLiteral("InsertObject1"));
+    InsertObject1->setEnabled(false);
+    InsertObject1->setToolTip(QString::fromLatin1(InsertObjectUnavailable));
+    InsertObject1->setStatusTip(QString::fromLatin1(InsertObjectUnavailable));
+    connect(InsertObject1, &QAction::triggered, this, &TfrmRichEdit::InsertObject1Click);
+    PopupMenu1->addSeparator();
     QMenu* numbering = PopupMenu1->addMenu(QStringLiteral("Numbering"));
     numbering->setObjectName(QStringLiteral("Numbering1"));
     connect(numbering->addAction(QStringLiteral("None")), &QAction::triggered, this,
@@ -149,6 +309,14 @@ TfrmRichEdit::TfrmRichEdit(QWidget* owner) : QDialog(owner)
     numbering->addSeparator();
     connect(numbering->addAction(QStringLiteral("Set Start Number")), &QAction::triggered, this,
             &TfrmRichEdit::SetStartNumber1Click);
+    PopupMenu1->addSeparator();
+    SetLanguage1 = PopupMenu1->addMenu(QStringLiteral("Set Language"));
+    SetLanguage1->setObjectName(QStringLiteral("SetLanguage1"));
+    for (uint16_t id : LanguageIds) {
+        QAction* item = SetLanguage1->addAction(LanguageName(id));
+        item->setData(int(id));
+        connect(item, &QAction::triggered, this, [this, id] { SetLanguage(id); });
+    }
 
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
@@ -396,6 +564,68 @@ void TfrmRichEdit::SetStartNumber1Click()
     const int start = QString::fromStdString(answer).trimmed().toInt(&ok);
     QTextCursor cursor = RichEdit->textCursor();
     SetNumberingStart(cursor, ok ? start : 0);
+}
+
+// ---- files, objects and language ------------------------------------------------------------
+
+void TfrmRichEdit::LoadFromFile1Click()
+{
+    const std::string name = Dialogs().OpenFile("Open", {}, FileFilter);
+    if (name.empty())
+        return;
+    QFile file(QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError("Cannot open file \"" + name + "\". " + file.errorString().toStdString());
+        return;
+    }
+    if (file.size() > MaxLoadSize) {
+        showError("The file \"" + name + "\" is too large to edit here.");
+        return;
+    }
+    const QByteArray bytes = file.read(MaxLoadSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxLoadSize) {
+        showError("Cannot read file \"" + name + "\". " + file.errorString().toStdString());
+        return;
+    }
+    // Rich text when it says so, else plain text (UTF-8, or Latin-1 when it is not).
+    if (bytes.startsWith("{\\rtf")) {
+        try {
+            LoadRtf(std::string_view(bytes.constData(), size_t(bytes.size())));
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+        return;
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = QString::fromLatin1(bytes);
+    RichEdit->setPlainText(text);
+    RichEdit->moveCursor(QTextCursor::Start);
+}
+
+void TfrmRichEdit::SaveToFile1Click()
+{
+    const std::string name = Dialogs().SaveFile("Save As", {}, SaveFilter);
+    if (name.empty())
+        return;
+    // Written beside the file and put in its place once complete.
+    QSaveFile file(QString::fromStdString(name));
+    const std::string rtf = SaveRtf();
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.data(), qint64(rtf.size())) != qint64(rtf.size())
+        || !file.commit())
+        showError("Cannot write file \"" + name + "\". " + file.errorString().toStdString());
+}
+
+void TfrmRichEdit::InsertObject1Click()
+{
+    Dialogs().MessageBox(InsertObjectUnavailable, "Insert Object", MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmRichEdit::SetLanguage(int languageId)
+{
+    QTextCursor cursor = RichEdit->textCursor();
+    SetTextLanguage(cursor, languageId);
+    RichEdit->setTextCursor(cursor);
 }
 
 } // namespace orvane

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,7 +62,20 @@ public:
     QComboBox* ComboBox1 = nullptr;  // font names
     QSpinBox* SpinEdit1 = nullptr;   // font size (points)
     QMenu* PopupMenu1 = nullptr;
+    QAction* LoadFromFile1 = nullptr;
+    QAction* SaveToFile1 = nullptr;
+    // Embedded objects need OLE, which this system does not have: the item
+    // is there, disabled, and says why.
+    QAction* InsertObject1 = nullptr;
+    QMenu* SetLanguage1 = nullptr;
     QColorDialog* ColorDialog1 = nullptr;
+
+    static constexpr const char* InsertObjectUnavailable =
+        "Objects cannot be inserted here: embedding objects needs OLE, which this system does not have.";
+    // The languages "Set Language" offers, as Windows language identifiers, in menu order.
+    static const std::array<uint16_t, 69> LanguageIds;
+    // The caption of a language of the table ("English (United States)").
+    static QString LanguageName(uint16_t languageId);
 
     // Set while the font name list and the size box are filled from the
     // selection, so that filling them changes nothing.
@@ -90,6 +105,11 @@ public:
     void LowerCase1Click();
     void UpperCase1Click();
     void SetStartNumber1Click();
+    void LoadFromFile1Click();
+    void SaveToFile1Click();
+    void InsertObject1Click();
+    // Sets the language of the selected text (what the "Set Language" items do).
+    void SetLanguage(int languageId);
 
 protected:
     void showEvent(QShowEvent* event) override;

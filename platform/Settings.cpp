@@ -18,12 +18,42 @@ std::string& settingsFile()
     return path;
 }
 
-std::unique_ptr<QSettings> open()
+std::unique_ptr<QSettings> openStore()
 {
     if (!settingsFile().empty())
         return std::make_unique<QSettings>(QString::fromStdString(settingsFile()), QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                        QStringLiteral("Stelmark"), QStringLiteral("Quarvel"));
+}
+
+// The store the open batch keeps (null: none).
+QSettings*& batchStore()
+{
+    static QSettings* store = nullptr;
+    return store;
+}
+
+// The batch's store, or one of its own for this one call.
+class TStore {
+public:
+    TStore() : s_(batchStore())
+    {
+        if (!s_) {
+            own_ = openStore();
+            s_ = own_.get();
+        }
+    }
+    QSettings* operator->() const { return s_; }
+    QSettings& operator*() const { return *s_; }
+
+private:
+    std::unique_ptr<QSettings> own_;
+    QSettings* s_;
+};
+
+TStore open()
+{
+    return TStore();
 }
 
 QString keyOf(const std::string& key, const std::string& name)
@@ -39,11 +69,37 @@ QString keyOf(const std::string& key, const std::string& name)
 
 bool finish(QSettings& s)
 {
-    s.sync();
+    // Within a batch the file is written once, when the batch ends.
+    if (&s != batchStore())
+        s.sync();
     return s.status() == QSettings::NoError;
 }
 
 } // namespace
+
+TSettingsBatch::TSettingsBatch()
+{
+    if (!batchStore()) {
+        store_ = openStore();
+        batchStore() = store_.get();
+    }
+}
+
+TSettingsBatch::~TSettingsBatch()
+{
+    Commit();
+}
+
+bool TSettingsBatch::Commit()
+{
+    if (!store_)
+        return true;
+    batchStore() = nullptr;
+    store_->sync();
+    const bool ok = store_->status() == QSettings::NoError;
+    store_.reset();
+    return ok;
+}
 
 void TSettings::SetSettingsFile(const std::string& path)
 {

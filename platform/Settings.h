@@ -8,8 +8,11 @@
 //
 // Tests point the store at a file of their own with SetSettingsFile.
 
+#include <memory>
 #include <optional>
 #include <string>
+
+class QSettings;
 
 namespace orvane {
 
@@ -34,6 +37,23 @@ public:
     static bool WriteBool(const std::string& key, const std::string& name, bool value);
     static bool ValueExists(const std::string& key, const std::string& name);
     static void DeleteValue(const std::string& key, const std::string& name);
+};
+
+// While one lives, every read and write goes to one store kept open, and
+// the file is written once, when it ends (or at Commit): many values at
+// once without rereading and rewriting the file for each. A batch made while
+// another lives joins it.
+class TSettingsBatch {
+public:
+    TSettingsBatch();
+    ~TSettingsBatch();
+    TSettingsBatch(const TSettingsBatch&) = delete;
+    TSettingsBatch& operator=(const TSettingsBatch&) = delete;
+    // Writes what was set; false when the file could not be written.
+    bool Commit();
+
+private:
+    std::unique_ptr<QSettings> store_;
 };
 
 // Writes the string value Name under Key (the program's settings key when

@@ -1,103 +1,374 @@
-// The program's window as main.cpp puts it together: the drawing component,
-// the tool picker with its status bar, and the default interface's
-// commands driving the component's tools; drawn on with real mouse events.
+// The program's main window as a new user meets it, used with real mouse and
+// key events offscreen: the first start, drawing, saving, closing, and the
+// test binary started again as the same user opening what was saved.
 
-#include "app/CadInterface.h"
-#include "app/Commands.h"
-#include "app/ToolPicker.h"
+#include "FreshUser.h"
+
+#include "app/MainForm.h"
+#include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "figures/Text.h"
 #include "platform/Round.h"
+#include "widgets/CommandMenu.h"
+#include "widgets/ToolBar.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedDrawingDialogs.h"
 
-#include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
-#include <QStatusBar>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QToolBar>
+#include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvane::test {
 namespace {
 
-class ProgramWindow : public ::testing::Test {
-protected:
-    void SetUp() override
+// The open and save dialogs answer with a file chosen by the test.
+class ChosenFiles : public TDrawingDialogs {
+public:
+    std::string Open, Save;
+    bool OpenDrawing(TFileDialogRequest& request) override
     {
-        drawing = new TQuarvel(&window);
-        drawing->SetPageLayout(plA4);
-        window.setCentralWidget(drawing);
-        bar = AddToolPicker(window, *drawing);
-        gui = std::make_unique<TCadInterface>(&window);
-        gui->CreateDefaultGUI();
-        gui->SetCadControl(drawing);
-        window.resize(1024, 768);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QApplication::processEvents();
+        request.FileName = Open;
+        return !Open.empty();
     }
-    void TearDown() override { gui.reset(); }
+    bool SaveDrawing(TFileDialogRequest& request) override
+    {
+        request.FileName = Save;
+        return !Save.empty();
+    }
+    bool Print() override { return false; }
+    bool PrinterSetup() override { return false; }
+};
 
-    QAction* tool(const char* caption)
+// A person at the main window.
+class Person {
+public:
+    explicit Person(TForm1& form) : form_(form) {}
+
+    QAbstractButton* button(const QString& caption) const
     {
-        return bar->findChild<QAction*>(QStringLiteral("tool") + QString::fromLatin1(caption));
+        for (QAbstractButton* b : form_.findChildren<QAbstractButton*>())
+            if (b->toolTip() == caption && b->isVisible())
+                return b;
+        return nullptr;
     }
-    QPoint px(double x, double y)
+    void press(const QString& caption) const
+    {
+        QAbstractButton* b = button(caption);
+        ASSERT_TRUE(b) << caption.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QPoint px(double x, double y) const
     {
         double z = 0;
-        drawing->ConvertXY(x, y, z);
+        form_.Quarvel1->ConvertXY(x, y, z);
         return QPoint(Round(x), Round(y));
     }
-    void click(double x, double y)
+    // A click on the page at (X, Y) mm, the pointer arriving there first.
+    void click(double x, double y) const
     {
-        QWidget* s = drawing->Surface();
+        QWidget* s = form_.Quarvel1->Surface();
         const QPointF p = px(x, y);
         QMouseEvent move(QEvent::MouseMove, p, s->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(s, &move);
         QTest::mouseClick(s, Qt::LeftButton, {}, px(x, y));
     }
+    // The entry Caption of the main menu's Title, opened and clicked.
+    void menu(const QString& title, const std::string& caption) const
+    {
+        QMenuBar* bar = form_.menuBar();
+        QAction* top = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == title)
+                top = a;
+        ASSERT_TRUE(top && top->menu()) << title.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (auto* item = qobject_cast<TCommandMenuItem*>(a); item && item->Caption() == caption)
+                entry = a;
+        ASSERT_TRUE(entry) << caption;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QApplication::processEvents();
+    }
+    // Types Text into the next modal box and presses Enter.
+    static void answerNextBox(const QString& text)
+    {
+        // Looks for the box every 10 ms for two seconds.
+        auto* timer = new QTimer(qApp);
+        auto attempts = std::make_shared<int>(200);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, attempts, text] {
+            QWidget* box = QApplication::activeModalWidget();
+            QLineEdit* edit = box ? box->findChild<QLineEdit*>() : nullptr;
+            if (!edit && --*attempts > 0)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (edit) {
+                QTest::keyClicks(edit, text);
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+        });
+        timer->start(10);
+    }
 
-    QMainWindow window;
-    TQuarvel* drawing = nullptr;
-    QToolBar* bar = nullptr;
-    std::unique_ptr<TCadInterface> gui;
+private:
+    TForm1& form_;
 };
 
-TEST_F(ProgramWindow, ToolPickerDrawsAndShowsStatus)
+QString artifacts()
 {
-    QWidget* button = bar->widgetForAction(tool("Line"));
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(drawing->ToolIdx, 4);
-    EXPECT_EQ(drawing->ToolInfo, "TLine");
-    click(30, 30);
-    click(90, 60);
-    ASSERT_EQ(drawing->FigureCount(), 1);
-    EXPECT_STREQ(drawing->FigureAt(0)->ClassName(), "TLine");
-    EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(QStringLiteral(" x: ")));
-    // Esc gives the select tool back, and the picker follows.
-    QTest::keyClick(drawing, Qt::Key_Escape);
-    EXPECT_EQ(drawing->ToolIdx, 0);
-    EXPECT_TRUE(tool("Select")->isChecked());
+    const QString folder = QCoreApplication::applicationDirPath() + "/../../test-artifacts";
+    QDir().mkpath(folder);
+    return folder;
 }
 
-TEST_F(ProgramWindow, InterfaceCommandsChooseTheComponentsTools)
+bool dark(QRgb c)
 {
-    // The drawing tools sit on the "Draw" bar; its buttons run the command.
-    TQuarvCommand* polyline = gui->FindCommand("Draw Polyline");
-    ASSERT_TRUE(polyline) << "the default interface's drawing commands";
-    polyline->Execute(nullptr);
-    EXPECT_EQ(drawing->ToolIdx, 4);
-    EXPECT_EQ(drawing->ToolInfo, "TPolyline");
-    EXPECT_TRUE(tool("Polyline")->isChecked());
-    click(20, 20);
-    click(60, 20);
-    click(60, 60);
-    QWidget* s = drawing->Surface();
-    QTest::mouseClick(s, Qt::RightButton, {}, px(80, 80));
+    return qGray(c) < 96;
+}
+bool light(QRgb c)
+{
+    return qGray(c) > 224;
+}
+
+// Non-background pixels of Image inside Area.
+int inkIn(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+class ProgramWindow : public ::testing::Test {
+protected:
+    void start()
+    {
+        form = std::make_unique<TForm1>();
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetDrawingDialogs(nullptr);
+    }
+
+    FreshUser user;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(ProgramWindow, FirstStartMakesTheUsersFoldersAndShowsMenusBarsAndPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    for (const char* kind : {"blocks", "plugins", "macros", "Textures"}) {
+        const QFileInfo folder(user.DataFolder(kind));
+        EXPECT_TRUE(folder.isDir()) << kind;
+        EXPECT_FALSE(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther)) << kind;
+    }
+    EXPECT_TRUE(QFileInfo(user.GuiFile()).isFile());
+    EXPECT_EQ(form->Places().Textures, form->Quarvel1->TextureFolder());
+    EXPECT_EQ(form->windowTitle().toStdString(), "Orvane-" + form->Quarvel1->ActiveFile());
+    EXPECT_FALSE(form->Quarvel1->Updated);
+
+    // Zoomed out with the wheel until the whole page shows.
+    QWidget* surface = form->Quarvel1->Surface();
+    for (int i = 0; i < 20 && !surface->rect().contains(Person(*form).px(421, 297)); ++i) {
+        const QPointF at = surface->rect().center();
+        QWheelEvent wheel(at, surface->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &wheel);
+        QApplication::processEvents();
+    }
+    const QImage image = form->grab().toImage();
+    image.save(artifacts() + "/main-window.png");
+
+    // The menu bar along the top, with its titles written on it.
+    const QRect menu = form->menuBar()->geometry();
+    EXPECT_EQ(menu.top(), 0);
+    EXPECT_GT(inkIn(image, menu), 50);
+    // Bars in the top and left docks, their glyphs drawn.
+    for (TQVDock* dock : {form->CadInterface1->DockTop(), form->CadInterface1->DockLeft()}) {
+        ASSERT_TRUE(dock);
+        const QList<TQVOfficeBar*> bars = dock->findChildren<TQVOfficeBar*>();
+        ASSERT_FALSE(bars.isEmpty()) << dock->objectName().toStdString();
+        const QRect area(dock->mapTo(form.get(), QPoint(0, 0)), dock->size());
+        EXPECT_GT(inkIn(image, area), 100) << dock->objectName().toStdString();
+    }
+    // The page's border on all sides (one line), its shadow right and
+    // below only (a line two pixels wide beside the border).
+    const Person person(*form);
+    const auto darkRun = [&](double x, double y, QPoint step) {
+        const QPoint p = surface->mapTo(form.get(), person.px(x, y));
+        int n = 0;
+        for (int d = -5; d <= 5; ++d)
+            n += dark(image.pixel(p + d * step));
+        return n;
+    };
+    EXPECT_EQ(darkRun(0, 150, QPoint(1, 0)), 1);
+    EXPECT_EQ(darkRun(200, 0, QPoint(0, 1)), 1);
+    EXPECT_EQ(darkRun(421, 150, QPoint(1, 0)), 3);
+    EXPECT_EQ(darkRun(200, 297, QPoint(0, 1)), 3);
+    // The rulers along the top and the left of the view: silver, with marks
+    // and numbers.
+    const QRect view(surface->mapTo(form.get(), QPoint(0, 0)), surface->size());
+    const int side = TQVDrawBox::RulerSize;
+    EXPECT_EQ(QColor(image.pixel(view.topLeft() + QPoint(3, 3))), QColor(192, 192, 192));
+    EXPECT_GT(inkIn(image, QRect(view.left() + side, view.top(), view.width() - side, side)), 40);
+    EXPECT_GT(inkIn(image, QRect(view.left(), view.top() + side, side, view.height() - side)), 40);
+}
+
+TEST_F(ProgramWindow, KeysRunTheDrawingsKeyCommandOnceWhereverTheFocusIs)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Person person(*form);
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
+    ASSERT_EQ(form->Quarvel1->FigureCount(), 1);
+    // Esc with a tool bar button focused ends the tool once; Delete on the
+    // drawing removes the selection.
+    person.press("Draw Rectangle");
+    QAbstractButton* bar = person.button("Draw Line");
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_EQ(form->Quarvel1->ToolIdx, 0);
+}
+
+// The File menu of the main menu as a person uses it: Save names and writes
+// the drawing, New asks about changes and clears it, Open brings it back.
+TEST_F(ProgramWindow, FileMenuSavesClearsAndOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/plan").toStdString();
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    TQuarvel* drawing = form->Quarvel1;
+    Person person(*form);
+
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
     ASSERT_EQ(drawing->FigureCount(), 1);
-    EXPECT_STREQ(drawing->FigureAt(0)->ClassName(), "TPolyline");
+    ASSERT_TRUE(drawing->Updated);
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, name);
+    person.menu("File", "Save");
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_FALSE(drawing->Updated);
+
+    person.click(160, 130);
+    person.click(190, 110);
+    ASSERT_EQ(drawing->FigureCount(), 2);
+    dialogs->AnswerMessage(IDNO);
+    person.menu("File", "New");
+    EXPECT_EQ(drawing->FigureCount(), 0);
+    EXPECT_TRUE(drawing->IsUnNamed());
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, name + ".qvd");
+    person.menu("File", "Open");
+    EXPECT_EQ(drawing->FigureCount(), 1);
+    EXPECT_EQ(drawing->ActiveFile(), name + ".qvd");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Pending(), 0u);
+}
+
+// Phase two of the end-to-end run, in a process of its own: the same user
+// starts the program again and opens the drawing saved in phase one.
+TEST(ProgramEndToEnd, SecondStartOpensTheSavedDrawing)
+{
+    const QByteArray home = qgetenv("ORVANE_E2E_HOME");
+    const QByteArray file = qgetenv("ORVANE_E2E_FILE");
+    if (home.isEmpty() || file.isEmpty())
+        GTEST_SKIP() << "runs inside ProgramEndToEnd.NewUserDrawsSavesClosesAndOpensAgain";
+    FreshUser user(QString::fromLocal8Bit(home));
+    ASSERT_TRUE(QFileInfo(user.GuiFile()).isFile());
+    auto dialogs = std::make_unique<ChosenFiles>();
+    dialogs->Open = file.toStdString();
+    SetDrawingDialogs(std::move(dialogs));
+    TForm1 form;
+    form.FormCreate();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Person person(form);
+    person.menu("File", "Open");
+    TQuarvel& q = *form.Quarvel1;
+    ASSERT_EQ(q.FigureCount(), 3);
+    EXPECT_STREQ(q.FigureAt(0)->ClassName(), "TLine");
+    EXPECT_NEAR(q.FigureAt(0)->GetPointAt(1).X, 150, 0.5);
+    EXPECT_NEAR(q.FigureAt(0)->GetPointAt(2).Y, 150, 0.5);
+    EXPECT_STREQ(q.FigureAt(1)->ClassName(), "TRectangle");
+    EXPECT_STREQ(q.FigureAt(2)->ClassName(), "TText");
+    EXPECT_EQ(static_cast<TText*>(q.FigureAt(2))->Text, "Orvane");
+    EXPECT_NEAR(q.FigureAt(2)->GetPointAt(1).X, 160, 0.5);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Orvane-" + file.toStdString());
+    SetDrawingDialogs(nullptr);
+}
+
+TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string saved = (user.Home() + "/first.qvd").toStdString();
+    auto dialogs = std::make_unique<ChosenFiles>();
+    dialogs->Save = saved;
+    SetDrawingDialogs(std::move(dialogs));
+
+    Person person(*form);
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
+    person.press("Draw Rectangle");
+    person.click(210, 110);
+    person.click(250, 140);
+    person.press("Insert Text");
+    Person::answerNextBox("Orvane");
+    person.click(160, 160);
+    TQuarvel& q = *form->Quarvel1;
+    ASSERT_EQ(q.FigureCount(), 3);
+
+    person.menu("File", "Save");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved)));
+    EXPECT_EQ(form->windowTitle().toStdString(), "Orvane-" + saved);
+    person.menu("File", "Exit");
+    EXPECT_FALSE(form->isVisible());
+
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVANE_E2E_HOME", user.Home());
+    env.insert("ORVANE_E2E_FILE", QString::fromStdString(saved));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ProgramEndToEnd.SecondStartOpensTheSavedDrawing"});
+    ASSERT_TRUE(again.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(again.readAll());
+    EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace

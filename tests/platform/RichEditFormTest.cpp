@@ -23,7 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
 #include <functional>
+#include <fstream>
 
 namespace orvane {
 namespace {
@@ -245,17 +250,24 @@ TEST(RichEditForm, RightClickOpensTheNumberingMenu)
     QTest::mouseClick(form.RichEdit->viewport(), Qt::RightButton, {}, QPoint(20, 10));
     EXPECT_TRUE(form.PopupMenu1->isVisible());
     form.PopupMenu1->hide();
-    const QList<QAction*> top = form.PopupMenu1->actions();
-    ASSERT_EQ(top.size(), 1);
-    EXPECT_EQ(top[0]->text(), "Numbering");
+    QStringList topItems;
+    QMenu* numbering = nullptr;
+    for (QAction* a : form.PopupMenu1->actions()) {
+        topItems << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == "Numbering")
+            numbering = a->menu();
+    }
+    EXPECT_EQ(topItems, (QStringList{"Load From File", "Save To File", "-", "Insert Object", "-", "Numbering", "-",
+                                     "Set Language"}));
+    ASSERT_NE(numbering, nullptr);
     QStringList items;
-    for (QAction* a : top[0]->menu()->actions())
+    for (QAction* a : numbering->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items,
               (QStringList{"None", "Bullets", "Numbers", "LowerCase", "UpperCase", "-", "Set Start Number"}));
 
     auto item = [&](const char* text) {
-        for (QAction* a : top[0]->menu()->actions())
+        for (QAction* a : numbering->actions())
             if (a->text() == text)
                 return a;
         return static_cast<QAction*>(nullptr);
@@ -351,6 +363,124 @@ TEST(RichEditForm, ScriptedRichTextEditorAnswersFromItsScript)
     ASSERT_EQ(dialogs.Calls().size(), 2u);
     EXPECT_EQ(dialogs.Calls()[0].Value, "original");
     EXPECT_EQ(dialogs.Unexpected(), 0);
+}
+
+// Save To File, then Load From File into another window: the text, the
+// numbering with its start and the language set from the menu come back.
+TEST(RichEditForm, SaveToFileThenLoadFromFileKeepsTextNumberingAndLanguage)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/note.rtf").toStdString();
+    auto script = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& dialogs = *script;
+    TDialogsOverride override(std::move(script));
+
+    TfrmRichEdit form;
+    form.LoadRtf("{\\rtf1\\ansi one\\par two\\par}");
+    QTextEdit& edit = *form.RichEdit;
+    select(edit, 0, 7);
+    form.Bumbers1Click();
+    dialogs.AnswerText(TScriptedDialogs::dkInput, "5");
+    form.SetStartNumber1Click();
+    QAction* german = nullptr;
+    for (QAction* a : form.SetLanguage1->actions())
+        if (a->data().toInt() == 0x0407)
+            german = a;
+    ASSERT_NE(german, nullptr);
+    select(edit, 0, 7);
+    german->trigger();
+    dialogs.AnswerText(TScriptedDialogs::dkSaveFile, path);
+    form.SaveToFile1->trigger();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
+
+    TfrmRichEdit other;
+    dialogs.AnswerText(TScriptedDialogs::dkOpenFile, path);
+    other.LoadFromFile1->trigger();
+    QTextDocument& loaded = *other.RichEdit->document();
+    EXPECT_EQ(loaded.toPlainText(), "one\ntwo");
+    EXPECT_EQ(ParagraphNumbering(loaded.begin()), nsArabic);
+    EXPECT_EQ(NumberingStart(loaded.begin()), 5);
+    EXPECT_EQ(formatAt(*other.RichEdit, 1).intProperty(rtpLanguage), 0x0407);
+    EXPECT_EQ(dialogs.Unexpected(), 0);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST(RichEditForm, LoadingBadOrPlainFilesAndCancelling)
+{
+    QTemporaryDir dir;
+    const std::string bad = (dir.path() + "/bad.rtf").toStdString();
+    const std::string plain = (dir.path() + "/plain.txt").toStdString();
+    // Nested deeper than the reader takes.
+    std::ofstream(bad, std::ios::binary) << "{\\rtf1 " + std::string(1000, '{');
+    std::ofstream(plain, std::ios::binary) << "just text\nsecond";
+    auto script = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs& dialogs = *script;
+    TDialogsOverride override(std::move(script));
+
+    TfrmRichEdit form;
+    form.LoadRtf("{\\rtf1\\ansi kept\\par}");
+    // A cancelled dialog, a missing file, a damaged file: a message, the text kept.
+    dialogs.AnswerCancel(TScriptedDialogs::dkOpenFile);
+    form.LoadFromFile1Click();
+    dialogs.AnswerText(TScriptedDialogs::dkOpenFile, (dir.path() + "/missing.rtf").toStdString());
+    dialogs.AnswerMessage(IDOK);
+    form.LoadFromFile1Click();
+    dialogs.AnswerText(TScriptedDialogs::dkOpenFile, bad);
+    dialogs.AnswerMessage(IDOK);
+    form.LoadFromFile1Click();
+    EXPECT_EQ(form.RichEdit->toPlainText(), "kept");
+    EXPECT_EQ(dialogs.Calls().back().Kind, TScriptedDialogs::dkMessage);
+    // Plain text loads as it is.
+    dialogs.AnswerText(TScriptedDialogs::dkOpenFile, plain);
+    form.LoadFromFile1Click();
+    EXPECT_EQ(form.RichEdit->toPlainText(), "just text\nsecond");
+    // Saving where nothing can be written: a message.
+    dialogs.AnswerText(TScriptedDialogs::dkSaveFile, (dir.path() + "/no/such/folder/x.rtf").toStdString());
+    dialogs.AnswerMessage(IDOK);
+    form.SaveToFile1Click();
+    EXPECT_EQ(dialogs.Calls().back().Kind, TScriptedDialogs::dkMessage);
+    EXPECT_EQ(dialogs.Unexpected(), 0);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+}
+
+TEST(RichEditForm, InsertObjectIsDisabledAndSaysWhy)
+{
+    TfrmRichEdit form;
+    EXPECT_FALSE(form.InsertObject1->isEnabled());
+    EXPECT_TRUE(form.InsertObject1->toolTip().contains("OLE"));
+    EXPECT_TRUE(form.PopupMenu1->toolTipsVisible());
+}
+
+TEST(RichEditForm, LanguageMenuAndButtonPictures)
+{
+    TfrmRichEdit form;
+    const QList<QAction*> languages = form.SetLanguage1->actions();
+    ASSERT_EQ(languages.size(), 69);
+    EXPECT_EQ(languages[0]->data().toInt(), 0x0436);
+    EXPECT_EQ(languages[68]->data().toInt(), 0x0435);
+    QSet<QString> captions;
+    for (int i = 0; i < languages.size(); ++i) {
+        EXPECT_EQ(languages[i]->data().toInt(), TfrmRichEdit::LanguageIds[size_t(i)]);
+        captions.insert(languages[i]->text());
+    }
+    // Every language has a caption of its own.
+    EXPECT_EQ(captions.size(), 69);
+    EXPECT_EQ(TfrmRichEdit::LanguageName(0x0409), "English (United States)");
+
+    // Each button shows a picture with something drawn on it.
+    for (QAction* action : {form.ToolButton1, form.ToolButton2, form.ToolButton3, form.ToolButton5,
+                            form.ToolButton14, form.ToolButton15, form.ToolButton16, form.ToolButton7,
+                            form.ToolButton8, form.ToolButton9, form.ToolButton6, form.ToolButton12,
+                            form.ToolButton18, form.ToolButton19}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        const QImage image = action->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(image.isNull());
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(inked, 8);
+    }
 }
 
 } // namespace

@@ -73,6 +73,30 @@ TEST_F(SettingsTest, ValuesRoundTripUnderTheirKeys)
     EXPECT_TRUE(TSettings::ValueExists(SettingsKey, "MacroDir"));
 }
 
+TEST_F(SettingsTest, ABatchWritesTheFileOnceWhenItEnds)
+{
+    ASSERT_TRUE(TSettings::WriteString(SettingsKey, "Before", "1"));
+    const auto onDisk = [&] {
+        QFile f(QString::fromStdString(file_));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        TSettingsBatch batch;
+        TSettingsBatch joined;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(TSettings::WriteString("GUI/Bar" + std::to_string(i), "DockRow", std::to_string(i)));
+        // Read back within the batch; the file still holds only what came before.
+        EXPECT_EQ(TSettings::ReadString("GUI/Bar7", "DockRow").value_or("?"), "7");
+        EXPECT_FALSE(onDisk().contains("Bar7"));
+        // A batch that joined another writes nothing of its own.
+        EXPECT_TRUE(joined.Commit());
+        EXPECT_FALSE(onDisk().contains("Bar7"));
+    }
+    EXPECT_TRUE(onDisk().contains("Bar7")) << onDisk().left(200).toStdString();
+    EXPECT_EQ(TSettings::ReadString("GUI/Bar49", "DockRow").value_or("?"), "49");
+    EXPECT_EQ(TSettings::ReadString(SettingsKey, "Before").value_or("?"), "1");
+}
+
 TEST(Clipboard, FormatsAreNumberedOncePerName)
 {
     TClipFormat a = RegisterClipboardFormat("Orvane Test Format A");
@@ -216,6 +240,22 @@ TEST(Dialogs, QtMessageBoxGivesTheButtonPressed)
     }
 }
 
+namespace {
+
+// Clicks the push button of that object name; without one the window is
+// closed (so that the test goes on) and the test fails.
+void clickNamed(QWidget* dialog, const char* name)
+{
+    if (QPushButton* b = dialog->findChild<QPushButton*>(QString::fromLatin1(name))) {
+        b->click();
+        return;
+    }
+    static_cast<QDialog*>(dialog)->reject();
+    FAIL() << "no button " << name;
+}
+
+} // namespace
+
 TEST(Dialogs, QtNumberInputFollowsTheEditRules)
 {
     TQtDialogs qt;
@@ -224,7 +264,7 @@ TEST(Dialogs, QtNumberInputFollowsTheEditRules)
         bool ok;
         double value;
     } cases[] = {
-        {"2,5", true, 2.5}, {"-0.25", true, -0.25}, {"   ", false, 7.0}, {"1-2", true, 0.0},
+        {"2,5", true, 2.5}, {"-0.25", true, -0.25}, {"   ", false, 7.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -234,21 +274,23 @@ TEST(Dialogs, QtNumberInputFollowsTheEditRules)
             EXPECT_EQ(edit->text(), "7.000");
             EXPECT_EQ(edit->toolTip(), "Prompt");
             edit->setText(c.typed);
-            clickButton(w, QDialogButtonBox::Ok);
+            clickNamed(w, "BitBtn1");
         });
         double v = 7.0;
         EXPECT_EQ(qt.InputFloat("Caption", "Prompt", v), c.ok);
         EXPECT_EQ(v, c.value);
     }
-    // The edit refuses letters and a second decimal mark.
+    // An entry that is not a number (pasted past the key filter) is refused:
+    // OK keeps the window open; Cancel closes it with the value kept.
     whenModal([&](QWidget* w) {
         QLineEdit* edit = w->findChild<QLineEdit*>();
-        int pos = 0;
-        QString bad = "1.2.3";
-        EXPECT_EQ(edit->validator()->validate(bad, pos), QValidator::Invalid);
-        QString letters = "12a";
-        EXPECT_EQ(edit->validator()->validate(letters, pos), QValidator::Invalid);
-        clickButton(w, QDialogButtonBox::Cancel);
+        edit->setText("1.2.3");
+        clickNamed(w, "BitBtn1");
+        EXPECT_TRUE(w->isVisible());
+        edit->setText("12a");
+        clickNamed(w, "BitBtn1");
+        EXPECT_TRUE(w->isVisible());
+        clickNamed(w, "BitBtn2");
     });
     double v = 1.0;
     EXPECT_FALSE(qt.InputFloat("Caption", "Prompt", v));
@@ -256,7 +298,7 @@ TEST(Dialogs, QtNumberInputFollowsTheEditRules)
 
     whenModal([&](QWidget* w) {
         w->findChild<QLineEdit*>()->setText("-17");
-        clickButton(w, QDialogButtonBox::Ok);
+        clickNamed(w, "BitBtn1");
     });
     int i = 4;
     EXPECT_TRUE(qt.InputInteger("Caption", "Prompt", i));
@@ -283,11 +325,11 @@ TEST(Dialogs, QtTextInputsAndChoosers)
         QPlainTextEdit* memo = w->findChild<QPlainTextEdit*>();
         EXPECT_EQ(memo->toPlainText(), "one");
         memo->setPlainText("one\ntwo");
-        clickButton(w, QDialogButtonBox::Ok);
+        clickNamed(w, "Button1");
     });
     std::string memo = "one";
     EXPECT_TRUE(qt.InputMemo("Memo", "Lines", memo));
-    EXPECT_EQ(memo, "one\ntwo");
+    EXPECT_EQ(memo, "one\r\ntwo\r\n");
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

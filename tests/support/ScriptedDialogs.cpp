@@ -109,6 +109,24 @@ std::string TScriptedDialogs::OpenPicture(const std::string& title, const std::s
     return a.Text;
 }
 
+std::string TScriptedDialogs::OpenFile(const std::string& title, const std::string& initialDir,
+                                       const std::string& filter)
+{
+    TAnswer a;
+    if (!accepted({dkOpenFile, title, filter, 0, initialDir}, a))
+        return {};
+    return a.Text;
+}
+
+std::string TScriptedDialogs::SaveFile(const std::string& title, const std::string& fileName,
+                                       const std::string& filter)
+{
+    TAnswer a;
+    if (!accepted({dkSaveFile, title, filter, 0, fileName}, a))
+        return {};
+    return a.Text;
+}
+
 bool TScriptedDialogs::EditRichText(std::string& rtf)
 {
     TAnswer a;

@@ -16,19 +16,20 @@ namespace orvane::test {
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile };
 
     struct TCall {
         TKind Kind;
-        std::string Caption;   // the title for the folder and picture choosers
-        std::string Text;      // message text or prompt; the picture chooser's filter
+        std::string Caption;   // the title for the folder and file choosers
+        std::string Text;      // message text or prompt; the file choosers' filter
         uint32_t Flags = 0;
         std::string Value;     // the value shown on entry, as text
     };
 
     // Answers: a message box result; OK with a value; Cancel.
     void AnswerMessage(int result);
-    // dkInput, dkMemo, dkFolder, dkOpenPicture, dkRichText (the edited RTF)
+    // dkInput, dkMemo, dkFolder, dkOpenPicture, dkRichText (the edited RTF),
+    // dkOpenFile, dkSaveFile
     void AnswerText(TKind kind, const std::string& value);
     void AnswerFloat(double value);
     void AnswerInteger(int value);
@@ -46,6 +47,8 @@ public:
     std::string BrowseForFolder(const std::string& title) override;
     std::string OpenPicture(const std::string& title, const std::string& initialDir,
                             const std::string& filter = {}) override;
+    std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
 
 private:

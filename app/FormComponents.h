@@ -1,0 +1,73 @@
+#pragma once
+// The dialog components the main window owns, and the folder each of them
+// is given at start-up.
+//
+// The plug-in manager and the macro manager take their folder and do
+// nothing more yet. The plug-in manager lists what it would load: only
+// libraries of a folder, and files, that belong to the user or root and that
+// no one else can write. The layer, block and fill components are plain
+// stand-ins until their windows are added; MakeFormDialogs is the one place
+// that makes them.
+
+#include "app/Dialogs.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// Loads no plug-in yet; keeps its folder and the "PlgDir" setting.
+class TPluginManager : public TQVPluginDlg {
+public:
+    // Reads the "PlgDir" setting as its first folder.
+    explicit TPluginManager(QObject* owner = nullptr);
+
+    // The folder, ending in '/' (empty: none).
+    const std::string& PluginsDirectory() const { return folder_; }
+    // Stores the folder with a trailing '/' and writes it to "PlgDir".
+    void SetPluginsDirectory(const std::string& folder);
+    // The libraries (*.so) of the folder that may be loaded: the folder and
+    // each file belong to the user or root and are not writable by group or
+    // others. Empty for any other folder.
+    std::vector<std::string> LoadablePlugins() const;
+
+    int PluginCount() const override { return 0; }
+    std::string PluginName(int) const override { return {}; }
+    std::vector<std::string> PluginVerbs(int) const override { return {}; }
+    void DoVerb(int, int) override {}
+
+private:
+    std::string folder_;
+};
+
+// Lists no macro yet; keeps its folder.
+class TMacroManager : public TQVMacroDialog {
+public:
+    using TQVMacroDialog::TQVMacroDialog;
+    const std::string& MacroDirectory() const { return folder_; }
+    void SetMacroDirectory(const std::string& folder) { folder_ = folder; }
+    std::vector<std::string> MacroFiles() const override { return {}; }
+
+private:
+    std::string folder_;
+};
+
+// The five dialog components (owned by the QObject given to
+// MakeFormDialogs) and what start-up hands each of them.
+struct TFormDialogs {
+    TQVMacroDialog* Macro = nullptr;
+    TDlgBase* Layer = nullptr;
+    TQVBlockDlg* Block = nullptr;
+    TQVPluginDlg* Plugin = nullptr;
+    TDlgBase* Fill = nullptr;
+    std::function<void(const std::string& folder)> SetPluginsDirectory;
+    std::function<void(const std::string& folder)> SetBlockDirectory;
+    std::function<void(const std::string& folder)> SetMacroDirectory;
+    // The fill dialog re-reads the texture files of the folder.
+    std::function<void(const std::string& folder)> ReloadTextures;
+};
+
+TFormDialogs MakeFormDialogs(QObject* owner);
+
+} // namespace orvane

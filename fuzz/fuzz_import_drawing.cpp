@@ -1,0 +1,96 @@
+// Any bytes imported as another drawing file into a drawing that holds
+// figures on two layers. Either nothing comes in and the drawing saves to
+// the bytes it saved to before, or one group comes in on top; taking that
+// group out again gives those bytes back too.
+
+#include "drawing/QVDrawing.h"
+#include "figures/Layer.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
+
+#include "ScratchFile.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+// Messages are answered at once.
+class TQuietDialogs : public TDialogs {
+public:
+    int MessageBox(const std::string&, const std::string&, uint32_t) override { return IDOK; }
+    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
+    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
+    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
+    std::string BrowseForFolder(const std::string&) override { return {}; }
+    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
+    bool EditRichText(std::string&) override { return false; }
+};
+
+std::vector<uint8_t> save(TQVDrawing& drawing)
+{
+    TMemoryStream out;
+    drawing.SaveToStream(out);
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TQVDrawing* drawing = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    SetDialogs(std::make_unique<TQuietDialogs>());
+    static TQVDrawing open;
+    open.SaveWithPreview = false;
+    open.NewLayer("Second");
+    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
+    box->Name = "Box";
+    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0, false,
+                                  open.LayerAt(0), true, &open);
+    link->Name = "Link";
+    open.AppendFigure(std::move(box));
+    open.AppendFigure(std::move(link));
+    drawing = &open;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> before = save(*drawing);
+    const int count = drawing->FigureCount();
+    const std::string path = orvane::fuzz::WriteScratchFile("import.qvd", data, size);
+    TFigure* group = drawing->ImportDrawing(1, path);
+    if (!group) {
+        if (drawing->FigureCount() != count || save(*drawing) != before) {
+            std::fprintf(stderr, "a refused import changed the drawing\n");
+            std::abort();
+        }
+        return 0;
+    }
+    if (drawing->FigureCount() != count + 1 || drawing->FigureAt(count) != group) {
+        std::fprintf(stderr, "an import did not add one group on top\n");
+        std::abort();
+    }
+    // The group draws and saves with the drawing.
+    TBitmap page(60, 80);
+    drawing->DrawToCanvas(page.Canvas(), 0, 0, 0.05);
+    save(*drawing);
+    drawing->FreeFigure(group);
+    if (save(*drawing) != before) {
+        std::fprintf(stderr, "taking the imported group out left the drawing changed\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,266 @@
+// Start-up and shut-down of the main window: each start-up step on its own,
+// damaged or unsafe input the user's folders hold, closing, the pop-up
+// items, and keys reaching the drawing's key command once.
+
+#include "FreshUser.h"
+
+#include "app/FormComponents.h"
+#include "app/MainForm.h"
+#include "app/StripedText.h"
+#include "drawing/DrawingDialogs.h"
+#include "drawing/Quarvel.h"
+#include "figures/FigureRegistry.h"
+#include "platform/TrustedPath.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/ToolButtons.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace orvane::test {
+namespace {
+
+// Counts the key commands the drawing is given.
+class KeyCountingDrawing : public TQuarvel {
+public:
+    std::vector<std::pair<uint16_t, int32_t>> Keys;
+    bool KeyCommand(uint16_t key, int32_t shift) override
+    {
+        Keys.emplace_back(key, shift);
+        return TQuarvel::KeyCommand(key, shift);
+    }
+};
+
+class Startup : public ::testing::Test {
+protected:
+    Startup()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
+    }
+    ~Startup() override { form.reset(); }
+    void start(TQuarvel* drawing = nullptr, std::function<void(int)> beforeStep = {})
+    {
+        form = std::make_unique<TForm1>(nullptr, drawing);
+        form->BeforeStep = std::move(beforeStep);
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& call : dialogs->Calls())
+            if (call.Kind == TScriptedDialogs::dkMessage)
+                texts.push_back(call.Text);
+        return texts;
+    }
+    bool laterStepsRan() const
+    {
+        const std::vector<int>& done = form->StepsDone();
+        for (int step : {8, 9, 10, 11})
+            if (std::find(done.begin(), done.end(), step) == done.end())
+                return false;
+        return FindFigureClass("TStripedText") == &TStripedText::Class()
+               && form->Quarvel1->CustomPopItems == TForm1::PopItems && !form->Quarvel1->AutoTilePrint
+               && !form->Quarvel1->Updated;
+    }
+
+    FreshUser user;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TDialogsOverride> override_;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Startup, ADamagedGuiFileIsReportedAndKeptAsideAndStartUpGoesOn)
+{
+    // Enabled and filled, then a list longer than the file.
+    const QByteArray damaged("\x01\x01\xff\xff\xff\x7f" "cut short", 15);
+    write(user.GuiFile(), damaged);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("Normal.dat"), std::string::npos);
+    EXPECT_TRUE(laterStepsRan());
+    // The default interface is shown and written; the damaged file is kept.
+    EXPECT_EQ(form->menuBar()->actions().size(), 8);
+    EXPECT_TRUE(QFileInfo(user.GuiFile()).isFile());
+    const QStringList aside = QDir(QFileInfo(user.GuiFile()).path()).entryList({"Normal.dat.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(user.GuiFile()).path() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+}
+
+TEST_F(Startup, AStepThatFailsIsReportedAloneAndTheLaterStepsRun)
+{
+    // A texture file that cannot be read makes the textures step fail.
+    write(user.DataFolder("Textures") + "/bad.bmp", "BM\x01");
+    ASSERT_NO_FATAL_FAILURE(start(nullptr, [](int step) {
+        if (step == 6)
+            throw std::runtime_error("bad.bmp is not a bitmap");
+    }));
+    ASSERT_EQ(messages(), std::vector<std::string>{"bad.bmp is not a bitmap"});
+    const std::vector<int>& done = form->StepsDone();
+    EXPECT_EQ(std::find(done.begin(), done.end(), 6), done.end());
+    EXPECT_NE(std::find(done.begin(), done.end(), 7), done.end());
+    EXPECT_TRUE(laterStepsRan());
+    EXPECT_EQ(form->menuBar()->actions().size(), 8);
+    // The striped text is registered even when the very first step fails.
+    form.reset();
+    ASSERT_NO_FATAL_FAILURE(start(nullptr, [](int step) {
+        if (step == 1)
+            throw std::runtime_error("no folders");
+    }));
+    EXPECT_TRUE(laterStepsRan());
+}
+
+TEST_F(Startup, PluginsComeOnlyFromPlacesNoOneElseCanWrite)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/plugins";
+    QDir().mkpath(folder);
+    write(folder + "/good.so", "x");
+    write(folder + "/open.so", "x");
+    QFile::setPermissions(folder + "/good.so", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(folder + "/open.so", QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    EXPECT_EQ(manager.PluginsDirectory(), folder.toStdString() + "/");
+    struct Case {
+        QFile::Permissions folder;
+        std::vector<std::string> loadable;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const Case& c : {Case{owner, {(folder + "/good.so").toStdString()}},
+                          Case{owner | QFile::WriteGroup | QFile::ExeGroup, {}},
+                          Case{owner | QFile::WriteOther | QFile::ExeOther, {}}}) {
+        QFile::setPermissions(folder, c.folder);
+        EXPECT_EQ(manager.LoadablePlugins(), c.loadable) << int(c.folder);
+    }
+    EXPECT_FALSE(IsTrustedCodePath((folder + "/missing.so").toStdString()));
+    EXPECT_FALSE(IsTrustedCodePath(""));
+    // The folder given at start-up is the user's own, and kept in "PlgDir".
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::string saved;
+    ReadRegistryString("PlgDir", saved);
+    EXPECT_EQ(saved, form->Places().Plugins + "/");
+    EXPECT_TRUE(IsTrustedCodePath(form->Places().Plugins));
+}
+
+TEST_F(Startup, ClosingWritesTheGuiFileFirstAndACancelKeepsTheProgramRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QFile::remove(QString::fromStdString(form->Places().Gui.User));
+    form->Quarvel1->Updated = true;
+    dialogs->AnswerMessage(IDCANCEL);
+    form->close();
+    EXPECT_TRUE(QFileInfo(user.GuiFile()).isFile());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Startup, AGuiFileThatCannotBeWrittenIsReportedAndClosingGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A folder where the file should be: the file cannot replace it.
+    QFile::remove(user.GuiFile());
+    QDir().mkpath(user.GuiFile() + "/in-the-way");
+    form->Quarvel1->Updated = false;
+    form->close();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages()[0].find("Normal.dat"), std::string::npos);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Startup, PopUpItemsDrawCompassesAndStripedTextsAndClearGuides)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TQuarvel& q = *form->Quarvel1;
+    q.BuildPopupMenu();
+    const auto run = [&](int item) { q.PopupItemClick(TQuarvel::CustomItemsFirst + item); };
+    run(0);
+    EXPECT_EQ(q.ToolIdx, 4);
+    EXPECT_EQ(q.ToolInfo, "TUserCircle");
+    EXPECT_EQ(q.UserFigureName(), "Compass");
+    run(1);
+    EXPECT_EQ(q.ToolInfo, "TStripedText");
+    for (int item : {2, 4}) {
+        q.Guides.push_back(std::make_unique<TGuideLine>(1, 40.0));
+        q.Guides.push_back(std::make_unique<TGuideLine>(0, 80.0));
+        run(item);
+        EXPECT_TRUE(q.Guides.empty()) << item;
+    }
+    dialogs->AnswerMessage(IDOK);
+    run(5);
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "About Orvane");
+}
+
+TEST_F(Startup, EveryKeyRunsTheKeyCommandOnceAndTextEntriesKeepTheirKeys)
+{
+    auto* drawing = new KeyCountingDrawing;
+    ASSERT_NO_FATAL_FAILURE(start(drawing));
+    const auto pressOn = [&](QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        drawing->Keys.clear();
+        target->activateWindow();
+        target->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(target, key, mods);
+        return drawing->Keys;
+    };
+    using Keys = std::vector<std::pair<uint16_t, int32_t>>;
+    // The drawing focused: its own hook; Ctrl+Z once with Ctrl as 2 (the
+    // Ctrl key itself is a key too).
+    EXPECT_EQ(pressOn(drawing, Qt::Key_Left), (Keys{{37, 0}}));
+    EXPECT_EQ(pressOn(drawing, Qt::Key_Z, Qt::ControlModifier), (Keys{{17, 2}, {'Z', 2}}));
+    // A tool bar button focused: the window's filter.
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+        if (b->toolTip() == "Draw Line")
+            button = b;
+    ASSERT_TRUE(button);
+    button->setFocusPolicy(Qt::StrongFocus);
+    EXPECT_EQ(pressOn(button, Qt::Key_Left), (Keys{{37, 0}}));
+    EXPECT_EQ(pressOn(button, Qt::Key_Up, Qt::AltModifier), (Keys{{18, 4}, {38, 4}}));
+    // The command line and the font and size boxes keep their keys.
+    auto* line = form->findChild<TCommandEdit*>();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(pressOn(line, Qt::Key_Up).empty());
+    EXPECT_TRUE(pressOn(line, Qt::Key_V, Qt::ControlModifier).empty());
+    drawing->Keys.clear();
+    QTest::keyClicks(line, "zoom");
+    EXPECT_TRUE(drawing->Keys.empty());
+    EXPECT_EQ(line->text(), "zoom");
+    for (QWidget* box : {static_cast<QWidget*>(form->findChild<TFontCombo*>()),
+                         static_cast<QWidget*>(form->findChild<TTextSizeCombo*>())}) {
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(pressOn(box, Qt::Key_Down).empty());
+    }
+    // Nothing focused: the window itself gets the key.
+    drawing->Keys.clear();
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(form.get(), Qt::Key_Delete);
+    EXPECT_EQ(drawing->Keys, (Keys{{46, 0}}));
+    EXPECT_TRUE(IsTextEntry(line));
+    EXPECT_FALSE(IsTextEntry(button));
+}
+
+} // namespace
+} // namespace orvane::test
