@@ -1,5 +1,9 @@
 #include "app/FormComponents.h"
 
+#include "app/BlockDialog.h"
+#include "app/FillDialog.h"
+#include "app/LayerDialog.h"
+
 #include "platform/Settings.h"
 #include "platform/TrustedPath.h"
 
@@ -40,33 +44,23 @@ std::vector<std::string> TPluginManager::LoadablePlugins() const
     return files;
 }
 
-namespace {
-
-// Keeps the block folder until the block library window is added.
-class TBlockFolder : public TQVBlockDlg {
-public:
-    using TQVBlockDlg::TQVBlockDlg;
-    std::vector<std::string> BlockFiles() const override { return {}; }
-    std::string Folder;
-};
-
-} // namespace
-
 TFormDialogs MakeFormDialogs(QObject* owner)
 {
     TFormDialogs d;
     auto* macro = new TMacroManager(owner);
-    auto* block = new TBlockFolder(owner);
+    auto* block = new TQVBlockDialog(owner);
+    auto* fill = new TQVFillDlg(owner);
     auto* plugin = new TPluginManager(owner);
     d.Macro = macro;
-    d.Layer = new TDlgBase(owner);
+    d.Layer = new TQVLayerDlg(owner);
     d.Block = block;
     d.Plugin = plugin;
-    d.Fill = new TDlgBase(owner);
+    d.Fill = fill;
     d.SetPluginsDirectory = [plugin](const std::string& folder) { plugin->SetPluginsDirectory(folder); };
-    d.SetBlockDirectory = [block](const std::string& folder) { block->Folder = folder; };
+    d.SetBlockDirectory = [block](const std::string& folder) { block->SetBlockDirectory(folder); };
     d.SetMacroDirectory = [macro](const std::string& folder) { macro->SetMacroDirectory(folder); };
-    d.ReloadTextures = [](const std::string&) {};
+    // The fill dialog reads the drawing's textures folder.
+    d.ReloadTextures = [fill](const std::string&) { fill->ReloadTextures(); };
     return d;
 }
 

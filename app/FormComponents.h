@@ -5,9 +5,9 @@
 // The plug-in manager and the macro manager take their folder and do
 // nothing more yet. The plug-in manager lists what it would load: only
 // libraries of a folder, and files, that belong to the user or root and that
-// no one else can write. The layer, block and fill components are plain
-// stand-ins until their windows are added; MakeFormDialogs is the one place
-// that makes them.
+// no one else can write. MakeFormDialogs is the one place that makes the
+// five components (the layer, block and fill dialogs: LayerDialog.h,
+// BlockDialog.h, FillDialog.h).
 
 #include "app/Dialogs.h"
 

@@ -1,0 +1,190 @@
+// The layer dialog on a real drawing component, driven by clicks in its grid
+// and its menu; the marks are read back from the window's pixels.
+
+#include "app/LayerDialog.h"
+#include "drawing/Quarvel.h"
+#include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "widgets/RollUp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::test {
+namespace {
+
+class LayerDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drawing = std::make_unique<TQuarvel>();
+        drawing->NewLayer("walls");
+        drawing->NewLayer("doors");
+        drawing->NewLayer("notes");
+        dialog.SetCadControl(drawing.get());
+        dialog.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.Form()));
+    }
+    QTableWidget& grid() { return *dialog.Form()->Grid; }
+    void clickCell(int row, int col)
+    {
+        const QRect r = grid().visualRect(grid().model()->index(row, col));
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Pixels of the mark colour in the cell, as the window shows it.
+    int markPixels(int row, int col, QRgb colour)
+    {
+        const QImage image = grid().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r = grid().visualRect(grid().model()->index(row, col));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+    int eyePixels(int row) { return markPixels(row, 1, qRgb(0, 0, 160)); }
+    int grayPixels(int row) { return markPixels(row, 2, qRgb(160, 160, 160)); }
+    void menu(const char* caption)
+    {
+        TLayerD& form = *dialog.Form();
+        QTest::mouseClick(form.But, Qt::LeftButton);
+        ASSERT_TRUE(form.pMenu->isVisible());
+        for (QAction* action : form.pMenu->actions())
+            if (action->text() == QLatin1String(caption)) {
+                QTest::mouseClick(form.pMenu, Qt::LeftButton, {}, form.pMenu->actionGeometry(action).center());
+                return;
+            }
+        FAIL() << "no menu item " << caption;
+    }
+
+    std::unique_ptr<TQuarvel> drawing;
+    TQVLayerDlg dialog;
+};
+
+TEST_F(LayerDialogTest, ShowsEveryLayerWithItsMarks)
+{
+    EXPECT_EQ(dialog.Form()->windowTitle(), QStringLiteral("Layer Dialog"));
+    EXPECT_EQ(dialog.Form()->Client()->size(), QSize(152, 209));
+    ASSERT_EQ(grid().rowCount(), 4);
+    EXPECT_EQ(grid().item(2, 0)->text(), QStringLiteral(" doors"));
+    EXPECT_EQ(grid().item(2, 1)->text(), QStringLiteral(" V"));
+    EXPECT_EQ(grid().item(2, 2)->text(), QString());
+    EXPECT_GT(eyePixels(2), 5);
+    EXPECT_EQ(grayPixels(2), 0);
+    EXPECT_EQ(grid().columnWidth(0), 76);
+    EXPECT_EQ(grid().rowHeight(0), 20);
+    EXPECT_TRUE(dialog.Visible());
+    // The window carries an enabled roll-up button.
+    ASSERT_NE(dialog.Form()->Roller, nullptr);
+    EXPECT_TRUE(dialog.Form()->Roller->Enabled());
+}
+
+TEST_F(LayerDialogTest, ColumnZeroMakesTheLayerCurrent)
+{
+    clickCell(2, 0);
+    EXPECT_EQ(drawing->ActiveLayer(), 2);
+    EXPECT_EQ(dialog.Form()->ActiveLabel->text(), QStringLiteral("doors"));
+}
+
+TEST_F(LayerDialogTest, ColumnOneHidesAndShows)
+{
+    clickCell(1, 1);
+    EXPECT_FALSE(drawing->GetLayerInfo(1).Visible);
+    EXPECT_EQ(eyePixels(1), 0);
+    clickCell(1, 1);
+    EXPECT_TRUE(drawing->GetLayerInfo(1).Visible);
+    EXPECT_GT(eyePixels(1), 5);
+}
+
+TEST_F(LayerDialogTest, ColumnTwoGraysOnlyVisibleLayers)
+{
+    // Hidden: nothing.
+    drawing->HideLayer(3);
+    dialog.Refresh();
+    clickCell(3, 2);
+    EXPECT_FALSE(drawing->GetLayerInfo(3).Visible);
+    EXPECT_FALSE(drawing->GetLayerInfo(3).Grayed);
+    // Normal: grayed; grayed: normal.
+    clickCell(2, 2);
+    EXPECT_TRUE(drawing->GetLayerInfo(2).Grayed);
+    EXPECT_GT(grayPixels(2), 5);
+    clickCell(2, 2);
+    EXPECT_FALSE(drawing->GetLayerInfo(2).Grayed);
+    EXPECT_TRUE(drawing->GetLayerInfo(2).Visible);
+    EXPECT_EQ(grayPixels(2), 0);
+}
+
+TEST_F(LayerDialogTest, MenuOperations)
+{
+    // The base layer cannot go.
+    ASSERT_EQ(drawing->ActiveLayer(), 0);
+    menu("Delete Layer");
+    EXPECT_EQ(drawing->LayerCount(), 4);
+    EXPECT_EQ(grid().rowCount(), 4);
+
+    clickCell(1, 0);
+    menu("Flue All Inactives");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(drawing->GetLayerInfo(i).Grayed, i != 1) << i;
+    EXPECT_EQ(grid().item(0, 2)->text(), QStringLiteral(" F"));
+
+    menu("Show All");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(drawing->GetLayerInfo(i).Grayed) << i;
+
+    menu("Delete Layer");
+    EXPECT_EQ(drawing->LayerCount(), 3);
+    EXPECT_EQ(grid().rowCount(), 3);
+
+    auto script = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* dialogs = script.get();
+    script->AnswerText(TScriptedDialogs::dkInput, "roof");
+    TDialogsOverride over(std::move(script));
+    menu("New Layer");
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "New Layer");
+    EXPECT_EQ(dialogs->Calls()[0].Text, "Enter Name for The layer");
+    EXPECT_EQ(drawing->LayerCount(), 4);
+    EXPECT_EQ(grid().item(3, 0)->text(), QStringLiteral(" roof"));
+}
+
+TEST_F(LayerDialogTest, RowsBeyondTheLayersDoNothing)
+{
+    dialog.Form()->GridSelectCell(0, 7);
+    dialog.Form()->GridSelectCell(1, 7);
+    dialog.Form()->GridSelectCell(2, 7);
+    EXPECT_EQ(drawing->ActiveLayer(), 0);
+    EXPECT_EQ(grid().rowCount(), 4);
+}
+
+TEST_F(LayerDialogTest, DrawingRemovedLeavesNoControl)
+{
+    drawing.reset();
+    EXPECT_EQ(dialog.CadControl(), nullptr);
+    // The open window still takes clicks, and they do nothing.
+    clickCell(1, 1);
+    dialog.Show();
+    EXPECT_EQ(grid().rowCount(), 4);
+}
+
+TEST_F(LayerDialogTest, EachWindowServesItsOwnComponent)
+{
+    TQuarvel other;
+    TQVLayerDlg second;
+    second.SetCadControl(&other);
+    // The first dialog's window still works on the first drawing.
+    clickCell(3, 0);
+    EXPECT_EQ(drawing->ActiveLayer(), 3);
+    EXPECT_EQ(other.ActiveLayer(), 0);
+}
+
+} // namespace
+} // namespace orvane::test
