@@ -1026,6 +1026,13 @@ private:
     // Moves the members of a group that a conversion made into Parts; the
     // emptied group is the caller's to free (QVDrawingGroups.cpp).
     void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
+    // The selected figures in the order of the figure list.
+    TFigureList selectedInListOrder() const;
+    // Copies of the selected figures (Copies makes those of one figure),
+    // moved by (DX, DY), inserted selected in one insert step instead of
+    // the originals.
+    void duplicateSelected(double dx, double dy,
+                           const std::function<TOwnedFigureList(TFigure&)>& copies);
     // A group's members (nested ones too), which live and die with it.
     void groupMembers(TFigure* group, TFigureList& parts) const;
     // Undo and redo of group and ungroup steps: members move between the

@@ -218,10 +218,7 @@ void TQVDrawing::RemoveSelection()
         return;
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukDelete);
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected) {
         // An earlier deletion may have taken it with its container.
         if (findFigure(figure) < 0)
@@ -290,10 +287,7 @@ void TQVDrawing::OffSetSelection(double distance)
 {
     if (VerticalZero() == vzBottom)
         distance = -distance;
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     if (selected.empty())
         return;
     DeselectAll(0);

@@ -124,10 +124,7 @@ void TQVDrawing::DrawSelectedFigures()
 
 void TQVDrawing::DrawSelectionPoints()
 {
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     drawSelectionPoints(selected);
 }
 

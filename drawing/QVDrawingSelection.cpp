@@ -450,10 +450,7 @@ void TQVDrawing::RefreshSelection()
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected)
         figure->RefreshHandles();
     drawSelectionPoints(selected);

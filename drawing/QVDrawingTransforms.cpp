@@ -67,10 +67,7 @@ void TQVDrawing::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2,
         DuplicateSelection(0, 0);
     else
         RecordModifyUndo(nullptr);
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected)
         figure->Mirror(p1, p2);
     Refresh();
@@ -80,10 +77,7 @@ void TQVDrawing::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2,
 void TQVDrawing::RotateSelection(const TDoublePoint& centre, double angle)
 {
     RecordModifyUndo(nullptr);
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected)
         figure->Rotate(centre, angle);
     Refresh();
@@ -298,10 +292,7 @@ void TQVDrawing::InterBreakSelection()
 
 void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
 {
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
     for (int r = 0; r < rows; ++r)
@@ -336,10 +327,7 @@ void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
     const int n = Round(turns);
     if (n > MaxPolarCopies)
         return;
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
     for (int k = 1; k < n; ++k)
@@ -359,27 +347,32 @@ void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
     Updated = true;
 }
 
-void TQVDrawing::DuplicateSelection(double dx, double dy)
+TFigureList TQVDrawing::selectedInListOrder() const
 {
     TFigureList selected;
-    for (auto& figure : figures_)
+    for (const auto& figure : figures_)
         if (figure->Selected)
             selected.push_back(figure.get());
+    return selected;
+}
+
+void TQVDrawing::duplicateSelected(double dx, double dy,
+                                   const std::function<TOwnedFigureList(TFigure&)>& copies)
+{
+    const TFigureList selected = selectedInListOrder();
     if (selected.empty())
         return;
     DeselectAll(0);
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
-    for (TFigure* figure : selected) {
-        std::unique_ptr<TFigure> clone = figure->Clone();
-        if (!clone)
-            continue;
-        clone->Deselect();
-        clone->Move(dx, dy);
-        appendNew(std::move(clone), record ? step.get() : nullptr, true);
-        if (OnObjectInserted)
-            OnObjectInserted(this, irCreate);
-    }
+    for (TFigure* figure : selected)
+        for (auto& copy : copies(*figure)) {
+            copy->Deselect();
+            copy->Move(dx, dy);
+            appendNew(std::move(copy), record ? step.get() : nullptr, true);
+            if (OnObjectInserted)
+                OnObjectInserted(this, irCreate);
+        }
     selectionChangedMark_ = true;
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
@@ -387,47 +380,36 @@ void TQVDrawing::DuplicateSelection(double dx, double dy)
     Updated = true;
 }
 
+void TQVDrawing::DuplicateSelection(double dx, double dy)
+{
+    duplicateSelected(dx, dy, [](TFigure& figure) {
+        TOwnedFigureList copies;
+        if (std::unique_ptr<TFigure> clone = figure.Clone())
+            copies.push_back(std::move(clone));
+        return copies;
+    });
+}
+
+// A group that a figure turns into when converted (a text's outline) is
+// inserted as its members.
 void TQVDrawing::DuplicateSelectionAsBezier(double dx, double dy)
 {
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
-    if (selected.empty())
-        return;
-    DeselectAll(0);
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
-    for (TFigure* figure : selected) {
-        std::unique_ptr<TFigure> copy = figure->ConvertToCurves();
-        if (!copy)
-            continue;
+    duplicateSelected(dx, dy, [this](TFigure& figure) {
         TOwnedFigureList parts;
-        if (!IsGroupFigure(figure) && IsGroupFigure(copy.get()))
+        std::unique_ptr<TFigure> copy = figure.ConvertToCurves();
+        if (!copy)
+            return parts;
+        if (!IsGroupFigure(&figure) && IsGroupFigure(copy.get()))
             takeGroupMembers(*copy, parts);
         if (parts.empty())
             parts.push_back(std::move(copy));
-        for (auto& part : parts) {
-            part->Deselect();
-            part->Move(dx, dy);
-            appendNew(std::move(part), record ? step.get() : nullptr, true);
-            if (OnObjectInserted)
-                OnObjectInserted(this, irCreate);
-        }
-    }
-    selectionChangedMark_ = true;
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
-    Refresh();
-    Updated = true;
+        return parts;
+    });
 }
 
 void TQVDrawing::ConvertSelectionToBezier()
 {
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     if (selected.empty())
         return;
     const bool record = RecordUndo();

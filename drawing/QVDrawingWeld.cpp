@@ -221,10 +221,7 @@ TFigure* TQVDrawing::WeldIntoPolyline()
         members.insert(sourceOf.count(m.Figure) ? sourceOf[m.Figure] : m.Figure);
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukDelete);
-    TFigureList selected;
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            selected.push_back(figure.get());
+    const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected) {
         if (!members.count(figure) || findFigure(figure) < 0) {
             figure->Deselect();
