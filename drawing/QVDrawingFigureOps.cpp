@@ -30,6 +30,18 @@ T* as(TFigure* figure)
     return figure ? dynamic_cast<T*>(figure) : nullptr;
 }
 
+// Use on Figure as an A or else as a B (two classes with the same fields
+// that share no base declaring them); Otherwise for any other figure.
+template <typename A, typename B, typename R, typename Use>
+R onEither(TFigure* figure, R otherwise, Use use)
+{
+    if (A* a = as<A>(figure))
+        return use(*a);
+    if (B* b = as<B>(figure))
+        return use(*b);
+    return otherwise;
+}
+
 TPlSegment* segmentOf(TFigure* figure, int n)
 {
     auto* polyline = as<TPolyline>(figure);
@@ -668,86 +680,54 @@ void TQVDrawing::FigureConvertPLPolyline(THandle f)
 
 double TQVDrawing::FigureGetElpALen(THandle f) const
 {
-    TFigure* figure = LiveFigure(f);
-    if (const auto* e = as<TEllipse>(figure))
-        return e->ElpALen;
-    if (const auto* a = as<TElpArc>(figure))
-        return a->ElpALen;
-    return 0;
+    return onEither<TEllipse, TElpArc>(LiveFigure(f), 0.0, [](auto& e) { return e.ElpALen; });
 }
 
 double TQVDrawing::FigureGetElpBLen(THandle f) const
 {
-    TFigure* figure = LiveFigure(f);
-    if (const auto* e = as<TEllipse>(figure))
-        return e->ElpBLen;
-    if (const auto* a = as<TElpArc>(figure))
-        return a->ElpBLen;
-    return 0;
+    return onEither<TEllipse, TElpArc>(LiveFigure(f), 0.0, [](auto& e) { return e.ElpBLen; });
 }
 
 int TQVDrawing::FigureGetArcStyle(THandle f) const
 {
-    TFigure* figure = LiveFigure(f);
-    if (const auto* a = as<TArc>(figure))
-        return a->ArcStyle;
-    if (const auto* a = as<TElpArc>(figure))
-        return a->ArcStyle;
-    return 0;
+    return onEither<TArc, TElpArc>(LiveFigure(f), 0, [](auto& a) { return int(a.ArcStyle); });
 }
 
 void TQVDrawing::FigureSetArcStyle(THandle f, int style)
 {
-    TFigure* figure = LiveFigure(f);
-    if (auto* a = as<TArc>(figure))
-        a->SetArcStyle(TArcStyle(style));
-    else if (auto* e = as<TElpArc>(figure))
-        e->SetArcStyle(TArcStyle(style));
+    onEither<TArc, TElpArc>(LiveFigure(f), false, [style](auto& a) {
+        a.SetArcStyle(TArcStyle(style));
+        return true;
+    });
 }
 
 void TQVDrawing::FigureInvertArc(THandle f)
 {
-    TFigure* figure = LiveFigure(f);
-    if (auto* a = as<TArc>(figure))
-        a->SwapAngles();
-    else if (auto* e = as<TElpArc>(figure))
-        e->SwapAngles();
+    onEither<TArc, TElpArc>(LiveFigure(f), false, [](auto& a) {
+        a.SwapAngles();
+        return true;
+    });
 }
 
 double TQVDrawing::FigureGetArcSAngle(THandle f) const
 {
-    TFigure* figure = LiveFigure(f);
-    if (const auto* a = as<TArc>(figure))
-        return a->ArcSAngle;
-    if (const auto* e = as<TElpArc>(figure))
-        return e->ArcSAngle;
-    return 0;
+    return onEither<TArc, TElpArc>(LiveFigure(f), 0.0, [](auto& a) { return a.ArcSAngle; });
 }
 
 double TQVDrawing::FigureGetArcFAngle(THandle f) const
 {
-    TFigure* figure = LiveFigure(f);
-    if (const auto* a = as<TArc>(figure))
-        return a->ArcFAngle;
-    if (const auto* e = as<TElpArc>(figure))
-        return e->ArcFAngle;
-    return 0;
+    return onEither<TArc, TElpArc>(LiveFigure(f), 0.0, [](auto& a) { return a.ArcFAngle; });
 }
 
 void TQVDrawing::FigureSetArcAngles(THandle f, double start, double finish)
 {
-    TFigure* figure = LiveFigure(f);
-    if (auto* a = as<TArc>(figure)) {
-        a->ArcSAngle = start;
-        a->ArcFAngle = finish;
-    } else if (auto* e = as<TElpArc>(figure)) {
-        e->ArcSAngle = start;
-        e->ArcFAngle = finish;
-    } else {
-        return;
-    }
-    figure->InvalidateRegion();
-    figure->MarkChanged();
+    onEither<TArc, TElpArc>(LiveFigure(f), false, [&](auto& a) {
+        a.ArcSAngle = start;
+        a.ArcFAngle = finish;
+        a.InvalidateRegion();
+        a.MarkChanged();
+        return true;
+    });
 }
 
 // ---- pictures --------------------------------------------------------------------------------------
