@@ -145,17 +145,7 @@ void TStripedText::Draw(TQVDrawEngine& engine, bool grayed)
             engine.DrawSegment(DoublePoint(extent.Left, y), DoublePoint(extent.Right, y));
     }
     canvas.RestoreDC(saved);
-
-    if (!Drawing)
-        return;
-    if (ShapeChanged) {
-        const bool measured = MeasuredWidth != 0 && MeasuredHeight != 0;
-        recalcBox(engine);
-        if (measured)
-            ShapeChanged = false;
-    }
-    InvalidateRegion();
-    RgnHandle = engine.CreatePolygonRegion(GetPointsUpTo(4));
+    settleBox(engine);
 }
 
 } // namespace orvane

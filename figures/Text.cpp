@@ -435,6 +435,11 @@ void TText::Draw(TQVDrawEngine& engine, bool grayed)
         canvas.StrokeAndFillPath();
     }
 
+    settleBox(engine);
+}
+
+void TText::settleBox(TQVDrawEngine& engine)
+{
     if (!Drawing)
         return;
     if (ShapeChanged) {

@@ -176,6 +176,9 @@ public:
 protected:
     // RecalcBox with the extents measured on Engine.
     void recalcBox(const TQVDrawEngine& engine);
+    // After drawing: a changed text's box is measured again (once the
+    // measure is known) and its hit region becomes that box.
+    void settleBox(TQVDrawEngine& engine);
     // Draws the text itself on Engine (the step shared by drawing and
     // outline tracing) and stores the measured extents.
     void drawText(TQVDrawEngine& engine, const TFont& font);
