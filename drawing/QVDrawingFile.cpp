@@ -113,7 +113,10 @@ struct TLayerLoadEvent {
     TLayer* Layer;
     std::vector<uint8_t> Bytes;
 };
-struct TInsertedEvent {};
+// Figures read one after another: one event each, fired in a run.
+struct TInsertedEvent {
+    int64_t Count = 1;
+};
 struct TCustomLoadedEvent {};
 using TLoadEvent = std::variant<TLayerInitEvent, TLayerLoadEvent, TInsertedEvent, TCustomLoadedEvent>;
 
@@ -391,7 +394,11 @@ void readFigures(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratch
         TViewStream record(body, length);
         if (auto figure = ReadFigure(record, nullptr, &scratch, true)) {
             loaded.Figures.push_back(std::move(figure));
-            loaded.Events.push_back(TInsertedEvent{});
+            TInsertedEvent* run = loaded.Events.empty() ? nullptr : std::get_if<TInsertedEvent>(&loaded.Events.back());
+            if (run)
+                ++run->Count;
+            else
+                loaded.Events.push_back(TInsertedEvent{});
         }
     }
 }
@@ -452,6 +459,21 @@ private:
     int64_t lengthAt_ = 0;
     int64_t bodyAt_ = 0;
 };
+
+// An empty buffer with room for a drawing file's bytes: a guess a little on
+// the large side (room never written costs no memory), so that the buffer
+// is not moved as it grows.
+std::vector<uint8_t> roomFor(const TOwnedFigureList& figures, const TMemoryStream* custom)
+{
+    size_t room = 4096;
+    for (const auto& figure : figures)
+        room += FigureRecordSizeHint(*figure);
+    if (custom)
+        room += size_t(custom->Size());
+    std::vector<uint8_t> buffer;
+    buffer.reserve(room);
+    return buffer;
+}
 
 // A record preceded by its 4-byte length, written in place.
 template <typename Write>
@@ -690,8 +712,8 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
         } else if (auto* data = std::get_if<TLayerLoadEvent>(&event)) {
             TMemoryStream stream(std::move(data->Bytes));
             FireLayerLoadData(data->Layer, stream);
-        } else if (std::holds_alternative<TInsertedEvent>(event)) {
-            if (OnObjectInserted)
+        } else if (auto* inserted = std::get_if<TInsertedEvent>(&event)) {
+            for (int64_t i = 0; i < inserted->Count && OnObjectInserted; ++i)
                 OnObjectInserted(this, irLoad);
         } else if (OnCustomStreamLoaded) {
             OnCustomStreamLoaded(this);
@@ -761,104 +783,126 @@ void TQVDrawing::nameJoinedFigures()
 void TQVDrawing::SaveToStream(TStream& stream)
 {
     nameJoinedFigures();
-    TMemoryStream out;
-    out.WriteBuffer(kSignature, 8);
-    out.WriteUInt16(kVersion);
-    const int64_t countAt = out.Position();
-    out.WriteUInt8(0);
-    uint8_t sections = 0;
+    // The file's bytes, from the signature on, at Out's position.
+    const auto writeFile = [this](TMemoryStream& out) {
+        out.WriteBuffer(kSignature, 8);
+        out.WriteUInt16(kVersion);
+        const int64_t countAt = out.Position();
+        out.WriteUInt8(0);
+        uint8_t sections = 0;
 
-    if (SaveWithPreview) {
-        const std::vector<uint8_t> bmp = WriteBmp(*CreatePreviewBitmap());
-        TSectionWriter section(out, "Preview");
-        out.WriteBuffer(bmp.data(), int64_t(bmp.size()));
-        ++sections;
-    }
-    {
-        TSectionWriter section(out, "Document");
-        WriteTaggedInt(dtBackGround, out, BackGround());
-        WriteTaggedInt(dtGridColor, out, GridColor());
-        WriteTaggedDouble(dtGridStep, out, GridStep());
-        WriteTaggedInt(dtGuideColor, out, GuideColor());
-        WriteTaggedDouble(dtWorkWidth, out, WorkWidth());
-        WriteTaggedDouble(dtWorkHeight, out, WorkHeight());
-        WriteTaggedInt(dtZoomScale, out, ZoomScale());
-        WriteTaggedInt(dtMapScale, out, MapScale());
-        WriteTaggedInt(dtPageColor, out, PageColor());
-        WriteTaggedByte(dtPageLayout, out, PageLayout());
-        WriteTaggedByte(dtPageOrient, out, PageOrient());
-        WriteTaggedByte(dtVerticalZero, out, VerticalZero());
-        WriteTaggedByte(dtHorizontalZero, out, HorizontalZero());
-        WriteTaggedByte(dtRulerSystem, out, RulerSystem());
-        if (!Guides.empty()) {
-            std::vector<uint8_t> packed;
-            packed.reserve(Guides.size() * 9);
-            for (const auto& guide : Guides) {
-                packed.push_back(guide->Orientation);
-                uint64_t v;
-                std::memcpy(&v, &guide->Position, 8);
-                for (int i = 0; i < 8; ++i)
-                    packed.push_back(uint8_t(v >> (8 * i)));
+        if (SaveWithPreview) {
+            const std::vector<uint8_t> bmp = WriteBmp(*CreatePreviewBitmap());
+            TSectionWriter section(out, "Preview");
+            out.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+            ++sections;
+        }
+        {
+            TSectionWriter section(out, "Document");
+            WriteTaggedInt(dtBackGround, out, BackGround());
+            WriteTaggedInt(dtGridColor, out, GridColor());
+            WriteTaggedDouble(dtGridStep, out, GridStep());
+            WriteTaggedInt(dtGuideColor, out, GuideColor());
+            WriteTaggedDouble(dtWorkWidth, out, WorkWidth());
+            WriteTaggedDouble(dtWorkHeight, out, WorkHeight());
+            WriteTaggedInt(dtZoomScale, out, ZoomScale());
+            WriteTaggedInt(dtMapScale, out, MapScale());
+            WriteTaggedInt(dtPageColor, out, PageColor());
+            WriteTaggedByte(dtPageLayout, out, PageLayout());
+            WriteTaggedByte(dtPageOrient, out, PageOrient());
+            WriteTaggedByte(dtVerticalZero, out, VerticalZero());
+            WriteTaggedByte(dtHorizontalZero, out, HorizontalZero());
+            WriteTaggedByte(dtRulerSystem, out, RulerSystem());
+            if (!Guides.empty()) {
+                std::vector<uint8_t> packed;
+                packed.reserve(Guides.size() * 9);
+                for (const auto& guide : Guides) {
+                    packed.push_back(guide->Orientation);
+                    uint64_t v;
+                    std::memcpy(&v, &guide->Position, 8);
+                    for (int i = 0; i < 8; ++i)
+                        packed.push_back(uint8_t(v >> (8 * i)));
+                }
+                WriteTaggedBlock(dtGuides, out, packed.data(), int64_t(packed.size()));
             }
-            WriteTaggedBlock(dtGuides, out, packed.data(), int64_t(packed.size()));
+            ++sections;
         }
-        ++sections;
-    }
-    {
-        TSectionWriter section(out, "Layers");
-        out.WriteInt32(LayerCount());
-        for (auto& layer : layers_)
-            writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
-        ++sections;
-    }
-    {
-        TSectionWriter section(out, "Figures");
-        out.WriteInt32(FigureCount());
-        for (auto& figure : figures_) {
-            writeWithLength(out, [&] { figure->SaveToStream(out); });
-            if (OnObjectSaved)
-                OnObjectSaved(this, figure.get());
+        {
+            TSectionWriter section(out, "Layers");
+            out.WriteInt32(LayerCount());
+            for (auto& layer : layers_)
+                writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
+            ++sections;
         }
-        ++sections;
-    }
-    {
-        TSectionWriter section(out, "Joins");
-        for (auto& figure : figures_) {
-            auto* line = dynamic_cast<TLine*>(figure.get());
-            if (!line)
-                continue;
-            const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
-            for (int end = 1; end <= 2; ++end) {
-                TFigure* target = end == 1 ? line->Join1 : line->Join2;
-                if (!target)
+        {
+            TSectionWriter section(out, "Figures");
+            out.WriteInt32(FigureCount());
+            for (auto& figure : figures_) {
+                writeWithLength(out, [&] { figure->SaveToStream(out); });
+                if (OnObjectSaved)
+                    OnObjectSaved(this, figure.get());
+            }
+            ++sections;
+        }
+        {
+            TSectionWriter section(out, "Joins");
+            for (auto& figure : figures_) {
+                auto* line = dynamic_cast<TLine*>(figure.get());
+                if (!line)
                     continue;
-                const std::string text = line->Name + "," + target->Name;
-                WriteTaggedString(end == 1 ? jtLine1 : jtLine2, out, text);
-                if (polyline)
-                    WriteTaggedString(end == 1 ? jtPolyline1 : jtPolyline2, out, text);
+                const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
+                for (int end = 1; end <= 2; ++end) {
+                    TFigure* target = end == 1 ? line->Join1 : line->Join2;
+                    if (!target)
+                        continue;
+                    const std::string text = line->Name + "," + target->Name;
+                    WriteTaggedString(end == 1 ? jtLine1 : jtLine2, out, text);
+                    if (polyline)
+                        WriteTaggedString(end == 1 ? jtPolyline1 : jtPolyline2, out, text);
+                }
             }
+            ++sections;
         }
-        ++sections;
+        if (CustomStream)
+            CustomStream->SetPosition(0);
+        if (OnCustomStreamUpdate)
+            OnCustomStreamUpdate(this);
+        if (CustomStream) {
+            TSectionWriter section(out, "Custom Stream");
+            auto bytes = CustomStream->Bytes();
+            out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+            ++sections;
+        }
+        out.Memory()[countAt] = sections;
+    };
+
+    // An empty memory stream (SaveToFile's, with room made) is written into
+    // directly; else the bytes are made in a buffer with room for them all
+    // and copied to the stream.
+    auto* target = dynamic_cast<TMemoryStream*>(&stream);
+    if (target && (target->Size() != 0 || target->Position() != 0))
+        target = nullptr;
+    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(figures_, CustomStream.get()));
+    TMemoryStream& out = target ? *target : own;
+    if (target) {
+        // Nothing of a failed save stays in the caller's stream.
+        try {
+            writeFile(out);
+        } catch (...) {
+            target->Clear();
+            throw;
+        }
+    } else {
+        writeFile(out);
+        out.SaveToStream(stream);
     }
-    if (CustomStream)
-        CustomStream->SetPosition(0);
-    if (OnCustomStreamUpdate)
-        OnCustomStreamUpdate(this);
-    if (CustomStream) {
-        TSectionWriter section(out, "Custom Stream");
-        auto bytes = CustomStream->Bytes();
-        out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-        ++sections;
-    }
-    out.Memory()[countAt] = sections;
-    out.SaveToStream(stream);
     Updated = false;
 }
 
 void TQVDrawing::SaveToFile(const std::string& fileName)
 {
     const bool wasUpdated = Updated;
-    TMemoryStream bytes;
+    TMemoryStream bytes(roomFor(figures_, CustomStream.get()));
     SaveToStream(bytes);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 
 namespace orvane {
 
@@ -133,9 +135,12 @@ void TFigure::InitDefaults()
 
 std::string TFigure::MakeDefaultName()
 {
-    std::string className = ClassName();
-    ClassNameText = className;
-    Name = (className.size() > 1 ? className.substr(1) : className) + std::to_string(UserHandle());
+    const std::string_view className = ClassName();
+    ClassNameText.assign(className);
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, UserHandle()).ptr;
+    Name.assign(className.size() > 1 ? className.substr(1) : className);
+    Name.append(number, end);
     return Name;
 }
 

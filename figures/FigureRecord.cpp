@@ -8,10 +8,13 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <string_view>
 
 namespace orvane {
 
@@ -67,6 +70,64 @@ private:
     int64_t at_;
 };
 
+// Bytes of a record collected on the stack and handed to the stream in
+// runs, in the layout of the tagged writers (geometry/TaggedStream.h). Flush
+// before writing to the stream directly and at the end.
+class TRecordWriter {
+public:
+    explicit TRecordWriter(TStream& stream) : stream_(stream) {}
+    TRecordWriter(const TRecordWriter&) = delete;
+    TRecordWriter& operator=(const TRecordWriter&) = delete;
+
+    void Bytes(const void* data, size_t size)
+    {
+        if (size > sizeof buffer_ - used_) {
+            Flush();
+            if (size > sizeof buffer_) {
+                stream_.WriteBuffer(data, static_cast<int64_t>(size));
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, data, size);
+        used_ += size;
+    }
+    // The tag and a fixed payload (or a block's length).
+    template <typename U>
+    void Fixed(uint8_t tag, U value)
+    {
+        uint8_t bytes[1 + sizeof(U)];
+        bytes[0] = tag;
+        StoreLE(bytes + 1, value);
+        Bytes(bytes, sizeof bytes);
+    }
+    // A stream string: the text up to its first zero byte, then a zero.
+    void String(std::string_view text)
+    {
+        text = text.substr(0, text.find('\0'));
+        Bytes(text.data(), text.size());
+        const uint8_t zero = 0;
+        Bytes(&zero, 1);
+    }
+    void Tagged(uint8_t tag, std::string_view text)
+    {
+        Bytes(&tag, 1);
+        String(text);
+    }
+    void Flush()
+    {
+        if (used_ > 0) {
+            const size_t n = used_;
+            used_ = 0;
+            stream_.WriteBuffer(buffer_, static_cast<int64_t>(n));
+        }
+    }
+
+private:
+    TStream& stream_;
+    size_t used_ = 0;
+    uint8_t buffer_[512];
+};
+
 double tenthsOfDegree(int32_t value)
 {
     return value / 10.0 / 180.0 * std::numbers::pi;
@@ -112,57 +173,305 @@ bool setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], uint8_t tag
     return false;
 }
 
+// One property as the record readers use it: the payload where it lies
+// (in the stream's memory or in a TTaggedProperty).
+struct TPropertyRef {
+    uint8_t Tag = 0;
+    TTagKind Kind = TTagKind::tkNone;
+    int32_t IntValue = 0;
+    uint8_t ByteValue = 0;
+    double DoubleValue = 0;
+    std::string_view Text;
+    std::span<const uint8_t> Block;
+    // As TTaggedProperty::Data and Size give them to the class setters.
+    const void* Data = nullptr;
+    int64_t Size = 0;
+};
+
+TPropertyRef RefOf(const TTaggedProperty& p)
+{
+    TPropertyRef r;
+    r.Tag = p.Tag;
+    r.Kind = p.Kind;
+    r.IntValue = p.IntValue;
+    r.ByteValue = p.ByteValue;
+    r.DoubleValue = p.DoubleValue;
+    r.Text = p.Text;
+    r.Block = p.Block.Span();
+    r.Data = p.Data();
+    r.Size = p.Size();
+    return r;
+}
+
+// Reads properties straight from the bytes of a stream that holds them in
+// memory, without moving the stream; Finish moves it past what was read.
+// Next gives up (false, for good) at the end of the bytes or at a property
+// the bytes do not hold whole: the caller reads on through the stream.
+class TInPlaceProperties {
+public:
+    explicit TInPlaceProperties(TStream& stream) : stream_(stream), bytes_(stream.InPlaceBytes()) {}
+    TInPlaceProperties(const TInPlaceProperties&) = delete;
+    TInPlaceProperties& operator=(const TInPlaceProperties&) = delete;
+
+    bool Next(TPropertyRef& p)
+    {
+        if (done_)
+            return false;
+        if (!read(p)) {
+            Finish();
+            return false;
+        }
+        return true;
+    }
+    void Finish()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        if (used_ > 0)
+            stream_.Seek(static_cast<int64_t>(used_), TSeekOrigin::soCurrent);
+    }
+
+private:
+    bool read(TPropertyRef& p)
+    {
+        if (used_ >= bytes_.size())
+            return false;
+        const uint8_t* at = bytes_.data() + used_;
+        const size_t left = bytes_.size() - used_ - 1;
+        const uint8_t tag = at[0];
+        const uint8_t* payload = at + 1;
+        size_t size = 0;
+        p.Tag = tag;
+        p.Kind = TagKind(tag);
+        p.Data = payload;
+        switch (p.Kind) {
+        case TTagKind::tkNone:
+            p.Data = nullptr;
+            break;
+        case TTagKind::tkInt:
+        case TTagKind::tkByte:
+        case TTagKind::tkWord:
+        case TTagKind::tkDouble:
+            size = static_cast<size_t>(TagPayloadSize(tag));
+            if (left < size)
+                return false;
+            if (p.Kind == TTagKind::tkInt)
+                p.IntValue = LoadLE<int32_t>(payload);
+            else if (p.Kind == TTagKind::tkByte)
+                p.ByteValue = payload[0];
+            else if (p.Kind == TTagKind::tkDouble)
+                p.DoubleValue = LoadLE<double>(payload);
+            p.Size = static_cast<int64_t>(size);
+            break;
+        case TTagKind::tkBlock: {
+            if (left < 4)
+                return false;
+            const int32_t length = LoadLE<int32_t>(payload);
+            if (length < 0 || static_cast<size_t>(length) > left - 4)
+                return false;
+            size = 4 + static_cast<size_t>(length);
+            // As a view of the stream's bytes has it: no address for an
+            // empty block at the very end.
+            p.Block = std::span<const uint8_t>(payload + 4, static_cast<size_t>(length));
+            if (length == 0 && size == left)
+                p.Block = {};
+            p.Data = p.Block.data();
+            p.Size = length;
+            break;
+        }
+        case TTagKind::tkString: {
+            const void* zero = std::memchr(payload, 0, left);
+            if (!zero)
+                return false;
+            const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - payload);
+            p.Text = std::string_view(reinterpret_cast<const char*>(payload), length);
+            p.Size = 0;
+            size = length + 1;
+            break;
+        }
+        }
+        used_ += 1 + size;
+        return true;
+    }
+
+    TStream& stream_;
+    std::span<const uint8_t> bytes_;
+    size_t used_ = 0;
+    bool done_ = false;
+};
+
+// What the base section's reader keeps between properties.
+struct TBaseReadState {
+    int32_t LayerIndex = -1;
+    int32_t OldNodeCount = 0;
+    bool ReadsOldNodes = false;
+};
+
+void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadState& state)
+{
+    const uint8_t tag = property.Tag;
+    switch (property.Kind) {
+    case TTagKind::tkInt: {
+        int32_t v = property.IntValue;
+        switch (tag) {
+        case btLayerIndex: state.LayerIndex = v; break;
+        case btOldRotationAngle: figure.RotationAngle = tenthsOfDegree(v); break;
+        case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
+        case btPointCount: figure.PointCount = v; break;
+        case btOldNodeCount: state.OldNodeCount = v; break;
+        default: setBaseField(figure, IntFields, tag, v); break;
+        }
+        break;
+    }
+    case TTagKind::tkByte: {
+        uint8_t v = property.ByteValue;
+        switch (tag) {
+        case btDiagonal: figure.Diagonal = v == 1; break;
+        case btRowStyle: figure.RowStyle = v; break;
+        case btChildCount: figure.HasChildren = v != 0; break;
+        default: setBaseField(figure, ByteFields, tag, v); break;
+        }
+        break;
+    }
+    case TTagKind::tkBlock: {
+        const std::span<const uint8_t> block = property.Block;
+        switch (tag) {
+        case btOldPoints: {
+            // Integer points in tenths of millimetres: PointCount pairs,
+            // but never more than the block holds.
+            int64_t count = std::min<int64_t>(std::max(0, figure.PointCount), int64_t(block.size() / 8));
+            for (int64_t i = 0; i < count; ++i) {
+                const uint8_t* p = block.data() + i * 8;
+                figure.SetPointAt(int(i + 1), DoublePoint(readInt32(p) / 10.0, readInt32(p + 4) / 10.0));
+            }
+            figure.OldIntPoints = true;
+            break;
+        }
+        case btOldNodes:
+            if (state.ReadsOldNodes) {
+                int64_t count = std::min<int64_t>(std::max(0, state.OldNodeCount), int64_t(block.size() / 8));
+                figure.OldNodes.resize(size_t(count));
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t* p = block.data() + i * 8;
+                    figure.OldNodes[size_t(i)] = Point(readInt32(p), readInt32(p + 4));
+                }
+            }
+            break;
+        case btPoints: {
+            int64_t count = int64_t(block.size() / 16);
+            // The block holds them all: room for them at once.
+            if (size_t(count) > figure.Points.size())
+                figure.Points.reserve(size_t(count));
+            for (int64_t i = 0; i < count; ++i) {
+                const uint8_t* p = block.data() + i * 16;
+                figure.SetPointAt(int(i + 1), DoublePoint(readDouble(p), readDouble(p + 8)));
+            }
+            figure.PointCount = int(count);
+            break;
+        }
+        case btCustomStream:
+            figure.CustomStream = std::make_unique<TMemoryStream>(block);
+            break;
+        case btBitmap:
+            figure.AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
+            break;
+        case btChildren: {
+            // Children one level deeper: refused before any of them is looked at.
+            if (block.size() >= 4)
+                TDepthGuard::check();
+            TViewStream children(block);
+            figure.LoadChildren(children, nullptr, figure.Drawing);
+            break;
+        }
+        default: break;
+        }
+        break;
+    }
+    case TTagKind::tkString:
+        switch (tag) {
+        case btInfo: figure.Info = property.Text; break;
+        case btCName: figure.CName = property.Text; break;
+        case btPictureFile: figure.PictureFile = property.Text; break;
+        default: break;
+        }
+        break;
+    case TTagKind::tkDouble:
+        setBaseField(figure, DoubleFields, tag, property.DoubleValue);
+        break;
+    case TTagKind::tkWord:
+    case TTagKind::tkNone:
+        break;
+    }
+}
+
 } // namespace
 
 // ---- writing -----------------------------------------------------------------------------
 
 void TFigure::SaveToStream(TStream& stream)
 {
-    WriteStreamString(stream, ClassName());
-    WriteStreamString(stream, Name);
+    // The fixed run of the record is put together here and reaches the
+    // stream in few writes; the bytes are those of the tagged writers.
+    TRecordWriter out(stream);
+    out.String(ClassName());
+    out.String(Name);
 
-    WriteTaggedBool(btDiagonal, stream, Diagonal);
-    WriteTaggedByte(btRowStyle, stream, static_cast<uint8_t>(RowStyle & 0xFF));
+    out.Fixed(btDiagonal, uint8_t(Diagonal ? 1 : 0));
+    out.Fixed(btRowStyle, static_cast<uint8_t>(RowStyle & 0xFF));
     // A byte: the count saturates, so that a figure with children never reads
     // back as one without.
-    WriteTaggedByte(btChildCount, stream, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
+    out.Fixed(btChildCount, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
     for (const auto& f : ByteFields)
-        WriteTaggedByte(f.Tag, stream, this->*f.Field);
+        out.Fixed(f.Tag, this->*f.Field);
     int32_t layerIndex = 0;
     if (Drawing)
         layerIndex = Layer ? Drawing->IndexOfLayer(Layer) : -1;
-    WriteTaggedInt(btLayerIndex, stream, layerIndex);
+    out.Fixed(btLayerIndex, static_cast<uint32_t>(layerIndex));
     for (const auto& f : DoubleFields)
-        WriteTaggedDouble(f.Tag, stream, this->*f.Field);
-    WriteTaggedInt(btPointCount, stream, PointCount);
+        out.Fixed(f.Tag, std::bit_cast<uint64_t>(this->*f.Field));
+    out.Fixed(btPointCount, static_cast<uint32_t>(PointCount));
     for (const auto& f : IntFields)
-        WriteTaggedInt(f.Tag, stream, this->*f.Field);
+        out.Fixed(f.Tag, static_cast<uint32_t>(this->*f.Field));
 
-    std::vector<uint8_t> points;
-    int count = std::max(0, PointCount);
-    points.reserve(size_t(count) * 16);
-    for (int i = 1; i <= count; ++i) {
-        TDoublePoint p = GetPointAt(i);
-        AppendLE(points, p.X);
-        AppendLE(points, p.Y);
+    // PointCount points as GetPointAt reads them: point 1 past the end,
+    // (0, 0) from an empty array.
+    const int64_t count = std::max(0, PointCount);
+    const int64_t size = count * 16;
+    if (size > std::numeric_limits<int32_t>::max()) {
+        out.Flush();
+        throw EWriteError(SBlockTooLarge);
     }
-    WriteTaggedBlock(btPoints, stream, points.data(), static_cast<int64_t>(points.size()));
+    out.Fixed(btPoints, static_cast<uint32_t>(size));
+    for (int64_t i = 0; i < count; ++i) {
+        TDoublePoint p;
+        if (!Points.empty())
+            p = size_t(i) < Points.size() ? Points[size_t(i)] : Points[0];
+        uint8_t pair[16];
+        StoreLE(pair, p.X);
+        StoreLE(pair + 8, p.Y);
+        out.Bytes(pair, 16);
+    }
 
     if (CustomStream) {
+        out.Flush();
         int64_t position = CustomStream->Position();
         WriteTaggedStream(btCustomStream, stream, *CustomStream);
         CustomStream->SetPosition(position);
     }
     if (AttachedBitmap) {
+        out.Flush();
         std::vector<uint8_t> bytes = WriteBmp(*AttachedBitmap);
         WriteTaggedBlock(btBitmap, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
     }
 
     if (Children.empty()) {
         const uint8_t none[4] = {0, 0, 0, 0};
-        WriteTaggedBlock(btChildren, stream, none, 4);
+        out.Fixed(btChildren, uint32_t(4));
+        out.Bytes(none, 4);
     } else {
         // The children block is written in place, its length patched in after.
+        out.Flush();
         const uint8_t tag = btChildren;
         stream.WriteBuffer(&tag, 1);
         TLengthPatch block(stream);
@@ -172,10 +481,11 @@ void TFigure::SaveToStream(TStream& stream)
         block.Finish();
     }
 
-    WriteTaggedString(btInfo, stream, Info);
-    WriteTaggedString(btCName, stream, CName);
-    WriteTaggedString(btPictureFile, stream, PictureFile);
-    WriteTaggedString(btBaseEnd, stream, FigureBaseEnd);
+    out.Tagged(btInfo, Info);
+    out.Tagged(btCName, CName);
+    out.Tagged(btPictureFile, PictureFile);
+    out.Tagged(btBaseEnd, FigureBaseEnd);
+    out.Flush();
 }
 
 std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
@@ -184,6 +494,19 @@ std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
     figure.SaveToStream(stream);
     auto bytes = stream.Bytes();
     return {bytes.begin(), bytes.end()};
+}
+
+size_t FigureRecordSizeHint(const TFigure& figure)
+{
+    // The fixed run of the base section with the class's usual few
+    // properties, the strings and the points.
+    size_t size = 256 + figure.Name.size() + figure.Info.size() + figure.CName.size() + figure.PictureFile.size();
+    size += 16 * size_t(std::max(0, figure.PointCount));
+    if (figure.CustomStream)
+        size += size_t(figure.CustomStream->Size());
+    for (const auto& child : figure.Children)
+        size += FigureRecordSizeHint(*child);
+    return size;
 }
 
 void WriteFigureRecord(TFigure& figure, TStream& stream)
@@ -198,116 +521,37 @@ void WriteFigureRecord(TFigure& figure, TStream& stream)
 void TFigure::LoadBase(TStream& stream)
 {
     Name = ReadStreamString(stream);
-    int32_t layerIndex = -1;
-    int32_t oldNodeCount = 0;
+    TBaseReadState state;
+    state.ReadsOldNodes = ReadsOldNodes();
     RgnHandle.Reset();
 
+    // Properties are read where the bytes lie when the stream holds them in
+    // memory; at the end of those bytes, or at bytes that do not make a whole
+    // property, the stream's own reader takes over from there (and raises
+    // what it finds).
+    TInPlaceProperties inPlace(stream);
     TTaggedProperty property;
+    TPropertyRef ref;
     for (;;) {
-        if (!ReadTaggedProperty(stream, property))
-            throw EFigureRecordError(SRecordMarkerMissing);
-        const uint8_t tag = property.Tag;
-        switch (property.Kind) {
-        case TTagKind::tkInt: {
-            int32_t v = property.IntValue;
-            switch (tag) {
-            case btLayerIndex: layerIndex = v; break;
-            case btOldRotationAngle: RotationAngle = tenthsOfDegree(v); break;
-            case btOldAngle: Angle = tenthsOfDegree(v); break;
-            case btPointCount: PointCount = v; break;
-            case btOldNodeCount: oldNodeCount = v; break;
-            default: setBaseField(*this, IntFields, tag, v); break;
-            }
-            break;
+        if (!inPlace.Next(ref)) {
+            if (!ReadTaggedProperty(stream, property))
+                throw EFigureRecordError(SRecordMarkerMissing);
+            ref = RefOf(property);
         }
-        case TTagKind::tkByte: {
-            uint8_t v = property.ByteValue;
-            switch (tag) {
-            case btDiagonal: Diagonal = v == 1; break;
-            case btRowStyle: RowStyle = v; break;
-            case btChildCount: HasChildren = v != 0; break;
-            default: setBaseField(*this, ByteFields, tag, v); break;
-            }
-            break;
-        }
-        case TTagKind::tkBlock: {
-            const TBlockBytes& block = property.Block;
-            switch (tag) {
-            case btOldPoints: {
-                // Integer points in tenths of millimetres: PointCount pairs,
-                // but never more than the block holds.
-                int64_t count = std::min<int64_t>(std::max(0, PointCount), int64_t(block.size() / 8));
-                for (int64_t i = 0; i < count; ++i) {
-                    const uint8_t* p = block.data() + i * 8;
-                    SetPointAt(int(i + 1), DoublePoint(readInt32(p) / 10.0, readInt32(p + 4) / 10.0));
-                }
-                OldIntPoints = true;
-                break;
-            }
-            case btOldNodes:
-                if (ReadsOldNodes()) {
-                    int64_t count = std::min<int64_t>(std::max(0, oldNodeCount), int64_t(block.size() / 8));
-                    OldNodes.resize(size_t(count));
-                    for (int64_t i = 0; i < count; ++i) {
-                        const uint8_t* p = block.data() + i * 8;
-                        OldNodes[size_t(i)] = Point(readInt32(p), readInt32(p + 4));
-                    }
-                }
-                break;
-            case btPoints: {
-                int64_t count = int64_t(block.size() / 16);
-                for (int64_t i = 0; i < count; ++i) {
-                    const uint8_t* p = block.data() + i * 16;
-                    SetPointAt(int(i + 1), DoublePoint(readDouble(p), readDouble(p + 8)));
-                }
-                PointCount = int(count);
-                break;
-            }
-            case btCustomStream:
-                CustomStream = std::make_unique<TMemoryStream>(block.Span());
-                break;
-            case btBitmap:
-                AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
-                break;
-            case btChildren: {
-                // Children one level deeper: refused before any of them is looked at.
-                if (block.size() >= 4)
-                    TDepthGuard::check();
-                TViewStream children(block.Span());
-                LoadChildren(children, nullptr, Drawing);
-                break;
-            }
-            default: break;
-            }
-            break;
-        }
-        case TTagKind::tkString:
-            switch (tag) {
-            case btInfo: Info = property.Text; break;
-            case btCName: CName = property.Text; break;
-            case btPictureFile: PictureFile = property.Text; break;
-            default: break;
-            }
-            break;
-        case TTagKind::tkDouble:
-            setBaseField(*this, DoubleFields, tag, property.DoubleValue);
-            break;
-        case TTagKind::tkWord:
-        case TTagKind::tkNone:
-            break;
-        }
+        applyBaseProperty(*this, ref, state);
         // Only the marker's own tag ends the section: a note, user class
         // name or file name that reads "BaseEnd" is kept as text.
-        if (tag == btBaseEnd && property.Text == FigureBaseEnd)
+        if (ref.Tag == btBaseEnd && ref.Text == FigureBaseEnd)
             break;
     }
+    inPlace.Finish();
 
     // A count beyond the points read would make every point loop walk (and
     // grow the arrays to) a number the record merely claims.
     PointCount = int(std::clamp<int64_t>(PointCount, 0, int64_t(Points.size())));
 
-    if (Drawing && layerIndex >= 0 && layerIndex < Drawing->LayerCount())
-        Layer = Drawing->LayerAt(layerIndex);
+    if (Drawing && state.LayerIndex >= 0 && state.LayerIndex < Drawing->LayerCount())
+        Layer = Drawing->LayerAt(state.LayerIndex);
 
     LoadProperties(stream);
     RecordLoaded();
@@ -315,14 +559,20 @@ void TFigure::LoadBase(TStream& stream)
 
 void TFigure::LoadProperties(TStream& stream)
 {
+    TInPlaceProperties inPlace(stream);
     TTaggedProperty property;
-    while (stream.Position() < stream.Size()) {
-        if (!ReadTaggedProperty(stream, property))
-            break;
-        if (property.Kind == TTagKind::tkNone)
+    TPropertyRef ref;
+    for (;;) {
+        if (!inPlace.Next(ref)) {
+            if (stream.Position() >= stream.Size() || !ReadTaggedProperty(stream, property))
+                break;
+            ref = RefOf(property);
+        }
+        if (ref.Kind == TTagKind::tkNone)
             continue;
-        SetStreamProperty(property.Tag, property.Data(), property.Size());
+        SetStreamProperty(ref.Tag, ref.Data, ref.Size);
     }
+    inPlace.Finish();
 }
 
 void TFigure::SetStreamProperty(uint8_t, const void*, int64_t) {}

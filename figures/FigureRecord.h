@@ -85,6 +85,10 @@ void InstallPatternFigureReader();
 // The figure's whole record.
 std::vector<uint8_t> FigureRecordBytes(TFigure& figure);
 
+// About how many bytes the figure's record behind its length takes (a little
+// more for most classes): for a writer to make room for many records at once.
+size_t FigureRecordSizeHint(const TFigure& figure);
+
 // A record behind its 4-byte length, as drawing files, block files and
 // children blocks keep them. The record is written straight into Stream
 // and its length patched in behind it (Stream must be able to seek back);

@@ -36,6 +36,10 @@ std::vector<const TFigureClass*>& registry()
     return classes;
 }
 
+// The class FindFigureClass found last: records come in runs of one class.
+// Any change of the registry forgets it.
+const TFigureClass* lastFound = nullptr;
+
 } // namespace
 
 TFigureClass::TFigureClass(std::string name, TFactory factory)
@@ -88,20 +92,24 @@ void RegisterFigureClass(const TFigureClass& figureClass)
     auto& classes = registry();
     if (std::find(classes.begin(), classes.end(), &figureClass) == classes.end())
         classes.push_back(&figureClass);
+    lastFound = nullptr;
 }
 
 void UnregisterFigureClass(const TFigureClass& figureClass)
 {
     auto& classes = registry();
     classes.erase(std::remove(classes.begin(), classes.end(), &figureClass), classes.end());
+    lastFound = nullptr;
 }
 
 const TFigureClass* FindFigureClass(std::string_view name)
 {
+    if (lastFound && lastFound->Name() == name)
+        return lastFound;
     const auto& classes = registry();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
         if ((*it)->Name() == name)
-            return *it;
+            return lastFound = *it;
     }
     return nullptr;
 }

@@ -58,7 +58,13 @@ TRecordScene::~TRecordScene() = default;
 void TRecordScene::SaveAndLoad()
 {
     // The buffer stays for the raw side; it is freed with the loaded figures.
-    saved_ = std::make_unique<TMemoryStream>();
+    // Room for the records made up front, as a save makes it.
+    size_t room = 0;
+    for (const auto& figure : figures_)
+        room += FigureRecordSizeHint(*figure);
+    std::vector<uint8_t> buffer;
+    buffer.reserve(room);
+    saved_ = std::make_unique<TMemoryStream>(std::move(buffer));
     for (const auto& figure : figures_)
         WriteFigureRecord(*figure, *saved_);
     saved_->SaveToFile(path_);
