@@ -3,6 +3,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
+#include "drawing/QVDrawing.h"
 #include "tests/support/BenchScenes.h"
 
 #include <QImage>
@@ -36,6 +37,25 @@ void Compare_RecordsSaveLoad(benchmark::State& state)
         state.SkipWithError("figures lost on the way");
 }
 BENCHMARK(Compare_RecordsSaveLoad)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- a whole drawing file -----------------------------------------------------------
+
+void Compare_DrawingSaveLoad(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    QTemporaryDir folder;
+    scenes::TDrawingFileScene scene(int(state.range(0)), folder.path().toStdString());
+    TComparison c;
+    c.Baseline = "raw write (temporary file, renamed) + read of the same bytes";
+    c.Aim = 3;
+    c.Rounds = 5;
+    c.Subject = {[&] { scene.DropLoaded(); }, [&] { scene.SaveAndLoad(); }};
+    c.Base = {nullptr, [&] { scene.RawWriteAndRead(); }};
+    RunComparison(state, c);
+    if (scene.Loaded().FigureCount() != scene.Source().FigureCount())
+        state.SkipWithError("figures lost on the way");
+}
+BENCHMARK(Compare_DrawingSaveLoad)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- hit regions: the first draw after a change against a redraw ---------------------
 

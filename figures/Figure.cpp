@@ -85,7 +85,7 @@ int EndPointContact(const TFigure& a, const TFigure& b)
 // ---- life ------------------------------------------------------------------------------
 
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
-    : InDrawing(inDrawing), Layer(layer), Drawing(drawing)
+    : Layer(layer), Drawing(drawing), InDrawing(inDrawing)
 {
     handle_ = HandleRegistry::Add<TFigure>(this);
     Name = TFigure::MakeDefaultName();

@@ -103,47 +103,23 @@ public:
     THandle UserHandle() const { return handle_; }
 
     // ---- fields ----------------------------------------------------------------
+    // Grouped by size (8-byte, 4-byte, 1-byte members), so that a figure
+    // carries no padding between them: a drawing holds a great many.
 
-    bool LockModify = false;
-    bool LockMove = false;
-    bool LockSelect = false;
-    bool Diagonal = false;
-    bool Combined = false;
     TDoublePointArr BasePoints;
     TDoublePointArr Points;
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
-    int FirstPopupId = 0;
-    bool OldIntPoints = false;
     std::vector<TPoint> OldNodes;
-    bool NotifyPointAdded = false;
-    bool HasChildren = false;
-    uint8_t TraceShift = 0;
     std::string CName;
     std::string Name;
     std::string ClassNameText;
     double RotationAngle = 0;
     TDoublePoint RotationCentre;
-    bool InDrawing = false;
-    bool ShapeChanged = true;
-    bool Selected = false;
-    bool AlignAnchor = false;
-    int ActiveNode = 1;
-    bool Deleted = false;
     double Radius = 0;
-    bool RotationHandles = false;
-    int VertZero = 0;
-    int HorzZero = 0;
     std::unique_ptr<TBitmap> AttachedBitmap;
     double BitmapOffsetX = 0;
     double BitmapOffsetY = 0;
-    uint8_t BitmapAlignV = 0;
-    uint8_t BitmapAlignH = 0;
-    // How many insert, delete and replace undo steps of the drawing hold the figure.
-    int UndoRefs = 0;
-    // Its z-index when the drawing last took it out of its figure list, so
-    // that undoing the removal puts it back there.
-    int32_t StoredIndex = 0;
     // The handle being dragged (one of Handles), while a handle drag lasts;
     // cleared whenever the handles are dropped.
     TModPoint* ActiveHandle = nullptr;
@@ -154,42 +130,70 @@ public:
     TFigure* TopLevelLink = nullptr;
     // Lines and polylines whose ends are glued to this figure (not owned).
     TFigureList JoinedLines;
-    int SelectOrder = 0;
-    bool DetailMode = false;
     TOwnedFigureList Children;
-    uint8_t PopStyle = 2;
     std::string PopItems;
-    bool Visible = true;
     // Figures drawn clipped inside this one (not owned).
     TFigureList InsideObjects;
-    bool NoFill = false;
-    bool IsInside = false;
-    int32_t Id = 0;
-    int32_t ReservedB = 0;
     TLayer* Layer = nullptr;
     TDrawingServices* Drawing = nullptr;
+    double Angle = 0;
+    double HatchSpacing = 2.0;
+    std::string PictureFile;
+    // The extended fill, made by the first DrawFill that needs it (owned).
+    std::unique_ptr<TFigureFill> Fill;
+    std::unique_ptr<TMemoryStream> CustomStream;
+    std::string Info;
+
+    int FirstPopupId = 0;
+    int ActiveNode = 1;
+    int VertZero = 0;
+    int HorzZero = 0;
+    // How many insert, delete and replace undo steps of the drawing hold the figure.
+    int UndoRefs = 0;
+    // Its z-index when the drawing last took it out of its figure list, so
+    // that undoing the removal puts it back there.
+    int32_t StoredIndex = 0;
+    int SelectOrder = 0;
+    int32_t Id = 0;
+    int32_t ReservedB = 0;
     int PenWidth = -1;
     TColor PenColor = 0;
     int PenStyle = -1;
     int RowStyle = -1;
-    double Angle = 0;
     TColor BrushColor = -1;
     int BrushStyle = -1;
-    uint8_t HatchStyle = 0;
-    uint8_t GradientStyle = 0;
-    uint8_t TextureStyle = 0;
     TColor FillColor2 = clNone;
-    double HatchSpacing = 2.0;
     int TextureScale = 2;
-    std::string PictureFile;
-    // The extended fill, made by the first DrawFill that needs it (owned).
-    std::unique_ptr<TFigureFill> Fill;
     int PointCount = 0;
     // The cached hit region (device pixels).
     TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
-    std::unique_ptr<TMemoryStream> CustomStream;
-    std::string Info;
+
+    bool LockModify = false;
+    bool LockMove = false;
+    bool LockSelect = false;
+    bool Diagonal = false;
+    bool Combined = false;
+    bool OldIntPoints = false;
+    bool NotifyPointAdded = false;
+    bool HasChildren = false;
+    uint8_t TraceShift = 0;
+    bool InDrawing = false;
+    bool ShapeChanged = true;
+    bool Selected = false;
+    bool AlignAnchor = false;
+    bool Deleted = false;
+    bool RotationHandles = false;
+    uint8_t BitmapAlignV = 0;
+    uint8_t BitmapAlignH = 0;
+    bool DetailMode = false;
+    uint8_t PopStyle = 2;
+    bool Visible = true;
+    bool NoFill = false;
+    bool IsInside = false;
+    uint8_t HatchStyle = 0;
+    uint8_t GradientStyle = 0;
+    uint8_t TextureStyle = 0;
     bool RegionHitTest = false;
     bool ShowInfo = false;
 

@@ -28,11 +28,11 @@ public:
                                                  int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                                  bool inDrawing, TDrawingServices* drawing);
 
-    bool MovingWithSelection = false;
     TFigure* Join1 = nullptr;
     TFigure* Join2 = nullptr;
     double ArrowHalfWidth = 1.2;
     double ArrowLength = 3.5;
+    bool MovingWithSelection = false;
     bool HollowArrows = false;
     bool KeepDirection = false;
     bool NoStartHandle = false;

@@ -2,8 +2,10 @@
 // the same bytes written and read, the same pixels drawn.
 
 #include "tests/support/BenchScenes.h"
+#include "drawing/QVDrawing.h"
 #include "figures/FigureRecord.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,4 +83,28 @@ TEST(BenchScenes, EllipseFrameWithAndWithoutHitRegionsGivesTheSamePixels)
     scene.DrawWithoutRegions();
     EXPECT_TRUE(scene.Regions().empty());
     EXPECT_EQ(scenes::PixelsDiffer(with, scene.Image()), 0);
+}
+
+TEST(BenchScenes, DrawingSaveLoadAndRawSideMoveTheSameBytes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    scenes::TDrawingFileScene scene(300, folder.path().toStdString());
+    for (int round = 0; round < 2; ++round) {
+        scene.DropLoaded();
+        EXPECT_EQ(scene.Loaded().FigureCount(), 0);
+        scene.SaveAndLoad();
+        scene.RawWriteAndRead();
+        QFile saved(QString::fromStdString(scene.Path()));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), scene.RawSource().begin(), scene.RawSource().end(),
+                               [](char a, uint8_t b) { return uint8_t(a) == b; }));
+        EXPECT_TRUE(std::equal(scene.RawBytes().begin(), scene.RawBytes().end(), scene.RawSource().begin(),
+                               scene.RawSource().end()));
+        ASSERT_EQ(scene.Loaded().FigureCount(), 300);
+        for (int i = 0; i < 300; i += 37)
+            EXPECT_EQ(FigureRecordBytes(*scene.Loaded().FigureAt(i)), FigureRecordBytes(*scene.Source().FigureAt(i)))
+                << i;
+    }
 }

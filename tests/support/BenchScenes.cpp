@@ -1,5 +1,6 @@
 #include "tests/support/BenchScenes.h"
 
+#include "drawing/QVDrawing.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
@@ -10,8 +11,12 @@
 #include "render/DrawEngine.h"
 #include "tests/support/PageMapping.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSaveFile>
+
+#include <stdexcept>
 
 namespace orvane::scenes {
 
@@ -98,6 +103,58 @@ void TRecordScene::DropLoaded()
     loaded_.clear();
     loaded_.shrink_to_fit();
     saved_.reset();
+}
+
+// ---- a drawing file -----------------------------------------------------------------
+
+TDrawingFileScene::TDrawingFileScene(int count, const std::string& folder)
+    : source_(std::make_unique<TQVDrawing>()), loaded_(std::make_unique<TQVDrawing>()),
+      path_(folder + "/drawing.qvd"), rawPath_(folder + "/raw.qvd")
+{
+    for (TQVDrawing* drawing : {source_.get(), loaded_.get()}) {
+        drawing->SetAutoRefresh(false);
+        drawing->SaveWithPreview = false;
+    }
+    for (int i = 0; i < count; ++i)
+        source_->AppendFigure(TLine::CreateTwoPoint(1 + i % 3, i * 0.5, -i * 0.25, i * 0.5 + 10, 7.5, i % 7,
+                                                    0x102030 + i, i % 7, source_->LayerAt(0), true,
+                                                    source_.get()));
+    TMemoryStream bytes;
+    source_->SaveToStream(bytes);
+    rawSource_.assign(bytes.Bytes().begin(), bytes.Bytes().end());
+}
+
+TDrawingFileScene::~TDrawingFileScene() = default;
+
+void TDrawingFileScene::SaveAndLoad()
+{
+    source_->SaveToFile(path_);
+    if (!loaded_->LoadFromFile(path_))
+        throw std::runtime_error("the drawing did not read back");
+}
+
+void TDrawingFileScene::RawWriteAndRead()
+{
+    QSaveFile out(QString::fromStdString(rawPath_));
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char*>(rawSource_.data()), qint64(rawSource_.size()))
+               != qint64(rawSource_.size())
+        || !out.commit())
+        throw std::runtime_error("cannot write the raw file");
+    QFile in(QString::fromStdString(rawPath_));
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the raw file");
+    raw_ = in.readAll();
+}
+
+void TDrawingFileScene::DropLoaded()
+{
+    loaded_->Clear(0);
+}
+
+std::span<const uint8_t> TDrawingFileScene::RawBytes() const
+{
+    return {reinterpret_cast<const uint8_t*>(raw_.constData()), size_t(raw_.size())};
 }
 
 // ---- a large curve ---------------------------------------------------------------

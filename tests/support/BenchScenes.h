@@ -7,6 +7,7 @@
 #include "platform/Region.h"
 #include "platform/Stream.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 
@@ -15,6 +16,10 @@
 #include <span>
 #include <string>
 #include <vector>
+
+namespace orvane {
+class TQVDrawing;
+}
 
 namespace orvane::scenes {
 
@@ -56,6 +61,38 @@ private:
     std::unique_ptr<TMemoryStream> saved_;
     std::vector<uint8_t> rawSource_;
     std::vector<uint8_t> raw_;
+    std::string path_;
+    std::string rawPath_;
+};
+
+// A drawing of Count lines saved to a file and opened again, against the
+// same bytes written the way a save writes them (a temporary file renamed
+// over the target) and read back whole, as opening does.
+class TDrawingFileScene {
+public:
+    TDrawingFileScene(int count, const std::string& folder);
+    ~TDrawingFileScene();
+
+    // Subject: the drawing saved to the file (SaveToFile) and the file
+    // opened (LoadFromFile) in a second drawing, which keeps the figures.
+    void SaveAndLoad();
+    // Baseline: the bytes a save writes (made once, up front) through
+    // QSaveFile, then read whole through QFile.
+    void RawWriteAndRead();
+    // Empties the second drawing (untimed, between runs).
+    void DropLoaded();
+
+    TQVDrawing& Source() const { return *source_; }
+    TQVDrawing& Loaded() const { return *loaded_; }
+    const std::string& Path() const { return path_; }
+    const std::vector<uint8_t>& RawSource() const { return rawSource_; }
+    std::span<const uint8_t> RawBytes() const;
+
+private:
+    std::unique_ptr<TQVDrawing> source_;
+    std::unique_ptr<TQVDrawing> loaded_;
+    std::vector<uint8_t> rawSource_;
+    QByteArray raw_;
     std::string path_;
     std::string rawPath_;
 };
