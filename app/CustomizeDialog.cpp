@@ -119,7 +119,10 @@ public:
         }
         p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         p->setFont(option.font);
-        p->drawText(QRect(textLeft, r.top() + 4, std::max(0, r.right() - 92 - textLeft), r.height() - 4),
+        // The text stops where the picture at the right end begins.
+        const int textRight = row.Mark == NoMark ? r.right() : row.Mark == TriangleMark ? r.right() - 11
+                                                                                        : r.right() - 92;
+        p->drawText(QRect(textLeft, r.top() + 4, std::max(0, textRight - textLeft), r.height() - 4),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, row.Text);
         if (itemList_ && row.BeginGroup) {
             p->setPen(Qt::black);
