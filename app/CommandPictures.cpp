@@ -87,8 +87,10 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         box(c, 4, 1, 11, 6, Black, White);
         box(c, 1, 6, 14, 11, Black, 0xA0A0A0);
         box(c, 4, 10, 11, 14, Black, White);
-        if (column == 5)
-            oval(c, 10, 7, 14, 11, Black, 0x0080FF);
+        if (column == 5) { // a cog
+            fill(c, 10, 9, 14, 13, 0x0080FF);
+            art(c, 9, 8, {"..#.#..", ".#####.", "##...##", ".#...#.", "##...##", ".#####.", "..#.#.."}, Black);
+        }
         return true;
     case 106: // Print Preview
         page(c, 3, 1, 13, 14);
@@ -134,7 +136,10 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         vline(c, 8, 2, 13, Navy);
         return true;
     case 206: // Insert Text
-        text(c, 2, 0, "A", 15, Navy);
+        art(c, 3, 2,
+            {"....##....", "...####...", "...####...", "..##..##..", "..##..##..", ".##....##.", ".########.",
+             ".##....##.", "##......##", "##......##", "##......##"},
+            Navy);
         return true;
     case 207: // Text Panel, Insert RichText: a box of lines
         box(c, 1, 2, 14, 13, Black, White);
@@ -183,15 +188,14 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         seg(c, 6, 8, 10, 4, Navy);
         diagonalHead(c, 10, 4, 1, -1, Navy);
         node(c, 6, 8, Navy);
-        tiny(c, 12, 0, "R", Black);
+        tiny(c, 12, 1, "R", Black);
         return true;
     case 1305: // Angle DimLine: two rays and the arc between them
         hline(c, 1, 14, 14, Black);
-        seg(c, 1, 14, 10, 1, Black);
-        pen(c, Navy);
-        c.Arc(-9, 4, 12, 25, 12, 14, 8, 4);
-        head(c, 11, 13, TDir::Down, Navy);
-        head(c, 7, 6, TDir::Up, Navy);
+        seg(c, 1, 14, 9, 1, Black);
+        pen(c, Navy, psSolid, 2);
+        c.Arc(-8, 5, 11, 24, 11, 14, 9, 1);
+        head(c, 10, 13, TDir::Down, Navy);
         return true;
 
     // ---- Edit
@@ -236,11 +240,15 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         for (const TPoint& p : {TPoint{2, 2}, TPoint{13, 2}, TPoint{2, 13}, TPoint{13, 13}})
             handle(c, p.X, p.Y);
         return true;
-    case 306: // UnGroup Selection: the figures apart, each with its handles
-        box(c, 2, 2, 7, 7, Navy, Pale);
-        oval(c, 8, 8, 13, 13, Green, 0xC0FFC0);
-        for (const TPoint& p : {TPoint{2, 2}, TPoint{7, 7}, TPoint{8, 8}, TPoint{13, 13}})
-            handle(c, p.X, p.Y);
+    case 306: // UnGroup Selection: the figures apart, each in its own frame
+        box(c, 2, 2, 6, 6, Navy, Pale);
+        oval(c, 9, 9, 13, 13, Green, 0xC0FFC0);
+        for (int k : {0, 7}) {
+            hdots(c, k, k + 8, k, Black);
+            hdots(c, k, k + 8, k + 8, Black);
+            vdots(c, k, k, k + 8, Black);
+            vdots(c, k + 8, k, k + 8, Black);
+        }
         return true;
     case 307: // Bring To Front, Order
         order(c, true, true);
@@ -280,7 +288,7 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         c.RoundRect(4, 4, 12, 12, 4, 4);
         return true;
     case 401: // Invert Arc: the arc becomes the rest of its circle
-        pen(c, Grey, psDot);
+        pen(c, Red, psDot);
         c.Arc(2, 2, 14, 14, 2, 8, 14, 8);
         pen(c, Navy, psSolid, 2);
         c.Arc(2, 2, 14, 14, 14, 7, 2, 7);
@@ -307,22 +315,18 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         head(c, 1, 2, TDir::Left, Green);
         head(c, 14, 2, TDir::Right, Green);
         shape(c, {{1, 14}, {6, 14}, {6, 5}}, 0x006000, 0x00A000);
-        pen(c, 0x006000, psDot);
-        brush(c, White, bsClear);
-        c.Polygon(std::initializer_list<TPoint>{{9, 5}, {9, 14}, {14, 14}}.begin(), 3);
-        vdots(c, 7, 5, 15, Red);
-        vdots(c, 8, 4, 14, Red);
+        shape(c, {{9, 5}, {9, 14}, {14, 14}}, 0x006000, 0xC0F0C0);
+        for (int y = 4; y < 15; y += 3)
+            fill(c, 7, y, 8, y + 1, Red);
         return true;
     case 406: // Flip Image Vertical: a picture and its mirror one over the other
         vline(c, 2, 3, 12, Green);
         head(c, 2, 1, TDir::Up, Green);
         head(c, 2, 14, TDir::Down, Green);
         shape(c, {{14, 1}, {14, 6}, {5, 6}}, 0x006000, 0x00A000);
-        pen(c, 0x006000, psDot);
-        brush(c, White, bsClear);
-        c.Polygon(std::initializer_list<TPoint>{{5, 9}, {14, 9}, {14, 14}}.begin(), 3);
-        hdots(c, 5, 15, 7, Red);
-        hdots(c, 4, 14, 8, Red);
+        shape(c, {{5, 9}, {14, 9}, {14, 14}}, 0x006000, 0xC0F0C0);
+        for (int x = 4; x < 15; x += 3)
+            fill(c, x, 7, x + 1, 8, Red);
         return true;
     case 803: // Image Transparent: a picture on a chequered ground
         box(c, 1, 1, 14, 14, Black, White);
@@ -416,25 +420,39 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         shape(c, {{7, 2}, {11, 6}, {10, 7}, {6, 3}}, Azure, Azure);
         fill(c, 12, 7, 13, 11, Azure);
         oval(c, 11, 10, 14, 14, Azure, Azure);
-        path(c, {{2, 6}, {0, 4}, {3, 1}, {5, 3}}, Black);
         return true;
     case 409: // Text Bold
-        text(c, 3, 0, "B", 15, Black);
+        art(c, 4, 2,
+            {"#######.", "##....##", "##....##", "##....##", "##...##.", "######..", "##...##.", "##....##",
+             "##....##", "##....##", "#######."},
+            Black);
         return true;
     case 410: // Text Italic
-        text(c, 4, 0, "I", 15, Black, true);
+        art(c, 4, 2,
+            {"..######", "....##..", "....##..", "...##...", "...##...", "...##...", "..##....", "..##....",
+             "..##....", ".##.....", "######.."},
+            Black);
         return true;
     case 501: // Text Underline
-        text(c, 3, -1, "U", 14, Black);
-        hline(c, 2, 13, 14, Black);
+        art(c, 4, 1,
+            {"##....##", "##....##", "##....##", "##....##", "##....##", "##....##", "##....##", "##....##",
+             ".##..##.", "..####.."},
+            Black);
+        hline(c, 2, 13, 13, Black);
         return true;
     case 502: // Text Strike Through
-        text(c, 3, 0, "S", 15, Black);
-        fill(c, 1, 8, 14, 8, Red);
+        art(c, 4, 2,
+            {"..#####.", ".##...##", "##......", "##......", ".###....", "..####..", "....###.", "......##",
+             "......##", "##...##.", ".#####.."},
+            Black);
+        hline(c, 1, 14, 7, Red);
         return true;
     case 503: // Text Color: a letter over a bar of colour
-        text(c, 3, -1, "A", 13, Black);
-        fill(c, 1, 12, 14, 14, Red);
+        art(c, 4, 1,
+            {"...##...", "..####..", "..#..#..", ".##..##.", ".##..##.", ".######.", "##....##", "##....##",
+             "##....##"},
+            Black);
+        fill(c, 1, 11, 14, 14, Red);
         return true;
     case 1205: // Text Charset: a globe
         oval(c, 1, 1, 14, 14, Navy, 0xFFE0A0);
@@ -451,11 +469,9 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         arrow(c, 7, 7, 1, 7, Black);
         arrow(c, 7, 7, 13, 7, Black);
         return true;
-    case 506: // Duplicate Selection: a figure, its dotted copy and a plus
-        box(c, 1, 1, 8, 8, Navy, Pale);
-        pen(c, Navy, psDot);
-        brush(c, White);
-        c.Rectangle(5, 5, 13, 13);
+    case 506: // Duplicate Selection: a figure, a copy over it and a plus
+        box(c, 1, 1, 8, 8, Grey, 0xE8E8E8);
+        box(c, 5, 5, 12, 12, Navy, Pale);
         hline(c, 10, 14, 3, Green);
         vline(c, 12, 1, 5, Green);
         return true;
@@ -467,9 +483,7 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         return true;
     case 508: // Mirror Selection: a figure and its image over a slanted axis
         shape(c, {{7, 14}, {14, 14}, {14, 7}}, Navy, Pale);
-        pen(c, Navy, psDot);
-        brush(c, White, bsClear);
-        c.Polygon(std::initializer_list<TPoint>{{1, 8}, {1, 1}, {8, 1}}.begin(), 3);
+        shape(c, {{1, 8}, {1, 1}, {8, 1}}, Grey, 0xE8E8E8);
         for (int x = 1; x < 16; x += 2)
             dot(c, x, 15 - x, Red);
         return true;

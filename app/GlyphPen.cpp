@@ -208,16 +208,14 @@ int tiny(TCanvas& c, int x, int y, const char* s, TColor color)
     return x - left - 1;
 }
 
-void text(TCanvas& c, int x, int y, const char* s, int height, TColor color, bool italic)
+void art(TCanvas& c, int x, int y, std::initializer_list<const char*> rows, TColor color)
 {
-    c.SetBkMode(TRANSPARENT);
-    c.Brush().Style = bsClear;
-    c.Font().Name = "DejaVu Sans";
-    c.Font().Height = -height;
-    c.Font().Width = 0;
-    c.Font().Style = italic ? uint8_t(fsBold | fsItalic) : uint8_t(fsBold);
-    c.Font().Color = color;
-    c.TextOut(x, y, s);
+    for (const char* row : rows) {
+        for (int col = 0; row[col]; ++col)
+            if (row[col] == '#')
+                dot(c, x + col, y, color);
+        ++y;
+    }
 }
 
 void page(TCanvas& c, int l, int t, int r, int b, TColor fill)

@@ -70,8 +70,8 @@ void node(TCanvas& c, int x, int y, TColor color = Black);
 // Returns the width drawn.
 int tiny(TCanvas& c, int x, int y, const char* text, TColor color);
 int tinyWidth(const char* text);
-// Text in the program's bold face, Height pixels high.
-void text(TCanvas& c, int x, int y, const char* s, int height, TColor color, bool italic = false);
+// Pixel art: a '#' in the rows is a pixel of Color, anything else is left.
+void art(TCanvas& c, int x, int y, std::initializer_list<const char*> rows, TColor color);
 
 // Things several pictures show.
 void page(TCanvas& c, int l, int t, int r, int b, TColor fill = White); // with a folded corner
