@@ -20,42 +20,29 @@ bool ownPicture(TCanvas& c, int column, int row)
     return glyphs::DrawEditingPicture(c, column, row) || glyphs::DrawViewPicture(c, column, row);
 }
 
-// One 16 × 16 command picture at (X, Y): the common commands' own pictures,
+// One 16 × 16 command picture, on its own cell: the commands' own pictures,
 // else a shape chosen by the cell's number, in the ink of its row; on white
 // (the transparent colour, as the bottom-left pixel is white).
-void commandCell(TCanvas& c, int x, int y, int number)
+void commandCell(TCanvas& c, int number)
 {
     if (ownPicture(c, number % 10 + 1, number / 10 + 1))
         return;
+    using namespace glyphs;
     const TColor ink = inks[size_t(number / 10) % inks.size()];
-    const TColor fill = inks[size_t(number + 3) % inks.size()];
-    pen(c, ink);
-    brush(c, fill);
+    const TColor inside = inks[size_t(number + 3) % inks.size()];
     switch (number % 6) {
-    case 0: c.Rectangle(x + 2, y + 3, x + 14, y + 13); break;
-    case 1: c.Ellipse(x + 2, y + 2, x + 14, y + 14); break;
-    case 2: {
-        const TPoint t[3] = {{x + 8, y + 2}, {x + 14, y + 13}, {x + 2, y + 13}};
-        c.Polygon(t, 3);
-        break;
-    }
-    case 3: {
-        const TPoint d[4] = {{x + 8, y + 1}, {x + 14, y + 8}, {x + 8, y + 14}, {x + 2, y + 8}};
-        c.Polygon(d, 4);
-        break;
-    }
+    case 0: box(c, 2, 3, 13, 12, ink, inside); break;
+    case 1: oval(c, 2, 2, 13, 13, ink, inside); break;
+    case 2: shape(c, {{8, 2}, {14, 13}, {2, 13}}, ink, inside); break;
+    case 3: shape(c, {{8, 1}, {14, 8}, {8, 14}, {2, 8}}, ink, inside); break;
     case 4:
         pen(c, ink, psSolid, 2);
-        c.MoveTo(x + 2, y + 13);
-        c.LineTo(x + 13, y + 2);
-        c.MoveTo(x + 2, y + 3);
-        c.LineTo(x + 13, y + 3);
+        line(c, 2, 13, 13, 2);
+        line(c, 2, 3, 13, 3);
         break;
     default:
-        brush(c, clWhite, bsClear);
-        c.Rectangle(x + 2, y + 2, x + 14, y + 14);
-        brush(c, fill);
-        c.Rectangle(x + 5, y + 5, x + 11, y + 11);
+        box(c, 2, 2, 13, 13, ink, None);
+        box(c, 5, 5, 10, 10, ink, inside);
         break;
     }
 }
@@ -78,7 +65,7 @@ TBitmap MakeCommandGlyphSheet()
             // its bottom-left pixel stays white, the transparent colour.
             TBitmap cell(16, 16);
             cell.Fill(clWhite);
-            commandCell(cell.Canvas(), 0, 0, row * 10 + column);
+            commandCell(cell.Canvas(), row * 10 + column);
             cell.FinishDrawing();
             cell.SetPixel(0, 15, clWhite);
             sheet.Canvas().Draw(column * 16, row * 16, cell);
