@@ -118,9 +118,11 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         pen(c, Navy, psSolid, 2);
         c.Arc(2, 3, 15, 16, 15, 9, 2, 9);
         return true;
-    case 1306: // Draw ElipticArc: three quarters of a flat ellipse
+    case 1306: // Draw ElipticArc: part of a flat ellipse, the rest dotted
+        pen(c, Grey, psDot);
+        c.Arc(1, 3, 15, 13, 1, 11, 15, 11);
         pen(c, Navy, psSolid, 2);
-        c.Arc(1, 4, 16, 14, 16, 9, 8, 14);
+        c.Arc(1, 3, 16, 14, 16, 11, 1, 11);
         return true;
     case 204: // Draw Polyline
         pen(c, Navy, psSolid, 2);
@@ -192,10 +194,11 @@ bool DrawEditingPicture(TCanvas& c, int column, int row)
         return true;
     case 1305: // Angle DimLine: two rays and the arc between them
         hline(c, 1, 14, 14, Black);
-        seg(c, 1, 14, 9, 1, Black);
-        pen(c, Navy, psSolid, 2);
-        c.Arc(-8, 5, 11, 24, 11, 14, 9, 1);
+        seg(c, 1, 14, 14, 3, Black);
+        pen(c, Navy);
+        c.Arc(-8, 5, 11, 24, 11, 14, 14, 3);
         head(c, 10, 13, TDir::Down, Navy);
+        head(c, 7, 8, TDir::Left, Navy, 2);
         return true;
 
     // ---- Edit

@@ -169,10 +169,12 @@ bool DrawViewPicture(TCanvas& c, int column, int row)
         fill(c, 5, 8, 7, 10, Red);
         return true;
     case 1302: // Ruler Mode: Page, from the page's corner
-        page(c, 3, 3, 14, 14);
-        arrow(c, 5, 1, 13, 1, Black);
-        arrow(c, 1, 5, 1, 13, Black);
-        fill(c, 2, 2, 4, 4, Red);
+        page(c, 4, 4, 14, 14);
+        ruler(c, 4, 0, 15, 3);
+        box(c, 0, 4, 3, 14, Black, 0x80FFFF);
+        for (int y = 6; y < 14; y += 2)
+            hline(c, 1, y % 4 == 2 ? 2 : 1, y, Black);
+        fill(c, 2, 2, 5, 5, Red);
         return true;
 
     // ---- Page
