@@ -30,7 +30,7 @@ void order(TCanvas& c, bool onTop, bool allTheWay)
     }
 }
 
-// Alignment: pale boxes and the red line they line up on.
+// Pale boxes, as the alignment pictures line them up.
 void boxes(TCanvas& c, std::initializer_list<TRect> rects)
 {
     for (const TRect& r : rects)
