@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <limits>
 
 using namespace orvane;
@@ -53,6 +56,31 @@ TEST(HandleRegistry, LiveStaleAndWrongKindHandles)
     EXPECT_EQ(HandleRegistry::Find<Thing>(0), nullptr);
     Thing later;
     EXPECT_NE(later.Handle(), h) << "ids are not reused";
+}
+
+// Many objects going in scattered order, the table growing and closing its
+// gaps: every live one is still found, every gone one is not.
+TEST(HandleRegistry, ThousandsRegisteredAndDroppedInScatteredOrder)
+{
+    const size_t before = HandleRegistry::LiveCount();
+    std::vector<std::unique_ptr<Thing>> things(20000);
+    for (auto& t : things)
+        t = std::make_unique<Thing>();
+    EXPECT_EQ(HandleRegistry::LiveCount(), before + things.size());
+    std::vector<THandle> gone;
+    for (size_t i = 0; i < things.size(); i += 1 + i % 5) {
+        gone.push_back(things[i]->Handle());
+        things[i].reset();
+    }
+    for (const auto& t : things) {
+        if (t) {
+            ASSERT_EQ(HandleRegistry::Find<Thing>(t->Handle()), t.get());
+        }
+    }
+    for (THandle h : gone)
+        ASSERT_FALSE(HandleRegistry::IsLive(h)) << h;
+    things.clear();
+    EXPECT_EQ(HandleRegistry::LiveCount(), before);
 }
 
 TEST(OwnedHandles, GivenObjectsLiveUntilReleasedOrTakenBack)
