@@ -1,6 +1,6 @@
 #include "platform/Handles.h"
 
-#include <cstdint>
+#include <array>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -8,93 +8,44 @@
 namespace orvane {
 namespace {
 
-// The live ids in one open-addressing table (linear probing): a register
-// stores a slot in place, with no node to allocate, and the table grows by
-// doubling while it is at most half full. An object's kind is kept as its
-// number in the short list of kinds seen so far.
-struct Slot {
-    THandle id = 0; // 0: empty
-    uint32_t kind = 0;
-    void* object = nullptr;
+// Ids are handed out in rising order, so the live ones sit in runs: the
+// table is a list of pages of 1024 consecutive ids, each entry the object
+// and its kind. A register is one store into the current page (no node to
+// allocate, no hashing); a page goes once every id of it has been
+// unregistered and the counter has moved past it. A page (16 KB) stays
+// while any id of it lives.
+constexpr unsigned PageBits = 10;
+constexpr THandle PageSize = THandle(1) << PageBits;
+
+struct Entry {
+    void* object = nullptr; // null: no live object under this id
+    std::type_index kind = typeid(void);
+};
+
+struct Page {
+    std::array<Entry, PageSize> entries;
+    uint32_t live = 0;
 };
 
 struct Table {
-    std::vector<Slot> slots; // a power of two in size, or empty
-    unsigned bits = 0;
+    std::vector<std::unique_ptr<Page>> pages; // indexed by id >> PageBits
     size_t live = 0;
     THandle next = 2; // 0 is none, 1 is reserved by the hit-region protocol
-    std::vector<std::type_index> kinds;
 
-    size_t home(THandle id) const noexcept
+    Entry* find(THandle id) noexcept
     {
-        return size_t((uint64_t(id) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    }
-    size_t mask() const noexcept { return slots.size() - 1; }
-
-    Slot* find(THandle id) noexcept
-    {
-        if (slots.empty() || id == 0)
+        const size_t p = id >> PageBits;
+        if (p >= pages.size() || !pages[p])
             return nullptr;
-        for (size_t i = home(id);; i = (i + 1) & mask()) {
-            if (slots[i].id == id)
-                return &slots[i];
-            if (slots[i].id == 0)
-                return nullptr;
-        }
+        Entry& e = pages[p]->entries[id & (PageSize - 1)];
+        return e.object ? &e : nullptr;
     }
 
-    uint32_t kindNumber(std::type_index kind)
+    void dropIfEmpty(size_t p) noexcept
     {
-        for (size_t i = 0; i < kinds.size(); ++i)
-            if (kinds[i] == kind)
-                return uint32_t(i);
-        kinds.push_back(kind);
-        return uint32_t(kinds.size() - 1);
-    }
-
-    void place(const Slot& slot) noexcept
-    {
-        size_t i = home(slot.id);
-        while (slots[i].id != 0)
-            i = (i + 1) & mask();
-        slots[i] = slot;
-    }
-
-    void insert(THandle id, void* object, uint32_t kind)
-    {
-        if ((live + 1) * 2 > slots.size()) {
-            // The bigger table is made before the old one is given up.
-            const unsigned grown = slots.empty() ? 10 : bits + 1;
-            std::vector<Slot> bigger(size_t(1) << grown);
-            bigger.swap(slots);
-            bits = grown;
-            for (const Slot& s : bigger)
-                if (s.id != 0)
-                    place(s);
-        }
-        place(Slot{id, kind, object});
-        ++live;
-    }
-
-    // Empties the slot and moves up the slots after it that would no longer
-    // be found past the gap.
-    void erase(Slot* slot) noexcept
-    {
-        size_t i = size_t(slot - slots.data());
-        size_t j = i;
-        for (;;) {
-            j = (j + 1) & mask();
-            if (slots[j].id == 0)
-                break;
-            const size_t k = home(slots[j].id);
-            const bool move = i <= j ? (k <= i || k > j) : (k <= i && k > j);
-            if (move) {
-                slots[i] = slots[j];
-                i = j;
-            }
-        }
-        slots[i] = Slot{};
-        --live;
+        // The page the counter is in stays for the ids still to come.
+        if (p < pages.size() && pages[p] && pages[p]->live == 0 && p != (next >> PageBits))
+            pages[p].reset();
     }
 };
 
@@ -172,7 +123,18 @@ THandle HandleRegistry::Register(void* object, std::type_index kind)
             t.next = 2;
         if (id < 2 || t.find(id))
             continue;
-        t.insert(id, object, t.kindNumber(kind));
+        const size_t p = id >> PageBits;
+        if (p >= t.pages.size())
+            t.pages.resize(p + 1);
+        if (!t.pages[p])
+            t.pages[p] = std::make_unique<Page>();
+        Page& page = *t.pages[p];
+        page.entries[id & (PageSize - 1)] = Entry{object, kind};
+        ++page.live;
+        ++t.live;
+        // The counter left the page before: it goes if nothing in it lives.
+        if ((id & (PageSize - 1)) == 0 && p > 0)
+            t.dropIfEmpty(p - 1);
         return id;
     }
 }
@@ -180,17 +142,22 @@ THandle HandleRegistry::Register(void* object, std::type_index kind)
 void HandleRegistry::Unregister(THandle handle) noexcept
 {
     Table& t = table();
-    if (Slot* slot = t.find(handle))
-        t.erase(slot);
+    Entry* e = t.find(handle);
+    if (!e)
+        return;
+    *e = Entry{};
+    --t.live;
+    const size_t p = handle >> PageBits;
+    --t.pages[p]->live;
+    t.dropIfEmpty(p);
 }
 
 void* HandleRegistry::Lookup(THandle handle, std::type_index kind) noexcept
 {
-    Table& t = table();
-    const Slot* slot = t.find(handle);
-    if (!slot || t.kinds[slot->kind] != kind)
+    const Entry* e = table().find(handle);
+    if (!e || e->kind != kind)
         return nullptr;
-    return slot->object;
+    return e->object;
 }
 
 bool HandleRegistry::IsLive(THandle handle) noexcept
