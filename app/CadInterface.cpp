@@ -435,7 +435,7 @@ void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
         bar->DockPos = 0;
     }
     if (!bar) {
-        bar = new TQVOfficeBar(nullptr);
+        bar = new TQVOfficeBar(form_);
         bar->CanDockLeftRight = !statusBar;
         TQVDock* dock = DockTop();
         switch (definition.Dock) {
@@ -448,6 +448,7 @@ void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
             dock = DockTop();
         bar->DockRow = definition.DockRow;
         bar->DockPos = definition.DockPos;
+        bar->DefaultDock = dock;
         bar->SetDockedTo(dock);
         definition.ToolBar = bar;
     }

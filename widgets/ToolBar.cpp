@@ -217,14 +217,18 @@ void TQVOfficeBar::SetDockedTo(TQVDock* dock)
         setVisible(shown);
         dock->ArrangeBars();
     } else {
-        const TFloatFrame f = FloatFrame();
+        // The window takes the size of its controls: a saved rectangle only
+        // gives the place (so a damaged one cannot size a window).
+        const TControlsLayout m = MeasureFor(nullptr, FloatRightX);
+        const TBarSize size = ClientToWindowSize({m.ClientWidth, m.ClientHeight}, FloatFrame());
         if (FloatRect.Empty()) {
-            // Where it is now, at the floating window's size.
-            const TControlsLayout m = MeasureFor(nullptr, FloatRightX);
-            const TBarSize size = ClientToWindowSize({m.ClientWidth, m.ClientHeight}, f);
+            // Where it is now.
             const QPoint at = old ? mapToGlobal(QPoint(0, 0)) : pos();
-            FloatRect = {at.x(), at.y(), at.x() + size.Width, at.y() + size.Height};
+            FloatRect.Left = at.x();
+            FloatRect.Top = at.y();
         }
+        FloatRect.Right = int32_t(std::clamp<int64_t>(int64_t(FloatRect.Left) + size.Width, INT32_MIN, INT32_MAX));
+        FloatRect.Bottom = int32_t(std::clamp<int64_t>(int64_t(FloatRect.Top) + size.Height, INT32_MIN, INT32_MAX));
         if (old)
             old->removeBar(this);
         makeFloatingWindow();
