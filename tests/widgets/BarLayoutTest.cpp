@@ -192,7 +192,7 @@ TEST(StretchedWidth, NeverNegative)
 
 // ---- floating bars
 
-TEST(FloatingBars, MulDivRoundsAndRefusesZero)
+TEST(FloatingGeometry, MulDivRoundsAndRefusesZero)
 {
     struct Case {
         int32_t a, b, c, expected;
@@ -203,7 +203,7 @@ TEST(FloatingBars, MulDivRoundsAndRefusesZero)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
 }
 
-TEST(FloatingBars, FrameRectanglesAndHitTest)
+TEST(FloatingGeometry, FrameRectanglesAndHitTest)
 {
     const TFloatFrame f{4, 16};
     const TBarRect client{10, 20, 110, 46};
@@ -229,7 +229,7 @@ TEST(FloatingBars, FrameRectanglesAndHitTest)
         EXPECT_EQ(FloatHitTest(100, 50, c.x, c.y, f, c.close), c.expected) << c.x << "," << c.y;
 }
 
-TEST(FloatingBars, DockToleranceFollowsTheGrabPoint)
+TEST(FloatingGeometry, DockToleranceFollowsTheGrabPoint)
 {
     const TBarRect top{0, 100, 800, 126};
     const TBarSize size{200, 26};
@@ -267,7 +267,7 @@ TEST(FloatingBars, DockToleranceFollowsTheGrabPoint)
         EXPECT_EQ(DockAcceptsCursor(c.dock, c.position, c.size, c.cursor, c.grab, c.ref), c.accepted) << c.what;
 }
 
-TEST(FloatingBars, MoveOnScreenAndReachableOutline)
+TEST(FloatingGeometry, MoveOnScreenAndReachableOutline)
 {
     const TBarRect work{0, 0, 800, 600};
     // Saved far right: wholly into the work area.
@@ -308,7 +308,7 @@ TBarSize floatingSize(int32_t wrap)
     return {l.ClientWidth, l.ClientHeight};
 }
 
-TEST(FloatingBars, ResizeCandidatesAreTheLayoutsOnly)
+TEST(FloatingGeometry, ResizeCandidatesAreTheLayoutsOnly)
 {
     const TFloatFrame f{4, 16};
     // One line, two groups a line, one group a line, one button a line.
@@ -323,7 +323,7 @@ TEST(FloatingBars, ResizeCandidatesAreTheLayoutsOnly)
     EXPECT_EQ(none, (std::vector<TBarSize>{{24, 35}}));
 }
 
-TEST(FloatingBars, SizingJumpsBetweenCandidatesAndKeepsTheNarrowest)
+TEST(FloatingGeometry, SizingJumpsBetweenCandidatesAndKeepsTheNarrowest)
 {
     const TFloatFrame f{4, 16};
     const TBarRect start{100, 100, 266, 149};
