@@ -187,12 +187,15 @@ void TQVOfficeBar::SetParentForm(QWidget* form)
 
 void TQVOfficeBar::makeFloatingWindow()
 {
-    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
-    if (isWindow() && parentWidget() == parentForm_.data() && windowFlags() == flags)
-        return;
-    setParent(parentForm_.data(), flags);
+    // Showing it or pressing its caption never activates it; a box on it
+    // (the font name, the command line) still takes the keyboard when
+    // clicked, which a window refusing focus would not allow.
+    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    if (!(isWindow() && parentWidget() == parentForm_.data() && windowFlags() == flags))
+        setParent(parentForm_.data(), flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(Caption);
 }
 
 void TQVOfficeBar::SetDockedTo(TQVDock* dock)

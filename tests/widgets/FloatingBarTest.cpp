@@ -111,7 +111,8 @@ TEST_F(FloatingBars, GripDragFloatsTheBarAndADropOnADockDocksIt)
     EXPECT_TRUE(a->DragOutline().isEmpty());
     ASSERT_TRUE(a->Floating());
     EXPECT_TRUE(a->isWindow());
-    EXPECT_TRUE(a->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(a->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(a->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(a->geometry(), outline);
     EXPECT_EQ(a->FloatRect, (TBarRect{outline.left(), outline.top(), outline.right() + 1, outline.bottom() + 1}));
