@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -597,6 +598,9 @@ void TQVOfficeBar::paintEvent(QPaintEvent*)
         }
         return;
     }
+    TQVDock* dock = DockedTo();
+    if (dock)
+        dock->PaintBackground(p, *this, rect().adjusted(1, 1, -1, -1));
     // Raised inner edge.
     p.setPen(sysColor(clBtnHighlight));
     p.drawLine(0, 0, w - 2, 0);
@@ -604,7 +608,6 @@ void TQVOfficeBar::paintEvent(QPaintEvent*)
     p.setPen(sysColor(clBtnShadow));
     p.drawLine(w - 1, 0, w - 1, h - 1);
     p.drawLine(0, h - 1, w - 1, h - 1);
-    TQVDock* dock = DockedTo();
     if (!dock || !dock->AllowDrag())
         return;
     // The grip: two raised 3-pixel bars.
@@ -691,6 +694,13 @@ void TQVOfficeBar::mouseDoubleClickEvent(QMouseEvent* e)
         SetDockedTo(nullptr);
         MoveOnScreen(true);
     }
+}
+
+void TQVOfficeBar::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (TQVDock* dock = DockedTo(); dock && !dock->Background().isNull())
+        update();
 }
 
 void TQVOfficeBar::startLoop(TLoop loop)
@@ -796,7 +806,7 @@ void TQVOfficeBar::commitMove()
     const TBarRect drag = dragRect_;
     endLoop();
     if (target) {
-        const QPoint origin = target->mapToGlobal(QPoint(0, 0));
+        const QPoint origin = target->mapToGlobal(target->ClientOrigin());
         const int64_t left = int64_t(drag.Left) - origin.x(), right = int64_t(drag.Right) - origin.x();
         const int64_t top = int64_t(drag.Top) - origin.y(), bottom = int64_t(drag.Bottom) - origin.y();
         const int64_t mid = target->Vertical() ? (left + right) / 2 : (top + bottom) / 2;
@@ -1033,16 +1043,24 @@ void TQVDock::ArrangeBars()
         d.MaxItemWidth = m.MaxItemWidth;
         bars.push_back(d);
     }
-    layout_ = orvane::ArrangeBars(bars, Vertical(), Vertical() ? height() : width(), fixAlign_, LimitToOneRow);
+    // The bound lines along the dock and across it.
+    const int along = (boundLines_ & (Vertical() ? blTop : blLeft) ? 1 : 0)
+                      + (boundLines_ & (Vertical() ? blBottom : blRight) ? 1 : 0);
+    const int across = (boundLines_ & (Vertical() ? blLeft : blTop) ? 1 : 0)
+                       + (boundLines_ & (Vertical() ? blRight : blBottom) ? 1 : 0);
+    const int length = std::max(0, (Vertical() ? height() : width()) - along);
+    layout_ = orvane::ArrangeBars(bars, Vertical(), length, fixAlign_, LimitToOneRow);
+    linesShown_ = boundLines_ != 0 && layout_.Thickness >= 2 && length >= 2;
+    const QPoint origin = ClientOrigin();
     for (const TDockedBar& d : bars) {
         TQVOfficeBar* bar = list[size_t(d.Key)];
         bar->DockRow = d.DockRow;
         bar->DockPos = d.DockPos;
         bar->Arrange(&layout_.Rows[size_t(d.DockRow)]);
-        bar->setGeometry(d.X, d.Y, d.Width, d.Height);
+        bar->setGeometry(origin.x() + d.X, origin.y() + d.Y, d.Width, d.Height);
     }
     const int32_t old = thickness_;
-    thickness_ = layout_.Thickness;
+    thickness_ = layout_.Thickness + (linesShown_ ? across : 0);
     arranging_ = false;
     if (old != thickness_) {
         // Keep the anchored edge when nobody lays the dock out.
@@ -1075,6 +1093,99 @@ void TQVDock::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), sysColor(clBtnFace));
+    const QPoint o = ClientOrigin();
+    const int right = linesShown_ && (boundLines_ & blRight) ? 1 : 0;
+    const int bottom = linesShown_ && (boundLines_ & blBottom) ? 1 : 0;
+    PaintBackground(p, *this, QRect(o.x(), o.y(), width() - o.x() - right, height() - o.y() - bottom));
+    if (!linesShown_)
+        return;
+    if (boundLines_ & blTop)
+        p.fillRect(QRect(0, 0, width(), 1), sysColor(clBtnShadow));
+    if (boundLines_ & blLeft)
+        p.fillRect(QRect(0, 0, 1, height()), sysColor(clBtnShadow));
+    if (boundLines_ & blBottom)
+        p.fillRect(QRect(0, height() - 1, width(), 1), sysColor(clBtnHighlight));
+    if (boundLines_ & blRight)
+        p.fillRect(QRect(width() - 1, 0, 1, height()), sysColor(clBtnHighlight));
+}
+
+void TQVDock::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    // The background is tiled from the parent's origin: redrawn on a move.
+    if (!background_.isNull()) {
+        update();
+        for (auto& bar : bars_)
+            if (bar)
+                bar->update();
+    }
+}
+
+void TQVDock::SetBoundLines(int lines)
+{
+    lines &= blTop | blBottom | blLeft | blRight;
+    if (boundLines_ == lines)
+        return;
+    boundLines_ = lines;
+    ArrangeBars();
+    update();
+}
+
+QPoint TQVDock::ClientOrigin() const
+{
+    if (!linesShown_)
+        return {};
+    return {boundLines_ & blLeft ? 1 : 0, boundLines_ & blTop ? 1 : 0};
+}
+
+void TQVDock::SetBackground(const QImage& image)
+{
+    background_ = image;
+    transparentTile_ = QImage();
+    update();
+    for (auto& bar : bars_)
+        if (bar)
+            bar->update();
+}
+
+void TQVDock::SetBackgroundTransparent(bool value)
+{
+    if (backgroundTransparent_ == value)
+        return;
+    backgroundTransparent_ = value;
+    SetBackground(background_);
+}
+
+const QImage& TQVDock::tile() const
+{
+    if (!backgroundTransparent_ || background_.isNull())
+        return background_;
+    if (transparentTile_.isNull()) {
+        transparentTile_ = background_.convertToFormat(QImage::Format_RGB32);
+        const QRgb key = transparentTile_.pixel(0, transparentTile_.height() - 1);
+        const QRgb face = sysColor(clBtnFace).rgb();
+        for (int y = 0; y < transparentTile_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(transparentTile_.scanLine(y));
+            for (int x = 0; x < transparentTile_.width(); ++x)
+                if (line[x] == key)
+                    line[x] = face;
+        }
+    }
+    return transparentTile_;
+}
+
+void TQVDock::PaintBackground(QPainter& painter, const QWidget& widget, const QRect& area) const
+{
+    if (background_.width() <= 0 || background_.height() <= 0 || area.isEmpty())
+        return;
+    // The tiling starts at the origin of the dock's parent.
+    QPoint origin = -pos();
+    if (&widget != this)
+        origin -= widget.mapTo(this, QPoint(0, 0));
+    painter.save();
+    painter.setBrushOrigin(origin);
+    painter.fillRect(area, QBrush(tile()));
+    painter.restore();
 }
 
 // ---- TDockFrame ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "widgets/BarLayout.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -21,6 +22,8 @@ namespace orvane {
 
 class TQVDock;
 class TDragOutline;
+
+enum TDockBoundLine { blTop = 1, blBottom = 2, blLeft = 4, blRight = 8 };
 
 // A gap between groups of controls; draws an etched line unless Blank.
 class TQVSep : public QWidget {
@@ -129,6 +132,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     int type() const;
@@ -202,6 +206,23 @@ public:
     // While above 0 the dock does not lay out (a batch of changes).
     int DisableArrange = 0;
 
+    // One-pixel lines on the named sides (TDockBoundLine bits) around the
+    // bars, kept only while the area inside would be at least 2 x 2.
+    int BoundLines() const { return boundLines_; }
+    void SetBoundLines(int lines);
+    // Where the bars' area starts inside the dock (after its top and left lines).
+    QPoint ClientOrigin() const;
+    // A picture tiled behind the bars, from the origin of the dock's parent
+    // on, so that it runs on without a seam across the dock and its bars;
+    // with BackgroundTransparent its bottom-left pixel's colour shows the
+    // dock's colour.
+    const QImage& Background() const { return background_; }
+    void SetBackground(const QImage& image);
+    bool BackgroundTransparent() const { return backgroundTransparent_; }
+    void SetBackgroundTransparent(bool value);
+    // Paints the background over Area of Widget (the dock or one of its bars).
+    void PaintBackground(QPainter& painter, const QWidget& widget, const QRect& area) const;
+
     std::function<void(TQVDock&)> OnResize;
     std::function<void(TQVDock&)> OnThicknessChanged;
     // A bar came into the list of bars the dock lays out (Inserting) or left it.
@@ -212,13 +233,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     friend class TQVOfficeBar;
     void addBar(TQVOfficeBar* bar);
     void removeBar(TQVOfficeBar* bar);
+    const QImage& tile() const;
     TDockPosition position_;
+    int boundLines_ = 0;
+    bool linesShown_ = false;
+    QImage background_;
+    bool backgroundTransparent_ = false;
+    mutable QImage transparentTile_;
     bool allowDrag_ = true;
     bool fixAlign_ = false;
     bool arranging_ = false;
