@@ -449,6 +449,13 @@ void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
         bar->DockRow = definition.DockRow;
         bar->DockPos = definition.DockPos;
         bar->DefaultDock = dock;
+        // Closed by its close button: the definition follows, so the GUI file
+        // and a rebuild keep it hidden.
+        bar->OnClose = [this](TQVOfficeBar& closed) {
+            for (const auto& d : toolbars_)
+                if (d->ToolBar.data() == &closed)
+                    d->Visible = false;
+        };
         bar->SetDockedTo(dock);
         definition.ToolBar = bar;
     }

@@ -452,5 +452,22 @@ TEST_F(SavedPositions, SavedFloatingRectanglesComeIntoTheWorkArea)
     EXPECT_EQ(bar("Format")->FloatRightX, 0);
 }
 
+TEST_F(SavedPositions, ClosingAFloatingBarKeepsItHidden)
+{
+    TQVOfficeBar* edit = bar("Edit");
+    edit->FloatRect = {300, 250, 301, 251};
+    edit->SetDockedTo(nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->CloseButtonRect().center());
+    EXPECT_FALSE(edit->isVisible());
+    for (const auto& d : gui->Toolbars())
+        if (d->Name == "Edit")
+            EXPECT_FALSE(d->Visible);
+    gui->BuildUI();
+    EXPECT_TRUE(bar("Edit")->isHidden());
+    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+    EXPECT_EQ(value(key + "/Edit", "Visible"), "0");
+}
+
 } // namespace
 } // namespace orvane::test
