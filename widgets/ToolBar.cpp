@@ -689,7 +689,7 @@ void TQVOfficeBar::mouseDoubleClickEvent(QMouseEvent* e)
             return;
         DockRow = 0;
         DockPos = -8;
-        SetDockedTo(DefaultDock);
+        dockSoon(DefaultDock);
     } else if (DockedTo()->AllowDrag()) {
         SetDockedTo(nullptr);
         MoveOnScreen(true);
@@ -701,6 +701,24 @@ void TQVOfficeBar::moveEvent(QMoveEvent* e)
     QWidget::moveEvent(e);
     if (TQVDock* dock = DockedTo(); dock && !dock->Background().isNull())
         update();
+}
+
+void TQVOfficeBar::dockSoon(TQVDock* dock)
+{
+    if (!isWindow()) {
+        SetDockedTo(dock);
+        return;
+    }
+    // Docking ends this window, whose own mouse event may be what asked for
+    // it: done once that event is through.
+    QPointer<TQVDock> target = dock;
+    QMetaObject::invokeMethod(
+        this,
+        [this, target] {
+            if (target)
+                SetDockedTo(target);
+        },
+        Qt::QueuedConnection);
 }
 
 void TQVOfficeBar::startLoop(TLoop loop)
@@ -815,7 +833,8 @@ void TQVOfficeBar::commitMove()
             target->InsertRow(hit.Row);
         DockRow = hit.Row;
         DockPos = int32_t(std::clamp<int64_t>(target->Vertical() ? top : left, INT32_MIN, INT32_MAX));
-        SetDockedTo(target);
+        dockSoon(target);
+        return;
     } else {
         FloatRect = drag;
         SetDockedTo(nullptr);

@@ -152,6 +152,7 @@ private:
     void sizeStep(QPoint global);
     void closeStep(QPoint global);
     void commitMove();
+    void dockSoon(TQVDock* dock);
     void commitSize();
     bool loopEvent(QObject* watched, QEvent* e);
 

@@ -75,9 +75,11 @@ struct FloatingBars : ::testing::Test {
         QTest::mousePress(bar, Qt::LeftButton, keys, local);
     }
     static void moveTo(TQVOfficeBar* bar, QPoint global) { QTest::mouseMove(bar, bar->mapFromGlobal(global)); }
+    // A floating bar docks once its own event is through.
     static void release(TQVOfficeBar* bar, QPoint global)
     {
         QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(global));
+        QApplication::processEvents();
     }
     static void drag(TQVOfficeBar* bar, QPoint local, QPoint global)
     {
@@ -326,6 +328,7 @@ TEST_F(FloatingBars, DoubleClickFloatsAndDocksInTheDefaultDockFirst)
     ASSERT_TRUE(a->Floating());
     EXPECT_EQ(frame.Dock(dpTop)->DockList(), std::vector<TQVOfficeBar*>{b});
     QTest::mouseDClick(a, Qt::LeftButton, {}, caption());
+    QApplication::processEvents();
     ASSERT_EQ(a->DockedTo(), frame.Dock(dpTop));
     EXPECT_EQ(a->x(), 0);
     EXPECT_EQ(b->x(), a->width());
