@@ -1012,24 +1012,55 @@ bool TQtCanvas::plainLatinText(const QString& text)
     return true;
 }
 
+namespace {
+
+// The endings' overhangs by font (its key and the device), kept per thread
+// for the fonts used last.
+std::shared_ptr<QHash<QString, double>> overhangsOf(const QString& font)
+{
+    struct TEntry {
+        QString Font;
+        std::shared_ptr<QHash<QString, double>> Overhangs;
+    };
+    constexpr size_t MaxFonts = 16;
+    thread_local std::vector<TEntry> fonts;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (fonts[i].Font == font) {
+            // The most recent first.
+            std::rotate(fonts.begin(), fonts.begin() + std::ptrdiff_t(i), fonts.begin() + std::ptrdiff_t(i) + 1);
+            return fonts.front().Overhangs;
+        }
+    }
+    if (fonts.size() == MaxFonts)
+        fonts.pop_back();
+    fonts.insert(fonts.begin(), TEntry{font, std::make_shared<QHash<QString, double>>()});
+    return fonts.front().Overhangs;
+}
+
+} // namespace
+
 double TQtCanvas::lastGlyphOverhang(const QString& text)
 {
     // The ending takes in the characters a ligature or a contextual form of
     // the last glyph may draw on.
     const QString tail = text.right(3);
-    if (overhangFont_ != fontMade_) {
-        overhangs_.clear();
+    if (overhangFont_ != fontMade_ || !overhangs_) {
+        const int dpi = device_ ? device_->logicalDpiY() : 0;
+        overhangs_ = overhangsOf(font().key() + QString::fromLatin1(printer_ ? "/printer/" : "/image/") + QString::number(dpi));
         overhangFont_ = fontMade_;
     }
-    const auto known = overhangs_.constFind(tail);
-    if (known != overhangs_.constEnd())
+    const auto known = overhangs_->constFind(tail);
+    if (known != overhangs_->constEnd())
         return *known;
     QTextLayout layout(tail, font(), device_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     const double overhang = line.isValid() ? line.naturalTextWidth() - line.horizontalAdvance() : 0;
-    overhangs_.insert(tail, overhang);
+    // A bounded memory: the endings of one font are few in practice.
+    if (overhangs_->size() >= 8192)
+        overhangs_->clear();
+    overhangs_->insert(tail, overhang);
     return overhang;
 }
 
@@ -1044,7 +1075,10 @@ TTextMetric TQtCanvas::TextMetrics()
 {
     const QFont& f = font();
     const QFontMetrics& fm = metrics();
-    TTextMetric m;
+    if (textMetricFont_ == fontMade_)
+        return textMetric_;
+    TTextMetric& m = textMetric_;
+    textMetricFont_ = fontMade_;
     m.Ascent = fm.ascent();
     m.Descent = fm.descent();
     m.Height = m.Ascent + m.Descent;

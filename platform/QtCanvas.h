@@ -40,6 +40,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -287,8 +288,13 @@ private:
     // Which Latin-1 characters the font holds: 0 not asked yet, 1 yes, 2 no.
     uint8_t latinInFont_[256] = {};
     uint64_t latinFont_ = 0;
-    QHash<QString, double> overhangs_;
+    // The overhangs of the endings of texts in the font made last, shared
+    // with the canvases drawing in the same font on this thread.
+    std::shared_ptr<QHash<QString, double>> overhangs_;
     uint64_t overhangFont_ = 0;
+    // TextMetrics of the font made last.
+    TTextMetric textMetric_;
+    uint64_t textMetricFont_ = 0;
     // The font and text pen the painter holds for text (0 / false: unknown).
     uint64_t painterFont_ = 0;
     bool textPenSet_ = false;
