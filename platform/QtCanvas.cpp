@@ -993,7 +993,8 @@ bool TQtCanvas::plainLatinText(const QString& text)
 {
     if (text.isEmpty() || text.back() == u' ' || text.back() == QChar(0xA0))
         return false;
-    const QFontMetrics& fm = metrics();
+    // (The text's caller has made the font's metrics.)
+    const QFontMetrics& fm = *metrics_;
     if (latinFont_ != fontMade_) {
         std::fill(std::begin(latinInFont_), std::end(latinInFont_), uint8_t(0));
         latinFont_ = fontMade_;
@@ -1066,15 +1067,17 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
 
 TSize TQtCanvas::TextExtent(std::string_view text)
 {
-    const int width = textWidth(toQString(text));
     const QFontMetrics& fm = metrics();
-    return {width, fm.ascent() + fm.descent()};
+    const QString s = toQString(text);
+    if (!(measuredFont_ == fontMade_ && measuredText_ == s))
+        rememberWidth(s, fm.horizontalAdvance(s));
+    return {measuredWidth_, fm.ascent() + fm.descent()};
 }
 
 TTextMetric TQtCanvas::TextMetrics()
 {
-    const QFont& f = font();
     const QFontMetrics& fm = metrics();
+    const QFont& f = qtFont_;
     if (textMetricFont_ == fontMade_)
         return textMetric_;
     TTextMetric& m = textMetric_;
@@ -1092,9 +1095,9 @@ TTextMetric TQtCanvas::TextMetrics()
 void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options,
                         const TRect* rect, bool useAlign)
 {
-    const QFont& f = font();
     // Whole-pixel metrics, as TextMetrics and TextExtent report them.
     const QFontMetrics& fm = metrics();
+    const QFont& f = qtFont_;
     const QList<uint> chars = dx ? text.toUcs4() : QList<uint>();
     const uint32_t align = useAlign ? st_.textAlign : 0;
     const bool boxed = rect && (options & (ETO_CLIPPED | ETO_OPAQUE));
@@ -1218,7 +1221,7 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
         bkApplied_ = true;
     }
     if (painterFont_ != fontMade_) {
-        painter_.setFont(font());
+        painter_.setFont(qtFont_);
         painterFont_ = fontMade_;
     }
     if (!textPenSet_ || textPenColor_ != font_.Color) {
@@ -1241,7 +1244,7 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
     else
         painter_.setWorldTransform(m);
     if (st_.bkMode == OPAQUE) {
-        const QFontMetrics& fm = metrics();
+        const QFontMetrics& fm = *metrics_;
         painter_.fillRect(QRectF(at.x(), at.y() - fm.ascent(), width, fm.ascent() + fm.descent()),
                           ToQColor(st_.bkColor));
     }
@@ -1251,7 +1254,7 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
         // baseline (at the font's exact ascent) falls where a text drawn at a
         // point would have it.
         QRectF box(0, 0, -1, -1);
-        const QRectF top(at.x(), at.y() - metricsF().ascent(), 0, 0);
+        const QRectF top(at.x(), at.y() - metricsF_->ascent(), 0, 0);
         painter_.drawText(top,
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
                               | Qt::TextIncludeTrailingSpaces,
