@@ -107,6 +107,7 @@ TEST(BenchScenes, DrawingSaveLoadAndRawSideMoveTheSameBytes)
             EXPECT_EQ(FigureRecordBytes(*scene.Loaded().FigureAt(i)), FigureRecordBytes(*scene.Source().FigureAt(i)))
                 << i;
     }
+}
 
 TEST(BenchScenes, MixedFrameThroughTheEngineAndStraightGiveTheSamePixels)
 {
