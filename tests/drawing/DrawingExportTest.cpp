@@ -4,6 +4,8 @@
 
 #include "DocumentFixture.h"
 
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
 #include "figures/Rectangle.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
@@ -108,6 +110,43 @@ TEST_F(DrawingExport, MetafilesPutTheExtentCornerAtTheOriginForEveryZero)
     const auto empty = d.SelectionToMetafile();
     EXPECT_EQ(empty->Width(), 1);
     EXPECT_EQ(empty->Height(), 1);
+}
+
+// Dashed outlines over filled figures, and dashed lines drawn while the last
+// figure's solid brush is still on the canvas: the exported picture played
+// back is the drawing made directly, pixel for pixel (dash gaps included).
+TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
+{
+    auto& d = Make();
+    d.SetVerticalZero(vzTop);
+    d.SetWorkWidth(100);
+    d.SetWorkHeight(80);
+    const int dash = psDash, dot = psDot, dashDot = psDashDot, dashDotDot = psDashDotDot;
+    auto add = [&](std::unique_ptr<TFigure> figure) { doc->AppendFigure(std::move(figure)); };
+    add(TRectangle::Create(1, 2, 2, 40, 30, dash, clNavy, bsSolid, clYellow, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(1, 2, 36, 90, 36, dot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+    add(TCircle::Create(1, 70, 18, 14, dashDot, clMaroon, bsSolid, clAqua, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(1, 50, 5, 95, 30, dashDotDot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(3, 10, 45, 60, 75, dash, clGreen, bsSolid, clRed, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(1, 65, 45, 95, 70, dot, clBlack, bsDiagCross, clGreen, doc->LayerAt(0), true, doc.get()));
+
+    const auto metafile = d.DrawingToMetafile();
+    const TBitmap played = Played(*metafile);
+    TBitmap direct{metafile->Width(), metafile->Height()};
+    direct.Fill(clWhite);
+    d.DrawToCanvas(direct.Canvas(), d.DrawOffsetX, d.DrawOffsetY, 1.0);
+
+    int differ = 0, yellowGaps = 0;
+    for (int y = 0; y < direct.Height(); ++y)
+        for (int x = 0; x < direct.Width(); ++x)
+            differ += direct.Pixel(x, y) != played.Pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // Along the top edge of the yellow box the dash gaps are the box's brush.
+    const int top = 2 * 4 + d.DrawOffsetY;
+    for (int x = 12; x < 150; ++x)
+        yellowGaps += played.Pixel(x, top) == clYellow;
+    EXPECT_GT(yellowGaps, 10);
 }
 
 TEST_F(DrawingExport, DrawToDCPutsThePageCornerAtTheOrigin)
@@ -231,7 +270,9 @@ TEST_F(DrawingExport, HandedOverPicturesLiveUntilTheCallerReleasesThem)
 
 TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
 {
-    const QString office = QStandardPaths::findExecutable("soffice");
+    QString office = QStandardPaths::findExecutable("soffice");
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable("libreoffice");
     const QString inkscape = QStandardPaths::findExecutable("inkscape");
     if (office.isEmpty() && inkscape.isEmpty())
         GTEST_SKIP() << "neither LibreOffice nor Inkscape is installed";
@@ -243,10 +284,19 @@ TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
     if (!inkscape.isEmpty())
         convert.start(inkscape, {QString::fromStdString(path), "--export-type=png", "--export-filename=" + dir.filePath("out.png")});
     else
-        convert.start(office, {"--headless", "--convert-to", "png", "--outdir", dir.path(), QString::fromStdString(path)});
+        convert.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
+                               "png", "--outdir", dir.path(), QString::fromStdString(path)});
     ASSERT_TRUE(convert.waitForFinished(120000));
     const QImage image(dir.filePath(inkscape.isEmpty() ? "drawing.png" : "out.png"));
-    EXPECT_FALSE(image.isNull());
+    ASSERT_FALSE(image.isNull());
+    // The red box is in the picture the other program made.
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 0);
 }
 
 } // namespace
