@@ -14,4 +14,8 @@ TBitmap MakeOptionGlyphSheet();
 TBitmap MakeGradientGlyphSheet();
 TBitmap MakeTextureGlyphSheet();
 
+// Whether the command cell (Column, Row), counted from 1, has a picture of its
+// own rather than one of the generic shapes that fill the unused cells.
+bool HasOwnCommandPicture(int column, int row);
+
 } // namespace orvane
