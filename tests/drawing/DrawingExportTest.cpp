@@ -9,6 +9,7 @@
 #include "figures/Rectangle.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -113,8 +114,9 @@ TEST_F(DrawingExport, MetafilesPutTheExtentCornerAtTheOriginForEveryZero)
 }
 
 // Dashed outlines over filled figures, and dashed lines drawn while the last
-// figure's solid brush is still on the canvas: the exported picture played
-// back is the drawing made directly, pixel for pixel (dash gaps included).
+// figure's solid brush is still on the canvas: the page drawn into an EMF
+// and played back is the page drawn directly, pixel for pixel (dash gaps
+// included).
 TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
 {
     auto& d = Make();
@@ -131,19 +133,24 @@ TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
     add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, doc.get()));
     add(TRectangle::Create(1, 65, 45, 95, 70, dot, clBlack, bsDiagCross, clGreen, doc->LayerAt(0), true, doc.get()));
 
-    const auto metafile = d.DrawingToMetafile();
-    const TBitmap played = Played(*metafile);
-    TBitmap direct{metafile->Width(), metafile->Height()};
+    // The page at 4 pixels per millimetre, drawn directly and into an EMF
+    // whose reference device has that resolution; the EMF played back 1:1.
+    const int side = 404;
+    TBitmap direct{side, side};
     direct.Fill(clWhite);
-    d.DrawToCanvas(direct.Canvas(), d.DrawOffsetX, d.DrawOffsetY, 1.0);
+    d.DrawToCanvas(direct.Canvas(), 0, 0, 1.0);
+    const TMetafile metafile = RecordMetafile(side, [&](TCanvas& c) { d.DrawToCanvas(c, 0, 0, 1.0); });
+    TBitmap played{side, side};
+    played.Fill(clWhite);
+    PlayMetafile(played.Canvas(), metafile, TRect{0, 0, side, side});
 
     int differ = 0, yellowGaps = 0;
-    for (int y = 0; y < direct.Height(); ++y)
-        for (int x = 0; x < direct.Width(); ++x)
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
             differ += direct.Pixel(x, y) != played.Pixel(x, y);
     EXPECT_EQ(differ, 0);
     // Along the top edge of the yellow box the dash gaps are the box's brush.
-    const int top = 2 * 4 + d.DrawOffsetY;
+    const int top = 2 * 4;
     for (int x = 12; x < 150; ++x)
         yellowGaps += played.Pixel(x, top) == clYellow;
     EXPECT_GT(yellowGaps, 10);
