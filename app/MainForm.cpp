@@ -2,6 +2,7 @@
 
 #include "app/BarPositions.h"
 #include "app/Compass.h"
+#include "app/CustomizeDialog.h"
 #include "app/StripedText.h"
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
@@ -173,6 +174,7 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     CadInterface1->SetPluginDialog(Dialogs.Plugin);
     CadInterface1->SetFillDialog(Dialogs.Fill);
     CadInterface1->MDIApp = false;
+    CadInterface1->CustomizeDialog = [](TCadInterface& gui) { ShowCustomizeDialog(gui); };
 
     // The caption follows the drawing's name from the start.
     Quarvel1->SetOnFileNameChange([this](QObject*) { fileNameChanged(); });

@@ -153,6 +153,15 @@ bool TClipboard::HasImage()
     return data && data->hasImage();
 }
 
+QImage TClipboard::Image()
+{
+    QClipboard* cb = clipboard();
+    const QMimeData* data = cb ? cb->mimeData() : nullptr;
+    if (!data || !data->hasImage())
+        return {};
+    return qvariant_cast<QImage>(data->imageData());
+}
+
 bool TClipboard::HasFormat(TClipFormat format)
 {
     QClipboard* cb = clipboard();

@@ -52,6 +52,8 @@ public:
     // system offers other programs), beside this process's other formats.
     static bool SetImage(const QImage& image);
     static bool HasImage();
+    // The picture on the clipboard; a null image when there is none.
+    static QImage Image();
     // The bytes under Format; nothing when the format is absent or its data
     // is larger than MaxBytes.
     static std::optional<std::vector<uint8_t>> GetData(TClipFormat format,

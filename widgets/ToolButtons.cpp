@@ -4,6 +4,7 @@
 #include "platform/QtCanvas.h"
 #include "widgets/MenuPaint.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -346,10 +347,94 @@ void TStyleCombo::paintEvent(QPaintEvent*)
         DrawSample(painter, kind_, currentIndex(), field.adjusted(1, 1, -1, -1));
 }
 
+namespace {
+
+class TFontDelegate : public QStyledItemDelegate {
+public:
+    explicit TFontDelegate(TFontCombo* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        combo_->DrawListItem(*p, index.row(), option.rect, option.state & QStyle::State_Selected);
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {120, 16}; }
+
+private:
+    TFontCombo* combo_;
+};
+
+} // namespace
+
 TFontCombo::TFontCombo(QWidget* parent) : TCommandCombo(parent)
 {
     resize(140, 22);
+    setMaxVisibleItems(16);
+    setItemDelegate(new TFontDelegate(this));
     SetTTonly(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Quiet() || !updateAllForms_ || index < 0)
+            return;
+        const QString family = itemText(index);
+        for (QWidget* form : QApplication::topLevelWidgets()) {
+            QFont font = form->font();
+            font.setFamily(family);
+            form->setFont(font);
+        }
+    });
+}
+
+void TFontCombo::SetUseItemFont(bool value)
+{
+    useItemFont_ = value;
+    SetTTonly(ttOnly_);
+}
+
+bool TFontCombo::IsTrueTypeFont(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    return QFontDatabase::isSmoothlyScalable(itemText(index));
+}
+
+QImage TFontCombo::TrueTypeMarker(const QColor& back)
+{
+    QImage marker(12, 12, QImage::Format_ARGB32);
+    marker.fill(back);
+    QPainter p(&marker);
+    auto tShape = [&p](const QColor& color, int a, int b) {
+        p.setPen(QPen(color, 1));
+        p.drawLine(a, b, a + 7, b);
+        p.drawLine(a + 7, b, a + 7, b + 3);
+        p.drawLine(a, b, a, b + 3);
+        p.drawLine(a + 1, b, a + 1, b + 1);
+        p.drawLine(a + 6, b, a + 6, b + 1);
+        p.drawLine(a + 3, b, a + 3, b + 8);
+        p.drawLine(a + 4, b, a + 4, b + 8);
+        p.drawLine(a + 1, b + 8, a + 6, b + 8);
+    };
+    tShape(QColor(128, 128, 128), 0, 0);
+    tShape(Qt::black, 4, 3);
+    return marker;
+}
+
+void TFontCombo::DrawListItem(QPainter& p, int index, const QRect& rect, bool selected) const
+{
+    if (index < 0 || index >= count())
+        return;
+    p.save();
+    const QPalette& palette = view() ? view()->palette() : this->palette();
+    const QColor back = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    p.fillRect(rect, back);
+    const QString face = itemText(index);
+    if (IsTrueTypeFont(index))
+        p.drawImage(rect.topLeft() + QPoint(2, 2), TrueTypeMarker(back));
+    QFont font = this->font();
+    if (useItemFont_)
+        font.setFamily(face);
+    p.setFont(font);
+    p.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    p.drawText(QRect(rect.left() + 16, rect.top(), std::max(0, rect.width() - 16), rect.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("  ") + face);
+    p.restore();
 }
 
 void TFontCombo::SetTTonly(bool value)

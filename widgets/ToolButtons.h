@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -117,6 +118,10 @@ public:
     void SetIndexQuietly(int index);
     void SetTextQuietly(const QString& text);
 
+protected:
+    // Whether the owner is setting the box (no OnChange).
+    bool Quiet() const { return quiet_; }
+
 private:
     bool quiet_ = false;
 };
@@ -139,7 +144,10 @@ private:
     TStyleKind kind_;
 };
 
-// The font-name picker: the installed families without "Default".
+// The font-name picker: the installed families without "Default". In the
+// drop-down list scalable ("TrueType") faces carry a marker of two T shapes,
+// and with UseItemFont each name is drawn in its own face; the edit field
+// shows the plain name.
 class TFontCombo : public TCommandCombo {
     Q_OBJECT
 public:
@@ -147,9 +155,23 @@ public:
     bool TTonly() const { return ttOnly_; }
     // Refills the list; with Value only scalable fonts are kept.
     void SetTTonly(bool value);
+    bool UseItemFont() const { return useItemFont_; }
+    // Sets the flag and refills the list under the current TTonly rule.
+    void SetUseItemFont(bool value);
+    // When set, a face the user picks becomes the face of every window.
+    bool UpdateAllForms() const { return updateAllForms_; }
+    void SetUpdateAllForms(bool value) { updateAllForms_ = value; }
+    // Whether the face of item Index scales smoothly (false out of range).
+    bool IsTrueTypeFont(int index) const;
+    // The 12 × 12 marker on Back: a grey T at (0, 0), a black one at (4, 3).
+    static QImage TrueTypeMarker(const QColor& back);
+    // Draws the list row Index into Rect (marker, then two blanks and the name at Left + 16).
+    void DrawListItem(QPainter& p, int index, const QRect& rect, bool selected) const;
 
 private:
     bool ttOnly_ = false;
+    bool useItemFont_ = false;
+    bool updateAllForms_ = false;
 };
 
 // The text-size box: editable, with the usual sizes.
