@@ -109,6 +109,41 @@ void Compare_Labels10k(benchmark::State& state)
 }
 BENCHMARK(Compare_Labels10k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- a mixed frame with hit regions: the engine against raw QPainter -----------------
+
+void Compare_MixedFrame12kWithHitRegions(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TMixedFrameScene scene(12000);
+    scene.DrawEngine();
+    scene.DrawRaw();
+    TComparison c;
+    c.Baseline = "raw QPainter, same pixels, no hit regions";
+    c.Aim = 1.5;
+    c.PixelsDiffer = scenes::PixelsDiffer(scene.EngineImage(), scene.RawImage());
+    c.Subject = {nullptr, [&] { scene.DrawEngine(); }};
+    c.Base = {nullptr, [&] { scene.DrawRaw(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_MixedFrame12kWithHitRegions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- a metafile played onto an image against the same shapes drawn straight ----------
+
+void Compare_MetafilePlay10k(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TMetafilePlayScene scene(10000);
+    scene.Play();
+    scene.DrawStraight();
+    TComparison c;
+    c.Baseline = "the same shapes drawn straight onto an image";
+    c.PixelsDiffer = scenes::PixelsDiffer(scene.PlayedImage(), scene.StraightImage());
+    c.Subject = {nullptr, [&] { scene.Play(); }};
+    c.Base = {nullptr, [&] { scene.DrawStraight(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_MetafilePlay10k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- figure creation with and without TZ ---------------------------------------------
 
 void setTimeZone(const char* zone)

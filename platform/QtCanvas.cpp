@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainterPathStroker>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -116,6 +117,8 @@ void TQtCanvas::invalidate()
     penNone_ = false;
     brushValid_ = false;
     bkApplied_ = false;
+    painterFont_ = 0;
+    textPenSet_ = false;
     composition_ = QPainter::CompositionMode_SourceOver;
 }
 
@@ -358,11 +361,13 @@ bool TQtCanvas::prepare(TUse use)
             painter_.setPen(qtPen_);
             penValid_ = true;
             penNone_ = false;
+            textPenSet_ = false;
         }
     } else if (!penNone_) {
         painter_.setPen(Qt::NoPen);
         penValid_ = false;
         penNone_ = true;
+        textPenSet_ = false;
     }
     if (use != TUse::Stroke) {
         if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
@@ -951,29 +956,132 @@ QFont TQtCanvas::QtFont()
     return font();
 }
 
-int TQtCanvas::textWidth(const QString& text)
+const QFontMetrics& TQtCanvas::metrics()
 {
     const QFont& f = font();
+    if (metricsFont_ != fontMade_) {
+        metrics_.emplace(f, device_);
+        metricsF_.emplace(f, device_);
+        metricsFont_ = fontMade_;
+    }
+    return *metrics_;
+}
+
+const QFontMetricsF& TQtCanvas::metricsF()
+{
+    metrics();
+    return *metricsF_;
+}
+
+int TQtCanvas::textWidth(const QString& text)
+{
+    const QFontMetrics& fm = metrics();
     if (measuredFont_ == fontMade_ && measuredText_ == text)
         return measuredWidth_;
-    measuredWidth_ = QFontMetrics(f, device_).horizontalAdvance(text);
+    rememberWidth(text, fm.horizontalAdvance(text));
+    return measuredWidth_;
+}
+
+void TQtCanvas::rememberWidth(const QString& text, int width)
+{
+    measuredWidth_ = width;
     measuredText_ = text;
     measuredFont_ = fontMade_;
-    return measuredWidth_;
+}
+
+bool TQtCanvas::plainLatinText(const QString& text)
+{
+    if (text.isEmpty() || text.back() == u' ' || text.back() == QChar(0xA0))
+        return false;
+    // (The text's caller has made the font's metrics.)
+    const QFontMetrics& fm = *metrics_;
+    if (latinFont_ != fontMade_) {
+        std::fill(std::begin(latinInFont_), std::end(latinInFont_), uint8_t(0));
+        latinFont_ = fontMade_;
+    }
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        // Controls (C0, DEL, C1) are laid out differently by the two text paths.
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            return false;
+        uint8_t& known = latinInFont_[u];
+        if (known == 0)
+            known = fm.inFont(ch) ? 1 : 2;
+        if (known != 1)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The endings' overhangs by font (its key and the device), kept per thread
+// for the fonts used last.
+std::shared_ptr<QHash<QString, double>> overhangsOf(const QString& font)
+{
+    struct TEntry {
+        QString Font;
+        std::shared_ptr<QHash<QString, double>> Overhangs;
+    };
+    constexpr size_t MaxFonts = 16;
+    thread_local std::vector<TEntry> fonts;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (fonts[i].Font == font) {
+            // The most recent first.
+            std::rotate(fonts.begin(), fonts.begin() + std::ptrdiff_t(i), fonts.begin() + std::ptrdiff_t(i) + 1);
+            return fonts.front().Overhangs;
+        }
+    }
+    if (fonts.size() == MaxFonts)
+        fonts.pop_back();
+    fonts.insert(fonts.begin(), TEntry{font, std::make_shared<QHash<QString, double>>()});
+    return fonts.front().Overhangs;
+}
+
+} // namespace
+
+double TQtCanvas::lastGlyphOverhang(const QString& text)
+{
+    // The ending takes in the characters a ligature or a contextual form of
+    // the last glyph may draw on.
+    const QString tail = text.right(3);
+    if (overhangFont_ != fontMade_ || !overhangs_) {
+        const int dpi = device_ ? device_->logicalDpiY() : 0;
+        overhangs_ = overhangsOf(font().key() + QString::fromLatin1(printer_ ? "/printer/" : "/image/") + QString::number(dpi));
+        overhangFont_ = fontMade_;
+    }
+    const auto known = overhangs_->constFind(tail);
+    if (known != overhangs_->constEnd())
+        return *known;
+    QTextLayout layout(tail, font(), device_);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const double overhang = line.isValid() ? line.naturalTextWidth() - line.horizontalAdvance() : 0;
+    // A bounded memory: the endings of one font are few in practice.
+    if (overhangs_->size() >= 8192)
+        overhangs_->clear();
+    overhangs_->insert(tail, overhang);
+    return overhang;
 }
 
 TSize TQtCanvas::TextExtent(std::string_view text)
 {
-    const int width = textWidth(toQString(text));
-    const QFontMetrics fm(font(), device_);
-    return {width, fm.ascent() + fm.descent()};
+    const QFontMetrics& fm = metrics();
+    const QString s = toQString(text);
+    if (!(measuredFont_ == fontMade_ && measuredText_ == s))
+        rememberWidth(s, fm.horizontalAdvance(s));
+    return {measuredWidth_, fm.ascent() + fm.descent()};
 }
 
 TTextMetric TQtCanvas::TextMetrics()
 {
-    const QFont& f = font();
-    const QFontMetrics fm(f, device_);
-    TTextMetric m;
+    const QFontMetrics& fm = metrics();
+    const QFont& f = qtFont_;
+    if (textMetricFont_ == fontMade_)
+        return textMetric_;
+    TTextMetric& m = textMetric_;
+    textMetricFont_ = fontMade_;
     m.Ascent = fm.ascent();
     m.Descent = fm.descent();
     m.Height = m.Ascent + m.Descent;
@@ -987,18 +1095,25 @@ TTextMetric TQtCanvas::TextMetrics()
 void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options,
                         const TRect* rect, bool useAlign)
 {
-    const QFont& f = font();
     // Whole-pixel metrics, as TextMetrics and TextExtent report them.
-    const QFontMetrics fm(f, device_);
+    const QFontMetrics& fm = metrics();
+    const QFont& f = qtFont_;
     const QList<uint> chars = dx ? text.toUcs4() : QList<uint>();
+    const uint32_t align = useAlign ? st_.textAlign : 0;
+    const bool boxed = rect && (options & (ETO_CLIPPED | ETO_OPAQUE));
+    // The width is needed before drawing to align the text, fill its
+    // background or draw it in the box; otherwise a plain text is measured by
+    // the drawing itself (see below).
+    const bool widthFirst = dx || (align & TA_RIGHT) || st_.bkMode == OPAQUE || boxed
+        || pathState_ == TPathState::Open;
     double width = 0;
+    bool measured = widthFirst;
     if (dx) {
         for (qsizetype i = 0; i < chars.size(); ++i)
             width += dx[i];
-    } else {
+    } else if (widthFirst) {
         width = textWidth(text);
     }
-    const uint32_t align = useAlign ? st_.textAlign : 0;
     if (align & TA_UPDATECP) {
         x = st_.pos.X;
         y = st_.pos.Y;
@@ -1033,57 +1148,129 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         path_.AddPainterPath(local.map(tp));
     } else if (ensure()) {
         realizeBrushBackground();
-        painter_.save();
-        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_.setBackgroundMode(Qt::TransparentMode);
-        painter_.setWorldTransform(qtTransform());
-        if (rect && (options & ETO_CLIPPED)) {
-            painter_.setClipRect(qtRect(*rect), Qt::IntersectClip);
-        }
-        if (rect && (options & ETO_OPAQUE))
-            painter_.fillRect(qtRect(*rect), ToQColor(BkColor()));
-        painter_.setWorldTransform(local * qtTransform());
-        if (st_.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
-            painter_.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
-                              ToQColor(st_.bkColor));
-        painter_.setFont(f);
-        painter_.setPen(ToQColor(font_.Color));
+        const QTransform base = qtTransform();
+        const QTransform m = local * base;
         // Qt caches glyphs as bitmaps by their size under the transform's
         // area; a transform that stretches one way and squeezes the other
         // makes cached glyphs far wider than the cache expects, which Qt's
         // font engine cannot render. Glyphs larger than that along either
         // direction are filled as outlines instead.
-        const QTransform m = painter_.worldTransform();
         const double stretch = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12() + m.m21() * m.m21() + m.m22() * m.m22());
-        if (!(stretch * f.pixelSize() <= 256)) {
-            QPainterPath outline;
-            if (dx) {
+        const bool outlined = !(stretch * f.pixelSize() <= 256);
+        if (dx || boxed || outlined) {
+            painter_.save();
+            painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter_.setBackgroundMode(Qt::TransparentMode);
+            painter_.setWorldTransform(base);
+            if (rect && (options & ETO_CLIPPED)) {
+                painter_.setClipRect(qtRect(*rect), Qt::IntersectClip);
+            }
+            if (rect && (options & ETO_OPAQUE))
+                painter_.fillRect(qtRect(*rect), ToQColor(BkColor()));
+            painter_.setWorldTransform(m);
+            if (st_.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
+                painter_.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
+                                  ToQColor(st_.bkColor));
+            painter_.setFont(f);
+            painter_.setPen(ToQColor(font_.Color));
+            if (outlined) {
+                QPainterPath outline;
+                if (dx) {
+                    double at = ox;
+                    for (qsizetype i = 0; i < chars.size(); ++i) {
+                        const char32_t c = chars[i];
+                        outline.addText(QPointF(at, baseline), f, QString::fromUcs4(&c, 1));
+                        at += dx[i];
+                    }
+                } else {
+                    outline.addText(QPointF(ox, baseline), f, text);
+                }
+                painter_.fillPath(outline, ToQColor(font_.Color));
+            } else if (dx) {
                 double at = ox;
                 for (qsizetype i = 0; i < chars.size(); ++i) {
                     const char32_t c = chars[i];
-                    outline.addText(QPointF(at, baseline), f, QString::fromUcs4(&c, 1));
+                    painter_.drawText(QPointF(at, baseline), QString::fromUcs4(&c, 1));
                     at += dx[i];
                 }
             } else {
-                outline.addText(QPointF(ox, baseline), f, text);
+                painter_.drawText(QPointF(ox, baseline), text);
             }
-            painter_.fillPath(outline, ToQColor(font_.Color));
-        } else if (dx) {
-            double at = ox;
-            for (qsizetype i = 0; i < chars.size(); ++i) {
-                const char32_t c = chars[i];
-                painter_.drawText(QPointF(at, baseline), QString::fromUcs4(&c, 1));
-                at += dx[i];
-            }
+            painter_.restore();
         } else {
-            painter_.drawText(QPointF(ox, baseline), text);
+            plainRun(x, y, ox, baseline, m, text, measured, width);
         }
-        painter_.restore();
     }
     if (align & TA_UPDATECP) {
+        if (!measured)
+            width = textWidth(text);
         const QPointF end = local.map(QPointF(width, 0));
         st_.pos = {Round(end.x()), Round(end.y())};
     }
+}
+
+void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QString& text,
+                         bool& measured, double& width)
+{
+    // The painter's state is set as far as it differs, not saved and
+    // restored around every text.
+    setComposition(QPainter::CompositionMode_SourceOver);
+    if (!bkApplied_ || bkModeOf_ != TRANSPARENT) {
+        painter_.setBackgroundMode(Qt::TransparentMode);
+        bkModeOf_ = TRANSPARENT;
+        bkApplied_ = true;
+    }
+    if (painterFont_ != fontMade_) {
+        painter_.setFont(qtFont_);
+        painterFont_ = fontMade_;
+    }
+    if (!textPenSet_ || textPenColor_ != font_.Color) {
+        painter_.setPen(ToQColor(font_.Color));
+        textPenSet_ = true;
+        textPenColor_ = font_.Color;
+    }
+    // The shape pen goes back on for the next shape.
+    penValid_ = false;
+    penNone_ = false;
+    // A text on whole pixels under at most a whole-pixel shift is drawn
+    // where it lands, under the transform the painter holds.
+    const QTransform base = qtTransform();
+    const bool shifted = m.type() <= QTransform::TxTranslate && base.type() <= QTransform::TxTranslate
+        && x == std::trunc(x) && y == std::trunc(y) && base.dx() == std::trunc(base.dx())
+        && base.dy() == std::trunc(base.dy()) && painter_.worldTransform() == base;
+    QPointF at(ox, baseline);
+    if (shifted)
+        at += QPointF(x, y);
+    else
+        painter_.setWorldTransform(m);
+    if (st_.bkMode == OPAQUE) {
+        const QFontMetrics& fm = *metrics_;
+        painter_.fillRect(QRectF(at.x(), at.y() - fm.ascent(), width, fm.ascent() + fm.descent()),
+                          ToQColor(st_.bkColor));
+    }
+    if (!measured && st_.charExtra >= 0 && plainLatinText(text)) {
+        // Drawn as a laid-out line, the text is shaped once, and its width
+        // comes back with the box it took. The line's top is put where its
+        // baseline (at the font's exact ascent) falls where a text drawn at a
+        // point would have it.
+        QRectF box(0, 0, -1, -1);
+        const QRectF top(at.x(), at.y() - metricsF_->ascent(), 0, 0);
+        painter_.drawText(top,
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
+                              | Qt::TextIncludeTrailingSpaces,
+                          text, &box);
+        if (box.width() >= 0) {
+            // The line's width takes in the last glyph's overhang, the
+            // advance does not; rounded as the font metrics round it: halves up.
+            width = Trunc(std::floor(box.width() - lastGlyphOverhang(text) + 0.5));
+            rememberWidth(text, int(width));
+            measured = true;
+        }
+    } else {
+        painter_.drawText(at, text);
+    }
+    if (!shifted)
+        painter_.setWorldTransform(base);
 }
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
@@ -1121,8 +1308,7 @@ int TQtCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags)
     QString s = toQString(text);
     if (!(flags & DT_NOPREFIX))
         s = stripPrefix(s);
-    const QFont& f = font();
-    const QFontMetrics fm(f, device_);
+    const QFontMetrics& fm = metrics();
     if (flags & DT_EXPANDTABS)
         s.replace(u'\t', QString(8, u' '));
     s.remove(u'\r');

@@ -32,12 +32,15 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
 #include <QTransform>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -213,8 +216,23 @@ private:
     const QFont& font();
     // The whole-pixel width of Text in font() (laid out once while the font and text stay).
     int textWidth(const QString& text);
+    // Metrics of font(), made once per font.
+    const QFontMetrics& metrics();
+    const QFontMetricsF& metricsF();
+    // Whether Text lays out as one run of the font's own glyphs on one line:
+    // printable Latin-1 characters that the font holds, not ending in a space.
+    bool plainLatinText(const QString& text);
+    void rememberWidth(const QString& text, int width);
+    // How far a laid-out line's width reaches past the advance of Text: the
+    // overhang of its last glyph (found once per font and ending).
+    double lastGlyphOverhang(const QString& text);
     void textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options, const TRect* rect,
                  bool useAlign);
+    // A text with no box, no spacing array and glyphs the cache can hold,
+    // under the painter's state kept across texts; Measured and Width say
+    // whether its width is known (and it), and come back so.
+    void plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QString& text,
+                  bool& measured, double& width);
     QPainterPath widenedOutline(const QPainterPath& p);
 
     QPaintDevice* device_ = nullptr;
@@ -263,6 +281,24 @@ private:
     QString measuredText_;
     uint64_t measuredFont_ = 0;
     int measuredWidth_ = 0;
+
+    std::optional<QFontMetrics> metrics_;
+    std::optional<QFontMetricsF> metricsF_;
+    uint64_t metricsFont_ = 0;
+    // Which Latin-1 characters the font holds: 0 not asked yet, 1 yes, 2 no.
+    uint8_t latinInFont_[256] = {};
+    uint64_t latinFont_ = 0;
+    // The overhangs of the endings of texts in the font made last, shared
+    // with the canvases drawing in the same font on this thread.
+    std::shared_ptr<QHash<QString, double>> overhangs_;
+    uint64_t overhangFont_ = 0;
+    // TextMetrics of the font made last.
+    TTextMetric textMetric_;
+    uint64_t textMetricFont_ = 0;
+    // The font and text pen the painter holds for text (0 / false: unknown).
+    uint64_t painterFont_ = 0;
+    bool textPenSet_ = false;
+    TColor textPenColor_ = 0;
 
     std::vector<QPoint> scratch_;
     std::vector<QPoint> on_, off_;

@@ -82,3 +82,41 @@ TEST(BenchScenes, EllipseFrameWithAndWithoutHitRegionsGivesTheSamePixels)
     EXPECT_TRUE(scene.Regions().empty());
     EXPECT_EQ(scenes::PixelsDiffer(with, scene.Image()), 0);
 }
+
+TEST(BenchScenes, MixedFrameThroughTheEngineAndStraightGiveTheSamePixels)
+{
+    scenes::TMixedFrameScene scene(1200);
+    scene.DrawEngine();
+    scene.DrawRaw();
+    const QImage& drawn = scene.EngineImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); y += 3)
+        for (int x = 0; x < drawn.width(); x += 3)
+            inked += drawn.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 5000);
+    EXPECT_EQ(scenes::PixelsDiffer(drawn, scene.RawImage()), 0);
+    // Every filled shape and label has its region, and each holds the
+    // shape's first corner or the label's top left.
+    ASSERT_EQ(scene.Regions().size(), 400u);
+    int boxed = 0;
+    for (const TRgnOwner& region : scene.Regions()) {
+        TRect box;
+        boxed += GetRgnBox(region, box) != NULLREGION && box.Right - box.Left > 2;
+    }
+    EXPECT_EQ(boxed, 400);
+}
+
+TEST(BenchScenes, MetafilePlayedAndShapesDrawnStraightGiveTheSamePixels)
+{
+    scenes::TMetafilePlayScene scene(600);
+    EXPECT_GT(scene.Records(), 600u);
+    scene.Play();
+    scene.DrawStraight();
+    const QImage& played = scene.PlayedImage();
+    int inked = 0;
+    for (int y = 0; y < played.height(); y += 2)
+        for (int x = 0; x < played.width(); x += 2)
+            inked += played.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 5000);
+    EXPECT_EQ(scenes::PixelsDiffer(played, scene.StraightImage()), 0);
+}

@@ -139,3 +139,62 @@ private:
 };
 
 } // namespace orvane::scenes
+
+namespace orvane::scenes {
+
+// A frame of mixed figures as the view draws them after a change, through
+// the engine with the hit regions of the filled shapes and labels made
+// afresh and kept, against the same frame drawn straight with QPainter at
+// the same pixels: thin lines and polylines, wide solid and wide dashed
+// (geometric) lines, filled polygons with a thin outline, and labels. Both
+// sides draw without antialiasing onto an RGB32 image, at whole device
+// pixels. Qt's cosmetic lines choose other pixels than the device rule the
+// canvas follows for thin lines, so the raw side lays those pixels itself
+// (a plain loop) and draws them with drawPoints; wide pens, fills and
+// labels are QPainter's own calls. Arrowheads are left out of both sides.
+class TMixedFrameScene {
+public:
+    explicit TMixedFrameScene(int count);
+    ~TMixedFrameScene();
+
+    void DrawEngine();
+    void DrawRaw();
+    const QImage& EngineImage() const { return engineImage_; }
+    const QImage& RawImage() const { return rawImage_; }
+    // The hit regions of the last engine frame (filled shapes and labels).
+    const std::vector<TRgnOwner>& Regions() const { return regions_; }
+
+private:
+    struct TItem;
+    std::vector<TItem> items_;
+    std::vector<TRgnOwner> regions_;
+    std::vector<QPoint> rawPixels_;
+    QFont font_;
+    QImage engineImage_;
+    QImage rawImage_;
+};
+
+// A picture of Count shapes (polylines, ellipses, rectangles, Beziers, with
+// changing pens and brushes) recorded once as a metafile and played onto a
+// QImage through the canvas, against the same shapes drawn straight onto a
+// QImage through the canvas.
+class TMetafilePlayScene {
+public:
+    explicit TMetafilePlayScene(int count);
+    ~TMetafilePlayScene();
+
+    void Play();
+    void DrawStraight();
+    const QImage& PlayedImage() const { return played_; }
+    const QImage& StraightImage() const { return straight_; }
+    size_t Records() const;
+
+private:
+    struct TPicture;
+    int count_;
+    std::unique_ptr<TPicture> picture_;
+    QImage played_;
+    QImage straight_;
+};
+
+} // namespace orvane::scenes
