@@ -53,6 +53,7 @@ bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std:
 {
     TSettingsBatch batch;
     bool ok = true;
+    const TFloatFrame frame = TQVOfficeBar::FloatFrame();
     for (const auto& definition : gui.Toolbars()) {
         TQVOfficeBar* bar = definition->ToolBar.data();
         if (!bar || bar->objectName().isEmpty())
@@ -60,12 +61,23 @@ bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std:
         const std::string group = key + "/" + bar->objectName().toStdString();
         ok = TSettings::WriteString(group, "Visible", bar->isHidden() ? "0" : "1") && ok;
         TQVDock* dock = bar->DockedTo();
-        if (!dock || !dock->AllowDrag() || dock->objectName().isEmpty())
-            continue;
+        TBarRect rect;
+        std::string dockedTo;
+        if (!dock) {
+            // Floating: where it is (its own left while hidden), in client form.
+            rect = WindowToClientRect(bar->BarBounds(), frame);
+            dockedTo = "nil";
+        } else {
+            if (!dock->AllowDrag() || dock->objectName().isEmpty())
+                continue;
+            rect = bar->FloatRect.Empty() ? bar->FloatRect : WindowToClientRect(bar->FloatRect, frame);
+            dockedTo = dock->objectName().toStdString();
+        }
         const std::pair<const char*, int> values[] = {
-            {"DockRow", bar->DockRow}, {"DockPos", bar->DockPos}, {"FloatLeft", 0},  {"FloatTop", 0},
-            {"FloatRight", 0},         {"FloatBottom", 0},        {"FloatRightX", 0}};
-        ok = TSettings::WriteString(group, "DockedTo", dock->objectName().toStdString()) && ok;
+            {"DockRow", bar->DockRow},  {"DockPos", bar->DockPos},         {"FloatLeft", rect.Left},
+            {"FloatTop", rect.Top},     {"FloatRight", rect.Right},        {"FloatBottom", rect.Bottom},
+            {"FloatRightX", bar->FloatRightX}};
+        ok = TSettings::WriteString(group, "DockedTo", dockedTo) && ok;
         for (const auto& [name, value] : values)
             ok = TSettings::WriteString(group, name, std::to_string(value)) && ok;
     }
@@ -78,6 +90,7 @@ bool SaveToolbarPositions(const TCadInterface& gui, const std::string& key, std:
 void LoadToolbarPositions(TCadInterface& gui, const std::string& key)
 {
     const TSettingsBatch batch;
+    const TFloatFrame frame = TQVOfficeBar::FloatFrame();
     TQVDock* docks[] = {gui.DockTop(), gui.DockBottom(), gui.DockLeft(), gui.DockRight()};
     for (TQVDock* dock : docks)
         if (dock)
@@ -90,13 +103,26 @@ void LoadToolbarPositions(TCadInterface& gui, const std::string& key)
         const bool visible = readInt(group, "Visible", bar->isHidden() ? 0 : 1) != 0;
         bar->setVisible(visible);
         const std::string dockedTo = TSettings::ReadString(group, "DockedTo").value_or(std::string());
-        // Floating bars are not made yet: a bar saved floating stays docked.
-        TQVDock* dock = dockedTo.empty() || dockedTo == "nil" ? nullptr : dockNamed(gui, dockedTo);
-        if (!dock || !dock->AllowDrag() || (dock->Vertical() && !bar->CanDockLeftRight))
+        if (dockedTo.empty())
+            continue;
+        TQVDock* dock = dockedTo == "nil" ? nullptr : dockNamed(gui, dockedTo);
+        if (dockedTo != "nil" && (!dock || !dock->AllowDrag() || (dock->Vertical() && !bar->CanDockLeftRight)))
             continue;
         bar->DockRow = std::max(0, readInt(group, "DockRow", bar->DockRow));
         bar->DockPos = readInt(group, "DockPos", bar->DockPos);
-        bar->SetDockedTo(dock);
+        TBarRect rect{readInt(group, "FloatLeft", 0), readInt(group, "FloatTop", 0), readInt(group, "FloatRight", 0),
+                      readInt(group, "FloatBottom", 0)};
+        // A negative wrap width would wrap every control: one line instead.
+        bar->FloatRightX = std::max(0, readInt(group, "FloatRightX", 0));
+        if (!dock) {
+            bar->FloatRect = ClientToWindowRect(rect, frame);
+            bar->SetDockedTo(nullptr);
+            // Whatever the file says, the whole bar comes into the work area.
+            bar->MoveOnScreen(false);
+        } else {
+            bar->FloatRect = rect.Empty() ? rect : ClientToWindowRect(rect, frame);
+            bar->SetDockedTo(dock);
+        }
     }
     for (int i = 3; i >= 0; --i)
         if (docks[i]) {

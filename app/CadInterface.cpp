@@ -435,7 +435,7 @@ void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
         bar->DockPos = 0;
     }
     if (!bar) {
-        bar = new TQVOfficeBar(nullptr);
+        bar = new TQVOfficeBar(form_);
         bar->CanDockLeftRight = !statusBar;
         TQVDock* dock = DockTop();
         switch (definition.Dock) {
@@ -448,6 +448,14 @@ void TCadInterface::BuildToolbar(TToolbarDef& definition, int index)
             dock = DockTop();
         bar->DockRow = definition.DockRow;
         bar->DockPos = definition.DockPos;
+        bar->DefaultDock = dock;
+        // Closed by its close button: the definition follows, so the GUI file
+        // and a rebuild keep it hidden.
+        bar->OnClose = [this](TQVOfficeBar& closed) {
+            for (const auto& d : toolbars_)
+                if (d->ToolBar.data() == &closed)
+                    d->Visible = false;
+        };
         bar->SetDockedTo(dock);
         definition.ToolBar = bar;
     }

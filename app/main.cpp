@@ -7,6 +7,10 @@
 
 int main(int argc, char** argv)
 {
+    // Floating tool bars place their own windows on the screen, which a
+    // Wayland session does not allow: there the program runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariable("XDG_SESSION_TYPE") == "wayland")
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvane");
     QApplication::setOrganizationName("Orvane");

@@ -250,4 +250,253 @@ int32_t StretchedWidth(int32_t width, int64_t others)
     return sat(std::max<int64_t>(0, int64_t(width) - others - 14));
 }
 
+
+// ---- floating bars and the drag loops
+
+int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const int64_t product = int64_t(number) * numerator;
+    int64_t q = product / denominator;
+    const int64_t r = product % denominator;
+    // Halves away from zero.
+    if (r != 0 && 2 * (r < 0 ? -r : r) >= (denominator < 0 ? -int64_t(denominator) : int64_t(denominator)))
+        q += ((product < 0) != (denominator < 0)) ? -1 : 1;
+    if (q < INT32_MIN || q > INT32_MAX)
+        return -1;
+    return int32_t(q);
+}
+
+TBarRect ClientToWindowRect(const TBarRect& r, const TFloatFrame& f)
+{
+    return {sat(int64_t(r.Left) - f.FrameWidth), r.Top, sat(int64_t(r.Right) + f.FrameWidth),
+            sat(int64_t(r.Bottom) + 2 * int64_t(f.FrameWidth) + f.CaptionHeight)};
+}
+
+TBarRect WindowToClientRect(const TBarRect& r, const TFloatFrame& f)
+{
+    return {sat(int64_t(r.Left) + f.FrameWidth), r.Top, sat(int64_t(r.Right) - f.FrameWidth),
+            sat(int64_t(r.Bottom) - 2 * int64_t(f.FrameWidth) - f.CaptionHeight)};
+}
+
+TBarSize ClientToWindowSize(TBarSize client, const TFloatFrame& f)
+{
+    return {sat(int64_t(client.Width) + 2 * int64_t(f.FrameWidth)),
+            sat(int64_t(client.Height) + 2 * int64_t(f.FrameWidth) + f.CaptionHeight)};
+}
+
+TBarRect FloatCaptionRect(int32_t windowWidth, const TFloatFrame& f)
+{
+    const int32_t clientWidth = sat(int64_t(windowWidth) - 2 * int64_t(f.FrameWidth));
+    return {f.FrameWidth, f.FrameWidth, sat(int64_t(f.FrameWidth) + clientWidth),
+            sat(int64_t(f.FrameWidth) + f.CaptionHeight - 1)};
+}
+
+TBarRect FloatCloseRect(int32_t windowWidth, const TFloatFrame& f)
+{
+    TBarRect r = FloatCaptionRect(windowWidth, f);
+    r.Left = sat(int64_t(r.Right) - f.CaptionHeight + 1);
+    return r;
+}
+
+TFloatHit FloatHitTest(int32_t w, int32_t h, int32_t x, int32_t y, const TFloatFrame& f, bool closeButton)
+{
+    auto inside = [x, y](const TBarRect& r) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
+    if (inside(FloatCaptionRect(w, f)))
+        return closeButton && inside(FloatCloseRect(w, f)) ? fhClose : fhClient;
+    const int64_t F = f.FrameWidth;
+    if (y >= 0 && y <= F)
+        return fhTop;
+    if (y >= int64_t(h) - F - 1 && y <= int64_t(h) - 1)
+        return fhBottom;
+    if (x >= 0 && x <= F)
+        return fhLeft;
+    if (x >= int64_t(w) - F - 1 && x <= int64_t(w) - 1)
+        return fhRight;
+    return fhClient;
+}
+
+TBarRect MoveOnScreen(const TBarRect& bounds, const TBarRect& w, bool onlyIfFullyOffscreen)
+{
+    if (onlyIfFullyOffscreen && bounds.Intersects(w))
+        return bounds;
+    int64_t left = bounds.Left, top = bounds.Top;
+    const int64_t width = std::max<int64_t>(0, bounds.Width()), height = std::max<int64_t>(0, bounds.Height());
+    if (left + width > w.Right)
+        left = int64_t(w.Right) - width;
+    if (top + height > w.Bottom)
+        top = int64_t(w.Bottom) - height;
+    if (left < w.Left)
+        left = w.Left;
+    if (top < w.Top)
+        top = w.Top;
+    return {sat(left), sat(top), sat(left + width), sat(top + height)};
+}
+
+TBarRect PlaceAtCursor(TBarPoint cursor, TBarSize size, TBarPoint grab, TBarPoint reference)
+{
+    const int64_t left = int64_t(cursor.X) - MulDiv(size.Width - 1, grab.X, reference.X);
+    const int64_t top = int64_t(cursor.Y) - MulDiv(size.Height - 1, grab.Y, reference.Y);
+    return {sat(left), sat(top), sat(left + size.Width), sat(top + size.Height)};
+}
+
+bool DockAcceptsCursor(TBarRect dr, TDockPosition position, TBarSize size, TBarPoint cursor, TBarPoint grab,
+                       TBarPoint reference)
+{
+    const bool vertical = position == dpLeft || position == dpRight;
+    if (dr.Width() <= 0 || dr.Height() <= 0) {
+        if (vertical)
+            dr.Left = sat(int64_t(dr.Left) - 1), dr.Right = sat(int64_t(dr.Right) + 1);
+        else
+            dr.Top = sat(int64_t(dr.Top) - 1), dr.Bottom = sat(int64_t(dr.Bottom) + 1);
+    }
+    const TBarRect cr = PlaceAtCursor(cursor, size, grab, reference);
+    const int64_t a = MulDiv(32, grab.X, reference.X);
+    const int64_t x = cursor.X, y = cursor.Y;
+    if (x < int64_t(dr.Left) - (32 - a) || x > int64_t(dr.Right) - 1 + a)
+        return false;
+    if (vertical && (y < dr.Top || y > int64_t(dr.Bottom) - 1))
+        return false;
+    const int64_t c = MulDiv(20, grab.Y, reference.Y);
+    if (y < int64_t(dr.Top) - (20 - c) || y > int64_t(dr.Bottom) - 1 + c)
+        return false;
+    return cr.Intersects(dr);
+}
+
+TBarRect KeepReachable(const TBarRect& drag, const TBarRect& w, int32_t frameWidth)
+{
+    const int64_t inset = int64_t(frameWidth) + 4;
+    const int64_t aLeft = w.Left + inset, aTop = w.Top + inset, aRight = w.Right - inset, aBottom = w.Bottom - inset;
+    int64_t left = drag.Left, top = drag.Top;
+    const int64_t width = drag.Width(), height = drag.Height();
+    if (top + height <= aTop)
+        top = aTop - height;
+    else if (top >= aBottom)
+        top = aBottom;
+    if (left + width <= aLeft)
+        left = aLeft - width;
+    else if (left >= aRight)
+        left = aRight;
+    return {sat(left), sat(top), sat(left + width), sat(top + height)};
+}
+
+std::vector<TBarSize> ResizeCandidates(const std::function<TBarSize(int32_t)>& measure, int32_t maxItemWidth,
+                                       const TFloatFrame& f, bool byHeight)
+{
+    std::vector<TBarSize> list;
+    const TBarSize one = measure(0);
+    list.push_back(ClientToWindowSize(one, f));
+    int32_t last = one.Height;
+    int64_t skip = INT32_MAX;
+    const int64_t lowest = int64_t(maxItemWidth) + 8;
+    for (int64_t i = int64_t(one.Width) - 1; i >= lowest; --i) {
+        if (i > skip) {
+            i = skip + 1;
+            continue;
+        }
+        const TBarSize s = measure(int32_t(i));
+        if (s.Width != i) {
+            skip = s.Width;
+            continue;
+        }
+        if (s.Height == last && !list.empty())
+            list.pop_back();
+        const TBarSize window = ClientToWindowSize(s, f);
+        if (std::find(list.begin(), list.end(), window) == list.end())
+            list.push_back(window);
+        last = s.Height;
+    }
+    std::stable_sort(list.begin(), list.end(), [byHeight](const TBarSize& a, const TBarSize& b) {
+        return byHeight ? a.Height > b.Height : a.Width > b.Width;
+    });
+    return list;
+}
+
+TBarSizing::TBarSizing(std::vector<TBarSize> candidates, TFloatHit border, const TBarRect& start,
+                       const TFloatFrame& f)
+    : candidates_(std::move(candidates)), border_(border), byHeight_(border == fhTop || border == fhBottom),
+      start_(start), outline_(start), frame_(f)
+{
+    const TBarSize current{sat(start.Width()), sat(start.Height())};
+    if (std::find(candidates_.begin(), candidates_.end(), current) != candidates_.end()) {
+        const int32_t s = along(current);
+        int64_t larger = INT64_MAX, smaller = INT64_MIN;
+        for (const TBarSize& c : candidates_) {
+            if (along(c) > s)
+                larger = std::min<int64_t>(larger, along(c));
+            if (along(c) < s)
+                smaller = std::max<int64_t>(smaller, along(c));
+        }
+        int64_t snap = snap_;
+        if (larger != INT64_MAX)
+            snap = std::min(snap, larger - s - 1);
+        if (smaller != INT64_MIN)
+            snap = std::min(snap, s - smaller - 1);
+        snap_ = int32_t(std::max<int64_t>(snap, 0));
+    }
+    newRightX_ = sat(start.Width() - f.FrameWidth);
+}
+
+TBarRect TBarSizing::Step(TBarPoint cursor)
+{
+    if (candidates_.empty())
+        return outline_;
+    int64_t x = cursor.X, y = cursor.Y;
+    if (border_ == fhLeft)
+        x = start_.Width() - x;
+    if (border_ == fhTop)
+        y = start_.Height() - y;
+    int64_t p = byHeight_ ? y : x;
+    const int64_t s = byHeight_ ? start_.Height() : start_.Width();
+    const bool growing = s < p;
+    if ((outline_ == start_ || first_ || growing != growing_) && p >= s - snap_ && p <= s + snap_ - 1)
+        p = s;
+    first_ = false;
+    growing_ = growing;
+    // The candidates run from the largest to the smallest.
+    const TBarSize* chosen = nullptr;
+    if (s < p) {
+        for (auto it = candidates_.rbegin(); it != candidates_.rend(); ++it)
+            if (along(*it) > p) {
+                chosen = &*it;
+                break;
+            }
+        if (!chosen)
+            chosen = &candidates_.front();
+    } else {
+        for (const TBarSize& c : candidates_)
+            if (along(c) <= p) {
+                chosen = &c;
+                break;
+            }
+        if (!chosen)
+            chosen = &candidates_.back();
+    }
+    newRightX_ = sat(int64_t(chosen->Width) - frame_.FrameWidth);
+    TBarRect r = start_;
+    switch (border_) {
+    case fhRight:
+        r.Right = sat(int64_t(r.Left) + chosen->Width);
+        r.Bottom = sat(int64_t(r.Top) + chosen->Height);
+        break;
+    case fhLeft:
+        r.Left = sat(int64_t(r.Right) - chosen->Width);
+        r.Bottom = sat(int64_t(r.Top) + chosen->Height);
+        break;
+    case fhBottom:
+        r.Bottom = sat(int64_t(r.Top) + chosen->Height);
+        r.Right = sat(int64_t(r.Left) + chosen->Width);
+        break;
+    case fhTop:
+        r.Top = sat(int64_t(r.Bottom) - chosen->Height);
+        r.Right = sat(int64_t(r.Left) + chosen->Width);
+        break;
+    default:
+        break;
+    }
+    outline_ = r;
+    return r;
+}
+
 } // namespace orvane

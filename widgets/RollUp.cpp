@@ -39,8 +39,10 @@ void TQVRoller::Unhook()
     if (unhooked_)
         return;
     unhooked_ = true;
-    if (form_)
-        form_->removeEventFilter(this);
+    // The form may be in its destructor (the roller is its child): reach it
+    // as the QObject it still is, not as a TCaptionForm.
+    if (QObject* owner = parent())
+        owner->removeEventFilter(this);
 }
 
 QRect TQVRoller::ButtonRect() const
@@ -184,7 +186,9 @@ void TQVRoller::PaintRolledEdge(QPainter& painter)
 
 bool TQVRoller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != form_.data() || !visible_)
+    // Compared as QObjects: events still reach the filter while the form is
+    // being destroyed, when it is no longer a TCaptionForm.
+    if (watched != parent() || !visible_ || form_.isNull())
         return false;
     switch (event->type()) {
     case QEvent::Paint: {

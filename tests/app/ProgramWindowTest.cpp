@@ -54,6 +54,14 @@ public:
     bool PrinterSetup() override { return false; }
 };
 
+TQVOfficeBar* editBar(TForm1& form)
+{
+    for (const auto& definition : form.CadInterface1->Toolbars())
+        if (definition->Name == "Edit")
+            return definition->ToolBar.data();
+    return nullptr;
+}
+
 // A person at the main window.
 class Person {
 public:
@@ -326,6 +334,13 @@ TEST(ProgramEndToEnd, SecondStartOpensTheSavedDrawing)
     EXPECT_EQ(static_cast<TText*>(q.FigureAt(2))->Text, "Orvane");
     EXPECT_NEAR(q.FigureAt(2)->GetPointAt(1).X, 160, 0.5);
     EXPECT_EQ(form.windowTitle().toStdString(), "Orvane-" + file.toStdString());
+    // The Edit bar floats where it was left.
+    TQVOfficeBar* edit = editBar(form);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->Floating());
+    EXPECT_TRUE(edit->isVisible());
+    const TBarRect at = edit->BarBounds();
+    EXPECT_EQ(QString("%1,%2").arg(at.Left).arg(at.Top).toLocal8Bit(), qgetenv("ORVANE_E2E_EDIT"));
     SetDrawingDialogs(nullptr);
 }
 
@@ -350,6 +365,18 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     TQuarvel& q = *form->Quarvel1;
     ASSERT_EQ(q.FigureCount(), 3);
 
+    // The Edit bar dragged by its grip off its dock onto the drawing.
+    TQVOfficeBar* edit = editBar(*form);
+    ASSERT_TRUE(edit && edit->DockedTo());
+    const QPoint target = form->Quarvel1->Surface()->mapToGlobal(QPoint(200, 200));
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+    QTest::mouseMove(edit, edit->mapFromGlobal(target));
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, edit->mapFromGlobal(target));
+    ASSERT_TRUE(edit->Floating());
+    EXPECT_TRUE(edit->isVisible());
+    const TBarRect floated = edit->BarBounds();
+    EXPECT_TRUE(QRect(floated.Left, floated.Top, int(floated.Width()), int(floated.Height())).contains(target));
+
     person.menu("File", "Save");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(saved)));
     EXPECT_EQ(form->windowTitle().toStdString(), "Orvane-" + saved);
@@ -360,6 +387,7 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORVANE_E2E_HOME", user.Home());
     env.insert("ORVANE_E2E_FILE", QString::fromStdString(saved));
+    env.insert("ORVANE_E2E_EDIT", QString("%1,%2").arg(floated.Left).arg(floated.Top));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     again.setProcessEnvironment(env);
     again.setProcessChannelMode(QProcess::MergedChannels);

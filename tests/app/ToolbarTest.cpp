@@ -272,6 +272,7 @@ TEST(ListButtons, MenuBarLookOnTheFirstBarAndFreshMembersOnOpen)
     CloseOpenMenus();
 }
 
+
 } // namespace
 } // namespace orvane::test
 
@@ -371,6 +372,101 @@ TEST_F(SavedPositions, HostileValuesReadAsDefaultsOrStayInRange)
     EXPECT_EQ(ReadDecimal("+12", 5), 12);
     EXPECT_EQ(ReadDecimal(" 12", 5), 5);
     EXPECT_EQ(ReadDecimal("", 5), 5);
+}
+
+
+TEST_F(SavedPositions, FloatingBarComesBackFloatingWhereItWas)
+{
+    const TFloatFrame frame = TQVOfficeBar::FloatFrame();
+    TQVOfficeBar* edit = bar("Edit");
+    edit->FloatRect = {300, 250, 301, 251};
+    edit->SetDockedTo(nullptr);
+    ASSERT_TRUE(edit->Floating());
+    const TBarRect where = edit->BarBounds();
+    EXPECT_EQ(where.Left, 300);
+    // Floated once and docked again: the floating place is kept for later.
+    TQVOfficeBar* format = bar("Format");
+    format->FloatRect = {100, 120, 101, 121};
+    format->SetDockedTo(nullptr);
+    const TBarRect formatFloat = format->FloatRect;
+    format->SetDockedTo(gui->DockTop());
+    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+
+    // Written in client form: without the floating frame and caption.
+    const TBarRect client = WindowToClientRect(where, frame);
+    EXPECT_EQ(value(key + "/Edit", "DockedTo"), "nil");
+    EXPECT_EQ(value(key + "/Edit", "FloatLeft"), std::to_string(client.Left));
+    EXPECT_EQ(value(key + "/Edit", "FloatTop"), std::to_string(client.Top));
+    EXPECT_EQ(value(key + "/Edit", "FloatRight"), std::to_string(client.Right));
+    EXPECT_EQ(value(key + "/Edit", "FloatBottom"), std::to_string(client.Bottom));
+    EXPECT_EQ(value(key + "/Edit", "FloatRightX"), "0");
+    EXPECT_EQ(value(key + "/Format", "DockedTo"), "qvDockTop");
+    EXPECT_EQ(value(key + "/Format", "FloatLeft"), std::to_string(formatFloat.Left + frame.FrameWidth));
+
+    start();
+    LoadToolbarPositions(*gui, key);
+    ASSERT_TRUE(bar("Edit")->Floating());
+    EXPECT_EQ(bar("Edit")->BarBounds(), where);
+    EXPECT_FALSE(bar("Edit")->isHidden());
+    EXPECT_EQ(bar("Edit")->Caption, "Edit");
+    EXPECT_EQ(bar("Format")->DockedTo(), gui->DockTop());
+    EXPECT_EQ(bar("Format")->FloatRect, formatFloat);
+}
+
+TEST_F(SavedPositions, SavedFloatingRectanglesComeIntoTheWorkArea)
+{
+    const TFloatFrame frame = TQVOfficeBar::FloatFrame();
+    // Saved at the far right of a larger screen; all zeros; and values no
+    // screen has.
+    const std::string edit = key + "/Edit", file = key + "/File", format = key + "/Format";
+    const std::pair<std::string, std::vector<std::string>> saved[] = {
+        {edit, {"5000", "300", "5200", "330", "0"}},
+        {file, {"0", "0", "0", "0", "0"}},
+        {format, {"-2147483648", "2147483647", "2147483647", "2147483647", "-5"}}};
+    for (const auto& [group, v] : saved) {
+        TSettings::WriteString(group, "DockedTo", "nil");
+        const char* names[] = {"FloatLeft", "FloatTop", "FloatRight", "FloatBottom", "FloatRightX"};
+        for (int i = 0; i < 5; ++i)
+            TSettings::WriteString(group, names[i], v[size_t(i)]);
+    }
+    LoadToolbarPositions(*gui, key);
+    for (const char* name : {"Edit", "File", "Format"}) {
+        SCOPED_TRACE(name);
+        TQVOfficeBar* b = bar(name);
+        ASSERT_TRUE(b->Floating());
+        const TBarRect work = b->WorkArea();
+        const TBarRect r = b->BarBounds();
+        EXPECT_GE(r.Left, work.Left);
+        EXPECT_GE(r.Top, work.Top);
+        EXPECT_LE(r.Right, work.Right);
+        EXPECT_LE(r.Bottom, work.Bottom);
+        // Sized by its controls, never by the file.
+        const TControlsLayout m = b->MeasureFor(nullptr, b->FloatRightX);
+        EXPECT_EQ(r.Width(), m.ClientWidth + 2 * frame.FrameWidth);
+        EXPECT_EQ(r.Height(), m.ClientHeight + 2 * frame.FrameWidth + frame.CaptionHeight);
+    }
+    EXPECT_EQ(bar("Edit")->BarBounds().Right, bar("Edit")->WorkArea().Right);
+    EXPECT_EQ(bar("Edit")->BarBounds().Top, 300);
+    EXPECT_EQ(bar("File")->BarBounds().Left, bar("File")->WorkArea().Left);
+    EXPECT_EQ(bar("File")->BarBounds().Top, bar("File")->WorkArea().Top);
+    EXPECT_EQ(bar("Format")->FloatRightX, 0);
+}
+
+TEST_F(SavedPositions, ClosingAFloatingBarKeepsItHidden)
+{
+    TQVOfficeBar* edit = bar("Edit");
+    edit->FloatRect = {300, 250, 301, 251};
+    edit->SetDockedTo(nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->CloseButtonRect().center());
+    EXPECT_FALSE(edit->isVisible());
+    for (const auto& d : gui->Toolbars())
+        if (d->Name == "Edit")
+            EXPECT_FALSE(d->Visible);
+    gui->BuildUI();
+    EXPECT_TRUE(bar("Edit")->isHidden());
+    ASSERT_TRUE(SaveToolbarPositions(*gui, key));
+    EXPECT_EQ(value(key + "/Edit", "Visible"), "0");
 }
 
 } // namespace

@@ -145,6 +145,47 @@ TEST_F(Frame, BarPaintsEdgeGripAndSeparator)
     EXPECT_EQ(image.pixel(34 + 5, 10), light);
 }
 
+TEST_F(Frame, BoundLinesAndATiledBackground)
+{
+    TQVOfficeBar* bar = dockedBar(dpTop, 0, 0, {{23, 22}});
+    TQVDock* top = frame.Dock(dpTop);
+    top->SetBoundLines(blTop | blBottom);
+    frame.show();
+    EXPECT_EQ(top->height(), 26 + 2);
+    EXPECT_EQ(bar->y(), 1);
+    const QImage lines = top->grab().toImage();
+    EXPECT_EQ(QColor(lines.pixel(300, 0)), ToQColor(ColorToRGB(clBtnShadow)));
+    EXPECT_EQ(QColor(lines.pixel(300, 27)), ToQColor(ColorToRGB(clBtnHighlight)));
+    // An empty dock has no room for lines.
+    frame.Dock(dpBottom)->SetBoundLines(blTop);
+    EXPECT_EQ(frame.Dock(dpBottom)->height(), 0);
+
+    // Red, blue / green, red: tiled from the frame's origin across the dock and the bar.
+    QImage tile(2, 2, QImage::Format_RGB32);
+    tile.setPixel(0, 0, qRgb(255, 0, 0));
+    tile.setPixel(1, 0, qRgb(0, 0, 255));
+    tile.setPixel(0, 1, qRgb(0, 255, 0));
+    tile.setPixel(1, 1, qRgb(255, 0, 0));
+    top->SetBackground(tile);
+    auto expected = [&](QWidget* w, QPoint p) {
+        const QPoint f = w->mapTo(&frame, p);
+        return tile.pixel(f.x() % 2, f.y() % 2);
+    };
+    const QImage dock = top->grab().toImage();
+    for (QPoint p : {QPoint(400, 10), QPoint(401, 10), QPoint(400, 11)})
+        EXPECT_EQ(dock.pixel(p), expected(top, p)) << p.x() << "," << p.y();
+    const QImage inBar = bar->grab().toImage();
+    for (QPoint p : {QPoint(34, 12), QPoint(34, 13)})
+        EXPECT_EQ(inBar.pixel(p), expected(bar, p)) << p.x() << "," << p.y();
+    // The bottom-left pixel's colour shows the dock's colour.
+    top->SetBackgroundTransparent(true);
+    const QImage keyed = top->grab().toImage();
+    for (QPoint p : {QPoint(400, 10), QPoint(401, 10), QPoint(400, 11), QPoint(401, 11)}) {
+        const QRgb want = expected(top, p) == qRgb(0, 255, 0) ? ToQColor(ColorToRGB(clBtnFace)).rgb() : expected(top, p);
+        EXPECT_EQ(keyed.pixel(p), want) << p.x() << "," << p.y();
+    }
+}
+
 TEST(CommandButtons, ClickHoverAndLatch)
 {
     QWidget host;
