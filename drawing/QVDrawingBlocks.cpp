@@ -343,9 +343,12 @@ std::unique_ptr<TMetafile> TQVDrawing::BlockFileToMetafile(const std::string& fi
     block->GetExtentRect(r);
     const double left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
     const double top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);
-    const int width = Round(DrawScale * std::fabs(r.Right - r.Left)) + 1;
-    const int height = Round(DrawScale * std::fabs(r.Top - r.Bottom)) + 1;
-    // A forged extent would make a picture no one can show.
+    // A forged extent would make a picture no one can show (or overflow its size).
+    const double spanX = DrawScale * std::fabs(r.Right - r.Left), spanY = DrawScale * std::fabs(r.Top - r.Bottom);
+    if (!(spanX < double(ExportPixelBudget)) || !(spanY < double(ExportPixelBudget)))
+        return nullptr;
+    const int width = Round(spanX) + 1;
+    const int height = Round(spanY) + 1;
     if (width < 1 || height < 1 || int64_t(width) * int64_t(height) > ExportPixelBudget)
         return nullptr;
 

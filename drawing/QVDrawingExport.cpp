@@ -129,9 +129,13 @@ TSize TQVDrawing::placeExtent(const TDoubleRect& extent)
     const double x0 = HorizontalZero() == hzRight ? WorkWidth() - right : left;
     const double y0 = VerticalZero() == vzBottom ? WorkHeight() - bottom : top;
     const double g = ViewScale().Magnification;
-    DrawOffsetX = -Round(x0 * DrawScale * g);
-    DrawOffsetY = -Round(y0 * DrawScale * g);
-    return TSize{Round(DrawScale * (right - left)) + 1, Round(DrawScale * (bottom - top)) + 1};
+    DrawOffsetX = Round(-x0 * DrawScale * g);
+    DrawOffsetY = Round(-y0 * DrawScale * g);
+    // Sides beyond what a size holds saturate (callers refuse or scale them down).
+    auto side = [this](double span) {
+        return static_cast<int32_t>(std::clamp<int64_t>(Round64(DrawScale * span), 0, INT32_MAX - 1) + 1);
+    };
+    return TSize{side(right - left), side(bottom - top)};
 }
 
 std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw)

@@ -177,6 +177,15 @@ public:
     bool GeometricPens() const { return geometricPens_; }
     void SetGeometricPens(bool on) { geometricPens_ = on; }
 
+    // Whether a changed brush sets the background when it is next used (a
+    // solid brush: opaque in its colour; any other: transparent), as on the
+    // class-library canvas the drawing code was written for. Canvases that
+    // keep that rule (the image and printer canvas, the metafile recorder,
+    // which writes the background it gives) answer true until a metafile
+    // player, whose records set the background themselves, switches it off.
+    virtual bool BrushSetsBackground() const { return false; }
+    virtual void SetBrushSetsBackground(bool) {}
+
     // Device size of the surface (0 × 0 for an unbounded recorder).
     virtual TSize Size() const = 0;
     // Pixels per inch of the device.

@@ -220,8 +220,30 @@ void TMetafileCanvas::selectSlot(uint32_t& current, uint32_t slot)
     release(old);
 }
 
+bool TMetafileCanvas::pendingBrushBackground() const
+{
+    return brushSetsBackground_ && (!state_.BkBrushKnown || !(brush_ == state_.BkBrush));
+}
+
+void TMetafileCanvas::realizeBrushBackground()
+{
+    if (!drawing() || (state_.BkBrushKnown && brush_ == state_.BkBrush))
+        return;
+    if (brushSetsBackground_) {
+        if (brush_.Style == bsSolid && !brush_.Bitmap) {
+            setRecorded(state_.BkMode, OPAQUE, EMR_SETBKMODE, OPAQUE);
+            setRecorded(state_.BkColor, brush_.Color, EMR_SETBKCOLOR, rgb(brush_.Color));
+        } else {
+            setRecorded(state_.BkMode, TRANSPARENT, EMR_SETBKMODE, TRANSPARENT);
+        }
+    }
+    state_.BkBrush = brush_;
+    state_.BkBrushKnown = true;
+}
+
 void TMetafileCanvas::usePen()
 {
+    realizeBrushBackground();
     const uint32_t rop = Rop2FromPenMode(pen_.Mode);
     if (rop != state_.RecRop2) {
         emitValue(EMR_SETROP2, rop);
@@ -250,6 +272,7 @@ void TMetafileCanvas::usePen()
 
 void TMetafileCanvas::useBrush()
 {
+    realizeBrushBackground();
     if (state_.BrushSlot != 0 && brush_ == state_.RecBrush)
         return;
     const uint32_t slot = allocSlot();
@@ -275,6 +298,7 @@ void TMetafileCanvas::useBrush()
 
 void TMetafileCanvas::useFont()
 {
+    realizeBrushBackground();
     const uint32_t color = rgb(font_.Color);
     if (static_cast<uint32_t>(state_.RecTextColor) != color) {
         emitValue(EMR_SETTEXTCOLOR, color);
@@ -684,13 +708,32 @@ void TMetafileCanvas::SetTextAlign(uint32_t align)
     setRecorded(state_.TextAlign, align, EMR_SETTEXTALIGN, align);
 }
 
+TBkMode TMetafileCanvas::BkMode() const
+{
+    if (pendingBrushBackground())
+        return brush_.Style == bsSolid && !brush_.Bitmap ? OPAQUE : TRANSPARENT;
+    return state_.BkMode;
+}
+
 void TMetafileCanvas::SetBkMode(TBkMode mode)
 {
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return;
+    // The brush rule, were it pending, comes first.
+    realizeBrushBackground();
     setRecorded(state_.BkMode, mode, EMR_SETBKMODE, mode);
+}
+
+TColor TMetafileCanvas::BkColor() const
+{
+    if (pendingBrushBackground() && brush_.Style == bsSolid && !brush_.Bitmap)
+        return brush_.Color;
+    return state_.BkColor;
 }
 
 void TMetafileCanvas::SetBkColor(TColor color)
 {
+    realizeBrushBackground();
     setRecorded(state_.BkColor, color, EMR_SETBKCOLOR, rgb(color));
 }
 

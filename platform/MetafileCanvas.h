@@ -6,6 +6,12 @@
 // has a given resolution in pixels per millimetre; text is measured with the
 // font at that resolution. Closing (or destroying) the canvas completes the
 // metafile: header with bounds and frame, records, EMR_EOF.
+//
+// It keeps the image canvas's rule that a changed brush sets the background
+// when it is next used (see QtCanvas.h), and writes the background mode and
+// colour that rule gives as records, so that the recording plays back as the
+// same drawing made on an image (a player replays those records with the
+// rule switched off).
 
 #include "platform/Canvas.h"
 #include "platform/Metafile.h"
@@ -83,10 +89,12 @@ public:
     void SetTextCharacterExtra(int extra) override { state_.CharExtra = extra; }
     uint32_t TextAlign() const override { return state_.TextAlign; }
     void SetTextAlign(uint32_t align) override;
-    TBkMode BkMode() const override { return state_.BkMode; }
+    TBkMode BkMode() const override;
     void SetBkMode(TBkMode mode) override;
-    TColor BkColor() const override { return state_.BkColor; }
+    TColor BkColor() const override;
     void SetBkColor(TColor color) override;
+    bool BrushSetsBackground() const override { return brushSetsBackground_; }
+    void SetBrushSetsBackground(bool on) override { brushSetsBackground_ = on; }
 
     void BeginPath() override;
     void EndPath() override;
@@ -144,6 +152,9 @@ private:
         TBrush Brush;
         TFont Font;
         bool Geometric = false;
+        // The brush whose background rule was applied last.
+        TBrush BkBrush;
+        bool BkBrushKnown = false;
     };
 
     bool drawing() const { return !closed_; }
@@ -175,6 +186,10 @@ private:
     uint32_t allocSlot();
     void release(uint32_t slot);
     void selectSlot(uint32_t& current, uint32_t slot);
+    // Applies the brush's background rule once the brush has changed,
+    // recording the mode and colour it gives.
+    void realizeBrushBackground();
+    bool pendingBrushBackground() const;
     void usePen();
     void useBrush();
     void useFont();
@@ -188,6 +203,7 @@ private:
     double ppmmX_, ppmmY_;
     int presetMMWidth_, presetMMHeight_;
     bool closed_ = false;
+    bool brushSetsBackground_ = true;
     std::vector<TEmfRecord> records_;
     TDcState state_;
     std::vector<TDcState> saved_;

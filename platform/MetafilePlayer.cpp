@@ -203,6 +203,9 @@ void TMetafilePlayer::Begin(const TMetafile& metafile, const TRect& dest)
     startGeometric_ = canvas_.GeometricPens();
     outer_ = Then(frameToDest, TAffine::From(startTransform_));
     startDepth_ = canvas_.SaveDC();
+    // The picture's records set the background; selecting a brush does not.
+    startBrushRule_ = canvas_.BrushSetsBackground();
+    canvas_.SetBrushSetsBackground(false);
 
     // The clip in force before playback bounds every clip the picture sets.
     originalClip_ = CreateRectRgn(0, 0, 0, 0);
@@ -238,6 +241,7 @@ void TMetafilePlayer::End()
         return;
     active_ = false;
     canvas_.RestoreDC(startDepth_);
+    canvas_.SetBrushSetsBackground(startBrushRule_);
     canvas_.SetWorldTransform(startTransform_);
     canvas_.SetGeometricPens(startGeometric_);
     if (originalClip_)

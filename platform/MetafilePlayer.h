@@ -9,7 +9,9 @@
 // indices outside the table, RESTOREDC beyond the saved depth) are passed
 // over and counted, without an exception each; the playback goes on. Pen
 // widths and font sizes from the picture are bounded, in device pixels, by
-// what the destination can show (see TQtCanvas).
+// what the destination can show (see TQtCanvas). As in the device context
+// the records were written for, a selected brush leaves the background mode
+// and colour alone: the canvas's brush rule is off during playback.
 
 #include "platform/Canvas.h"
 #include "platform/EmfRecords.h"
@@ -85,6 +87,7 @@ private:
     bool active_ = false;
     int startDepth_ = 0;
     bool startGeometric_ = false;
+    bool startBrushRule_ = false;
     XFORM startTransform_;
     TAffine outer_;           // metafile device space to the canvas's device space
     double ppmmX_ = 1, ppmmY_ = 1;

@@ -151,8 +151,8 @@ public:
 
     // The class-library background rule above; on by default. A metafile
     // player that replays background records switches it off.
-    bool BrushSetsBackground() const { return brushSetsBackground_; }
-    void SetBrushSetsBackground(bool on) { brushSetsBackground_ = on; }
+    bool BrushSetsBackground() const override { return brushSetsBackground_; }
+    void SetBrushSetsBackground(bool on) override { brushSetsBackground_ = on; }
 
 private:
     enum class TPathState { None, Open, Closed };

@@ -479,5 +479,22 @@ TEST_F(BlockFiles, PreviewOfAPointBlockIsOnePixel)
     EXPECT_EQ(metafile->Height(), 1);
 }
 
+// A block far wider than any picture (here a line of a thousand kilometres,
+// or one a forged file makes) gives no preview rather than a size that wraps.
+TEST_F(BlockFiles, PreviewOfABlockBeyondAnyPictureIsNothing)
+{
+    auto& d = MakePage();
+    struct TCase {
+        double length;
+        bool shown;
+    };
+    for (const TCase& c : {TCase{4000, true}, TCase{1e9, false}, TCase{1e12, false}}) {
+        TFigure* line = AddLine(0, 10, c.length, 10);
+        auto metafile = d.BlockFileToMetafile(MakeBlock("wide.qvb", {line}));
+        EXPECT_EQ(metafile != nullptr, c.shown) << c.length;
+        d.DeselectAll(0);
+    }
+}
+
 } // namespace
 } // namespace orvane::test

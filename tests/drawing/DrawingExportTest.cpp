@@ -4,9 +4,12 @@
 
 #include "DocumentFixture.h"
 
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
 #include "figures/Rectangle.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
+#include "tests/support/MetafileTestSupport.h"
 
 #include <QImageReader>
 #include <QProcess>
@@ -108,6 +111,49 @@ TEST_F(DrawingExport, MetafilesPutTheExtentCornerAtTheOriginForEveryZero)
     const auto empty = d.SelectionToMetafile();
     EXPECT_EQ(empty->Width(), 1);
     EXPECT_EQ(empty->Height(), 1);
+}
+
+// Dashed outlines over filled figures, and dashed lines drawn while the last
+// figure's solid brush is still on the canvas: the page drawn into an EMF
+// and played back is the page drawn directly, pixel for pixel (dash gaps
+// included).
+TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
+{
+    auto& d = Make();
+    d.SetVerticalZero(vzTop);
+    d.SetWorkWidth(100);
+    d.SetWorkHeight(80);
+    const int dash = psDash, dot = psDot, dashDot = psDashDot, dashDotDot = psDashDotDot;
+    auto add = [&](std::unique_ptr<TFigure> figure) { doc->AppendFigure(std::move(figure)); };
+    add(TRectangle::Create(1, 2, 2, 40, 30, dash, clNavy, bsSolid, clYellow, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(1, 2, 36, 90, 36, dot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+    add(TCircle::Create(1, 70, 18, 14, dashDot, clMaroon, bsSolid, clAqua, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(1, 50, 5, 95, 30, dashDotDot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(3, 10, 45, 60, 75, dash, clGreen, bsSolid, clRed, doc->LayerAt(0), true, doc.get()));
+    add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(1, 65, 45, 95, 70, dot, clBlack, bsDiagCross, clGreen, doc->LayerAt(0), true, doc.get()));
+
+    // The page at 4 pixels per millimetre, drawn directly and into an EMF
+    // whose reference device has that resolution; the EMF played back 1:1.
+    const int side = 404;
+    TBitmap direct{side, side};
+    direct.Fill(clWhite);
+    d.DrawToCanvas(direct.Canvas(), 0, 0, 1.0);
+    const TMetafile metafile = RecordMetafile(side, [&](TCanvas& c) { d.DrawToCanvas(c, 0, 0, 1.0); });
+    TBitmap played{side, side};
+    played.Fill(clWhite);
+    PlayMetafile(played.Canvas(), metafile, TRect{0, 0, side, side});
+
+    int differ = 0, yellowGaps = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            differ += direct.Pixel(x, y) != played.Pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    // Along the top edge of the yellow box the dash gaps are the box's brush.
+    const int top = 2 * 4;
+    for (int x = 12; x < 150; ++x)
+        yellowGaps += played.Pixel(x, top) == clYellow;
+    EXPECT_GT(yellowGaps, 10);
 }
 
 TEST_F(DrawingExport, DrawToDCPutsThePageCornerAtTheOrigin)
@@ -231,7 +277,9 @@ TEST_F(DrawingExport, HandedOverPicturesLiveUntilTheCallerReleasesThem)
 
 TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
 {
-    const QString office = QStandardPaths::findExecutable("soffice");
+    QString office = QStandardPaths::findExecutable("soffice");
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable("libreoffice");
     const QString inkscape = QStandardPaths::findExecutable("inkscape");
     if (office.isEmpty() && inkscape.isEmpty())
         GTEST_SKIP() << "neither LibreOffice nor Inkscape is installed";
@@ -243,10 +291,19 @@ TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
     if (!inkscape.isEmpty())
         convert.start(inkscape, {QString::fromStdString(path), "--export-type=png", "--export-filename=" + dir.filePath("out.png")});
     else
-        convert.start(office, {"--headless", "--convert-to", "png", "--outdir", dir.path(), QString::fromStdString(path)});
+        convert.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
+                               "png", "--outdir", dir.path(), QString::fromStdString(path)});
     ASSERT_TRUE(convert.waitForFinished(120000));
     const QImage image(dir.filePath(inkscape.isEmpty() ? "drawing.png" : "out.png"));
-    EXPECT_FALSE(image.isNull());
+    ASSERT_FALSE(image.isNull());
+    // The red box is in the picture the other program made.
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 0);
 }
 
 } // namespace

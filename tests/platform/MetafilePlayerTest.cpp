@@ -157,6 +157,126 @@ TEST(MetafilePlayer, RecordedSequenceMatchesDirectDrawing)
     EXPECT_EQ(played.pixel(150, 110), direct.pixel(150, 110));
 }
 
+namespace {
+
+// Dashed pens over solid, hatched and clear brushes, as the drawing code uses
+// them: it sets the brush and pen and draws, leaving the background to the
+// brush, and sets the background itself only now and then.
+void drawDashesOverBrushes(TCanvas& c)
+{
+    const TPenStyle dashes[] = {psDash, psDot, psDashDot, psDashDotDot};
+    const TColor fills[] = {clYellow, clAqua, clFuchsia, clLime};
+    int y = 6;
+    for (int i = 0; i < 4; ++i) {
+        c.Brush().Style = bsSolid;
+        c.Brush().Color = fills[i];
+        c.Pen().Style = dashes[i];
+        c.Pen().Color = clNavy;
+        c.Pen().SetWidth(1);
+        c.Rectangle(6, y, 90, y + 14);
+        c.MoveTo(100, y + 7);
+        c.LineTo(194, y + 7);
+        const TPoint zigzag[] = {{100, y + 2}, {120, y + 12}, {140, y + 2}, {160, y + 12}};
+        c.Polyline(zigzag, 4);
+        y += 20;
+    }
+    // A wide geometric dash and an ellipse on a solid brush.
+    c.SetGeometricPens(true);
+    c.Brush().Color = clRed;
+    c.Pen().Style = psDash;
+    c.Pen().SetWidth(4);
+    c.Ellipse(6, 90, 90, 130);
+    c.MoveTo(100, 100);
+    c.LineTo(194, 100);
+    c.SetGeometricPens(false);
+    c.Pen().SetWidth(1);
+    // A hatch and a clear brush: their background is transparent.
+    c.Brush().Style = bsDiagCross;
+    c.Brush().Color = clGreen;
+    c.Pen().Style = psDot;
+    c.Rectangle(100, 110, 140, 140);
+    c.Brush().Style = bsClear;
+    c.Rectangle(150, 110, 194, 140);
+    c.MoveTo(100, 145);
+    c.LineTo(194, 145);
+    // The background set after the brush wins until the brush changes.
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = clSilver;
+    c.SetBkMode(TRANSPARENT);
+    c.MoveTo(6, 150);
+    c.LineTo(90, 150);
+    c.SetBkMode(OPAQUE);
+    c.SetBkColor(clBlue);
+    c.MoveTo(6, 156);
+    c.LineTo(90, 156);
+    c.Brush().Color = clOlive;
+    c.MoveTo(6, 162);
+    c.LineTo(90, 162);
+    // A state saved and restored across a brush change.
+    const int saved = c.SaveDC();
+    c.Brush().Color = clTeal;
+    c.Rectangle(6, 168, 60, 194);
+    c.RestoreDC(saved);
+    c.Brush().Color = clTeal;
+    c.Pen().Style = psDashDot;
+    c.Rectangle(70, 168, 130, 194);
+    c.Brush().Color = clOlive;
+    c.MoveTo(140, 180);
+    c.LineTo(194, 180);
+    // Dashed lines made transparent after each brush change, as a line
+    // figure draws its dashes: the same mode set again each time.
+    const TColor brushes[] = {clRed, clBlue, clGreen};
+    int x = 140;
+    for (TColor b : brushes) {
+        c.Brush().Color = b;
+        c.SetBkMode(TRANSPARENT);
+        c.Pen().Style = psDash;
+        c.MoveTo(x, 150);
+        c.LineTo(x, 176);
+        x += 8;
+    }
+}
+
+} // namespace
+
+// The recording of the drawing code's dashes plays back exactly as drawn:
+// the gaps show the background the brush gave them, not a solid line.
+TEST(MetafilePlayer, DashedPensOverBrushesPlayBackPixelForPixel)
+{
+    QImage direct = blank();
+    {
+        TQtCanvas c(direct);
+        drawDashesOverBrushes(c);
+    }
+    const TMetafile recorded = recordSequence(drawDashesOverBrushes);
+    QImage played = blank();
+    {
+        TQtCanvas c(played);
+        TMetafilePlayer player(c);
+        player.Play(recorded, {0, 0, Side, Side});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+        // Playback leaves the canvas's background rule as it found it.
+        EXPECT_TRUE(c.BrushSetsBackground());
+    }
+    EXPECT_EQ(differingPixels(direct, played, 0), 0);
+    // The gaps of the first dashed line are the yellow of its box's brush;
+    // the ones over the clear brush stay white.
+    int yellow = 0, white = 0;
+    for (int x = 100; x < 194; ++x) {
+        yellow += played.pixel(x, 13) == qRgb(255, 255, 0);
+        white += played.pixel(x, 145) == qRgb(255, 255, 255);
+    }
+    EXPECT_GT(yellow, 20);
+    EXPECT_GT(white, 20);
+    // The dashes made transparent keep white gaps after every brush change.
+    for (int x : {140, 148, 156}) {
+        int gaps = 0;
+        for (int y = 150; y < 176; ++y)
+            gaps += played.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_GT(gaps, 4) << x;
+    }
+}
+
 TEST(MetafilePlayer, DestinationMirrorsAndTheCanvasTransformTurns)
 {
     const TMetafile mf = quarterPicture();
@@ -948,4 +1068,71 @@ TEST(MetafilePlayer, PolyTextOutDrawsEachString)
     again.Play(handMade({broken}), {0, 0, 100, 100});
     EXPECT_EQ(again.SkippedRecords(), 1u);
     EXPECT_EQ(other.Count("ExtTextOut"), 0u);
+}
+
+// A metafile from elsewhere sets its own background: selecting a solid brush
+// does not make the background opaque.
+TEST(MetafilePlayer, ForeignBrushesLeaveTheBackgroundAlone)
+{
+    const TMetafile mf = handMade({
+        rec(EMR_SETBKMODE, {TRANSPARENT}),
+        rec(EMR_CREATEPEN, {1, PS_DASH, 1, 0, 0x000000}),
+        rec(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x0000FF, 0}),
+        rec(EMR_SELECTOBJECT, {1}),
+        rec(EMR_SELECTOBJECT, {2}),
+        rec(EMR_MOVETOEX, {0, 50}),
+        rec(EMR_LINETO, {100, 50}),
+    });
+    QImage img = blank(100, 100);
+    {
+        TQtCanvas c(img);
+        PlayMetafile(c, mf, {0, 0, 100, 100});
+    }
+    int black = 0, white = 0;
+    for (int x = 0; x < 100; ++x) {
+        black += img.pixel(x, 50) == qRgb(0, 0, 0);
+        white += img.pixel(x, 50) == qRgb(255, 255, 255);
+    }
+    EXPECT_GT(black, 20);
+    EXPECT_GT(white, 20);
+}
+
+// EXTTEXTOUTA text is read in the code page of the selected font's character
+// set, as WMF TEXTOUT is.
+TEST(MetafilePlayer, EightBitEmfTextReadsInTheFontsCharset)
+{
+    auto played = [](uint8_t charset, char byte) {
+        TEmfRecordBuilder font(EMR_EXTCREATEFONTINDIRECTW);
+        font.U32(1).I32(-12).I32(0).I32(0).I32(0).I32(FW_NORMAL);
+        font.U8(0).U8(0).U8(0).U8(charset).U8(0).U8(0).U8(0).U8(0);
+        for (int i = 0; i < 32; ++i)
+            font.U16(i < 5 ? static_cast<uint16_t>("Arial"[i]) : 0);
+        TEmfRecordBuilder text(EMR_EXTTEXTOUTA);
+        text.Rect({0, 0, 100, 100}).U32(1).F32(0).F32(0);
+        const size_t fields = text.Offset();
+        text.I32(10).I32(20).U32(1).U32(0).U32(0).Rect({0, 0, 0, 0}).U32(0);
+        text.Patch(fields + 12, uint32_t(text.Offset()));
+        text.U8(static_cast<uint8_t>(byte));
+        text.Pad4();
+        TRecordingCanvas canvas;
+        TMetafilePlayer player(canvas);
+        player.Play(handMade({font.Finish(), rec(EMR_SELECTOBJECT, {1}), text.Finish()}), {0, 0, 100, 100});
+        EXPECT_EQ(player.SkippedRecords(), 0u);
+        const TCanvasCall* call = canvas.Last("ExtTextOut");
+        return call ? call->text : std::string("(none)");
+    };
+    struct TCase {
+        uint8_t charset;
+        char byte;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {0, '\x80', "\u20AC"},   // ANSI: the euro sign, not U+0080
+        {204, '\xC0', "\u0410"}, // Cyrillic: A
+        {204, '\x80', "\u0402"}, // Cyrillic: Dje
+        {161, '\xC1', "\u0391"}, // Greek: Alpha
+        {2, '\xC0', "\u00C0"},   // symbol: byte for byte
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(played(c.charset, c.byte), c.text) << int(c.charset);
 }
