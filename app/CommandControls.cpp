@@ -3,6 +3,7 @@
 
 #include "app/Commands.h"
 
+#include "drawing/Guard.h"
 #include "platform/Dialogs.h"
 #include "widgets/MenuPaint.h"
 #include "widgets/ToolButtons.h"
@@ -22,13 +23,7 @@ namespace {
 template <typename F>
 void guarded(F&& f)
 {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Dialogs().MessageBox(e.what(), "Orvane", MB_OK | MB_ICONERROR);
-    } catch (...) {
-        Dialogs().MessageBox("Unexpected error", "Orvane", MB_OK | MB_ICONERROR);
-    }
+    Guarded(std::forward<F>(f), "Orvane");
 }
 
 // The command of a still living instance, as T, or null.

@@ -1,6 +1,7 @@
 #include "app/Commands.h"
 
 #include "app/CadInterface.h"
+#include "drawing/Guard.h"
 #include "geometry/TaggedStream.h"
 #include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
@@ -30,13 +31,7 @@ namespace {
 template <typename F>
 void guarded(F&& f)
 {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Dialogs().MessageBox(e.what(), "Orvane", MB_OK | MB_ICONERROR);
-    } catch (...) {
-        Dialogs().MessageBox("Unexpected error", "Orvane", MB_OK | MB_ICONERROR);
-    }
+    Guarded(std::forward<F>(f), "Orvane");
 }
 
 // The control a command runs for (pop-ups open at its corner), or null.

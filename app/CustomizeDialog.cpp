@@ -2,6 +2,7 @@
 
 #include "app/CadInterface.h"
 #include "app/Commands.h"
+#include "drawing/Guard.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "widgets/MenuPaint.h"
@@ -28,16 +29,11 @@ namespace orvane {
 
 namespace {
 
+// Runs a GUI entry point: what escapes is shown, never passed to the event loop.
 template <typename F>
 void guarded(F&& f)
 {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Dialogs().MessageBox(e.what(), "Customize", MB_OK | MB_ICONERROR);
-    } catch (...) {
-        Dialogs().MessageBox("Unexpected error", "Customize", MB_OK | MB_ICONERROR);
-    }
+    Guarded(std::forward<F>(f), "Customize");
 }
 
 QString stripAmpersands(const std::string& text)

@@ -4,14 +4,14 @@
 
 namespace orvane {
 
-void ReportException(const std::string& message) noexcept
+void ReportException(const std::string& message, const char* title) noexcept
 {
     static bool showing = false;
     if (showing)
         return;
     showing = true;
     try {
-        Dialogs().MessageBox(message, "Error", MB_OK | MB_ICONERROR);
+        Dialogs().MessageBox(message, title, MB_OK | MB_ICONERROR);
     } catch (...) {
     }
     showing = false;
