@@ -13,6 +13,7 @@
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 
@@ -25,21 +26,6 @@ using namespace orvane;
 
 namespace {
 
-// Message boxes answer at once (No to the rescale question).
-class QuietDialogs : public TDialogs {
-public:
-    int MessageBox(const std::string&, const std::string&, uint32_t flags) override
-    {
-        return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
-    }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
-    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
-    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
-    std::string BrowseForFolder(const std::string&) override { return {}; }
-    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
-    bool EditRichText(std::string&) override { return false; }
-};
 
 std::vector<uint8_t> save(TQVDrawing& drawing)
 {
@@ -63,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
-    static TDialogsOverride quiet(std::make_unique<QuietDialogs>());
+    static TDialogsOverride quiet(std::make_unique<test::TQuietDialogs>());
     static TQVDrawing open;
     open.SaveWithPreview = false;
     open.SetRecordUndo(true);

@@ -9,6 +9,7 @@
 #include "figures/Rectangle.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include "ScratchFile.h"
 
@@ -23,18 +24,6 @@ using namespace orvane;
 
 namespace {
 
-// Messages are answered at once.
-class TQuietDialogs : public TDialogs {
-public:
-    int MessageBox(const std::string&, const std::string&, uint32_t) override { return IDOK; }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
-    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
-    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
-    std::string BrowseForFolder(const std::string&) override { return {}; }
-    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
-    bool EditRichText(std::string&) override { return false; }
-};
 
 std::vector<uint8_t> save(TQVDrawing& drawing)
 {
@@ -57,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
-    SetDialogs(std::make_unique<TQuietDialogs>());
+    SetDialogs(std::make_unique<test::TQuietDialogs>());
     static TQVDrawing open;
     open.SaveWithPreview = false;
     open.NewLayer("Second");

@@ -14,6 +14,20 @@
 
 using namespace orvane;
 
+namespace {
+
+// The pixels not white among those sampled every Step pixels across and down.
+int InkedSamples(const QImage& image, int step)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            inked += image.pixel(x, y) != qRgb(255, 255, 255);
+    return inked;
+}
+
+} // namespace
+
 TEST(BenchScenes, RecordSaveLoadAndRawSideMoveTheSameBytes)
 {
     QTemporaryDir folder;
@@ -59,11 +73,7 @@ TEST(BenchScenes, LabelsThroughTheEngineAndStraightGiveTheSamePixels)
     scene.DrawEngine();
     scene.DrawRaw();
     const QImage& drawn = scene.EngineImage();
-    int inked = 0;
-    for (int y = 0; y < drawn.height(); y += 3)
-        for (int x = 0; x < drawn.width(); x += 3)
-            inked += drawn.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(inked, 1000);
+    EXPECT_GT(InkedSamples(drawn, 3), 1000);
     EXPECT_EQ(scenes::PixelsDiffer(drawn, scene.RawImage()), 0);
 }
 
@@ -115,11 +125,7 @@ TEST(BenchScenes, MixedFrameThroughTheEngineAndStraightGiveTheSamePixels)
     scene.DrawEngine();
     scene.DrawRaw();
     const QImage& drawn = scene.EngineImage();
-    int inked = 0;
-    for (int y = 0; y < drawn.height(); y += 3)
-        for (int x = 0; x < drawn.width(); x += 3)
-            inked += drawn.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(inked, 5000);
+    EXPECT_GT(InkedSamples(drawn, 3), 5000);
     EXPECT_EQ(scenes::PixelsDiffer(drawn, scene.RawImage()), 0);
     // Every filled shape and label has its region, and each holds the
     // shape's first corner or the label's top left.
@@ -139,10 +145,6 @@ TEST(BenchScenes, MetafilePlayedAndShapesDrawnStraightGiveTheSamePixels)
     scene.Play();
     scene.DrawStraight();
     const QImage& played = scene.PlayedImage();
-    int inked = 0;
-    for (int y = 0; y < played.height(); y += 2)
-        for (int x = 0; x < played.width(); x += 2)
-            inked += played.pixel(x, y) != qRgb(255, 255, 255);
-    EXPECT_GT(inked, 5000);
+    EXPECT_GT(InkedSamples(played, 2), 5000);
     EXPECT_EQ(scenes::PixelsDiffer(played, scene.StraightImage()), 0);
 }

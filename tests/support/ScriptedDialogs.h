@@ -68,4 +68,22 @@ private:
     int unexpected_ = 0;
 };
 
+// Answers every box at once without recording anything (for fuzz targets,
+// which run it millions of times): No to a Yes/No question, OK to any other
+// message, Cancel to every input and chooser.
+class TQuietDialogs : public TDialogs {
+public:
+    int MessageBox(const std::string&, const std::string&, uint32_t flags) override
+    {
+        return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    }
+    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
+    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
+    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
+    std::string BrowseForFolder(const std::string&) override { return {}; }
+    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
+    bool EditRichText(std::string&) override { return false; }
+};
+
 } // namespace orvane::test
