@@ -10,6 +10,7 @@
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Rectangle.h"
+#include "fuzz/DrawingBytes.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
@@ -25,14 +26,6 @@
 using namespace orvane;
 
 namespace {
-
-
-std::vector<uint8_t> save(TQVDrawing& drawing)
-{
-    TMemoryStream out;
-    drawing.SaveToStream(out);
-    return {out.Bytes().begin(), out.Bytes().end()};
-}
 
 TQVDrawing* drawing = nullptr;
 std::vector<uint8_t> original;
@@ -58,26 +51,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
     open.AppendFigure(std::move(box));
     drawing = &open;
-    original = save(open);
+    original = fuzz::SavedBytes(open);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fuzz::WriteScratchFile("input.qvb", data, size);
-    const std::vector<uint8_t> before = save(*drawing);
+    const std::vector<uint8_t> before = fuzz::SavedBytes(*drawing);
     const int undo = drawing->UndoStepCount();
 
     if (drawing->BlockFileToMetafile(path) && size < 7)
         std::abort();
-    if (save(*drawing) != before) {
+    if (fuzz::SavedBytes(*drawing) != before) {
         std::fprintf(stderr, "a block preview changed the open drawing\n");
         std::abort();
     }
 
     TFigure* block = drawing->InsertBlockwithFileName(1, path, -1, -1);
     if (!block) {
-        if (save(*drawing) != before || drawing->UndoStepCount() != undo) {
+        if (fuzz::SavedBytes(*drawing) != before || drawing->UndoStepCount() != undo) {
             std::fprintf(stderr, "a refused block file changed the open drawing\n");
             std::abort();
         }
@@ -88,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     // The drawing with the block in it saves and reads back.
-    const std::vector<uint8_t> with = save(*drawing);
+    const std::vector<uint8_t> with = fuzz::SavedBytes(*drawing);
     try {
         TViewStream in(with);
         drawing->LoadFromStream(in);

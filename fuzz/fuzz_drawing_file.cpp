@@ -9,6 +9,7 @@
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "fuzz/DrawingBytes.h"
 
 #include <QApplication>
 
@@ -20,13 +21,6 @@
 using namespace orvane;
 
 namespace {
-
-std::vector<uint8_t> save(TQVDrawing& drawing)
-{
-    TMemoryStream out;
-    drawing.SaveToStream(out);
-    return {out.Bytes().begin(), out.Bytes().end()};
-}
 
 void load(TQVDrawing& drawing, std::span<const uint8_t> bytes)
 {
@@ -58,30 +52,30 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const uint8_t owner[2] = {4, 2};
     open.SetCustomStream(2, owner);
     drawing = &open;
-    original = save(open);
+    original = fuzz::SavedBytes(open);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<uint8_t> before = save(*drawing);
+    const std::vector<uint8_t> before = fuzz::SavedBytes(*drawing);
     try {
         load(*drawing, {data, size});
     } catch (const EReadError&) {
-        if (save(*drawing) != before) {
+        if (fuzz::SavedBytes(*drawing) != before) {
             std::fprintf(stderr, "a refused file changed the open drawing\n");
             std::abort();
         }
         return 0;
     }
-    const std::vector<uint8_t> first = save(*drawing);
+    const std::vector<uint8_t> first = fuzz::SavedBytes(*drawing);
     try {
         load(*drawing, first);
     } catch (const EReadError& e) {
         std::fprintf(stderr, "a saved drawing does not read back: %s\n", e.what());
         std::abort();
     }
-    if (save(*drawing) != first) {
+    if (fuzz::SavedBytes(*drawing) != first) {
         std::fprintf(stderr, "a saved drawing reads back to other bytes\n");
         std::abort();
     }

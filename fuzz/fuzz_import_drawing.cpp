@@ -7,6 +7,7 @@
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "fuzz/DrawingBytes.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -23,14 +24,6 @@
 using namespace orvane;
 
 namespace {
-
-
-std::vector<uint8_t> save(TQVDrawing& drawing)
-{
-    TMemoryStream out;
-    drawing.SaveToStream(out);
-    return {out.Bytes().begin(), out.Bytes().end()};
-}
 
 TQVDrawing* drawing = nullptr;
 
@@ -63,12 +56,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<uint8_t> before = save(*drawing);
+    const std::vector<uint8_t> before = fuzz::SavedBytes(*drawing);
     const int count = drawing->FigureCount();
     const std::string path = orvane::fuzz::WriteScratchFile("import.qvd", data, size);
     TFigure* group = drawing->ImportDrawing(1, path);
     if (!group) {
-        if (drawing->FigureCount() != count || save(*drawing) != before) {
+        if (drawing->FigureCount() != count || fuzz::SavedBytes(*drawing) != before) {
             std::fprintf(stderr, "a refused import changed the drawing\n");
             std::abort();
         }
@@ -81,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The group draws and saves with the drawing.
     TBitmap page(60, 80);
     drawing->DrawToCanvas(page.Canvas(), 0, 0, 0.05);
-    save(*drawing);
+    fuzz::SavedBytes(*drawing);
     drawing->FreeFigure(group);
-    if (save(*drawing) != before) {
+    if (fuzz::SavedBytes(*drawing) != before) {
         std::fprintf(stderr, "taking the imported group out left the drawing changed\n");
         std::abort();
     }

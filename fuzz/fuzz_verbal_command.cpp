@@ -3,6 +3,7 @@
 // no crash, no hang, no read past a parameter. Message boxes answer at once.
 #include "drawing/Quarvel.h"
 #include "platform/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 
@@ -13,18 +14,6 @@
 #include <string>
 
 namespace {
-
-class SilentDialogs : public orvane::TDialogs {
-public:
-    int MessageBox(const std::string&, const std::string&, uint32_t) override { return orvane::IDOK; }
-    bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-    bool InputFloat(const std::string&, const std::string&, double&) override { return false; }
-    bool InputInteger(const std::string&, const std::string&, int&) override { return false; }
-    bool InputMemo(const std::string&, const std::string&, std::string&) override { return false; }
-    std::string BrowseForFolder(const std::string&) override { return {}; }
-    std::string OpenPicture(const std::string&, const std::string&, const std::string&) override { return {}; }
-    bool EditRichText(std::string&) override { return false; }
-};
 
 void runCommands(const std::string& text)
 {
@@ -61,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Never destroyed, like the application it stands for.
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
-    orvane::SetDialogs(std::make_unique<SilentDialogs>());
+    orvane::SetDialogs(std::make_unique<orvane::test::TQuietDialogs>());
     // Fonts and the platform's caches load once, here, not in a run.
     runCommands("LINE 0 0 1 1\nCIRCLE 1 1 1\nFOO");
     return 0;
