@@ -5,6 +5,7 @@
 #include "platform/QtRegion.h"
 #include "platform/Region.h"
 #include "platform/Round.h"
+#include "platform/TextWidthCache.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -76,6 +77,20 @@ QRectF qtRectF(const TRect& r)
 QString toQString(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Whether two texts are the same, looking at the characters only when they
+// are not shared.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// Whether two fonts make the same Qt font: the colour, the angle and the
+// character set do not enter it.
+bool sameQtFont(const TFont& a, const TFont& b)
+{
+    return a.Height == b.Height && a.Width == b.Width && a.Style == b.Style && a.Name == b.Name;
 }
 
 } // namespace
@@ -220,6 +235,17 @@ void TQtCanvas::setComposition(QPainter::CompositionMode mode)
 // by twice the device's larger side, in device pixels (at least 64; 65536 for
 // a device without a size), whatever the transform.
 double TQtCanvas::deviceSizeLimit() const
+{
+    // An image keeps its size: the limit changes with the transform only.
+    if (image_ && limitKnown_ && limitXform_ == st_.xform)
+        return limit_;
+    limitXform_ = st_.xform;
+    limitKnown_ = image_ != nullptr;
+    limit_ = sizeLimitNow();
+    return limit_;
+}
+
+double TQtCanvas::sizeLimitNow() const
 {
     const TSize size = Size();
     const double device = size.cx > 0 && size.cy > 0 ? 2.0 * std::max(size.cx, size.cy) : 65536.0;
@@ -914,7 +940,7 @@ TColor TQtCanvas::GetPixel(int32_t x, int32_t y) const
 const QFont& TQtCanvas::font()
 {
     const double limit = deviceSizeLimit();
-    if (fontValid_ && font_ == fontOf_ && st_.charExtra == fontExtraOf_ && limit == fontLimitOf_)
+    if (fontValid_ && sameQtFont(font_, fontOf_) && st_.charExtra == fontExtraOf_ && limit == fontLimitOf_)
         return qtFont_;
     QFont f(QString::fromStdString(font_.Name));
     f.setKerning(false);
@@ -963,6 +989,9 @@ const QFontMetrics& TQtCanvas::metrics()
         metrics_.emplace(f, device_);
         metricsF_.emplace(f, device_);
         metricsFont_ = fontMade_;
+        ascent_ = metrics_->ascent();
+        descent_ = metrics_->descent();
+        exactAscent_ = metricsF_->ascent();
     }
     return *metrics_;
 }
@@ -976,10 +1005,43 @@ const QFontMetricsF& TQtCanvas::metricsF()
 int TQtCanvas::textWidth(const QString& text)
 {
     const QFontMetrics& fm = metrics();
-    if (measuredFont_ == fontMade_ && measuredText_ == text)
+    if (measuredFont_ == fontMade_ && sameText(measuredText_, text))
         return measuredWidth_;
-    rememberWidth(text, fm.horizontalAdvance(text));
-    return measuredWidth_;
+    TTextWidthCache::TFont& known = widths();
+    int width = known.Find(text);
+    if (width < 0) {
+        width = fm.horizontalAdvance(text);
+        known.Insert(text, width);
+    }
+    rememberWidth(text, width);
+    return width;
+}
+
+QString TQtCanvas::fontCacheKey()
+{
+    const int dpi = device_ ? device_->logicalDpiY() : 0;
+    return font().key() + QString::fromLatin1(printer_ ? "/printer/" : "/image/") + QString::number(dpi);
+}
+
+TTextWidthCache::TFont& TQtCanvas::widths()
+{
+    TTextWidthCache& cache = TTextWidthCache::ForThread();
+    if (!widths_ || widthsFont_ != fontMade_ || widthsCache_ != &cache || widthsGeneration_ != cache.Generation()) {
+        widths_ = &cache.Font(fontCacheKey());
+        widthsCache_ = &cache;
+        widthsFont_ = fontMade_;
+        widthsGeneration_ = cache.Generation();
+    }
+    return *widths_;
+}
+
+const QString& TQtCanvas::qtText(std::string_view text)
+{
+    if (!(std::string_view(textUtf8_) == text)) {
+        textQt_ = toQString(text);
+        textUtf8_.assign(text);
+    }
+    return textQt_;
 }
 
 void TQtCanvas::rememberWidth(const QString& text, int width)
@@ -1046,8 +1108,7 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
     // the last glyph may draw on.
     const QString tail = text.right(3);
     if (overhangFont_ != fontMade_ || !overhangs_) {
-        const int dpi = device_ ? device_->logicalDpiY() : 0;
-        overhangs_ = overhangsOf(font().key() + QString::fromLatin1(printer_ ? "/printer/" : "/image/") + QString::number(dpi));
+        overhangs_ = overhangsOf(fontCacheKey());
         overhangFont_ = fontMade_;
     }
     const auto known = overhangs_->constFind(tail);
@@ -1067,11 +1128,8 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
 
 TSize TQtCanvas::TextExtent(std::string_view text)
 {
-    const QFontMetrics& fm = metrics();
-    const QString s = toQString(text);
-    if (!(measuredFont_ == fontMade_ && measuredText_ == s))
-        rememberWidth(s, fm.horizontalAdvance(s));
-    return {measuredWidth_, fm.ascent() + fm.descent()};
+    metrics();
+    return {textWidth(qtText(text)), ascent_ + descent_};
 }
 
 TTextMetric TQtCanvas::TextMetrics()
@@ -1123,11 +1181,11 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
         ox = -width / 2;
     else if (align & TA_RIGHT)
         ox = -width;
-    double baseline = fm.ascent();
+    double baseline = ascent_;
     if ((align & TA_BASELINE) == TA_BASELINE)
         baseline = 0;
     else if (align & TA_BOTTOM)
-        baseline = -fm.descent();
+        baseline = -descent_;
     const double angle = -static_cast<double>(font_.Escapement) / 10.0;
     QTransform local;
     local.translate(x, y);
@@ -1198,7 +1256,7 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
             }
             painter_.restore();
         } else {
-            plainRun(x, y, ox, baseline, m, text, measured, width);
+            plainRun(x, y, ox, baseline, m, base, text, measured, width);
         }
     }
     if (align & TA_UPDATECP) {
@@ -1209,8 +1267,8 @@ void TQtCanvas::textRun(double x, double y, const QString& text, const int32_t* 
     }
 }
 
-void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QString& text,
-                         bool& measured, double& width)
+void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QTransform& base,
+                         const QString& text, bool& measured, double& width)
 {
     // The painter's state is set as far as it differs, not saved and
     // restored around every text.
@@ -1234,7 +1292,6 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
     penNone_ = false;
     // A text on whole pixels under at most a whole-pixel shift is drawn
     // where it lands, under the transform the painter holds.
-    const QTransform base = qtTransform();
     const bool shifted = m.type() <= QTransform::TxTranslate && base.type() <= QTransform::TxTranslate
         && x == std::trunc(x) && y == std::trunc(y) && base.dx() == std::trunc(base.dx())
         && base.dy() == std::trunc(base.dy()) && painter_.worldTransform() == base;
@@ -1244,9 +1301,17 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
     else
         painter_.setWorldTransform(m);
     if (st_.bkMode == OPAQUE) {
-        const QFontMetrics& fm = *metrics_;
-        painter_.fillRect(QRectF(at.x(), at.y() - fm.ascent(), width, fm.ascent() + fm.descent()),
+        painter_.fillRect(QRectF(at.x(), at.y() - ascent_, width, ascent_ + descent_),
                           ToQColor(st_.bkColor));
+    }
+    if (!measured) {
+        // A text measured before in this font is drawn at its point.
+        const int known = widths().Find(text);
+        if (known >= 0) {
+            width = known;
+            rememberWidth(text, known);
+            measured = true;
+        }
     }
     if (!measured && st_.charExtra >= 0 && plainLatinText(text)) {
         // Drawn as a laid-out line, the text is shaped once, and its width
@@ -1254,7 +1319,7 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
         // baseline (at the font's exact ascent) falls where a text drawn at a
         // point would have it.
         QRectF box(0, 0, -1, -1);
-        const QRectF top(at.x(), at.y() - metricsF_->ascent(), 0, 0);
+        const QRectF top(at.x(), at.y() - exactAscent_, 0, 0);
         painter_.drawText(top,
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip
                               | Qt::TextIncludeTrailingSpaces,
@@ -1264,6 +1329,7 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
             // advance does not; rounded as the font metrics round it: halves up.
             width = Trunc(std::floor(box.width() - lastGlyphOverhang(text) + 0.5));
             rememberWidth(text, int(width));
+            widths().Insert(text, int(width));
             measured = true;
         }
     } else {
@@ -1275,13 +1341,13 @@ void TQtCanvas::plainRun(double x, double y, double ox, double baseline, const Q
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text)
 {
-    textRun(x, y, toQString(text), nullptr, 0, nullptr, true);
+    textRun(x, y, qtText(text), nullptr, 0, nullptr, true);
 }
 
 void TQtCanvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const TRect* rect, std::string_view text,
                            const int32_t* dx)
 {
-    textRun(x, y, toQString(text), dx, options, rect, true);
+    textRun(x, y, qtText(text), dx, options, rect, true);
 }
 
 namespace {

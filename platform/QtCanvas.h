@@ -29,6 +29,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
+#include "platform/TextWidthCache.h"
 
 #include <QBrush>
 #include <QFont>
@@ -190,6 +191,7 @@ private:
     // The largest pen width and text height, in logical units, that the
     // device can show under the current transform (see the .cpp).
     double deviceSizeLimit() const;
+    double sizeLimitNow() const;
     QBrush buildBrush() const;
     void realizeBrushBackground();
     void applyTransform();
@@ -214,8 +216,15 @@ private:
     int clipKind() const;
     void setClip(std::optional<QRegion> clip);
     const QFont& font();
-    // The whole-pixel width of Text in font() (laid out once while the font and text stay).
+    // The whole-pixel width of Text in font(): the one measured last, else
+    // this thread's known width, else measured (and kept).
     int textWidth(const QString& text);
+    // The key of font() on this device, for the caches shared by the canvases of a thread.
+    QString fontCacheKey();
+    // This thread's known widths of texts in font().
+    TTextWidthCache::TFont& widths();
+    // Text in UTF-16, converted once while the same text is drawn and measured.
+    const QString& qtText(std::string_view text);
     // Metrics of font(), made once per font.
     const QFontMetrics& metrics();
     const QFontMetricsF& metricsF();
@@ -229,10 +238,11 @@ private:
     void textRun(double x, double y, const QString& text, const int32_t* dx, uint32_t options, const TRect* rect,
                  bool useAlign);
     // A text with no box, no spacing array and glyphs the cache can hold,
-    // under the painter's state kept across texts; Measured and Width say
+    // under the painter's state kept across texts (M maps it to the device,
+    // Base is the canvas's transform); Measured and Width say
     // whether its width is known (and it), and come back so.
-    void plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QString& text,
-                  bool& measured, double& width);
+    void plainRun(double x, double y, double ox, double baseline, const QTransform& m, const QTransform& base,
+                  const QString& text, bool& measured, double& width);
     QPainterPath widenedOutline(const QPainterPath& p);
 
     QPaintDevice* device_ = nullptr;
@@ -268,6 +278,11 @@ private:
     TBrush bkBrush_;
     bool bkBrushKnown_ = false;
 
+    // The size limit under the transform it was found for (an image's only).
+    mutable bool limitKnown_ = false;
+    mutable XFORM limitXform_;
+    mutable double limit_ = 0;
+
     TFont fontOf_;
     int fontExtraOf_ = 0;
     double fontLimitOf_ = 0;
@@ -282,7 +297,19 @@ private:
     uint64_t measuredFont_ = 0;
     int measuredWidth_ = 0;
 
+    // The widths of texts in the font made then, in the cache of the thread
+    // that asked, while its generation stays.
+    TTextWidthCache* widthsCache_ = nullptr;
+    TTextWidthCache::TFont* widths_ = nullptr;
+    uint64_t widthsFont_ = 0;
+    uint64_t widthsGeneration_ = 0;
+    // The text last converted, in UTF-8 and UTF-16.
+    std::string textUtf8_;
+    QString textQt_;
+
     std::optional<QFontMetrics> metrics_;
+    int ascent_ = 0, descent_ = 0; // of metrics_
+    double exactAscent_ = 0;        // of metricsF_
     std::optional<QFontMetricsF> metricsF_;
     uint64_t metricsFont_ = 0;
     // Which Latin-1 characters the font holds: 0 not asked yet, 1 yes, 2 no.
