@@ -4,6 +4,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
 #include "drawing/QVDrawing.h"
+#include "platform/TextWidthCache.h"
 #include "tests/support/BenchScenes.h"
 
 #include <QImage>
@@ -128,6 +129,24 @@ void Compare_Labels10k(benchmark::State& state)
     RunComparison(state, c);
 }
 BENCHMARK(Compare_Labels10k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same labels drawn for the first time: the engine starts every round
+// with no text widths known (the widths are dropped untimed before it).
+void Compare_Labels10kFirstDraw(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TTextScene scene(10000);
+    TTextWidthCache::ForThread().Clear();
+    scene.DrawEngine();
+    scene.DrawRaw();
+    TComparison c;
+    c.Baseline = "raw QPainter drawText, same font and pixels";
+    c.PixelsDiffer = scenes::PixelsDiffer(scene.EngineImage(), scene.RawImage());
+    c.Subject = {[] { TTextWidthCache::ForThread().Clear(); }, [&] { scene.DrawEngine(); }};
+    c.Base = {nullptr, [&] { scene.DrawRaw(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_Labels10kFirstDraw)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- a mixed frame with hit regions: the engine against raw QPainter -----------------
 

@@ -1079,11 +1079,11 @@ namespace {
 
 // The endings' overhangs by font (its key and the device), kept per thread
 // for the fonts used last.
-std::shared_ptr<QHash<QString, double>> overhangsOf(const QString& font)
+std::shared_ptr<QHash<quint64, double>> overhangsOf(const QString& font)
 {
     struct TEntry {
         QString Font;
-        std::shared_ptr<QHash<QString, double>> Overhangs;
+        std::shared_ptr<QHash<quint64, double>> Overhangs;
     };
     constexpr size_t MaxFonts = 16;
     thread_local std::vector<TEntry> fonts;
@@ -1096,7 +1096,7 @@ std::shared_ptr<QHash<QString, double>> overhangsOf(const QString& font)
     }
     if (fonts.size() == MaxFonts)
         fonts.pop_back();
-    fonts.insert(fonts.begin(), TEntry{font, std::make_shared<QHash<QString, double>>()});
+    fonts.insert(fonts.begin(), TEntry{font, std::make_shared<QHash<quint64, double>>()});
     return fonts.front().Overhangs;
 }
 
@@ -1105,16 +1105,19 @@ std::shared_ptr<QHash<QString, double>> overhangsOf(const QString& font)
 double TQtCanvas::lastGlyphOverhang(const QString& text)
 {
     // The ending takes in the characters a ligature or a contextual form of
-    // the last glyph may draw on.
-    const QString tail = text.right(3);
+    // the last glyph may draw on; its key holds them and their count.
+    const QStringView tail = QStringView(text).right(3);
+    quint64 key = quint64(tail.size());
+    for (const QChar ch : tail)
+        key = key << 16 | ch.unicode();
     if (overhangFont_ != fontMade_ || !overhangs_) {
         overhangs_ = overhangsOf(fontCacheKey());
         overhangFont_ = fontMade_;
     }
-    const auto known = overhangs_->constFind(tail);
+    const auto known = overhangs_->constFind(key);
     if (known != overhangs_->constEnd())
         return *known;
-    QTextLayout layout(tail, font(), device_);
+    QTextLayout layout(tail.toString(), font(), device_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -1122,7 +1125,7 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
     // A bounded memory: the endings of one font are few in practice.
     if (overhangs_->size() >= 8192)
         overhangs_->clear();
-    overhangs_->insert(tail, overhang);
+    overhangs_->insert(key, overhang);
     return overhang;
 }
 

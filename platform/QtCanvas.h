@@ -317,7 +317,7 @@ private:
     uint64_t latinFont_ = 0;
     // The overhangs of the endings of texts in the font made last, shared
     // with the canvases drawing in the same font on this thread.
-    std::shared_ptr<QHash<QString, double>> overhangs_;
+    std::shared_ptr<QHash<quint64, double>> overhangs_;
     uint64_t overhangFont_ = 0;
     // TextMetrics of the font made last.
     TTextMetric textMetric_;

@@ -4,19 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace orvane {
 
 namespace {
 
-size_t hashOf(QStringView text)
+// A text's hash, which also says where its search begins (the low bits).
+uint32_t hashOf(QStringView text)
 {
-    return qHash(text, size_t(0));
-}
-
-uint32_t tagOf(size_t hash)
-{
-    return uint32_t(uint64_t(hash) >> 32) ^ uint32_t(hash);
+    const size_t h = qHash(text, size_t(0));
+    return uint32_t(uint64_t(h) >> 32) ^ uint32_t(h);
 }
 
 } // namespace
@@ -38,7 +36,7 @@ TTextWidthCache::TFont& TTextWidthCache::Font(const QString& key)
     }
     if (int(fonts_.size()) >= MaxFonts) {
         TFont& last = *fonts_.back();
-        entries_ -= last.entries_;
+        entries_ -= qsizetype(last.entries_.size());
         characters_ -= qsizetype(last.characters_.size());
         fonts_.pop_back();
         ++generation_;
@@ -65,28 +63,34 @@ void TTextWidthCache::Clear()
 
 // ---- one font ----------------------------------------------------------------
 
-size_t TTextWidthCache::TFont::placeOf(QStringView text, size_t hash) const
+bool TTextWidthCache::TFont::holds(const TEntry& e, QStringView text) const
+{
+    return e.Length == uint32_t(text.size())
+        && (e.Length == 0
+            || std::memcmp(characters_.data() + e.Offset, text.utf16(), e.Length * sizeof(char16_t)) == 0);
+}
+
+size_t TTextWidthCache::TFont::placeOf(QStringView text, uint32_t hash) const
 {
     const size_t mask = slots_.size() - 1;
-    const uint32_t tag = tagOf(hash);
-    const auto length = uint32_t(text.size());
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TSlot& s = slots_[i];
-        if (s.Offset == Empty)
-            return i;
-        if (s.Hash == tag && s.Length == length
-            && (length == 0
-                || std::memcmp(characters_.data() + s.Offset, text.utf16(), length * sizeof(char16_t)) == 0))
+        if (s.Entry == Empty || (s.Hash == hash && holds(entries_[s.Entry], text)))
             return i;
     }
 }
 
-int TTextWidthCache::TFont::Find(QStringView text) const
+int TTextWidthCache::TFont::Find(QStringView text)
 {
+    if (next_ < entries_.size() && holds(entries_[next_], text))
+        return entries_[next_++].Width;
     if (slots_.empty() || text.size() > MaxTextLength)
         return -1;
     const TSlot& s = slots_[placeOf(text, hashOf(text))];
-    return s.Offset == Empty ? -1 : s.Width;
+    if (s.Entry == Empty)
+        return -1;
+    next_ = size_t(s.Entry) + 1;
+    return entries_[s.Entry].Width;
 }
 
 void TTextWidthCache::TFont::Insert(QStringView text, int width)
@@ -94,38 +98,37 @@ void TTextWidthCache::TFont::Insert(QStringView text, int width)
     if (text.size() > MaxTextLength)
         return;
     TTextWidthCache& c = owner_;
-    const size_t hash = hashOf(text);
+    const uint32_t hash = hashOf(text);
     if (!slots_.empty()) {
-        TSlot& s = slots_[placeOf(text, hash)];
-        if (s.Offset != Empty) {
-            s.Width = width;
+        const TSlot& s = slots_[placeOf(text, hash)];
+        if (s.Entry != Empty) {
+            entries_[s.Entry].Width = width;
             return;
         }
     }
     if (c.entries_ + 1 > MaxEntries || c.characters_ + text.size() > MaxCharacters)
         c.dropTexts();
     // At least half the places stay free, so that a search ends soon.
-    if (size_t(entries_ + 1) * 2 > slots_.size())
+    if ((entries_.size() + 1) * 2 > slots_.size())
         grow();
-    TSlot& s = slots_[placeOf(text, hash)];
-    s = {tagOf(hash), int32_t(width), uint32_t(characters_.size()), uint32_t(text.size())};
+    slots_[placeOf(text, hash)] = {hash, uint32_t(entries_.size())};
+    entries_.push_back({uint32_t(characters_.size()), uint32_t(text.size()), int32_t(width)});
     characters_.insert(characters_.end(), text.utf16(), text.utf16() + text.size());
-    ++entries_;
+    // The next text drawn is likely the one drawn after this one last time.
+    next_ = entries_.size();
     ++c.entries_;
     c.characters_ += text.size();
 }
 
 void TTextWidthCache::TFont::grow()
 {
-    std::vector<TSlot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(64, old.size() * 2), TSlot{0, 0, Empty, 0});
+    const std::vector<TSlot> old = std::exchange(slots_, std::vector<TSlot>(std::max<size_t>(64, slots_.size() * 2), TSlot{0, Empty}));
     const size_t mask = slots_.size() - 1;
     for (const TSlot& s : old) {
-        if (s.Offset == Empty)
+        if (s.Entry == Empty)
             continue;
-        const QStringView text(characters_.data() + s.Offset, qsizetype(s.Length));
-        size_t i = hashOf(text) & mask;
-        while (slots_[i].Offset != Empty)
+        size_t i = s.Hash & mask;
+        while (slots_[i].Entry != Empty)
             i = (i + 1) & mask;
         slots_[i] = s;
     }
@@ -133,9 +136,10 @@ void TTextWidthCache::TFont::grow()
 
 void TTextWidthCache::TFont::drop()
 {
-    slots_ = {};
+    entries_ = {};
     characters_ = {};
-    entries_ = 0;
+    slots_ = {};
+    next_ = 0;
 }
 
 } // namespace orvane

@@ -9,9 +9,13 @@
 // MaxFonts fonts (the one used longest ago goes first), at most MaxEntries
 // texts of at most MaxTextLength characters, and at most MaxCharacters
 // characters in all; when a new text would pass a bound, every font's texts
-// are dropped and the cache fills again from there. A text costs 16 bytes
-// of table (at least half the table's places are kept free) and its
-// characters in UTF-16, kept one after another in the order they came.
+// are dropped and the cache fills again from there.
+//
+// A font's texts are kept in the order they came, and a search looks first
+// at the text after the one found last: a redraw asks for the same texts in
+// the same order, and finds each without hashing it, in memory that it reads
+// from front to back. A text costs 12 bytes, its characters in UTF-16 and 8
+// bytes of hash table (at least half the table's places are kept free).
 
 #include <QString>
 #include <QStringView>
@@ -33,32 +37,37 @@ public:
     class TFont {
     public:
         // The width of Text, or -1 when it is not known.
-        int Find(QStringView text) const;
+        int Find(QStringView text);
         // Keeps Width for Text (a text longer than MaxTextLength is not kept).
         void Insert(QStringView text, int width);
-        qsizetype Entries() const { return entries_; }
+        qsizetype Entries() const { return qsizetype(entries_.size()); }
 
     private:
         friend class TTextWidthCache;
-        struct TSlot {
-            uint32_t Hash;
-            int32_t Width;
-            uint32_t Offset; // Empty: a free place
+        struct TEntry {
+            uint32_t Offset; // in characters_
             uint32_t Length;
+            int32_t Width;
+        };
+        struct TSlot {
+            uint32_t Hash; // of the text
+            uint32_t Entry; // Empty: a free place
         };
         static constexpr uint32_t Empty = UINT32_MAX;
 
         TFont(TTextWidthCache& owner, const QString& key) : owner_(owner), key_(key) {}
         void drop();
         void grow();
+        bool holds(const TEntry& e, QStringView text) const;
         // The place of Text (Hash its hash), or the free place where it would go.
-        size_t placeOf(QStringView text, size_t hash) const;
+        size_t placeOf(QStringView text, uint32_t hash) const;
 
         TTextWidthCache& owner_;
         QString key_;
-        std::vector<TSlot> slots_; // a power of two places, or none
+        std::vector<TEntry> entries_; // in the order they came
         std::vector<char16_t> characters_;
-        qsizetype entries_ = 0;
+        std::vector<TSlot> slots_; // a power of two places, or none
+        size_t next_ = 0;          // the entry after the one found last
     };
 
     TTextWidthCache() = default;
