@@ -1017,7 +1017,7 @@ int TQtCanvas::textWidth(const QString& text)
     return width;
 }
 
-QString TQtCanvas::fontCacheKey()
+QString TQtCanvas::FontCacheKey()
 {
     const int dpi = device_ ? device_->logicalDpiY() : 0;
     return font().key() + QString::fromLatin1(printer_ ? "/printer/" : "/image/") + QString::number(dpi);
@@ -1027,7 +1027,7 @@ TTextWidthCache::TFont& TQtCanvas::widths()
 {
     TTextWidthCache& cache = TTextWidthCache::ForThread();
     if (!widths_ || widthsFont_ != fontMade_ || widthsCache_ != &cache || widthsGeneration_ != cache.Generation()) {
-        widths_ = &cache.Font(fontCacheKey());
+        widths_ = &cache.Font(FontCacheKey());
         widthsCache_ = &cache;
         widthsFont_ = fontMade_;
         widthsGeneration_ = cache.Generation();
@@ -1111,7 +1111,7 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
     for (const QChar ch : tail)
         key = key << 16 | ch.unicode();
     if (overhangFont_ != fontMade_ || !overhangs_) {
-        overhangs_ = overhangsOf(fontCacheKey());
+        overhangs_ = overhangsOf(FontCacheKey());
         overhangFont_ = fontMade_;
     }
     const auto known = overhangs_->constFind(key);

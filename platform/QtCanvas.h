@@ -149,6 +149,9 @@ public:
 
     // The Qt font the canvas font resolves to (escapement not applied).
     QFont QtFont();
+    // The key of that font on this device, by which the canvases of a thread
+    // share what they know of it (TTextWidthCache).
+    QString FontCacheKey();
 
     // The class-library background rule above; on by default. A metafile
     // player that replays background records switches it off.
@@ -219,8 +222,6 @@ private:
     // The whole-pixel width of Text in font(): the one measured last, else
     // this thread's known width, else measured (and kept).
     int textWidth(const QString& text);
-    // The key of font() on this device, for the caches shared by the canvases of a thread.
-    QString fontCacheKey();
     // This thread's known widths of texts in font().
     TTextWidthCache::TFont& widths();
     // Text in UTF-16, converted once while the same text is drawn and measured.
