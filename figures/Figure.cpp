@@ -88,7 +88,7 @@ TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : Layer(layer), Drawing(drawing), InDrawing(inDrawing)
 {
     handle_ = HandleRegistry::Add<TFigure>(this);
-    Name = TFigure::MakeDefaultName();
+    TFigure::MakeDefaultName();
     if (drawing) {
         VertZero = drawing->VerticalZero();
         HorzZero = drawing->HorizontalZero();

@@ -8,6 +8,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -161,16 +162,28 @@ constexpr TBaseField<int32_t> IntFields[] = {
     {btFillColor2, &TFigure::FillColor2}, {btTextureScale, &TFigure::TextureScale},
 };
 
-// Sets the field of Tag from Value; false when no field of the table has Tag.
+// For every tag, its entry in a field table, or -1.
 template <typename T, size_t N>
-bool setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], uint8_t tag, T value)
+constexpr std::array<int8_t, 256> fieldIndex(const TBaseField<T> (&fields)[N])
 {
-    for (const TBaseField<T>& f : fields)
-        if (f.Tag == tag) {
-            figure.*f.Field = value;
-            return true;
-        }
-    return false;
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < N; ++i)
+        index[fields[i].Tag] = int8_t(i);
+    return index;
+}
+
+constexpr auto ByteFieldAt = fieldIndex(ByteFields);
+constexpr auto DoubleFieldAt = fieldIndex(DoubleFields);
+constexpr auto IntFieldAt = fieldIndex(IntFields);
+
+// Sets the field of Tag from Value, when the table has a field for Tag.
+template <typename T, size_t N>
+void setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], const std::array<int8_t, 256>& at,
+                  uint8_t tag, T value)
+{
+    if (const int i = at[tag]; i >= 0)
+        figure.*fields[i].Field = value;
 }
 
 // One property as the record readers use it: the payload where it lies
@@ -320,7 +333,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
         case btPointCount: figure.PointCount = v; break;
         case btOldNodeCount: state.OldNodeCount = v; break;
-        default: setBaseField(figure, IntFields, tag, v); break;
+        default: setBaseField(figure, IntFields, IntFieldAt, tag, v); break;
         }
         break;
     }
@@ -330,7 +343,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btDiagonal: figure.Diagonal = v == 1; break;
         case btRowStyle: figure.RowStyle = v; break;
         case btChildCount: figure.HasChildren = v != 0; break;
-        default: setBaseField(figure, ByteFields, tag, v); break;
+        default: setBaseField(figure, ByteFields, ByteFieldAt, tag, v); break;
         }
         break;
     }
@@ -380,6 +393,11 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             // Children one level deeper: refused before any of them is looked at.
             if (block.size() >= 4)
                 TDepthGuard::check();
+            if (block.size() == 4 && readInt32(block.data()) == 0) {
+                // The block of a figure without children, as most have.
+                figure.ClearChildren();
+                break;
+            }
             TViewStream children(block);
             figure.LoadChildren(children, nullptr, figure.Drawing);
             break;
@@ -397,7 +415,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         }
         break;
     case TTagKind::tkDouble:
-        setBaseField(figure, DoubleFields, tag, property.DoubleValue);
+        setBaseField(figure, DoubleFields, DoubleFieldAt, tag, property.DoubleValue);
         break;
     case TTagKind::tkWord:
     case TTagKind::tkNone:
@@ -606,7 +624,7 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
     const TFigureClass* figureClass = FindFigureClass(className);
     if (!figureClass)
         return nullptr;
-    auto figure = figureClass->Create(layer, inDrawing, drawing);
+    auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);
     figure->NotifyPointAdded = true;
     figure->InitDefaults();
     figure->LoadBase(stream);
