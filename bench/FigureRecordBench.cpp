@@ -60,3 +60,28 @@ void BM_LineRecordsRead(benchmark::State& state)
 BENCHMARK(BM_LineRecordsRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The part of reading those records that is the figures' own making: as many
+// line figures made through the class registry the way the reader makes them
+// (constructor, defaults, room for two points), held, then freed untimed. A
+// record read can be no cheaper than this.
+void BM_LineFiguresMadeAsTheReaderMakesThem(benchmark::State& state)
+{
+    RegisterBaseFigureClasses();
+    const TFigureClass* lineClass = FindFigureClass("TLine");
+    std::vector<std::unique_ptr<TFigure>> made;
+    for (auto _ : state) {
+        made.reserve(LineCount);
+        for (int i = 0; i < LineCount; ++i) {
+            auto figure = lineClass->CreateForRecord(nullptr, true, nullptr);
+            figure->InitDefaults();
+            figure->Points.reserve(2);
+            made.push_back(std::move(figure));
+        }
+        state.PauseTiming();
+        made.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * LineCount);
+}
+BENCHMARK(BM_LineFiguresMadeAsTheReaderMakesThem)->Unit(benchmark::kMillisecond);
