@@ -236,6 +236,13 @@ public:
         }
         return true;
     }
+    // The bytes not read yet (none once the reader has given up).
+    std::span<const uint8_t> Ahead() const
+    {
+        return done_ ? std::span<const uint8_t>() : bytes_.subspan(used_);
+    }
+    // Counts N bytes of Ahead as read.
+    void Consume(size_t n) { used_ += n; }
     void Finish()
     {
         if (done_)
@@ -423,6 +430,67 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
     }
 }
 
+// The run of fixed-size properties that opens every base section this
+// program writes (TFigure::SaveToStream), in its order: the tags at their
+// offsets. A section that opens with exactly these tags is read by
+// readFixedRun in one go; any other goes property by property.
+struct TFixedRunLayout {
+    struct TSlot {
+        uint8_t Tag;
+        uint8_t Offset; // of the tag byte
+    };
+    std::array<TSlot, 3 + std::size(ByteFields) + 1 + std::size(DoubleFields) + 1 + std::size(IntFields)> Slots{};
+    size_t Size = 0;
+};
+
+constexpr TFixedRunLayout FixedRun = [] {
+    TFixedRunLayout layout;
+    size_t slot = 0;
+    auto add = [&](uint8_t tag) {
+        layout.Slots[slot++] = {tag, uint8_t(layout.Size)};
+        layout.Size += 1 + size_t(TagPayloadSize(tag));
+    };
+    add(btDiagonal);
+    add(btRowStyle);
+    add(btChildCount);
+    for (const auto& f : ByteFields)
+        add(f.Tag);
+    add(btLayerIndex);
+    for (const auto& f : DoubleFields)
+        add(f.Tag);
+    add(btPointCount);
+    for (const auto& f : IntFields)
+        add(f.Tag);
+    return layout;
+}();
+
+// Reads the fixed run at the start of Bytes into the figure, as the
+// property-by-property reader would; false (nothing read) when Bytes do not
+// open with it.
+bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadState& state)
+{
+    if (bytes.size() < FixedRun.Size)
+        return false;
+    const uint8_t* at = bytes.data();
+    for (const auto& slot : FixedRun.Slots)
+        if (at[slot.Offset] != slot.Tag)
+            return false;
+    size_t slot = 0;
+    auto payload = [&] { return at + FixedRun.Slots[slot++].Offset + 1; };
+    figure.Diagonal = *payload() == 1;
+    figure.RowStyle = *payload();
+    figure.HasChildren = *payload() != 0;
+    for (const auto& f : ByteFields)
+        figure.*f.Field = *payload();
+    state.LayerIndex = readInt32(payload());
+    for (const auto& f : DoubleFields)
+        figure.*f.Field = readDouble(payload());
+    figure.PointCount = readInt32(payload());
+    for (const auto& f : IntFields)
+        figure.*f.Field = readInt32(payload());
+    return true;
+}
+
 } // namespace
 
 // ---- writing -----------------------------------------------------------------------------
@@ -548,6 +616,8 @@ void TFigure::LoadBase(TStream& stream)
     // property, the stream's own reader takes over from there (and raises
     // what it finds).
     TInPlaceProperties inPlace(stream);
+    if (readFixedRun(*this, inPlace.Ahead(), state))
+        inPlace.Consume(FixedRun.Size);
     TTaggedProperty property;
     TPropertyRef ref;
     for (;;) {
