@@ -383,6 +383,9 @@ protected:
     friend class TFigureClass;
 
 private:
+    // Name and ClassNameText after the class (what MakeDefaultName gives).
+    void nameAfterClass();
+
     // Registered from the constructor's own body of code, so that the
     // registry never sees the figure as anything but a TFigure.
     THandle handle_ = 0;
