@@ -53,8 +53,8 @@ public:
         if (rows_.empty())
             return;
         std::printf("\n| figure | ms (range) | baseline | baseline ms (range) | ratio (range) | aim | pixels "
-                    "differ |\n");
-        std::printf("|---|---|---|---|---|---|---|\n");
+                    "differ | page faults (figure / baseline) |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n");
         for (const Run& run : rows_) {
             auto at = [&](const char* name) {
                 auto it = run.counters.find(name);
@@ -72,10 +72,11 @@ public:
             char pixels[32] = "";
             if (at("pixels_differ") >= 0)
                 std::snprintf(pixels, sizeof pixels, "%.0f", at("pixels_differ"));
-            std::printf("| %s | %.3g (%.3g-%.3g) | %s | %.3g (%.3g-%.3g) | %.2f (%.2f-%.2f) | %s | %s |\n",
+            std::printf("| %s | %.3g (%.3g-%.3g) | %s | %.3g (%.3g-%.3g) | %.2f (%.2f-%.2f) | %s | %s | %.0f / %.0f |\n",
                         name.c_str(), at("subject_ms"), at("subject_lo"), at("subject_hi"),
                         run.report_label.c_str(), at("baseline_ms"), at("baseline_lo"), at("baseline_hi"),
-                        at("ratio"), at("ratio_lo"), at("ratio_hi"), aim, pixels);
+                        at("ratio"), at("ratio_lo"), at("ratio_hi"), aim, pixels, at("subject_faults"),
+                        at("baseline_faults"));
         }
         std::fflush(stdout);
     }

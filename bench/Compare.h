@@ -9,9 +9,13 @@
 // side inherits a heap the other shaped. Each round times one run of each
 // side (Prepare runs untimed before it); the figures are the medians over
 // the rounds with their range, and the ratio is the median of the per-round
-// ratios. The counters are what scripts/bench prints as its table.
+// ratios; beside them the median count of page faults in a run of each side
+// (memory the run touched for the first time). The counters are what
+// scripts/bench prints as its table.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,41 +57,65 @@ inline TSpread Spread(std::vector<double> v)
     return {median, v.front(), v.back()};
 }
 
-inline double TimedMs(const TComparedSide& side)
+// Page faults of the process so far: memory first touched (fresh from the
+// system, or given back to it and faulted in again) costs one each.
+inline int64_t PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
+}
+
+struct TTimedRun {
+    double Ms = 0;
+    double Faults = 0;
+};
+
+inline TTimedRun TimedRun(const TComparedSide& side)
 {
     if (side.Prepare)
         side.Prepare();
+    const int64_t faults = PageFaults();
     const auto start = std::chrono::steady_clock::now();
     side.Run();
     const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return {std::chrono::duration<double, std::milli>(end - start).count(), double(PageFaults() - faults)};
+}
+
+inline double TimedMs(const TComparedSide& side)
+{
+    return TimedRun(side).Ms;
 }
 
 // Runs the comparison once (register the benchmark with Iterations(1)) and
 // reports it in the state's counters and label.
 inline void RunComparison(benchmark::State& state, const TComparison& c)
 {
-    std::vector<double> subject, base, ratio;
+    std::vector<double> subject, base, ratio, subjectFaults, baseFaults;
     for (auto _ : state) {
         for (int i = 0; i < c.Warmups; ++i) {
             TimedMs(c.Subject);
             TimedMs(c.Base);
         }
         for (int round = 0; round < c.Rounds; ++round) {
-            double s = 0, b = 0;
+            TTimedRun s, b;
             if (round % 2 == 0) {
-                s = TimedMs(c.Subject);
-                b = TimedMs(c.Base);
+                s = TimedRun(c.Subject);
+                b = TimedRun(c.Base);
             } else {
-                b = TimedMs(c.Base);
-                s = TimedMs(c.Subject);
+                b = TimedRun(c.Base);
+                s = TimedRun(c.Subject);
             }
-            subject.push_back(s);
-            base.push_back(b);
-            ratio.push_back(b > 0 ? s / b : 0);
+            subject.push_back(s.Ms);
+            base.push_back(b.Ms);
+            ratio.push_back(b.Ms > 0 ? s.Ms / b.Ms : 0);
+            subjectFaults.push_back(s.Faults);
+            baseFaults.push_back(b.Faults);
         }
     }
     const TSpread s = Spread(subject), b = Spread(base), r = Spread(ratio);
+    state.counters["subject_faults"] = Spread(subjectFaults).Median;
+    state.counters["baseline_faults"] = Spread(baseFaults).Median;
     state.counters["subject_ms"] = s.Median;
     state.counters["subject_lo"] = s.Low;
     state.counters["subject_hi"] = s.High;

@@ -60,3 +60,33 @@ void BM_LineRecordsRead(benchmark::State& state)
 BENCHMARK(BM_LineRecordsRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The part of reading records that is the figures' own making: as many line
+// figures made through the class registry the way the reader makes them
+// (constructor, defaults, room for two points), held, then freed untimed. A
+// read of that many records can be no cheaper than this. A million of them
+// take more memory than the heap keeps once they are freed, so each round
+// of that size makes them in memory fresh from the system, as the first
+// drawing a program opens does.
+void BM_LineFiguresMadeAsTheReaderMakesThem(benchmark::State& state)
+{
+    RegisterBaseFigureClasses();
+    const int count = int(state.range(0));
+    const TFigureClass* lineClass = FindFigureClass("TLine");
+    std::vector<std::unique_ptr<TFigure>> made;
+    for (auto _ : state) {
+        made.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            auto figure = lineClass->CreateForRecord(nullptr, true, nullptr);
+            figure->InitDefaults();
+            figure->Points.reserve(2);
+            made.push_back(std::move(figure));
+        }
+        state.PauseTiming();
+        made.clear();
+        made.shrink_to_fit();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LineFiguresMadeAsTheReaderMakesThem)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace orvane {
@@ -88,7 +89,7 @@ TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : Layer(layer), Drawing(drawing), InDrawing(inDrawing)
 {
     handle_ = HandleRegistry::Add<TFigure>(this);
-    Name = TFigure::MakeDefaultName();
+    nameAfterClass();
     if (drawing) {
         VertZero = drawing->VerticalZero();
         HorzZero = drawing->HorizontalZero();
@@ -135,13 +136,24 @@ void TFigure::InitDefaults()
 
 std::string TFigure::MakeDefaultName()
 {
+    nameAfterClass();
+    return Name;
+}
+
+void TFigure::nameAfterClass()
+{
     const std::string_view className = ClassName();
     ClassNameText.assign(className);
-    char number[16];
-    const auto end = std::to_chars(number, number + sizeof number, UserHandle()).ptr;
-    Name.assign(className.size() > 1 ? className.substr(1) : className);
-    Name.append(number, end);
-    return Name;
+    const std::string_view stem = className.size() > 1 ? className.substr(1) : className;
+    char text[64];
+    if (stem.size() + 16 > sizeof text) {
+        Name.assign(stem);
+        Name.append(std::to_string(UserHandle()));
+        return;
+    }
+    std::memcpy(text, stem.data(), stem.size());
+    const char* end = std::to_chars(text + stem.size(), text + sizeof text, UserHandle()).ptr;
+    Name.assign(text, size_t(end - text));
 }
 
 void TFigure::SetPrimitiveSettings(TFigure& figure)

@@ -111,8 +111,16 @@ public:
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
     std::vector<TPoint> OldNodes;
+    // What a record's size depends on lies together (FigureRecordSizeHint
+    // reads it for every figure of a drawing before a save).
     std::string CName;
     std::string Name;
+    std::string Info;
+    std::string PictureFile;
+    std::unique_ptr<TMemoryStream> CustomStream;
+    TOwnedFigureList Children;
+    int PointCount = 0;
+    int ActiveNode = 1;
     std::string ClassNameText;
     double RotationAngle = 0;
     TDoublePoint RotationCentre;
@@ -130,7 +138,6 @@ public:
     TFigure* TopLevelLink = nullptr;
     // Lines and polylines whose ends are glued to this figure (not owned).
     TFigureList JoinedLines;
-    TOwnedFigureList Children;
     std::string PopItems;
     // Figures drawn clipped inside this one (not owned).
     TFigureList InsideObjects;
@@ -138,14 +145,10 @@ public:
     TDrawingServices* Drawing = nullptr;
     double Angle = 0;
     double HatchSpacing = 2.0;
-    std::string PictureFile;
     // The extended fill, made by the first DrawFill that needs it (owned).
     std::unique_ptr<TFigureFill> Fill;
-    std::unique_ptr<TMemoryStream> CustomStream;
-    std::string Info;
 
     int FirstPopupId = 0;
-    int ActiveNode = 1;
     int VertZero = 0;
     int HorzZero = 0;
     // How many insert, delete and replace undo steps of the drawing hold the figure.
@@ -164,7 +167,6 @@ public:
     int BrushStyle = -1;
     TColor FillColor2 = clNone;
     int TextureScale = 2;
-    int PointCount = 0;
     // The cached hit region (device pixels).
     TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
@@ -381,6 +383,9 @@ protected:
     friend class TFigureClass;
 
 private:
+    // Name and ClassNameText after the class (what MakeDefaultName gives).
+    void nameAfterClass();
+
     // Registered from the constructor's own body of code, so that the
     // registry never sees the figure as anything but a TFigure.
     THandle handle_ = 0;

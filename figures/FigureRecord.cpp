@@ -8,6 +8,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -161,16 +162,28 @@ constexpr TBaseField<int32_t> IntFields[] = {
     {btFillColor2, &TFigure::FillColor2}, {btTextureScale, &TFigure::TextureScale},
 };
 
-// Sets the field of Tag from Value; false when no field of the table has Tag.
+// For every tag, its entry in a field table, or -1.
 template <typename T, size_t N>
-bool setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], uint8_t tag, T value)
+constexpr std::array<int8_t, 256> fieldIndex(const TBaseField<T> (&fields)[N])
 {
-    for (const TBaseField<T>& f : fields)
-        if (f.Tag == tag) {
-            figure.*f.Field = value;
-            return true;
-        }
-    return false;
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < N; ++i)
+        index[fields[i].Tag] = int8_t(i);
+    return index;
+}
+
+constexpr auto ByteFieldAt = fieldIndex(ByteFields);
+constexpr auto DoubleFieldAt = fieldIndex(DoubleFields);
+constexpr auto IntFieldAt = fieldIndex(IntFields);
+
+// Sets the field of Tag from Value, when the table has a field for Tag.
+template <typename T, size_t N>
+void setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], const std::array<int8_t, 256>& at,
+                  uint8_t tag, T value)
+{
+    if (const int i = at[tag]; i >= 0)
+        figure.*fields[i].Field = value;
 }
 
 // One property as the record readers use it: the payload where it lies
@@ -223,6 +236,13 @@ public:
         }
         return true;
     }
+    // The bytes not read yet (none once the reader has given up).
+    std::span<const uint8_t> Ahead() const
+    {
+        return done_ ? std::span<const uint8_t>() : bytes_.subspan(used_);
+    }
+    // Counts N bytes of Ahead as read.
+    void Consume(size_t n) { used_ += n; }
     void Finish()
     {
         if (done_)
@@ -320,7 +340,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
         case btPointCount: figure.PointCount = v; break;
         case btOldNodeCount: state.OldNodeCount = v; break;
-        default: setBaseField(figure, IntFields, tag, v); break;
+        default: setBaseField(figure, IntFields, IntFieldAt, tag, v); break;
         }
         break;
     }
@@ -330,7 +350,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btDiagonal: figure.Diagonal = v == 1; break;
         case btRowStyle: figure.RowStyle = v; break;
         case btChildCount: figure.HasChildren = v != 0; break;
-        default: setBaseField(figure, ByteFields, tag, v); break;
+        default: setBaseField(figure, ByteFields, ByteFieldAt, tag, v); break;
         }
         break;
     }
@@ -380,6 +400,11 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             // Children one level deeper: refused before any of them is looked at.
             if (block.size() >= 4)
                 TDepthGuard::check();
+            if (block.size() == 4 && readInt32(block.data()) == 0) {
+                // The block of a figure without children, as most have.
+                figure.ClearChildren();
+                break;
+            }
             TViewStream children(block);
             figure.LoadChildren(children, nullptr, figure.Drawing);
             break;
@@ -397,12 +422,73 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         }
         break;
     case TTagKind::tkDouble:
-        setBaseField(figure, DoubleFields, tag, property.DoubleValue);
+        setBaseField(figure, DoubleFields, DoubleFieldAt, tag, property.DoubleValue);
         break;
     case TTagKind::tkWord:
     case TTagKind::tkNone:
         break;
     }
+}
+
+// The run of fixed-size properties that opens every base section this
+// program writes (TFigure::SaveToStream), in its order: the tags at their
+// offsets. A section that opens with exactly these tags is read by
+// readFixedRun in one go; any other goes property by property.
+struct TFixedRunLayout {
+    struct TSlot {
+        uint8_t Tag;
+        uint8_t Offset; // of the tag byte
+    };
+    std::array<TSlot, 3 + std::size(ByteFields) + 1 + std::size(DoubleFields) + 1 + std::size(IntFields)> Slots{};
+    size_t Size = 0;
+};
+
+constexpr TFixedRunLayout FixedRun = [] {
+    TFixedRunLayout layout;
+    size_t slot = 0;
+    auto add = [&](uint8_t tag) {
+        layout.Slots[slot++] = {tag, uint8_t(layout.Size)};
+        layout.Size += 1 + size_t(TagPayloadSize(tag));
+    };
+    add(btDiagonal);
+    add(btRowStyle);
+    add(btChildCount);
+    for (const auto& f : ByteFields)
+        add(f.Tag);
+    add(btLayerIndex);
+    for (const auto& f : DoubleFields)
+        add(f.Tag);
+    add(btPointCount);
+    for (const auto& f : IntFields)
+        add(f.Tag);
+    return layout;
+}();
+
+// Reads the fixed run at the start of Bytes into the figure, as the
+// property-by-property reader would; false (nothing read) when Bytes do not
+// open with it.
+bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadState& state)
+{
+    if (bytes.size() < FixedRun.Size)
+        return false;
+    const uint8_t* at = bytes.data();
+    for (const auto& slot : FixedRun.Slots)
+        if (at[slot.Offset] != slot.Tag)
+            return false;
+    size_t slot = 0;
+    auto payload = [&] { return at + FixedRun.Slots[slot++].Offset + 1; };
+    figure.Diagonal = *payload() == 1;
+    figure.RowStyle = *payload();
+    figure.HasChildren = *payload() != 0;
+    for (const auto& f : ByteFields)
+        figure.*f.Field = *payload();
+    state.LayerIndex = readInt32(payload());
+    for (const auto& f : DoubleFields)
+        figure.*f.Field = readDouble(payload());
+    figure.PointCount = readInt32(payload());
+    for (const auto& f : IntFields)
+        figure.*f.Field = readInt32(payload());
+    return true;
 }
 
 } // namespace
@@ -530,6 +616,8 @@ void TFigure::LoadBase(TStream& stream)
     // property, the stream's own reader takes over from there (and raises
     // what it finds).
     TInPlaceProperties inPlace(stream);
+    if (readFixedRun(*this, inPlace.Ahead(), state))
+        inPlace.Consume(FixedRun.Size);
     TTaggedProperty property;
     TPropertyRef ref;
     for (;;) {
@@ -606,7 +694,7 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
     const TFigureClass* figureClass = FindFigureClass(className);
     if (!figureClass)
         return nullptr;
-    auto figure = figureClass->Create(layer, inDrawing, drawing);
+    auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);
     figure->NotifyPointAdded = true;
     figure->InitDefaults();
     figure->LoadBase(stream);

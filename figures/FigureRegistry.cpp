@@ -56,6 +56,14 @@ std::unique_ptr<TFigure> TFigureClass::Create(TLayer* layer, bool inDrawing, TDr
     return figure;
 }
 
+std::unique_ptr<TFigure> TFigureClass::CreateForRecord(TLayer* layer, bool inDrawing,
+                                                      TDrawingServices* drawing) const
+{
+    auto figure = factory_(layer, inDrawing, drawing);
+    figure->ClassNameText.assign(figure->ClassName());
+    return figure;
+}
+
 std::unique_ptr<TFigure> TFigureClass::CreateDefault(TLayer* layer, bool inDrawing,
                                                      TDrawingServices* drawing) const
 {

@@ -30,6 +30,9 @@ public:
     // A figure of the class with the defaults of its constructor and its
     // default name; the caller calls InitDefaults.
     std::unique_ptr<TFigure> Create(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const;
+    // A figure whose name a record is about to give it: the constructor and
+    // the class's name text, without a default name made for it.
+    std::unique_ptr<TFigure> CreateForRecord(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const;
     // Create followed by InitDefaults.
     std::unique_ptr<TFigure> CreateDefault(TLayer* layer, bool inDrawing, TDrawingServices* drawing) const;
 

@@ -29,6 +29,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -61,7 +62,7 @@ enum class TTagKind : uint8_t {
     tkDouble, // 220-239
 };
 
-constexpr TTagKind TagKind(uint8_t tag) noexcept
+constexpr TTagKind TagKindOfRange(uint8_t tag) noexcept
 {
     if (tag < 20)
         return TTagKind::tkNone;
@@ -78,6 +79,19 @@ constexpr TTagKind TagKind(uint8_t tag) noexcept
     if (tag < 240)
         return TTagKind::tkDouble;
     return TTagKind::tkNone;
+}
+
+// The kind of every tag, looked up (readers ask it once per property).
+inline constexpr auto TagKinds = [] {
+    std::array<TTagKind, 256> kinds{};
+    for (int tag = 0; tag < 256; ++tag)
+        kinds[size_t(tag)] = TagKindOfRange(uint8_t(tag));
+    return kinds;
+}();
+
+constexpr TTagKind TagKind(uint8_t tag) noexcept
+{
+    return TagKinds[tag];
 }
 
 // Payload size of the fixed-size ranges: 0, 4, 1, 2 or 8; -1 for blocks and strings.

@@ -39,12 +39,24 @@ struct TIdGenerator {
 
 } // namespace
 
+// Counts are taken from the shared counter in runs of this many per thread,
+// so that making many figures costs no atomic operation each. Runs are
+// disjoint, so the ids stay distinct across threads.
+constexpr uint32_t CountRun = 256;
+
 int NewRandomId()
 {
     static TIdGenerator generator;
+    thread_local uint32_t next = 0;
+    thread_local uint32_t left = 0;
     // 0 reads as "no id" in places; the one count that maps to it is skipped.
     for (;;) {
-        const uint32_t count = generator.next.fetch_add(1, std::memory_order_relaxed);
+        if (left == 0) {
+            next = generator.next.fetch_add(CountRun, std::memory_order_relaxed);
+            left = CountRun;
+        }
+        const uint32_t count = next++;
+        --left;
         const uint32_t id = scramble(count & IdMask, generator.key);
         if (id != 0)
             return static_cast<int>(id);

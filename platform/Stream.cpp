@@ -130,9 +130,15 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     int64_t end = 0;
     if (__builtin_add_overflow(position_, count, &end))
         throw EWriteError("Stream write error");
-    if (end > Size())
-        data_.resize(static_cast<size_t>(end));
-    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (position_ > Size())
+        data_.resize(static_cast<size_t>(position_)); // the gap reads as zeros
+    // What lands on existing bytes is copied over them; the rest is appended
+    // (no zero fill of room that is written at once).
+    const int64_t over = std::min(count, Size() - position_);
+    if (over > 0)
+        std::memcpy(data_.data() + position_, bytes, static_cast<size_t>(over));
+    data_.insert(data_.end(), bytes + over, bytes + count);
     position_ = end;
     return count;
 }

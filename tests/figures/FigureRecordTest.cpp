@@ -252,6 +252,72 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(FigureRecordBytes(*copy), bytes);
 }
 
+// The run of fixed-size properties a save opens every base section with is
+// read in one go; the same properties in any other order, or cut short, go
+// property by property. Both ways give the same figure.
+TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
+{
+    FakeDrawing drawing;
+    auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
+    line->Name = "L";
+    line->Diagonal = true;
+    line->HatchStyle = 4;
+    line->GradientStyle = 5;
+    line->TextureStyle = 25;
+    line->RotationAngle = 0.75;
+    line->Angle = -0.5;
+    line->Radius = 6.5;
+    line->HatchSpacing = 1.25;
+    line->Id = -77;
+    line->ReservedA = 11;
+    line->ReservedB = 12;
+    line->FillColor2 = 0x445566;
+    line->TextureScale = 9;
+    const auto saved = Read(FigureRecordBytes(*line), &drawing, drawing.LayerAt(0));
+
+    // The same section written backwards.
+    const auto reordered = RecordBuilder("TLine", "L")
+                               .Int(33, 9).Int(32, 0x445566).Int(31, 12).Int(30, 11).Int(29, -77)
+                               .Int(28, 4).Int(27, 0x102030).Int(26, 3).Int(24, 2)
+                               .Double(223, 1.25).Double(222, 6.5).Double(221, -0.5).Double(220, 0.75)
+                               .Int(21, 1).Byte(95, 25).Byte(94, 5).Byte(93, 4).Byte(92, 0).Byte(91, 3)
+                               .Byte(90, 1).Block(152, Doubles({1.5, -2.25, 7, 8}))
+                               .Block(155, Ints({0})).End().Bytes();
+    const auto other = Read(reordered, &drawing, drawing.LayerAt(0));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (const TFigure* f : {saved.get(), other.get()}) {
+        EXPECT_EQ(f->Layer, drawing.LayerAt(1));
+        EXPECT_TRUE(f->Diagonal);
+        EXPECT_EQ(f->RowStyle, 3);
+        EXPECT_FALSE(f->HasChildren);
+        EXPECT_EQ(f->HatchStyle, 4);
+        EXPECT_EQ(f->GradientStyle, 5);
+        EXPECT_EQ(f->TextureStyle, 25);
+        EXPECT_EQ(f->RotationAngle, 0.75);
+        EXPECT_EQ(f->Angle, -0.5);
+        EXPECT_EQ(f->Radius, 6.5);
+        EXPECT_EQ(f->HatchSpacing, 1.25);
+        EXPECT_EQ(f->PointCount, 2);
+        EXPECT_EQ(f->PenWidth, 3);
+        EXPECT_EQ(f->PenColor, 0x102030);
+        EXPECT_EQ(f->PenStyle, 4);
+        EXPECT_EQ(f->Id, -77);
+        EXPECT_EQ(f->ReservedA, 11);
+        EXPECT_EQ(f->ReservedB, 12);
+        EXPECT_EQ(f->FillColor2, 0x445566);
+        EXPECT_EQ(f->TextureScale, 9);
+        EXPECT_EQ(f->GetPoints(), line->GetPoints());
+    }
+
+    // Cut anywhere inside the run: an error, as for any cut property.
+    auto bytes = FigureRecordBytes(*line);
+    for (size_t cut : {size_t(9), size_t(20), size_t(60), size_t(100)}) {
+        SCOPED_TRACE(cut);
+        EXPECT_THROW(Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut)), std::exception);
+    }
+}
+
 TEST_F(FigureRecord, ManyChildrenSurviveTheRoundTrip)
 {
     for (int count : {255, 256, 300}) {

@@ -39,6 +39,11 @@ TEST(MemoryStream, ReadWriteSeekAndSize)
     EXPECT_EQ(s.Remaining(), 0);
     s.Write("!", 1);
     EXPECT_EQ(bytesOf(s), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f', 0, 0, '!'}));
+    // A write that runs past the end overwrites what is there and appends the rest.
+    s.SetPosition(7);
+    s.Write("ABC", 3);
+    EXPECT_EQ(bytesOf(s), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f', 0, 'A', 'B', 'C'}));
+    s.SetSize(9);
 
     EXPECT_EQ(s.Seek(-3, TSeekOrigin::soCurrent), 6);
     EXPECT_EQ(s.Remaining(), 3);

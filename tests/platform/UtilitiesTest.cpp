@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 using namespace orvane;
 using orvane::test::TScriptedDialogs;
@@ -285,6 +286,29 @@ TEST(Utilities, NewRandomIdGivesDistinctPositiveIds)
     EXPECT_FALSE(std::is_sorted(ids.begin(), ids.begin() + 100));
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+TEST(Utilities, NewRandomIdsOfThreadsTakenTogetherAreDistinct)
+{
+    // Threads taking ids in turn with this one: none is given twice.
+    constexpr int PerThread = 50'000;
+    std::vector<std::vector<int>> taken(4);
+    std::vector<std::thread> threads;
+    for (auto& ids : taken)
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < PerThread; ++i)
+                ids.push_back(NewRandomId());
+        });
+    std::vector<int> all;
+    for (int i = 0; i < PerThread; ++i)
+        all.push_back(NewRandomId());
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& ids : taken)
+        all.insert(all.end(), ids.begin(), ids.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_GT(all.front(), 0);
 }
 
 TEST(Utilities, DialogWrappersGoThroughTheDialogs)
