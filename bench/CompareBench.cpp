@@ -114,6 +114,8 @@ BENCHMARK(Compare_Ellipses25kWithHitRegions)->Iterations(1)->Unit(benchmark::kMi
 
 // ---- labels: the engine against raw QPainter -----------------------------------------
 
+// Every round draws the same labels again, as a view redraws them (scrolled,
+// a selection changed, a repaint): the widths are known from the rounds before.
 void Compare_Labels10k(benchmark::State& state)
 {
     EnsureGuiApplication();
