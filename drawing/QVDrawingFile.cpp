@@ -465,9 +465,7 @@ private:
 // is not moved as it grows.
 std::vector<uint8_t> roomFor(const TOwnedFigureList& figures, const TMemoryStream* custom)
 {
-    size_t room = 4096;
-    for (const auto& figure : figures)
-        room += FigureRecordSizeHint(*figure);
+    size_t room = 4096 + FigureRecordsRoom(figures);
     if (custom)
         room += size_t(custom->Size());
     std::vector<uint8_t> buffer;

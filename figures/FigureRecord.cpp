@@ -595,6 +595,27 @@ size_t FigureRecordSizeHint(const TFigure& figure)
     return size;
 }
 
+size_t FigureRecordsRoom(const TOwnedFigureList& figures)
+{
+    // Every figure up to this many; one in SampleStep beyond (a hint reads
+    // a figure's memory, which a save of a large drawing would otherwise
+    // walk twice).
+    constexpr size_t MeasuredWhole = 4096;
+    constexpr size_t SampleStep = 16;
+    const size_t count = figures.size();
+    size_t room = 0;
+    if (count <= MeasuredWhole) {
+        for (const auto& figure : figures)
+            room += FigureRecordSizeHint(*figure);
+        return room;
+    }
+    size_t sampled = 0;
+    for (size_t i = 0; i < count; i += SampleStep, ++sampled)
+        room += FigureRecordSizeHint(*figures[i]);
+    const size_t perFigure = room / sampled;
+    return (perFigure + perFigure / 8) * count;
+}
+
 void WriteFigureRecord(TFigure& figure, TStream& stream)
 {
     TLengthPatch record(stream);

@@ -89,6 +89,11 @@ std::vector<uint8_t> FigureRecordBytes(TFigure& figure);
 // more for most classes): for a writer to make room for many records at once.
 size_t FigureRecordSizeHint(const TFigure& figure);
 
+// About how many bytes the records of all Figures take: their hints summed,
+// in a large drawing over a sample of its figures and scaled to the whole
+// (a save whose records outgrow the guess grows its buffer once more).
+size_t FigureRecordsRoom(const TOwnedFigureList& figures);
+
 // A record behind its 4-byte length, as drawing files, block files and
 // children blocks keep them. The record is written straight into Stream
 // and its length patched in behind it (Stream must be able to seek back);

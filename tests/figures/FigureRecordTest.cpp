@@ -9,6 +9,7 @@
 #include "figures/Line.h"
 #include "figures/MathGraph.h"
 #include "figures/OLEObject.h"
+#include "figures/Polyline.h"
 #include "figures/RichText.h"
 #include "figures/TextPanel.h"
 #include "figures/Vertex.h"
@@ -316,6 +317,34 @@ TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
         SCOPED_TRACE(cut);
         EXPECT_THROW(Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut)), std::exception);
     }
+}
+
+// The room a save makes for many records: enough for them, and not far more,
+// whether every figure is measured or a sample of a large drawing.
+TEST_F(FigureRecord, RoomForManyRecordsHoldsThemWithoutMuchToSpare)
+{
+    for (int count : {10, 4096, 20000}) {
+        SCOPED_TRACE(count);
+        TOwnedFigureList figures;
+        for (int i = 0; i < count; ++i) {
+            if (i % 5 == 4) {
+                auto polyline = TPolyline::New<TPolyline>(nullptr, true, nullptr);
+                for (int p = 1; p <= 40; ++p)
+                    polyline->SetPointAt(p, DoublePoint(p, i));
+                polyline->PointCount = 40;
+                figures.push_back(std::move(polyline));
+            } else {
+                figures.push_back(TLine::CreateTwoPoint(1, i, 0, i, 5, 0, 0, 1, nullptr, true, nullptr));
+            }
+        }
+        TMemoryStream out;
+        for (const auto& figure : figures)
+            WriteFigureRecord(*figure, out);
+        const size_t room = FigureRecordsRoom(figures);
+        EXPECT_GE(room, size_t(out.Size()));
+        EXPECT_LE(room, size_t(out.Size()) * 2);
+    }
+    EXPECT_EQ(FigureRecordsRoom({}), 0u);
 }
 
 TEST_F(FigureRecord, ManyChildrenSurviveTheRoundTrip)

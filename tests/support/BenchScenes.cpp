@@ -64,11 +64,8 @@ void TRecordScene::SaveAndLoad()
 {
     // The buffer stays for the raw side; it is freed with the loaded figures.
     // Room for the records made up front, as a save makes it.
-    size_t room = 0;
-    for (const auto& figure : figures_)
-        room += FigureRecordSizeHint(*figure);
     std::vector<uint8_t> buffer;
-    buffer.reserve(room);
+    buffer.reserve(FigureRecordsRoom(figures_));
     saved_ = std::make_unique<TMemoryStream>(std::move(buffer));
     for (const auto& figure : figures_)
         WriteFigureRecord(*figure, *saved_);
