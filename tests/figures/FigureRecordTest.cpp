@@ -99,6 +99,48 @@ std::unique_ptr<TFigure> Read(const std::vector<uint8_t>& bytes, TDrawingService
     return ReadFigure(stream, layer, drawing, true);
 }
 
+// Gives every base field a record stores a value other than its default.
+void SetStoredFields(TFigure& f)
+{
+    f.Diagonal = true;
+    f.HatchStyle = 4;
+    f.GradientStyle = 5;
+    f.TextureStyle = 25;
+    f.RotationAngle = 0.75;
+    f.Angle = -0.5;
+    f.Radius = 6.5;
+    f.HatchSpacing = 1.25;
+    f.Id = -77;
+    f.ReservedA = 11;
+    f.ReservedB = 12;
+    f.FillColor2 = 0x445566;
+    f.TextureScale = 9;
+}
+
+// The fields SetStoredFields gave, and those of a two-point line of pen
+// width 3, colour 0x102030, style 4 and row style 3.
+void ExpectStoredFields(const TFigure& f)
+{
+    EXPECT_TRUE(f.Diagonal);
+    EXPECT_EQ(f.RowStyle, 3);
+    EXPECT_EQ(f.HatchStyle, 4);
+    EXPECT_EQ(f.GradientStyle, 5);
+    EXPECT_EQ(f.TextureStyle, 25);
+    EXPECT_EQ(f.RotationAngle, 0.75);
+    EXPECT_EQ(f.Angle, -0.5);
+    EXPECT_EQ(f.Radius, 6.5);
+    EXPECT_EQ(f.HatchSpacing, 1.25);
+    EXPECT_EQ(f.PointCount, 2);
+    EXPECT_EQ(f.PenWidth, 3);
+    EXPECT_EQ(f.PenColor, 0x102030);
+    EXPECT_EQ(f.PenStyle, 4);
+    EXPECT_EQ(f.Id, -77);
+    EXPECT_EQ(f.ReservedA, 11);
+    EXPECT_EQ(f.ReservedB, 12);
+    EXPECT_EQ(f.FillColor2, 0x445566);
+    EXPECT_EQ(f.TextureScale, 9);
+}
+
 class FigureRecord : public ::testing::Test {
 protected:
     PrimitiveGuard guard;
@@ -184,19 +226,7 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
 {
     FakeDrawing drawing;
     auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
-    line->Diagonal = true;
-    line->HatchStyle = 4;
-    line->GradientStyle = 5;
-    line->TextureStyle = 25;
-    line->RotationAngle = 0.75;
-    line->Angle = -0.5;
-    line->Radius = 6.5;
-    line->HatchSpacing = 1.25;
-    line->Id = -77;
-    line->ReservedA = 11;
-    line->ReservedB = 12;
-    line->FillColor2 = 0x445566;
-    line->TextureScale = 9;
+    SetStoredFields(*line);
     line->Info = "a note";
     line->CName = "user";
     line->PictureFile = "tile.bmp";
@@ -215,24 +245,7 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Name, line->Name);
     EXPECT_EQ(copy->Layer, drawing.LayerAt(1));
-    EXPECT_TRUE(copy->Diagonal);
-    EXPECT_EQ(copy->RowStyle, 3);
-    EXPECT_EQ(copy->HatchStyle, 4);
-    EXPECT_EQ(copy->GradientStyle, 5);
-    EXPECT_EQ(copy->TextureStyle, 25);
-    EXPECT_EQ(copy->RotationAngle, 0.75);
-    EXPECT_EQ(copy->Angle, -0.5);
-    EXPECT_EQ(copy->Radius, 6.5);
-    EXPECT_EQ(copy->HatchSpacing, 1.25);
-    EXPECT_EQ(copy->PointCount, 2);
-    EXPECT_EQ(copy->PenWidth, 3);
-    EXPECT_EQ(copy->PenColor, 0x102030);
-    EXPECT_EQ(copy->PenStyle, 4);
-    EXPECT_EQ(copy->Id, -77);
-    EXPECT_EQ(copy->ReservedA, 11);
-    EXPECT_EQ(copy->ReservedB, 12);
-    EXPECT_EQ(copy->FillColor2, 0x445566);
-    EXPECT_EQ(copy->TextureScale, 9);
+    ExpectStoredFields(*copy);
     EXPECT_EQ(copy->Info, "a note");
     EXPECT_EQ(copy->CName, "user");
     EXPECT_EQ(copy->PictureFile, "tile.bmp");
@@ -261,19 +274,7 @@ TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
     FakeDrawing drawing;
     auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
     line->Name = "L";
-    line->Diagonal = true;
-    line->HatchStyle = 4;
-    line->GradientStyle = 5;
-    line->TextureStyle = 25;
-    line->RotationAngle = 0.75;
-    line->Angle = -0.5;
-    line->Radius = 6.5;
-    line->HatchSpacing = 1.25;
-    line->Id = -77;
-    line->ReservedA = 11;
-    line->ReservedB = 12;
-    line->FillColor2 = 0x445566;
-    line->TextureScale = 9;
+    SetStoredFields(*line);
     const auto saved = Read(FigureRecordBytes(*line), &drawing, drawing.LayerAt(0));
 
     // The same section written backwards.
@@ -289,25 +290,8 @@ TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
     ASSERT_NE(other, nullptr);
     for (const TFigure* f : {saved.get(), other.get()}) {
         EXPECT_EQ(f->Layer, drawing.LayerAt(1));
-        EXPECT_TRUE(f->Diagonal);
-        EXPECT_EQ(f->RowStyle, 3);
         EXPECT_FALSE(f->HasChildren);
-        EXPECT_EQ(f->HatchStyle, 4);
-        EXPECT_EQ(f->GradientStyle, 5);
-        EXPECT_EQ(f->TextureStyle, 25);
-        EXPECT_EQ(f->RotationAngle, 0.75);
-        EXPECT_EQ(f->Angle, -0.5);
-        EXPECT_EQ(f->Radius, 6.5);
-        EXPECT_EQ(f->HatchSpacing, 1.25);
-        EXPECT_EQ(f->PointCount, 2);
-        EXPECT_EQ(f->PenWidth, 3);
-        EXPECT_EQ(f->PenColor, 0x102030);
-        EXPECT_EQ(f->PenStyle, 4);
-        EXPECT_EQ(f->Id, -77);
-        EXPECT_EQ(f->ReservedA, 11);
-        EXPECT_EQ(f->ReservedB, 12);
-        EXPECT_EQ(f->FillColor2, 0x445566);
-        EXPECT_EQ(f->TextureScale, 9);
+        ExpectStoredFields(*f);
         EXPECT_EQ(f->GetPoints(), line->GetPoints());
     }
 

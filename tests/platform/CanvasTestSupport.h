@@ -1,10 +1,13 @@
 #pragma once
-// Helpers of the canvas tests: an image canvas on a white RGB32 image and
-// pixel read-back as ASCII art.
+// Helpers of the canvas tests: an image canvas on a white RGB32 image,
+// pixel read-back as ASCII art, and texts as QPainter draws them.
 
 #include "platform/QtCanvas.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 #include <memory>
 #include <string>
@@ -56,5 +59,59 @@ struct TImageCanvas {
         return n;
     }
 };
+
+// How many pixels of two images of one size differ in colour.
+inline int64_t PixelsDiffer(const QImage& a, const QImage& b)
+{
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+}
+
+// A text as QPainter draws it at its point, the reference the canvas's texts
+// are checked against: aligned by Align (TA_CENTER, TA_RIGHT, TA_BASELINE,
+// TA_BOTTOM), turned by Escapement (tenths of a degree) about (X, Y), on the
+// canvas tests' pale green ground when Opaque, under World.
+struct TTextReference {
+    std::string Text;
+    uint32_t Align = 0;
+    int Escapement = 0;
+    bool Opaque = false;
+    QColor Color = Qt::black;
+    QTransform World;
+};
+
+inline QImage TextDrawnStraight(const TTextReference& t, const QFont& font, int x, int y, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetrics fm(font, &image);
+    const QString s = QString::fromStdString(t.Text);
+    const int width = fm.horizontalAdvance(s);
+    double ox = 0;
+    if ((t.Align & TA_CENTER) == TA_CENTER)
+        ox = -width / 2.0;
+    else if (t.Align & TA_RIGHT)
+        ox = -width;
+    double baseline = fm.ascent();
+    if ((t.Align & TA_BASELINE) == TA_BASELINE)
+        baseline = 0;
+    else if (t.Align & TA_BOTTOM)
+        baseline = -fm.descent();
+    QTransform local;
+    local.translate(x, y);
+    local.rotate(-t.Escapement / 10.0);
+    p.setWorldTransform(local * t.World);
+    if (t.Opaque)
+        p.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()), QColor(0xC0, 0xFF, 0x80));
+    p.setFont(font);
+    p.setPen(t.Color);
+    p.drawText(QPointF(ox, baseline), s);
+    return image;
+}
 
 } // namespace orvane::test

@@ -32,14 +32,6 @@ struct TTextCase {
     std::string Text;
 };
 
-int64_t pixelsDiffer(const QImage& a, const QImage& b)
-{
-    int64_t n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-    return n;
-}
 
 void setUp(TQtCanvas& c, const TTextCase& t)
 {
@@ -65,33 +57,9 @@ void setUp(TQtCanvas& c, const TTextCase& t)
 // The text as QPainter draws it at its point: the reference.
 QImage drawnStraight(const TTextCase& t, const QFont& font, int x, int y, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QFontMetrics fm(font, &image);
-    const QString s = QString::fromStdString(t.Text);
-    const int width = fm.horizontalAdvance(s);
-    double ox = 0;
-    if ((t.Align & TA_CENTER) == TA_CENTER)
-        ox = -width / 2.0;
-    else if (t.Align & TA_RIGHT)
-        ox = -width;
-    double baseline = fm.ascent();
-    if ((t.Align & TA_BASELINE) == TA_BASELINE)
-        baseline = 0;
-    else if (t.Align & TA_BOTTOM)
-        baseline = -fm.descent();
-    QTransform local;
-    local.translate(x, y);
-    local.rotate(-t.Escapement / 10.0);
-    p.setWorldTransform(local * QTransform(t.ScaleX, 0, 0, t.ScaleX, t.ShiftX, t.ShiftY));
-    if (t.Opaque)
-        p.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()), QColor(0xC0, 0xFF, 0x80));
-    p.setFont(font);
-    p.setPen(QColor(0xA0, 0x40, 0x20));
-    p.drawText(QPointF(ox, baseline), s);
-    return image;
+    return test::TextDrawnStraight({t.Text, t.Align, t.Escapement, t.Opaque, QColor(0xA0, 0x40, 0x20),
+                                    QTransform(t.ScaleX, 0, 0, t.ScaleX, t.ShiftX, t.ShiftY)},
+                                   font, x, y, size);
 }
 
 } // namespace
@@ -153,7 +121,7 @@ TEST(QtCanvasTextRun, TextsLandWhereQPainterPutsThemAndMeasureAsTheFontSays)
         const QString s = QString::fromStdString(t.Text);
         EXPECT_EQ(extent.cx, fm.horizontalAdvance(s));
         EXPECT_EQ(extent.cy, fm.ascent() + fm.descent());
-        EXPECT_EQ(pixelsDiffer(c.image, drawnStraight(t, font, x, y, size)), 0);
+        EXPECT_EQ(test::PixelsDiffer(c.image, drawnStraight(t, font, x, y, size)), 0);
         // Measured alone, on a canvas that never drew it, the width is the same.
         TImageCanvas fresh(8, 8);
         setUp(*fresh, t);
@@ -205,6 +173,6 @@ TEST(QtCanvasTextRun, TextsAndShapesInTurnKeepTheirOwnPensAndGround)
     once([&](TQtCanvas& c) { text(c, 100, "second", clBlack); });
     once([&](TQtCanvas& c) { shapes(c, 120); });
     once([&](TQtCanvas& c) { text(c, 200, "third", clGreen); });
-    EXPECT_EQ(pixelsDiffer(mixed.image, apart.image), 0);
+    EXPECT_EQ(test::PixelsDiffer(mixed.image, apart.image), 0);
     EXPECT_GT(mixed.CountNotWhite(0, 0, 300, 35), 100);
 }

@@ -21,14 +21,6 @@ using orvane::test::TImageCanvas;
 
 namespace {
 
-int64_t pixelsDiffer(const QImage& a, const QImage& b)
-{
-    int64_t n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-    return n;
-}
 
 struct TDrawCase {
     const char* Name;
@@ -59,27 +51,7 @@ void setUp(TQtCanvas& c, const TDrawCase& t, TColor color)
 // The text as QPainter draws it at its point in Font and Color.
 QImage drawnStraight(const TDrawCase& t, const QFont& font, QColor color, int x, int y, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    const QFontMetrics fm(font, &image);
-    const QString s = QString::fromStdString(t.Text);
-    const int width = fm.horizontalAdvance(s);
-    double ox = 0;
-    if ((t.Align & TA_CENTER) == TA_CENTER)
-        ox = -width / 2.0;
-    else if (t.Align & TA_RIGHT)
-        ox = -width;
-    QTransform at;
-    at.translate(x, y);
-    at.rotate(-t.Escapement / 10.0);
-    p.setWorldTransform(at);
-    if (t.Opaque)
-        p.fillRect(QRectF(ox, 0, width, fm.ascent() + fm.descent()), QColor(0xC0, 0xFF, 0x80));
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(QPointF(ox, fm.ascent()), s);
-    return image;
+    return test::TextDrawnStraight({t.Text, t.Align, t.Escapement, t.Opaque, color, QTransform()}, font, x, y, size);
 }
 
 } // namespace
@@ -119,7 +91,7 @@ TEST(QtCanvasTextWidths, TextDrawnAgainKeepsItsPixelsAndWidth)
         again->TextOut(x, y, t.Text);
         EXPECT_EQ(again->TextExtent(t.Text), extent);
         again->EndPaint();
-        EXPECT_EQ(pixelsDiffer(again.image, drawnStraight(t, font, QColor(0x20, 0xA0, 0x00), x, y, size)), 0);
+        EXPECT_EQ(test::PixelsDiffer(again.image, drawnStraight(t, font, QColor(0x20, 0xA0, 0x00), x, y, size)), 0);
     }
 }
 
@@ -140,7 +112,7 @@ TEST(QtCanvasTextWidths, KnownWidthIsTakenWithoutMeasuring)
     c->TextOut(10, 10, t.Text);
     EXPECT_EQ(c->TextExtent(t.Text).cx, width + 5);
     c->EndPaint();
-    EXPECT_EQ(pixelsDiffer(c.image, drawnStraight(t, font, Qt::black, 10, 10, size)), 0);
+    EXPECT_EQ(test::PixelsDiffer(c.image, drawnStraight(t, font, Qt::black, 10, 10, size)), 0);
 
     cache.Clear();
     TImageCanvas d(size.width(), size.height());
