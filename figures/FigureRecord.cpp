@@ -431,9 +431,9 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
 }
 
 // The run of fixed-size properties that opens every base section this
-// program writes (TFigure::SaveToStream), in its order: the tags at their
-// offsets. A section that opens with exactly these tags is read by
-// readFixedRun in one go; any other goes property by property.
+// program writes (writeFixedRun), in its order: the tags at their offsets. A
+// section that opens with exactly these tags is read by readFixedRun in one
+// go; any other goes property by property.
 struct TFixedRunLayout {
     struct TSlot {
         uint8_t Tag;
@@ -491,6 +491,28 @@ bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadStat
     return true;
 }
 
+// Puts the fixed run of the figure's base section together in Run (FixedRun.Size bytes).
+void writeFixedRun(const TFigure& figure, int32_t layerIndex, uint8_t* run)
+{
+    for (const auto& slot : FixedRun.Slots)
+        run[slot.Offset] = slot.Tag;
+    size_t slot = 0;
+    auto payload = [&] { return run + FixedRun.Slots[slot++].Offset + 1; };
+    *payload() = figure.Diagonal ? 1 : 0;
+    *payload() = static_cast<uint8_t>(figure.RowStyle & 0xFF);
+    // A byte: the count saturates, so that a figure with children never reads
+    // back as one without.
+    *payload() = static_cast<uint8_t>(std::min<size_t>(figure.Children.size(), 255));
+    for (const auto& f : ByteFields)
+        *payload() = figure.*f.Field;
+    StoreLE(payload(), static_cast<uint32_t>(layerIndex));
+    for (const auto& f : DoubleFields)
+        StoreLE(payload(), std::bit_cast<uint64_t>(figure.*f.Field));
+    StoreLE(payload(), static_cast<uint32_t>(figure.PointCount));
+    for (const auto& f : IntFields)
+        StoreLE(payload(), static_cast<uint32_t>(figure.*f.Field));
+}
+
 } // namespace
 
 // ---- writing -----------------------------------------------------------------------------
@@ -503,22 +525,12 @@ void TFigure::SaveToStream(TStream& stream)
     out.String(ClassName());
     out.String(Name);
 
-    out.Fixed(btDiagonal, uint8_t(Diagonal ? 1 : 0));
-    out.Fixed(btRowStyle, static_cast<uint8_t>(RowStyle & 0xFF));
-    // A byte: the count saturates, so that a figure with children never reads
-    // back as one without.
-    out.Fixed(btChildCount, static_cast<uint8_t>(std::min<size_t>(Children.size(), 255)));
-    for (const auto& f : ByteFields)
-        out.Fixed(f.Tag, this->*f.Field);
     int32_t layerIndex = 0;
     if (Drawing)
         layerIndex = Layer ? Drawing->IndexOfLayer(Layer) : -1;
-    out.Fixed(btLayerIndex, static_cast<uint32_t>(layerIndex));
-    for (const auto& f : DoubleFields)
-        out.Fixed(f.Tag, std::bit_cast<uint64_t>(this->*f.Field));
-    out.Fixed(btPointCount, static_cast<uint32_t>(PointCount));
-    for (const auto& f : IntFields)
-        out.Fixed(f.Tag, static_cast<uint32_t>(this->*f.Field));
+    uint8_t run[FixedRun.Size];
+    writeFixedRun(*this, layerIndex, run);
+    out.Bytes(run, sizeof run);
 
     // PointCount points as GetPointAt reads them: point 1 past the end,
     // (0, 0) from an empty array.
@@ -702,6 +714,16 @@ void TFigure::LoadChildren(TStream& stream, TLayer* layer, TDrawingServices* dra
 std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawingServices* drawing,
                                           bool inDrawing)
 {
+    // A record that lies whole in the stream's memory is read where it lies.
+    const std::span<const uint8_t> ahead = stream.InPlaceBytes();
+    if (ahead.size() >= 4) {
+        const int32_t length = readInt32(ahead.data());
+        if (length >= 0 && size_t(length) <= ahead.size() - 4) {
+            stream.Seek(4 + int64_t(length), TSeekOrigin::soCurrent);
+            TViewStream record(ahead.subspan(4, size_t(length)));
+            return ReadFigure(record, layer, drawing, inDrawing);
+        }
+    }
     const int32_t length = ReadBlockLength(stream);
     TViewStream record(stream, length);
     return ReadFigure(record, layer, drawing, inDrawing);
