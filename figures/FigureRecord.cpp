@@ -92,6 +92,17 @@ public:
         std::memcpy(buffer_ + used_, data, size);
         used_ += size;
     }
+    static constexpr size_t Capacity = 512;
+
+    // Room for Size bytes (at most Capacity) written in place.
+    uint8_t* Room(size_t size)
+    {
+        if (size > sizeof buffer_ - used_)
+            Flush();
+        uint8_t* at = buffer_ + used_;
+        used_ += size;
+        return at;
+    }
     // The tag and a fixed payload (or a block's length).
     template <typename U>
     void Fixed(uint8_t tag, U value)
@@ -126,7 +137,7 @@ public:
 private:
     TStream& stream_;
     size_t used_ = 0;
-    uint8_t buffer_[512];
+    uint8_t buffer_[Capacity];
 };
 
 double tenthsOfDegree(int32_t value)
@@ -528,9 +539,8 @@ void TFigure::SaveToStream(TStream& stream)
     int32_t layerIndex = 0;
     if (Drawing)
         layerIndex = Layer ? Drawing->IndexOfLayer(Layer) : -1;
-    uint8_t run[FixedRun.Size];
-    writeFixedRun(*this, layerIndex, run);
-    out.Bytes(run, sizeof run);
+    static_assert(FixedRun.Size <= TRecordWriter::Capacity);
+    writeFixedRun(*this, layerIndex, out.Room(FixedRun.Size));
 
     // PointCount points as GetPointAt reads them: point 1 past the end,
     // (0, 0) from an empty array.
