@@ -5,6 +5,7 @@
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
+#include "tests/support/BenchScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +22,7 @@ void drawShapes(TCanvas& c)
         c.Pen().Color = RGB(static_cast<uint8_t>(i % 7 * 30), 0, 0);
         c.Pen().Style = static_cast<TPenStyle>(i % 5);
         c.Brush().Color = RGB(0, static_cast<uint8_t>(i % 3 * 80), 0);
-        switch (i % 4) {
-        case 0: {
-            const TPoint pts[] = {{x, y}, {x + 40, y + 10}, {x + 20, y + 50}, {x + 60, y + 70}, {x + 10, y + 90}};
-            c.Polyline(pts, 5);
-            break;
-        }
-        case 1: c.Ellipse(x, y, x + 30, y + 20); break;
-        case 2: c.Rectangle(x, y, x + 25, y + 35); break;
-        default: {
-            const TPoint bez[] = {{x, y}, {x + 10, y - 20}, {x + 30, y + 20}, {x + 40, y}};
-            c.PolyBezier(bez, 4);
-            break;
-        }
-        }
+        scenes::DrawMixedShape(c, i, x, y);
     }
 }
 

@@ -276,20 +276,7 @@ void drawPictureShapes(TCanvas& c, int count)
         c.Pen().SetWidth(i % 6 == 0 ? 3 : 1);
         c.Brush().Color = RGB(0, static_cast<uint8_t>(i % 3 * 80), 200);
         c.Brush().Style = i % 5 == 0 ? bsClear : bsSolid;
-        switch (i % 4) {
-        case 0: {
-            const TPoint pts[] = {{x, y}, {x + 40, y + 10}, {x + 20, y + 50}, {x + 60, y + 70}, {x + 10, y + 90}};
-            c.Polyline(pts, 5);
-            break;
-        }
-        case 1: c.Ellipse(x, y, x + 30, y + 20); break;
-        case 2: c.Rectangle(x, y, x + 25, y + 35); break;
-        default: {
-            const TPoint bez[] = {{x, y}, {x + 10, y - 20}, {x + 30, y + 20}, {x + 40, y}};
-            c.PolyBezier(bez, 4);
-            break;
-        }
-        }
+        DrawMixedShape(c, i, x, y);
     }
 }
 

@@ -36,6 +36,24 @@ int64_t PixelsDiffer(const QImage& a, const QImage& b)
     return n;
 }
 
+void DrawMixedShape(TCanvas& c, int i, int x, int y)
+{
+    switch (i % 4) {
+    case 0: {
+        const TPoint pts[] = {{x, y}, {x + 40, y + 10}, {x + 20, y + 50}, {x + 60, y + 70}, {x + 10, y + 90}};
+        c.Polyline(pts, 5);
+        break;
+    }
+    case 1: c.Ellipse(x, y, x + 30, y + 20); break;
+    case 2: c.Rectangle(x, y, x + 25, y + 35); break;
+    default: {
+        const TPoint bez[] = {{x, y}, {x + 10, y - 20}, {x + 30, y + 20}, {x + 40, y}};
+        c.PolyBezier(bez, 4);
+        break;
+    }
+    }
+}
+
 std::vector<std::unique_ptr<TFigure>> MakeLines(int count)
 {
     std::vector<std::unique_ptr<TFigure>> lines;

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace orvane {
+class TCanvas;
 class TQVDrawing;
 }
 
@@ -26,6 +27,11 @@ namespace orvane::scenes {
 // How many pixels of two images of one size differ (all of them when the
 // sizes differ).
 int64_t PixelsDiffer(const QImage& a, const QImage& b);
+
+// Shape I of a mix of picture shapes at (X, Y), in the canvas's pen and
+// brush: in turn a five-point polyline, an ellipse, a rectangle and a Bezier
+// curve, each within 60 x 90 pixels of its point.
+void DrawMixedShape(TCanvas& c, int i, int x, int y);
 
 // Line figures as a drawing holds them: two points, pen width, colour and
 // style changing from one to the next.
