@@ -82,11 +82,6 @@ inline TTimedRun TimedRun(const TComparedSide& side)
     return {std::chrono::duration<double, std::milli>(end - start).count(), double(PageFaults() - faults)};
 }
 
-inline double TimedMs(const TComparedSide& side)
-{
-    return TimedRun(side).Ms;
-}
-
 // Runs the comparison once (register the benchmark with Iterations(1)) and
 // reports it in the state's counters and label.
 inline void RunComparison(benchmark::State& state, const TComparison& c)
@@ -94,8 +89,8 @@ inline void RunComparison(benchmark::State& state, const TComparison& c)
     std::vector<double> subject, base, ratio, subjectFaults, baseFaults;
     for (auto _ : state) {
         for (int i = 0; i < c.Warmups; ++i) {
-            TimedMs(c.Subject);
-            TimedMs(c.Base);
+            TimedRun(c.Subject);
+            TimedRun(c.Base);
         }
         for (int round = 0; round < c.Rounds; ++round) {
             TTimedRun s, b;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 namespace orvane {
@@ -144,16 +143,10 @@ void TFigure::nameAfterClass()
 {
     const std::string_view className = ClassName();
     ClassNameText.assign(className);
-    const std::string_view stem = className.size() > 1 ? className.substr(1) : className;
-    char text[64];
-    if (stem.size() + 16 > sizeof text) {
-        Name.assign(stem);
-        Name.append(std::to_string(UserHandle()));
-        return;
-    }
-    std::memcpy(text, stem.data(), stem.size());
-    const char* end = std::to_chars(text + stem.size(), text + sizeof text, UserHandle()).ptr;
-    Name.assign(text, size_t(end - text));
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, UserHandle()).ptr;
+    Name.assign(className.size() > 1 ? className.substr(1) : className);
+    Name.append(number, end);
 }
 
 void TFigure::SetPrimitiveSettings(TFigure& figure)
