@@ -934,7 +934,9 @@ public:
     virtual void PrintPreview();
 
     // ---- DXF and other drawings (QVDrawingImport.cpp) ----
-    void ImportDXF(const std::string& fileName, bool perLayer, bool withPoints);
+    // Whether anything was imported; a failure is reported and leaves the
+    // drawing as it was.
+    bool ImportDXF(const std::string& fileName, bool perLayer, bool withPoints);
     void ExportAsDxf(const std::string& fileName);
     // The figures of another drawing file as one group on Layer, or null.
     TFigure* ImportDrawing(int layer, const std::string& fileName);

@@ -40,17 +40,44 @@ TDXFInterchange& interchange()
 
 } // namespace
 
-void TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints)
+bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints)
 {
     // The DXF object is freed and repainting is back on whatever happens; a
-    // failure is reported, not passed on.
+    // failure is reported, not passed on. An import that brings nothing in
+    // (or fails part way) takes out what it added: the drawing stays as it
+    // was. What comes in is undone in one step.
+    const int figuresBefore = FigureCount();
+    const int layersBefore = LayerCount();
+    const bool updatedBefore = Updated;
+    const bool recording = recordUndo_;
+    auto takeBack = [&] {
+        for (int i = FigureCount() - 1; i >= figuresBefore; --i)
+            FreeFigure(FigureAt(i));
+        for (int n = LayerCount() - 1; n >= layersBefore && n > 0; --n)
+            DeleteLayerWithNbr(n);
+        Updated = updatedBefore;
+    };
     std::string failure;
+    bool imported = false;
     try {
         TDXFInterchange& dxf = interchange();
         std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
         SetAutoRefresh(false);
+        recordUndo_ = false;
         if (object)
             dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
+        recordUndo_ = recording;
+        imported = FigureCount() > figuresBefore;
+        if (!imported) {
+            takeBack();
+        } else if (RecordUndo()) {
+            auto step = std::make_unique<TUndoAction>(ukInsert);
+            for (int i = figuresBefore; i < FigureCount(); ++i) {
+                step->Items.push_back(FigureAt(i));
+                ++FigureAt(i)->UndoRefs;
+            }
+            AddUndoAction(std::move(step));
+        }
         if (OnObjectInserted)
             OnObjectInserted(this, irCreate);
         ManualRefresh();
@@ -61,9 +88,17 @@ void TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     } catch (...) {
         failure = SDXFImportFailed;
     }
+    recordUndo_ = recording;
+    if (!failure.empty()) {
+        imported = false;
+        takeBack();
+    }
     SetAutoRefresh(true);
-    if (!failure.empty())
+    if (!failure.empty()) {
+        ManualRefresh();
         Dialogs().MessageBox(failure, "Error", MB_OK | MB_ICONERROR);
+    }
+    return imported;
 }
 
 void TQVDrawing::ExportAsDxf(const std::string& fileName)

@@ -1,0 +1,156 @@
+// The DXF import into a drawing document: what comes in, the user's
+// selection, undo, and files that bring nothing.
+
+#include "DxfFixture.h"
+
+#include "drawing/QVDrawing.h"
+#include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
+#include "figures/Layer.h"
+#include "figures/Line.h"
+#include "tests/support/RecordingDxf.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace orvane::test {
+namespace {
+
+class DxfIntoDrawing : public DxfTest {
+protected:
+    DxfIntoDrawing()
+    {
+        drawing.SetWorkWidth(297);
+        drawing.SetWorkHeight(210);
+        drawing.Updated = false;
+    }
+    std::string Write(const std::string& text, const QString& name = "in.dxf")
+    {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    TLine* AddLine()
+    {
+        auto line = TLine::CreateTwoPoint(1, 1, 1, 5, 5, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+        TLine* raw = line.get();
+        drawing.AppendFigure(std::move(line));
+        return raw;
+    }
+
+    TDXFOverride registered{std::make_unique<TDxfImportInterchange>()};
+    TQVDrawing drawing;
+    QTemporaryDir dir;
+    const std::string good = File({Section(
+        "ENTITIES", Join({LinePairs(0, 0, 10, 10, "A"), {{0, "CIRCLE"}, {8, "B"}, {10, "5"}, {20, "5"}, {40, "2"}},
+                          LinePairs(0, 10, 10, 0, "B")}))});
+};
+
+TEST_F(DxfIntoDrawing, OneGroupOfOnlyTheImportedFiguresUndoneInOneStep)
+{
+    TLine* mine = AddLine();
+    drawing.SelectFigure(mine);
+    const int layers = drawing.LayerCount();
+
+    EXPECT_TRUE(drawing.ImportDXF(Write(good), false, false));
+    ASSERT_EQ(drawing.FigureCount(), 2);
+    EXPECT_EQ(drawing.LayerCount(), layers + 1);
+    EXPECT_EQ(drawing.GetLayerName(layers), "DXFLayer");
+    auto* group = dynamic_cast<TFigureGrp*>(drawing.FigureAt(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Members.size(), 3u);
+    EXPECT_EQ(group->Layer, drawing.LayerAt(layers));
+    // The user's figure stays out of it and is no longer selected; the group is.
+    EXPECT_EQ(drawing.FigureAt(0), mine);
+    EXPECT_FALSE(mine->Selected);
+    EXPECT_TRUE(group->Selected);
+    // Placed: the extents' centre (5, 5) on the work area's centre.
+    auto* circle = dynamic_cast<TCircle*>(group->Members[1].get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(drawing.Updated);
+
+    drawing.UnDo();
+    EXPECT_EQ(drawing.FigureCount(), 1);
+    EXPECT_EQ(drawing.FigureAt(0), mine);
+    drawing.ReDo();
+    EXPECT_EQ(drawing.FigureCount(), 2);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DxfIntoDrawing, OneLayerPerDxfLayerUndoneInOneStep)
+{
+    AddLine();
+    const int layers = drawing.LayerCount();
+    EXPECT_TRUE(drawing.ImportDXF(Write(good), true, false));
+    ASSERT_EQ(drawing.LayerCount(), layers + 2);
+    EXPECT_EQ(drawing.GetLayerName(layers), "A");
+    EXPECT_EQ(drawing.GetLayerName(layers + 1), "B");
+    ASSERT_EQ(drawing.FigureCount(), 4);
+    EXPECT_EQ(drawing.FigureAt(1)->Layer, drawing.LayerAt(layers));
+    EXPECT_EQ(drawing.FigureAt(2)->Layer, drawing.LayerAt(layers + 1));
+    EXPECT_EQ(drawing.SelectedCount(), 0);
+    drawing.UnDo();
+    EXPECT_EQ(drawing.FigureCount(), 1);
+}
+
+TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
+{
+    TLine* mine = AddLine();
+    drawing.SelectFigure(mine);
+    const int layers = drawing.LayerCount();
+    const int steps = drawing.UndoStepCount();
+    struct TCase {
+        const char* name;
+        std::string path;
+        const char* message; // the one message shown; null: none
+    };
+    const std::string cut = good.substr(0, good.size() / 2);
+    const TCase cases[] = {
+        {"cut short", Write(cut, "cut.dxf"), SDxfNoEntities},
+        {"no entities", Write(File({Section("ENTITIES", {})}), "empty.dxf"), nullptr},
+        {"missing", dir.filePath("none.dxf").toStdString(), "Cannot open file"},
+    };
+    for (const TCase& c : cases) {
+        for (bool perLayer : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (perLayer ? ", per layer" : ""));
+            if (c.message)
+                dialogs->AnswerMessage(IDOK);
+            const size_t before = dialogs->Calls().size();
+            EXPECT_FALSE(drawing.ImportDXF(c.path, perLayer, true));
+            EXPECT_EQ(drawing.FigureCount(), 1);
+            EXPECT_EQ(drawing.LayerCount(), layers);
+            EXPECT_EQ(drawing.UndoStepCount(), steps);
+            EXPECT_TRUE(mine->Selected);
+            EXPECT_FALSE(drawing.Updated);
+            EXPECT_TRUE(drawing.AutoRefresh());
+            ASSERT_EQ(dialogs->Calls().size(), before + (c.message ? 1 : 0));
+            if (c.message) {
+                EXPECT_NE(dialogs->Calls().back().Text.find(c.message), std::string::npos)
+                    << dialogs->Calls().back().Text;
+            }
+        }
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+TEST_F(DxfIntoDrawing, AFileThatWouldMakeTooManyFiguresIsRefusedWithAMessage)
+{
+    TPairs blocks = Join({{{0, "BLOCK"}, {2, "L0"}}, LinePairs(0, 0, 1, 1), {{0, "ENDBLK"}}});
+    for (int level = 1; level <= 7; ++level) {
+        blocks = Join({blocks, {{0, "BLOCK"}, {2, "L" + std::to_string(level)}}});
+        for (int i = 0; i < 10; ++i)
+            blocks = Join({blocks, {{0, "INSERT"}, {2, "L" + std::to_string(level - 1)}, {10, std::to_string(i)}}});
+        blocks.push_back({0, "ENDBLK"});
+    }
+    const int layers = drawing.LayerCount();
+    EXPECT_FALSE(drawing.ImportDXF(
+        Write(File({Section("BLOCKS", blocks), Section("ENTITIES", {{0, "INSERT"}, {2, "L7"}})})), false, false));
+    EXPECT_EQ(drawing.FigureCount(), 0);
+    EXPECT_EQ(drawing.LayerCount(), layers);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("The DXF file would make more than", 0), 0u);
+}
+
+} // namespace
+} // namespace orvane::test
