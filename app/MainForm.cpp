@@ -7,6 +7,7 @@
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
 #include "drawing/VirtualKeys.h"
+#include "dxf/DxfImport.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -180,6 +181,8 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     Quarvel1->SetOnFileNameChange([this](QObject*) { fileNameChanged(); });
     qApp->installEventFilter(this);
     previousShell_ = SetProgramShell(std::make_unique<TFormShell>(*this));
+    // File > Import reads DXF files through the real reader.
+    InstallDXFImport();
 }
 
 TForm1::~TForm1()

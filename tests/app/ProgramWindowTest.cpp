@@ -5,6 +5,7 @@
 #include "FreshUser.h"
 
 #include "app/MainForm.h"
+#include "dxf/DxfReader.h"
 #include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
@@ -31,6 +32,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace orvane::test {
@@ -397,6 +399,76 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     const QString output = QString::fromLocal8Bit(again.readAll());
     EXPECT_EQ(again.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+
+// File > Import of a DXF file, as a new user tries it: the figures show on
+// the page, undo takes them away, and a damaged file says so once and
+// leaves the drawing as it was.
+TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = (dir.path() + "/").toStdString() + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    // A square with its diagonals and a circle, 100 units across.
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n100\n"
+                      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const int lines[][4] = {{0, 0, 100, 0}, {100, 0, 100, 100}, {100, 100, 0, 100}, {0, 100, 0, 0},
+                            {0, 0, 100, 100}, {0, 100, 100, 0}};
+    for (const auto& l : lines)
+        dxf += "0\nLINE\n8\nPlan\n10\n" + std::to_string(l[0]) + "\n20\n" + std::to_string(l[1]) + "\n11\n"
+               + std::to_string(l[2]) + "\n21\n" + std::to_string(l[3]) + "\n";
+    dxf += "0\nCIRCLE\n8\nPlan\n10\n50\n20\n50\n40\n30\n0\nENDSEC\n0\nEOF\n";
+    const std::string good = write("plan.dxf", dxf);
+    const std::string damaged = write("damaged.dxf", dxf.substr(0, dxf.size() * 2 / 3));
+
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    TQuarvel* drawing = form->Quarvel1;
+    Person person(*form);
+    QWidget* surface = drawing->Surface();
+    auto ink = [&] {
+        QApplication::processEvents();
+        return inkIn(surface->grab().toImage(), surface->rect());
+    };
+    const int empty = ink();
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, good, 2);
+    person.menu("File", "Import...");
+    ASSERT_EQ(drawing->FigureCount(), 1);
+    EXPECT_EQ(drawing->GetLayerName(drawing->LayerCount() - 1), "DXFLayer");
+    EXPECT_TRUE(drawing->Updated);
+    // The centre of the drawing on the centre of the page, drawn there.
+    const QImage shown = surface->grab().toImage();
+    const QPoint centre = person.px(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
+    int near = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            near += qGray(shown.pixel(centre + QPoint(dx, dy))) < 128;
+    EXPECT_GT(near, 0);
+    EXPECT_GT(ink(), empty + 200);
+
+    QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(drawing->FigureCount(), 0);
+    EXPECT_EQ(ink(), empty);
+
+    // The damaged file: one message, nothing added.
+    const int layers = drawing->LayerCount();
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, damaged, 2);
+    dialogs->AnswerMessage(IDOK);
+    person.menu("File", "Import...");
+    EXPECT_EQ(drawing->FigureCount(), 0);
+    EXPECT_EQ(drawing->LayerCount(), layers);
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Text, SDxfNoEntities);
+    EXPECT_EQ(ink(), empty);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
 }
 
 } // namespace
