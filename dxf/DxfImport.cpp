@@ -330,11 +330,15 @@ void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bo
     for (const auto& dxfLayer : dxf.Layers) {
         if (perLayer)
             layer = drawing.NewLayer(dxfLayer->Name);
-        // Block definitions are drawn through their inserts only.
+        // Block definitions are drawn through their inserts only. A list
+        // converted is let go at once: the figures and the model of a large
+        // file are not held in full side by side.
         for (const auto& list : dxfLayer->Lists)
-            if (list->Name != "Block_")
+            if (list->Name != "Block_") {
                 for (const auto& entity : list->Entities)
                     entity->AddToDrawing(conversion, layer, std::nullopt);
+                std::vector<std::unique_ptr<DXF_Entity>>().swap(list->Entities);
+            }
     }
     if (!perLayer)
         drawing.GroupLayer(layer);

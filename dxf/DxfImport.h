@@ -113,9 +113,11 @@ public:
     void TextPlacement(const TDxfOptMatrix& matrix, double storedHeight, double& angle, double& height) const;
 };
 
-// Converts every entity of Dxf (blocks only through their inserts).
-// Raises std::runtime_error, before anything is made, when the file would
-// make more than MaxImportFigures figures or MaxImportPoints points.
+// Converts every entity of Dxf (blocks only through their inserts); the
+// entities outside blocks are freed as they are converted, so a file is
+// converted once. Raises std::runtime_error, before anything is made, when
+// the file would make more than MaxImportFigures figures or
+// MaxImportPoints points.
 void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bool withPoints);
 
 // TDxfDrawing on a drawing document. The figures are gathered and go into

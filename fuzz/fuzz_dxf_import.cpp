@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
-    TDXFObject dxf(stream);
     for (bool perLayer : {false, true}) {
+        TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+        TDXFObject dxf(stream);
         test::TDxfFakeDrawing drawing;
         drawing.VZero = perLayer ? vzTop : vzBottom;
         try {
