@@ -54,7 +54,7 @@ void TQVDrawing::CutToClipBoard()
 TFigure* TQVDrawing::pasteContainer() const
 {
     TFigure* only = nullptr;
-    for (const auto& figure : figures_) {
+    for (const auto& figure : model_->figures_) {
         if (!figure->Selected)
             continue;
         if (only)
@@ -84,7 +84,7 @@ void TQVDrawing::PasteFromClipBoard(int layerIndex)
             if (target) {
                 raw->Layer = target;
                 TFigureList members;
-                groupMembers(raw, members);
+                model_->groupMembers(raw, members);
                 for (TFigure* member : members)
                     member->Layer = target;
             }
@@ -113,8 +113,8 @@ void TQVDrawing::PasteFromClipBoard(int layerIndex)
         }
     }
 
-    selectionActive_ = true;
-    selectionChangedMark_ = true;
+    model_->selectionActive_ = true;
+    model_->selectionChangedMark_ = true;
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     Refresh();
