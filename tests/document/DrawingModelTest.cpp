@@ -95,6 +95,35 @@ TEST_F(DrawingModel, MergeVisibleLayersWithTheBaseHidden)
     EXPECT_EQ(b->Layer, model.LayerAt(1));
 }
 
+TEST_F(DrawingModel, LayersThatGoHandTheFiguresStepsHoldToTheLayerLeft)
+{
+    model.NewLayer("One");
+    model.NewLayer("Two");
+    TrackedLine* held = AddLine(0, 0, 10, 10, 2);
+    TrackedLine* restyled = AddLine(0, 0, 10, 10, 1);
+    TLayer* one = model.LayerAt(1);
+    model.RecordModifyUndo(restyled);
+    restyled->PenWidth = 5;
+    model.ClearFigures(2, true);
+    ASSERT_TRUE(model.IsHeldFigure(held));
+
+    // Layer Two goes: its held figure lands on the base layer. Merging
+    // keeps layer One's figure and the layer its step recorded.
+    EXPECT_TRUE(model.DeleteLayerWithNbr(2));
+    EXPECT_EQ(held->Layer, model.LayerAt(0));
+    model.MergeAllLayers();
+    EXPECT_EQ(model.LayerCount(), 1);
+    EXPECT_EQ(restyled->Layer, model.LayerAt(0));
+    model.UnDo(); // the clear: the held figure comes back, at its place, on the base layer
+    EXPECT_EQ(Listed(), (std::vector<TFigure*>{held, restyled}));
+    EXPECT_EQ(held->Layer, model.LayerAt(0));
+    model.UnDo(); // the modify step: its record named a layer that went
+    EXPECT_EQ(restyled->PenWidth, 1);
+    EXPECT_EQ(restyled->Layer, model.LayerAt(0));
+    EXPECT_NE(restyled->Layer, one);
+    EXPECT_EQ(*freed, 0);
+}
+
 TEST_F(DrawingModel, MapScaleBelowOneIsOneAndRescalesWhenAlways)
 {
     int changes = 0;

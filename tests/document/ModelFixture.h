@@ -77,6 +77,9 @@ protected:
         line->SetBasePoint(2, DoublePoint(x2, y2));
         line->SetPointAt(1, DoublePoint(x1, y1));
         line->SetPointAt(2, DoublePoint(x2, y2));
+        line->PenWidth = 1;
+        line->PenColor = clBlack;
+        line->PenStyle = 0;
         line->Name = name;
         line->Freed = freed;
         TrackedLine* raw = line.get();
