@@ -49,7 +49,8 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     const int figuresBefore = FigureCount();
     const int layersBefore = LayerCount();
     const bool updatedBefore = Updated;
-    const bool recording = recordUndo_;
+    // Recording is off while the figures come in, and on again after.
+    const bool recording = RecordUndo();
     auto takeBack = [&] {
         for (int i = FigureCount() - 1; i >= figuresBefore; --i)
             FreeFigure(FigureAt(i));
@@ -63,14 +64,16 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
         TDXFInterchange& dxf = interchange();
         std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
         SetAutoRefresh(false);
-        recordUndo_ = false;
+        if (recording)
+            SetRecordUndo(false);
         if (object)
             dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
-        recordUndo_ = recording;
+        if (recording)
+            SetRecordUndo(true);
         imported = FigureCount() > figuresBefore;
         if (!imported) {
             takeBack();
-        } else if (RecordUndo()) {
+        } else if (recording) {
             auto step = std::make_unique<TUndoAction>(ukInsert);
             for (int i = figuresBefore; i < FigureCount(); ++i) {
                 step->Items.push_back(FigureAt(i));
@@ -88,7 +91,8 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     } catch (...) {
         failure = SDXFImportFailed;
     }
-    recordUndo_ = recording;
+    if (recording)
+        SetRecordUndo(true);
     if (!failure.empty()) {
         imported = false;
         takeBack();
