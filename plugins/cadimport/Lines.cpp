@@ -65,33 +65,31 @@ void TLines::Emit(const TPoint& start, const TPoint& end, double len, double d, 
     }
 }
 
-void TLines::CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+// The pattern centred on a path of length L: hands each cut position, from 0
+// to L, to At, which puts the point (and anything before it) and moves to
+// the next element.
+template <typename F>
+void TLines::CentredWalk(double L, F&& at)
 {
-    const double L = Dist3(start, end) / Scale;
     const double P = PatternLength;
     const size_t count = FTicks.size();
-    if (L == 0 || !(L / P <= 1000) || (std::floor(L / P) + 2) * double(count) > double(MaxDashPoints)) {
-        Emit(start, start, 0, 0, points);
-        Emit(start, L == 0 ? start : end, 1, 1, points);
-        return;
-    }
     const double N = std::floor(L / P);
     const double t0 = FTicks[0];
     const double offset = N == 0 ? L : (t0 + (L - N * P)) / 2;
     double d = 0;
     TickIndex = -1;
     cycles_ = 0;
-    Emit(start, end, L, 0, points);
+    at(0.0);
     bool first = true;
-    // Every pass emits one point; the bound only guards against a pattern
+    // Every pass puts one point; the bound only guards against a pattern
     // whose offsets never reach the end.
     for (size_t guard = (size_t(N) + 3) * (count + 2); guard > 0; --guard) {
         if (first || cycles_ == N) {
             if (t0 == 0) {
-                Emit(start, end, L, d, points);
+                at(d);
                 if (cycles_ == N || N == 1) {
-                    Emit(start, end, L, L, points);
-                    Emit(start, end, L, L, points);
+                    at(L);
+                    at(L);
                     return;
                 }
                 ++cycles_;
@@ -103,13 +101,94 @@ void TLines::CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoi
             d += std::fabs(FTicks[size_t(TickIndex)]);
         }
         d = std::min(d, L);
-        Emit(start, end, L, d, points);
+        at(d);
         if (std::fabs(d - L) < 1e-6)
             return;
     }
-    // Pairs stay whole: close an open dash at the end.
-    if (points.size() % 2 != 0)
-        Emit(start, end, L, L, points);
+    // Pairs stay whole: close a dash left open.
+    if (DottedSingPts.size() % 2 != 0)
+        at(L);
+}
+
+bool TLines::TooMany(double L) const
+{
+    return !(L / PatternLength <= 1000) ||
+           (std::floor(L / PatternLength) + 2) * double(FTicks.size()) > double(MaxDashPoints);
+}
+
+void TLines::CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+{
+    const double L = Dist3(start, end) / Scale;
+    if (L == 0 || TooMany(L)) {
+        Emit(start, start, 0, 0, points);
+        Emit(start, L == 0 ? start : end, 1, 1, points);
+        return;
+    }
+    CentredWalk(L, [&](double d) { Emit(start, end, L, d, points); });
+}
+
+void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
+{
+    Check("Curve", points);
+    Reset();
+    MeasurePattern();
+    std::vector<TPoint> v(vertices.begin(), vertices.end());
+    if (closed && !v.empty())
+        v.push_back(v.front());
+    // Repeated vertices go; the rest keep their edge lengths.
+    for (size_t i = v.size(); i-- > 1;)
+        if (v[i - 1] == v[i])
+            v.erase(v.begin() + std::ptrdiff_t(i));
+    std::vector<double> ends; // path length at the end of each edge
+    double S = 0;
+    bool solid = false;
+    for (size_t i = 1; i < v.size(); ++i) {
+        const double len = Dist3(v[i - 1], v[i]) / Scale;
+        solid = solid || !(len / PatternLength <= 1000);
+        S += len;
+        ends.push_back(S);
+    }
+    const auto put = [&](const TPoint& p) {
+        DottedSingPts.push_back(p);
+        points.push_back(p);
+    };
+    if (v.size() <= 1) {
+        if (!v.empty()) {
+            put(v[0]);
+            put(v[0]);
+        }
+        return;
+    }
+    if (solid || TooMany(S) || (std::floor(S / PatternLength) + 2) * double(FTicks.size()) + 2.0 * double(v.size()) >
+                                     double(MaxDashPoints)) {
+        for (size_t i = 1; i < v.size(); ++i) {
+            put(v[i - 1]);
+            put(v[i]);
+        }
+        return;
+    }
+    size_t edge = 0;
+    CentredWalk(S, [&](double d) {
+        // Corners passed inside a dash are put twice, so that the dash
+        // follows the path round them.
+        while (edge + 1 < ends.size() && ends[edge] < d) {
+            if (TickIndex % 2 == 0) {
+                put(v[edge + 1]);
+                put(v[edge + 1]);
+            }
+            ++edge;
+        }
+        const double from = edge == 0 ? 0 : ends[edge - 1];
+        const double len = ends[edge] - from;
+        const double f = len == 0 ? 0 : std::clamp((d - from) / len, 0.0, 1.0);
+        const TPoint& a = v[edge];
+        const TPoint& b = v[edge + 1];
+        put(MakePoint3D(a.X + (double(b.X) - a.X) * f, a.Y + (double(b.Y) - a.Y) * f, a.Z + (double(b.Z) - a.Z) * f));
+        if (++TickIndex >= int(FTicks.size())) {
+            TickIndex = 0;
+            ++cycles_;
+        }
+    });
 }
 
 void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)

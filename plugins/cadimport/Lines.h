@@ -40,6 +40,9 @@ public:
     void Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points, const TPoint& base);
     // Every edge on its own; edges of no length are skipped but the first.
     void Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed);
+    // The whole path as one (circles, arcs, ellipses, splines): the pattern
+    // runs on round the corners and is centred on the path's length.
+    void Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed);
 
     // Pattern scale of the entity being cut.
     double Scale = 1.0;
@@ -51,6 +54,9 @@ private:
     void MeasurePattern();
     void Emit(const TPoint& start, const TPoint& end, double len, double d, std::vector<TPoint>& points,
               bool flat = false);
+    template <typename F>
+    void CentredWalk(double length, F&& at);
+    bool TooMany(double length) const;
     void CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoint>& points);
 
     std::vector<float> FTicks;

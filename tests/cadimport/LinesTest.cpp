@@ -180,6 +180,59 @@ TEST(CadDashes, AnchoredCutAlongASlope)
     EXPECT_NEAR(points[3].Y, 3 * s, 1e-5);
 }
 
+TEST(CadDashes, CurveRunsThePatternRoundCorners)
+{
+    // Length 2 over two edges: the dash 0.75..1.25 turns the corner at 1 and
+    // comes out as two pairs.
+    TLines lines = Pattern({0.5f, -0.25f});
+    const std::vector<TPoint> v{MakePoint(0, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 1, 0)};
+    std::vector<TPoint> points;
+    lines.Curve(v, points, false);
+    const std::pair<float, float> want[] = {{0, 0},    {0.5f, 0}, {0.75f, 0}, {1, 0},
+                                            {1, 0},    {1, 0.25f}, {1, 0.5f}, {1, 1}};
+    ASSERT_EQ(points.size(), std::size(want));
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].X, want[i].first, 1e-5) << i;
+        EXPECT_NEAR(points[i].Y, want[i].second, 1e-5) << i;
+    }
+    EXPECT_EQ(lines.DottedSingPts.size(), points.size());
+}
+
+TEST(CadDashes, CurveEdgeCases)
+{
+    TLines lines = Pattern({0.5f, -0.25f});
+    // One distinct vertex: a dot.
+    std::vector<TPoint> dot;
+    lines.Curve(std::vector<TPoint>{MakePoint(3, 4, 0), MakePoint(3, 4, 0)}, dot, false);
+    ASSERT_EQ(dot.size(), 2u);
+    EXPECT_EQ(dot[0], MakePoint(3, 4, 0));
+    EXPECT_EQ(dot[1], MakePoint(3, 4, 0));
+
+    // An edge over a thousand patterns long: every edge solid.
+    std::vector<TPoint> solid;
+    lines.Curve(std::vector<TPoint>{MakePoint(0, 0, 0), MakePoint(800, 0, 0), MakePoint(800, 1, 0)}, solid, false);
+    ASSERT_EQ(solid.size(), 4u);
+    EXPECT_EQ(solid[1], MakePoint(800, 0, 0));
+    EXPECT_EQ(solid[2], MakePoint(800, 0, 0));
+
+    // Closed: the path returns to its first vertex, and pairs stay whole.
+    std::vector<TPoint> closed;
+    lines.Curve(std::vector<TPoint>{MakePoint(0, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 1, 0), MakePoint(0, 1, 0)},
+                closed, true);
+    EXPECT_EQ(closed.size() % 2, 0u);
+    EXPECT_EQ(closed.back(), MakePoint(0, 0, 0));
+
+    // A solid pattern is refused.
+    TLines plain = Pattern({1});
+    std::vector<TPoint> none;
+    try {
+        plain.Curve(std::vector<TPoint>{MakePoint(0, 0, 0), MakePoint(1, 0, 0)}, none, false);
+        FAIL();
+    } catch (const EListError& e) {
+        EXPECT_STREQ(e.what(), "TmqLines.Curve: FTicks.Count <= 1");
+    }
+}
+
 std::vector<TPoint> Path(std::initializer_list<std::pair<float, float>> xy)
 {
     std::vector<TPoint> path;
