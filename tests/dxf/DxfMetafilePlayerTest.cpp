@@ -46,6 +46,15 @@ TEmfRecord select(uint32_t index)
     return rec(EMR_SELECTOBJECT, {int32_t(index)});
 }
 
+TEmfRecord poly16(uint32_t type, std::initializer_list<TPoint> points)
+{
+    TEmfRecordBuilder b(type);
+    b.Rect({0, 0, 0, 0}).U32(uint32_t(points.size()));
+    for (TPoint p : points)
+        b.U16(uint16_t(p.X)).U16(uint16_t(p.Y));
+    return b.Finish();
+}
+
 TEmfRecord polygon16(std::initializer_list<TPoint> points)
 {
     TEmfRecordBuilder b(EMR_POLYGON16);
@@ -270,6 +279,49 @@ TEST_F(DxfPlayer, TextAlignmentGivesTheAttachment)
     EXPECT_EQ(entities[0].Number(20), -200);
     EXPECT_FALSE(entities[1].Has(71));
     EXPECT_GT(writer.Figures[0]->Data.TextWidth, 0);
+}
+
+TEST_F(DxfPlayer, WhatAPathHoldsCountsOnlyOnceThePathIsDrawn)
+{
+    const TEmfRecord curve = poly16(EMR_POLYBEZIER16, {{0, 0}, {10, 10}, {20, 10}, {30, 0}});
+    const TEmfRecord begin = rec(EMR_BEGINPATH, {}), end = rec(EMR_ENDPATH, {});
+    Play({select(EMF_STOCK_OBJECT | BLACK_PEN), begin, curve, end, rec(EMR_STROKEPATH, {0, 0, -1, -1})});
+    ASSERT_EQ(writer.Figures.size(), 1u);
+    EXPECT_NE(FigureAt<TDXFExportPolyBezier>(0), nullptr);
+    // A path made for a hit region, an aborted one and a clip path draw nothing.
+    Play({begin, curve, end});
+    Play({begin, curve, rec(EMR_ABORTPATH, {})});
+    Play({begin, curve, end, rec(EMR_SELECTCLIPPATH, {RGN_COPY})});
+    EXPECT_EQ(writer.Figures.size(), 1u);
+    // Filled, it counts; the next path forgets what the last one held.
+    Play({begin, curve, end, rec(EMR_FILLPATH, {0, 0, -1, -1}), rec(EMR_STROKEPATH, {0, 0, -1, -1})});
+    EXPECT_EQ(writer.Figures.size(), 2u);
+
+    // A path still open when the recording ends draws nothing.
+    TMetafile metafile;
+    metafile.Records() = {select(EMF_STOCK_OBJECT | BLACK_PEN), begin, curve,
+                          TEmfRecordBuilder(EMR_EOF).U32(0).U32(16).U32(20).Finish()};
+    TDXFWriter other;
+    other.PlayMetafile(metafile);
+    EXPECT_TRUE(other.Figures.empty());
+}
+
+TEST_F(DxfPlayer, PolylinesComeWithWideAndNarrowPoints)
+{
+    // A page wider than 327 mm at 100 units per millimetre needs 32-bit points.
+    TEmfRecordBuilder wide(EMR_POLYLINE);
+    wide.Rect({0, 0, 0, 0}).U32(2).Point({1000, 2000}).Point({42000, 2000});
+    Play({select(EMF_STOCK_OBJECT | BLACK_PEN), wide.Finish(), poly16(EMR_POLYLINE16, {{1, 2}, {3, 4}, {5, 6}}),
+          rec(EMR_MOVETOEX, {7, 7}), poly16(EMR_POLYLINETO16, {{8, 8}})});
+    const auto* first = FigureAt<TDXFExportPolyline>(0);
+    const auto* second = FigureAt<TDXFExportPolyline>(1);
+    const auto* third = FigureAt<TDXFExportPolyline>(2);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->Points, (TDXFExportPointList{P(1000, -2000), P(42000, -2000)}));
+    EXPECT_EQ(second->Points.size(), 3u);
+    // The -TO form starts at the current position and moves it.
+    EXPECT_EQ(third->Points, (TDXFExportPointList{P(7, -7), P(8, -8)}));
+    EXPECT_EQ(player.CurrentPos, (TPoint{8, 8}));
 }
 
 TEST(DxfColourNumbers, ExactColoursAndTheNearestTable)

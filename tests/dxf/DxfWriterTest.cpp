@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -156,8 +157,9 @@ TEST(DxfWriter, AnEmptyDrawingGivesTheFixedSkeleton)
     EXPECT_EQ(text, golden);
     const auto groups = DxfGroups(text);
     for (size_t i = 0; i + 1 < groups.size(); ++i) {
-        if (groups[i].Value == "$HANDSEED")
+        if (groups[i].Value == "$HANDSEED") {
             EXPECT_EQ(groups[i + 1].Value, "22");
+        }
     }
     EXPECT_TRUE(DxfEntities(text).empty());
 }
@@ -219,7 +221,19 @@ TEST(DxfWriter, SaveToFileReplacesTheFileOnlyWhenTheWriteSucceeds)
     writer.SaveToFile(path);
     EXPECT_EQ(readFile(path), SavedText(writer));
 
-    // A target that cannot be written leaves what stands there.
+    // A name taken by a folder cannot be written: the error is raised and
+    // the folder stays.
+    const std::string taken = dir.filePath("taken.dxf").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(taken)));
+    EXPECT_THROW(writer.SaveToFile(taken), EStreamError);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(taken)).isDir());
+}
+
+TEST(DxfWriter, AFileThatCannotBeReplacedIsKept)
+{
+    QTemporaryDir dir;
+    TDXFWriter writer;
+    // A target that cannot be written leaves the file that stands there.
     const std::string folder = dir.filePath("sub").toStdString();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     {

@@ -5,15 +5,14 @@
 // entities written by the writer's group writers straight from a list of
 // their coordinates (taken once, up front, from the recording).
 
+#include "dxf/DxfExportData.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace orvane {
 class TQVDrawing;
-namespace dxf {
-struct TDXFExportData;
-}
 } // namespace orvane
 
 namespace orvane::scenes {
