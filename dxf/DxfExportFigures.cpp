@@ -110,34 +110,27 @@ void SubtractRectFromSegment(const TDXFSegment& s, const TDXFIntRect& rect, std:
     const size_t before = list.size();
     const int64_t x1 = s.X1, y1 = s.Y1, x2 = s.X2, y2 = s.Y2;
     auto between = [](int64_t v, int64_t a, int64_t b) { return (a < v && v < b) || (b < v && v < a); };
-    // The vertical edges: the part on the outer side of each edge crossed.
-    for (int edge = 0; edge < 2; ++edge) {
-        const int64_t x = edge == 0 ? rect.Left : rect.Right;
-        if (!between(x, x1, x2))
-            continue;
-        const int64_t y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
-        if (y < rect.Top || y > rect.Bottom)
-            continue;
-        const bool startOutside = edge == 0 ? x1 < x : x1 > x;
+    // Each edge the segment crosses (at Along on the edge's axis, within the
+    // rectangle's side) keeps the part on the edge's outer side.
+    auto cross = [&](bool vertical, int64_t edge, bool low) {
+        const int64_t a1 = vertical ? x1 : y1, a2 = vertical ? x2 : y2;
+        const int64_t b1 = vertical ? y1 : x1, b2 = vertical ? y2 : x2;
+        if (!between(edge, a1, a2))
+            return;
+        const int64_t along = b1 + (b2 - b1) * (edge - a1) / (a2 - a1);
+        if (along < (vertical ? rect.Top : rect.Left) || along > (vertical ? rect.Bottom : rect.Right))
+            return;
+        const int32_t cx = int32_t(vertical ? edge : along), cy = int32_t(vertical ? along : edge);
+        const bool startOutside = low ? a1 < edge : a1 > edge;
         if (startOutside)
-            list.push_back({s.X1, s.Y1, int32_t(x), int32_t(y)});
+            list.push_back({s.X1, s.Y1, cx, cy});
         else
-            list.push_back({int32_t(x), int32_t(y), s.X2, s.Y2});
-    }
-    // The horizontal edges likewise.
-    for (int edge = 0; edge < 2; ++edge) {
-        const int64_t y = edge == 0 ? rect.Top : rect.Bottom;
-        if (!between(y, y1, y2))
-            continue;
-        const int64_t x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
-        if (x < rect.Left || x > rect.Right)
-            continue;
-        const bool startOutside = edge == 0 ? y1 < y : y1 > y;
-        if (startOutside)
-            list.push_back({s.X1, s.Y1, int32_t(x), int32_t(y)});
-        else
-            list.push_back({int32_t(x), int32_t(y), s.X2, s.Y2});
-    }
+            list.push_back({cx, cy, s.X2, s.Y2});
+    };
+    cross(true, rect.Left, true);
+    cross(true, rect.Right, false);
+    cross(false, rect.Top, true);
+    cross(false, rect.Bottom, false);
     if (list.size() != before)
         return;
     const bool startInside = rect.Left < x1 && x1 < rect.Right && rect.Top < y1 && y1 < rect.Bottom;

@@ -390,6 +390,27 @@ void TDXFMetafilePlayer::pathRecord(uint32_t type)
     }
 }
 
+void TDXFMetafilePlayer::addFill(uint8_t boundary)
+{
+    if (!brush_)
+        return;
+    data_.ColourNumber = brush_->ColourNumber;
+    data_.BrushHatch = brush_->Hatch;
+    data_.Kind = boundary;
+    writer_.AddHatch(data_);
+}
+
+bool TDXFMetafilePlayer::outlineDrawn(bool filled)
+{
+    if (!visiblePen())
+        return false;
+    // A solid fill in the pen's own colour already shows the outline.
+    if (filled && brush_ && brush_->Hatch == 0 && brush_->ColourNumber == pen_->ColourNumber)
+        return false;
+    data_.ColourNumber = pen_->ColourNumber;
+    return true;
+}
+
 void TDXFMetafilePlayer::polyRecord(const TEmfRecord& r)
 {
     const TEmrPoly poly = DecodePoly(r);
@@ -415,17 +436,10 @@ void TDXFMetafilePlayer::polyRecord(const TEmfRecord& r)
     data_.Closed = closed ? 1 : 0;
     if (to && !poly.Points.empty())
         CurrentPos = last;
-    if (closed && brush_) {
-        data_.ColourNumber = brush_->ColourNumber;
-        data_.BrushHatch = brush_->Hatch;
-        data_.Kind = 0;
-        writer_.AddHatch(data_);
-    }
-    if (!visiblePen())
+    if (closed)
+        addFill(0);
+    if (!outlineDrawn(closed))
         return;
-    if (closed && brush_ && brush_->Hatch == 0 && brush_->ColourNumber == pen_->ColourNumber)
-        return;
-    data_.ColourNumber = pen_->ColourNumber;
     if (bezier)
         writer_.AddPolyBezier(data_, 0);
     else
@@ -448,17 +462,10 @@ void TDXFMetafilePlayer::polyPolyRecord(const TEmfRecord& r)
     data_.Parts = &parts_;
     data_.PartCount = uint16_t(std::min<size_t>(parts_.size(), UINT16_MAX));
     data_.Closed = closed ? 1 : 0;
-    if (closed && brush_) {
-        data_.ColourNumber = brush_->ColourNumber;
-        data_.BrushHatch = brush_->Hatch;
-        data_.Kind = 0;
-        writer_.AddHatch(data_);
-    }
-    if (!visiblePen())
+    if (closed)
+        addFill(0);
+    if (!outlineDrawn(closed))
         return;
-    if (closed && brush_ && brush_->Hatch == 0 && brush_->ColourNumber == pen_->ColourNumber)
-        return;
-    data_.ColourNumber = pen_->ColourNumber;
     for (size_t i = 0; i < parts_.size(); ++i)
         writer_.AddPolyline(data_, int(i));
 }
@@ -476,17 +483,10 @@ void TDXFMetafilePlayer::rectangleRecord(const TEmfRecord& r)
         parts_.push_back({a, {b.X, a.Y, 0}, b, {a.X, b.Y, 0}});
         data_.Parts = &parts_;
         data_.PartCount = 1;
-        data_.ColourNumber = brush_->ColourNumber;
-        data_.BrushHatch = brush_->Hatch;
-        data_.Kind = 0;
-        writer_.AddHatch(data_);
+        addFill(0);
     }
-    if (!visiblePen())
-        return;
-    if (brush_ && brush_->Hatch == 0 && brush_->ColourNumber == pen_->ColourNumber)
-        return;
-    data_.ColourNumber = pen_->ColourNumber;
-    writer_.AddRectangle(data_);
+    if (outlineDrawn(true))
+        writer_.AddRectangle(data_);
 }
 
 void TDXFMetafilePlayer::roundRectRecord(const TEmfRecord& r)
@@ -567,12 +567,7 @@ void TDXFMetafilePlayer::ellipseRecord(const TEmfRecord& r)
         else
             writer_.AddEllipse(data_);
     }
-    if (brush_) {
-        data_.ColourNumber = brush_->ColourNumber;
-        data_.BrushHatch = brush_->Hatch;
-        data_.Kind = circle ? 1 : 2;
-        writer_.AddHatch(data_);
-    }
+    addFill(circle ? 1 : 2);
 }
 
 void TDXFMetafilePlayer::arcRecord(const TEmfRecord& r)

@@ -122,6 +122,12 @@ private:
     void arcRecord(const TEmfRecord& r);
     void textRecord(const TEmfRecord& r);
     void pathRecord(uint32_t type);
+    // With a brush: a hatch of the current data in the brush's colour, with
+    // Boundary 0 polygons, 1 a circle, 2 an ellipse.
+    void addFill(uint8_t boundary);
+    // With a visible pen, unless a solid fill (when Filled) in the pen's
+    // colour stands for the outline: the data takes the pen's colour.
+    bool outlineDrawn(bool filled);
     // Centre, radius and axis ratios of a device box; true for a circle.
     bool boxGeometry(int32_t l, int32_t t, int32_t r, int32_t b);
     void majorAxis();
