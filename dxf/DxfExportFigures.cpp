@@ -253,9 +253,7 @@ void TDXFExportPolyBezier::WriteTo(TDXFWriter& w) const
     w.WriteEntityHeader("SPLINE", "AcDbSpline");
     w.WriteColour(Data);
     w.WritePenAttributes(Data);
-    w.WriteGroupFloat(210, 0);
-    w.WriteGroupFloat(220, 0);
-    w.WriteGroupFloat(230, 1);
+    w.WriteExtrusion();
     w.WriteGroupInt(70, 8);
     w.WriteGroupInt(71, 3);
     w.WriteGroupInt(72, int64_t(controls + 4));
@@ -576,9 +574,7 @@ void TDXFExportHatch::WriteTo(TDXFWriter& w) const
     w.WriteGroupFloat(10, 0);
     w.WriteGroupFloat(20, 0);
     w.WriteGroupFloat(30, 0);
-    w.WriteGroupFloat(210, 0);
-    w.WriteGroupFloat(220, 0);
-    w.WriteGroupFloat(230, 1);
+    w.WriteExtrusion();
     w.WriteGroupText(2, PatternName);
     w.WriteGroupInt(70, Data.Closed);
     w.WriteGroupInt(71, 0);

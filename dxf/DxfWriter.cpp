@@ -316,6 +316,13 @@ void TDXFWriter::WriteEntityHeader(const std::string& name, const std::string& s
     WriteGroupText(100, subclass);
 }
 
+void TDXFWriter::WriteExtrusion()
+{
+    WriteGroupFloat(210, 0);
+    WriteGroupFloat(220, 0);
+    WriteGroupFloat(230, 1);
+}
+
 void TDXFWriter::WriteColour(const TDXFExportData& data)
 {
     if (data.ColourNumber != 0 && data.ColourNumber != 256)

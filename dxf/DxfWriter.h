@@ -95,6 +95,8 @@ public:
     // The same and Z (unscaled) under Code + 20.
     void WriteGroupPoint3(int code, const TDXFExportPoint& point);
     void WriteEntityHeader(const std::string& name, const std::string& subclass);
+    // The plane's normal, straight up the Z axis (210, 220, 230).
+    void WriteExtrusion();
     void WriteHandle();
     void WriteColour(const TDXFExportData& data);
     void WritePenAttributes(const TDXFExportData& data);
