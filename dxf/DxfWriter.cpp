@@ -392,6 +392,9 @@ void TDXFWriter::SaveToStream(TStream& stream)
     const uint32_t firstEntityHandle = HandleCounter;
     const std::vector<std::string> entitiesBefore = EntityLines;
     output_ = &EntityLines;
+    // Room for a line entity's lines per figure, so the list is not moved
+    // about while it grows.
+    EntityLines.reserve(EntityLines.size() + Figures.size() * 24);
     const std::string layerName = CurrentLayerName;
     for (const auto& figure : Figures) {
         CurrentLayerName = figure->LayerName;
