@@ -22,7 +22,7 @@ std::vector<std::pair<int, std::string>> Pairs(std::string_view text)
     return out;
 }
 
-TEST(DxfPairs, LineEndsTable)
+TEST(CadDxfPairs, LineEndsTable)
 {
     using P = std::vector<std::pair<int, std::string>>;
     struct Case {
@@ -45,7 +45,7 @@ TEST(DxfPairs, LineEndsTable)
     }
 }
 
-TEST(DxfPairs, LfCrIsTwoLineEnds)
+TEST(CadDxfPairs, LfCrIsTwoLineEnds)
 {
     TPairReader r("a\n\rb");
     EXPECT_EQ(r.ReadLine(), "a");
@@ -55,7 +55,7 @@ TEST(DxfPairs, LfCrIsTwoLineEnds)
     EXPECT_EQ(r.ReadPos, r.TextEnd);
 }
 
-TEST(DxfPairs, LineNumbersCountEveryLineRead)
+TEST(CadDxfPairs, LineNumbersCountEveryLineRead)
 {
     TPairReader r("0\nSECTION\n\n2\nHEADER\n0\nEOF\n");
     r.NextPair();
@@ -65,7 +65,7 @@ TEST(DxfPairs, LineNumbersCountEveryLineRead)
     EXPECT_EQ(r.PairStart, 10u);
 }
 
-TEST(DxfPairs, BadCodeLinesAreConversionErrors)
+TEST(CadDxfPairs, BadCodeLinesAreConversionErrors)
 {
     for (const char* text : {"0 \nLINE\n0\nEOF\n", "x\nLINE\n0\nEOF\n", "99999999999\nLINE\n0\nEOF\n"}) {
         TPairReader r(text);
@@ -73,7 +73,7 @@ TEST(DxfPairs, BadCodeLinesAreConversionErrors)
     }
 }
 
-TEST(DxfPairs, NumbersTable)
+TEST(CadDxfPairs, NumbersTable)
 {
     struct Case {
         const char* value;
@@ -110,7 +110,7 @@ TEST(DxfPairs, NumbersTable)
     }
 }
 
-TEST(DxfPairs, HandlesAreHexOrZero)
+TEST(CadDxfPairs, HandlesAreHexOrZero)
 {
     EXPECT_EQ(TPairReader::HexValue("1F"), 0x1Fu);
     EXPECT_EQ(TPairReader::HexValue("ffffffff"), 0xFFFFFFFFu);
@@ -120,7 +120,7 @@ TEST(DxfPairs, HandlesAreHexOrZero)
     EXPECT_EQ(TPairReader::HexValue(" 1"), 0u);
 }
 
-TEST(DxfPairs, ReadErrorNamesTheLineAndValue)
+TEST(CadDxfPairs, ReadErrorNamesTheLineAndValue)
 {
     TPairReader r("0\nLINE\n10\nxyz\n0\nEOF\n");
     r.NextPair();
