@@ -58,6 +58,7 @@ using TNamedObjects = std::map<std::string, TNamedObject>;
 
 class MacroCompiler {
 public:
+    // Source must outlive the compiler: it is read in place.
     explicit MacroCompiler(std::string_view source);
 
     // Set before Compile: the script component whose private variable
