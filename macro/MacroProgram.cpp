@@ -32,6 +32,20 @@ int64_t Left(const TStream& stream)
     return stream.Size() - stream.Position();
 }
 
+TScriptOp BinaryOf(int32_t op)
+{
+    switch (op) {
+    case opIntDiv: return TScriptOp::IntDiv;
+    case opMod: return TScriptOp::Mod;
+    case opDivide: return TScriptOp::Divide;
+    case opShl: return TScriptOp::Shl;
+    case opShr: return TScriptOp::Shr;
+    case opOr: return TScriptOp::Or;
+    case opXor: return TScriptOp::Xor;
+    default: return TScriptOp::And;
+    }
+}
+
 bool FitsInteger(int64_t v)
 {
     return v >= INT32_MIN && v <= INT32_MAX;
@@ -286,19 +300,23 @@ void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
 bool MacroProgram::Execute(int64_t maxSteps)
 {
     int32_t at = counter_;
+    // The arrays never move while the program is loaded.
+    ScriptValue* const slots = slots_.data();
+    const TMacroInstruction* const code = code_.data();
+    const int32_t* const labels = labels_.data();
     try {
         for (int64_t done = 0; done < maxSteps; ++done) {
-            if ((++steps_ & 4095) == 0) {
+            if ((++steps_ & 4095) == 0) [[unlikely]] {
                 Stop.Poll(LineOf(counter_));
                 if (StepLimit > 0 && steps_ >= StepLimit)
                     throw EMacroStopped(LineOf(counter_));
             }
             at = counter_;
-            const TMacroInstruction& in = code_[size_t(counter_++)];
+            const TMacroInstruction& in = code[counter_++];
             switch (in.Op) {
             case opAdd: {
-                ScriptValue& x = slots_[size_t(in.A)];
-                const ScriptValue& y = slots_[size_t(in.B)];
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
                 if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
                     const int64_t r = x.IntBits() + y.IntBits();
                     if (FitsInteger(r))
@@ -318,8 +336,8 @@ bool MacroProgram::Execute(int64_t maxSteps)
                 break;
             }
             case opSub: {
-                ScriptValue& x = slots_[size_t(in.A)];
-                const ScriptValue& y = slots_[size_t(in.B)];
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
                 if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
                     const int64_t r = x.IntBits() - y.IntBits();
                     if (FitsInteger(r))
@@ -332,8 +350,8 @@ bool MacroProgram::Execute(int64_t maxSteps)
                 break;
             }
             case opMul: {
-                ScriptValue& x = slots_[size_t(in.A)];
-                const ScriptValue& y = slots_[size_t(in.B)];
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
                 if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
                     const int64_t r = x.IntBits() * y.IntBits();
                     if (FitsInteger(r))
@@ -345,24 +363,49 @@ bool MacroProgram::Execute(int64_t maxSteps)
                 }
                 break;
             }
-            case opIntDiv: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::IntDiv, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opMod: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Mod, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opDivide: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Divide, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opShl: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Shl, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opShr: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Shr, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opOr: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Or, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opXor: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::Xor, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opAnd: slots_[size_t(in.A)] = ScriptBinary(TScriptOp::And, slots_[size_t(in.A)], slots_[size_t(in.B)]); break;
-            case opNot: slots_[size_t(in.A)] = ScriptNot(slots_[size_t(in.A)]); break;
-            case opNegate: slots_[size_t(in.A)] = ScriptNegate(slots_[size_t(in.A)]); break;
+            case opIntDiv:
+            case opMod:
+            case opDivide:
+            case opShl:
+            case opShr:
+            case opOr:
+            case opXor:
+            case opAnd: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer && in.Op != opDivide) {
+                    const int64_t p = x.IntBits(), q = y.IntBits();
+                    if ((in.Op == opIntDiv || in.Op == opMod) && q == 0)
+                        throw EScriptValueError("Division by zero");
+                    int64_t r;
+                    switch (in.Op) {
+                    case opIntDiv: r = p / q; break;
+                    case opMod: r = p % q; break;
+                    case opShl: r = int32_t(uint32_t(p) << (unsigned(q) & 31)); break;
+                    case opShr: r = int32_t(uint32_t(p) >> (unsigned(q) & 31)); break;
+                    case opOr: r = p | q; break;
+                    case opXor: r = p ^ q; break;
+                    default: r = p & q; break;
+                    }
+                    if (FitsInteger(r))
+                        x.SetInteger(int32_t(r));
+                    else
+                        x = ScriptValue::Int64(r);
+                } else {
+                    x = ScriptBinary(BinaryOf(in.Op), x, y);
+                }
+                break;
+            }
+            case opNot: slots[size_t(in.A)] = ScriptNot(slots[size_t(in.A)]); break;
+            case opNegate: slots[size_t(in.A)] = ScriptNegate(slots[size_t(in.A)]); break;
             case opEqual: Compare(in, true); break;
             case opNotEqual: Compare(in, false); break;
             case opGreaterEqual:
             case opLessEqual:
             case opGreater:
             case opLess: {
-                ScriptValue& x = slots_[size_t(in.A)];
-                const ScriptValue& y = slots_[size_t(in.B)];
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
                 bool r;
                 if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
                     const int64_t p = x.IntBits(), q = y.IntBits();
@@ -377,19 +420,19 @@ bool MacroProgram::Execute(int64_t maxSteps)
                 x.SetBoolean(r);
                 break;
             }
-            case opGoto: counter_ = labels_[size_t(in.A)]; break;
+            case opGoto: counter_ = labels[in.A]; break;
             case opGotoIfFalse: {
-                const ScriptValue& x = slots_[size_t(in.A)];
+                const ScriptValue& x = slots[size_t(in.A)];
                 const bool isFalse = x.Kind() == TScriptKind::Boolean ? x.IntBits() == 0 : IsScriptFalse(x);
                 if (isFalse)
-                    counter_ = labels_[size_t(in.B)];
+                    counter_ = labels[in.B];
                 break;
             }
-            case opLoadConst: slots_[size_t(in.A)] = consts_[size_t(in.B)]; break;
+            case opLoadConst: slots[size_t(in.A)] = consts_[size_t(in.B)]; break;
             case opStop: return false;
             case opInc:
             case opDec: {
-                ScriptValue& x = slots_[size_t(in.A)];
+                ScriptValue& x = slots[size_t(in.A)];
                 const int32_t step = in.Op == opInc ? 1 : -1;
                 if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
                     x.SetInteger(int32_t(x.IntBits() + step));
@@ -401,37 +444,37 @@ bool MacroProgram::Execute(int64_t maxSteps)
             case opSetObject: current_ = THandle(uint32_t(in.A)); break;
             case opGetHostVar:
             case opSetHostVar: {
-                const int32_t slot = code_[size_t(counter_++)].A;
+                const int32_t slot = code[counter_++].A;
                 const TDynaVarItem* provider = ProviderAt(in.B);
                 if (!provider || !provider->GetVar || !provider->SetVar)
                     throw EMacroError("Variable provider not found");
                 if (in.Op == opGetHostVar)
-                    slots_[size_t(slot)] = provider->GetVar(in.A);
+                    slots[size_t(slot)] = provider->GetVar(in.A);
                 else
-                    provider->SetVar(in.A, slots_[size_t(slot)]);
+                    provider->SetVar(in.A, slots[size_t(slot)]);
                 break;
             }
-            case opObjectOf: current_ = VariantToObjectId(slots_[size_t(in.A)]); break;
-            case opMove: slots_[size_t(in.A)] = slots_[size_t(in.B)]; break;
+            case opObjectOf: current_ = VariantToObjectId(slots[size_t(in.A)]); break;
+            case opMove: slots[size_t(in.A)] = slots[size_t(in.B)]; break;
             case opCall:
                 if (depth_ >= MacroStackDepth)
                     throw EMacroError("Stack overflow");
                 stack_[size_t(depth_++)] = counter_;
-                counter_ = labels_[size_t(in.A)];
+                counter_ = labels[in.A];
                 break;
             case opReturn:
                 if (depth_ <= base_)
                     return false;
                 counter_ = stack_[size_t(--depth_)];
                 break;
-            case opNewArray: slots_[size_t(in.A)] = ScriptValue::NewArray(in.B); break;
+            case opNewArray: slots[size_t(in.A)] = ScriptValue::NewArray(in.B); break;
             case opPutElement: {
-                const int32_t array = code_[size_t(counter_++)].A;
+                const int32_t array = code[counter_++].A;
                 if (in.B == array) {
-                    const ScriptValue value = slots_[size_t(in.B)];
-                    slots_[size_t(array)].SetElement(in.A, value);
+                    const ScriptValue value = slots[size_t(in.B)];
+                    slots[size_t(array)].SetElement(in.A, value);
                 } else {
-                    slots_[size_t(array)].SetElement(in.A, slots_[size_t(in.B)]);
+                    slots[size_t(array)].SetElement(in.A, slots[size_t(in.B)]);
                 }
                 break;
             }

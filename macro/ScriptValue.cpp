@@ -127,6 +127,26 @@ ScriptValue& ScriptValue::assignSlow(const ScriptValue& other)
     return *this;
 }
 
+ScriptValue& ScriptValue::moveSlow(ScriptValue&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (other.kind_ == TScriptKind::String) {
+        s_ = std::move(other.s_);
+        a_.reset();
+    } else if (other.kind_ == TScriptKind::Array) {
+        a_ = std::move(other.a_);
+        s_.clear();
+    } else {
+        s_.clear();
+        s_.shrink_to_fit();
+        a_.reset();
+    }
+    kind_ = other.kind_;
+    i_ = other.i_;
+    return *this;
+}
+
 bool ScriptValue::IsInteger() const noexcept
 {
     switch (kind_) {

@@ -76,7 +76,13 @@ public:
         else if (kind_ == TScriptKind::Array)
             a_ = other.a_;
     }
-    ScriptValue(ScriptValue&& other) noexcept = default;
+    ScriptValue(ScriptValue&& other) noexcept : kind_(other.kind_), i_(other.i_)
+    {
+        if (kind_ == TScriptKind::String)
+            s_ = std::move(other.s_);
+        else if (kind_ == TScriptKind::Array)
+            a_ = std::move(other.a_);
+    }
     ScriptValue& operator=(const ScriptValue& other)
     {
         // Plain kinds copy their bits; strings and arrays go the long way.
@@ -87,7 +93,15 @@ public:
         }
         return assignSlow(other);
     }
-    ScriptValue& operator=(ScriptValue&& other) noexcept = default;
+    ScriptValue& operator=(ScriptValue&& other) noexcept
+    {
+        if (!other.IsHeap() && !IsHeap()) {
+            kind_ = other.kind_;
+            i_ = other.i_;
+            return *this;
+        }
+        return moveSlow(std::move(other));
+    }
 
     // Quick stores for the machine's common cases.
     void SetInteger(int32_t v)
@@ -163,6 +177,7 @@ private:
     }
     bool IsHeap() const noexcept { return kind_ == TScriptKind::String || kind_ == TScriptKind::Array; }
     ScriptValue& assignSlow(const ScriptValue& other);
+    ScriptValue& moveSlow(ScriptValue&& other) noexcept;
     bool equalsWithin(const ScriptValue& other, int64_t& budget) const;
 
     TScriptKind kind_;
