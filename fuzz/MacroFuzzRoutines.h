@@ -26,6 +26,15 @@ inline THandle FuzzThingId()
     return id;
 }
 
+// The thing a call is made on; nil is an error, as in the bindings.
+inline TFuzzThing& ThingOf(THandle self)
+{
+    TFuzzThing* thing = VariantToObject<TFuzzThing>(ObjectToVariant(self));
+    if (!thing)
+        throw EScriptValueError("Invalid object reference");
+    return *thing;
+}
+
 inline void RegisterFuzzRoutines()
 {
     static bool done = false;
@@ -54,15 +63,15 @@ inline void RegisterFuzzRoutines()
     RegisterClass("TFuzzThing", "TFuzzBase");
     RegisterProperty(
         "TFuzzBase.Size",
-        [](THandle self, const std::string&, A&, V& r) { r = V(VariantToObject<TFuzzThing>(ObjectToVariant(self))->Size); },
+        [](THandle self, const std::string&, A&, V& r) { r = V(ThingOf(self).Size); },
         [](THandle self, const std::string&, A& a, V&) {
-            VariantToObject<TFuzzThing>(ObjectToVariant(self));
+            ThingOf(self);
             (void)a[0].AsInteger();
         });
     RegisterIndexedProperty(
         "TFuzzBase.Items", 1,
         [](THandle self, const std::string&, A& a, V& r) {
-            VariantToObject<TFuzzThing>(ObjectToVariant(self));
+            ThingOf(self);
             r = V(a[0].AsInteger() * 2);
         },
         [](THandle, const std::string&, A& a, V&) { (void)a[1].AsString(); });

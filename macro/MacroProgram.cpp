@@ -231,6 +231,7 @@ void MacroProgram::RunFrom(int32_t start)
         depth_ = 0;
         base_ = 0;
         steps_ = 0;
+        nextCheck_ = NextCheck();
         hints_.clear();
         hinted_.clear();
     }
@@ -251,6 +252,13 @@ void MacroProgram::RunFrom(int32_t start)
         }
     } restore{*this, nested, outerCounter, outerDepth, outerBase};
     Execute(INT64_MAX);
+}
+
+// The host is asked every 4096 steps; a step limit ends the run exactly there.
+int64_t MacroProgram::NextCheck() const noexcept
+{
+    const int64_t next = steps_ + 4096;
+    return StepLimit > 0 && StepLimit < next ? StepLimit : next;
 }
 
 bool MacroProgram::Step()
@@ -306,10 +314,11 @@ bool MacroProgram::Execute(int64_t maxSteps)
     const int32_t* const labels = labels_.data();
     try {
         for (int64_t done = 0; done < maxSteps; ++done) {
-            if ((++steps_ & 4095) == 0) [[unlikely]] {
+            if (++steps_ >= nextCheck_) [[unlikely]] {
                 Stop.Poll(LineOf(counter_));
                 if (StepLimit > 0 && steps_ >= StepLimit)
                     throw EMacroStopped(LineOf(counter_));
+                nextCheck_ = NextCheck();
             }
             at = counter_;
             const TMacroInstruction& in = code[counter_++];

@@ -37,7 +37,8 @@ public:
 
     // Asked every 4096 steps; a run the host stops ends with EMacroStopped.
     TMacroStopPoll Stop;
-    // A run that has taken this many steps ends as a stopped one (0: no limit).
+    // A top-level run (with the runs nested in it) that has taken this many
+    // steps ends as a stopped one (0: no limit).
     int64_t StepLimit = 0;
     // Concatenations that would make a longer string fail ("String too long").
     size_t MaxStringLength = size_t(256) << 20;
@@ -89,6 +90,8 @@ private:
     std::set<int32_t> hinted_;
     int32_t running_ = 0;
     int64_t steps_ = 0;
+    int64_t nextCheck_ = 4096;
+    int64_t NextCheck() const noexcept;
 };
 
 } // namespace orvane

@@ -275,9 +275,12 @@ TEST(MacroProgram, TheStopHookEndsAnEndlessLoopAndTheNextRunWorks)
 
 TEST(MacroProgram, AStepLimitEndsARunLikeAStop)
 {
-    MacroRunner runner("begin while True do begin end end.");
+    MacroRunner runner("var n: Integer; begin n := 0; while True do n := n + 1 end.");
+    runner.KeepNames = true;
     runner.StepLimit = 10000;
     EXPECT_THROW(runner.Run(), EMacroStopped);
+    // Three steps start, seven make a pass: 9,999 steps run, the 10,000th is refused.
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), (9999 - 3) / 7);
 }
 
 TEST(MacroProgram, ElementIndicesAreCheckedAtRunTime)
