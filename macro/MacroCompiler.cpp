@@ -8,6 +8,9 @@ namespace orvane {
 namespace {
 
 constexpr size_t MaxStringConstant = 255;
+// Statements and factors nest by recursion: bounded, so no source can
+// exhaust the stack.
+constexpr int32_t MaxNesting = 256;
 
 bool IsRelationStart(int32_t kind)
 {
@@ -497,8 +500,15 @@ void MacroCompiler::Statements(bool untilRepeat)
     }
 }
 
+MacroCompiler::TNest::TNest(MacroCompiler& c) : compiler(c)
+{
+    if (++compiler.nesting_ > MaxNesting)
+        compiler.Error("Nesting too deep (more than " + std::to_string(MaxNesting) + " levels)");
+}
+
 bool MacroCompiler::Statement()
 {
+    const TNest nest(*this);
     const int32_t saved = nextSlot_;
     const TToken t = GetToken();
     bool placedLabel = false;
@@ -911,6 +921,7 @@ int32_t MacroCompiler::StringConstant(std::string text)
 
 int32_t MacroCompiler::Factor()
 {
+    const TNest nest(*this);
     const TToken t = GetToken();
     switch (t.Kind) {
     case tkNumber: {

@@ -160,6 +160,12 @@ private:
     std::vector<TMacroInstruction> code_;
     std::vector<int32_t> lines_;
     TSelection selection_;
+    int32_t nesting_ = 0;
+    struct TNest {
+        explicit TNest(MacroCompiler& c);
+        ~TNest() { --compiler.nesting_; }
+        MacroCompiler& compiler;
+    };
 };
 
 } // namespace orvane

@@ -264,6 +264,18 @@ TEST(MacroCompiler, LimitsOfTheProgramFormatAreCompileErrors)
               SyntaxMessage(1, "Too many parameters (more than 100)"));
 }
 
+TEST(MacroCompiler, NestingIsBounded)
+{
+    const std::string deep(100000, '(');
+    EXPECT_EQ(CompileError("var x: Integer; begin x := " + deep + " end."),
+              SyntaxMessage(1, "Nesting too deep (more than 256 levels)"));
+    std::string blocks;
+    for (int i = 0; i < 300; ++i)
+        blocks += "begin ";
+    EXPECT_EQ(CompileError(blocks), SyntaxMessage(1, "Nesting too deep (more than 256 levels)"));
+    EXPECT_EQ(CompileError("var x: Integer; begin x := " + std::string(200, '(') + "1" + std::string(200, ')') + " end."), "");
+}
+
 TEST(MacroCompiler, InstructionsKeepTheirLines)
 {
     MacroCompiler c("var x: Integer;\nbegin\n  x := 1;\n  x := x + 2\nend.");

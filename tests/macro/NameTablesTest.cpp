@@ -112,6 +112,7 @@ TEST(MacroNameTables, TheArgumentsOfEachCallUseTheirOwnObject)
 
 TEST(MacroNameTables, RegistrationRules)
 {
+    RegisterTestStrings();
     const auto give = [](int v) {
         return [v](THandle, const std::string&, TScriptArgs&, ScriptValue& r) { r = ScriptValue(v); };
     };
