@@ -157,20 +157,8 @@ void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const
     std::vector<double> ratio;
     for (int i = 0; i < Rounds; ++i)
         ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
-    const TSpread s = Spread(subject), b = Spread(base.Ms), q = Spread(ratio);
-    state.counters["subject_faults"] = Spread(faults).Median;
-    state.counters["baseline_faults"] = -1; // in Lua's own process: not counted
-    state.counters["subject_ms"] = s.Median;
-    state.counters["subject_lo"] = s.Low;
-    state.counters["subject_hi"] = s.High;
-    state.counters["baseline_ms"] = b.Median;
-    state.counters["baseline_lo"] = b.Low;
-    state.counters["baseline_hi"] = b.High;
-    state.counters["ratio"] = q.Median;
-    state.counters["ratio_lo"] = q.Low;
-    state.counters["ratio_hi"] = q.High;
-    state.counters["rounds"] = Rounds;
-    state.counters["aim"] = 2;
+    // Lua's page faults happen in its own process: not counted (-1).
+    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
     state.SetLabel("Lua 5.4, same program, checksum " + checksum);
 }
 

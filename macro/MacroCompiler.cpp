@@ -1,5 +1,7 @@
 #include "macro/MacroCompiler.h"
 
+#include "platform/CodePages.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -37,27 +39,12 @@ int32_t HexValue(const std::string& digits)
     return int32_t(uint32_t(v));
 }
 
-// Code point N as UTF-8.
+// Code point N as UTF-8; false for what is no code point.
 bool AppendCodePoint(std::string& s, int64_t n)
 {
     if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
         return false;
-    const uint32_t c = uint32_t(n);
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(s, char32_t(n));
     return true;
 }
 
@@ -875,41 +862,41 @@ int32_t MacroCompiler::Expression()
     return left;
 }
 
-int32_t MacroCompiler::Simple()
+// One level of left-associative operators: Next parses an operand, OpOf
+// maps a token kind to its instruction (-1: none of this level's).
+int32_t MacroCompiler::OperatorLevel(int32_t (MacroCompiler::*next)(), int32_t (*opOf)(int32_t))
 {
-    const int32_t left = Term();
+    const int32_t left = (this->*next)();
     for (;;) {
-        const int32_t next = PeekToken().Kind;
-        const int32_t op = next == '+'    ? opAdd
-                           : next == '-'  ? opSub
-                           : next == kwOr ? opOr
-                           : next == kwXor ? opXor
-                                           : -1;
+        const int32_t op = opOf(PeekToken().Kind);
         if (op < 0)
             return left;
         GetToken();
-        Emit(op, left, Term());
+        Emit(op, left, (this->*next)());
     }
+}
+
+int32_t MacroCompiler::Simple()
+{
+    return OperatorLevel(&MacroCompiler::Term, [](int32_t kind) {
+        return kind == '+' ? opAdd : kind == '-' ? opSub : kind == kwOr ? opOr : kind == kwXor ? opXor : -1;
+    });
 }
 
 int32_t MacroCompiler::Term()
 {
-    const int32_t left = Factor();
-    for (;;) {
-        const int32_t next = PeekToken().Kind;
-        const int32_t op = next == '*'     ? opMul
-                           : next == '/'   ? opDivide
-                           : next == kwAnd ? opAnd
-                           : next == kwShl ? opShl
-                           : next == kwShr ? opShr
-                           : next == kwDiv ? opIntDiv
-                           : next == kwMod ? opMod
-                                           : -1;
-        if (op < 0)
-            return left;
-        GetToken();
-        Emit(op, left, Factor());
-    }
+    return OperatorLevel(&MacroCompiler::Factor, [](int32_t kind) {
+        switch (kind) {
+        case '*': return int32_t(opMul);
+        case '/': return int32_t(opDivide);
+        case kwAnd: return int32_t(opAnd);
+        case kwShl: return int32_t(opShl);
+        case kwShr: return int32_t(opShr);
+        case kwDiv: return int32_t(opIntDiv);
+        case kwMod: return int32_t(opMod);
+        default: return -1;
+        }
+    });
 }
 
 int32_t MacroCompiler::StringConstant(std::string text)

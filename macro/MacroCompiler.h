@@ -134,6 +134,7 @@ private:
     void Assignment(const std::string& name, const TSelection& selection);
     std::string NameReference(const std::string& first);
     int32_t Expression();
+    int32_t OperatorLevel(int32_t (MacroCompiler::*next)(), int32_t (*opOf)(int32_t));
     int32_t Simple();
     int32_t Term();
     int32_t Factor();

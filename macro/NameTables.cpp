@@ -329,23 +329,33 @@ void RegisterClass(const std::string& name, const std::string& parent, TClassFac
     Ready().Classes.emplace(key, TClassEntry{name, parent, std::move(factory)});
 }
 
-bool IsClassRegistered(std::string_view name)
-{
-    return Ready().Classes.count(MacroUpper(name)) != 0;
-}
 
-std::string ParentClassNameOf(std::string_view name)
+namespace {
+
+const TClassEntry* FindClassEntry(std::string_view name)
 {
     const auto& classes = Ready().Classes;
     const auto it = classes.find(MacroUpper(name));
-    return it == classes.end() ? std::string() : it->second.Parent;
+    return it == classes.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+std::string ParentClassNameOf(std::string_view name)
+{
+    const TClassEntry* entry = FindClassEntry(name);
+    return entry ? entry->Parent : std::string();
 }
 
 TClassFactory ClassFactoryOf(std::string_view name)
 {
-    const auto& classes = Ready().Classes;
-    const auto it = classes.find(MacroUpper(name));
-    return it == classes.end() ? TClassFactory() : it->second.Factory;
+    const TClassEntry* entry = FindClassEntry(name);
+    return entry ? entry->Factory : TClassFactory();
+}
+
+bool IsClassRegistered(std::string_view name)
+{
+    return FindClassEntry(name) != nullptr;
 }
 
 int32_t FindBoundInClasses(const std::string& name)

@@ -106,22 +106,26 @@ ScriptValue ScriptValue::ScriptArray(const TScriptArray& items)
     return r;
 }
 
+// Frees what the value holds beyond its bits unless it keeps that kind.
+void ScriptValue::dropHeap(TScriptKind keep) noexcept
+{
+    if (keep != TScriptKind::String) {
+        s_.clear();
+        s_.shrink_to_fit();
+    }
+    if (keep != TScriptKind::Array)
+        a_.reset();
+}
+
 ScriptValue& ScriptValue::assignSlow(const ScriptValue& other)
 {
     if (this == &other)
         return *this;
-    if (other.kind_ == TScriptKind::String) {
+    if (other.kind_ == TScriptKind::String)
         s_ = other.s_;
-        a_.reset();
-    } else if (other.kind_ == TScriptKind::Array) {
+    else if (other.kind_ == TScriptKind::Array)
         a_ = other.a_;
-        s_.clear();
-        s_.shrink_to_fit();
-    } else {
-        s_.clear();
-        s_.shrink_to_fit();
-        a_.reset();
-    }
+    dropHeap(other.kind_);
     kind_ = other.kind_;
     i_ = other.i_;
     return *this;
@@ -131,17 +135,11 @@ ScriptValue& ScriptValue::moveSlow(ScriptValue&& other) noexcept
 {
     if (this == &other)
         return *this;
-    if (other.kind_ == TScriptKind::String) {
+    if (other.kind_ == TScriptKind::String)
         s_ = std::move(other.s_);
-        a_.reset();
-    } else if (other.kind_ == TScriptKind::Array) {
+    else if (other.kind_ == TScriptKind::Array)
         a_ = std::move(other.a_);
-        s_.clear();
-    } else {
-        s_.clear();
-        s_.shrink_to_fit();
-        a_.reset();
-    }
+    dropHeap(other.kind_);
     kind_ = other.kind_;
     i_ = other.i_;
     return *this;

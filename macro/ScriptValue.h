@@ -176,6 +176,7 @@ private:
         return v;
     }
     bool IsHeap() const noexcept { return kind_ == TScriptKind::String || kind_ == TScriptKind::Array; }
+    void dropHeap(TScriptKind keep) noexcept;
     ScriptValue& assignSlow(const ScriptValue& other);
     ScriptValue& moveSlow(ScriptValue&& other) noexcept;
     bool equalsWithin(const ScriptValue& other, int64_t& budget) const;
