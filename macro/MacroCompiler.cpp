@@ -594,13 +594,7 @@ void MacroCompiler::RepeatStatement()
 
 void MacroCompiler::ForStatement()
 {
-    const TToken name = GetToken();
-    if (name.Kind != tkIdentifier)
-        Error("Variable name expected");
-    const TIdentListItem* variable = FindScoped(name.Text());
-    if (!variable || variable->Kind != 0)
-        Error("Variable <" + name.Text() + "> not defined");
-    const int32_t slot = variable->Value;
+    const int32_t slot = CompileVarRef();
     Expect(':', "Colon expected");
     Expect('=', "= expected");
     const int32_t start = Expression();

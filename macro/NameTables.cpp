@@ -221,11 +221,20 @@ void RegisterIndexedProperty(const std::string& name, int indexCount, BoundRouti
     }
 }
 
+namespace {
+
+// The position a name has in one of the tables, -1 when it has none.
+int32_t PositionIn(const std::unordered_map<std::string, int32_t>& index, std::string_view name)
+{
+    const auto it = index.find(MacroUpper(name));
+    return it == index.end() ? -1 : it->second;
+}
+
+} // namespace
+
 int32_t FindBound(std::string_view name)
 {
-    const TMacroTables& t = Ready();
-    const auto it = t.BoundIndex.find(MacroUpper(name));
-    return it == t.BoundIndex.end() ? -1 : it->second;
+    return PositionIn(Ready().BoundIndex, name);
 }
 
 const TFunListItem* BoundAt(int32_t position) noexcept
@@ -253,9 +262,7 @@ void RegisterConst(const std::string& name, const ScriptValue& value)
 
 int32_t FindConst(std::string_view name)
 {
-    const TMacroTables& t = Ready();
-    const auto it = t.ConstIndex.find(MacroUpper(name));
-    return it == t.ConstIndex.end() ? -1 : it->second;
+    return PositionIn(Ready().ConstIndex, name);
 }
 
 const ScriptValue* ConstAt(int32_t position) noexcept
