@@ -625,12 +625,9 @@ void TCadInterface::SyncPluginCommands()
         // A verb's number holds its index below 1000: later verbs get no command.
         const size_t usable = std::min<size_t>(verbs.size(), 999);
         for (size_t j = 0; j < usable; ++j) {
-            TQuarvCommand* verb = nullptr;
-            for (TQuarvCommand* member : list->Commands)
-                if (isVerb(member) && member->Name == verbs[j]) {
-                    verb = member;
-                    break;
-                }
+            // Commands are found by name: a verb named like any command (a
+            // verb of another plug-in, a menu's command) runs through that one.
+            TQuarvCommand* verb = FindCommand(verbs[j]);
             if (!verb) {
                 verb = NewCommand(verbs[j], 171, 12, std::make_unique<TBitmap>(CommandGlyph(10, 8)));
                 list->AddCommand(verb, false);

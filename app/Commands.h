@@ -193,6 +193,11 @@ public:
     virtual void UpdateControls();
     // Runs the command; Sender is the menu entry (or null).
     virtual void Execute(TCommandMenuItem* sender);
+    // The mouse came onto Control, a tool bar button of the command: the
+    // bar holding it takes the keyboard focus.
+    virtual void FocusInstance(QWidget* control);
+    // The mouse left Control; nothing happens.
+    virtual void LeaveInstance(QWidget* control);
     // A new placement with a copy of the glyph and the name as caption.
     virtual TCommandInstance* NewInstance();
     // The menu entry of Instance, parented to Owner.
@@ -213,7 +218,8 @@ public:
 protected:
     // A plain command entry with caption and glyph (no click when Clickable false).
     TCommandMenuItem* makeItem(TCommandMenuItem* item, TCommandInstance* instance, bool clickable);
-    // Wires a button's click and hover to the instance's command (Execute).
+    // Wires a button's click and hover to the instance's command (Execute,
+    // FocusInstance, LeaveInstance).
     void wireButton(class TCommandButton* button, TCommandInstance* instance);
     // Pushes Enabled into the instances' controls.
     void updateControlsEnabled();

@@ -286,7 +286,7 @@ private:
                 point(*std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)), false);
     }
 
-    // Part of Image as a picture filling the box from P1 to P2.
+    // The piece sourcePart of Image as a picture filling the box from P1 to P2.
     void picture(const QImage& image, const QRect& sourcePart, const TDoublePoint& p1, const TDoublePoint& p2,
                  bool transparent)
     {

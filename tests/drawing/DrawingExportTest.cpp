@@ -10,10 +10,10 @@
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/PeerPrograms.h"
 
 #include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace orvane::test {
@@ -277,24 +277,19 @@ TEST_F(DrawingExport, HandedOverPicturesLiveUntilTheCallerReleasesThem)
 
 TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
 {
-    QString office = QStandardPaths::findExecutable("soffice");
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable("libreoffice");
-    const QString inkscape = QStandardPaths::findExecutable("inkscape");
-    if (office.isEmpty() && inkscape.isEmpty())
-        GTEST_SKIP() << "neither LibreOffice nor Inkscape is installed";
     auto& d = Make();
     AddBox(10, 10, 40, 30, clRed);
     const std::string path = dir.filePath("drawing.emf").toStdString();
     d.ExportAsWmf(path);
-    QProcess convert;
-    if (!inkscape.isEmpty())
-        convert.start(inkscape, {QString::fromStdString(path), "--export-type=png", "--export-filename=" + dir.filePath("out.png")});
-    else
-        convert.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
-                               "png", "--outdir", dir.path(), QString::fromStdString(path)});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    const QImage image(dir.filePath(inkscape.isEmpty() ? "drawing.png" : "out.png"));
+    const QString emf = QString::fromStdString(path);
+    const TPeerRun run = RunPeerJobs({
+        {{"inkscape"}, {emf, "--export-type=png", "--export-filename=" + dir.filePath("out.png")}, dir.filePath("out.png")},
+        {{"soffice", "libreoffice"}, OfficeArguments(dir.path(), {"--convert-to", "png", "--outdir", dir.path(), emf}),
+         dir.filePath("drawing.png")},
+    });
+    if (!run.Done)
+        GTEST_SKIP() << "no program to turn an EMF into a PNG: " << run.Reason;
+    const QImage image(QFileInfo::exists(dir.filePath("out.png")) ? dir.filePath("out.png") : dir.filePath("drawing.png"));
     ASSERT_FALSE(image.isNull());
     // The red box is in the picture the other program made.
     int red = 0;
