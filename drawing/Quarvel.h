@@ -70,7 +70,11 @@ public:
     using TPopupHook = std::function<void(QMenu& menu, QPoint screenPos)>;
 
     // The status notifiers.
-    enum : int32_t { CursorPositionNotifier = 166, ObjectDimensionsNotifier = 167, StatusMessageNotifier = 168 };
+    enum : int32_t {
+        CursorPositionNotifier = evCursorPosition,
+        ObjectDimensionsNotifier = evObjectDimensions,
+        StatusMessageNotifier = evSystemMessages
+    };
     // Context-menu identifiers (see PopupItemClick).
     enum : int {
         FigureOwnItemsFirst = 20,
