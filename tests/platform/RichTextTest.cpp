@@ -629,6 +629,10 @@ TEST(RichText, ReadsRtfFromTheInstalledWordProcessor)
                      html.fileName()});
     ASSERT_TRUE(p.waitForFinished(120000));
     QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
+    // A LibreOffice without its word processor (only Draw, say) runs but
+    // converts nothing.
+    if (!rtfFile.exists())
+        GTEST_SKIP() << "the installed LibreOffice cannot convert HTML to RTF (no Writer)";
     ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
     ExpectWordProcessorAttributes(rtfFile.readAll());
 }
