@@ -17,6 +17,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <type_traits>
 
 namespace orvane {
 
@@ -86,87 +87,107 @@ const std::string& asText(const TFieldValue& v)
     return std::get<std::string>(v);
 }
 
-// ---- row makers: a field of any figure, or of one class ----------------------------------------
+// ---- row makers ------------------------------------------------------------------------------------
 
-using TGet = bool (*)(const TFigureAdapter&, TFigure&, TFieldValue&);
-using TSet = void (*)(TFigureAdapter&, TFigure&, const TFieldValue&);
+template <typename T>
+struct TMemberOf;
+template <typename C, typename T>
+struct TMemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
 
-// The field table. Get lambdas give false for a figure without the field;
-// Set lambdas ignore one.
+// A field's value in the kind the table carries it.
+template <typename T>
+TFieldValue toValue(const T& field)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return field;
+    else if constexpr (std::is_floating_point_v<T>)
+        return double(field);
+    else
+        return int64_t(field);
+}
+
+template <typename T>
+T fromValue(const TFieldValue& v)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return asText(v);
+    else if constexpr (std::is_floating_point_v<T>)
+        return T(asReal(v));
+    else if constexpr (std::is_same_v<T, bool>)
+        return asInteger(v) != 0;
+    else
+        return T(asInteger(v));
+}
+
+// Reads the plain field Member of the figures of class C (by default the
+// class that declares it; a field declared in TFigure but meant for one
+// class names the class).
+template <auto Member, typename C = typename TMemberOf<decltype(Member)>::Class>
+bool readField(const TFigureAdapter&, TFigure& figure, TFieldValue& v)
+{
+    C* owner = as<C>(&figure);
+    if (owner)
+        v = toValue(owner->*Member);
+    return owner != nullptr;
+}
+
+// Writes the plain field Member of the figures of its class.
+template <auto Member>
+void writeField(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
+{
+    using M = TMemberOf<decltype(Member)>;
+    if (auto* owner = as<typename M::Class>(&figure))
+        owner->*Member = fromValue<typename M::Type>(v);
+}
+
+// A style bit of a text's font.
+template <int Bit>
+bool readStyleBit(const TFigureAdapter&, TFigure& figure, TFieldValue& v)
+{
+    const TText* t = as<TText>(&figure);
+    if (t)
+        v = int64_t((t->Font.Style & Bit) != 0);
+    return t != nullptr;
+}
+
+template <int Bit>
+void writeStyleBit(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
+{
+    if (TText* t = as<TText>(&figure))
+        setStyleBit(*t, Bit, asInteger(v) != 0);
+}
+
+// A field of ellipses and elliptic arcs, or of arcs and elliptic arcs.
+#define ORVANE_EITHER_FIELD(A, B, field, kind)                                                               \
+    [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {                                                  \
+        return onEither<A, B>(f, [&](auto& e) { v = kind(e.field); });                                       \
+    }
+
+// The field table, in the order of TFigureField. A reader gives false for a
+// figure without the field; a writer leaves such a figure alone.
 const std::array<TFigureFieldRow, 41> Rows = {{
     // ---- any figure ----
-    {TFigureField::Name, "Name", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = f.Name;
-         return true;
-     },
-     nullptr},
-    {TFigureField::ClassName, "Class", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = f.ClassNameText;
-         return true;
-     },
-     nullptr},
-    {TFigureField::PointCount, "PointCount", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.PointCount);
-         return true;
-     },
-     nullptr},
-    {TFigureField::Radius, "Radius", 0.0,
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = f.Radius;
-         return true;
-     },
-     nullptr},
-    {TFigureField::PenColor, "PenColor", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.PenColor);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.PenColor = TColor(asInteger(v)); }},
-    {TFigureField::BrushColor, "BrushColor", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.BrushColor);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.BrushColor = TColor(asInteger(v)); }},
-    {TFigureField::PenStyle, "PenStyle", int64_t(psClear),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.PenStyle);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.PenStyle = int(asInteger(v)); }},
-    {TFigureField::BrushStyle, "BrushStyle", int64_t(bsClear),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.BrushStyle);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.BrushStyle = int(asInteger(v)); }},
-    {TFigureField::RowStyle, "RowStyle", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.RowStyle);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.RowStyle = int(asInteger(v)); }},
-    {TFigureField::PenWidth, "PenWidth", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.PenWidth);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.PenWidth = int(asInteger(v)); }},
-    {TFigureField::Info, "Info", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = f.Info;
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.Info = asText(v); }},
-    {TFigureField::Angle, "Angle", 0.0,
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = f.Angle;
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.Angle = asReal(v); }},
+    {TFigureField::Name, "Name", std::string(), readField<&TFigure::Name>, nullptr},
+    {TFigureField::ClassName, "Class", std::string(), readField<&TFigure::ClassNameText>, nullptr},
+    {TFigureField::PointCount, "PointCount", int64_t(0), readField<&TFigure::PointCount>, nullptr},
+    {TFigureField::Radius, "Radius", 0.0, readField<&TFigure::Radius>, nullptr},
+    {TFigureField::PenColor, "PenColor", int64_t(0), readField<&TFigure::PenColor>,
+     writeField<&TFigure::PenColor>},
+    {TFigureField::BrushColor, "BrushColor", int64_t(0), readField<&TFigure::BrushColor>,
+     writeField<&TFigure::BrushColor>},
+    {TFigureField::PenStyle, "PenStyle", int64_t(psClear), readField<&TFigure::PenStyle>,
+     writeField<&TFigure::PenStyle>},
+    {TFigureField::BrushStyle, "BrushStyle", int64_t(bsClear), readField<&TFigure::BrushStyle>,
+     writeField<&TFigure::BrushStyle>},
+    {TFigureField::RowStyle, "RowStyle", int64_t(0), readField<&TFigure::RowStyle>,
+     writeField<&TFigure::RowStyle>},
+    {TFigureField::PenWidth, "PenWidth", int64_t(0), readField<&TFigure::PenWidth>,
+     writeField<&TFigure::PenWidth>},
+    {TFigureField::Info, "Info", std::string(), readField<&TFigure::Info>, writeField<&TFigure::Info>},
+    {TFigureField::Angle, "Angle", 0.0, readField<&TFigure::Angle>, writeField<&TFigure::Angle>},
     {TFigureField::LayerHandle, "LayerHandle", int64_t(0),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
          v = int64_t(f.Layer ? f.Layer->Handle() : 0);
@@ -178,35 +199,14 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          if (target && a.Drawing().IndexOfLayer(target) >= 0)
              f.Layer = target;
      }},
-    {TFigureField::Diagonal, "Diagonal", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.Diagonal);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.Diagonal = asInteger(v) != 0; }},
-    {TFigureField::LockMove, "LockMove", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.LockMove);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.LockMove = asInteger(v) != 0; }},
-    {TFigureField::LockModify, "LockModify", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.LockModify);
-         return true;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.LockModify = asInteger(v) != 0; }},
-    {TFigureField::Selected, "Selected", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.Selected);
-         return true;
-     },
-     nullptr},
-    {TFigureField::RgnHandle, "RgnHandle", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         v = int64_t(f.RgnHandle);
-         return true;
-     },
+    {TFigureField::Diagonal, "Diagonal", int64_t(0), readField<&TFigure::Diagonal>,
+     writeField<&TFigure::Diagonal>},
+    {TFigureField::LockMove, "LockMove", int64_t(0), readField<&TFigure::LockMove>,
+     writeField<&TFigure::LockMove>},
+    {TFigureField::LockModify, "LockModify", int64_t(0), readField<&TFigure::LockModify>,
+     writeField<&TFigure::LockModify>},
+    {TFigureField::Selected, "Selected", int64_t(0), readField<&TFigure::Selected>, nullptr},
+    {TFigureField::RgnHandle, "RgnHandle", int64_t(0), readField<&TFigure::RgnHandle>,
      // Only a live region no figure owns yet: one a figure owns would be
      // freed twice.
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
@@ -219,7 +219,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          f.RgnHandle = region;
      }},
 
-    // ---- texts ----
+    // ---- texts: a change marks the text for a new layout ----
     {TFigureField::FontName, "FontName", std::string(),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
          const TText* t = as<TText>(&f);
@@ -233,57 +233,13 @@ const std::array<TFigureFieldRow, 41> Rows = {{
              t->MarkChanged();
          }
      }},
-    {TFigureField::FontBold, "FontBold", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = int64_t((t->Font.Style & fsBold) != 0);
-         return t != nullptr;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f))
-             setStyleBit(*t, fsBold, asInteger(v) != 0);
-     }},
-    {TFigureField::FontItalic, "FontItalic", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = int64_t((t->Font.Style & fsItalic) != 0);
-         return t != nullptr;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f))
-             setStyleBit(*t, fsItalic, asInteger(v) != 0);
-     }},
-    {TFigureField::FontUnderline, "FontUnderline", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = int64_t((t->Font.Style & fsUnderline) != 0);
-         return t != nullptr;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f))
-             setStyleBit(*t, fsUnderline, asInteger(v) != 0);
-     }},
-    {TFigureField::FontStrike, "FontStrike", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = int64_t((t->Font.Style & fsStrikeOut) != 0);
-         return t != nullptr;
-     },
-     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f))
-             setStyleBit(*t, fsStrikeOut, asInteger(v) != 0);
-     }},
-    {TFigureField::FontSize, "FontSize", 0.0,
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = t->Height;
-         return t != nullptr;
-     },
+    {TFigureField::FontBold, "FontBold", int64_t(0), readStyleBit<fsBold>, writeStyleBit<fsBold>},
+    {TFigureField::FontItalic, "FontItalic", int64_t(0), readStyleBit<fsItalic>, writeStyleBit<fsItalic>},
+    {TFigureField::FontUnderline, "FontUnderline", int64_t(0), readStyleBit<fsUnderline>,
+     writeStyleBit<fsUnderline>},
+    {TFigureField::FontStrike, "FontStrike", int64_t(0), readStyleBit<fsStrikeOut>,
+     writeStyleBit<fsStrikeOut>},
+    {TFigureField::FontSize, "FontSize", 0.0, readField<&TText::Height, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TText* t = as<TText>(&f)) {
              t->Height = asReal(v);
@@ -304,13 +260,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          }
      }},
     // A text draws its letters in its pen colour.
-    {TFigureField::FontColor, "FontColor", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = int64_t(t->PenColor);
-         return t != nullptr;
-     },
+    {TFigureField::FontColor, "FontColor", int64_t(0), readField<&TText::PenColor, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TText* t = as<TText>(&f)) {
              t->Font.Color = TColor(asInteger(v));
@@ -318,13 +268,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
              t->MarkChanged();
          }
      }},
-    {TFigureField::Text, "Text", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TText* t = as<TText>(&f);
-         if (t)
-             v = t->Text;
-         return t != nullptr;
-     },
+    {TFigureField::Text, "Text", std::string(), readField<&TText::Text, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TText* t = as<TText>(&f)) {
              t->Text = asText(v);
@@ -360,64 +304,32 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          if (l && to != l)
              l->SetJoin2(to);
      }},
-    {TFigureField::Closed, "Closed", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TPolyline* p = as<TPolyline>(&f);
-         if (p)
-             v = int64_t(p->Closed);
-         return p != nullptr;
-     },
+    {TFigureField::Closed, "Closed", int64_t(0), readField<&TPolyline::Closed, TPolyline>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TPolyline* p = as<TPolyline>(&f))
              p->SetClosed(asInteger(v) != 0);
      }},
 
     // ---- ellipses and arcs ----
-    {TFigureField::ElpALen, "ElpALen", 0.0,
-     [](const TFigureAdapter&, TFigure& f,
-        TFieldValue& v) { return onEither<TEllipse, TElpArc>(f, [&](auto& e) { v = e.ElpALen; }); },
-     nullptr},
-    {TFigureField::ElpBLen, "ElpBLen", 0.0,
-     [](const TFigureAdapter&, TFigure& f,
-        TFieldValue& v) { return onEither<TEllipse, TElpArc>(f, [&](auto& e) { v = e.ElpBLen; }); },
-     nullptr},
-    {TFigureField::ArcStyle, "ArcStyle", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         return onEither<TArc, TElpArc>(f, [&](auto& e) { v = int64_t(e.ArcStyle); });
-     },
+    {TFigureField::ElpALen, "ElpALen", 0.0, ORVANE_EITHER_FIELD(TEllipse, TElpArc, ElpALen, double), nullptr},
+    {TFigureField::ElpBLen, "ElpBLen", 0.0, ORVANE_EITHER_FIELD(TEllipse, TElpArc, ElpBLen, double), nullptr},
+    {TFigureField::ArcStyle, "ArcStyle", int64_t(0), ORVANE_EITHER_FIELD(TArc, TElpArc, ArcStyle, int64_t),
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          onEither<TArc, TElpArc>(f, [&](auto& e) { e.SetArcStyle(TArcStyle(int(asInteger(v)))); });
      }},
-    {TFigureField::ArcSAngle, "ArcSAngle", 0.0,
-     [](const TFigureAdapter&, TFigure& f,
-        TFieldValue& v) { return onEither<TArc, TElpArc>(f, [&](auto& e) { v = e.ArcSAngle; }); },
+    {TFigureField::ArcSAngle, "ArcSAngle", 0.0, ORVANE_EITHER_FIELD(TArc, TElpArc, ArcSAngle, double),
      nullptr},
-    {TFigureField::ArcFAngle, "ArcFAngle", 0.0,
-     [](const TFigureAdapter&, TFigure& f,
-        TFieldValue& v) { return onEither<TArc, TElpArc>(f, [&](auto& e) { v = e.ArcFAngle; }); },
+    {TFigureField::ArcFAngle, "ArcFAngle", 0.0, ORVANE_EITHER_FIELD(TArc, TElpArc, ArcFAngle, double),
      nullptr},
 
     // ---- pictures ----
     {TFigureField::PictureName, "PictureName", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         if (const auto* b = as<TBMPObject>(&f)) {
-             v = b->FileName;
-             return true;
-         }
-         if (const auto* w = as<TWMFObject>(&f)) {
-             v = w->FileName;
-             return true;
-         }
-         return false;
+     [](const TFigureAdapter& a, TFigure& f, TFieldValue& v) {
+         return readField<&TBMPObject::FileName, TBMPObject>(a, f, v)
+                || readField<&TWMFObject::FileName, TWMFObject>(a, f, v);
      },
      nullptr},
-    {TFigureField::Transparent, "Transparent", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TBMPObject* b = as<TBMPObject>(&f);
-         if (b)
-             v = int64_t(b->Transparent);
-         return b != nullptr;
-     },
+    {TFigureField::Transparent, "Transparent", int64_t(0), readField<&TBMPObject::Transparent, TBMPObject>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TBMPObject* b = as<TBMPObject>(&f))
              b->SetTransparent(asInteger(v) != 0);
@@ -433,24 +345,12 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      },
      nullptr},
     {TFigureField::GrpCombined, "GrpCombined", int64_t(0),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TFigureGrp* g = as<TFigureGrp>(&f);
-         if (g)
-             v = int64_t(g->CombinedOutline);
-         return g != nullptr;
-     },
+     readField<&TFigureGrp::CombinedOutline, TFigureGrp>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
          if (TFigureGrp* g = as<TFigureGrp>(&f))
              g->SetCombinedOutline(asInteger(v) != 0);
      }},
-    {TFigureField::BlockName, "BlockName", std::string(),
-     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
-         const TBlock* b = as<TBlock>(&f);
-         if (b)
-             v = b->BlockName;
-         return b != nullptr;
-     },
-     nullptr},
+    {TFigureField::BlockName, "BlockName", std::string(), readField<&TBlock::BlockName, TBlock>, nullptr},
     {TFigureField::RichText, "RichText", std::string(),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
          TRichText* r = as<TRichText>(&f);
@@ -463,6 +363,8 @@ const std::array<TFigureFieldRow, 41> Rows = {{
              r->Editor().SetText(asText(v));
      }},
 }};
+
+#undef ORVANE_EITHER_FIELD
 
 // A value in the kind of a field's default; false when it cannot be.
 bool convertTo(const TFieldValue& kind, const TFieldValue& value, TFieldValue& out)

@@ -247,7 +247,18 @@ TEST_F(FigureOps, FieldTableByFieldAndByName)
     EXPECT_EQ(ops.FigureGetName(h), "first");
     // An id that does not count gives the field's default.
     EXPECT_EQ(ops.Get(0, TFigureField::PenStyle), TFieldValue(int64_t(psClear)));
-    EXPECT_EQ(ops.Get(h, TFigureField::FontName), TFieldValue(std::string()));
+    // A line has none of the fields of texts, curves, pictures and groups:
+    // each gives its default, the pen colour included.
+    for (TFigureField field :
+         {TFigureField::FontName,      TFigureField::FontBold,    TFigureField::FontItalic,
+          TFigureField::FontUnderline, TFigureField::FontStrike,  TFigureField::FontSize,
+          TFigureField::FontCharset,   TFigureField::FontColor,   TFigureField::Text,
+          TFigureField::Closed,        TFigureField::ElpALen,     TFigureField::ElpBLen,
+          TFigureField::ArcStyle,      TFigureField::ArcSAngle,   TFigureField::ArcFAngle,
+          TFigureField::PictureName,   TFigureField::Transparent, TFigureField::GrpFigureCount,
+          TFigureField::GrpCombined,   TFigureField::BlockName,   TFigureField::RichText})
+        EXPECT_EQ(ops.Get(h, field), TFigureAdapter::FieldRow(field).Default)
+            << TFigureAdapter::FieldRow(field).Name;
 }
 
 } // namespace
