@@ -36,7 +36,7 @@ qt)
 layers)
     # Lowest first; a folder may include from the folders before it, with
     # the exceptions below.
-    order=(platform geometry render figures widgets document drawing dxf hostapi macro app)
+    order=(platform geometry render figures widgets document drawing dxf hostapi macro app plugins)
     found=0
     for ((i = 0; i < ${#order[@]}; i++)); do
         dir=${order[$i]}
@@ -45,6 +45,9 @@ layers)
         [ "$dir" = widgets ] && allowed=(platform render widgets)
         # The document model stands on the figures and knows no widget.
         [ "$dir" = document ] && allowed=(platform geometry render figures document)
+        # The plug-ins are libraries of their own: they take only the
+        # platform and geometry helpers, never the program's drawing code.
+        [ "$dir" = plugins ] && allowed=(platform geometry plugins)
         files=$(sources "$dir")
         [ -n "$files" ] || continue
         # One grep a folder; the folder named by each include is read in bash.
