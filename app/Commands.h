@@ -17,6 +17,7 @@
 // that outlives its instance (it goes by deleteLater) does nothing.
 
 #include "drawing/CadControl.h"
+#include "figures/CommandIds.h"
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 
@@ -234,7 +235,7 @@ class TToolCommand : public TQuarvCommand {
 public:
     const char* ClassName() const override { return "TToolCommand"; }
     bool Down = false;
-    uint8_t ToolKind = 0;
+    uint8_t ToolKind = toolSelect;
     std::string ToolClass;
 
     void UpdateControls() override;
@@ -289,6 +290,9 @@ public:
     TQVOptionsCommand();
     ~TQVOptionsCommand() override;
     const char* ClassName() const override { return "TQVOptionsCommand"; }
+
+    // The brush-style option that opens the fill dialog instead of styling.
+    static constexpr uint8_t FillEditorOption = 8;
 
     std::vector<TBitmap> Glyphs; // one per option; empty bitmaps for none
     std::vector<std::string> Options;

@@ -100,7 +100,7 @@ void TCadInterface::ReadGUI(TStream& stream)
             const std::string name = ReadGuiString(stream);
             int32_t eventId = stream.ReadInt32();
             if (name == "Tools")
-                eventId = 128;
+                eventId = evTool;
             TGroupList* group = NewGroup(name, CadControl());
             group->EventId = eventId;
             if (eventId != 0 && CadControl())
@@ -124,11 +124,11 @@ void TCadInterface::ReadGUI(TStream& stream)
             if (auto* list = dynamic_cast<TCommandList*>(command.get()))
                 lists.push_back(list);
         for (TCommandList* list : lists) {
-            const bool pluginList = list->ID == 180;
+            const bool pluginList = list->ID == TCommandId::cmPluginMenu;
             list->ResolveMembers([this, pluginList](const std::string& name) -> TQuarvCommand* {
                 if (pluginList)
                     for (const auto& c : commands_)
-                        if (c->ID == 171 && c->Name == name)
+                        if (c->ID == TCommandId::cmPluginVerb && c->Name == name)
                             return c.get();
                 return FindCommand(name);
             });

@@ -258,10 +258,10 @@ void TForm1::PopMenuClicked(int menuIndex)
 {
     switch (menuIndex) {
     case 0:
-        Quarvel1->SelectTool(4, "TUserCircle>Compass");
+        Quarvel1->SelectTool(toolFigure, "TUserCircle>Compass");
         break;
     case 1:
-        Quarvel1->SelectTool(4, "TStripedText");
+        Quarvel1->SelectTool(toolFigure, "TStripedText");
         break;
     case 2:
     case 4:
