@@ -107,8 +107,6 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"empty", {}},
-        {"short", {0x7B, 0x7D}},
         {"not a drawing", bmp},
         {"bad signature", badSignature},
         {"no preview first", drawingFile("Document", {21, 0, 0, 0, 0})},
@@ -129,6 +127,15 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
     }
     EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EFOpenError);
     EXPECT_THROW(ReadDrawingPreviewImage(dir_.path().toStdString()), EFOpenError);
+    // Shorter than the head of a drawing: nothing can be said of it, a read
+    // error (the open dialog then keeps the picture it shows).
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{0x7B, 0x7D},
+          std::vector<uint8_t>(unterminated.begin(), unterminated.begin() + 14)}) {
+        SCOPED_TRACE(bytes.size());
+        writeFile(path("short.qvd"), bytes);
+        EXPECT_THROW(ReadDrawingPreviewImage(path("short.qvd")), EReadError);
+    }
 }
 
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
