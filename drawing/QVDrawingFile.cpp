@@ -901,7 +901,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
                 }
             }
             // What was pasted into a closed figure stays drawn inside it.
-            for (auto& figure : figures_)
+            for (auto& figure : model_->figures_)
                 for (TFigure* inside : savedInsideObjects(*this, figure.get()))
                     WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
             ++sections;
