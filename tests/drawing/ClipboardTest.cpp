@@ -42,6 +42,17 @@ protected:
         ASSERT_TRUE(TClipboard::SetData(TQVDrawing::FigureClipboardFormat(), block));
     }
 
+    // A red line reaching out of a frame, copied and taken away, and the
+    // frame it will be pasted into.
+    TRectangle* CopyALineOutOfAFrame()
+    {
+        TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
+        doc->SelectFigure(line);
+        doc->CopyToClipBoard();
+        doc->RemoveSelection();
+        return AddRect(20, 20, 60, 40);
+    }
+
     std::vector<TFigure*> Selected() const
     {
         std::vector<TFigure*> out;
@@ -128,12 +139,7 @@ TEST_F(Clipboard, PasteRenamesTakenNamesKeepsPlacesAndSelects)
 
 TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
 {
-    // A red line reaching out of the frame it will be pasted into.
-    TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
-    doc->SelectFigure(line);
-    doc->CopyToClipBoard();
-    doc->RemoveSelection();
-    TRectangle* frame = AddRect(20, 20, 60, 40);
+    TRectangle* frame = CopyALineOutOfAFrame();
     TLine* other = AddLine(0, 0, 5, 5);
     doc->SelectFigure(frame);
 
@@ -160,11 +166,7 @@ TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
 TEST_F(Clipboard, WhatIsPastedIntoAFigureStaysInsideItInTheFile)
 {
     // Paste, save, open: the page looks the same, the copy still clipped.
-    TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
-    doc->SelectFigure(line);
-    doc->CopyToClipBoard();
-    doc->RemoveSelection();
-    TRectangle* frame = AddRect(20, 20, 60, 40);
+    TRectangle* frame = CopyALineOutOfAFrame();
     frame->Name = "Frame";
     AddRect(70, 20, 90, 40)->Name = "Frame"; // a second of the name
     doc->SelectFigure(frame);

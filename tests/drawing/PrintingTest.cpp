@@ -68,6 +68,25 @@ protected:
         return raw;
     }
     static double PxPerMM() { return kDpi / 25.4; }
+    // The Qt printer writing Pdf at Dpi on a sheet of Size laid Orientation,
+    // with no margins, put in force.
+    TQtPrinter& UsePdfPrinter(const QString& pdf, int dpi, QPageSize::PageSizeId size,
+                              QPageLayout::Orientation orientation)
+    {
+        auto printer = std::make_unique<TQtPrinter>();
+        TQtPrinter* raw = printer.get();
+        QPrinter& qt = *printer->QtPrinter();
+        qt.setOutputFormat(QPrinter::PdfFormat);
+        qt.setResolution(dpi);
+        qt.setPageSize(QPageSize(size));
+        qt.setPageOrientation(orientation);
+        qt.setFullPage(false);
+        qt.setPageMargins(QMarginsF(0, 0, 0, 0));
+        qt.setOutputFileName(pdf);
+        printerInForce.reset();
+        printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
+        return *raw;
+    }
 
     TScriptedDialogs* dialogs = nullptr;
     TDialogsOverride dialogsInForce{std::unique_ptr<TDialogs>(dialogs = new TScriptedDialogs)};
@@ -371,17 +390,8 @@ TEST_F(Printing, AnA3DrawingPrintedToPdfShowsAFourPixelLineOneMillimetreWide)
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed: the PDF page cannot be rendered to measure the line";
     QTemporaryDir dir;
-    auto printer = std::make_unique<TQtPrinter>();
-    QPrinter& qt = *printer->QtPrinter();
-    qt.setOutputFormat(QPrinter::PdfFormat);
-    qt.setResolution(600);
-    qt.setPageSize(QPageSize(QPageSize::A3));
-    qt.setPageOrientation(QPageLayout::Landscape);
-    qt.setFullPage(false);
-    qt.setPageMargins(QMarginsF(0, 0, 0, 0));
     const QString pdf = dir.filePath("a3.pdf");
-    qt.setOutputFileName(pdf);
-    printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
+    UsePdfPrinter(pdf, 600, QPageSize::A3, QPageLayout::Landscape);
 
     auto& d = Make();
     d.SetPageLayout(plA3);
@@ -438,20 +448,10 @@ TEST(MetafileCorners, FiveWaysOntoTheSheet)
 TEST_F(Printing, QtPrinterWritesOnePdfPagePerSheet)
 {
     QTemporaryDir dir;
-    auto printer = std::make_unique<TQtPrinter>();
-    QPrinter& qt = *printer->QtPrinter();
-    qt.setOutputFormat(QPrinter::PdfFormat);
-    qt.setResolution(150);
-    qt.setPageSize(QPageSize(QPageSize::A4));
-    qt.setPageOrientation(QPageLayout::Portrait);
-    qt.setFullPage(false);
-    qt.setPageMargins(QMarginsF(0, 0, 0, 0));
     const QString pdf = dir.filePath("out.pdf");
-    qt.setOutputFileName(pdf);
-    const TPrinterMetrics m = printer->Metrics();
+    const TPrinterMetrics m = UsePdfPrinter(pdf, 150, QPageSize::A4, QPageLayout::Portrait).Metrics();
     EXPECT_EQ(m.ResolutionX, 150);
     EXPECT_EQ(Round(m.PhysicalWidth / 150.0 * 25.4), 210);
-    printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
 
     for (const auto& [width, pages] : {std::pair{420.0, 3}, std::pair{210.0, 1}}) {
         auto& d = MakePage(width, 297);
