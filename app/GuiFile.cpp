@@ -2,6 +2,7 @@
 
 #include "app/CadInterface.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvane {
@@ -285,13 +285,8 @@ bool SaveGUIFile(const TCadInterface& gui, const std::string& fileName)
         gui.WriteGUI(bytes);
         const QString name = QString::fromStdString(fileName);
         QDir().mkpath(QFileInfo(name).absolutePath());
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EGuiFileError("Cannot create the file \"" + fileName + "\"");
         const auto data = bytes.Bytes();
-        if (file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size())
-            || !file.commit())
-            throw EGuiFileError("Cannot write the file \"" + fileName + "\"");
+        SaveFileSafely(fileName, data.data(), data.size());
     } catch (const std::exception& e) {
         message(std::string(e.what()) + ". The interface file was not saved; the old one is kept.");
         return false;

@@ -80,6 +80,7 @@ public:
     enum : int {
         FigureOwnItemsFirst = 20,
         FigureListFirst = 110,
+        FigureListLast = 120,
         CustomItemsFirst = 500,
     };
 

@@ -9,6 +9,7 @@
 #include "figures/Rectangle.h"
 #include "figures/RichText.h"
 #include "figures/Text.h"
+#include "figures/TextPanel.h"
 #include "platform/Region.h"
 
 namespace orvane::test {
@@ -40,6 +41,40 @@ TEST_F(DocumentServices, FieldTextsReplaceTheFirstOccurrenceOnlyWhenTheExactName
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(texts[i]->Text, cases[i].result) << i;
     EXPECT_FALSE(d.Updated);
+}
+
+TEST_F(DocumentServices, FieldTextsReachTextsInsideGroupsAndBlocks)
+{
+    // A title block: a block holding a text and a group that holds a text
+    // and a text panel, beside a plain text.
+    auto& d = Make();
+    auto text = [&](const char* s) {
+        return TText::Create(s, 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
+    };
+    auto plain = text("Drawn by <name>");
+    auto inBlock = text("Title: <title>");
+    auto inGroup = text("Checked by <name>");
+    auto panel = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d);
+    panel->Text = "<title> rev. A";
+    TText* plainRaw = plain.get();
+    TText* blockRaw = inBlock.get();
+    TText* groupRaw = inGroup.get();
+    TTextPanel* panelRaw = panel.get();
+    auto group = TFigureGrp::Create(d.LayerAt(0), &d);
+    group->AddFigure(std::move(inGroup));
+    group->AddFigure(std::move(panel));
+    auto block = TBlock::Create(d.LayerAt(0), &d);
+    block->AddFigure(std::move(inBlock));
+    block->AddFigure(std::move(group));
+    d.AppendFigure(std::move(plain));
+    d.AppendFigure(std::move(block));
+
+    d.SetFieldText("<name>", "Ann");
+    d.SetFieldText("<title>", "Gearbox");
+    EXPECT_EQ(plainRaw->Text, "Drawn by Ann");
+    EXPECT_EQ(blockRaw->Text, "Title: Gearbox");
+    EXPECT_EQ(groupRaw->Text, "Checked by Ann");
+    EXPECT_EQ(panelRaw->Text, "Gearbox rev. A");
 }
 
 TEST_F(DocumentServices, SnapToFigureAsksOnlyFiguresWithin10mm)
