@@ -30,7 +30,9 @@ TBlockForm* form = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: taking Qt down at exit after the run is no part of the test.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     static TBlockForm blocks;
     blocks.BlockBox->resize(120, 100);
     blocks.BlockFolder = fuzz::ScratchFolder();

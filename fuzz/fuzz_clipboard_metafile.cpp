@@ -28,7 +28,9 @@ TQVDrawing* drawing = nullptr;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: taking Qt down at exit after the run is no part of the test.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     static TQVDrawing open;
     auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open);
     open.AppendFigure(std::move(box));
