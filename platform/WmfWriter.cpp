@@ -141,10 +141,16 @@ private:
     void selectObject(uint32_t index);
     int nullPen() { return stock(NULL_PEN); }
 
+    // Lines, fills and brush rectangles, cut to the clip when there is one.
     void polyline(const std::vector<QPointF>& points);
     void polygon(const std::vector<QPointF>& points);
     void polyPolygon(const std::vector<std::vector<QPointF>>& polygons);
     void patternRect(const QRectF& rect);
+    void emitPolyline(const std::vector<QPointF>& points);
+    void emitPolygon(const std::vector<QPointF>& points);
+    void emitPatternRect(const QRectF& rect);
+    std::vector<QRectF> clipRects() const;
+    std::vector<std::vector<QPointF>> clippedFill(const QPainterPath& shape) const;
     // A shape with an outline and an inside: the box record when the
     // transform keeps it upright, else the shape as a polygon.
     void boxShape(uint16_t function, const TRect& box, const QPainterPath& shape);
@@ -249,10 +255,91 @@ void TWmfWriter::selectObject(uint32_t index)
     }
 }
 
+// The clip's rectangles in grid units; empty when nothing is clipped.
+std::vector<QRectF> TWmfWriter::clipRects() const
+{
+    std::vector<QRectF> rects;
+    if (s_.Clip)
+        for (const QRect& r : *s_.Clip)
+            rects.push_back(deviceToGrid_.mapRect(QRectF(r)));
+    return rects;
+}
+
+// The pieces of the segment A-B inside the clip, as parameter intervals
+// along it, joined where they touch.
+static std::vector<std::pair<double, double>> insideParts(const QPointF& a, const QPointF& b,
+                                                          const std::vector<QRectF>& rects)
+{
+    std::vector<std::pair<double, double>> parts;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    for (const QRectF& r : rects) {
+        // Liang-Barsky against one rectangle.
+        double t0 = 0, t1 = 1;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i) {
+            if (p[i] == 0) {
+                inside = q[i] >= 0;
+            } else {
+                const double t = q[i] / p[i];
+                if (p[i] < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+                inside = t0 <= t1;
+            }
+        }
+        if (inside)
+            parts.push_back({t0, t1});
+    }
+    std::sort(parts.begin(), parts.end());
+    std::vector<std::pair<double, double>> joined;
+    for (const auto& part : parts) {
+        if (!joined.empty() && part.first <= joined.back().second + 1e-9)
+            joined.back().second = std::max(joined.back().second, part.second);
+        else
+            joined.push_back(part);
+    }
+    return joined;
+}
+
 void TWmfWriter::polyline(const std::vector<QPointF>& points)
 {
     if (points.size() < 2)
         return;
+    // Under a clip the line is cut to it here: readers of this format seldom
+    // honour region clips.
+    if (s_.Clip) {
+        const std::vector<QRectF> rects = clipRects();
+        std::vector<QPointF> run;
+        auto flush = [&] {
+            if (run.size() >= 2)
+                emitPolyline(run);
+            run.clear();
+        };
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const QPointF a = points[i], b = points[i + 1];
+            const auto parts = insideParts(a, b, rects);
+            if (parts.empty())
+                flush();
+            for (const auto& [t0, t1] : parts) {
+                // A piece that starts where the run ended goes on with it.
+                if (t0 > 1e-9 || run.empty())
+                    flush(), run.push_back(a + (b - a) * t0);
+                run.push_back(a + (b - a) * t1);
+                if (t1 < 1 - 1e-9)
+                    flush();
+            }
+        }
+        flush();
+        return;
+    }
+    emitPolyline(points);
+}
+
+void TWmfWriter::emitPolyline(const std::vector<QPointF>& points)
+{
     TWmfRecord r(META_POLYLINE);
     r.W(int(points.size()));
     for (const QPointF& p : points)
@@ -260,7 +347,34 @@ void TWmfWriter::polyline(const std::vector<QPointF>& points)
     put(r);
 }
 
+// A filled shape (grid units) cut to the clip: the polygons that are left.
+std::vector<std::vector<QPointF>> TWmfWriter::clippedFill(const QPainterPath& shape) const
+{
+    QPainterPath clip;
+    for (const QRectF& r : clipRects())
+        clip.addRect(r);
+    std::vector<std::vector<QPointF>> out;
+    for (const QPolygonF& poly : shape.intersected(clip.simplified()).toFillPolygons())
+        out.emplace_back(poly.begin(), poly.end());
+    return out;
+}
+
 void TWmfWriter::polygon(const std::vector<QPointF>& points)
+{
+    if (points.size() < 2)
+        return;
+    if (s_.Clip) {
+        QPainterPath shape;
+        shape.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
+        shape.closeSubpath();
+        for (const auto& piece : clippedFill(shape))
+            emitPolygon(piece);
+        return;
+    }
+    emitPolygon(points);
+}
+
+void TWmfWriter::emitPolygon(const std::vector<QPointF>& points)
 {
     if (points.size() < 2)
         return;
@@ -279,8 +393,9 @@ void TWmfWriter::polyPolygon(const std::vector<std::vector<QPointF>>& polygons)
             used.push_back(&p);
     if (used.empty())
         return;
-    if (used.size() == 1) {
-        polygon(*used.front());
+    if (used.size() == 1 || s_.Clip) {
+        for (const auto* p : used)
+            polygon(*p);
         return;
     }
     TWmfRecord r(META_POLYPOLYGON);
@@ -295,6 +410,19 @@ void TWmfWriter::polyPolygon(const std::vector<std::vector<QPointF>>& polygons)
 
 void TWmfWriter::patternRect(const QRectF& rect)
 {
+    if (s_.Clip) {
+        for (const QRectF& r : clipRects()) {
+            const QRectF part = r.intersected(rect.normalized());
+            if (!part.isEmpty())
+                emitPatternRect(part);
+        }
+        return;
+    }
+    emitPatternRect(rect);
+}
+
+void TWmfWriter::emitPatternRect(const QRectF& rect)
+{
     const int16_t l = clamp16(rect.left()), t = clamp16(rect.top());
     const int16_t w = clamp16(rect.right()) - l, h = clamp16(rect.bottom()) - t;
     if (w <= 0 || h <= 0)
@@ -304,7 +432,7 @@ void TWmfWriter::patternRect(const QRectF& rect)
 
 void TWmfWriter::boxShape(uint16_t function, const TRect& box, const QPainterPath& shape)
 {
-    if (upright()) {
+    if (upright() && !s_.Clip) {
         const QPointF a = map(box.Left, box.Top), b = map(box.Right, box.Bottom);
         TWmfRecord r(function);
         r.W(clamp16(b.y())).W(clamp16(b.x())).W(clamp16(a.y())).W(clamp16(a.x()));
@@ -325,7 +453,7 @@ void TWmfWriter::arcShape(const TEmfRecord& r)
     const bool mirrored = t.m11() * t.m22() - t.m12() * t.m21() < 0;
     if ((s_.ArcDir == AD_CLOCKWISE) != mirrored)
         std::swap(start, end);
-    if (upright()) {
+    if (upright() && !s_.Clip) {
         const QPointF p1 = map(a.Box.Left, a.Box.Top), p2 = map(a.Box.Right, a.Box.Bottom);
         TWmfRecord w(function);
         point(w, map(end));
@@ -551,6 +679,9 @@ void TWmfWriter::apply(const TEmfRecord& r)
             if (path_.elementCount() == 0)
                 path_.moveTo(current_);
             path_.lineTo(to);
+        } else if (s_.Clip) {
+            polyline({current_, to});
+            put(TWmfRecord(META_MOVETO).W(clamp16(to.y())).W(clamp16(to.x())));
         } else {
             put(TWmfRecord(META_LINETO).W(clamp16(to.y())).W(clamp16(to.x())));
         }
@@ -658,7 +789,7 @@ void TWmfWriter::apply(const TEmfRecord& r)
             path_.addPath(toGrid().map(shape));
             break;
         }
-        if (r.Type() == EMR_ROUNDRECT && upright()) {
+        if (r.Type() == EMR_ROUNDRECT && upright() && !s_.Clip) {
             const TEmrRoundRect rr = DecodeRoundRect(r);
             const QPointF a = map(box.Left, box.Top), b = map(box.Right, box.Bottom);
             const QTransform t = toGrid();

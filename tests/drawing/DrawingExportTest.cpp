@@ -385,7 +385,7 @@ QRect magentaBox(const QImage& image)
 
 } // namespace
 
-// Our EMF in the programs of the system that read it: a hatch drawn
+// Our EMF and WMF in the programs of the system that read them: a hatch drawn
 // through the clip of its rectangle stays inside it, lines whose pens
 // change between them keep their colours, and a circle typed with the
 // default (clear) brush stays clear inside. Each peer is first asked to
@@ -427,30 +427,33 @@ TEST_F(DrawingExport, OurMetafileLooksTheSameInOtherPrograms)
     AddLine(20, 80, 80, 80, 0, clBlue, 3);
     // A circle as the typed command makes it: the drawing's defaults (a clear brush).
     d.AddCircleFigure(0, 120, 40, 20, 2, psSolid, clNavy, d.DefaultBrushStyle(), d.DefaultBrushColor(), true);
-    const QString emf = dir.filePath("drawing.emf");
+    // The same picture as an enhanced and as a Windows metafile.
+    const QString emf = dir.filePath("drawing.emf"), wmf = dir.filePath("drawing.wmf");
     d.ExportAsWmf(emf.toStdString());
+    d.ExportAsWmf(wmf.toStdString());
 
-    for (const TPeer& peer : able) {
-        SCOPED_TRACE(peer.Name);
-        std::string why;
-        const QImage image = peerPicture(peer, dir, emf, why);
-        ASSERT_FALSE(image.isNull()) << why;
-        const QRect frame = boxOf(image, QColor(0, 128, 0)), hatch = magentaBox(image);
-        ASSERT_FALSE(frame.isEmpty()) << "no rectangle";
-        ASSERT_FALSE(hatch.isEmpty()) << "no hatch";
-        // Two millimetres of room for the outline's width and the rounding.
-        const int room = std::max(2, frame.width() / 30);
-        EXPECT_TRUE(frame.adjusted(-room, -room, room, room).contains(hatch))
-            << "the hatch spills out of its rectangle";
-        const QRect red = boxOf(image, Qt::red), blue = boxOf(image, Qt::blue);
-        EXPECT_FALSE(red.isEmpty()) << "the red line is lost";
-        EXPECT_FALSE(blue.isEmpty()) << "the blue line is lost";
-        EXPECT_NEAR(red.width(), frame.width(), room * 2);
-        const QRect circle = boxOf(image, QColor(0, 0, 128));
-        ASSERT_FALSE(circle.isEmpty()) << "no circle";
-        EXPECT_NEAR(circle.width(), circle.height(), room * 2);
-        EXPECT_TRUE(near(image.pixel(circle.center()), Qt::white)) << "the circle is filled";
-    }
+    for (const TPeer& peer : able)
+        for (const QString& file : {emf, wmf}) {
+            SCOPED_TRACE(peer.Name + " " + QFileInfo(file).fileName().toStdString());
+            std::string why;
+            const QImage image = peerPicture(peer, dir, file, why);
+            ASSERT_FALSE(image.isNull()) << why;
+            const QRect frame = boxOf(image, QColor(0, 128, 0)), hatch = magentaBox(image);
+            ASSERT_FALSE(frame.isEmpty()) << "no rectangle";
+            ASSERT_FALSE(hatch.isEmpty()) << "no hatch";
+            // Two millimetres of room for the outline's width and the rounding.
+            const int room = std::max(2, frame.width() / 30);
+            EXPECT_TRUE(frame.adjusted(-room, -room, room, room).contains(hatch))
+                << "the hatch spills out of its rectangle";
+            const QRect red = boxOf(image, Qt::red), blue = boxOf(image, Qt::blue);
+            EXPECT_FALSE(red.isEmpty()) << "the red line is lost";
+            EXPECT_FALSE(blue.isEmpty()) << "the blue line is lost";
+            EXPECT_NEAR(red.width(), frame.width(), room * 2);
+            const QRect circle = boxOf(image, QColor(0, 0, 128));
+            ASSERT_FALSE(circle.isEmpty()) << "no circle";
+            EXPECT_NEAR(circle.width(), circle.height(), room * 2);
+            EXPECT_TRUE(near(image.pixel(circle.center()), Qt::white)) << "the circle is filled";
+        }
     if (!skipped.empty())
         std::printf("left out: %s\n", skipped.c_str());
 }
