@@ -122,8 +122,9 @@ void TMetafileCanvas::Close()
 
     TMetafileHeader h;
     if (minX_ <= maxX_ && minY_ <= maxY_) {
-        h.Bounds = {Round(std::floor(minX_)), Round(std::floor(minY_)), Round(std::ceil(maxX_)) - 1,
-                    Round(std::ceil(maxY_)) - 1};
+        const QRect pixels = EdgesToPixelRect(QRectF(QPointF(std::floor(minX_), std::floor(minY_)),
+                                                     QPointF(std::ceil(maxX_), std::ceil(maxY_))));
+        h.Bounds = {pixels.left(), pixels.top(), pixels.right(), pixels.bottom()};
         if (h.Bounds.Right < h.Bounds.Left)
             h.Bounds.Right = h.Bounds.Left;
         if (h.Bounds.Bottom < h.Bounds.Top)
