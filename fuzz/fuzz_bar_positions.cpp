@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Never destroyed: taking Qt down at exit after the run is no part of the test.
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
+    // Qt's own clean-up at exit fails once main windows with tool bars have
+    // come and gone in a process whose application lives on: the process ends
+    // at once after the run (inputs are checked for leaks as they run).
+    std::atexit([] { std::_Exit(0); });
     return 0;
 }
 

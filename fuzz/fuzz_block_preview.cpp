@@ -5,6 +5,7 @@
 
 #include "app/BlockDialog.h"
 #include "figures/Figure.h"
+#include "figures/FigureRegistry.h"
 #include "fuzz/ScratchFile.h"
 
 #include <QApplication>
@@ -33,11 +34,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Never destroyed: taking Qt down at exit after the run is no part of the test.
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
-    static TBlockForm blocks;
-    blocks.BlockBox->resize(120, 100);
-    blocks.BlockFolder = fuzz::ScratchFolder();
-    blocks.BlockLBox->addItem(QStringLiteral("input"));
-    form = &blocks;
+    // The figure classes a block may name, as the program registers them.
+    RegisterBaseFigureClasses();
+    // Kept to the end as well: the previewed figure outlives the handle registry otherwise.
+    form = new TBlockForm;
+    form->BlockBox->resize(120, 100);
+    form->BlockFolder = fuzz::ScratchFolder();
+    form->BlockLBox->addItem(QStringLiteral("input"));
     return 0;
 }
 
