@@ -6,6 +6,7 @@
 // record that reads keeps the record round trip.
 #include "drawing/FigureBlock.h"
 #include "drawing/QVDrawing.h"
+#include "fuzz/CheckedPaste.h"
 #include "figures/FigureRecord.h"
 #include "figures/Rectangle.h"
 #include "platform/Clipboard.h"
@@ -71,29 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drawing->DeselectAll(0);
     if (size % 2)
         drawing->SelectFigure(drawing->FigureAt(0));
-    const int figures = drawing->FigureCount(), steps = drawing->UndoStepCount();
-    bool pasted = true;
-    try {
-        drawing->PasteFromClipBoard(size % 3 == 0 ? 1 : -1);
-    } catch (const std::exception&) {
-        pasted = false;
-    }
-    if (!pasted && drawing->FigureCount() != figures) {
-        std::fprintf(stderr, "a failed paste inserted figures\n");
-        std::abort();
-    }
-    if (drawing->FigureCount() != figures) {
-        if (drawing->UndoStepCount() != steps + 1) {
-            std::fprintf(stderr, "a paste recorded no single step\n");
-            std::abort();
-        }
-        drawing->UnDo();
-        if (drawing->FigureCount() != figures) {
-            std::fprintf(stderr, "undo left pasted figures behind\n");
-            std::abort();
-        }
-    }
-    drawing->ClearUndoList();
+    fuzz::CheckedPaste(*drawing, size % 3 == 0 ? 1 : -1);
     drawing->FigureAt(0)->InsideObjects.clear();
     return 0;
 }

@@ -5,6 +5,7 @@
 // paste that goes in is one undo step, and undoing it leaves the figure alone.
 
 #include "drawing/QVDrawing.h"
+#include "fuzz/CheckedPaste.h"
 #include "figures/Rectangle.h"
 #include "platform/Clipboard.h"
 
@@ -47,28 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TClipboard::Clear();
     TClipboard::SetData(data[0] & 1 ? CF_METAFILEPICT : CF_ENHMETAFILE, picture);
     drawing->DeselectAll(0);
-    const int figures = drawing->FigureCount(), steps = drawing->UndoStepCount();
-    bool pasted = true;
-    try {
-        drawing->PasteFromClipBoard(data[0] & 2 ? 1 : -1);
-    } catch (const std::exception&) {
-        pasted = false;
-    }
-    if (!pasted && drawing->FigureCount() != figures) {
-        std::fprintf(stderr, "a failed paste inserted figures\n");
-        std::abort();
-    }
-    if (drawing->FigureCount() != figures) {
-        if (drawing->UndoStepCount() != steps + 1) {
-            std::fprintf(stderr, "a paste recorded no single step\n");
-            std::abort();
-        }
-        drawing->UnDo();
-        if (drawing->FigureCount() != figures) {
-            std::fprintf(stderr, "undo left pasted figures behind\n");
-            std::abort();
-        }
-    }
-    drawing->ClearUndoList();
+    fuzz::CheckedPaste(*drawing, data[0] & 2 ? 1 : -1);
     return 0;
 }
