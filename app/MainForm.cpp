@@ -7,6 +7,7 @@
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
 #include "drawing/VirtualKeys.h"
+#include "dxf/DxfWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -211,6 +212,8 @@ void TForm1::runStep(int number, const std::function<void()>& step)
 void TForm1::FormCreate()
 {
     stepsDone_.clear();
+    // File > Export > DXF writes through the DXF writer.
+    dxf::RegisterDXFWriter();
     // The program's own figure class comes first: whatever else fails, the
     // striped texts of a drawing load and save as what they are.
     runStep(8, [&] { TQVDrawing::RegisterFigureClass(TStripedText::Class()); });

@@ -1,41 +1,83 @@
-// The drawing document: construction and destruction, the published
-// properties, the line patterns, the GUI notifiers and the parts of the
-// drawing interface that are plain answers.
+// The drawing document on screen: construction and destruction, the link
+// to its model, the published properties, the GUI notifiers and the parts
+// of the drawing interface that are plain answers.
 
 #include "drawing/QVDrawing.h"
 
 #include "figures/FigureRegistry.h"
+#include "figures/ModPoint.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "platform/Bitmap.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 
 namespace orvane {
 
-TQVDrawing::TQVDrawing(QWidget* parent) : TQVDrawBox(parent)
+// What the model asks of the widget: the view's engine and page, its
+// repaints and current layer, the links it keeps to figures, the event loop
+// for deferred work.
+class TQVDrawing::THostLink : public TDrawingHost {
+public:
+    explicit THostLink(TQVDrawing& drawing) : drawing_(drawing) {}
+
+    TDrawingView& View() override { return drawing_; }
+    bool& UpdatedFlag() override { return drawing_.Updated; }
+    TDrawingServices* Services() override { return &drawing_; }
+    TVertZero VerticalZero() const override { return drawing_.TQVDrawBox::VerticalZero(); }
+    THorzZero HorizontalZero() const override { return drawing_.TQVDrawBox::HorizontalZero(); }
+    double WorkWidth() const override { return drawing_.TQVDrawBox::WorkWidth(); }
+    double WorkHeight() const override { return drawing_.TQVDrawBox::WorkHeight(); }
+    void SetWorkWidth(double value) override { drawing_.TQVDrawBox::SetWorkWidth(value); }
+    void SetWorkHeight(double value) override { drawing_.TQVDrawBox::SetWorkHeight(value); }
+    TRulerSystem RulerSystem() const override { return drawing_.TQVDrawBox::RulerSystem(); }
+    std::string UserFigureName() const override { return drawing_.TQVDrawBox::UserFigureName; }
+    void MapScaleChanged(int mapScale) override { drawing_.SetRulerScale(mapScale, drawing_.rulerMode_); }
+    int ActiveLayer() const override { return drawing_.TQVDrawBox::ActiveLayer(); }
+    void SetCurrentLayer(int index) override { drawing_.SetCurrentLayer(index); }
+    void SetActiveLayerIndex(int index) override { drawing_.activeLayer_ = index; }
+    void Refresh() override { drawing_.Refresh(); }
+    void SettingsChanged() override { drawing_.SettingsChanged(); }
+    void CancelActions() override { drawing_.CancelActions(); }
+    void DeleteGuides() override { drawing_.Guides.clear(); }
+    void DeselectAll(int layerIndex) override { drawing_.DeselectAll(layerIndex); }
+    void FigureLeaving(TFigure* figure) override
+    {
+        if (drawing_.PressedFigure == figure)
+            drawing_.PressedFigure = nullptr;
+        if (drawing_.PressedHandle && drawing_.PressedHandle->Figure == figure)
+            drawing_.PressedHandle = nullptr;
+        drawing_.FigureLeaving(figure);
+    }
+    void DeferFlush(std::function<void()> flush) override
+    {
+        QMetaObject::invokeMethod(&drawing_, std::move(flush), Qt::QueuedConnection);
+    }
+
+private:
+    TQVDrawing& drawing_;
+};
+
+TQVDrawing::TQVDrawing(QWidget* parent)
+    : TQVDrawBox(parent),
+      hostLink_(std::make_unique<THostLink>(*this)),
+      model_(std::make_unique<TDrawingModel>(*hostLink_)),
+      RescaleToMap(model_->RescaleToMap),
+      UndoCount(model_->UndoCount)
 {
     handle_ = HandleRegistry::Add<TQVDrawing>(this);
+    bindModelEvents();
 
     WmfPrinting = false;
     figureGuides_ = true;
-    ResetSelectCounter();
     SetAutoRefresh(true);
     RealScale = false;
     RescaleToMap = rsNever;
     detailScale_ = 100;
-
-    RegisterBaseFigureClasses();
-    auto base = std::make_unique<TLayer>("Base Layer");
-    base->Engine = &TQVDrawBox::Engine();
-    base->VertZero = TQVDrawBox::VerticalZero();
-    base->HorzZero = TQVDrawBox::HorizontalZero();
-    layers_.push_back(std::move(base));
-    undoIndex_ = 0;
-    recordUndo_ = true;
-    buildPenPatterns();
 
     KeyCommands = true;
     createNotifiers();
@@ -45,7 +87,7 @@ TQVDrawing::TQVDrawing(QWidget* parent) : TQVDrawBox(parent)
     SaveWithPreview = true;
 
     SetAutoRefresh(false);
-    SetRulerScale(mapScale_, rulerMode_);
+    SetRulerScale(model_->MapScale(), rulerMode_);
     SetAutoRefresh(true);
     MetricMode = 1;
     AngularMode = 1;
@@ -53,26 +95,36 @@ TQVDrawing::TQVDrawing(QWidget* parent) : TQVDrawBox(parent)
     rangeCheck_ = false;
 }
 
+// The model raises its events through the published ones, with this widget
+// as the sender; "assigned" asks the published event.
+void TQVDrawing::bindModelEvents()
+{
+    TDrawingModel& m = *model_;
+    m.OnAfterDelete.Bind([this] { OnAfterDelete(this); }, [this] { return bool(OnAfterDelete); });
+    m.OnBeforeUndo.Bind([this] { OnBeforeUndo(this); }, [this] { return bool(OnBeforeUndo); });
+    m.OnAfterUndo.Bind([this] { OnAfterUndo(this); }, [this] { return bool(OnAfterUndo); });
+    m.OnCustomUndo.Bind([this](bool isRedo) { OnCustomUndo(this, isRedo); }, [this] { return bool(OnCustomUndo); });
+    m.OnMapScaleChanged.Bind([this] { OnMapScaleChanged(this); }, [this] { return bool(OnMapScaleChanged); });
+    m.OnBeforeClear.Bind([this] { OnBeforeClear(this); }, [this] { return bool(OnBeforeClear); });
+    m.OnLayerInitData.Bind([this](TLayer* layer) { OnLayerInitData(this, layer); },
+                           [this] { return bool(OnLayerInitData); });
+    m.OnLayerSaveData.Bind([this](TLayer* layer, TMemoryStream& stream) { OnLayerSaveData(this, layer, stream); },
+                           [this] { return bool(OnLayerSaveData); });
+    m.OnLayerLoadData.Bind([this](TLayer* layer, TMemoryStream& stream) { OnLayerLoadData(this, layer, stream); },
+                           [this] { return bool(OnLayerLoadData); });
+    m.OnFigureModify.Bind([this](TFigure* figure) { OnFigureModify(this, figure); },
+                          [this] { return bool(OnFigureModify); });
+}
+
 TQVDrawing::~TQVDrawing()
 {
     OnBeforeDelete = nullptr;
     OnAfterDelete = nullptr;
     OnCustomUndo = nullptr;
-    recordUndo_ = false;
+    model_->SetRecordUndo(false);
     SetAutoRefresh(false);
-    selection_.clear();
-    ClearUndoList();
-    while (!figures_.empty())
-        FreeFigure(figures_.back().get());
-    // Anything still held (nothing once the steps are gone) and what was
-    // discarded goes now, while the handle list is still there.
-    while (!held_.empty())
-        FreeFigure(held_.begin()->first);
-    discarded_.clear();
-    layers_.clear();
-    penPatterns_.clear();
-    brushPatterns_.clear();
-    faces_.clear();
+    // The model frees every figure while the handle list is still there.
+    model_.reset();
     CustomStream.reset();
     modPoints_.clear();
     modPointSlots_.clear();
@@ -87,42 +139,6 @@ void TQVDrawing::RegisterFigureClass(const TFigureClass& figureClass)
 }
 
 // ---- set-up ------------------------------------------------------------------------------
-
-void TQVDrawing::buildPenPatterns()
-{
-    auto add = [this](const char* name, const TVector& vector, double length, double gap) {
-        auto pattern = std::make_unique<TPattern>(&vector, length, gap);
-        pattern->Name = name;
-        penPatterns_.push_back(std::move(pattern));
-    };
-    TVector zigZag;
-    zigZag.AddPointSegment(DoublePoint(2, 2));
-    zigZag.AddPointSegment(DoublePoint(4, 0));
-    add("Zig Zag", zigZag, 4.0, 0);
-
-    TVector flower;
-    flower.AddCurveSegment(DoublePoint(3, 0), DoublePoint(0, 2), DoublePoint(3, 2));
-    add("Flower", flower, 3.0, 0);
-
-    TVector sinus;
-    sinus.AddCurveSegment(DoublePoint(3, 0), DoublePoint(0, 2), DoublePoint(3, 2));
-    sinus.AddCurveSegment(DoublePoint(6, 0), DoublePoint(3, -2), DoublePoint(6, -2));
-    add("Sinus", sinus, 6.0, 0);
-
-    TVector buttons;
-    buttons.AddObject(TVectorObject::CreateCircle(DoublePoint(1.5, 0), 1.5));
-    add("Buttons", buttons, 3.0, 0.5);
-
-    TVector square;
-    square.AddObject(TVectorObject::CreatePolygon(
-        4, {DoublePoint(0, 0), DoublePoint(0, 3), DoublePoint(3, 3), DoublePoint(3, 0)}));
-    add("Square", square, 3.0, 0.5);
-
-    TVector miniSinus;
-    miniSinus.AddCurveSegment(DoublePoint(1.5, 0), DoublePoint(0, 1), DoublePoint(1.5, 1));
-    miniSinus.AddCurveSegment(DoublePoint(3, 0), DoublePoint(1.5, -1), DoublePoint(3, -1));
-    add("MiniSinus", miniSinus, 3.0, 0);
-}
 
 namespace {
 
@@ -173,7 +189,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultPenColor_ = value;
         notifyValues(PenColorNotifier, value);
     } else {
@@ -185,7 +201,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultBrushColor_ = value;
         notifyValues(BrushColorNotifier, value);
     } else {
@@ -197,7 +213,7 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultPenWidth_ = value;
         notifyValues(PenWidthNotifier, value - 1);
     } else {
@@ -209,7 +225,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultPenStyle_ = value;
         notifyValues(PenStyleNotifier, value);
     } else {
@@ -221,7 +237,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultBrushStyle_ = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
@@ -233,7 +249,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
-    if (selection_.empty()) {
+    if (model_->selection_.empty()) {
         defaultRowStyle_ = value;
         notifyValues(RowStyleNotifier, value);
     } else {
@@ -252,7 +268,7 @@ void TQVDrawing::SetDefaultTextRatio(double value)
 void TQVDrawing::SetRulerMode(TRulerMode value)
 {
     rulerMode_ = value;
-    SetRulerScale(mapScale_, rulerMode_);
+    SetRulerScale(model_->mapScale_, rulerMode_);
     if (TEventEngine* e = PropertyEngine(RulerModeNotifier))
         e->SetValue(rulerMode_);
 }
@@ -277,25 +293,7 @@ void TQVDrawing::SetTool(uint8_t kind, const std::string& classText, void* data)
     ResetToolState();
 }
 
-void TQVDrawing::ZeroChanged()
-{
-    for (auto& layer : layers_) {
-        layer->VertZero = VerticalZero();
-        layer->HorzZero = HorizontalZero();
-    }
-}
-
 // ---- the drawing interface ---------------------------------------------------------------------
-
-TPattern* TQVDrawing::GetPenPattern(int index) const
-{
-    return index >= 0 && index < GetPenPatternCount() ? penPatterns_[size_t(index)].get() : nullptr;
-}
-
-std::shared_ptr<const TBitmap> TQVDrawing::GetBrushPattern(int index) const
-{
-    return index >= 0 && index < GetBrushPatternCount() ? brushPatterns_[size_t(index)] : nullptr;
-}
 
 void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
 {
@@ -308,7 +306,7 @@ void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
     if (end != 1 && end != last)
         return;
     // The figure hit lowest in the z-order wins: it is glued last.
-    for (auto it = figures_.rbegin(); it != figures_.rend(); ++it) {
+    for (auto it = model_->figures_.rbegin(); it != model_->figures_.rend(); ++it) {
         TFigure* figure = it->get();
         if (figure == line || !figure->HitTest(p.X, p.Y))
             continue;
@@ -319,30 +317,6 @@ void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
     }
     Refresh();
     Updated = true;
-}
-
-void TQVDrawing::FireFigureModify(TFigure* figure)
-{
-    if (OnFigureModify)
-        OnFigureModify(this, figure);
-}
-
-void TQVDrawing::FireLayerInitData(TLayer* layer)
-{
-    if (OnLayerInitData)
-        OnLayerInitData(this, layer);
-}
-
-void TQVDrawing::FireLayerSaveData(TLayer* layer, TMemoryStream& stream)
-{
-    if (OnLayerSaveData)
-        OnLayerSaveData(this, layer, stream);
-}
-
-void TQVDrawing::FireLayerLoadData(TLayer* layer, TMemoryStream& stream)
-{
-    if (OnLayerLoadData)
-        OnLayerLoadData(this, layer, stream);
 }
 
 bool TQVDrawing::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)

@@ -1,24 +1,19 @@
 #pragma once
-// The drawing document: what the view shows. It keeps the layers, the
-// figures in z-order, the selection with its handles, the undo steps, the
-// line patterns, the default style of new figures, the GUI notifiers of the
-// selection and the published events; it paints the figures into the view's
-// surface picture and the selection marks on top of a clean copy of it.
-// Figures reach it through TDrawingServices.
+// The drawing document on screen: the widget façade over one document
+// model (document/DrawingModel.h), which keeps the layers, the figures in
+// z-order, the undo steps, the line patterns and the lifetime of figures.
+// The façade publishes the model's operations under the component's names,
+// keeps the selection with its handles, the default style of new figures,
+// the GUI notifiers of the selection and the published events, and paints
+// the figures into the view's surface picture and the selection marks on
+// top of a clean copy of it. Figures reach it through TDrawingServices.
 //
-// Figure lifetime. The document owns every figure it knows: those in the
-// figure list (z-order) and those that undo steps hold while they are out of
-// it (marked Deleted). A figure leaves for good through FreeFigure only,
-// which first drops it from the selection, the handles, the view's links and
-// every undo step (steps left empty go too). Nothing else frees a figure of
-// the document.
-//
-// The operations are split over QVDrawing.cpp (construction, properties,
-// the drawing interface), QVDrawingLayers.cpp (layers, clearing, the map
-// scale), QVDrawingPaint.cpp (painting), QVDrawingSelection.cpp (selection,
-// handles, the GUI state) and QVDrawingUndo.cpp (undo and redo, the lifetime
-// of figures).
+// The widget's operations are split over QVDrawing.cpp (construction,
+// properties, the drawing interface), QVDrawingPaint.cpp (painting),
+// QVDrawingSelection.cpp (selection, handles, the GUI state) and the other
+// QVDrawing*.cpp files by concern.
 
+#include "document/DrawingModel.h"
 #include "drawing/QVDrawBox.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
@@ -64,26 +59,14 @@ public:
 };
 inline constexpr const char* SNotValidStream = "Not a Valid Stream Format";
 
-enum TInsertReason : uint8_t { irCreate = 0, irPaste = 1, irLoad = 2 };
-enum TInsertState : uint8_t { isInsert = 0, isDontInsert = 1, isDelete = 2 };
-// What a change of the map scale does to the figures.
-enum TMapRescale : uint8_t { rsNever = 0, rsAlways = 1, rsAskUser = 2 };
-
-struct TLayerInfo {
-    std::string Name;
-    bool Visible = false;
-    bool Grayed = false;
-};
-
-// A figure record kept by a modify undo step, with the layer the figure was
-// on: the record stores the layer by index, which deleting layers changes.
-class TUndoSnapshot : public TMemoryStream {
-public:
-    TLayer* Layer = nullptr;
-};
-
 class TQVDrawing : public TQVDrawBox, public TDrawingServices {
     Q_OBJECT
+
+    // What the model asks of this widget.
+    class THostLink;
+    std::unique_ptr<THostLink> hostLink_;
+    std::unique_ptr<TDrawingModel> model_;
+
 public:
     using TInsertEvent = std::function<void(QObject* sender, TInsertReason reason)>;
     using TBeforeInsertEvent = std::function<void(QObject* sender, TFigure* figure, TInsertState& state)>;
@@ -223,20 +206,20 @@ public:
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
     void SetDefaultArcStyle(int value);
-    int SelectedCount() const { return int(selection_.size()); }
-    int MapScale() const override { return mapScale_; }
+    int SelectedCount() const { return int(model_->selection_.size()); }
+    int MapScale() const override { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
-    void SetMapScale(int value);
-    TMapRescale RescaleToMap = rsNever;
+    void SetMapScale(int value) { model_->SetMapScale(value); }
+    TMapRescale& RescaleToMap;
     bool AutoSelect = true;
     const TFont& Font() const override { return font_; }
     void SetFont(const TFont& font) { font_ = font; }
     bool KeyCommands = true;
     // True only while set and OnCustomUndo is not assigned.
-    bool RecordUndo() const { return recordUndo_ && !OnCustomUndo; }
-    void SetRecordUndo(bool value) { recordUndo_ = value; }
+    bool RecordUndo() const { return model_->RecordUndo(); }
+    void SetRecordUndo(bool value) { model_->SetRecordUndo(value); }
     // At most this many steps are kept; 0 or less: no limit.
-    int UndoCount = 24;
+    int& UndoCount;
     std::string DefaultPictureFolder() const override { return defaultPictureFolder_; }
     void SetDefaultPictureFolder(std::string value) { defaultPictureFolder_ = std::move(value); }
     bool SaveWithPreview = true;
@@ -268,66 +251,58 @@ public:
     // Counts of the selection per class, filled with the selection list.
     std::array<int32_t, ClassCountKinds> ClassCounts{};
 
-    // ---- layers ----------------------------------------------------------------------
-    int LayerCount() const override { return int(layers_.size()); }
-    TLayer* LayerAt(int index) const override;
-    int IndexOfLayer(const TLayer* layer) const override;
-    int NewLayer(const std::string& name);
-    int GetLayerNbr(const std::string& name) const;
-    bool DeleteLayerWithNbr(int n);
-    bool DeleteLayer(const std::string& name);
-    void DeleteAllUserLayers();
-    void ShowLayer(int n);
-    void ShowAllLayers();
-    void HideLayer(int n);
-    void HideAllLayers();
-    void GrayLayer(int n);
-    void ExGrayLayer(int n);
-    void ExHideLayer(int n);
-    void MergeAllLayers();
-    void MergeVisibleLayers();
-    TLayerInfo GetLayerInfo(int n) const;
-    std::string GetLayerName(int n) const;
+    // ---- layers (the model's) ----------------------------------------------------------
+    int LayerCount() const override { return model_->LayerCount(); }
+    TLayer* LayerAt(int index) const override { return model_->LayerAt(index); }
+    int IndexOfLayer(const TLayer* layer) const override { return model_->IndexOfLayer(layer); }
+    int NewLayer(const std::string& name) { return model_->NewLayer(name); }
+    int GetLayerNbr(const std::string& name) const { return model_->GetLayerNbr(name); }
+    bool DeleteLayerWithNbr(int n) { return model_->DeleteLayerWithNbr(n); }
+    bool DeleteLayer(const std::string& name) { return model_->DeleteLayer(name); }
+    void DeleteAllUserLayers() { model_->DeleteAllUserLayers(); }
+    void ShowLayer(int n) { model_->ShowLayer(n); }
+    void ShowAllLayers() { model_->ShowAllLayers(); }
+    void HideLayer(int n) { model_->HideLayer(n); }
+    void HideAllLayers() { model_->HideAllLayers(); }
+    void GrayLayer(int n) { model_->GrayLayer(n); }
+    void ExGrayLayer(int n) { model_->ExGrayLayer(n); }
+    void ExHideLayer(int n) { model_->ExHideLayer(n); }
+    void MergeAllLayers() { model_->MergeAllLayers(); }
+    void MergeVisibleLayers() { model_->MergeVisibleLayers(); }
+    TLayerInfo GetLayerInfo(int n) const { return model_->GetLayerInfo(n); }
+    std::string GetLayerName(int n) const { return model_->GetLayerName(n); }
     TLayer* GetLayerHandle(int n) const { return LayerAt(n); }
-    bool GetLayerVisible(int n) const;
-    bool GetLayerGrayed(int n) const;
+    bool GetLayerVisible(int n) const { return model_->GetLayerVisible(n); }
+    bool GetLayerGrayed(int n) const { return model_->GetLayerGrayed(n); }
     // Deletes the figures of a layer (0: of every layer), recorded as one
     // delete step when Record is set and RecordUndo reads true.
-    void ClearFigures(int layerIndex, bool record);
+    void ClearFigures(int layerIndex, bool record) { model_->ClearFigures(layerIndex, record); }
 
-    // ---- figures -----------------------------------------------------------------------
-    int FigureCount() const override { return int(figures_.size()); }
-    TFigure* FigureAt(int index) const override;
-    int IndexOfFigure(const TFigure* figure) const override;
-    void AppendFigure(std::unique_ptr<TFigure> figure) override;
+    // ---- figures (the model's) -------------------------------------------------------------
+    int FigureCount() const override { return model_->FigureCount(); }
+    TFigure* FigureAt(int index) const override { return model_->FigureAt(index); }
+    int IndexOfFigure(const TFigure* figure) const override { return model_->IndexOfFigure(figure); }
+    void AppendFigure(std::unique_ptr<TFigure> figure) override { model_->AppendFigure(std::move(figure)); }
     // Puts Figure in at Index (clamped to the list).
-    void InsertFigure(int index, std::unique_ptr<TFigure> figure);
-    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override;
-    // Takes the figure out of the document for good and hands it over; the
-    // selection, the handles and the undo steps let go of it first.
-    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override;
-    // The figure leaves the document: its links go at once, the object itself
-    // when control is back in the event loop (its own code may still run).
-    void DiscardFigure(std::unique_ptr<TFigure> figure) override;
-    // The one way a figure of the document (listed, or held by undo steps)
-    // is freed; see the top of this file. Figures the document does not know
-    // are left alone.
-    void FreeFigure(TFigure* figure);
-    // Takes a listed figure out of the figure list without freeing it: it is
-    // deselected, marked Deleted and its z-index kept in StoredIndex. The
-    // caller records it in a step (or frees it). Returns false when the
-    // figure is not listed.
-    bool TakeOutFigure(TFigure* figure);
-    // Puts a figure that TakeOutFigure took out back at Index (clamped);
-    // clears Deleted.
-    bool PutBackFigure(TFigure* figure, int index);
-    // Moves a listed figure to z-index Index (clamped); false when it is not listed.
-    bool MoveFigureTo(TFigure* figure, int index);
-    // A figure the document keeps while it is out of the list.
-    bool IsHeldFigure(const TFigure* figure) const { return held_.count(const_cast<TFigure*>(figure)) != 0; }
-    size_t HeldFigureCount() const { return held_.size(); }
+    void InsertFigure(int index, std::unique_ptr<TFigure> figure) { model_->InsertFigure(index, std::move(figure)); }
+    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override
+    {
+        return model_->ReplaceFigure(index, std::move(figure));
+    }
+    // See TDrawingModel: the figure leaves for good, its links first.
+    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override { return model_->RemoveFigure(figure); }
+    void DiscardFigure(std::unique_ptr<TFigure> figure) override { model_->DiscardFigure(std::move(figure)); }
+    void FreeFigure(TFigure* figure) { model_->FreeFigure(figure); }
+    bool TakeOutFigure(TFigure* figure) { return model_->TakeOutFigure(figure); }
+    bool PutBackFigure(TFigure* figure, int index) { return model_->PutBackFigure(figure, index); }
+    bool MoveFigureTo(TFigure* figure, int index) { return model_->MoveFigureTo(figure, index); }
+    bool IsHeldFigure(const TFigure* figure) const { return model_->IsHeldFigure(figure); }
+    size_t HeldFigureCount() const { return model_->HeldFigureCount(); }
     // Every figure's cached hit region is dropped.
-    void InvalidateFigureRegions() override;
+    void InvalidateFigureRegions() override { model_->InvalidateFigureRegions(); }
+    // The document model behind this widget.
+    TDrawingModel& Model() { return *model_; }
+    const TDrawingModel& Model() const { return *model_; }
 
     // ---- selection (QVDrawingSelection.cpp) ----------------------------------------------
     bool SelectionActive();
@@ -342,7 +317,7 @@ public:
     void InvertSelection();
     void Reselect();
     TFigure* GetSelectedHandle(int n) const;
-    const TFigureList& Selection() const { return selection_; }
+    const TFigureList& Selection() const { return model_->Selection(); }
     void GetSelectionList(TFigureList* list);
     void GetSelectionInClickOrder(TFigureList& list);
     TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
@@ -391,53 +366,59 @@ public:
     // Repaints with the handles, then SelectionChanged.
     virtual void ReDrawSelectionPoints();
     void CollectFaces() override;
-    void ClearFaces() { faces_.clear(); }
-    const TFigureList& Faces() const { return faces_; }
+    void ClearFaces() { model_->faces_.clear(); }
+    const TFigureList& Faces() const { return model_->Faces(); }
     // The surface picture's handle-registry id.
     THandle GetSurfaceBitmapHandle();
     // Repaints the surface and announces the selection; nothing while
     // AutoRefresh is off.
     void Refresh() override;
 
-    // ---- undo and redo (QVDrawingUndo.cpp) -----------------------------------------------
-    virtual void AddUndoAction(std::unique_ptr<TUndoAction> step);
-    virtual void FreeUndoAction(std::unique_ptr<TUndoAction> step);
-    void ClearUndoList() override;
-    void RecordInsertUndo(TFigure* figure, int32_t chainMark);
+    // ---- undo and redo (the model's) -----------------------------------------------------
+    virtual void AddUndoAction(std::unique_ptr<TUndoAction> step) { model_->AddUndoAction(std::move(step)); }
+    virtual void FreeUndoAction(std::unique_ptr<TUndoAction> step) { model_->FreeUndoAction(std::move(step)); }
+    void ClearUndoList() override { model_->ClearUndoList(); }
+    void RecordInsertUndo(TFigure* figure, int32_t chainMark) { model_->RecordInsertUndo(figure, chainMark); }
     // Given a figure: a step for it. Given null: for every selected figure in
     // z-order, followed by the lines glued to it.
-    void RecordModifyUndo(TFigure* figure);
+    void RecordModifyUndo(TFigure* figure) { model_->RecordModifyUndo(figure); }
     // Appends the figure and a record of it to a modify step.
-    void AddFigureState(TUndoAction& step, TFigure* figure);
-    void UnDo();
-    void ReDo();
-    int UndoIndex() const { return undoIndex_; }
-    int UndoStepCount() const { return int(undoList_.size()); }
+    void AddFigureState(TUndoAction& step, TFigure* figure) { model_->AddFigureState(step, figure); }
+    void UnDo() { model_->UnDo(); }
+    void ReDo() { model_->ReDo(); }
+    int UndoIndex() const { return model_->UndoIndex(); }
+    int UndoStepCount() const { return model_->UndoStepCount(); }
     // Step N, newest first.
-    const TUndoAction* UndoStep(int n) const;
+    const TUndoAction* UndoStep(int n) const { return model_->UndoStep(n); }
 
     // ---- tools and the view ---------------------------------------------------------------
     // The view's tool; notifier 128 gets the drawing's id; the tool state starts again.
     virtual void SetTool(uint8_t kind, const std::string& classText, void* data);
     virtual void CancelActions() {}
     virtual void ExecuteTBCommand(int32_t command) { (void)command; }
-    void ZeroChanged() override;
+    void ZeroChanged() override { model_->ZeroChanged(); }
     int32_t GetLayerCount() override { return LayerCount(); }
     // Scales every figure about the lower left corner of the drawing rectangle.
-    void ScaleDrawing(double sx, double sy);
-    void GetDrawingRect(TDoubleRect& rect) override;
-    double GetRectElevation(double x1, double y1, double x2, double y2) override;
-    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY) override;
+    void ScaleDrawing(double sx, double sy) { model_->ScaleDrawing(sx, sy); }
+    void GetDrawingRect(TDoubleRect& rect) override { model_->GetDrawingRect(rect); }
+    double GetRectElevation(double x1, double y1, double x2, double y2) override
+    {
+        return model_->GetRectElevation(x1, y1, x2, y2);
+    }
+    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY) override
+    {
+        model_->GetFiguresExtent(minX, minY, maxX, maxY);
+    }
 
     // ---- the drawing interface ----------------------------------------------------------------
     void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
     int ActiveLayer() const override { return TQVDrawBox::ActiveLayer(); }
-    int GetPenPatternCount() const override { return int(penPatterns_.size()); }
-    TPattern* GetPenPattern(int index) const override;
-    int GetBrushPatternCount() const override { return int(brushPatterns_.size()); }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override;
+    int GetPenPatternCount() const override { return model_->GetPenPatternCount(); }
+    TPattern* GetPenPattern(int index) const override { return model_->GetPenPattern(index); }
+    int GetBrushPatternCount() const override { return model_->GetBrushPatternCount(); }
+    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override { return model_->GetBrushPattern(index); }
     // Brush patterns: empty at creation; owners add them.
-    std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return brushPatterns_; }
+    std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return model_->BrushPatterns(); }
     TVertZero VerticalZero() const override { return TQVDrawBox::VerticalZero(); }
     THorzZero HorizontalZero() const override { return TQVDrawBox::HorizontalZero(); }
     double WorkWidth() const override { return TQVDrawBox::WorkWidth(); }
@@ -447,15 +428,15 @@ public:
     TRulerSystem RulerSystem() const override { return TQVDrawBox::RulerSystem(); }
     bool MirrorStraight() const override { return mirrorStraight_; }
     std::string UserFigureName() const override { return TQVDrawBox::UserFigureName; }
-    void FireFigureModify(TFigure* figure) override;
-    void FireLayerInitData(TLayer* layer) override;
-    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) override;
-    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override;
+    void FireFigureModify(TFigure* figure) override { model_->FireFigureModify(figure); }
+    void FireLayerInitData(TLayer* layer) override { model_->FireLayerInitData(layer); }
+    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerSaveData(layer, stream); }
+    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerLoadData(layer, stream); }
     bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
     bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
                                 double y) override;
-    bool SelectionChangedMark() const override { return selectionChangedMark_; }
-    void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
+    bool SelectionChangedMark() const override { return model_->selectionChangedMark_; }
+    void SetSelectionChangedMark(bool changed) override { model_->selectionChangedMark_ = changed; }
     // The edit tools' operations on the selection: see the operations below.
     T2DPoint PressPoint() const override { return pressPoint_; }
     void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }
@@ -474,8 +455,8 @@ public:
     void MoveSelection(double dx, double dy) override;
     // The selected figures become one group at the place of the topmost;
     // null when nothing is selected or groups are not available.
-    TFigure* GroupSelection();
-    void UngroupSelection();
+    TFigure* GroupSelection() { return model_->GroupSelection(); }
+    void UngroupSelection() { model_->UngroupSelection(); }
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode);
     // Deletes the selected figures that OnBeforeDelete lets go.
@@ -978,41 +959,9 @@ private:
     TSize placeExtent(const TDoubleRect& extent);
     std::unique_ptr<TMetafile> extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw);
 
-    // ---- lists -------------------------------------------------------------------------
-    // Index of a listed figure, searched from the top down; -1 when not listed.
-    int findFigure(const TFigure* figure) const;
-    // Layer modes for painting: the mode of a figure's layer, lmVisible for
-    // a layer that is not the document's.
-    uint8_t layerModeOf(const TFigure* figure) const;
-    bool onLayer(const TFigure* figure, int layerIndex) const;
-    bool onHiddenLayer(const TFigure* figure) const;
-    // Figures held by undo steps on a layer that goes move to Target; so do
-    // the layers of the records that modify steps keep.
-    void rehomeHeld(TLayer* gone, TLayer* target);
-    void destroyLayer(int index, TLayer* target);
-    void afterLayerChange();
+    void bindModelEvents();
     void createNotifiers();
-    void buildPenPatterns();
     void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
-
-    // ---- undo internals (QVDrawingUndo.cpp) -----------------------------------------------------
-    void undoStep(TUndoAction& step);
-    void releaseStepClip(TUndoAction& step);
-    void attachStepClip(TUndoAction& step);
-    void redoStep(TUndoAction& step);
-    // Drops Figure from every step of the list, removing steps left empty.
-    void purgeFromSteps(TFigure* figure);
-    void removeStepAt(size_t index);
-    // The figures a figure owns that die with it (a bitmap's clip figure).
-    void ownedParts(TFigure* figure, TFigureList& parts) const;
-    void freeStepContents(TUndoAction& step);
-    void freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps);
-    void flushDiscarded();
-    void unlinkFromView(TFigure* figure);
-    // What every way out of the document does first: the figure (and what
-    // it owns) leaves the selection, the handles, the view's and owner's
-    // links, the undo steps and the containers.
-    void letGo(TFigure* figure);
 
     // ---- operation internals (QVDrawingOps.cpp, QVDrawingFactories.cpp) -----------------------
     // Takes a listed figure out into Step (one more reference) or frees it
@@ -1023,9 +972,6 @@ private:
     // The common tail of the factories.
     TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
     TLayer* factoryLayer(int index) const;
-    // Moves the members of a group that a conversion made into Parts; the
-    // emptied group is the caller's to free (QVDrawingGroups.cpp).
-    void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
     // The selected figures in the order of the figure list.
     TFigureList selectedInListOrder() const;
     // Copies of the selected figures (Copies makes those of one figure),
@@ -1033,15 +979,6 @@ private:
     // the originals.
     void duplicateSelected(double dx, double dy,
                            const std::function<TOwnedFigureList(TFigure&)>& copies);
-    // A group's members (nested ones too), which live and die with it.
-    void groupMembers(TFigure* group, TFigureList& parts) const;
-    // Undo and redo of group and ungroup steps: members move between the
-    // figure list and their group; a group undone goes back to the places
-    // its members had.
-    void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
-    void takeMembersBack(TFigure* group);
-    void undoGroupStep(TUndoAction& step);
-    void redoGroupStep(TUndoAction& step);
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
@@ -1049,29 +986,12 @@ private:
     void drawSelectionPoints(const TFigureList& selected);
     void fillClassCounts(const TFigure* figure);
 
-    TOwnedFigureList figures_;
-    std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
-    std::vector<std::unique_ptr<TFigure>> discarded_;
-    bool flushQueued_ = false;
-    std::vector<std::unique_ptr<TLayer>> layers_;
-    TFigureList selection_;
     // Handles in creation order; freed slots are null until compaction.
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
     std::unordered_map<const TModPoint*, size_t> modPointSlots_;
     size_t modPointCount_ = 0;
-    std::deque<std::unique_ptr<TUndoAction>> undoList_;
-    int undoIndex_ = 0;
-    // While steps out of the list are freed: the figures freed meanwhile.
-    struct TFreeBatch;
-    int freeBatchDepth_ = 0;
-    std::unordered_set<TFigure*> batchFreed_;
-    std::vector<std::unique_ptr<TPattern>> penPatterns_;
-    std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
-    TFigureList faces_;
     // Bitmap handles a picture took over (InsertBitmapHandle).
     std::unordered_set<THandle> takenBitmaps_;
-    bool selectionActive_ = false;
-    bool selectionChangedMark_ = false;
 
     int defaultPenWidth_ = 1;
     TColor defaultPenColor_ = clBlack;
@@ -1083,9 +1003,7 @@ private:
     double defaultTextRatio_ = 0.0;
     bool defaultPLineClosed_ = false;
     int defaultArcStyle_ = asOpen;
-    int mapScale_ = 50;
     TFont font_;
-    bool recordUndo_ = true;
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;
     bool rangeCheck_ = false;

@@ -182,13 +182,13 @@ private:
 void TQVDrawing::MakeSelectionBlock(const std::string& fileName)
 {
     int selected = 0;
-    for (const auto& figure : figures_)
+    for (const auto& figure : model_->figures_)
         if (figure->Selected)
             ++selected;
     if (selected > 1)
         GroupSelection();
     TFigure* first = nullptr;
-    for (const auto& figure : figures_) {
+    for (const auto& figure : model_->figures_) {
         if (figure->Selected) {
             first = figure.get();
             break;
@@ -264,11 +264,11 @@ TFigure* TQVDrawing::InsertBlockwithFileName(int layer, const std::string& fileN
     block->Move(x - (minX + maxX) / 2, y - (minY + maxY) / 2);
 
     TBlock* raw = block.get();
-    figures_.push_back(std::move(block));
+    model_->figures_.push_back(std::move(block));
     raw->Name = raw->BlockName + std::to_string(raw->UserHandle());
     raw->Select();
     raw->Diagonal = true;
-    selectionChangedMark_ = true;
+    model_->selectionChangedMark_ = true;
 
     TFigureList members;
     collectMembers(*raw, members);
@@ -309,7 +309,7 @@ void TQVDrawing::SetBlockInfo(TFigure* figure, const std::string& info)
 int TQVDrawing::CountBlock(const std::string& name) const
 {
     int count = 0;
-    for (const auto& figure : figures_) {
+    for (const auto& figure : model_->figures_) {
         if (auto* block = dynamic_cast<const TBlock*>(figure.get())) {
             if (block->BlockName == name)
                 ++count;

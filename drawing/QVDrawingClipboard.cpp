@@ -1,10 +1,10 @@
 // Copying figures to the clipboard and pasting them back: the drawing's own
-// block of figure records (FigureBlock.h) under "Quarvel Figure", with an
+// block of figure records (document/FigureBlock.h) under "Quarvel Figure", with an
 // enhanced metafile and a picture of the selection beside it for other
 // programs. A paste without the own format takes a metafile picture whole.
 
-#include "drawing/FigureBlock.h"
 #include "drawing/QVDrawing.h"
+#include "document/FigureBlock.h"
 
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
@@ -17,38 +17,6 @@
 #include "platform/ReadBudget.h"
 
 namespace orvane {
-
-// ---- the block ---------------------------------------------------------------------------------
-
-std::vector<uint8_t> WriteFigureBlock(const TFigureList& figures)
-{
-    std::vector<uint8_t> block;
-    AppendLE(block, uint32_t(figures.size()));
-    for (TFigure* figure : figures) {
-        TMemoryStream record;
-        figure->SaveToStream(record);
-        const auto bytes = record.Bytes();
-        AppendLE(block, uint32_t(bytes.size()));
-        block.insert(block.end(), bytes.begin(), bytes.end());
-    }
-    return block;
-}
-
-TOwnedFigureList ReadFigureBlock(std::span<const uint8_t> block, TLayer* layer, TDrawingServices* drawing)
-{
-    TViewStream in(block);
-    TReadScope read;
-    // Each record takes at least its length field.
-    const int32_t count = ReadItemCount(in, 4);
-    TOwnedFigureList figures;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t length = ReadBlockLength(in);
-        TViewStream record(in, length);
-        if (auto figure = ReadFigure(record, layer, drawing, true))
-            figures.push_back(std::move(figure));
-    }
-    return figures;
-}
 
 // ---- copy and cut --------------------------------------------------------------------------------
 
@@ -86,7 +54,7 @@ void TQVDrawing::CutToClipBoard()
 TFigure* TQVDrawing::pasteContainer() const
 {
     TFigure* only = nullptr;
-    for (const auto& figure : figures_) {
+    for (const auto& figure : model_->figures_) {
         if (!figure->Selected)
             continue;
         if (only)
@@ -116,7 +84,7 @@ void TQVDrawing::PasteFromClipBoard(int layerIndex)
             if (target) {
                 raw->Layer = target;
                 TFigureList members;
-                groupMembers(raw, members);
+                model_->groupMembers(raw, members);
                 for (TFigure* member : members)
                     member->Layer = target;
             }
@@ -145,8 +113,8 @@ void TQVDrawing::PasteFromClipBoard(int layerIndex)
         }
     }
 
-    selectionActive_ = true;
-    selectionChangedMark_ = true;
+    model_->selectionActive_ = true;
+    model_->selectionChangedMark_ = true;
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     Refresh();

@@ -33,10 +33,10 @@ TFigure* TQVDrawing::factoryInsert(std::unique_ptr<TFigure> figure, bool select,
     TFigure* raw = figure.get();
     raw->InDrawing = true;
     raw->Drawing = this;
-    figures_.push_back(std::move(figure));
+    model_->figures_.push_back(std::move(figure));
     if (select) {
         raw->Select();
-        selectionChangedMark_ = true;
+        model_->selectionChangedMark_ = true;
     }
     if (recordUndo)
         RecordInsertUndo(raw, ucNone);
@@ -184,7 +184,7 @@ TFigure* TQVDrawing::AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure
     figure->Layer = target;
     figure->Drawing = this;
     TFigureList members;
-    groupMembers(figure.get(), members);
+    model_->groupMembers(figure.get(), members);
     for (TFigure* member : members) {
         member->Layer = target;
         member->Drawing = this;

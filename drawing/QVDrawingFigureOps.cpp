@@ -402,10 +402,10 @@ void TQVDrawing::FigureSetRgnHandle(THandle f, HRGN region)
     // (it would be freed twice).
     if (GetRgnBox(region, box) == 0)
         return;
-    for (const auto& other : figures_)
+    for (const auto& other : model_->figures_)
         if (ownsRegion(*other, region))
             return;
-    for (const auto& [held, owned] : held_)
+    for (const auto& [held, owned] : model_->held_)
         if (ownsRegion(*held, region))
             return;
     if (figure->RgnHandle)
@@ -562,7 +562,7 @@ void TQVDrawing::FigureGrpUngroup(THandle f)
 {
     TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
     // A nested group would hand its members out of the group that holds it.
-    if (!group || findFigure(group) < 0)
+    if (!group || model_->findFigure(group) < 0)
         return;
     // The shell leaves the list before the members join it, and goes the
     // way every figure leaves the drawing.

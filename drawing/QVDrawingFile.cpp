@@ -619,8 +619,8 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
     // What was open goes: figures, guides and undo steps, then the layers.
     ClearFigures(0, false);
     ClearUndoList();
-    flushDiscarded();
-    layers_.clear();
+    model_->flushDiscarded();
+    model_->layers_.clear();
 
     // The page and view settings through their setters, in file order (a
     // layout read after the sizes sets them anew). Nothing rescales: the
@@ -656,34 +656,34 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
         layer->Engine = &TQVDrawBox::Engine();
         layer->VertZero = VerticalZero();
         layer->HorzZero = HorizontalZero();
-        layers_.push_back(std::move(layer));
+        model_->layers_.push_back(std::move(layer));
     }
-    if (layers_.empty()) {
+    if (model_->layers_.empty()) {
         auto base = std::make_unique<TLayer>("Base Layer");
         base->Engine = &TQVDrawBox::Engine();
         base->VertZero = VerticalZero();
         base->HorzZero = HorizontalZero();
-        layers_.push_back(std::move(base));
+        model_->layers_.push_back(std::move(base));
     }
     if (activeLayer_ < 0 || activeLayer_ >= LayerCount())
         activeLayer_ = 0;
 
     // The figures; one whose layer index named no layer goes to layer 0.
     std::unordered_set<const TLayer*> known;
-    for (auto& layer : layers_)
+    for (auto& layer : model_->layers_)
         known.insert(layer.get());
-    figures_.reserve(figures_.size() + loaded.Figures.size());
+    model_->figures_.reserve(model_->figures_.size() + loaded.Figures.size());
     for (auto& figure : loaded.Figures) {
         giveDrawing(*figure, this);
         if (!known.count(figure->Layer))
-            figure->Layer = layers_.front().get();
-        figures_.push_back(std::move(figure));
+            figure->Layer = model_->layers_.front().get();
+        model_->figures_.push_back(std::move(figure));
     }
 
     // The joins, by name (the lowest figure of a name wins).
     if (!loaded.Joins.empty()) {
         std::unordered_map<std::string, TFigure*> byName;
-        for (auto& figure : figures_)
+        for (auto& figure : model_->figures_)
             byName.emplace(figure->Name, figure.get());
         for (const TJoinEntry& join : loaded.Joins) {
             auto first = byName.find(join.First);
@@ -747,7 +747,7 @@ bool TQVDrawing::LoadFromFile(const std::string& fileName)
 void TQVDrawing::nameJoinedFigures()
 {
     std::unordered_set<TFigure*> joined;
-    for (auto& figure : figures_) {
+    for (auto& figure : model_->figures_) {
         if (auto* line = dynamic_cast<TLine*>(figure.get())) {
             if (line->Join1 || line->Join2)
                 joined.insert(line);
@@ -760,9 +760,9 @@ void TQVDrawing::nameJoinedFigures()
     if (joined.empty())
         return;
     std::unordered_map<std::string, int> uses;
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         ++uses[figure->Name];
-    for (auto& owned : figures_) {
+    for (auto& owned : model_->figures_) {
         TFigure* figure = owned.get();
         if (!joined.count(figure))
             continue;
@@ -828,14 +828,14 @@ void TQVDrawing::SaveToStream(TStream& stream)
         {
             TSectionWriter section(out, "Layers");
             out.WriteInt32(LayerCount());
-            for (auto& layer : layers_)
+            for (auto& layer : model_->layers_)
                 writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
             ++sections;
         }
         {
             TSectionWriter section(out, "Figures");
             out.WriteInt32(FigureCount());
-            for (auto& figure : figures_) {
+            for (auto& figure : model_->figures_) {
                 writeWithLength(out, [&] { figure->SaveToStream(out); });
                 if (OnObjectSaved)
                     OnObjectSaved(this, figure.get());
@@ -844,7 +844,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
         }
         {
             TSectionWriter section(out, "Joins");
-            for (auto& figure : figures_) {
+            for (auto& figure : model_->figures_) {
                 auto* line = dynamic_cast<TLine*>(figure.get());
                 if (!line)
                     continue;
@@ -880,7 +880,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
     auto* target = dynamic_cast<TMemoryStream*>(&stream);
     if (target && (target->Size() != 0 || target->Position() != 0))
         target = nullptr;
-    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(figures_, CustomStream.get()));
+    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(model_->figures_, CustomStream.get()));
     TMemoryStream& out = target ? *target : own;
     if (target) {
         // Nothing of a failed save stays in the caller's stream.
@@ -900,7 +900,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
 void TQVDrawing::SaveToFile(const std::string& fileName)
 {
     const bool wasUpdated = Updated;
-    TMemoryStream bytes(roomFor(figures_, CustomStream.get()));
+    TMemoryStream bytes(roomFor(model_->figures_, CustomStream.get()));
     SaveToStream(bytes);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;
@@ -919,7 +919,7 @@ void TQVDrawing::SaveToFile(const std::string& fileName)
 
 TFigure* TQVDrawing::FindFigureByName(const std::string& name) const
 {
-    for (const auto& figure : figures_)
+    for (const auto& figure : model_->figures_)
         if (figure->Name == name)
             return figure.get();
     return nullptr;

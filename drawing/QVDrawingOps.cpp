@@ -98,10 +98,10 @@ TFigure* TQVDrawing::appendNew(std::unique_ptr<TFigure> figure, TUndoAction* ste
         return nullptr;
     TFigure* raw = figure.get();
     raw->Deleted = false;
-    figures_.push_back(std::move(figure));
+    model_->figures_.push_back(std::move(figure));
     if (select) {
         raw->Select();
-        selectionActive_ = true;
+        model_->selectionActive_ = true;
     }
     if (step) {
         step->Items.push_back(raw);
@@ -116,7 +116,7 @@ void TQVDrawing::MoveSelection(double dx, double dy)
 {
     RecordModifyUndo(nullptr);
     TFigureList moving;
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected && !figure->LockMove)
             moving.push_back(figure.get());
     // Lines that move with the selection leave their glued ends alone when
@@ -125,7 +125,7 @@ void TQVDrawing::MoveSelection(double dx, double dy)
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->MovingWithSelection = true;
     for (TFigure* figure : moving) {
-        if (findFigure(figure) < 0)
+        if (model_->findFigure(figure) < 0)
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
@@ -153,8 +153,8 @@ void TQVDrawing::OrderSelection(int mode)
         TFigureList selected;
         std::vector<int> before;
         for (int i = 0; i < count; ++i)
-            if (figures_[size_t(i)]->Selected) {
-                selected.push_back(figures_[size_t(i)].get());
+            if (model_->figures_[size_t(i)]->Selected) {
+                selected.push_back(model_->figures_[size_t(i)].get());
                 before.push_back(i);
             }
         // The undo puts them back lowest first at their old places, so the
@@ -169,8 +169,8 @@ void TQVDrawing::OrderSelection(int mode)
         TFigureList selected;
         std::vector<int> before;
         for (int i = count - 1; i >= 0; --i)
-            if (figures_[size_t(i)]->Selected) {
-                selected.push_back(figures_[size_t(i)].get());
+            if (model_->figures_[size_t(i)]->Selected) {
+                selected.push_back(model_->figures_[size_t(i)].get());
                 before.push_back(i);
             }
         for (size_t k = 0; k < selected.size(); ++k) {
@@ -181,23 +181,23 @@ void TQVDrawing::OrderSelection(int mode)
     }
     case 3: // bring forward, topmost first
         for (int i = count - 1; i >= 0; --i) {
-            TFigure* figure = figures_[size_t(i)].get();
+            TFigure* figure = model_->figures_[size_t(i)].get();
             if (!figure->Selected)
                 continue;
             const int after = i < count - 1 ? i + 1 : i;
             if (after != i)
-                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
+                std::swap(model_->figures_[size_t(i)], model_->figures_[size_t(after)]);
             record(figure, i, after);
         }
         break;
     case 2: // send backwards, lowest first
         for (int i = 0; i < count; ++i) {
-            TFigure* figure = figures_[size_t(i)].get();
+            TFigure* figure = model_->figures_[size_t(i)].get();
             if (!figure->Selected)
                 continue;
             const int after = i > 0 ? i - 1 : i;
             if (after != i)
-                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
+                std::swap(model_->figures_[size_t(i)], model_->figures_[size_t(after)]);
             record(figure, i, after);
         }
         break;
@@ -221,12 +221,12 @@ void TQVDrawing::RemoveSelection()
     const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected) {
         // An earlier deletion may have taken it with its container.
-        if (findFigure(figure) < 0)
+        if (model_->findFigure(figure) < 0)
             continue;
         bool canDelete = true;
         if (OnBeforeDelete)
             OnBeforeDelete(this, figure, canDelete);
-        if (!canDelete || findFigure(figure) < 0)
+        if (!canDelete || model_->findFigure(figure) < 0)
             continue;
         figure->Deselect();
         if (record) {
@@ -254,9 +254,9 @@ void TQVDrawing::RemoveSelection()
 
 void TQVDrawing::BoundSelectedLine()
 {
-    const TFigureList list = selection_;
+    const TFigureList list = model_->selection_;
     for (TFigure* figure : list) {
-        if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
+        if (!dynamic_cast<TLine*>(figure) || model_->findFigure(figure) < 0)
             continue;
         const int last = std::max(2, figure->PointCount);
         BoundLinePoint(figure, 1, figure->GetPointAt(1));
@@ -275,7 +275,7 @@ void TQVDrawing::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* fi
 
 void TQVDrawing::UnBoundLine()
 {
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             if (auto* line = dynamic_cast<TLine*>(figure.get()))
                 line->Unjoin();
@@ -301,7 +301,7 @@ void TQVDrawing::OffSetSelection(double distance)
         if (OnObjectInserted)
             OnObjectInserted(this, irCreate);
     }
-    selectionActive_ = true;
+    model_->selectionActive_ = true;
     if (record)
         AddUndoAction(std::move(step));
     Refresh();
@@ -413,15 +413,15 @@ void TQVDrawing::ClipSelBitmapToSelFigure()
 {
     TBMPObject* bitmap = nullptr;
     TFigure* clip = nullptr;
-    if (selection_.size() == 2) {
-        for (TFigure* figure : selection_) {
+    if (model_->selection_.size() == 2) {
+        for (TFigure* figure : model_->selection_) {
             if (auto* b = dynamic_cast<TBMPObject*>(figure); b && !bitmap)
                 bitmap = b;
             else
                 clip = figure;
         }
     }
-    if (!bitmap || !clip || !IsClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
+    if (!bitmap || !clip || !IsClosedFigure(clip) || model_->findFigure(bitmap) < 0 || model_->findFigure(clip) < 0
         || bitmap->ClipFigure) {
         Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
         return;
@@ -433,10 +433,10 @@ void TQVDrawing::ClipSelBitmapToSelFigure()
         AddUndoAction(std::move(step));
     }
     clip->Deselect();
-    const int index = findFigure(clip);
-    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
-    figures_.erase(figures_.begin() + index);
-    std::erase(selection_, clip);
+    const int index = model_->findFigure(clip);
+    std::unique_ptr<TFigure> owned = std::move(model_->figures_[size_t(index)]);
+    model_->figures_.erase(model_->figures_.begin() + index);
+    std::erase(model_->selection_, clip);
     bitmap->AttachClipFigure(std::move(owned));
     Refresh();
     Updated = true;
@@ -444,10 +444,10 @@ void TQVDrawing::ClipSelBitmapToSelFigure()
 
 void TQVDrawing::UnClipSelBitmap()
 {
-    const TFigureList list = selection_;
+    const TFigureList list = model_->selection_;
     for (TFigure* figure : list) {
         auto* bitmap = dynamic_cast<TBMPObject*>(figure);
-        if (!bitmap || !bitmap->ClipFigure || findFigure(bitmap) < 0)
+        if (!bitmap || !bitmap->ClipFigure || model_->findFigure(bitmap) < 0)
             continue;
         std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
         TFigure* raw = clip.get();
@@ -458,9 +458,9 @@ void TQVDrawing::UnClipSelBitmap()
             AddUndoAction(std::move(step));
         }
         raw->Deleted = false;
-        figures_.push_back(std::move(clip));
+        model_->figures_.push_back(std::move(clip));
         raw->Select();
-        selectionActive_ = true;
+        model_->selectionActive_ = true;
         Updated = true;
     }
     Refresh();

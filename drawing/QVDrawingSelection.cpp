@@ -77,11 +77,11 @@ T commonOf(const TFigureList& list, Read read, T fallback)
 bool TQVDrawing::SelectionActive()
 {
     // Figures mark a change of their selection; anything selected since makes the selection active.
-    if (selectionChangedMark_) {
-        selectionActive_ = true;
-        selectionChangedMark_ = false;
+    if (model_->selectionChangedMark_) {
+        model_->selectionActive_ = true;
+        model_->selectionChangedMark_ = false;
     }
-    return selectionActive_;
+    return model_->selectionActive_;
 }
 
 // ---- selecting ------------------------------------------------------------------------------
@@ -90,14 +90,14 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
 {
     // The hidden layers, looked up once for the whole scan.
     std::vector<const TLayer*> hidden;
-    for (const auto& layer : layers_)
+    for (const auto& layer : model_->layers_)
         if (layer->Mode == lmHidden)
             hidden.push_back(layer.get());
     const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
     if (layerIndex != 0 && !only)
         return nullptr;
-    for (size_t i = figures_.size(); i-- > 0;) {
-        TFigure* figure = figures_[i].get();
+    for (size_t i = model_->figures_.size(); i-- > 0;) {
+        TFigure* figure = model_->figures_[i].get();
         if (only && figure->Layer != only)
             continue;
         if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
@@ -129,10 +129,10 @@ bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
     if (figure->Selected) {
         if (toggle) {
             figure->Deselect();
-            const bool any = std::any_of(figures_.begin(), figures_.end(), [](const auto& f) { return f->Selected; });
+            const bool any = std::any_of(model_->figures_.begin(), model_->figures_.end(), [](const auto& f) { return f->Selected; });
             if (!any) {
                 SelectionActive();
-                selectionActive_ = false;
+                model_->selectionActive_ = false;
             }
             ReDrawSelection();
             SettingsChanged();
@@ -153,7 +153,7 @@ bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
     figure->Select();
     if (OnFigureSelect)
         OnFigureSelect(this, figure);
-    selectionActive_ = true;
+    model_->selectionActive_ = true;
     ReDrawSelection();
     SettingsChanged();
     SelectionChanged();
@@ -173,21 +173,21 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
     SelectionActive();
     UseViewBitmapMapping();
     bool any = false;
-    for (size_t i = 0; i < figures_.size(); ++i) {
-        TFigure* figure = figures_[i].get();
-        if (onHiddenLayer(figure) || figure->LockSelect || !onLayer(figure, layerIndex)
+    for (size_t i = 0; i < model_->figures_.size(); ++i) {
+        TFigure* figure = model_->figures_[i].get();
+        if (model_->onHiddenLayer(figure) || figure->LockSelect || !model_->onLayer(figure, layerIndex)
             || !FigureInRect(*figure, rect))
             continue;
-        const bool wasActive = selectionActive_;
+        const bool wasActive = model_->selectionActive_;
         figure->RotationHandles = false;
         figure->Select();
         if (OnFigureSelect)
             OnFigureSelect(this, figure);
-        figure->DrawHandles(TQVDrawBox::Engine(), layerModeOf(figure) == lmGrayed);
+        figure->DrawHandles(TQVDrawBox::Engine(), model_->layerModeOf(figure) == lmGrayed);
         if (!wasActive)
             figure->AlignAnchor = true;
-        selectionActive_ = true;
-        selectionChangedMark_ = false;
+        model_->selectionActive_ = true;
+        model_->selectionChangedMark_ = false;
         any = true;
     }
     if (any) {
@@ -200,10 +200,10 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
 
 void TQVDrawing::SelectFigure(TFigure* figure)
 {
-    if (findFigure(figure) < 0 || figure->LockSelect)
+    if (model_->findFigure(figure) < 0 || figure->LockSelect)
         return;
     figure->Select();
-    selectionActive_ = true;
+    model_->selectionActive_ = true;
     SettingsChanged();
     ReDrawSelection();
     SelectionChanged();
@@ -211,7 +211,7 @@ void TQVDrawing::SelectFigure(TFigure* figure)
 
 bool TQVDrawing::DeSelectFigure(TFigure* figure)
 {
-    if (findFigure(figure) < 0)
+    if (model_->findFigure(figure) < 0)
         return false;
     figure->Deselect();
     SettingsChanged();
@@ -223,13 +223,13 @@ void TQVDrawing::SelectAll(int layerIndex)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
-    for (auto& owned : figures_) {
+    for (auto& owned : model_->figures_) {
         TFigure* figure = owned.get();
-        if (onHiddenLayer(figure) || figure->IsInside || !onLayer(figure, layerIndex) || figure->Selected
+        if (model_->onHiddenLayer(figure) || figure->IsInside || !model_->onLayer(figure, layerIndex) || figure->Selected
             || figure->LockSelect)
             continue;
         figure->Select();
-        selectionActive_ = true;
+        model_->selectionActive_ = true;
     }
     ReDrawSelection();
     SettingsChanged();
@@ -245,15 +245,15 @@ void TQVDrawing::deselectAll(int layerIndex, bool repaint)
     ResetSelectCounter();
     if (!SelectionActive() || layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
-    selectionActive_ = false;
-    for (auto& owned : figures_) {
+    model_->selectionActive_ = false;
+    for (auto& owned : model_->figures_) {
         TFigure* figure = owned.get();
         if (!figure->Selected)
             continue;
-        if (onLayer(figure, layerIndex))
+        if (model_->onLayer(figure, layerIndex))
             figure->Deselect();
         else
-            selectionActive_ = true;
+            model_->selectionActive_ = true;
     }
     if (repaint)
         ReDrawSelection();
@@ -265,7 +265,7 @@ void TQVDrawing::InvertSelection()
     if (!SelectionActive())
         return;
     bool any = false;
-    for (auto& owned : figures_) {
+    for (auto& owned : model_->figures_) {
         TFigure* figure = owned.get();
         if (figure->Selected) {
             figure->Deselect();
@@ -274,22 +274,22 @@ void TQVDrawing::InvertSelection()
             any = true;
         }
     }
-    selectionChangedMark_ = false;
-    selectionActive_ = any;
+    model_->selectionChangedMark_ = false;
+    model_->selectionActive_ = any;
     Refresh();
     SettingsChanged();
 }
 
 void TQVDrawing::Reselect()
 {
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             figure->RefreshHandles();
 }
 
 TFigure* TQVDrawing::GetSelectedHandle(int n) const
 {
-    return n >= 0 && n < SelectedCount() ? selection_[size_t(n)] : nullptr;
+    return n >= 0 && n < SelectedCount() ? model_->selection_[size_t(n)] : nullptr;
 }
 
 void TQVDrawing::fillClassCounts(const TFigure* figure)
@@ -315,7 +315,7 @@ void TQVDrawing::GetSelectionList(TFigureList* list)
     if (!list)
         return;
     ClassCounts.fill(0);
-    for (auto& figure : figures_) {
+    for (auto& figure : model_->figures_) {
         if (!figure->Selected)
             continue;
         list->push_back(figure.get());
@@ -326,7 +326,7 @@ void TQVDrawing::GetSelectionList(TFigureList* list)
 void TQVDrawing::GetSelectionInClickOrder(TFigureList& list)
 {
     list.clear();
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             list.push_back(figure.get());
     std::stable_sort(list.begin(), list.end(),
@@ -432,9 +432,9 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
         bool Isometric;
         ~TRestore() { Engine.Isometric = Isometric; }
     } restore{engine, isometric};
-    for (size_t i = figures_.size(); i-- > 0;) {
-        TFigure* figure = figures_[i].get();
-        if (onHiddenLayer(figure) || !onLayer(figure, layer))
+    for (size_t i = model_->figures_.size(); i-- > 0;) {
+        TFigure* figure = model_->figures_[i].get();
+        if (model_->onHiddenLayer(figure) || !model_->onLayer(figure, layer))
             continue;
         if (figure->HitTestDevice(x, y))
             return figure;
@@ -446,7 +446,7 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
 
 void TQVDrawing::RefreshSelection()
 {
-    selection_.clear();
+    model_->selection_.clear();
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
@@ -457,7 +457,7 @@ void TQVDrawing::RefreshSelection()
     ClassCounts.fill(0);
     for (TFigure* figure : selected)
         fillClassCounts(figure);
-    selection_ = std::move(selected);
+    model_->selection_ = std::move(selected);
     SelectionActive();
 
     auto values = [this](int32_t id, int32_t value, const std::string& text = {}) {
@@ -513,7 +513,7 @@ void TQVDrawing::RefreshSelection()
     enabled(LinesSelectedNotifier, ClassCounts[ccLine] > 0);
     enabled(PolylinesSelectedNotifier, ClassCounts[ccPolyline] > 0);
     enabled(GroupsSelectedNotifier, ClassCounts[ccGroup] > 0);
-    enabled(SelectionNotifier, !selection_.empty());
+    enabled(SelectionNotifier, !model_->selection_.empty());
 }
 
 bool TQVDrawing::IsGroupFigure(const TFigure* figure)
@@ -524,8 +524,8 @@ bool TQVDrawing::IsGroupFigure(const TFigure* figure)
 
 void TQVDrawing::SelectionChanged()
 {
-    if (selection_.size() == 1) {
-        const TFigure* figure = selection_.front();
+    if (model_->selection_.size() == 1) {
+        const TFigure* figure = model_->selection_.front();
         CurrentClassText = figure->ClassName();
         PrintMessage(CurrentClassText + ">" + figure->Name);
     } else {
@@ -548,41 +548,41 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
-    return common<TColor>(selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
+    return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
                           defaultPenColor_);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
-    return common<int>(selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
                        defaultBrushStyle_);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
-    return common<TColor>(selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
+    return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
                           defaultBrushColor_);
 }
 
 double TQVDrawing::GetSlcFontSize()
 {
     return common<double>(
-        selection_,
+        model_->selection_,
         [](TFigure* f, double& v) {
             if (auto* text = dynamic_cast<TText*>(f)) {
                 v = text->Height;
@@ -599,42 +599,42 @@ double TQVDrawing::GetSlcFontSize()
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
-    return commonOf<TPolyline, bool>(selection_,
+    return commonOf<TPolyline, bool>(model_->selection_,
                                      [](const TPolyline& polyline) { return polyline.Closed; },
                                      defaultPLineClosed_);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
 {
-    return commonOf<TBMPObject, bool>(selection_,
+    return commonOf<TBMPObject, bool>(model_->selection_,
                                       [](const TBMPObject& bitmap) { return bitmap.Transparent; },
                                       false);
 }
 
 bool TQVDrawing::GetSlcImageClipped()
 {
-    return commonOf<TBMPObject, bool>(selection_,
+    return commonOf<TBMPObject, bool>(model_->selection_,
                                       [](const TBMPObject& bitmap) { return bitmap.ClipFigure != nullptr; },
                                       false);
 }
 
 bool TQVDrawing::GetSlcLineBounded()
 {
-    return commonOf<TLine, bool>(selection_,
+    return commonOf<TLine, bool>(model_->selection_,
                                  [](const TLine& line) { return line.Join1 || line.Join2; },
                                  false);
 }
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
 }
 
 const TFont& TQVDrawing::GetSlcFont()
 {
     // Every text owns its font: two texts never share one.
     const TFont* found = nullptr;
-    for (TFigure* figure : selection_) {
+    for (TFigure* figure : model_->selection_) {
         const TFont* font = nullptr;
         if (auto* text = dynamic_cast<TText*>(figure))
             font = &text->Font;
@@ -654,8 +654,8 @@ void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
     if (!SelectionActive())
         return;
     RecordModifyUndo(nullptr);
-    for (size_t i = 0; i < figures_.size(); ++i) {
-        TFigure* figure = figures_[i].get();
+    for (size_t i = 0; i < model_->figures_.size(); ++i) {
+        TFigure* figure = model_->figures_[i].get();
         if (!figure->Selected)
             continue;
         figure->SetStyleValue(index, value);

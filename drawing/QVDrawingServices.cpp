@@ -35,9 +35,9 @@ void replaceField(TFigure& figure, const std::string& field, const std::string& 
 bool TQVDrawing::SnapToFigure(double& x, double& y)
 {
     bool snapped = false;
-    for (size_t i = 0; i < figures_.size(); ++i) {
-        TFigure* figure = figures_[i].get();
-        if (onHiddenLayer(figure))
+    for (size_t i = 0; i < model_->figures_.size(); ++i) {
+        TFigure* figure = model_->figures_[i].get();
+        if (model_->onHiddenLayer(figure))
             continue;
         TDoubleRect r;
         figure->GetExtentRect(r);
@@ -55,15 +55,15 @@ bool TQVDrawing::SnapToFigure(double& x, double& y)
 
 void TQVDrawing::SetFieldText(const std::string& field, const std::string& text)
 {
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         replaceField(*figure, field, text);
 }
 
 void TQVDrawing::NameSelection()
 {
-    if (selection_.empty())
+    if (model_->selection_.empty())
         return;
-    TFigure* figure = selection_.front();
+    TFigure* figure = model_->selection_.front();
     std::string name = figure->Name;
     if (Dialogs().InputQuery("Edit Name", "Enter the new name for the selected figure", name)) {
         figure->Name = name;
@@ -73,7 +73,7 @@ void TQVDrawing::NameSelection()
 
 void TQVDrawing::SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing)
 {
-    for (TFigure* figure : selection_)
+    for (TFigure* figure : model_->selection_)
         figure->SetHatchFill(style, color, backColor, spacing);
     Updated = true;
     Refresh();
@@ -81,7 +81,7 @@ void TQVDrawing::SetSelectionHatch(uint8_t style, TColor color, TColor backColor
 
 void TQVDrawing::SetSelectionGradient(uint8_t style, TColor color1, TColor color2)
 {
-    for (TFigure* figure : selection_)
+    for (TFigure* figure : model_->selection_)
         figure->SetGradientFill(style, color1, color2);
     Updated = true;
     Refresh();
@@ -89,7 +89,7 @@ void TQVDrawing::SetSelectionGradient(uint8_t style, TColor color1, TColor color
 
 void TQVDrawing::SetSelectionTexture(uint8_t texture, int scale)
 {
-    for (TFigure* figure : selection_)
+    for (TFigure* figure : model_->selection_)
         figure->SetPatternFill(texture, scale);
     Updated = true;
     Refresh();
@@ -97,7 +97,7 @@ void TQVDrawing::SetSelectionTexture(uint8_t texture, int scale)
 
 void TQVDrawing::SetSelectionCustomTexture(const std::string& fileName, int scale)
 {
-    for (TFigure* figure : selection_)
+    for (TFigure* figure : model_->selection_)
         figure->SetPictureFill(fileName, scale);
     Updated = true;
     Refresh();
@@ -109,7 +109,7 @@ THandle TQVDrawing::DoMagicWand(int layerIndex, double x, double y)
         return 0;
     TLayer* layer = LayerAt(layerIndex);
     std::vector<TBMPObject*> pictures;
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Layer == layer)
             if (auto* picture = dynamic_cast<TBMPObject*>(figure.get()))
                 pictures.push_back(picture);

@@ -14,12 +14,12 @@ namespace orvane {
 void TQVDrawing::SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles,
                                            bool on)
 {
-    if (!selection_.empty())
+    if (!model_->selection_.empty())
         RecordModifyUndo(nullptr);
     bool taken = false;
-    const TFigureList list = selection_;
+    const TFigureList list = model_->selection_;
     for (TFigure* figure : list) {
-        if (!figure->Selected || findFigure(figure) < 0)
+        if (!figure->Selected || model_->findFigure(figure) < 0)
             continue;
         if (figure->SetTextAttribute(code, text, value, styles, on))
             taken = true;
@@ -59,7 +59,7 @@ void TQVDrawing::SetSelectionTextAttribute(uint8_t code, const std::string& text
 
 void TQVDrawing::SetDefaultTextHeight(double value)
 {
-    if (!selection_.empty())
+    if (!model_->selection_.empty())
         SetSelectionTextAttribute(8, std::string(), value, 0, false);
     defaultTextHeight_ = value;
     Updated = true;
@@ -107,7 +107,7 @@ bool TQVDrawing::IsTextSelected()
 {
     if (!SelectionActive())
         return false;
-    for (TFigure* figure : selection_)
+    for (TFigure* figure : model_->selection_)
         if (dynamic_cast<TText*>(figure))
             return true;
     return false;

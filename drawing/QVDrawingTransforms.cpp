@@ -87,9 +87,9 @@ void TQVDrawing::RotateSelection(const TDoublePoint& centre, double angle)
 void TQVDrawing::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
     // A figure may put a replacement in its own place while it scales.
-    const TFigureList list = selection_;
+    const TFigureList list = model_->selection_;
     for (TFigure* figure : list)
-        if (findFigure(figure) >= 0)
+        if (model_->findFigure(figure) >= 0)
             figure->Scale(centre, sx, sy);
     Refresh();
     Updated = true;
@@ -103,7 +103,7 @@ void TQVDrawing::MoveAll(double dx, double dy)
     std::unique_ptr<TUndoAction> step;
     if (RecordUndo()) {
         step = std::make_unique<TUndoAction>(ukModify);
-        for (auto& figure : figures_)
+        for (auto& figure : model_->figures_)
             AddFigureState(*step, figure.get());
     }
     if (OnBeforeMoveAll)
@@ -119,12 +119,12 @@ void TQVDrawing::MoveAll(double dx, double dy)
         FreeUndoAction(std::move(step));
     const TFigureList all = [this] {
         TFigureList list;
-        for (auto& figure : figures_)
+        for (auto& figure : model_->figures_)
             list.push_back(figure.get());
         return list;
     }();
     for (TFigure* figure : all) {
-        if (findFigure(figure) < 0)
+        if (model_->findFigure(figure) < 0)
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
@@ -139,7 +139,7 @@ void TQVDrawing::MoveAllSilent(double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         figure->Move(dx, dy);
     Updated = true;
 }
@@ -168,7 +168,7 @@ void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
     for (int i = FigureCount() - 1; i >= 0; --i) {
         if (i >= FigureCount())
             continue;
-        TFigure* figure = figures_[size_t(i)].get();
+        TFigure* figure = model_->figures_[size_t(i)].get();
         if (!figure->Selected)
             continue;
         TOwnedFigureList cut;
@@ -193,7 +193,7 @@ void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
 void TQVDrawing::InterBreakSelection()
 {
     TFigureList work;
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             work.push_back(figure.get());
     if (work.empty())
@@ -350,7 +350,7 @@ void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
 TFigureList TQVDrawing::selectedInListOrder() const
 {
     TFigureList selected;
-    for (const auto& figure : figures_)
+    for (const auto& figure : model_->figures_)
         if (figure->Selected)
             selected.push_back(figure.get());
     return selected;
@@ -373,7 +373,7 @@ void TQVDrawing::duplicateSelected(double dx, double dy,
             if (OnObjectInserted)
                 OnObjectInserted(this, irCreate);
         }
-    selectionChangedMark_ = true;
+    model_->selectionChangedMark_ = true;
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     Refresh();
@@ -400,7 +400,7 @@ void TQVDrawing::DuplicateSelectionAsBezier(double dx, double dy)
         if (!copy)
             return parts;
         if (!IsGroupFigure(&figure) && IsGroupFigure(copy.get()))
-            takeGroupMembers(*copy, parts);
+            model_->takeGroupMembers(*copy, parts);
         if (parts.empty())
             parts.push_back(std::move(copy));
         return parts;
@@ -421,14 +421,14 @@ void TQVDrawing::ConvertSelectionToBezier()
         figure->Deselect();
         TOwnedFigureList parts;
         if (!IsGroupFigure(figure) && IsGroupFigure(result.get()))
-            takeGroupMembers(*result, parts);
+            model_->takeGroupMembers(*result, parts);
         if (parts.empty())
             parts.push_back(std::move(result));
         for (auto& part : parts)
             appendNew(std::move(part), record ? step.get() : nullptr, true);
         removeInto(record ? step.get() : nullptr, figure);
     }
-    selectionChangedMark_ = true;
+    model_->selectionChangedMark_ = true;
     if (!record || step->Items.empty())
         FreeUndoAction(std::move(step));
     else
@@ -441,14 +441,14 @@ void TQVDrawing::ConvertSelectionToBezier()
 
 void TQVDrawing::LockSelectionToMove(bool value)
 {
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             figure->LockMove = value;
 }
 
 void TQVDrawing::LockSelectionToModify(bool value)
 {
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             figure->LockModify = value;
 }
@@ -456,7 +456,7 @@ void TQVDrawing::LockSelectionToModify(bool value)
 void TQVDrawing::CreateDimLinesOfSelection()
 {
     RecordModifyUndo(nullptr);
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             figure->RebuildChildren();
     Refresh();
@@ -466,7 +466,7 @@ void TQVDrawing::CreateDimLinesOfSelection()
 void TQVDrawing::ClearDimLinesOfSelection()
 {
     RecordModifyUndo(nullptr);
-    for (auto& figure : figures_)
+    for (auto& figure : model_->figures_)
         if (figure->Selected)
             figure->ClearChildren();
     Refresh();
@@ -477,10 +477,10 @@ void TQVDrawing::SimplfySelectedPolyline()
 {
     auto step = std::make_unique<TUndoAction>(ukModify);
     const bool record = RecordUndo();
-    const TFigureList list = selection_;
+    const TFigureList list = model_->selection_;
     for (TFigure* figure : list) {
         auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline || findFigure(figure) < 0)
+        if (!polyline || model_->findFigure(figure) < 0)
             continue;
         if (record)
             AddFigureState(*step, polyline);
@@ -508,7 +508,7 @@ void TQVDrawing::GetSelectionRect(TDoubleRect& rect)
 {
     bool first = true;
     double maxX = 0, maxY = 0, minX = 0, minY = 0;
-    for (TFigure* figure : selection_) {
+    for (TFigure* figure : model_->selection_) {
         double a = 0, b = 0, c = 0, d = 0;
         figure->GetExtentWithChildren(a, b, c, d);
         unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
@@ -520,7 +520,7 @@ void TQVDrawing::GetDrawingBounds(double& maxX, double& maxY, double& minX, doub
 {
     bool first = true;
     maxX = maxY = minX = minY = 0;
-    for (auto& figure : figures_) {
+    for (auto& figure : model_->figures_) {
         double a = 0, b = 0, c = 0, d = 0;
         figure->GetExtent(a, b, c, d);
         unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
@@ -531,7 +531,7 @@ void TQVDrawing::GetSelectionBounds(double& maxX, double& maxY, double& minX, do
 {
     bool first = true;
     maxX = maxY = minX = minY = 0;
-    for (auto& figure : figures_) {
+    for (auto& figure : model_->figures_) {
         if (!figure->Selected)
             continue;
         double a = 0, b = 0, c = 0, d = 0;

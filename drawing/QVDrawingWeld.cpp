@@ -223,14 +223,14 @@ TFigure* TQVDrawing::WeldIntoPolyline()
     auto step = std::make_unique<TUndoAction>(ukDelete);
     const TFigureList selected = selectedInListOrder();
     for (TFigure* figure : selected) {
-        if (!members.count(figure) || findFigure(figure) < 0) {
+        if (!members.count(figure) || model_->findFigure(figure) < 0) {
             figure->Deselect();
             continue;
         }
         bool canDelete = true;
         if (OnBeforeDelete)
             OnBeforeDelete(this, figure, canDelete);
-        if (!canDelete || findFigure(figure) < 0)
+        if (!canDelete || model_->findFigure(figure) < 0)
             continue;
         figure->Deselect();
         if (record)
@@ -248,7 +248,7 @@ TFigure* TQVDrawing::WeldIntoPolyline()
     RecordInsertUndo(raw, ucUndoOlder);
     if (OnObjectInserted)
         OnObjectInserted(this, irCreate);
-    selectionActive_ = true;
+    model_->selectionActive_ = true;
     Updated = true;
     Refresh();
     return raw;
@@ -257,8 +257,8 @@ TFigure* TQVDrawing::WeldIntoPolyline()
 TFigure* TQVDrawing::MakeSelectedLinesPolyline()
 {
     TFigureList lines;
-    for (TFigure* figure : selection_)
-        if (std::string_view(figure->ClassName()) == "TLine" && findFigure(figure) >= 0)
+    for (TFigure* figure : model_->selection_)
+        if (std::string_view(figure->ClassName()) == "TLine" && model_->findFigure(figure) >= 0)
             lines.push_back(figure);
     if (lines.empty())
         return nullptr;
@@ -282,7 +282,7 @@ TFigure* TQVDrawing::MakeSelectedLinesPolyline()
     TFigure* raw = appendNew(std::move(result), nullptr, true);
     if (OnObjectInserted)
         OnObjectInserted(this, irCreate);
-    selectionActive_ = true;
+    model_->selectionActive_ = true;
     Updated = true;
     Refresh();
     return raw;

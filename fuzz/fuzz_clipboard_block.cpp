@@ -4,7 +4,7 @@
 // std::exception and leaves the drawing as it was; a block that reads
 // pastes every figure of a known class, and one undo takes them away. Every
 // record that reads keeps the record round trip.
-#include "drawing/FigureBlock.h"
+#include "document/FigureBlock.h"
 #include "drawing/QVDrawing.h"
 #include "fuzz/CheckedPaste.h"
 #include "figures/FigureRecord.h"

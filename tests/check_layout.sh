@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shape of the source tree; registered with CTest.
-#   check_layout.sh qt     ROOT  no file of geometry/, render/ or figures/ includes a Qt
-#                                header or names a Qt type
+#   check_layout.sh qt     ROOT  no file of geometry/, render/, figures/ or document/
+#                                includes a Qt header or names a Qt type
 #   check_layout.sh layers ROOT  every library folder includes only from itself and the
 #                                folders below it
 set -euo pipefail
@@ -19,7 +19,7 @@ qt)
     pattern+='|\bQ[A-Z][a-z][A-Za-z0-9]*|\bQt::'
     pattern+='|\bq(Red|Green|Blue|Alpha|Rgba?|Gray|sizetype|u?int(8|16|32|64)?|real|Round|Bound|Max|Min|Abs|FuzzyCompare)\b'
     found=0
-    files=$(for dir in geometry render figures; do sources "$dir"; done)
+    files=$(for dir in geometry render figures document; do sources "$dir"; done)
     if [ -n "$files" ] && grep -nHE "$pattern" $files; then
         found=1
     fi
@@ -27,18 +27,20 @@ qt)
         echo "Qt is used above the platform layer (lines above)." >&2
         exit 1
     fi
-    echo "no Qt in geometry/, render/, figures/"
+    echo "no Qt in geometry/, render/, figures/, document/"
     ;;
 layers)
     # Lowest first; a folder may include from the folders before it, with
     # the exceptions below.
-    order=(platform geometry render figures widgets drawing dxf hostapi macro app)
+    order=(platform geometry render figures widgets document drawing dxf hostapi macro app)
     found=0
     for ((i = 0; i < ${#order[@]}; i++)); do
         dir=${order[$i]}
         allowed=("${order[@]:0:$((i + 1))}")
         # The widgets stand on the platform and the renderer only.
         [ "$dir" = widgets ] && allowed=(platform render widgets)
+        # The document model stands on the figures and knows no widget.
+        [ "$dir" = document ] && allowed=(platform geometry render figures document)
         files=$(sources "$dir")
         [ -n "$files" ] || continue
         # One grep a folder; the folder named by each include is read in bash.

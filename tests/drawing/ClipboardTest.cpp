@@ -4,7 +4,7 @@
 
 #include "OpsFixture.h"
 
-#include "drawing/FigureBlock.h"
+#include "document/FigureBlock.h"
 #include "figures/WMFObject.h"
 #include "platform/Clipboard.h"
 #include "platform/Endian.h"

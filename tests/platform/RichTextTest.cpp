@@ -629,7 +629,9 @@ TEST(RichText, ReadsRtfFromTheInstalledWordProcessor)
                      html.fileName()});
     ASSERT_TRUE(p.waitForFinished(120000));
     QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
-    ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
+    // LibreOffice without its word processor (a partial install) converts nothing.
+    if (!rtfFile.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "LibreOffice could not convert HTML to RTF here (is libreoffice-writer installed?)";
     ExpectWordProcessorAttributes(rtfFile.readAll());
 }
 

@@ -3,7 +3,7 @@
 // curves make. Members move between the figure list and their group
 // directly: they stay alive in either, so the steps that name them stay good.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/FigureGrp.h"
 
@@ -22,7 +22,7 @@ void unlinkMember(TFigure& figure)
 
 } // namespace
 
-TFigure* TQVDrawing::GroupSelection()
+TFigure* TDrawingModel::GroupSelection()
 {
     int count = 0;
     for (auto& figure : figures_)
@@ -30,7 +30,7 @@ TFigure* TQVDrawing::GroupSelection()
             ++count;
     if (count == 0)
         return nullptr;
-    auto made = TFigureGrp::Create(LayerAt(0), this);
+    auto made = TFigureGrp::Create(LayerAt(0), host_.Services());
     TFigureGrp* group = made.get();
 
     // From the top down: the topmost selected figure fixes the place.
@@ -80,7 +80,7 @@ TFigure* TQVDrawing::GroupSelection()
     return group;
 }
 
-void TQVDrawing::UngroupSelection()
+void TDrawingModel::UngroupSelection()
 {
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukUngroup);
@@ -106,7 +106,7 @@ void TQVDrawing::UngroupSelection()
     Updated = true;
 }
 
-void TQVDrawing::handMembersOut(TFigure* figure, const std::vector<TUndoEntry>* places)
+void TDrawingModel::handMembersOut(TFigure* figure, const std::vector<TUndoEntry>* places)
 {
     auto* group = dynamic_cast<TFigureGrp*>(figure);
     if (!group || group->Ungrouped)
@@ -139,7 +139,7 @@ void TQVDrawing::handMembersOut(TFigure* figure, const std::vector<TUndoEntry>* 
     selectionActive_ = true;
 }
 
-void TQVDrawing::takeMembersBack(TFigure* figure)
+void TDrawingModel::takeMembersBack(TFigure* figure)
 {
     auto* group = dynamic_cast<TFigureGrp*>(figure);
     if (!group || !group->Ungrouped)
@@ -170,7 +170,7 @@ void TQVDrawing::takeMembersBack(TFigure* figure)
     group->InvalidateRegion();
 }
 
-void TQVDrawing::undoGroupStep(TUndoAction& step)
+void TDrawingModel::undoGroupStep(TUndoAction& step)
 {
     for (TFigure* figure : step.Items) {
         if (step.Kind == ukGroup) {
@@ -189,7 +189,7 @@ void TQVDrawing::undoGroupStep(TUndoAction& step)
     }
 }
 
-void TQVDrawing::redoGroupStep(TUndoAction& step)
+void TDrawingModel::redoGroupStep(TUndoAction& step)
 {
     for (TFigure* figure : step.Items) {
         auto* group = dynamic_cast<TFigureGrp*>(figure);
@@ -212,7 +212,7 @@ void TQVDrawing::redoGroupStep(TUndoAction& step)
     }
 }
 
-void TQVDrawing::takeGroupMembers(TFigure& figure, TOwnedFigureList& parts)
+void TDrawingModel::takeGroupMembers(TFigure& figure, TOwnedFigureList& parts)
 {
     auto* group = dynamic_cast<TFigureGrp*>(&figure);
     if (!group)
@@ -224,7 +224,7 @@ void TQVDrawing::takeGroupMembers(TFigure& figure, TOwnedFigureList& parts)
     group->Members.clear();
 }
 
-void TQVDrawing::groupMembers(TFigure* figure, TFigureList& parts) const
+void TDrawingModel::groupMembers(TFigure* figure, TFigureList& parts) const
 {
     auto* group = dynamic_cast<TFigureGrp*>(figure);
     if (!group)

@@ -1,7 +1,7 @@
 // The drawing document's lists: figures in z-order and the layers, clearing
 // figures, the map scale and the extents of the drawing.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
@@ -12,7 +12,7 @@ namespace orvane {
 
 // ---- figures ------------------------------------------------------------------------------
 
-int TQVDrawing::findFigure(const TFigure* figure) const
+int TDrawingModel::findFigure(const TFigure* figure) const
 {
     if (!figure)
         return -1;
@@ -22,23 +22,23 @@ int TQVDrawing::findFigure(const TFigure* figure) const
     return -1;
 }
 
-TFigure* TQVDrawing::FigureAt(int index) const
+TFigure* TDrawingModel::FigureAt(int index) const
 {
     return index >= 0 && index < FigureCount() ? figures_[size_t(index)].get() : nullptr;
 }
 
-int TQVDrawing::IndexOfFigure(const TFigure* figure) const
+int TDrawingModel::IndexOfFigure(const TFigure* figure) const
 {
     return findFigure(figure);
 }
 
-void TQVDrawing::AppendFigure(std::unique_ptr<TFigure> figure)
+void TDrawingModel::AppendFigure(std::unique_ptr<TFigure> figure)
 {
     if (figure)
         figures_.push_back(std::move(figure));
 }
 
-void TQVDrawing::InsertFigure(int index, std::unique_ptr<TFigure> figure)
+void TDrawingModel::InsertFigure(int index, std::unique_ptr<TFigure> figure)
 {
     if (!figure)
         return;
@@ -46,7 +46,7 @@ void TQVDrawing::InsertFigure(int index, std::unique_ptr<TFigure> figure)
     figures_.insert(figures_.begin() + index, std::move(figure));
 }
 
-std::unique_ptr<TFigure> TQVDrawing::ReplaceFigure(int index, std::unique_ptr<TFigure> figure)
+std::unique_ptr<TFigure> TDrawingModel::ReplaceFigure(int index, std::unique_ptr<TFigure> figure)
 {
     if (index < 0 || index >= FigureCount() || !figure)
         return figure;
@@ -54,7 +54,7 @@ std::unique_ptr<TFigure> TQVDrawing::ReplaceFigure(int index, std::unique_ptr<TF
     return figure;
 }
 
-bool TQVDrawing::TakeOutFigure(TFigure* figure)
+bool TDrawingModel::TakeOutFigure(TFigure* figure)
 {
     const int index = findFigure(figure);
     if (index < 0)
@@ -67,7 +67,7 @@ bool TQVDrawing::TakeOutFigure(TFigure* figure)
     return true;
 }
 
-bool TQVDrawing::PutBackFigure(TFigure* figure, int index)
+bool TDrawingModel::PutBackFigure(TFigure* figure, int index)
 {
     auto it = held_.find(figure);
     if (it == held_.end())
@@ -79,7 +79,7 @@ bool TQVDrawing::PutBackFigure(TFigure* figure, int index)
     return true;
 }
 
-bool TQVDrawing::MoveFigureTo(TFigure* figure, int index)
+bool TDrawingModel::MoveFigureTo(TFigure* figure, int index)
 {
     const int from = findFigure(figure);
     if (from < 0)
@@ -91,7 +91,7 @@ bool TQVDrawing::MoveFigureTo(TFigure* figure, int index)
     return true;
 }
 
-void TQVDrawing::InvalidateFigureRegions()
+void TDrawingModel::InvalidateFigureRegions()
 {
     for (auto& figure : figures_)
         figure->InvalidateRegion();
@@ -99,12 +99,12 @@ void TQVDrawing::InvalidateFigureRegions()
 
 // ---- layers -----------------------------------------------------------------------------------
 
-TLayer* TQVDrawing::LayerAt(int index) const
+TLayer* TDrawingModel::LayerAt(int index) const
 {
     return index >= 0 && index < LayerCount() ? layers_[size_t(index)].get() : nullptr;
 }
 
-int TQVDrawing::IndexOfLayer(const TLayer* layer) const
+int TDrawingModel::IndexOfLayer(const TLayer* layer) const
 {
     for (size_t i = 0; i < layers_.size(); ++i)
         if (layers_[i].get() == layer)
@@ -112,7 +112,7 @@ int TQVDrawing::IndexOfLayer(const TLayer* layer) const
     return -1;
 }
 
-uint8_t TQVDrawing::layerModeOf(const TFigure* figure) const
+uint8_t TDrawingModel::layerModeOf(const TFigure* figure) const
 {
     for (const auto& layer : layers_)
         if (layer.get() == figure->Layer)
@@ -120,27 +120,27 @@ uint8_t TQVDrawing::layerModeOf(const TFigure* figure) const
     return lmVisible;
 }
 
-bool TQVDrawing::onHiddenLayer(const TFigure* figure) const
+bool TDrawingModel::onHiddenLayer(const TFigure* figure) const
 {
     return layerModeOf(figure) == lmHidden;
 }
 
-bool TQVDrawing::onLayer(const TFigure* figure, int layerIndex) const
+bool TDrawingModel::onLayer(const TFigure* figure, int layerIndex) const
 {
     return layerIndex == 0 || (figure->Layer && figure->Layer == LayerAt(layerIndex));
 }
 
-void TQVDrawing::afterLayerChange()
+void TDrawingModel::afterLayerChange()
 {
     Refresh();
     SettingsChanged();
     Updated = true;
 }
 
-int TQVDrawing::NewLayer(const std::string& name)
+int TDrawingModel::NewLayer(const std::string& name)
 {
     auto layer = std::make_unique<TLayer>(name);
-    layer->Engine = &TQVDrawBox::Engine();
+    layer->Engine = &Engine();
     layer->VertZero = VerticalZero();
     layer->HorzZero = HorizontalZero();
     TLayer* added = layer.get();
@@ -151,7 +151,7 @@ int TQVDrawing::NewLayer(const std::string& name)
     return LayerCount() - 1;
 }
 
-int TQVDrawing::GetLayerNbr(const std::string& name) const
+int TDrawingModel::GetLayerNbr(const std::string& name) const
 {
     for (size_t i = 0; i < layers_.size(); ++i)
         if (layers_[i]->Name == name)
@@ -159,7 +159,7 @@ int TQVDrawing::GetLayerNbr(const std::string& name) const
     return -1;
 }
 
-void TQVDrawing::rehomeHeld(TLayer* gone, TLayer* target)
+void TDrawingModel::rehomeHeld(TLayer* gone, TLayer* target)
 {
     for (auto& [figure, owned] : held_)
         if (figure->Layer == gone)
@@ -172,7 +172,7 @@ void TQVDrawing::rehomeHeld(TLayer* gone, TLayer* target)
                         snapshot->Layer = target;
 }
 
-void TQVDrawing::destroyLayer(int index, TLayer* target)
+void TDrawingModel::destroyLayer(int index, TLayer* target)
 {
     TLayer* gone = layers_[size_t(index)].get();
     rehomeHeld(gone, target);
@@ -188,7 +188,7 @@ namespace {
 // base layer when the current one went.
 class TCurrentLayerKeeper {
 public:
-    explicit TCurrentLayerKeeper(TQVDrawing& drawing)
+    explicit TCurrentLayerKeeper(TDrawingModel& drawing)
         : drawing_(drawing), layer_(drawing.LayerAt(drawing.ActiveLayer()))
     {
     }
@@ -199,13 +199,13 @@ public:
     }
 
 private:
-    TQVDrawing& drawing_;
+    TDrawingModel& drawing_;
     TLayer* layer_;
 };
 
 } // namespace
 
-bool TQVDrawing::DeleteLayerWithNbr(int n)
+bool TDrawingModel::DeleteLayerWithNbr(int n)
 {
     if (n <= 0 || n > LayerCount() - 1)
         return false;
@@ -221,15 +221,15 @@ bool TQVDrawing::DeleteLayerWithNbr(int n)
             continue;
         FreeFigure(figure);
         if (OnAfterDelete)
-            OnAfterDelete(this);
+            OnAfterDelete();
     }
     destroyLayer(n, LayerAt(0));
-    activeLayer_ = current.NewIndex();
+    host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
     return true;
 }
 
-bool TQVDrawing::DeleteLayer(const std::string& name)
+bool TDrawingModel::DeleteLayer(const std::string& name)
 {
     const int index = GetLayerNbr(name);
     if (index < 0)
@@ -240,13 +240,13 @@ bool TQVDrawing::DeleteLayer(const std::string& name)
     return deleted;
 }
 
-void TQVDrawing::DeleteAllUserLayers()
+void TDrawingModel::DeleteAllUserLayers()
 {
     for (int i = LayerCount() - 1; i >= 1; --i)
         DeleteLayerWithNbr(i);
 }
 
-void TQVDrawing::ShowLayer(int n)
+void TDrawingModel::ShowLayer(int n)
 {
     if (TLayer* layer = LayerAt(n)) {
         layer->Mode = lmVisible;
@@ -254,14 +254,14 @@ void TQVDrawing::ShowLayer(int n)
     }
 }
 
-void TQVDrawing::ShowAllLayers()
+void TDrawingModel::ShowAllLayers()
 {
     for (auto& layer : layers_)
         layer->Mode = lmVisible;
     afterLayerChange();
 }
 
-void TQVDrawing::HideLayer(int n)
+void TDrawingModel::HideLayer(int n)
 {
     if (TLayer* layer = LayerAt(n)) {
         DeselectAll(n);
@@ -270,7 +270,7 @@ void TQVDrawing::HideLayer(int n)
     }
 }
 
-void TQVDrawing::HideAllLayers()
+void TDrawingModel::HideAllLayers()
 {
     DeselectAll(0);
     for (auto& layer : layers_)
@@ -278,7 +278,7 @@ void TQVDrawing::HideAllLayers()
     afterLayerChange();
 }
 
-void TQVDrawing::GrayLayer(int n)
+void TDrawingModel::GrayLayer(int n)
 {
     if (TLayer* layer = LayerAt(n)) {
         if (layer->Mode != lmHidden)
@@ -287,7 +287,7 @@ void TQVDrawing::GrayLayer(int n)
     }
 }
 
-void TQVDrawing::ExGrayLayer(int n)
+void TDrawingModel::ExGrayLayer(int n)
 {
     TLayer* target = LayerAt(n);
     if (!target)
@@ -299,7 +299,7 @@ void TQVDrawing::ExGrayLayer(int n)
     afterLayerChange();
 }
 
-void TQVDrawing::ExHideLayer(int n)
+void TDrawingModel::ExHideLayer(int n)
 {
     TLayer* target = LayerAt(n);
     if (!target)
@@ -310,7 +310,7 @@ void TQVDrawing::ExHideLayer(int n)
     afterLayerChange();
 }
 
-void TQVDrawing::MergeAllLayers()
+void TDrawingModel::MergeAllLayers()
 {
     TCurrentLayerKeeper current(*this);
     TLayer* base = LayerAt(0);
@@ -318,11 +318,11 @@ void TQVDrawing::MergeAllLayers()
         figure->Layer = base;
     for (int i = LayerCount() - 1; i >= 1; --i)
         destroyLayer(i, base);
-    activeLayer_ = current.NewIndex();
+    host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
 }
 
-void TQVDrawing::MergeVisibleLayers()
+void TDrawingModel::MergeVisibleLayers()
 {
     TLayer* target = nullptr;
     for (auto& layer : layers_)
@@ -341,11 +341,11 @@ void TQVDrawing::MergeVisibleLayers()
         if (layer != target && layer->Mode != lmHidden)
             destroyLayer(i, target);
     }
-    activeLayer_ = current.NewIndex();
+    host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
 }
 
-TLayerInfo TQVDrawing::GetLayerInfo(int n) const
+TLayerInfo TDrawingModel::GetLayerInfo(int n) const
 {
     TLayerInfo info;
     if (const TLayer* layer = LayerAt(n)) {
@@ -356,19 +356,19 @@ TLayerInfo TQVDrawing::GetLayerInfo(int n) const
     return info;
 }
 
-std::string TQVDrawing::GetLayerName(int n) const
+std::string TDrawingModel::GetLayerName(int n) const
 {
     const TLayer* layer = LayerAt(n);
     return layer ? layer->Name : std::string();
 }
 
-bool TQVDrawing::GetLayerVisible(int n) const
+bool TDrawingModel::GetLayerVisible(int n) const
 {
     const TLayer* layer = LayerAt(n);
     return layer && (layer->Mode == lmVisible || layer->Mode == lmGrayed);
 }
 
-bool TQVDrawing::GetLayerGrayed(int n) const
+bool TDrawingModel::GetLayerGrayed(int n) const
 {
     const TLayer* layer = LayerAt(n);
     return layer && layer->Mode == lmGrayed;
@@ -376,10 +376,10 @@ bool TQVDrawing::GetLayerGrayed(int n) const
 
 // ---- clearing ------------------------------------------------------------------------------------
 
-void TQVDrawing::ClearFigures(int layerIndex, bool record)
+void TDrawingModel::ClearFigures(int layerIndex, bool record)
 {
     if (OnBeforeClear)
-        OnBeforeClear(this);
+        OnBeforeClear();
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
     record = record && RecordUndo();
@@ -402,18 +402,18 @@ void TQVDrawing::ClearFigures(int layerIndex, bool record)
             FreeFigure(figure);
         }
         if (OnAfterDelete)
-            OnAfterDelete(this);
+            OnAfterDelete();
     }
     if (record)
         AddUndoAction(std::move(step));
-    Guides.clear();
+    host_.DeleteGuides();
     Refresh();
     Updated = true;
 }
 
 // ---- map scale and extents -------------------------------------------------------------------------
 
-void TQVDrawing::SetMapScale(int value)
+void TDrawingModel::SetMapScale(int value)
 {
     // A scale below 1 (a negative one from a file or the host) would mirror
     // the ruler labels and, rescaling, the drawing.
@@ -421,9 +421,9 @@ void TQVDrawing::SetMapScale(int value)
         value = 1;
     const int old = mapScale_;
     mapScale_ = value;
-    SetRulerScale(mapScale_, rulerMode_);
+    host_.MapScaleChanged(mapScale_);
     if (OnMapScaleChanged)
-        OnMapScaleChanged(this);
+        OnMapScaleChanged();
     if (!figures_.empty() && old != value) {
         const double factor = double(old) / double(value);
         bool scale = RescaleToMap == rsAlways;
@@ -438,7 +438,7 @@ void TQVDrawing::SetMapScale(int value)
     Updated = true;
 }
 
-void TQVDrawing::GetDrawingRect(TDoubleRect& rect)
+void TDrawingModel::GetDrawingRect(TDoubleRect& rect)
 {
     bool first = true;
     for (auto& figure : figures_) {
@@ -458,7 +458,7 @@ void TQVDrawing::GetDrawingRect(TDoubleRect& rect)
         rect = DoubleRect(0, 0, 0, 0);
 }
 
-void TQVDrawing::ScaleDrawing(double sx, double sy)
+void TDrawingModel::ScaleDrawing(double sx, double sy)
 {
     TDoubleRect r;
     GetDrawingRect(r);
@@ -470,7 +470,7 @@ void TQVDrawing::ScaleDrawing(double sx, double sy)
     Updated = true;
 }
 
-double TQVDrawing::GetRectElevation(double x1, double y1, double x2, double y2)
+double TDrawingModel::GetRectElevation(double x1, double y1, double x2, double y2)
 {
     const TDoubleRect r = DoubleRect(x1, y1, x2, y2);
     bool any = false;
@@ -488,7 +488,7 @@ double TQVDrawing::GetRectElevation(double x1, double y1, double x2, double y2)
     return any ? (low + high) / 2 : 0.0;
 }
 
-void TQVDrawing::GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY)
+void TDrawingModel::GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY)
 {
     bool first = true;
     for (auto& figure : figures_) {

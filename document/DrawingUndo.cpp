@@ -9,15 +9,13 @@
 // FreeFigure, which first takes the figure out of every step, so that no
 // step ever reaches a freed figure.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
-
-#include <QMetaObject>
 
 #include <algorithm>
 #include <unordered_set>
@@ -92,7 +90,7 @@ bool stepIsEmpty(const TUndoAction& step)
 
 // ---- recording -------------------------------------------------------------------------------
 
-void TQVDrawing::AddUndoAction(std::unique_ptr<TUndoAction> step)
+void TDrawingModel::AddUndoAction(std::unique_ptr<TUndoAction> step)
 {
     if (!step)
         return;
@@ -112,7 +110,7 @@ void TQVDrawing::AddUndoAction(std::unique_ptr<TUndoAction> step)
     freeSteps(std::move(gone));
 }
 
-void TQVDrawing::RecordInsertUndo(TFigure* figure, int32_t chainMark)
+void TDrawingModel::RecordInsertUndo(TFigure* figure, int32_t chainMark)
 {
     if (!RecordUndo() || !figure)
         return;
@@ -123,7 +121,7 @@ void TQVDrawing::RecordInsertUndo(TFigure* figure, int32_t chainMark)
     AddUndoAction(std::move(step));
 }
 
-void TQVDrawing::AddFigureState(TUndoAction& step, TFigure* figure)
+void TDrawingModel::AddFigureState(TUndoAction& step, TFigure* figure)
 {
     if (!figure)
         return;
@@ -132,7 +130,7 @@ void TQVDrawing::AddFigureState(TUndoAction& step, TFigure* figure)
     step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));
 }
 
-void TQVDrawing::RecordModifyUndo(TFigure* figure)
+void TDrawingModel::RecordModifyUndo(TFigure* figure)
 {
     if (!RecordUndo())
         return;
@@ -161,7 +159,7 @@ void TQVDrawing::RecordModifyUndo(TFigure* figure)
 
 // ---- freeing steps ------------------------------------------------------------------------------
 
-void TQVDrawing::freeStepContents(TUndoAction& step)
+void TDrawingModel::freeStepContents(TUndoAction& step)
 {
     if (step.Kind != ukModify)
         return;
@@ -177,17 +175,17 @@ void TQVDrawing::freeStepContents(TUndoAction& step)
 // them frees is remembered until the batch ends, so that the others, which
 // may still name it, pass it by. Nothing is allocated meanwhile, so no new
 // figure can take a remembered address.
-struct TQVDrawing::TFreeBatch {
-    explicit TFreeBatch(TQVDrawing& d) : drawing(d) { ++drawing.freeBatchDepth_; }
+struct TDrawingModel::TFreeBatch {
+    explicit TFreeBatch(TDrawingModel& d) : drawing(d) { ++drawing.freeBatchDepth_; }
     ~TFreeBatch()
     {
         if (--drawing.freeBatchDepth_ == 0)
             drawing.batchFreed_.clear();
     }
-    TQVDrawing& drawing;
+    TDrawingModel& drawing;
 };
 
-void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
+void TDrawingModel::FreeUndoAction(std::unique_ptr<TUndoAction> step)
 {
     if (!step)
         return;
@@ -231,14 +229,14 @@ void TQVDrawing::FreeUndoAction(std::unique_ptr<TUndoAction> step)
     }
 }
 
-void TQVDrawing::freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps)
+void TDrawingModel::freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps)
 {
     TFreeBatch batch(*this);
     for (auto& step : steps)
         FreeUndoAction(std::move(step));
 }
 
-void TQVDrawing::ClearUndoList()
+void TDrawingModel::ClearUndoList()
 {
     std::vector<std::unique_ptr<TUndoAction>> gone;
     for (auto& step : undoList_)
@@ -248,7 +246,7 @@ void TQVDrawing::ClearUndoList()
     freeSteps(std::move(gone));
 }
 
-const TUndoAction* TQVDrawing::UndoStep(int n) const
+const TUndoAction* TDrawingModel::UndoStep(int n) const
 {
     return n >= 0 && n < UndoStepCount() ? undoList_[size_t(n)].get() : nullptr;
 }
@@ -257,7 +255,7 @@ const TUndoAction* TQVDrawing::UndoStep(int n) const
 
 
 // The clip figure of the step's picture goes back into the list, selected.
-void TQVDrawing::releaseStepClip(TUndoAction& step)
+void TDrawingModel::releaseStepClip(TUndoAction& step)
 {
     if (step.Items.empty() || step.Old.empty())
         return;
@@ -273,7 +271,7 @@ void TQVDrawing::releaseStepClip(TUndoAction& step)
 }
 
 // The step's clip figure leaves the list for its picture again.
-void TQVDrawing::attachStepClip(TUndoAction& step)
+void TDrawingModel::attachStepClip(TUndoAction& step)
 {
     if (step.Items.empty() || step.Old.empty())
         return;
@@ -288,7 +286,7 @@ void TQVDrawing::attachStepClip(TUndoAction& step)
     bitmap->AttachClipFigure(std::move(owned));
 }
 
-void TQVDrawing::undoStep(TUndoAction& step)
+void TDrawingModel::undoStep(TUndoAction& step)
 {
     switch (step.Kind) {
     case ukModify:
@@ -350,7 +348,7 @@ void TQVDrawing::undoStep(TUndoAction& step)
     }
 }
 
-void TQVDrawing::redoStep(TUndoAction& step)
+void TDrawingModel::redoStep(TUndoAction& step)
 {
     switch (step.Kind) {
     case ukModify:
@@ -400,7 +398,7 @@ void TQVDrawing::redoStep(TUndoAction& step)
     }
 }
 
-void TQVDrawing::UnDo()
+void TDrawingModel::UnDo()
 {
     // A chained step undoes the next older one with it, each with its own
     // events, the inner ones finishing first.
@@ -408,13 +406,13 @@ void TQVDrawing::UnDo()
     for (;;) {
         CancelActions();
         if (OnCustomUndo) {
-            OnCustomUndo(this, false);
+            OnCustomUndo(false);
             break;
         }
         if (undoList_.empty() || undoIndex_ >= UndoStepCount())
             break;
         if (OnBeforeUndo)
-            OnBeforeUndo(this);
+            OnBeforeUndo();
         TUndoAction& step = *undoList_[size_t(undoIndex_)];
         undoStep(step);
         ++undoIndex_;
@@ -424,18 +422,18 @@ void TQVDrawing::UnDo()
     }
     for (; pending > 0; --pending) {
         if (OnAfterUndo)
-            OnAfterUndo(this);
+            OnAfterUndo();
         Refresh();
     }
 }
 
-void TQVDrawing::ReDo()
+void TDrawingModel::ReDo()
 {
     int pending = 0;
     for (;;) {
         CancelActions();
         if (OnCustomUndo) {
-            OnCustomUndo(this, true);
+            OnCustomUndo(true);
             break;
         }
         if (undoList_.empty() || undoIndex_ <= 0)
@@ -453,7 +451,7 @@ void TQVDrawing::ReDo()
 
 // ---- the lifetime of figures ---------------------------------------------------------------------
 
-void TQVDrawing::ownedParts(TFigure* figure, TFigureList& parts) const
+void TDrawingModel::ownedParts(TFigure* figure, TFigureList& parts) const
 {
     if (auto* bitmap = dynamic_cast<TBMPObject*>(figure); bitmap && bitmap->ClipFigure)
         parts.push_back(bitmap->ClipFigure.get());
@@ -466,7 +464,7 @@ void TQVDrawing::ownedParts(TFigure* figure, TFigureList& parts) const
     }
 }
 
-void TQVDrawing::removeStepAt(size_t index)
+void TDrawingModel::removeStepAt(size_t index)
 {
     TUndoAction& step = *undoList_[index];
     // A chain through this step joins nothing now.
@@ -481,7 +479,7 @@ void TQVDrawing::removeStepAt(size_t index)
     freeStepContents(*gone);
 }
 
-void TQVDrawing::purgeFromSteps(TFigure* figure)
+void TDrawingModel::purgeFromSteps(TFigure* figure)
 {
     if (freeBatchDepth_ > 0)
         batchFreed_.insert(figure);
@@ -517,18 +515,14 @@ void TQVDrawing::purgeFromSteps(TFigure* figure)
     }
 }
 
-void TQVDrawing::unlinkFromView(TFigure* figure)
+void TDrawingModel::unlinkFromView(TFigure* figure)
 {
-    if (PressedFigure == figure)
-        PressedFigure = nullptr;
-    if (PressedHandle && PressedHandle->Figure == figure)
-        PressedHandle = nullptr;
     std::erase(selection_, figure);
     std::erase(faces_, figure);
-    FigureLeaving(figure);
+    host_.FigureLeaving(figure);
 }
 
-void TQVDrawing::letGo(TFigure* figure)
+void TDrawingModel::letGo(TFigure* figure)
 {
     figure->Deselect();
     TFigureList parts;
@@ -549,7 +543,7 @@ void TQVDrawing::letGo(TFigure* figure)
     }
 }
 
-void TQVDrawing::FreeFigure(TFigure* figure)
+void TDrawingModel::FreeFigure(TFigure* figure)
 {
     if (!figure || (findFigure(figure) < 0 && !IsHeldFigure(figure)))
         return;
@@ -567,7 +561,7 @@ void TQVDrawing::FreeFigure(TFigure* figure)
     owned.reset();
 }
 
-std::unique_ptr<TFigure> TQVDrawing::RemoveFigure(TFigure* figure)
+std::unique_ptr<TFigure> TDrawingModel::RemoveFigure(TFigure* figure)
 {
     if (findFigure(figure) < 0)
         return nullptr;
@@ -578,7 +572,7 @@ std::unique_ptr<TFigure> TQVDrawing::RemoveFigure(TFigure* figure)
     return owned;
 }
 
-void TQVDrawing::DiscardFigure(std::unique_ptr<TFigure> figure)
+void TDrawingModel::DiscardFigure(std::unique_ptr<TFigure> figure)
 {
     if (!figure)
         return;
@@ -586,11 +580,11 @@ void TQVDrawing::DiscardFigure(std::unique_ptr<TFigure> figure)
     discarded_.push_back(std::move(figure));
     if (!flushQueued_) {
         flushQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { flushDiscarded(); }, Qt::QueuedConnection);
+        host_.DeferFlush([this] { flushDiscarded(); });
     }
 }
 
-void TQVDrawing::flushDiscarded()
+void TDrawingModel::flushDiscarded()
 {
     flushQueued_ = false;
     std::vector<std::unique_ptr<TFigure>> gone;

@@ -1,0 +1,390 @@
+#pragma once
+// The drawing document as a plain object: the layers, the figures in
+// z-order, the figures that undo steps keep out of the list, the undo steps,
+// the line and brush patterns and the map scale. It knows no widget: what it
+// needs of the view that shows it (the rendering engine and view scale, the
+// page, repainting, the current layer) it asks of its TDrawingHost. A model
+// made without a host answers for itself: its own engine on a small canvas,
+// an A4 page, nothing to repaint.
+//
+// Figure lifetime. The model owns every figure it knows: those in the
+// figure list (z-order) and those that undo steps hold while they are out of
+// it (marked Deleted). A figure leaves for good through FreeFigure only,
+// which first drops it from the selection, the handles, the host's links and
+// every undo step (steps left empty go too). Nothing else frees a figure of
+// the model.
+//
+// The operations are split over DrawingModel.cpp (construction, the
+// patterns, the plain answers of the drawing interface), DrawingLayers.cpp
+// (the figure list, layers, clearing, the map scale), DrawingUndo.cpp (undo
+// and redo, the lifetime of figures) and DrawingGroups.cpp (groups and their
+// undo steps).
+
+#include "figures/DrawingServices.h"
+#include "figures/Figure.h"
+#include "geometry/UndoAction.h"
+#include "platform/Stream.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+class TBitmap;
+class TLayer;
+class TPattern;
+
+enum TInsertReason : uint8_t { irCreate = 0, irPaste = 1, irLoad = 2 };
+enum TInsertState : uint8_t { isInsert = 0, isDontInsert = 1, isDelete = 2 };
+// What a change of the map scale does to the figures.
+enum TMapRescale : uint8_t { rsNever = 0, rsAlways = 1, rsAskUser = 2 };
+
+struct TLayerInfo {
+    std::string Name;
+    bool Visible = false;
+    bool Grayed = false;
+};
+
+// A figure record kept by a modify undo step, with the layer the figure was
+// on: the record stores the layer by index, which deleting layers changes.
+class TUndoSnapshot : public TMemoryStream {
+public:
+    TLayer* Layer = nullptr;
+};
+
+// An event the model raises. Its owner assigns it like a std::function; a
+// widget that publishes the event under its own type binds it instead, with
+// a probe, so that "is it assigned" asks the published event (the undo's
+// custom hook changes what RecordUndo reads).
+template <class Signature>
+class TModelEvent;
+
+template <class R, class... Args>
+class TModelEvent<R(Args...)> {
+public:
+    using Function = std::function<R(Args...)>;
+    TModelEvent& operator=(Function call)
+    {
+        call_ = std::move(call);
+        assigned_ = nullptr;
+        return *this;
+    }
+    void Bind(Function call, std::function<bool()> assigned)
+    {
+        call_ = std::move(call);
+        assigned_ = std::move(assigned);
+    }
+    explicit operator bool() const { return call_ && (!assigned_ || assigned_()); }
+    R operator()(Args... args) const { return call_(std::forward<Args>(args)...); }
+
+private:
+    Function call_;
+    std::function<bool()> assigned_;
+};
+
+// What the model needs of the view that shows it. The defaults suit a model
+// with no view.
+class TDrawingHost {
+public:
+    virtual ~TDrawingHost() = default;
+
+    // The view's engine and scale (the drawing interface's view role).
+    virtual TDrawingView& View() = 0;
+    // The modified flag the model sets with every change.
+    virtual bool& UpdatedFlag() = 0;
+    // The drawing interface that figures the model makes belong to (null:
+    // figures of no drawing).
+    virtual TDrawingServices* Services() { return nullptr; }
+
+    // The page and the rulers.
+    virtual TVertZero VerticalZero() const { return vzBottom; }
+    virtual THorzZero HorizontalZero() const { return hzLeft; }
+    virtual double WorkWidth() const { return workWidth_; }
+    virtual double WorkHeight() const { return workHeight_; }
+    virtual void SetWorkWidth(double value) { workWidth_ = value; }
+    virtual void SetWorkHeight(double value) { workHeight_ = value; }
+    virtual TRulerSystem RulerSystem() const { return rsMetric; }
+    virtual std::string UserFigureName() const { return {}; }
+    virtual void MapScaleChanged(int mapScale) { (void)mapScale; }
+
+    // The current layer: SetCurrentLayer as the view does it (its checks and
+    // repaint); SetActiveLayerIndex only stores the index.
+    virtual int ActiveLayer() const { return activeLayer_; }
+    virtual void SetCurrentLayer(int index) { activeLayer_ = index; }
+    virtual void SetActiveLayerIndex(int index) { activeLayer_ = index; }
+
+    // Repaint, the settings the owner shows, a pending tool action, the
+    // guides, the selection marks.
+    virtual void Refresh() {}
+    virtual void SettingsChanged() {}
+    virtual void CancelActions() {}
+    virtual void DeleteGuides() {}
+    virtual void DeselectAll(int layerIndex) { (void)layerIndex; }
+
+    // A figure leaves the model for good: the view (the pressed figure and
+    // handle) and the owner drop their links to it (called while the figure
+    // is still whole).
+    virtual void FigureLeaving(TFigure* figure) { (void)figure; }
+    // Runs Flush once the caller's own code has returned (a figure that
+    // discarded itself may still be running). Without an event loop it runs
+    // at once.
+    virtual void DeferFlush(std::function<void()> flush) { flush(); }
+
+private:
+    double workWidth_ = 210;
+    double workHeight_ = 297;
+    int activeLayer_ = 0;
+};
+
+class TDrawingModel {
+public:
+    // A model shown by Host (which outlives it).
+    explicit TDrawingModel(TDrawingHost& host);
+    // A model of its own, with no view.
+    TDrawingModel();
+    ~TDrawingModel();
+    TDrawingModel(const TDrawingModel&) = delete;
+    TDrawingModel& operator=(const TDrawingModel&) = delete;
+
+    // ---- events ----------------------------------------------------------------
+    TModelEvent<void()> OnAfterDelete;
+    TModelEvent<void()> OnBeforeUndo;
+    TModelEvent<void()> OnAfterUndo;
+    TModelEvent<void(bool isRedo)> OnCustomUndo;
+    TModelEvent<void()> OnMapScaleChanged;
+    TModelEvent<void()> OnBeforeClear;
+    TModelEvent<void(TLayer* layer)> OnLayerInitData;
+    TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerSaveData;
+    TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerLoadData;
+    TModelEvent<void(TFigure* figure)> OnFigureModify;
+
+    // ---- properties ------------------------------------------------------------
+    // The modified flag (the host's).
+    bool& Updated;
+    int MapScale() const { return mapScale_; }
+    // Any value below 1 is taken as 1.
+    void SetMapScale(int value);
+    TMapRescale RescaleToMap = rsNever;
+    // True only while set and OnCustomUndo is not assigned.
+    bool RecordUndo() const { return recordUndo_ && !OnCustomUndo; }
+    void SetRecordUndo(bool value) { recordUndo_ = value; }
+    // At most this many steps are kept; 0 or less: no limit.
+    int UndoCount = 24;
+
+    // ---- layers ----------------------------------------------------------------------
+    int LayerCount() const { return int(layers_.size()); }
+    TLayer* LayerAt(int index) const;
+    int IndexOfLayer(const TLayer* layer) const;
+    int NewLayer(const std::string& name);
+    int GetLayerNbr(const std::string& name) const;
+    bool DeleteLayerWithNbr(int n);
+    bool DeleteLayer(const std::string& name);
+    void DeleteAllUserLayers();
+    void ShowLayer(int n);
+    void ShowAllLayers();
+    void HideLayer(int n);
+    void HideAllLayers();
+    void GrayLayer(int n);
+    void ExGrayLayer(int n);
+    void ExHideLayer(int n);
+    void MergeAllLayers();
+    void MergeVisibleLayers();
+    TLayerInfo GetLayerInfo(int n) const;
+    std::string GetLayerName(int n) const;
+    TLayer* GetLayerHandle(int n) const { return LayerAt(n); }
+    bool GetLayerVisible(int n) const;
+    bool GetLayerGrayed(int n) const;
+    // Deletes the figures of a layer (0: of every layer), recorded as one
+    // delete step when Record is set and RecordUndo reads true.
+    void ClearFigures(int layerIndex, bool record);
+    // Every layer takes the page's axis orientation.
+    void ZeroChanged();
+
+    // ---- figures -----------------------------------------------------------------------
+    int FigureCount() const { return int(figures_.size()); }
+    TFigure* FigureAt(int index) const;
+    int IndexOfFigure(const TFigure* figure) const;
+    void AppendFigure(std::unique_ptr<TFigure> figure);
+    // Puts Figure in at Index (clamped to the list).
+    void InsertFigure(int index, std::unique_ptr<TFigure> figure);
+    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure);
+    // Takes the figure out of the model for good and hands it over; the
+    // selection, the handles and the undo steps let go of it first.
+    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure);
+    // The figure leaves the model: its links go at once, the object itself
+    // once the caller's code has returned (its own code may still run).
+    void DiscardFigure(std::unique_ptr<TFigure> figure);
+    // The one way a figure of the model (listed, or held by undo steps) is
+    // freed; see the top of this file. Figures the model does not know are
+    // left alone.
+    void FreeFigure(TFigure* figure);
+    // Takes a listed figure out of the figure list without freeing it: it is
+    // deselected, marked Deleted and its z-index kept in StoredIndex. The
+    // caller records it in a step (or frees it). Returns false when the
+    // figure is not listed.
+    bool TakeOutFigure(TFigure* figure);
+    // Puts a figure that TakeOutFigure took out back at Index (clamped);
+    // clears Deleted.
+    bool PutBackFigure(TFigure* figure, int index);
+    // Moves a listed figure to z-index Index (clamped); false when it is not listed.
+    bool MoveFigureTo(TFigure* figure, int index);
+    // A figure the model keeps while it is out of the list.
+    bool IsHeldFigure(const TFigure* figure) const { return held_.count(const_cast<TFigure*>(figure)) != 0; }
+    size_t HeldFigureCount() const { return held_.size(); }
+    // Every figure's cached hit region is dropped.
+    void InvalidateFigureRegions();
+    // The selected figures, as the selection last listed them.
+    const TFigureList& Selection() const { return selection_; }
+    // Figures the painting collected as faces.
+    const TFigureList& Faces() const { return faces_; }
+
+    // ---- extents -------------------------------------------------------------------------
+    // Scales every figure about the lower left corner of the drawing rectangle.
+    void ScaleDrawing(double sx, double sy);
+    void GetDrawingRect(TDoubleRect& rect);
+    double GetRectElevation(double x1, double y1, double x2, double y2);
+    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY);
+
+    // ---- groups ----------------------------------------------------------------------------
+    // The selected figures become one group at the place of the topmost;
+    // null when nothing is selected or groups are not available.
+    TFigure* GroupSelection();
+    void UngroupSelection();
+
+    // ---- undo and redo (DrawingUndo.cpp) -----------------------------------------------
+    void AddUndoAction(std::unique_ptr<TUndoAction> step);
+    void FreeUndoAction(std::unique_ptr<TUndoAction> step);
+    void ClearUndoList();
+    void RecordInsertUndo(TFigure* figure, int32_t chainMark);
+    // Given a figure: a step for it. Given null: for every selected figure in
+    // z-order, followed by the lines glued to it.
+    void RecordModifyUndo(TFigure* figure);
+    // Appends the figure and a record of it to a modify step.
+    void AddFigureState(TUndoAction& step, TFigure* figure);
+    void UnDo();
+    void ReDo();
+    int UndoIndex() const { return undoIndex_; }
+    int UndoStepCount() const { return int(undoList_.size()); }
+    // Step N, newest first.
+    const TUndoAction* UndoStep(int n) const;
+
+    // ---- patterns ---------------------------------------------------------------------------
+    int GetPenPatternCount() const { return int(penPatterns_.size()); }
+    TPattern* GetPenPattern(int index) const;
+    int GetBrushPatternCount() const { return int(brushPatterns_.size()); }
+    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const;
+    // Brush patterns: empty at creation; owners add them.
+    std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return brushPatterns_; }
+
+    // ---- the drawing interface (the host's answers where the view knows) ------------------
+    int ActiveLayer() const { return host_.ActiveLayer(); }
+    TVertZero VerticalZero() const { return host_.VerticalZero(); }
+    THorzZero HorizontalZero() const { return host_.HorizontalZero(); }
+    double WorkWidth() const { return host_.WorkWidth(); }
+    double WorkHeight() const { return host_.WorkHeight(); }
+    void SetWorkWidth(double value) { host_.SetWorkWidth(value); }
+    void SetWorkHeight(double value) { host_.SetWorkHeight(value); }
+    TRulerSystem RulerSystem() const { return host_.RulerSystem(); }
+    std::string UserFigureName() const { return host_.UserFigureName(); }
+    TQVDrawEngine& Engine() { return host_.View().Engine(); }
+    const TViewScale& ViewScale() const { return host_.View().ViewScale(); }
+    void SetViewScale(const TViewScale& scale) { host_.View().SetViewScale(scale); }
+    void FireFigureModify(TFigure* figure);
+    void FireLayerInitData(TLayer* layer);
+    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream);
+    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream);
+
+protected:
+    TDrawingHost& host_;
+
+private:
+    // The widget façade reaches the lists while its own operations work on them.
+    friend class TQVDrawing;
+    class TOwnHost;
+
+    TDrawingModel(std::unique_ptr<TOwnHost> ownHost);
+    void construct();
+    void buildPenPatterns();
+    void Refresh() { host_.Refresh(); }
+    void SettingsChanged() { host_.SettingsChanged(); }
+    void CancelActions() { host_.CancelActions(); }
+    void SetCurrentLayer(int index) { host_.SetCurrentLayer(index); }
+    void DeselectAll(int layerIndex) { host_.DeselectAll(layerIndex); }
+
+    // ---- lists -------------------------------------------------------------------------
+    // Index of a listed figure, searched from the top down; -1 when not listed.
+    int findFigure(const TFigure* figure) const;
+    // Layer modes for painting: the mode of a figure's layer, lmVisible for
+    // a layer that is not the model's.
+    uint8_t layerModeOf(const TFigure* figure) const;
+    bool onLayer(const TFigure* figure, int layerIndex) const;
+    bool onHiddenLayer(const TFigure* figure) const;
+    // Figures held by undo steps on a layer that goes move to Target; so do
+    // the layers of the records that modify steps keep.
+    void rehomeHeld(TLayer* gone, TLayer* target);
+    void destroyLayer(int index, TLayer* target);
+    void afterLayerChange();
+
+    // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
+    void undoStep(TUndoAction& step);
+    void releaseStepClip(TUndoAction& step);
+    void attachStepClip(TUndoAction& step);
+    void redoStep(TUndoAction& step);
+    // Drops Figure from every step of the list, removing steps left empty.
+    void purgeFromSteps(TFigure* figure);
+    void removeStepAt(size_t index);
+    // The figures a figure owns that die with it (a bitmap's clip figure).
+    void ownedParts(TFigure* figure, TFigureList& parts) const;
+    void freeStepContents(TUndoAction& step);
+    void freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps);
+    void flushDiscarded();
+    void unlinkFromView(TFigure* figure);
+    // What every way out of the model does first: the figure (and what it
+    // owns) leaves the selection, the handles, the host's and owner's links,
+    // the undo steps and the containers.
+    void letGo(TFigure* figure);
+
+    // ---- groups (DrawingGroups.cpp) -----------------------------------------------------------
+    // Moves the members of a group that a conversion made into Parts; the
+    // emptied group is the caller's to free.
+    void takeGroupMembers(TFigure& group, TOwnedFigureList& parts);
+    // A group's members (nested ones too), which live and die with it.
+    void groupMembers(TFigure* group, TFigureList& parts) const;
+    // Undo and redo of group and ungroup steps: members move between the
+    // figure list and their group; a group undone goes back to the places
+    // its members had.
+    void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
+    void takeMembersBack(TFigure* group);
+    void undoGroupStep(TUndoAction& step);
+    void redoGroupStep(TUndoAction& step);
+
+    std::unique_ptr<TOwnHost> ownHost_;
+    TOwnedFigureList figures_;
+    std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
+    std::vector<std::unique_ptr<TFigure>> discarded_;
+    bool flushQueued_ = false;
+    std::vector<std::unique_ptr<TLayer>> layers_;
+    TFigureList selection_;
+    bool selectionActive_ = false;
+    bool selectionChangedMark_ = false;
+    TFigureList faces_;
+    std::deque<std::unique_ptr<TUndoAction>> undoList_;
+    int undoIndex_ = 0;
+    // While steps out of the list are freed: the figures freed meanwhile.
+    struct TFreeBatch;
+    int freeBatchDepth_ = 0;
+    std::unordered_set<TFigure*> batchFreed_;
+    std::vector<std::unique_ptr<TPattern>> penPatterns_;
+    std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
+    int mapScale_ = 50;
+    bool recordUndo_ = true;
+};
+
+} // namespace orvane
