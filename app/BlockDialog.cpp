@@ -27,7 +27,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QToolButton>
 #include <qdrawutil.h>
 
@@ -279,9 +278,11 @@ void TBlockForm::saveList(const std::string& library)
     QByteArray bytes;
     for (const std::string& name : BlockNames())
         bytes += QByteArray::fromStdString(name) + "\r\n";
-    QSaveFile file(qs(BlockFolder + "/" + library + ".qvl"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    try {
+        SaveFileSafely(BlockFolder + "/" + library + ".qvl", bytes.constData(), size_t(bytes.size()));
+    } catch (const std::exception&) {
         errorBox("The library " + library + " could not be saved");
+    }
 }
 
 void TBlockForm::FillBlockList()
@@ -457,8 +458,9 @@ void TBlockForm::NewLibrary1Click()
         return;
     }
     BlockLBox->clear();
-    QSaveFile file(qs(BlockFolder + "/" + name + ".qvl"));
-    if (!file.open(QIODevice::WriteOnly) || !file.commit()) {
+    try {
+        SaveFileSafely(BlockFolder + "/" + name + ".qvl", "", 0);
+    } catch (const std::exception&) {
         errorBox("The library " + name + " could not be saved");
         return;
     }

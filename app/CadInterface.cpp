@@ -32,7 +32,7 @@ TBitmap cell(const TBitmap& sheet, int x, int y, int w, int h)
 // Whether a command is a plug-in verb.
 bool isVerb(const TQuarvCommand* command)
 {
-    return command && command->ID == 171;
+    return command && command->ID == TCommandId::cmPluginVerb;
 }
 
 } // namespace
@@ -161,7 +161,7 @@ void TCadInterface::SetCadControl(TCadControl* cad)
     // The tool subscription of a group follows the drawing too.
     for (const auto& group : groups_) {
         if (cad && group->Name == "Tools")
-            group->EventId = 128;
+            group->EventId = evTool;
         group->Subscribe(cad, this);
     }
     if (cad)
@@ -181,7 +181,7 @@ void TCadInterface::onCadDestroyed()
 
 void TCadInterface::StateChanged(int32_t eventId, int32_t, const std::string&, double, bool)
 {
-    if (eventId == 128)
+    if (eventId == evTool)
         UpdateToolCommands();
 }
 
@@ -388,7 +388,7 @@ void TCadInterface::ClearAll()
 void TCadInterface::UpdateToolCommands()
 {
     TCadControl* cad = CadControl();
-    const uint8_t kind = cad ? cad->GetToolIdx() : 0;
+    const uint8_t kind = cad ? cad->GetToolIdx() : uint8_t(toolSelect);
     const std::string info = cad ? cad->GetToolInfo() : std::string();
     for (const auto& command : commands_) {
         if (auto* tool = dynamic_cast<TToolCommand*>(command.get())) {
@@ -545,9 +545,9 @@ void TCadInterface::SyncBlockCommands()
                 if ((command = dynamic_cast<TToolCommand*>(c.get())))
                     break;
         if (!command)
-            command =
-                NewCommandOfClass<TToolCommand>(name, 128, 11, std::make_unique<TBitmap>(CommandGlyph(6, 7)));
-        command->ToolKind = 3;
+            command = NewCommandOfClass<TToolCommand>(name, CommandNumber(TCommandId::cmTool), 11,
+                                                      std::make_unique<TBitmap>(CommandGlyph(6, 7)));
+        command->ToolKind = toolBlockFile;
         command->ToolClass = path;
     }
 }
@@ -565,7 +565,7 @@ void TCadInterface::SyncMacroCommands()
                 if ((command = dynamic_cast<TQVFileNameCommand*>(c.get())))
                     break;
         if (!command)
-            command = NewCommandOfClass<TQVFileNameCommand>(name, 119, 10,
+            command = NewCommandOfClass<TQVFileNameCommand>(name, CommandNumber(TCommandId::cmMacroFile), 10,
                                                             std::make_unique<TBitmap>(CommandGlyph(10, 8)));
         command->FileName = path;
     }
@@ -592,7 +592,7 @@ void TCadInterface::SyncPluginCommands()
 
     // Lists of plug-ins no longer loaded.
     std::vector<TQuarvCommand*> lists;
-    CommandsWithId(lists, 180);
+    CommandsWithId(lists, CommandNumber(TCommandId::cmPluginMenu));
     for (TQuarvCommand* command : lists) {
         auto* list = dynamic_cast<TCommandList*>(command);
         if (!list || std::find(names.begin(), names.end(), list->Name) != names.end())
@@ -607,7 +607,7 @@ void TCadInterface::SyncPluginCommands()
         const std::vector<std::string> verbs = dialog->PluginVerbs(i);
         TCommandList* list = nullptr;
         for (const auto& c : commands_)
-            if (c->ID == 180 && c->Name == names[size_t(i)])
+            if (c->ID == TCommandId::cmPluginMenu && c->Name == names[size_t(i)])
                 if ((list = dynamic_cast<TCommandList*>(c.get())))
                     break;
         if (list) {
@@ -619,20 +619,19 @@ void TCadInterface::SyncPluginCommands()
                     dropMember(list, member);
             }
         } else {
-            list = NewCommandOfClass<TCommandList>(names[size_t(i)], 180, 12, nullptr);
+            list = NewCommandOfClass<TCommandList>(names[size_t(i)], CommandNumber(TCommandId::cmPluginMenu),
+                                                   12, nullptr);
         }
         list->Param = 0;
         // A verb's number holds its index below 1000: later verbs get no command.
         const size_t usable = std::min<size_t>(verbs.size(), 999);
         for (size_t j = 0; j < usable; ++j) {
-            TQuarvCommand* verb = nullptr;
-            for (TQuarvCommand* member : list->Commands)
-                if (isVerb(member) && member->Name == verbs[j]) {
-                    verb = member;
-                    break;
-                }
+            // Commands are found by name: a verb named like any command (a
+            // verb of another plug-in, a menu's command) runs through that one.
+            TQuarvCommand* verb = FindCommand(verbs[j]);
             if (!verb) {
-                verb = NewCommand(verbs[j], 171, 12, std::make_unique<TBitmap>(CommandGlyph(10, 8)));
+                verb = NewCommand(verbs[j], CommandNumber(TCommandId::cmPluginVerb), 12,
+                                  std::make_unique<TBitmap>(CommandGlyph(10, 8)));
                 list->AddCommand(verb, false);
             }
             verb->Param = int32_t(int64_t(i) * 1000 + int64_t(j) + 1001);

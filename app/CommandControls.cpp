@@ -85,7 +85,27 @@ void TQuarvCommand::wireButton(TCommandButton* button, TCommandInstance* instanc
                 ExecuteFromControl(*command, &sender);
         });
     };
+    button->OnControlEnter = [link](TCommandButton& sender) {
+        guarded([&] {
+            if (auto* command = commandOf<TQuarvCommand>(link))
+                command->FocusInstance(&sender);
+        });
+    };
+    button->OnControlLeave = [link](TCommandButton& sender) {
+        guarded([&] {
+            if (auto* command = commandOf<TQuarvCommand>(link))
+                command->LeaveInstance(&sender);
+        });
+    };
 }
+
+void TQuarvCommand::FocusInstance(QWidget* control)
+{
+    if (QWidget* bar = control ? control->parentWidget() : nullptr)
+        bar->setFocus(Qt::MouseFocusReason);
+}
+
+void TQuarvCommand::LeaveInstance(QWidget*) {}
 
 void TQuarvCommand::updateControlsEnabled()
 {

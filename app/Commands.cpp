@@ -223,49 +223,50 @@ void TQuarvCommand::Execute(TCommandMenuItem* sender)
 {
     (void)sender;
     TCadInterface* gui = CadInterface;
-    switch (ID) {
-    case 69:
+    switch (TCommandId(ID)) {
+    case TCommandId::cmLayersDialog:
         if (gui)
             gui->ShowDialog(gui->LayerDialog());
         return;
-    case 71:
+    case TCommandId::cmBlockManager:
         if (gui)
             gui->ShowDialog(gui->BlockDialog());
         return;
-    case 72:
+    case TCommandId::cmMacroManager:
         if (gui)
             gui->ShowDialog(gui->MacroDialog());
         return;
-    case 84:
+    case TCommandId::cmCustomize:
         if (gui)
             gui->Customize();
         return;
-    case 171:
+    case TCommandId::cmPluginVerb:
         if (gui && gui->PluginDialog())
             gui->PluginDialog()->DoVerb(Param / 1000 - 1, Param % 1000 - 1);
         return;
-    case 182:
+    case TCommandId::cmPluginManager:
         if (gui)
             gui->ShowDialog(gui->PluginDialog());
         return;
-    case 196:
+    case TCommandId::cmFillEditor:
         if (gui)
             gui->ShowDialog(gui->FillDialog());
         return;
     default: break;
     }
-    if (gui && gui->MDIApp && (ID == 1 || ID == 2 || ID == 5)) {
-        if (ID == 1 && gui->OnMDINewFile)
+    if (gui && gui->MDIApp
+        && (ID == TCommandId::cmNewDrawing || ID == TCommandId::cmOpenDrawing || ID == TCommandId::cmExit)) {
+        if (ID == TCommandId::cmNewDrawing && gui->OnMDINewFile)
             gui->OnMDINewFile(*gui);
-        else if (ID == 2 && gui->OnMDIOpenFile)
+        else if (ID == TCommandId::cmOpenDrawing && gui->OnMDIOpenFile)
             gui->OnMDIOpenFile(*gui, std::string());
-        else if (ID == 5 && gui->OnMDIExit)
+        else if (ID == TCommandId::cmExit && gui->OnMDIExit)
             gui->OnMDIExit(*gui);
         return;
     }
     if (TCadControl* cad = CadControl()) {
         cad->SetCurrentValue(double(Param));
-        if (ID == -1)
+        if (ID == TCommandId::cmCustom)
             cad->ExecuteCustomCommand(Name);
         else
             cad->ExecuteTBCommand(ID);
@@ -348,7 +349,7 @@ void TQuarvCommand::LoadFromStream(TStream& stream, TCadInterface& cadInterface)
 void TQuarvCommand::StateChanged(int32_t eventId, int32_t numval, const std::string& strVal, double dblVal,
                                  bool cEnable)
 {
-    if (eventId == 128) {
+    if (eventId == evTool) {
         // The tool notifier belongs to the GUI component.
         if (CadInterface)
             CadInterface->UpdateToolCommands();
@@ -562,7 +563,7 @@ void TQVOptionsCommand::OptionSelected(uint8_t value, uint8_t position)
 {
     Value = value;
     Position = position;
-    if (ID == 95 && value == 8) {
+    if (ID == TCommandId::cmBrushStyle && value == FillEditorOption) {
         if (CadInterface)
             CadInterface->ShowDialog(CadInterface->FillDialog());
         return;
@@ -718,7 +719,7 @@ void TEditCommand::KeyPressed(int key, const std::string& editText)
         }
         if (TCadControl* cad = CadControl()) {
             cad->SetCurrentString(Text);
-            if (ID == -1)
+            if (ID == TCommandId::cmCustom)
                 cad->ExecuteCustomCommand(Name);
             else
                 cad->ExecuteTBCommand(ID);
@@ -949,19 +950,19 @@ std::unique_ptr<TQuarvCommand> CreateCommandFromStream(const std::string& classN
 
 bool AlwaysEnabledId(int32_t id)
 {
-    switch (id) {
-    case 1:
-    case 2:
-    case 5:
-    case 84:
-    case 99:
-    case 100:
-    case 101:
-    case 105:
-    case 106:
-    case 107:
-    case 129:
-    case 133: return true;
+    switch (TCommandId(id)) {
+    case TCommandId::cmNewDrawing:
+    case TCommandId::cmOpenDrawing:
+    case TCommandId::cmExit:
+    case TCommandId::cmCustomize:
+    case TCommandId::cmFileMenu:
+    case TCommandId::cmEditMenu:
+    case TCommandId::cmArrangeMenu:
+    case TCommandId::cmInsertMenu:
+    case TCommandId::cmViewMenu:
+    case TCommandId::cmToolsMenu:
+    case TCommandId::cmFormatMenu:
+    case TCommandId::cmOptionsMenu: return true;
     default: return false;
     }
 }

@@ -17,6 +17,7 @@
 // that outlives its instance (it goes by deleteLater) does nothing.
 
 #include "drawing/CadControl.h"
+#include "figures/CommandIds.h"
 #include "platform/Bitmap.h"
 #include "platform/Types.h"
 
@@ -193,6 +194,11 @@ public:
     virtual void UpdateControls();
     // Runs the command; Sender is the menu entry (or null).
     virtual void Execute(TCommandMenuItem* sender);
+    // The mouse came onto Control, a tool bar button of the command: the
+    // bar holding it takes the keyboard focus.
+    virtual void FocusInstance(QWidget* control);
+    // The mouse left Control; nothing happens.
+    virtual void LeaveInstance(QWidget* control);
     // A new placement with a copy of the glyph and the name as caption.
     virtual TCommandInstance* NewInstance();
     // The menu entry of Instance, parented to Owner.
@@ -213,7 +219,8 @@ public:
 protected:
     // A plain command entry with caption and glyph (no click when Clickable false).
     TCommandMenuItem* makeItem(TCommandMenuItem* item, TCommandInstance* instance, bool clickable);
-    // Wires a button's click and hover to the instance's command (Execute).
+    // Wires a button's click and hover to the instance's command (Execute,
+    // FocusInstance, LeaveInstance).
     void wireButton(class TCommandButton* button, TCommandInstance* instance);
     // Pushes Enabled into the instances' controls.
     void updateControlsEnabled();
@@ -228,7 +235,7 @@ class TToolCommand : public TQuarvCommand {
 public:
     const char* ClassName() const override { return "TToolCommand"; }
     bool Down = false;
-    uint8_t ToolKind = 0;
+    uint8_t ToolKind = toolSelect;
     std::string ToolClass;
 
     void UpdateControls() override;
@@ -283,6 +290,9 @@ public:
     TQVOptionsCommand();
     ~TQVOptionsCommand() override;
     const char* ClassName() const override { return "TQVOptionsCommand"; }
+
+    // The brush-style option that opens the fill dialog instead of styling.
+    static constexpr uint8_t FillEditorOption = 8;
 
     std::vector<TBitmap> Glyphs; // one per option; empty bitmaps for none
     std::vector<std::string> Options;

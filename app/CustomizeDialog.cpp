@@ -726,7 +726,7 @@ void TfrmCustom::newMenu()
         refuse("There are 65535 commands already, as many as the interface can hold.");
         return;
     }
-    TCommandList* list = gui_.NewCommandList(name, 13, 0, nullptr);
+    TCommandList* list = gui_.NewCommandList(name, 13, CommandNumber(TCommandId::cmNone), nullptr);
     if (!list)
         return;
     menus_.push_back(list);

@@ -59,14 +59,14 @@ public:
     }
 
     template <typename T = TQuarvCommand>
-    T* add(const char* name, int32_t id, int32_t category, TCell c = {}, int32_t eventId = 0)
+    T* add(const char* name, TCommandId id, int32_t category, TCell c = {}, TNotifierId eventId = evNone)
     {
-        T* command = gui_.NewCommandOfClass<T>(name, id, category, glyph(c));
+        T* command = gui_.NewCommandOfClass<T>(name, CommandNumber(id), category, glyph(c));
         command->EventId = eventId;
         return command;
     }
 
-    TCommandList* list(const char* name, int32_t id, std::initializer_list<TMember> members, TCell c = {},
+    TCommandList* list(const char* name, TCommandId id, std::initializer_list<TMember> members, TCell c = {},
                        int32_t category = catMenus)
     {
         TCommandList* l = add<TCommandList>(name, id, category, c);
@@ -74,10 +74,10 @@ public:
         return l;
     }
 
-    TQVOptionsCommand* options(const char* name, int32_t id, int32_t category, bool showCaptions,
+    TQVOptionsCommand* options(const char* name, TCommandId id, int32_t category, bool showCaptions,
                                std::vector<TOptionSpec> specs)
     {
-        auto* command = add<TQVOptionsCommand>(name, id, category, {}, id);
+        auto* command = add<TQVOptionsCommand>(name, id, category, {}, NotifierOf(id));
         command->ShowCaptions = showCaptions;
         for (const TOptionSpec& spec : specs)
             command->AddOption(spec.Glyph.Empty() ? nullptr : &spec.Glyph, spec.Caption, spec.Number,
@@ -85,9 +85,9 @@ public:
         return command;
     }
 
-    TToolCommand* tool(const char* name, int32_t category, TCell c, uint8_t kind, const char* toolClass)
+    TToolCommand* tool(const char* name, int32_t category, TCell c, TToolKind kind, const char* toolClass)
     {
-        auto* command = add<TToolCommand>(name, 128, category, c);
+        auto* command = add<TToolCommand>(name, TCommandId::cmTool, category, c);
         command->ToolKind = kind;
         command->ToolClass = toolClass;
         return command;
@@ -129,12 +129,13 @@ void TCadInterface::CreateDefaultCategories()
 
 void TCadInterface::CreateDefaultCommands()
 {
+    using enum TCommandId;
     TBuilder b(*this);
     TCadControl* cad = CadControl();
     TGroupList* tools = NewGroup("Tools", cad);
 
     // File.
-    b.list("File", 99,
+    b.list("File", cmFileMenu,
            {{"New"},
             {"Open"},
             {"Save"},
@@ -145,19 +146,19 @@ void TCadInterface::CreateDefaultCommands()
             {"Import...", true},
             {"Export..."},
             {"Exit", true}});
-    b.add("New", 1, catFile, {1, 1});
-    b.add("Open", 2, catFile, {2, 1});
-    b.add("Save", 3, catFile, {3, 1});
-    b.add("Save As...", 4, catFile);
-    b.add("Print", 6, catFile, {4, 1});
-    b.add("Printer Setup", 8, catFile, {5, 1});
-    b.add("Print Preview", 7, catFile, {6, 1});
-    b.add("Import...", 10, catFile);
-    b.add("Export...", 9, catFile);
-    b.add("Exit", 5, catFile);
+    b.add("New", cmNewDrawing, catFile, {1, 1});
+    b.add("Open", cmOpenDrawing, catFile, {2, 1});
+    b.add("Save", cmSaveDrawing, catFile, {3, 1});
+    b.add("Save As...", cmSaveDrawingAs, catFile);
+    b.add("Print", cmPrint, catFile, {4, 1});
+    b.add("Printer Setup", cmPrinterSetup, catFile, {5, 1});
+    b.add("Print Preview", cmPrintPreview, catFile, {6, 1});
+    b.add("Import...", cmImport, catFile);
+    b.add("Export...", cmExport, catFile);
+    b.add("Exit", cmExit, catFile);
 
     // Drawing tools.
-    b.tool("Selection Tool", catDraw, {8, 1}, 0, "");
+    b.tool("Selection Tool", catDraw, {8, 1}, toolSelect, "");
     const std::pair<const char*, std::pair<TCell, const char*>> drawTools[] = {
         {"Draw Line", {{9, 1}, "TLine"}},
         {"Draw Rectangle", {{10, 1}, "TRectangle"}},
@@ -178,16 +179,16 @@ void TCadInterface::CreateDefaultCommands()
         {"Angle DimLine", {{5, 13}, "TArcDimline"}},
     };
     for (const auto& [name, spec] : drawTools)
-        b.tool(name, catDraw, spec.first, 4, spec.second);
+        b.tool(name, catDraw, spec.first, toolFigure, spec.second);
 
     // The GUI component follows the tool through the "Tools" group.
     if (cad) {
-        tools->EventId = 128;
+        tools->EventId = evTool;
         tools->Subscribe(cad, this);
     }
 
     // Edit.
-    b.list("Edit", 100,
+    b.list("Edit", cmEditMenu,
            {{"Undo Action"},
             {"Redo Action"},
             {"Cut Selection", true},
@@ -198,19 +199,19 @@ void TCadInterface::CreateDefaultCommands()
             {"Select All", true},
             {"DeSelect All"},
             {"Invert Selection"}});
-    b.add("Undo Action", 21, catEdit, {9, 2});
-    b.add("Redo Action", 22, catEdit, {10, 2});
-    b.add("Cut Selection", 23, catEdit, {1, 3});
-    b.add("Copy Selection", 24, catEdit, {2, 3});
-    b.add("Paste", 25, catEdit, {3, 3});
-    b.add("Delete", 26, catEdit, {4, 3});
-    b.add("Clear All", 27, catEdit);
-    b.add("Select All", 112, catEdit);
-    b.add("DeSelect All", 113, catEdit);
-    b.add("Invert Selection", 114, catEdit);
+    b.add("Undo Action", cmUndo, catEdit, {9, 2});
+    b.add("Redo Action", cmRedo, catEdit, {10, 2});
+    b.add("Cut Selection", cmCut, catEdit, {1, 3});
+    b.add("Copy Selection", cmCopy, catEdit, {2, 3});
+    b.add("Paste", cmPaste, catEdit, {3, 3});
+    b.add("Delete", cmDelete, catEdit, {4, 3});
+    b.add("Clear All", cmClearAll, catEdit);
+    b.add("Select All", cmSelectAll, catEdit);
+    b.add("DeSelect All", cmDeselectAll, catEdit);
+    b.add("Invert Selection", cmInvertSelection, catEdit);
 
     // Arrange.
-    b.list("Arrange", 101,
+    b.list("Arrange", cmArrangeMenu,
            {{"Group Selection"},
             {"UnGroup Selection"},
             {"Convert To Bezier"},
@@ -228,18 +229,18 @@ void TCadInterface::CreateDefaultCommands()
             {"Make All Segments Linear"},
             {"Make All segments Curve"},
             {"Polyline Closed"}});
-    b.add("Group Selection", 38, catArrange, {5, 3}, 179);
-    b.add("UnGroup Selection", 39, catArrange, {6, 3}, 178);
-    b.add("Convert To Bezier", 190, catArrange, {10, 13}, 179);
-    b.add("InterBreak", 193, catArrange, {9, 13}, 179);
-    b.add("Offset Selection...", 189, catArrange, {7, 13}, 179);
-    b.list("Order", 102, {{"Bring To Front"}, {"Send To Back"}, {"Bring Forward"}, {"Send Backwards"}},
-           {7, 3});
-    b.add("Bring To Front", 40, catArrange, {7, 3});
-    b.add("Send To Back", 41, catArrange, {8, 3});
-    b.add("Bring Forward", 42, catArrange, {9, 3});
-    b.add("Send Backwards", 43, catArrange, {10, 3});
-    b.list("Align", 103,
+    b.add("Group Selection", cmGroup, catArrange, {5, 3}, evSelection);
+    b.add("UnGroup Selection", cmUngroup, catArrange, {6, 3}, evGroupsSelected);
+    b.add("Convert To Bezier", cmConvertToBezier, catArrange, {10, 13}, evSelection);
+    b.add("InterBreak", cmInterBreak, catArrange, {9, 13}, evSelection);
+    b.add("Offset Selection...", cmOffsetSelection, catArrange, {7, 13}, evSelection);
+    b.list("Order", cmOrderMenu,
+           {{"Bring To Front"}, {"Send To Back"}, {"Bring Forward"}, {"Send Backwards"}}, {7, 3});
+    b.add("Bring To Front", cmBringToFront, catArrange, {7, 3});
+    b.add("Send To Back", cmSendToBack, catArrange, {8, 3});
+    b.add("Bring Forward", cmBringForward, catArrange, {9, 3});
+    b.add("Send Backwards", cmSendBackwards, catArrange, {10, 3});
+    b.list("Align", cmAlignMenu,
            {{"Align Tops"},
             {"Align Bottoms"},
             {"Align X centers"},
@@ -249,34 +250,34 @@ void TCadInterface::CreateDefaultCommands()
             {"Align Y Centers"},
             {"Distrubute Y Centers"}},
            {1, 6});
-    b.add("Align Tops", 60, catArrange, {1, 6});
-    b.add("Align Bottoms", 61, catArrange, {2, 6});
-    b.add("Align X centers", 65, catArrange, {3, 6});
-    b.add("Distrubute X Centers", 66, catArrange, {4, 6});
-    b.add("Align Lefts", 63, catArrange, {5, 6});
-    b.add("Align Rights", 64, catArrange, {6, 6});
-    b.add("Align Y Centers", 62, catArrange, {7, 6});
-    b.add("Distrubute Y Centers", 67, catArrange, {8, 6});
-    b.add("Invert Arc", 44, catArrange, {1, 4}, 174);
-    b.options("Arc Style", 104, catArrange, false,
+    b.add("Align Tops", cmAlignTops, catArrange, {1, 6});
+    b.add("Align Bottoms", cmAlignBottoms, catArrange, {2, 6});
+    b.add("Align X centers", cmAlignXCenters, catArrange, {3, 6});
+    b.add("Distrubute X Centers", cmDistributeXCenters, catArrange, {4, 6});
+    b.add("Align Lefts", cmAlignLefts, catArrange, {5, 6});
+    b.add("Align Rights", cmAlignRights, catArrange, {6, 6});
+    b.add("Align Y Centers", cmAlignYCenters, catArrange, {7, 6});
+    b.add("Distrubute Y Centers", cmDistributeYCenters, catArrange, {8, 6});
+    b.add("Invert Arc", cmInvertArc, catArrange, {1, 4}, evArcsSelected);
+    b.options("Arc Style", cmArcStyle, catArrange, false,
               {{"Arc Style Open", CommandGlyph(2, 4)},
                {"Arc Style Pie", CommandGlyph(3, 4)},
                {"Arc Style Chord", CommandGlyph(4, 4)}});
-    b.add("Arc Style Open", 45, catArrange, {2, 4});
-    b.add("Arc Style Pie", 46, catArrange, {3, 4});
-    b.add("Arc Style Chord", 47, catArrange, {4, 4});
-    b.add<TQVToggleCommand>("Image Transparent", 50, catArrange, {3, 8}, 50);
-    b.add("Flip Image Horizontal", 48, catArrange, {5, 4}, 175);
-    b.add("Flip Image Vertical", 49, catArrange, {6, 4}, 175);
-    b.add<TQVToggleCommand>("Line/Polyline Bounded", 52, catArrange, {5, 8}, 52);
-    // Stored and subscribed as 179 (anything selected), as it reads back.
-    b.add("Weld Into Polyline", 53, catArrange, {6, 8}, 179);
-    b.add("Make All Segments Linear", 54, catArrange, {7, 8}, 177);
-    b.add("Make All segments Curve", 55, catArrange, {8, 8}, 177);
-    b.add<TQVToggleCommand>("Polyline Closed", 56, catArrange, {9, 8}, 56);
+    b.add("Arc Style Open", cmArcStyleOpen, catArrange, {2, 4});
+    b.add("Arc Style Pie", cmArcStylePie, catArrange, {3, 4});
+    b.add("Arc Style Chord", cmArcStyleChord, catArrange, {4, 4});
+    b.add<TQVToggleCommand>("Image Transparent", cmImageTransparent, catArrange, {3, 8}, evImageTransparent);
+    b.add("Flip Image Horizontal", cmFlipImageHorizontal, catArrange, {5, 4}, evBitmapsSelected);
+    b.add("Flip Image Vertical", cmFlipImageVertical, catArrange, {6, 4}, evBitmapsSelected);
+    b.add<TQVToggleCommand>("Line/Polyline Bounded", cmBindLine, catArrange, {5, 8}, evLineBound);
+    // Stored and subscribed as evSelection (anything selected), as it reads back.
+    b.add("Weld Into Polyline", cmWeldIntoPolyline, catArrange, {6, 8}, evSelection);
+    b.add("Make All Segments Linear", cmSegmentsLinear, catArrange, {7, 8}, evPolylinesSelected);
+    b.add("Make All segments Curve", cmSegmentsCurve, catArrange, {8, 8}, evPolylinesSelected);
+    b.add<TQVToggleCommand>("Polyline Closed", cmPolylineClosed, catArrange, {9, 8}, evPolylineClosed);
 
     // Format.
-    b.list("Format", 129,
+    b.list("Format", cmFormatMenu,
            {{"Pen Style"},
             {"Pen Color"},
             {"Pen Width"},
@@ -293,16 +294,16 @@ void TCadInterface::CreateDefaultCommands()
                               "DashDot Pen", "DashDotDot Pen", "Clear Pen"};
         for (int i = 0; i < 6; ++i)
             specs.push_back({pens[i], OptionGlyph(1, i + 1)});
-        b.options("Pen Style", 94, catFormat, false, std::move(specs));
+        b.options("Pen Style", cmPenStyle, catFormat, false, std::move(specs));
     }
-    b.add<TQVColorCommand>("Pen Color", 92, catFormat, {7, 4}, 92);
+    b.add<TQVColorCommand>("Pen Color", cmPenColor, catFormat, {7, 4}, evPenColor);
     {
         std::vector<TOptionSpec> specs;
         const char* widths[] = {"1 Pixel", "2 Pixel", "3 Pixel", "4 Pixel",
                                 "5 Pixel", "6 Pixel", "7 Pixel", "8 Pixel"};
         for (int i = 0; i < 8; ++i)
             specs.push_back({widths[i], OptionGlyph(4, i + 1)});
-        b.options("Pen Width", 97, catFormat, false, std::move(specs));
+        b.options("Pen Width", cmPenWidth, catFormat, false, std::move(specs));
     }
     {
         std::vector<TOptionSpec> specs;
@@ -310,15 +311,19 @@ void TCadInterface::CreateDefaultCommands()
                               "Right Light", "Left Light",  "Both Light"};
         for (int i = 0; i < 7; ++i)
             specs.push_back({rows[i], OptionGlyph(2, i + 1)});
-        b.options("Row Style", 96, catFormat, false, std::move(specs));
+        b.options("Row Style", cmRowStyle, catFormat, false, std::move(specs));
     }
-    b.add<TQVColorCommand>("Brush Color", 93, catFormat, {8, 4}, 93);
+    b.add<TQVColorCommand>("Brush Color", cmBrushColor, catFormat, {8, 4}, evBrushColor);
     {
         std::vector<TOptionSpec> specs = {
-            {"Solid Brush", OptionGlyph(3, 1), 0},     {"Clear Brush", OptionGlyph(3, 2), 1},
-            {"Fill Editor", OptionGlyph(3, 9), 8},     {"Horizontal Brush", OptionGlyph(3, 3), 2, true},
-            {"Vertical Brush", OptionGlyph(3, 4), 3},  {"FDiagonal Brush", OptionGlyph(3, 5), 4},
-            {"BDiagonal Brush", OptionGlyph(3, 6), 5}, {"Cross Brush", OptionGlyph(3, 7), 6},
+            {"Solid Brush", OptionGlyph(3, 1), 0},
+            {"Clear Brush", OptionGlyph(3, 2), 1},
+            {"Fill Editor", OptionGlyph(3, 9), TQVOptionsCommand::FillEditorOption},
+            {"Horizontal Brush", OptionGlyph(3, 3), 2, true},
+            {"Vertical Brush", OptionGlyph(3, 4), 3},
+            {"FDiagonal Brush", OptionGlyph(3, 5), 4},
+            {"BDiagonal Brush", OptionGlyph(3, 6), 5},
+            {"Cross Brush", OptionGlyph(3, 7), 6},
             {"DiagCross Brush", OptionGlyph(3, 8), 7},
         };
         const char* gradients[] = {"Horizontal Gradient",       "Vertical Gradient",
@@ -330,12 +335,12 @@ void TCadInterface::CreateDefaultCommands()
                                   "WovenMat Texture",  "PaperBag Texture",   "MediumWood Texture"};
         for (int i = 0; i < 6; ++i)
             specs.push_back({textures[i], TextureGlyph(i + 1), uint8_t(15 + i), i == 0});
-        b.options("Brush Style", 95, catFormat, false, std::move(specs));
+        b.options("Brush Style", cmBrushStyle, catFormat, false, std::move(specs));
     }
-    b.add("Fill Editor", 196, catFormat, {8, 4});
-    b.add<TQVColorCommand>("Text Color", 91, catFormat, {3, 5}, 91);
-    b.add<TQVFontNameCommand>("Font Name", 98, catFormat, {}, 98);
-    b.add<TQVTextSizeCommand>("Text Size", 126, catFormat, {}, 126);
+    b.add("Fill Editor", cmFillEditor, catFormat, {8, 4});
+    b.add<TQVColorCommand>("Text Color", cmTextColor, catFormat, {3, 5}, evFontColor);
+    b.add<TQVFontNameCommand>("Font Name", cmFontName, catFormat, {}, evFontName);
+    b.add<TQVTextSizeCommand>("Text Size", cmTextSize, catFormat, {}, evTextSize);
     {
         std::vector<TOptionSpec> specs;
         const char* charsets[] = {"ANSI",        "DEFAULT", "SYMBOL",     "SHIFTJIS", "GB2312", "HANGEUL",
@@ -343,13 +348,14 @@ void TCadInterface::CreateDefaultCommands()
                                   "TURKISH",     "THAI",    "EASTEUROPE", "RUSSIAN",  "MAC",    "BALTIC"};
         for (const char* name : charsets)
             specs.push_back({name, CommandGlyph(5, 12)});
-        b.options("Text Charset", 125, catFormat, true, std::move(specs));
+        b.options("Text Charset", cmTextCharset, catFormat, true, std::move(specs));
     }
-    b.list("Font Style", 130, {{"Text Bold"}, {"Text Italic"}, {"Text Underline"}, {"Text Strike Through"}});
-    b.add<TQVToggleCommand>("Text Bold", 28, catFormat, {9, 4}, 28);
-    b.add<TQVToggleCommand>("Text Italic", 29, catFormat, {10, 4}, 29);
-    b.add<TQVToggleCommand>("Text Underline", 30, catFormat, {1, 5}, 30);
-    b.add<TQVToggleCommand>("Text Strike Through", 31, catFormat, {2, 5}, 31);
+    b.list("Font Style", cmFontStyleMenu,
+           {{"Text Bold"}, {"Text Italic"}, {"Text Underline"}, {"Text Strike Through"}});
+    b.add<TQVToggleCommand>("Text Bold", cmTextBold, catFormat, {9, 4}, evBold);
+    b.add<TQVToggleCommand>("Text Italic", cmTextItalic, catFormat, {10, 4}, evItalic);
+    b.add<TQVToggleCommand>("Text Underline", cmTextUnderline, catFormat, {1, 5}, evUnderline);
+    b.add<TQVToggleCommand>("Text Strike Through", cmTextStrikeOut, catFormat, {2, 5}, evStrikeOut);
 
     // Transform tools.
     const std::pair<const char*, std::pair<TCell, const char*>> transformTools[] = {
@@ -362,24 +368,24 @@ void TCadInterface::CreateDefaultCommands()
         {"Polar Array", {{10, 5}, "TArrayPol"}},
     };
     for (const auto& [name, spec] : transformTools)
-        b.tool(name, catTransform, spec.first, 5, spec.second);
-    b.add("Transform Dialog", 132, catTransform, {7, 5});
+        b.tool(name, catTransform, spec.first, toolModifier, spec.second);
+    b.add("Transform Dialog", cmTransformDialog, catTransform, {7, 5});
 
     // Insert.
-    b.list("Insert", 105,
+    b.list("Insert", cmInsertMenu,
            {{"Insert Picture"},
             {"Insert Block"},
             {"Insert RichText"},
             {"Insert Ole Object"},
             {"Insert Math Graph"}});
-    b.tool("Insert Picture", catInsert, {10, 6}, 4, "TBmpObject");
-    b.tool("Insert Block", catInsert, {1, 7}, 2, "");
-    b.tool("Insert RichText", catInsert, {7, 2}, 4, "TRichText");
-    b.tool("Insert Ole Object", catInsert, {8, 2}, 4, "TOleObject");
-    b.tool("Insert Math Graph", catInsert, {9, 6}, 4, "TMathGraph");
+    b.tool("Insert Picture", catInsert, {10, 6}, toolFigure, "TBmpObject");
+    b.tool("Insert Block", catInsert, {1, 7}, toolBlockDialog, "");
+    b.tool("Insert RichText", catInsert, {7, 2}, toolFigure, "TRichText");
+    b.tool("Insert Ole Object", catInsert, {8, 2}, toolFigure, "TOleObject");
+    b.tool("Insert Math Graph", catInsert, {9, 6}, toolFigure, "TMathGraph");
 
     // View.
-    b.list("View", 106,
+    b.list("View", cmViewMenu,
            {{"Show Layers Dialog"},
             {"Actual Size"},
             {"Fit To Page"},
@@ -387,13 +393,13 @@ void TCadInterface::CreateDefaultCommands()
             {"Zoom Out"},
             {"Zoom Area"},
             {"Zoom"}});
-    b.add("Show Layers Dialog", 69, catView, {4, 7});
-    b.add("Actual Size", 73, catView, {8, 7});
-    b.add("Fit To Page", 74, catView, {9, 7});
-    b.add("Zoom In", 82, catView, {10, 7});
-    b.add("Zoom Out", 83, catView, {1, 8});
-    b.tool("Zoom Area", catView, {2, 8}, 1, "");
-    b.list("Zoom", 108,
+    b.add("Show Layers Dialog", cmLayersDialog, catView, {4, 7});
+    b.add("Actual Size", cmActualSize, catView, {8, 7});
+    b.add("Fit To Page", cmFitToPage, catView, {9, 7});
+    b.add("Zoom In", cmZoomIn, catView, {10, 7});
+    b.add("Zoom Out", cmZoomOut, catView, {1, 8});
+    b.tool("Zoom Area", catView, {2, 8}, toolZoomArea, "");
+    b.list("Zoom", cmZoomMenu,
            {{"Zoom 50%"},
             {"Zoom 75%"},
             {"Zoom 25%"},
@@ -402,57 +408,57 @@ void TCadInterface::CreateDefaultCommands()
             {"Zoom 125%"},
             {"Zoom 175%"}},
            {}, catView);
-    b.add("Zoom 50%", 75, catView);
-    b.add("Zoom 75%", 76, catView);
-    b.add("Zoom 25%", 77, catView);
-    b.add("Zoom 150%", 78, catView);
-    b.add("Zoom 200%", 79, catView);
-    b.add("Zoom 125%", 80, catView);
-    b.add("Zoom 175%", 81, catView);
+    b.add("Zoom 50%", cmZoom50, catView);
+    b.add("Zoom 75%", cmZoom75, catView);
+    b.add("Zoom 25%", cmZoom25, catView);
+    b.add("Zoom 150%", cmZoom150, catView);
+    b.add("Zoom 200%", cmZoom200, catView);
+    b.add("Zoom 125%", cmZoom125, catView);
+    b.add("Zoom 175%", cmZoom175, catView);
 
     // Tools.
-    b.list("Tools", 107,
+    b.list("Tools", cmToolsMenu,
            {{"Block Manager"}, {"Macro Manager"}, {"Plugin Manager"}, {"Customize"}, {"Make Block"}});
-    b.add("Block Manager", 71, catTools, {6, 7});
-    b.add("Macro Manager", 72, catTools, {7, 7});
-    b.add("Plugin Manager", 182, catTools, {6, 12});
-    b.add("Customize", 84, catTools);
-    b.add("Make Block", 59, catTools, {8, 10});
+    b.add("Block Manager", cmBlockManager, catTools, {6, 7});
+    b.add("Macro Manager", cmMacroManager, catTools, {7, 7});
+    b.add("Plugin Manager", cmPluginManager, catTools, {6, 12});
+    b.add("Customize", cmCustomize, catTools);
+    b.add("Make Block", cmMakeBlock, catTools, {8, 10});
 
     // Options.
-    b.list("Options", 133,
+    b.list("Options", cmOptionsMenu,
            {{"Show Rulers"},      {"Show Grids"},         {"Grid Type"},        {"Show Center Guides"},
             {"Show Guide Lines"}, {"Snap To Grid"},       {"Snap To Guides"},   {"Snap To Near Object"},
             {"Grid Color"},       {"Guide Color"},        {"Background Color"}, {"Page Color"},
             {"Angular Guides"},   {"Ruler System"},       {"Ruler Mode"},       {"Page Layout"},
             {"Page Orientation"}, {"Grid Step...", true}, {"Map Scale..."},     {"Page Width..."},
             {"Page Height..."}});
-    b.add<TQVToggleCommand>("Show Rulers", 135, catOptions, {4, 9}, 135);
-    b.add<TQVToggleCommand>("Show Grids", 134, catOptions, {5, 9}, 134);
-    b.options("Grid Type", 186, catOptions, true,
+    b.add<TQVToggleCommand>("Show Rulers", cmShowRulers, catOptions, {4, 9}, evRulerVisible);
+    b.add<TQVToggleCommand>("Show Grids", cmShowGrids, catOptions, {5, 9}, evGrids);
+    b.options("Grid Type", cmGridType, catOptions, true,
               {{"Line Grid", CommandGlyph(9, 12)},
                {"Point Grid", CommandGlyph(10, 12)},
                {"Cross Grid", CommandGlyph(3, 13)}});
-    b.add<TQVToggleCommand>("Show Center Guides", 181, catOptions, {7, 12}, 181);
-    b.add<TQVToggleCommand>("Show Guide Lines", 136, catOptions, {6, 9}, 136);
-    b.add<TQVToggleCommand>("Snap To Grid", 137, catOptions, {7, 9}, 137);
-    b.add<TQVToggleCommand>("Snap To Guides", 138, catOptions, {8, 9}, 138);
-    b.add<TQVToggleCommand>("Snap To Near Object", 139, catOptions, {9, 9}, 139);
-    b.add<TQVColorCommand>("Grid Color", 140, catOptions, {5, 9}, 140);
-    b.add<TQVColorCommand>("Guide Color", 141, catOptions, {6, 9}, 141);
-    b.add<TQVColorCommand>("Background Color", 149, catOptions, {10, 10}, 149);
-    b.add<TQVColorCommand>("Page Color", 170, catOptions, {9, 10}, 170);
-    b.options("Angular Guides", 142, catOptions, true,
+    b.add<TQVToggleCommand>("Show Center Guides", cmShowCenterGuides, catOptions, {7, 12}, evCenterGuide);
+    b.add<TQVToggleCommand>("Show Guide Lines", cmShowGuideLines, catOptions, {6, 9}, evGuidesVisible);
+    b.add<TQVToggleCommand>("Snap To Grid", cmSnapToGrid, catOptions, {7, 9}, evSnapToGrids);
+    b.add<TQVToggleCommand>("Snap To Guides", cmSnapToGuides, catOptions, {8, 9}, evSnapToGuides);
+    b.add<TQVToggleCommand>("Snap To Near Object", cmSnapToNearObject, catOptions, {9, 9}, evSnapToNearPoint);
+    b.add<TQVColorCommand>("Grid Color", cmGridColor, catOptions, {5, 9}, evGridColor);
+    b.add<TQVColorCommand>("Guide Color", cmGuideColor, catOptions, {6, 9}, evGuideColor);
+    b.add<TQVColorCommand>("Background Color", cmBackgroundColor, catOptions, {10, 10}, evBackGround);
+    b.add<TQVColorCommand>("Page Color", cmPageColor, catOptions, {9, 10}, evPageColor);
+    b.options("Angular Guides", cmAngularGuides, catOptions, true,
               {{"None", CommandGlyph(4, 10)},
                {"90 Degrees", CommandGlyph(10, 9)},
                {"30 Degrees", CommandGlyph(2, 10)},
                {"45 Degrees", CommandGlyph(1, 10)},
                {"60 Degrees", CommandGlyph(3, 10)}});
-    b.options("Ruler System", 143, catOptions, true,
+    b.options("Ruler System", cmRulerSystem, catOptions, true,
               {{"Metric (mm)", CommandGlyph(6, 10)}, {"Witworth (Inch)", CommandGlyph(7, 10)}});
-    b.options("Ruler Mode", 185, catOptions, true,
+    b.options("Ruler Mode", cmRulerMode, catOptions, true,
               {{"Page", CommandGlyph(2, 13)}, {"World", CommandGlyph(1, 13)}});
-    b.options("Page Layout", 147, catOptions, false,
+    b.options("Page Layout", cmPageLayout, catOptions, false,
               {{"A0", CommandGlyph(6, 11)},
                {"A1", CommandGlyph(7, 11)},
                {"A2", CommandGlyph(8, 11)},
@@ -465,16 +471,16 @@ void TCadInterface::CreateDefaultCommands()
                {"Tabloid", CommandGlyph(2, 12)},
                {"Letter", CommandGlyph(3, 12)},
                {"Custom", CommandGlyph(4, 12)}});
-    b.options("Page Orientation", 148, catOptions, true,
+    b.options("Page Orientation", cmPageOrientation, catOptions, true,
               {{"Landscape", CommandGlyph(2, 11)}, {"Portrait", CommandGlyph(1, 11)}});
-    b.add("Grid Step...", 172, catOptions);
-    b.add("Map Scale...", 173, catOptions);
-    b.add("Page Width...", 183, catOptions);
-    b.add("Page Height...", 184, catOptions);
-    b.add<TInfoCommand>("Cursor Position", 166, catOptions, {}, 166);
-    b.add<TInfoCommand>("Object Dimensions", 167, catOptions, {}, 167);
-    b.add<TInfoCommand>("System Messages", 168, catOptions, {}, 168);
-    b.add<TEditCommand>("Command Text", 169, catOptions);
+    b.add("Grid Step...", cmGridStep, catOptions);
+    b.add("Map Scale...", cmMapScale, catOptions);
+    b.add("Page Width...", cmPageWidth, catOptions);
+    b.add("Page Height...", cmPageHeight, catOptions);
+    b.add<TInfoCommand>("Cursor Position", cmCursorPosition, catOptions, {}, evCursorPosition);
+    b.add<TInfoCommand>("Object Dimensions", cmObjectDimensions, catOptions, {}, evObjectDimensions);
+    b.add<TInfoCommand>("System Messages", cmSystemMessages, catOptions, {}, evSystemMessages);
+    b.add<TEditCommand>("Command Text", cmCommandText, catOptions);
 
     b.fillLists();
 

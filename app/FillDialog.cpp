@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -313,19 +314,35 @@ void TfrmFill::CreateCustomTextures()
 {
     ClearCustomTextures();
     TQVDrawing* d = Drawing();
+    int leftOut = 0;
     if (d) {
         const QDir folder(QString::fromStdString(d->TextureFolder()));
         if (!d->TextureFolder().empty() && folder.exists()) {
             // Any letter case of the extension; by name, so the order is the same everywhere.
             const QStringList files =
                 folder.entryList({QStringLiteral("*.bmp")}, QDir::Files | QDir::Readable, QDir::Name);
+            // The pictures together stay within the budget: a folder of many
+            // large bitmaps does not take all the memory.
+            int64_t left = std::max<int64_t>(TextureFolderBudget, 0);
             for (const QString& name : files) {
                 const std::string path = d->TextureFolder() + "/" + name.toStdString();
+                // A picture whose header already says it does not fit is not read.
+                const QSize announced = QImageReader(folder.filePath(name)).size();
+                if (announced.isValid() && int64_t(announced.width()) * announced.height() > left) {
+                    ++leftOut;
+                    continue;
+                }
                 // A file that is not a readable bitmap is left out; the rest still load.
                 try {
-                    std::unique_ptr<TBitmap> bitmap = LoadBmpFile(path, MaxTexturePixels);
+                    std::unique_ptr<TBitmap> bitmap = LoadBmpFile(path, std::min(MaxTexturePixels, std::max<int64_t>(left, 1)));
                     if (!bitmap || bitmap->Empty())
                         continue;
+                    const int64_t pixels = int64_t(bitmap->Width()) * bitmap->Height();
+                    if (pixels > left) {
+                        ++leftOut;
+                        continue;
+                    }
+                    left -= pixels;
                     customTextures_.push_back(std::move(bitmap));
                     customNames_.push_back(name.toStdString());
                 } catch (const std::exception&) {
@@ -336,6 +353,9 @@ void TfrmFill::CreateCustomTextures()
     }
     const int n = int(customTextures_.size());
     TextureGrid->SetRowCount(4 + (n + 5) / 6);
+    if (leftOut > 0)
+        Dialogs().MessageBox(QString::fromUtf8(STexturesLeftOut).arg(leftOut).toStdString(), "Quarvel Fill Dialog",
+                             MB_OK | MB_ICONWARNING);
 }
 
 int TfrmFill::FindCustomTexture(const std::string& name) const

@@ -137,6 +137,10 @@ public:
     void CollectChoice();
 
     int TextureCount() const { return 24 + int(customTextures_.size()); }
+    // Pixels the texture folder's pictures may take together; the pictures
+    // past it are left out (with a message).
+    int64_t TextureFolderBudget = DefaultTextureFolderBudget;
+    static constexpr int64_t DefaultTextureFolderBudget = int64_t(48) * 1024 * 1024;
     const std::vector<std::string>& CustomTextureNames() const { return customNames_; }
 
     // Handlers.
@@ -194,6 +198,9 @@ private:
     QMetaObject::Connection goneWatch_;
 };
 
+// Said when pictures of the texture folder were left out; %1 is their number.
+inline constexpr const char* STexturesLeftOut =
+    "%1 pictures of the texture folder were left out: together they are more than the textures may take in memory.";
 inline constexpr const char* SFillDialogNoControl = "The Fill Dialog is not related with any Quarvel control!";
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "app/FillDialog.h"
 #include "app/LayerDialog.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/TrustedPath.h"
 
@@ -42,6 +43,23 @@ std::vector<std::string> TPluginManager::LoadablePlugins() const
             files.push_back(path);
     }
     return files;
+}
+
+const char* const SPluginsNotThere =
+    "Plug-ins are not available in this version of Orvane: no plug-in is loaded, and the plug-in "
+    "manager has nothing to show yet.";
+const char* const SMacrosNotThere =
+    "Macros are not available in this version of Orvane: the macro language and its editor are "
+    "not there yet.";
+
+void TPluginManager::Show()
+{
+    Dialogs().MessageBox(SPluginsNotThere, "Plugin Manager", MB_OK | MB_ICONINFORMATION);
+}
+
+void TMacroManager::Show()
+{
+    Dialogs().MessageBox(SMacrosNotThere, "Macro Manager", MB_OK | MB_ICONINFORMATION);
 }
 
 TFormDialogs MakeFormDialogs(QObject* owner)

@@ -3,7 +3,7 @@
 // is given at start-up.
 //
 // The plug-in manager and the macro manager take their folder and do
-// nothing more yet. The plug-in manager lists what it would load: only
+// nothing more yet; opened, they say so. The plug-in manager lists what it would load: only
 // libraries of a folder, and files, that belong to the user or root and that
 // no one else can write. MakeFormDialogs is the one place that makes the
 // five components (the layer, block and fill dialogs: LayerDialog.h,
@@ -36,6 +36,8 @@ public:
     std::string PluginName(int) const override { return {}; }
     std::vector<std::string> PluginVerbs(int) const override { return {}; }
     void DoVerb(int, int) override {}
+    // Says that plug-ins cannot be loaded yet.
+    void Show() override;
 
 private:
     std::string folder_;
@@ -48,6 +50,8 @@ public:
     const std::string& MacroDirectory() const { return folder_; }
     void SetMacroDirectory(const std::string& folder) { folder_ = folder; }
     std::vector<std::string> MacroFiles() const override { return {}; }
+    // Says that macros cannot be run yet.
+    void Show() override;
 
 private:
     std::string folder_;

@@ -2,6 +2,7 @@
 
 #include "app/CadInterface.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvane {
@@ -100,7 +100,7 @@ void TCadInterface::ReadGUI(TStream& stream)
             const std::string name = ReadGuiString(stream);
             int32_t eventId = stream.ReadInt32();
             if (name == "Tools")
-                eventId = 128;
+                eventId = evTool;
             TGroupList* group = NewGroup(name, CadControl());
             group->EventId = eventId;
             if (eventId != 0 && CadControl())
@@ -124,11 +124,11 @@ void TCadInterface::ReadGUI(TStream& stream)
             if (auto* list = dynamic_cast<TCommandList*>(command.get()))
                 lists.push_back(list);
         for (TCommandList* list : lists) {
-            const bool pluginList = list->ID == 180;
+            const bool pluginList = list->ID == TCommandId::cmPluginMenu;
             list->ResolveMembers([this, pluginList](const std::string& name) -> TQuarvCommand* {
                 if (pluginList)
                     for (const auto& c : commands_)
-                        if (c->ID == 171 && c->Name == name)
+                        if (c->ID == TCommandId::cmPluginVerb && c->Name == name)
                             return c.get();
                 return FindCommand(name);
             });
@@ -285,13 +285,8 @@ bool SaveGUIFile(const TCadInterface& gui, const std::string& fileName)
         gui.WriteGUI(bytes);
         const QString name = QString::fromStdString(fileName);
         QDir().mkpath(QFileInfo(name).absolutePath());
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
-            throw EGuiFileError("Cannot create the file \"" + fileName + "\"");
         const auto data = bytes.Bytes();
-        if (file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size())
-            || !file.commit())
-            throw EGuiFileError("Cannot write the file \"" + fileName + "\"");
+        SaveFileSafely(fileName, data.data(), data.size());
     } catch (const std::exception& e) {
         message(std::string(e.what()) + ". The interface file was not saved; the old one is kept.");
         return false;

@@ -5,11 +5,13 @@
 #include "widgets/RollUp.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -263,6 +265,19 @@ void TQVLayerDlg::Refresh()
 void TQVLayerDlg::Show()
 {
     FillGrid();
+    if (!placed_) {
+        // Over the middle of the main window (not the screen's corner,
+        // where it would cover the menus), else of the screen.
+        QRect area;
+        if (auto* owner = qobject_cast<QWidget*>(parent()))
+            area = owner->window()->frameGeometry();
+        if (area.isEmpty())
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                area = screen->availableGeometry();
+        if (!area.isEmpty())
+            form_->move(area.center() - QPoint(form_->width() / 2, form_->height() / 2));
+        placed_ = true;
+    }
     form_->show();
     form_->raise();
 }
@@ -270,6 +285,7 @@ void TQVLayerDlg::Show()
 void TQVLayerDlg::SetPosition(int left, int top)
 {
     form_->move(left, top);
+    placed_ = true;
 }
 
 void TQVLayerDlg::FormAction(int code, const std::string& name, int index)

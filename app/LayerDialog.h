@@ -77,6 +77,9 @@ public:
     TLayerD* Form() const { return form_.get(); }
 
     void Refresh() override;
+    // Opened for the first time (and not placed by SetPosition), the window
+    // comes up centred on the window of the dialog's owner; later it opens
+    // where it was left.
     void Show() override;
     void SetPosition(int left, int top) override;
 
@@ -89,6 +92,7 @@ private:
     TQVDrawing* drawing() const;
     std::unique_ptr<TLayerD> form_;
     bool busy_ = false;
+    bool placed_ = false;
 };
 
 } // namespace orvane

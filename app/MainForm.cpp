@@ -8,6 +8,7 @@
 #include "drawing/Quarvel.h"
 #include "drawing/VirtualKeys.h"
 #include "dxf/DxfImport.h"
+#include "dxf/DxfWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTextEdit>
 
 namespace orvane {
@@ -161,6 +163,20 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
         return SnapToCircle(*Quarvel1, figure, x, y);
     };
     Quarvel1->OnPopMenuClicked = [this](QObject*, int index) { PopMenuClicked(index); };
+    // Placing a picture asks for its file: once it is in, the select tool
+    // comes back (the next click selects instead of asking again). Queued,
+    // so that the component ends its click with the tool it started with.
+    Quarvel1->OnObjectInserted = [this](QObject*, TInsertReason reason) {
+        if (reason != irCreate || !pictureToolActive())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pictureToolActive())
+                    Quarvel1->SelectTool(0, "");
+            },
+            Qt::QueuedConnection);
+    };
 
     CadInterface1 = std::make_unique<TCadInterface>(this);
     Dialogs = MakeFormDialogs(this);
@@ -193,6 +209,12 @@ TForm1::~TForm1()
     CadInterface1.reset();
 }
 
+bool TForm1::pictureToolActive() const
+{
+    return Quarvel1->GetToolIdx() == 4
+           && QString::fromStdString(Quarvel1->GetToolInfo()).compare(QLatin1String("TBmpObject"), Qt::CaseInsensitive) == 0;
+}
+
 void TForm1::fileNameChanged()
 {
     setWindowTitle(QString::fromStdString("Orvane-" + Quarvel1->ActiveFile()));
@@ -214,6 +236,8 @@ void TForm1::runStep(int number, const std::function<void()>& step)
 void TForm1::FormCreate()
 {
     stepsDone_.clear();
+    // File > Export > DXF writes through the DXF writer.
+    dxf::RegisterDXFWriter();
     // The program's own figure class comes first: whatever else fails, the
     // striped texts of a drawing load and save as what they are.
     runStep(8, [&] { TQVDrawing::RegisterFigureClass(TStripedText::Class()); });
@@ -237,10 +261,10 @@ void TForm1::PopMenuClicked(int menuIndex)
 {
     switch (menuIndex) {
     case 0:
-        Quarvel1->SelectTool(4, "TUserCircle>Compass");
+        Quarvel1->SelectTool(toolFigure, "TUserCircle>Compass");
         break;
     case 1:
-        Quarvel1->SelectTool(4, "TStripedText");
+        Quarvel1->SelectTool(toolFigure, "TStripedText");
         break;
     case 2:
     case 4:
@@ -277,6 +301,21 @@ void TForm1::saveGui()
         if (!SaveToolbarPositions(*CadInterface1, ToolbarPositionsKey(), &error))
             ReportException("The tool bar positions could not be saved: " + error);
     });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // The page settings were applied before the window had its size, each
+    // page setting leaving the view at scroll positions 0 (the page's
+    // top-left corner at the rulers' origin); giving the window its size
+    // then centred the view on the page. The program opens as the settings
+    // left it: once the window is laid out, the corner shows.
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([&] { Quarvel1->SetScrollPositions(0, 0); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

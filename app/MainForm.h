@@ -70,16 +70,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first show leaves the view at the page's top-left corner.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TFormShell;
     void fileNameChanged();
+    // The current tool places a picture chosen from a file.
+    bool pictureToolActive() const;
     void runStep(int number, const std::function<void()>& step);
     void saveGui();
 
     TPlaces places_;
     std::vector<int> stepsDone_;
+    bool shown_ = false;
     // The program's shell while the window lives: ending the program closes
     // the window (which writes the GUI file); the one it replaced.
     std::unique_ptr<TShell> previousShell_;

@@ -107,13 +107,13 @@ void TStripedText::Draw(TQVDrawEngine& engine, bool grayed)
         return;
     }
     TCanvas& canvas = *engine.Canvas;
-    TColor colour = PenColor;
-    if (colour == LayerDefaultColor && Layer)
-        colour = Layer->DefaultTextColor;
-    if (grayed)
-        colour = GrayedColor;
+    TColor penColour = PenColor;
+    if (penColour == LayerDefaultColor && Layer)
+        penColour = Layer->DefaultTextColor;
+    // A grayed layer grays the letters' text colour; the stripes, which are
+    // all that shows of them, keep the figure's pen.
     TFont font = Font;
-    font.Color = colour;
+    font.Color = grayed ? GrayedColor : penColour;
     canvas.Pen().Color = clBlack;
 
     const int saved = canvas.SaveDC();
@@ -121,13 +121,13 @@ void TStripedText::Draw(TQVDrawEngine& engine, bool grayed)
     canvas.BeginPath();
     drawText(engine, font);
     canvas.EndPath();
-    canvas.Pen().Color = colour;
+    canvas.Pen().Color = penColour;
     canvas.Pen().SetWidth(std::max(1, PenWidth));
     canvas.Pen().Style = PenStyleOf(PenStyle);
     TColor brushColour = BrushColor;
     if (brushColour == LayerDefaultColor && Layer)
         brushColour = Layer->DefaultBrushColor;
-    canvas.Brush().Color = grayed ? GrayedColor : brushColour;
+    canvas.Brush().Color = brushColour;
     canvas.Brush().Style = BrushStyle >= bsSolid && BrushStyle <= bsDiagCross ? TBrushStyle(BrushStyle) : bsClear;
 
     TRgnOwner letters(canvas.PathToRegion());

@@ -82,6 +82,29 @@ inline TTimedRun TimedRun(const TComparedSide& side)
     return {std::chrono::duration<double, std::milli>(end - start).count(), double(PageFaults() - faults)};
 }
 
+// The figures of a comparison in the state's counters, as scripts/bench's
+// table reads them: medians with their ranges; Aim 0 for none.
+inline void ReportComparison(benchmark::State& state, const std::vector<double>& subject,
+                             const std::vector<double>& base, const std::vector<double>& ratio, double subjectFaults,
+                             double baseFaults, int rounds, double aim)
+{
+    const TSpread s = Spread(subject), b = Spread(base), r = Spread(ratio);
+    state.counters["subject_faults"] = subjectFaults;
+    state.counters["baseline_faults"] = baseFaults;
+    state.counters["subject_ms"] = s.Median;
+    state.counters["subject_lo"] = s.Low;
+    state.counters["subject_hi"] = s.High;
+    state.counters["baseline_ms"] = b.Median;
+    state.counters["baseline_lo"] = b.Low;
+    state.counters["baseline_hi"] = b.High;
+    state.counters["ratio"] = r.Median;
+    state.counters["ratio_lo"] = r.Low;
+    state.counters["ratio_hi"] = r.High;
+    state.counters["rounds"] = rounds;
+    if (aim > 0)
+        state.counters["aim"] = aim;
+}
+
 // Runs the comparison once (register the benchmark with Iterations(1)) and
 // reports it in the state's counters and label.
 inline void RunComparison(benchmark::State& state, const TComparison& c)
@@ -108,21 +131,8 @@ inline void RunComparison(benchmark::State& state, const TComparison& c)
             baseFaults.push_back(b.Faults);
         }
     }
-    const TSpread s = Spread(subject), b = Spread(base), r = Spread(ratio);
-    state.counters["subject_faults"] = Spread(subjectFaults).Median;
-    state.counters["baseline_faults"] = Spread(baseFaults).Median;
-    state.counters["subject_ms"] = s.Median;
-    state.counters["subject_lo"] = s.Low;
-    state.counters["subject_hi"] = s.High;
-    state.counters["baseline_ms"] = b.Median;
-    state.counters["baseline_lo"] = b.Low;
-    state.counters["baseline_hi"] = b.High;
-    state.counters["ratio"] = r.Median;
-    state.counters["ratio_lo"] = r.Low;
-    state.counters["ratio_hi"] = r.High;
-    state.counters["rounds"] = c.Rounds;
-    if (c.Aim > 0)
-        state.counters["aim"] = c.Aim;
+    ReportComparison(state, subject, base, ratio, Spread(subjectFaults).Median, Spread(baseFaults).Median, c.Rounds,
+                     c.Aim);
     if (c.PixelsDiffer >= 0)
         state.counters["pixels_differ"] = double(c.PixelsDiffer);
     state.SetLabel(c.Baseline);

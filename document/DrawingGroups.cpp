@@ -86,7 +86,8 @@ void TDrawingModel::UngroupSelection()
     auto step = std::make_unique<TUndoAction>(ukUngroup);
     TFigureList groups;
     for (int i = FigureCount() - 1; i >= 0; --i)
-        if (auto* group = dynamic_cast<TFigureGrp*>(figures_[size_t(i)].get()); group && group->Selected)
+        if (auto* group = dynamic_cast<TFigureGrp*>(figures_[size_t(i)].get());
+            group && group->Selected && group->UngroupLock == 0)
             groups.push_back(group);
     for (TFigure* figure : groups) {
         auto* group = static_cast<TFigureGrp*>(figure);

@@ -238,6 +238,16 @@ public:
     // A figure the model keeps while it is out of the list.
     bool IsHeldFigure(const TFigure* figure) const { return held_.count(const_cast<TFigure*>(figure)) != 0; }
     size_t HeldFigureCount() const { return held_.size(); }
+    // Every figure the document owns: the listed ones in z-order, then those
+    // only undo steps hold.
+    template <typename Visit>
+    void ForEachOwnedFigure(Visit visit) const
+    {
+        for (const auto& figure : figures_)
+            visit(static_cast<const TFigure&>(*figure));
+        for (const auto& [figure, owned] : held_)
+            visit(static_cast<const TFigure&>(*figure));
+    }
     // Every figure's cached hit region is dropped.
     void InvalidateFigureRegions();
     // The selected figures, as the selection last listed them.

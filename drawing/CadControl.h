@@ -9,7 +9,7 @@
 // CurrentFlag, CurrentString, CurrentFileName), then runs ExecuteTBCommand
 // with its number, or ExecuteCustomCommand with its name for number -1. A
 // tool command calls SetTool instead; the component then raises its tool
-// notifier (128), and GetToolIdx / GetToolInfo must already give the new
+// notifier (evTool), and GetToolIdx / GetToolInfo must already give the new
 // tool while it does.
 //
 // State: commands subscribe to the component's numbered property notifiers

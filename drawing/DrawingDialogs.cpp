@@ -53,7 +53,8 @@ bool runFileDialog(TFileDialogRequest& request, QFileDialog::AcceptMode mode)
         dialog.setDirectory(QString::fromStdString(request.InitialDir));
     if (!request.FileName.empty())
         dialog.selectFile(QString::fromStdString(request.FileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // The dialog's own Execute: the save form puts its own title over the caller's.
+    if (!owned->Execute() || dialog.selectedFiles().isEmpty())
         return false;
     request.FileName = dialog.selectedFiles().first().toStdString();
     request.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;

@@ -2,8 +2,8 @@
 // The paint box the drawing view draws on: a plain child widget that reports
 // painting, the mouse (presses, releases, moves, clicks, double clicks, the
 // wheel), the pointer leaving it and a middle-button double click through
-// events, as the class library's paint box does. It never paints on its own:
-// its OnPaint handler copies the owner's picture.
+// events, so that the view handles all its input in one place. It never
+// paints on its own: its OnPaint handler copies the owner's picture.
 
 #include "drawing/ViewTypes.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/PictureFiles.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -49,8 +50,12 @@ TQVOpenDialog::TQVOpenDialog(QWidget* parent)
     paintLayout->setContentsMargins(2, 2, 2, 2);
     PaintBox = new QLabel(PaintPanel);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
-    PaintBox->setScaledContents(true);
+    // The picture is fitted into the box keeping its proportions (a page's
+    // circles stay round), again whenever the box changes size.
+    PaintBox->setAlignment(Qt::AlignCenter);
     PaintBox->setMinimumSize(1, 1);
+    PaintBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    PaintBox->installEventFilter(this);
     paintLayout->addWidget(PaintBox);
     panelLayout->addWidget(PaintPanel, 1);
     panelLayout->addStretch(0);
@@ -107,10 +112,25 @@ void TQVOpenDialog::LoadPreview()
 void TQVOpenDialog::showPicture(const QImage& image)
 {
     picture_ = image;
-    if (image.isNull())
+    fitPicture();
+}
+
+void TQVOpenDialog::fitPicture()
+{
+    const QSize box = PaintBox->contentsRect().size();
+    if (picture_.isNull() || box.isEmpty()) {
         PaintBox->clear();
-    else
-        PaintBox->setPixmap(QPixmap::fromImage(image));
+        return;
+    }
+    PaintBox->setPixmap(QPixmap::fromImage(
+        picture_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TQVOpenDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PaintBox && event->type() == QEvent::Resize)
+        fitPicture();
+    return QFileDialog::eventFilter(watched, event);
 }
 
 TQVSaveDialog::TQVSaveDialog(QWidget* parent) : TQVOpenDialog(parent)

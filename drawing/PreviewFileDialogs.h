@@ -47,10 +47,15 @@ public:
     QFrame* PaintPanel = nullptr;
     QLabel* PaintBox = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void selectionChanged(const QString& path);
     void previewClicked(bool down);
     void showPicture(const QImage& image);
+    // The picture into the paint box, as large as fits with its proportions.
+    void fitPicture();
 
     TPreviewReader reader_;
     QString current_;

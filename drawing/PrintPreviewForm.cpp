@@ -140,7 +140,7 @@ void TfrmPrv::BitBtn2Click()
 {
     try {
         if (drawing_)
-            drawing_->ExecuteTBCommand(8);
+            drawing_->ExecuteTBCommand(CommandNumber(TCommandId::cmPrinterSetup));
     } catch (const std::exception& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
     }
@@ -152,7 +152,7 @@ void TfrmPrv::BitBtn3Click()
 {
     try {
         if (drawing_)
-            drawing_->ExecuteTBCommand(6);
+            drawing_->ExecuteTBCommand(CommandNumber(TCommandId::cmPrint));
     } catch (const std::exception& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
     }

@@ -414,7 +414,7 @@ void TQVDrawBox::SetDragCursor(TCursor cursor)
 
 void TQVDrawBox::SetToolMode(uint8_t kind, std::string classText, void* data)
 {
-    if (kind == 4) {
+    if (kind == toolFigure) {
         const size_t mark = classText.find('>');
         if (mark != std::string::npos) {
             UserFigureName = classText.substr(mark + 1);
@@ -426,16 +426,16 @@ void TQVDrawBox::SetToolMode(uint8_t kind, std::string classText, void* data)
     ToolData = data;
     TCursor cursor = crDefault;
     switch (kind) {
-    case 1:
-    case 7: cursor = crZoom; break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6: cursor = crCross; break;
-    case 8: cursor = crLocate; break;
-    case 9: cursor = crDelete; break;
-    case 10: cursor = crUpArrow; break;
+    case toolZoomArea:
+    case toolDetailArea: cursor = crZoom; break;
+    case toolBlockDialog:
+    case toolBlockFile:
+    case toolFigure:
+    case toolModifier:
+    case toolBitmap: cursor = crCross; break;
+    case toolMoveAll: cursor = crLocate; break;
+    case toolDelete: cursor = crDelete; break;
+    case toolMagicWand: cursor = crUpArrow; break;
     default: break;
     }
     SetCursor(cursor);

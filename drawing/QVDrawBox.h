@@ -90,21 +90,21 @@ public:
     static constexpr int32_t NoGuideDrag = -5000;
     // The notifiers of the view, by property.
     enum : int32_t {
-        GridsNotifier = 134,
-        GridTypeNotifier = 186,
-        CenterGuideNotifier = 181,
-        GuidesVisibleNotifier = 136,
-        SnapToGridsNotifier = 137,
-        SnapToGuidesNotifier = 138,
-        SnapToNearPointNotifier = 139,
-        GridColorNotifier = 140,
-        GuideColorNotifier = 141,
-        BackGroundNotifier = 149,
-        PageColorNotifier = 170,
-        GuideTraceNotifier = 142,
-        PageLayoutNotifier = 147,
-        PageOrientNotifier = 148,
-        RulerSystemNotifier = 143
+        GridsNotifier = evGrids,
+        GridTypeNotifier = evGridType,
+        CenterGuideNotifier = evCenterGuide,
+        GuidesVisibleNotifier = evGuidesVisible,
+        SnapToGridsNotifier = evSnapToGrids,
+        SnapToGuidesNotifier = evSnapToGuides,
+        SnapToNearPointNotifier = evSnapToNearPoint,
+        GridColorNotifier = evGridColor,
+        GuideColorNotifier = evGuideColor,
+        BackGroundNotifier = evBackGround,
+        PageColorNotifier = evPageColor,
+        GuideTraceNotifier = evGuideTrace,
+        PageLayoutNotifier = evPageLayout,
+        PageOrientNotifier = evPageOrient,
+        RulerSystemNotifier = evRulerSystem
     };
 
     explicit TQVDrawBox(QWidget* parent = nullptr);
@@ -465,7 +465,7 @@ public:
     // The document's RulerMode and MapScale.
     int32_t RulerUnits = rmPage, RulerMapScale = 1;
     std::vector<std::unique_ptr<TGuideLine>> Guides;
-    uint8_t ToolIdx = 0;
+    uint8_t ToolIdx = toolSelect;
     std::string ToolInfo;
     void* ToolData = nullptr;
     std::string BlockHint;

@@ -543,9 +543,9 @@ void TQVDrawBox::DrawTraceCross(int32_t x, int32_t y)
 void TQVDrawBox::SnapCursorPoint(double& x, double& y)
 {
     SnapMarkX = SnapMarkY = NoMark;
-    if (ToolIdx == 1 || ToolIdx == 7)
+    if (ToolIdx == toolZoomArea || ToolIdx == toolDetailArea)
         return;
-    if (ToolIdx == 0 && !Dragging)
+    if (ToolIdx == toolSelect && !Dragging)
         return;
     const double oldX = x, oldY = y;
     SnapPoint(x, y);

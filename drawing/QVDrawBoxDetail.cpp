@@ -205,7 +205,7 @@ bool TQVDrawBox::PointInDetailWindow(double x, double y) const
 {
     if (!detailWindow_)
         return false;
-    if (detailStyle_ == dsIsometry && ToolIdx != 0)
+    if (detailStyle_ == dsIsometry && ToolIdx != toolSelect)
         return false;
     const double right = double(SurfaceWidth()) - kDetailMargin;
     const TDoubleRect r =

@@ -134,7 +134,7 @@ void TQVDrawBox::RouteMouseDown(QObject* sender, TMouseButton button, TShiftStat
         // Hosts get the press in surface pixels here.
         if (OnSurfaceMouseDown)
             OnSurfaceMouseDown(sender, button, shift, x, y);
-        if (ToolIdx == 0) {
+        if (ToolIdx == toolSelect) {
             PressedHandle = ModPointAtDevice2(x, y);
             if (PressedHandle)
                 Elevation = PressedHandle->Point.Z;
@@ -160,7 +160,7 @@ void TQVDrawBox::RouteMouseDown(QObject* sender, TMouseButton button, TShiftStat
         Elevation = 0;
         if (OnSurfaceMouseDown)
             OnSurfaceMouseDown(sender, button, shift, x, y);
-        if (ToolIdx == 0) {
+        if (ToolIdx == toolSelect) {
             PressedHandle = ModPointAtDevice(x, y);
             if (PressedHandle)
                 Elevation = PressedHandle->Point.Z;

@@ -90,33 +90,33 @@ public:
 
     // The GUI notifiers of the document, by id.
     enum : int32_t {
-        BrushStyleNotifier = 95,
-        PenStyleNotifier = 94,
-        PenWidthNotifier = 97,
-        RowStyleNotifier = 96,
-        PenColorNotifier = 92,
-        BrushColorNotifier = 93,
-        FontColorNotifier = 91,
-        FontNameNotifier = 98,
-        TextSizeNotifier = 126,
-        CharsetNotifier = 125,
-        BoldNotifier = 28,
-        ItalicNotifier = 29,
-        UnderlineNotifier = 30,
-        StrikeOutNotifier = 31,
-        ToolNotifier = 128,
-        PolylineClosedNotifier = 56,
-        ImageTransparentNotifier = 50,
-        ImageClippedNotifier = 51,
-        ArcStyleNotifier = 104,
-        LineBoundNotifier = 52,
-        ArcsSelectedNotifier = 174,
-        BitmapsSelectedNotifier = 175,
-        LinesSelectedNotifier = 176,
-        PolylinesSelectedNotifier = 177,
-        GroupsSelectedNotifier = 178,
-        SelectionNotifier = 179,
-        RulerModeNotifier = 185,
+        BrushStyleNotifier = evBrushStyle,
+        PenStyleNotifier = evPenStyle,
+        PenWidthNotifier = evPenWidth,
+        RowStyleNotifier = evRowStyle,
+        PenColorNotifier = evPenColor,
+        BrushColorNotifier = evBrushColor,
+        FontColorNotifier = evFontColor,
+        FontNameNotifier = evFontName,
+        TextSizeNotifier = evTextSize,
+        CharsetNotifier = evCharset,
+        BoldNotifier = evBold,
+        ItalicNotifier = evItalic,
+        UnderlineNotifier = evUnderline,
+        StrikeOutNotifier = evStrikeOut,
+        ToolNotifier = evTool,
+        PolylineClosedNotifier = evPolylineClosed,
+        ImageTransparentNotifier = evImageTransparent,
+        ImageClippedNotifier = evImageClipped,
+        ArcStyleNotifier = evArcStyle,
+        LineBoundNotifier = evLineBound,
+        ArcsSelectedNotifier = evArcsSelected,
+        BitmapsSelectedNotifier = evBitmapsSelected,
+        LinesSelectedNotifier = evLinesSelected,
+        PolylinesSelectedNotifier = evPolylinesSelected,
+        GroupsSelectedNotifier = evGroupsSelected,
+        SelectionNotifier = evSelection,
+        RulerModeNotifier = evRulerMode,
     };
     // The charset codes that the charset indices 0..17 stand for.
     static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
@@ -298,6 +298,12 @@ public:
     bool MoveFigureTo(TFigure* figure, int index) { return model_->MoveFigureTo(figure, index); }
     bool IsHeldFigure(const TFigure* figure) const { return model_->IsHeldFigure(figure); }
     size_t HeldFigureCount() const { return model_->HeldFigureCount(); }
+    // Every figure the document owns (see TDrawingModel).
+    template <typename Visit>
+    void ForEachOwnedFigure(Visit visit) const
+    {
+        model_->ForEachOwnedFigure(visit);
+    }
     // Every figure's cached hit region is dropped.
     void InvalidateFigureRegions() override { model_->InvalidateFigureRegions(); }
     // The document model behind this widget.
@@ -643,131 +649,6 @@ public:
     void CenterPage();
     // Rotates the selection about the centre of its rectangle (radians).
     void RotateSelectionCenter(double angle);
-
-    // ---- per-figure operations (QVDrawingFigureOps.cpp) --------------------------------------
-    // Figure is a figure's registry id; it counts only when it is a live
-    // figure of this drawing that is not Deleted, else it acts as 0: the
-    // operation does nothing and a getter gives its default (pen style 5,
-    // brush style 1, else zero or empty). A class test failing acts the same.
-    // None repaints, records undo or raises events.
-    TFigure* LiveFigure(THandle figure) const;
-    THandle FigureGetHandle(int index) const;
-    std::string FigureGetName(THandle f) const;
-    std::string FigureGetClass(THandle f) const;
-    int FigureGetPointCount(THandle f) const;
-    TDoublePoint FigureGetPoint(THandle f, int n) const;
-    TDoublePoint FigureGetDCPoint(THandle f, int n);
-    TDoublePoint GetDCPoint(const TDoublePoint& p);
-    int GetDCLen(double length);
-    TDoublePoint FigureGetCenter(THandle f) const;
-    TDoubleRect FigureGetRect(THandle f) const;
-    double FigureGetRadius(THandle f) const;
-    std::string FigureGetFontName(THandle f) const;
-    bool FigureGetFontBold(THandle f) const;
-    bool FigureGetFontItalic(THandle f) const;
-    bool FigureGetFontUnderline(THandle f) const;
-    bool FigureGetFontStrike(THandle f) const;
-    double FigureGetFontSize(THandle f) const;
-    int FigureGetFontCharset(THandle f) const;
-    TColor FigureGetFontColor(THandle f) const;
-    TColor FigureGetPenColor(THandle f) const;
-    TColor FigureGetBrushColor(THandle f) const;
-    int FigureGetPenStyle(THandle f) const;
-    int FigureGetBrushStyle(THandle f) const;
-    int FigureGetRowStyle(THandle f) const;
-    int FigureGetPenWidth(THandle f) const;
-    std::string FigureGetInfo(THandle f) const;
-    double FigureGetAngle(THandle f) const;
-    THandle FigureGetLayerHandle(THandle f) const;
-    bool FigureGetDiagonal(THandle f) const;
-    bool FigureGetLockMove(THandle f) const;
-    bool FigureGetLockModify(THandle f) const;
-    bool FigureGetSelected(THandle f) const;
-    bool FigureTestPoint(THandle f, const TDoublePoint& p);
-    bool FigureTestRect(THandle f, const TDoubleRect& r) const;
-    HRGN FigureGetRgnHandle(THandle f) const;
-    void FigureSelect(THandle f);
-    void FigureSelectAsRotate(THandle f);
-    void FigureDeSelect(THandle f);
-    void FigureEdit(THandle f);
-    void FigureMove(THandle f, double dx, double dy);
-    void FigureRotate(THandle f, double angle);
-    void FigureRotateByPoint(THandle f, const TDoublePoint& centre, double angle);
-    void FigureMirror(THandle f, const TDoublePoint& p1, const TDoublePoint& p2);
-    void FigureScale(THandle f, double sx, double sy);
-    void FigureScaleByPoint(THandle f, const TDoublePoint& centre, double sx, double sy);
-    void FigureSetFontName(THandle f, const std::string& name);
-    void FigureSetFontBold(THandle f, bool value);
-    void FigureSetFontItalic(THandle f, bool value);
-    void FigureSetFontUnderline(THandle f, bool value);
-    void FigureSetFontStrike(THandle f, bool value);
-    void FigureSetFontSize(THandle f, double size);
-    void FigureSetFontCharset(THandle f, int charset);
-    void FigureSetFontColor(THandle f, TColor color);
-    void FigureSetPenColor(THandle f, TColor color);
-    void FigureSetBrushColor(THandle f, TColor color);
-    void FigureSetPenStyle(THandle f, int style);
-    void FigureSetBrushStyle(THandle f, int style);
-    void FigureSetRowStyle(THandle f, int style);
-    void FigureSetPenWidth(THandle f, int width);
-    // N beyond MaxFigurePoints is refused: the array would grow to it.
-    void FigureSetPoint(THandle f, int n, const TDoublePoint& p);
-    static constexpr int MaxFigurePoints = 1 << 20;
-    void FigureSetInfo(THandle f, const std::string& text);
-    void FigureSetAngle(THandle f, double angle);
-    // Only a layer of this drawing.
-    void FigureSetLayerHandle(THandle f, THandle layer);
-    void FigureSetDiagonal(THandle f, bool value);
-    void FigureSetLockMove(THandle f, bool value);
-    void FigureSetLockModify(THandle f, bool value);
-    // Only a live region that no figure of the drawing owns yet.
-    void FigureSetRgnHandle(THandle f, HRGN region);
-    THandle FigureGetJoin1(THandle f) const;
-    THandle FigureGetJoin2(THandle f) const;
-    void FigureSetJoin1(THandle f, THandle target);
-    void FigureSetJoin2(THandle f, THandle target);
-    bool FigureGetClosed(THandle f) const;
-    void FigureSetClosed(THandle f, bool value);
-    TDoublePoint FigureGetControlPoint(THandle f, int segment, bool second) const;
-    void FigureSetControlPoints(THandle f, int segment, const TDoublePoint& p1, const TDoublePoint& p2);
-    int FigureGetSegmentType(THandle f, int segment) const;
-    void FigureSetSegmentType(THandle f, int segment, uint8_t kind);
-    void FigureInvertArcSegment(THandle f, int segment);
-    void FigureConvertPLBezier(THandle f);
-    void FigureConvertPLPolyline(THandle f);
-    double FigureGetElpALen(THandle f) const;
-    double FigureGetElpBLen(THandle f) const;
-    int FigureGetArcStyle(THandle f) const;
-    void FigureSetArcStyle(THandle f, int style);
-    void FigureInvertArc(THandle f);
-    double FigureGetArcSAngle(THandle f) const;
-    double FigureGetArcFAngle(THandle f) const;
-    void FigureSetArcAngles(THandle f, double start, double finish);
-    std::string FigureGetPictureName(THandle f) const;
-    bool FigureGetTransparent(THandle f) const;
-    void FigureSetTransparent(THandle f, bool value);
-    void FigureFlipHorz(THandle f);
-    void FigureFlipVert(THandle f);
-    void FigureSkewBitmap(THandle f);
-    void FigureSaveBitmapToFile(THandle f, const std::string& fileName);
-    void FigureLoadBitmapFromFile(THandle f, const std::string& fileName);
-    std::string FigureGetText(THandle f) const;
-    void FigureSetText(THandle f, const std::string& text);
-    // Groups (a block is a group too). The handle of a member is live like
-    // any figure's of the drawing.
-    int FigureGrpGetFigureCount(THandle f) const;
-    THandle FigureGrpGetFigureHandle(THandle f, int index) const;
-    bool FigureGrpGetCombined(THandle f) const;
-    void FigureGrpSetCombined(THandle f, bool value);
-    // A group of the figure list: its members join the list, selected, and
-    // the emptied group leaves the drawing (its handle is stale after). A
-    // group inside another group is left alone.
-    void FigureGrpUngroup(THandle f);
-    std::string FigureBlockGetBlockname(THandle f) const;
-    // The text of a rich-text box without formatting, one line per
-    // paragraph; setting replaces the document by plain text.
-    std::string FigureGetRichText(THandle f) const;
-    void FigureSetRichText(THandle f, const std::string& text);
 
     // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
     // Saves the drawing: the bytes are written to a temporary file beside

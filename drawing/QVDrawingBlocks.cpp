@@ -17,13 +17,13 @@
 #include "figures/Layer.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/ReadBudget.h"
 #include "platform/Round.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -218,12 +218,7 @@ void TQVDrawing::MakeSelectionBlock(const std::string& fileName)
         bytes = FigureRecordBytes(*block);
     }
 
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())
-        || !file.commit())
-        throw EWriteError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
+    SaveFileSafely(fileName, bytes.data(), bytes.size());
 }
 
 // ---- inserting ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/Round.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace orvane {
@@ -216,9 +217,20 @@ THandle TQVDrawing::FigureAsMetaFile(TFigure* figure)
     return OwnedHandles::Give(FigureToMetafile(figure, false));
 }
 
+// The drawing's enhanced metafile; a file named .wmf gets the same picture as
+// a Windows metafile, since other programs take a file by its name and refuse
+// enhanced content under that one.
 void TQVDrawing::ExportAsWmf(const std::string& fileName)
 {
-    DrawingToMetafile()->SaveToFile(fileName);
+    const std::unique_ptr<TMetafile> metafile = DrawingToMetafile();
+    const size_t dot = fileName.find_last_of("./");
+    std::string extension = dot == std::string::npos || fileName[dot] != '.' ? std::string() : fileName.substr(dot);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".wmf")
+        metafile->SaveToWmfFile(fileName);
+    else
+        metafile->SaveToFile(fileName);
 }
 
 // ---- bitmaps --------------------------------------------------------------------------------

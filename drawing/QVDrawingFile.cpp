@@ -26,10 +26,10 @@
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/ReadBudget.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +73,9 @@ enum : uint8_t {
     dtWorkHeight = 222,
 };
 
-// Join tags: ends 1 and 2 of a line, ends 1 and 2 of a polyline.
-enum : uint8_t { jtLine1 = 180, jtLine2 = 181, jtPolyline1 = 182, jtPolyline2 = 183 };
+// Join tags: ends 1 and 2 of a line, ends 1 and 2 of a polyline; and a
+// figure drawn clipped inside a closed one (pasted into it), "inside,container".
+enum : uint8_t { jtLine1 = 180, jtLine2 = 181, jtPolyline1 = 182, jtPolyline2 = 183, jtInside = 184 };
 
 int32_t int32At(const uint8_t* p)
 {
@@ -407,7 +408,7 @@ void readJoins(TStream& body, TQVDrawing::TLoadedDrawing& loaded)
 {
     TTaggedProperty p;
     while (ReadTaggedProperty(body, p)) {
-        if (p.Tag < jtLine1 || p.Tag > jtPolyline2)
+        if (p.Tag < jtLine1 || p.Tag > jtInside)
             continue;
         const size_t comma = p.Text.find(',');
         // Exactly two names: one comma.
@@ -415,6 +416,30 @@ void readJoins(TStream& body, TQVDrawing::TLoadedDrawing& loaded)
             continue;
         loaded.Joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1)});
     }
+}
+
+// The figures drawn inside Container that are figures of the drawing (the
+// only ones a file can name).
+TFigureList savedInsideObjects(const TQVDrawing& drawing, TFigure* container)
+{
+    TFigureList list;
+    for (TFigure* inside : container->InsideObjects)
+        if (inside != container && inside->IsInside && drawing.IndexOfFigure(inside) >= 0)
+            list.push_back(inside);
+    return list;
+}
+
+// Inside goes into Container's inside objects, as a paste into it put it.
+// A figure already inside another, a container that is itself inside one,
+// or one with no outline to clip to, takes nothing: no circle can form.
+void putInside(TFigure* inside, TFigure* container)
+{
+    if (inside == container || inside->IsInside || container->IsInside || !TQVDrawing::IsClosedFigure(container))
+        return;
+    inside->Deselect();
+    container->InsideObjects.push_back(inside);
+    inside->IsInside = true;
+    container->InvalidateRegion();
 }
 
 // The figure and every figure it owns (children, group members, a
@@ -640,7 +665,15 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
         case dtPageOrient: SetPageOrient(TPageOrient(v.Int)); break;
         case dtVerticalZero: SetVerticalZero(TVertZero(v.Int)); break;
         case dtHorizontalZero: SetHorizontalZero(THorzZero(v.Int)); break;
-        case dtRulerSystem: SetRulerSystem(TRulerSystem(v.Int)); break;
+        case dtRulerSystem: {
+            // The step in the file is already the one for its ruler: the
+            // setter's conversion between millimetres and inches would take
+            // a fifth off (or add a quarter) at every open.
+            const double step = GridStep();
+            SetRulerSystem(TRulerSystem(v.Int));
+            SetGridStep(step);
+            break;
+        }
         case dtGridStep: SetGridStep(v.Double); break;
         case dtWorkWidth: SetWorkWidth(v.Double); break;
         case dtWorkHeight: SetWorkHeight(v.Double); break;
@@ -690,6 +723,10 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
             auto second = byName.find(join.Second);
             if (first == byName.end() || second == byName.end() || first->second == second->second)
                 continue;
+            if (join.Tag == jtInside) {
+                putInside(first->second, second->second);
+                continue;
+            }
             auto* line = dynamic_cast<TLine*>(first->second);
             if (!line)
                 continue;
@@ -755,6 +792,10 @@ void TQVDrawing::nameJoinedFigures()
                 joined.insert(line->Join1);
             if (line->Join2)
                 joined.insert(line->Join2);
+        }
+        for (TFigure* inside : savedInsideObjects(*this, figure.get())) {
+            joined.insert(figure.get());
+            joined.insert(inside);
         }
     }
     if (joined.empty())
@@ -848,17 +889,21 @@ void TQVDrawing::SaveToStream(TStream& stream)
                 auto* line = dynamic_cast<TLine*>(figure.get());
                 if (!line)
                     continue;
+                // A polyline is a line as well: its ends go out once as a
+                // line's (180, 181), then again as a polyline's (182, 183).
                 const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
-                for (int end = 1; end <= 2; ++end) {
-                    TFigure* target = end == 1 ? line->Join1 : line->Join2;
-                    if (!target)
-                        continue;
-                    const std::string text = line->Name + "," + target->Name;
-                    WriteTaggedString(end == 1 ? jtLine1 : jtLine2, out, text);
-                    if (polyline)
-                        WriteTaggedString(end == 1 ? jtPolyline1 : jtPolyline2, out, text);
+                for (const uint8_t first : {jtLine1, jtPolyline1}) {
+                    if (first == jtPolyline1 && !polyline)
+                        break;
+                    for (int end = 0; end < 2; ++end)
+                        if (TFigure* target = end == 0 ? line->Join1 : line->Join2)
+                            WriteTaggedString(uint8_t(first + end), out, line->Name + "," + target->Name);
                 }
             }
+            // What was pasted into a closed figure stays drawn inside it.
+            for (auto& figure : model_->figures_)
+                for (TFigure* inside : savedInsideObjects(*this, figure.get()))
+                    WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
             ++sections;
         }
         if (CustomStream)
@@ -904,13 +949,8 @@ void TQVDrawing::SaveToFile(const std::string& fileName)
     SaveToStream(bytes);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
     const auto data = bytes.Bytes();
-    if (file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size())
-        || !file.commit())
-        throw EWriteError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
+    SaveFileSafely(fileName, data.data(), data.size());
     ClearUndoList();
     Updated = false;
 }

@@ -24,6 +24,7 @@
 #include "platform/CodePages.h"
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
+#include "platform/Round.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,9 @@ constexpr size_t MaxSavedStates = 1024;
 constexpr double SamePoint = 0.02;
 // Charset of the texts made (the converter's own choice, kept).
 constexpr int TextCharset = 162;
+
+// Pens are held to this width (pixels at DotsPerMilOrig per millimetre).
+constexpr int MaxPenWidth = 4096;
 
 // The pen before the metafile selects one: no line.
 constexpr TStroke NoPen{1, psClear, clBlack};
@@ -173,6 +177,23 @@ private:
 
     double lengthY(double v) const { return std::abs(v * s_.World.eM22 * scaleY()); }
 
+    // The current pen with its width, given in logical units, through the
+    // mapping into the drawing's pen units (pixels at DotsPerMilOrig per
+    // millimetre). A width that maps to within a tenth of itself stays as
+    // written: the program's own metafiles are drawn at about that scale,
+    // and their pens come back as they were.
+    TStroke pen() const
+    {
+        TStroke stroke = s_.Pen;
+        if (stroke.Width <= 0)
+            return stroke;
+        const double factor = std::abs(s_.World.eM11 * scaleX()) * drawing_.DotsPerMilOrig();
+        if (!std::isfinite(factor) || std::abs(factor - 1) <= 0.1)
+            return stroke;
+        stroke.Width = std::clamp(Round(stroke.Width * factor), 1, MaxPenWidth);
+        return stroke;
+    }
+
     // ---- making figures -------------------------------------------------------------------
 
     TCreation creation() const { return {layer_, true, &drawing_}; }
@@ -190,7 +211,7 @@ private:
     {
         if (points.size() < 2 || !std::all_of(points.begin(), points.end(), finite))
             return nullptr;
-        return static_cast<TPolyline*>(add(TPolyline::Create(points, s_.Pen, s_.Brush, 0, closed, creation())));
+        return static_cast<TPolyline*>(add(TPolyline::Create(points, pen(), s_.Brush, 0, closed, creation())));
     }
 
     // A Bezier polyline through the chain's nodes 0, 3, 6, ...; closed when
@@ -201,7 +222,7 @@ private:
         if (chain.size() < 4 || chain.size() % 3 != 1 || !std::all_of(chain.begin(), chain.end(), finite))
             return;
         const bool closed = chain.front().X == chain.back().X && chain.front().Y == chain.back().Y;
-        auto made = TPolyline::CreateFromBezierChain(chain, s_.Pen, s_.Brush, 0, closed, creation());
+        auto made = TPolyline::CreateFromBezierChain(chain, pen(), s_.Brush, 0, closed, creation());
         if (!made)
             return;
         const size_t segments = (chain.size() - 1) / 3;
@@ -217,21 +238,67 @@ private:
         add(std::move(made));
     }
 
-    // The MOVETO/LINETO path so far as one polyline, outline only unless a
-    // path record fills it.
-    void flushPath(bool filled = false)
+    // The path so far (MOVETO, LINETO, POLYLINETO, POLYBEZIERTO) as one
+    // polyline, its curves kept: outline only unless a path record fills it,
+    // fill only when the record does not stroke it (a fill of no area makes
+    // nothing). It is closed when it ends where it started.
+    void flushPath(bool filled = false, bool stroked = true)
     {
-        if (path_.size() > 1 && std::all_of(path_.begin(), path_.end(), finite)) {
-            TDoublePointArr points = path_;
-            const bool closed = samePoint(points.front(), points.back());
-            if (closed)
-                points.pop_back();
-            if (points.size() >= 2)
-                add(TPolyline::Create(points, s_.Pen, filled ? s_.Brush : TFill{bsClear, clWhite}, 0,
-                                      closed || filled, creation()));
+        const size_t nodes = path_.empty() ? 0 : (path_.size() - 1) / 3 + 1;
+        if (nodes > 1 && std::all_of(path_.begin(), path_.end(), finite) && (stroked || nodes > 2 || curved_)) {
+            TDoublePointArr chain = path_;
+            const bool closed = samePoint(chain.front(), chain.back());
+            const TStroke stroke = stroked ? pen() : TStroke{0, psClear, s_.Pen.Color};
+            const TFill fill = filled ? s_.Brush : TFill{bsClear, clWhite};
+            if (!curved_) {
+                TDoublePointArr points;
+                for (size_t i = 0; i < chain.size(); i += 3)
+                    points.push_back(chain[i]);
+                if (closed)
+                    points.pop_back();
+                if (points.size() >= 2)
+                    add(TPolyline::Create(points, stroke, fill, 0, closed || filled, creation()));
+            } else {
+                if (closed)
+                    chain.back() = chain.front();
+                if (auto made = TPolyline::CreateFromBezierChain(chain, stroke, fill, 0, closed || filled, creation())) {
+                    for (size_t k = 0; 3 * k + 3 < chain.size(); ++k)
+                        if (straight_[k])
+                            made->SetSegmentType(int(k) + 1, stLine);
+                    add(std::move(made));
+                }
+            }
         }
         if (!path_.empty())
             path_.resize(1);
+        straight_.clear();
+        curved_ = false;
+    }
+
+    // The path goes on from the current position.
+    void startPath()
+    {
+        if (path_.empty()) {
+            path_.push_back(current_);
+            straight_.clear();
+            curved_ = false;
+        }
+    }
+    void lineTo(const TDoublePoint& p)
+    {
+        startPath();
+        const TDoublePoint from = path_.back();
+        path_.insert(path_.end(), {from, p, p});
+        straight_.push_back(true);
+        current_ = p;
+    }
+    void curveTo(const TDoublePoint& c1, const TDoublePoint& c2, const TDoublePoint& p)
+    {
+        startPath();
+        path_.insert(path_.end(), {c1, c2, p});
+        straight_.push_back(false);
+        curved_ = true;
+        current_ = p;
     }
 
     void text(const TDoublePoint& at, const std::u16string& chars)
@@ -286,7 +353,7 @@ private:
                 point(*std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)), false);
     }
 
-    // Part of Image as a picture filling the box from P1 to P2.
+    // The piece sourcePart of Image as a picture filling the box from P1 to P2.
     void picture(const QImage& image, const QRect& sourcePart, const TDoublePoint& p1, const TDoublePoint& p2,
                  bool transparent)
     {
@@ -337,7 +404,7 @@ private:
         if (!finite(c) || !finite(s) || !finite(e) || !std::isfinite(radius))
             return;
         const TArcStyle style = r.Type() == EMR_PIE ? asPie : r.Type() == EMR_CHORD ? asChord : asOpen;
-        add(TArc::Create(c, radius, std::atan2(s.Y - c.Y, s.X - c.X), std::atan2(e.Y - c.Y, e.X - c.X), style, s_.Pen,
+        add(TArc::Create(c, radius, std::atan2(s.Y - c.Y, s.X - c.X), std::atan2(e.Y - c.Y, e.X - c.X), style, pen(),
                          s_.Brush, creation()));
     }
 
@@ -351,7 +418,7 @@ private:
             if (!finite(p1) || !finite(p2) || rc.IsEmpty())
                 continue;
             if (outline)
-                add(TRectangle::Create(p1, p2, {std::max(1, s_.Pen.Width), psSolid, brush.Color}, {bsClear, clWhite},
+                add(TRectangle::Create(p1, p2, {std::max(1, pen().Width), psSolid, brush.Color}, {bsClear, clWhite},
                                        creation()));
             else
                 add(TRectangle::Create(p1, p2, {0, psClear, brush.Color}, brush, creation()));
@@ -403,14 +470,15 @@ private:
         case EMR_POLYBEZIER16: bezier(points(DecodePoly(r).Points)); break;
         case EMR_POLYBEZIERTO:
         case EMR_POLYBEZIERTO16: {
+            // The curves go on the current path, so that a figure drawn as
+            // curves and lines from one MOVETO (a circle in four quarters)
+            // comes in as one polyline.
             const TEmrPoly p = DecodePoly(r);
             if (p.Points.empty() || p.Points.size() % 3 != 0)
                 break;
-            TDoublePointArr chain{current_};
             const TDoublePointArr rest = points(p.Points);
-            chain.insert(chain.end(), rest.begin(), rest.end());
-            bezier(chain);
-            current_ = chain.back();
+            for (size_t i = 0; i + 2 < rest.size(); i += 3)
+                curveTo(rest[i], rest[i + 1], rest[i + 2]);
             break;
         }
         case EMR_POLYGON:
@@ -421,12 +489,8 @@ private:
             break;
         case EMR_POLYLINETO:
         case EMR_POLYLINETO16:
-            for (const TDoublePoint& p : points(DecodePoly(r).Points)) {
-                if (path_.empty())
-                    path_.push_back(current_);
-                path_.push_back(p);
-                current_ = p;
-            }
+            for (const TDoublePoint& p : points(DecodePoly(r).Points))
+                lineTo(p);
             break;
         case EMR_POLYPOLYLINE:
         case EMR_POLYPOLYLINE16:
@@ -445,20 +509,22 @@ private:
             flushPath();
             current_ = point(r.PointL(8));
             path_.assign(1, current_);
+            straight_.clear();
+            curved_ = false;
             break;
         case EMR_LINETO:
             // Without a MOVETO the line starts at the current position.
-            if (path_.empty())
-                path_.push_back(current_);
-            current_ = point(r.PointL(8));
-            path_.push_back(current_);
+            lineTo(point(r.PointL(8)));
             break;
         case EMR_CLOSEFIGURE:
-            if (lastBezier_)
+            // A path goes back to its start; without one, the last Bezier
+            // polyline made closes.
+            if (path_.size() > 1) {
+                if (!samePoint(path_.front(), path_.back()))
+                    lineTo(path_.front());
+            } else if (lastBezier_) {
                 lastBezier_->SetClosed(true);
-            // A line path goes back to its start.
-            if (path_.size() > 1 && !samePoint(path_.front(), path_.back()))
-                path_.push_back(path_.front());
+            }
             break;
         case EMR_ELLIPSE: {
             const TRect box = r.RectL(8);
@@ -466,7 +532,7 @@ private:
             if (!finite(p1) || !finite(p2))
                 break;
             add(TEllipse::Create(DoublePoint((p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2), std::abs(p2.X - p1.X) / 2,
-                                 std::abs(p2.Y - p1.Y) / 2, 0, s_.Pen, s_.Brush, creation()));
+                                 std::abs(p2.Y - p1.Y) / 2, 0, pen(), s_.Brush, creation()));
             break;
         }
         case EMR_RECTANGLE:
@@ -475,7 +541,7 @@ private:
             const TDoublePoint p1 = point(box.Left, box.Top), p2 = point(box.Right, box.Bottom);
             if (!finite(p1) || !finite(p2))
                 break;
-            add(TRectangle::Create(p1, p2, s_.Pen, s_.Brush, creation()));
+            add(TRectangle::Create(p1, p2, pen(), s_.Brush, creation()));
             break;
         }
         case EMR_ARC:
@@ -514,7 +580,7 @@ private:
             if (const auto brush = regionBrush(DecodeRegion(r).Brush))
                 region(r, *brush, true);
             break;
-        case EMR_FILLPATH:
+        case EMR_FILLPATH: flushPath(true, false); break;
         case EMR_STROKEANDFILLPATH: flushPath(true); break;
         case EMR_STROKEPATH: flushPath(false); break;
         case EMR_MASKBLT:
@@ -626,7 +692,11 @@ private:
     // Saves past the cap: their restores only count them down.
     size_t lostSaves_ = 0;
     TDoublePoint current_;
+    // The current path as a Bezier chain: its start, then two controls and
+    // an end per segment; which segments are straight; whether any is not.
     TDoublePointArr path_;
+    std::vector<bool> straight_;
+    bool curved_ = false;
     TPolyline* lastBezier_ = nullptr;
     TOwnedFigureList figures_;
 };

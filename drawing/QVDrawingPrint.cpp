@@ -85,6 +85,13 @@ void refuse(const char* text)
     Dialogs().MessageBox(text, SPrintCaption, MB_OK | MB_ICONERROR);
 }
 
+// The pen width factor for a device of Scale pixels per millimetre: pen
+// widths are stated in screen pixels, 4 to the millimetre.
+double screenPixelFactor(double scale)
+{
+    return scale * 0.25;
+}
+
 bool resolutionUsable(const TPrinterMetrics& m)
 {
     return m.ResolutionX > 0 && m.ResolutionY > 0;
@@ -180,12 +187,16 @@ void printTransparentPicture(TQVDrawing& drawing, TCanvas& printer, const TFigur
     TBitmap background(match->Width(), match->Height());
     background.Fill(clWhite);
     useTileMapping(drawing, background.Canvas(), tile, scale);
+    // Pens at the bitmap's own scale; the sheet's come back below.
+    const double sheetFactor = PenWidthFactor;
+    PenWidthFactor = screenPixelFactor(scale);
     for (size_t j = 0; j < index; ++j) {
         const uint8_t mode = layerMode(drawing, flat[j]);
         if (mode != lmHidden)
             drawFigure(*flat[j], engine, mode == lmGrayed);
     }
     drawFigure(picture, engine, grayed);
+    PenWidthFactor = sheetFactor;
 
     // The composed picture into the device box of its extent on the sheet.
     drawing.UsePageMapping(printer);
@@ -208,6 +219,9 @@ void printDirect(TQVDrawing& drawing, TCanvas& printer, const TPrinterMetrics& m
     drawing.InvalidateFigureRegions();
     const TFigureList flat = flatFigures(drawing);
     drawing.PageScale = metrics.ResolutionY / 25.4;
+    // Pen widths are screen pixels: a 4-pixel line is 1 mm on the sheet too,
+    // not 4 printer dots.
+    PenWidthFactor = screenPixelFactor(drawing.PageScale);
     for (size_t i = 0; i < flat.size(); ++i) {
         TFigure* figure = flat[i];
         const uint8_t mode = layerMode(drawing, figure);
@@ -240,7 +254,7 @@ TDoublePoint sheetCorner(const TQVDrawing& drawing, TDoublePoint p)
 
 // The page recorded into a metafile at the printer's resolution and played
 // onto the sheet (turned, shrunk or moved to fit); a turned page longer
-// than the sheet goes on on further sheets of the job.
+// than the sheet goes on in further jobs, one sheet each.
 void printThroughMetafile(TQVDrawing& drawing, TPrinter& printer, const TPrinterMetrics& metrics)
 {
     TQVDrawEngine& engine = drawing.Engine();
@@ -256,8 +270,7 @@ void printThroughMetafile(TQVDrawing& drawing, TPrinter& printer, const TPrinter
     {
         TMetafileCanvas canvas(metafile);
         drawing.UsePageMapping(canvas);
-        // Pen widths are screen pixels at 4 per millimetre.
-        PenWidthFactor = drawing.PageScale * 0.25;
+        PenWidthFactor = screenPixelFactor(drawing.PageScale);
         drawing.PageShiftY = 0;
         drawing.DrawFigures();
         drawing.TileOriginY = 0;
@@ -269,7 +282,9 @@ void printThroughMetafile(TQVDrawing& drawing, TPrinter& printer, const TPrinter
     TMetafileCorners corners = ChooseMetafileCorners(pw, ph, width, height);
     for (int part = 0; part <= corners.ExtraParts; ++part) {
         if (part > 0) {
-            printer.NewPage();
+            // Each further part is a job of its own, under the same title.
+            printer.EndDoc();
+            printer.BeginDoc();
             for (TDoublePoint& c : corners.Corner)
                 c.X -= ph;
         }

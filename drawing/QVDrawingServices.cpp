@@ -5,6 +5,7 @@
 #include "drawing/QVDrawing.h"
 
 #include "figures/BMPObject.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Text.h"
@@ -26,6 +27,8 @@ void replaceField(TFigure& figure, const std::string& field, const std::string& 
         t->ReplaceText(field, text);
     else if (auto* panel = dynamic_cast<TTextPanel*>(&figure))
         panel->ReplaceText(field, text);
+    else if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
+        group->ReplaceText(field, text); // title blocks: texts inside groups and blocks, to any depth
     for (auto& child : figure.Children)
         replaceField(*child, field, text);
 }

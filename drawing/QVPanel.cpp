@@ -4,6 +4,7 @@
 #include "drawing/Guard.h"
 #include "drawing/VirtualKeys.h"
 #include "platform/Round.h"
+#include "widgets/MenuPaint.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -7,6 +7,7 @@
 // which the commands, dialogs and the host interface watch the drawing.
 
 #include "drawing/ViewTypes.h"
+#include "figures/CommandIds.h"
 #include "geometry/EventEngine.h"
 #include "platform/Handles.h"
 
@@ -44,7 +45,7 @@ public:
     enum TBorderStyle : uint8_t { bsNone, bsSingle };
 
     // Notifier of RulerVisible.
-    static constexpr int32_t RulerVisibleNotifier = 135;
+    static constexpr int32_t RulerVisibleNotifier = evRulerVisible;
     // ScreenOrigin's X while the origin is unknown.
     static constexpr int32_t OriginUnset = -5000;
 

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Round.h"
 #include "platform/Strings.h"
+#include "widgets/MenuPaint.h"
 
 #include <QString>
 

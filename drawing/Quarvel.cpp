@@ -171,7 +171,7 @@ void TQuarvel::CancelActions()
     ViewDrag().DragState = 0;
     Dragging = false;
     if (clickCount_ == 0)
-        SelectTool(0, "");
+        SelectTool(toolSelect, "");
     clickCount_ = 0;
     Refresh();
 }

@@ -44,6 +44,7 @@ class QDropEvent;
 namespace orvane {
 
 class TBitmap;
+struct TCommandRow;
 
 enum TFileDropStyle : uint8_t { dfsNone, dfsManual, dfsAutomatic };
 enum TPopStyle : uint8_t { psStandart, psNone, psCancel };
@@ -70,11 +71,16 @@ public:
     using TPopupHook = std::function<void(QMenu& menu, QPoint screenPos)>;
 
     // The status notifiers.
-    enum : int32_t { CursorPositionNotifier = 166, ObjectDimensionsNotifier = 167, StatusMessageNotifier = 168 };
+    enum : int32_t {
+        CursorPositionNotifier = evCursorPosition,
+        ObjectDimensionsNotifier = evObjectDimensions,
+        StatusMessageNotifier = evSystemMessages
+    };
     // Context-menu identifiers (see PopupItemClick).
     enum : int {
         FigureOwnItemsFirst = 20,
         FigureListFirst = 110,
+        FigureListLast = 120,
         CustomItemsFirst = 500,
     };
 
@@ -332,8 +338,15 @@ private:
     bool mayOverwrite(const std::string& fileName);
     void openFile(const std::string& fileName);
 
-    // Commands with a question first (QuarvelCommands.cpp).
+    // The numbered command table (QuarvelCommands.cpp): the row of a
+    // number, or null for a number that does nothing here.
+    static const TCommandRow* commandRow(int32_t command);
+    // Commands with a question first.
     bool askPageSide(const char* caption, double current, double& value);
+    void pageSideCommand(bool width);
+    void gridStepCommand();
+    void mapScaleCommand();
+    void offsetSelectionCommand();
     void makeBlockCommand();
 
     // Trace and status texts (Quarvel.cpp).

@@ -149,7 +149,7 @@ void TQuarvel::handleDragMove(double x, double y)
 void TQuarvel::EndDrag(double x, double y)
 {
     Dragging = false;
-    SetCursor(ToolIdx == 8 ? crLocate : ToolIdx == 9 ? crDelete : crDefault);
+    SetCursor(ToolIdx == toolMoveAll ? crLocate : ToolIdx == toolDelete ? crDelete : crDefault);
     SnapPoint(x, y);
     eraseTrace();
     const T2DPoint correction = DragOffset();

@@ -18,8 +18,11 @@ namespace orvane {
 namespace {
 
 constexpr const char* ConfirmCaption = "Confirm";
+// The metafile entry writes an enhanced metafile, under its own name; the
+// Windows metafile comes last, so that the other entries keep their numbers.
 constexpr const char* ExportFilter =
-    "Windows Meta File (*.wmf)|*.WMF|Windows Bitmap (*.bmp)|*.BMP|Autocad Exchange Format (*.dxf)|*.DXF";
+    "Enhanced Meta File (*.emf)|*.EMF|Windows Bitmap (*.bmp)|*.BMP|Autocad Exchange Format (*.dxf)|*.DXF|"
+    "Windows Meta File (*.wmf)|*.WMF";
 constexpr const char* ImportFilter = "Orvane File (*.qvd)|*.QVD|AutoCad DXF File (*.dxf)|*.DXF";
 
 std::string fileNamePart(const std::string& path)
@@ -43,7 +46,7 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-// Name with Extension (".wmf") appended unless it ends in it already, in any case.
+// Name with Extension (".emf") appended unless it ends in it already, in any case.
 std::string withExtension(const std::string& name, const std::string& extension)
 {
     return lowerCase(extensionOf(name)) == extension ? name : name + extension;
@@ -185,14 +188,21 @@ void TQuarvel::CmdExportAs()
     request.Filter = ExportFilter;
     if (!DrawingDialogs().SaveDrawing(request) || request.FileName.empty())
         return;
-    static constexpr const char* extensions[] = {".wmf", ".bmp", ".dxf"};
-    if (request.FilterIndex < 1 || request.FilterIndex > 3)
+    static constexpr const char* extensions[] = {".emf", ".bmp", ".dxf", ".wmf"};
+    if (request.FilterIndex < 1 || request.FilterIndex > 4)
         return;
-    const std::string name = withExtension(request.FileName, extensions[request.FilterIndex - 1]);
+    // Either metafile entry takes a name that ends in the other metafile kind
+    // as it stands: the file's content follows its name.
+    const bool metafile = request.FilterIndex == 1 || request.FilterIndex == 4;
+    const std::string typed = lowerCase(extensionOf(request.FileName));
+    const std::string name = metafile && (typed == ".emf" || typed == ".wmf")
+                                 ? request.FileName
+                                 : withExtension(request.FileName, extensions[request.FilterIndex - 1]);
     if (!mayOverwrite(name))
         return;
     switch (request.FilterIndex) {
-    case 1: ExportAsWmf(name); break;
+    case 1:
+    case 4: ExportAsWmf(name); break;
     case 2: SaveAsBitmap(name); break;
     default: ExportAsDxf(name); break;
     }

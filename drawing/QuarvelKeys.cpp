@@ -134,7 +134,7 @@ bool TQuarvel::keyTable(uint16_t key, int32_t shift)
     case 'A': SelectAll(ActiveLayer()); break;
     case 'B': OrderSelection(0); break;
     case 'C': CopyToClipBoard(); break;
-    case 'D': ExecuteTBCommand(189); break;
+    case 'D': ExecuteTBCommand(CommandNumber(TCommandId::cmOffsetSelection)); break;
     case 'F': OrderSelection(1); break;
     case 'G':
         if (shift & ShiftBit)
@@ -150,7 +150,7 @@ bool TQuarvel::keyTable(uint16_t key, int32_t shift)
     case 'P': CmdPrintDrawing(); break;
     case 'S': CmdSaveDrawing(); break;
     case 'Q': SetDetailWindow(!DetailWindow()); break;
-    case 'R': ExecuteTBCommand(190); break;
+    case 'R': ExecuteTBCommand(CommandNumber(TCommandId::cmConvertToBezier)); break;
     case 'U': SimplfySelectedPolyline(); break;
     case 'V': PasteFromClipBoard(ActiveLayer()); break;
     case 'W': WeldIntoPolyline(); break;

@@ -213,15 +213,18 @@ void TQuarvel::PopupItemClick(int id)
     case 18: DimensionLinesOfSelection(true); break;
     case 19: DimensionLinesOfSelection(false); break;
     default:
-        if (id >= FigureListFirst && id < CustomItemsFirst) {
+        // The first eleven items of the figure's list go to the host; the
+        // rest are no figure items and are told like the custom items.
+        if (id >= FigureListFirst && id <= FigureListLast) {
             if (OnFigurePopMenuClicked)
                 OnFigurePopMenuClicked(this, first, id - FigureListFirst);
-        } else if (id >= CustomItemsFirst) {
-            if (OnPopMenuClicked)
-                OnPopMenuClicked(this, id - CustomItemsFirst);
-        } else if (id >= FigureOwnItemsFirst && id < figurePopupLimit_ && first) {
-            RecordModifyUndo(first);
-            first->PopupItemClick(id);
+        } else if (id >= FigureOwnItemsFirst && id < figurePopupLimit_) {
+            if (first) {
+                RecordModifyUndo(first);
+                first->PopupItemClick(id);
+            }
+        } else if (OnPopMenuClicked) {
+            OnPopMenuClicked(this, id - CustomItemsFirst);
         }
         break;
     }

@@ -107,7 +107,7 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
     UseViewSurfaceMapping();
     const bool toggle = extends(shift, MultiSelect);
 
-    if ((ToolIdx == 0 || ToolIdx == 9) && clickCount_ == 0) {
+    if ((ToolIdx == toolSelect || ToolIdx == toolDelete) && clickCount_ == 0) {
         // The view found the handle in an isometric view or the detail window.
         TModPoint* pressed = PressedHandle;
         if (pressed && (!pressed->Figure || pressed->Figure->Drawing != static_cast<TDrawingServices*>(this)))
@@ -124,7 +124,7 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
             TFigure* hit = FigureAtPoint(ActiveLayer(), x, y);
             if (hit && hit->LockSelect)
                 hit = nullptr;
-            if (hit && ToolIdx == 9 && button == mbLeft) {
+            if (hit && ToolIdx == toolDelete && button == mbLeft) {
                 // The delete tool takes the pressed figure alone, whatever
                 // else was selected.
                 DeselectAll(0);
@@ -135,7 +135,7 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
             }
             SelectByPoint(ActiveLayer(), x, y, toggle);
             if (hit) {
-                if (button == mbLeft && ToolIdx == 0) {
+                if (button == mbLeft && ToolIdx == toolSelect) {
                     const TFigureList& selected = Selection();
                     if (!selected.empty() && selected.front()->LockMove)
                         return;
@@ -150,22 +150,22 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
                 }
             } else if (!CheckGuideLine(x, y) && button == mbLeft) {
                 // The delete tool starts no band: its release would never end it.
-                if (ToolIdx == 0)
+                if (ToolIdx == toolSelect)
                     startBand(x, y);
                 return;
             }
         }
-    } else if (ToolIdx == 8) {
+    } else if (ToolIdx == toolMoveAll) {
         dragStartPoint_ = dragLastPoint_ = DoublePoint(x, y);
         dragArmed_ = true;
         ViewDrag().DragState = 8;
     }
 
-    if (button == mbRight && ToolIdx == 0) {
+    if (button == mbRight && ToolIdx == toolSelect) {
         DoPopUp(x, y);
         return;
     }
-    if (ToolIdx == 1 || ToolIdx == 7)
+    if (ToolIdx == toolZoomArea || ToolIdx == toolDetailArea)
         startBand(x, y);
 }
 
@@ -175,7 +175,7 @@ void TQuarvel::orthogonal(double& x, double& y) const
 {
     // Only segments being drawn: a rubber band held to a line could never
     // select (Ctrl is also the key that adds to the selection).
-    if (!tracer_ || clickCount_ <= 0 || (ToolIdx != 4 && ToolIdx != 5))
+    if (!tracer_ || clickCount_ <= 0 || (ToolIdx != toolFigure && ToolIdx != toolModifier))
         return;
     const TDoublePoint p = tracer_->GetPointAt(clickCount_);
     if (std::fabs(y - p.Y) >= std::fabs(x - p.X))
@@ -258,22 +258,22 @@ void TQuarvel::SurfaceMouseUp(QObject*, TMouseButton button, TShiftState shift, 
     ViewDrag().DragState = 0;
     if ((shift & ssCtrl) && clickCount_ > 0)
         orthogonal(x, y);
-    if (ToolIdx == 8 || ToolIdx == 9)
+    if (ToolIdx == toolMoveAll || ToolIdx == toolDelete)
         return;
     ++clickCount_;
     switch (ToolIdx) {
-    case 0: releaseSelect(shift, x, y); break;
-    case 10:
+    case toolSelect: releaseSelect(shift, x, y); break;
+    case toolMagicWand:
         MagicWand(ActiveLayer(), x, y);
         clickCount_ = 0;
         break;
-    case 1:
-    case 7: releaseBand(x, y); break;
-    case 2:
-    case 3:
-    case 6: releaseInsert(button, shift, x, y); break;
-    case 4:
-    case 5: releaseCreate(button, shift, x, y); break;
+    case toolZoomArea:
+    case toolDetailArea: releaseBand(x, y); break;
+    case toolBlockDialog:
+    case toolBlockFile:
+    case toolBitmap: releaseInsert(button, shift, x, y); break;
+    case toolFigure:
+    case toolModifier: releaseCreate(button, shift, x, y); break;
     default: clickCount_ = 0; break;
     }
 }
@@ -319,7 +319,7 @@ void TQuarvel::releaseBand(double x, double y)
             const TDoubleRect rect = bandRect(*tracer_);
             FreeTracer();
             clickCount_ = 0;
-            if (ToolIdx == 1) {
+            if (ToolIdx == toolZoomArea) {
                 ZoomArea(rect);
             } else {
                 detailWindow_ = true;
@@ -342,15 +342,15 @@ void TQuarvel::releaseInsert(TMouseButton button, TShiftState shift, double x, d
     TFigure* figure = nullptr;
     bool confirmed = true;
     switch (ToolIdx) {
-    case 2: {
+    case toolBlockDialog: {
         const std::string file = ChooseBlockFile();
         confirmed = !file.empty();
         if (confirmed)
             figure = InsertBlockFile(ActiveLayer(), file, x, y);
         break;
     }
-    case 3: figure = InsertBlockFile(ActiveLayer(), ToolInfo, x, y); break;
-    case 6:
+    case toolBlockFile: figure = InsertBlockFile(ActiveLayer(), ToolInfo, x, y); break;
+    case toolBitmap:
         if (!ToolInfo.empty())
             figure = InsertBitmapFile(ActiveLayer(), x, y, ToolInfo);
         else if (ToolData)
@@ -440,8 +440,8 @@ void TQuarvel::finishTracerFigure(TShiftState shift)
         }
     }
     clickCount_ = 0;
-    if (ToolIdx == 5)
-        SelectTool(0, "");
+    if (ToolIdx == toolModifier)
+        SelectTool(toolSelect, "");
     Refresh();
 }
 

@@ -48,13 +48,6 @@ using TCursor = int16_t;
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TKeyEvent = std::function<void(QObject* sender, uint16_t& key, TShiftState shift)>;
 
-// The system colours the view's own controls are painted in.
-constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
-constexpr TColor clBtnShadow = static_cast<TColor>(0x80000010);
-constexpr TColor clBtnHighlight = static_cast<TColor>(0x80000014);
-constexpr TColor cl3DDkShadow = static_cast<TColor>(0x80000015);
-constexpr TColor cl3DLight = static_cast<TColor>(0x80000016);
-
 // The shift state of a Qt input event.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 

@@ -269,7 +269,11 @@ std::unique_ptr<TFigure> TArc::Clone()
 void TArc::Draw(TQVDrawEngine& engine, bool grayed)
 {
     const TDoublePoint c = GetPointAt(1);
-    if (ArcSAngle == 0 && ArcFAngle == 0) {
+    // An arc of the drawing with both angles 0 takes them from its ends. A
+    // rubber band (no figure of the drawing) never does: its angles are the
+    // pointer's, and 0 is the pointer level with the centre on its right;
+    // its ends are still where the band was last drawn.
+    if (ArcSAngle == 0 && ArcFAngle == 0 && InDrawing) {
         ArcSAngle = LineAngle(c, GetPointAt(2));
         ArcFAngle = LineAngle(c, GetPointAt(3));
     }

@@ -23,7 +23,8 @@ int BoxMetafileUnits(double length)
     const double units = length * UnitsPerMM;
     if (!std::isfinite(units))
         return 0;
-    return int(std::clamp<int64_t>(Round64(units) + 1, 0, INT32_MAX));
+    // Held to the 32-bit range before the extra unit is added.
+    return int(std::clamp<int64_t>(Round64(std::clamp(units, -1.0, double(INT32_MAX - 1))) + 1, 0, INT32_MAX));
 }
 
 void DrawBoxThroughMetafile(TFigure& figure, TQVDrawEngine& engine, TMetafile& metafile,

@@ -91,6 +91,7 @@ void TFigureGrp::InitDefaults()
     CombinedOutline = false;
     Restoring = false;
     Ungrouped = false;
+    UngroupLock = 0;
     FrameValid = false;
     RestoreIndex = 0;
     PenStyle = 0;

@@ -39,6 +39,9 @@ public:
     bool Restoring = false;
     // Ungroup handed the members to the drawing: the group is a shell.
     bool Ungrouped = false;
+    // While not 0 the drawing's ungroup command leaves the group whole (a
+    // host keeps a group of its own together this way); cleared by the defaults.
+    uint8_t UngroupLock = 0;
     int32_t RestoreIndex = 0;
     // The frame points hold the members' extent.
     bool FrameValid = false;

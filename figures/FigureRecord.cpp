@@ -744,7 +744,7 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
     TReadScope read;
     TDepthGuard depth;
     std::string className = ReadStreamString(stream);
-    const TFigureClass* figureClass = FindFigureClass(className);
+    const TFigureClass* figureClass = FindRecordClass(className);
     if (!figureClass)
         return nullptr;
     auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);

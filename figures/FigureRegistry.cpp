@@ -122,6 +122,16 @@ const TFigureClass* FindFigureClass(std::string_view name)
     return nullptr;
 }
 
+const TFigureClass* FindRecordClass(std::string_view name)
+{
+    if (const TFigureClass* found = FindFigureClass(name))
+        return found;
+    // Kept readable, so that a file naming it loads and saves it unchanged.
+    if (name == TDimLine::Class().Name())
+        return &TDimLine::Class();
+    return nullptr;
+}
+
 int FigureClassCount()
 {
     return static_cast<int>(registry().size());
@@ -137,8 +147,9 @@ const TFigureClass* FigureClassAt(int index)
 
 void RegisterBaseFigureClasses()
 {
-    // The drawing's order of the built-in classes; the few that only this
-    // library knows come after them.
+    // The drawing's order of the built-in classes. The dimension base
+    // TDimLine is no tool (it would draw nothing); FindRecordClass still
+    // reads records that name it.
     RegisterFigureClass(TLine::Class());
     RegisterFigureClass(THellical::Class());
     RegisterFigureClass(TPolyline::Class());
@@ -182,10 +193,9 @@ void RegisterBaseFigureClasses()
     RegisterFigureClass(TUserPolyline::Class());
     RegisterFigureClass(TKnife::Class());
     RegisterFigureClass(TTextPanel::Class());
-    RegisterFigureClass(TCalibrate::Class());
-    RegisterFigureClass(TDimLine::Class());
     RegisterFigureClass(TPointSet::Class());
     RegisterFigureClass(TAngleLine::Class());
+    RegisterFigureClass(TCalibrate::Class());
     InstallRoundPrimitives();
     InstallBoxPrimitives();
     InstallPatternFigureReader();

@@ -56,6 +56,10 @@ void RegisterFigureClass(const TFigureClass& figureClass);
 void UnregisterFigureClass(const TFigureClass& figureClass);
 // The class registered last under Name, or null.
 const TFigureClass* FindFigureClass(std::string_view name);
+// The class a figure record of Name is read as: the registered one, else a
+// built-in class that records may name though it is no class of the
+// registry (the dimension base, TDimLine); null for any other name.
+const TFigureClass* FindRecordClass(std::string_view name);
 int FigureClassCount();
 const TFigureClass* FigureClassAt(int index);
 

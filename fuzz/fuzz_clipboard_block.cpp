@@ -6,6 +6,7 @@
 // record that reads keeps the record round trip.
 #include "document/FigureBlock.h"
 #include "drawing/QVDrawing.h"
+#include "fuzz/CheckedPaste.h"
 #include "figures/FigureRecord.h"
 #include "figures/Rectangle.h"
 #include "platform/Clipboard.h"
@@ -18,6 +19,12 @@
 #include <cstdlib>
 
 using namespace orvane;
+
+// Fontconfig keeps its caches to the end (drawing text resolves fonts).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
 
 namespace {
 TQVDrawing* drawing = nullptr;
@@ -65,29 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drawing->DeselectAll(0);
     if (size % 2)
         drawing->SelectFigure(drawing->FigureAt(0));
-    const int figures = drawing->FigureCount(), steps = drawing->UndoStepCount();
-    bool pasted = true;
-    try {
-        drawing->PasteFromClipBoard(size % 3 == 0 ? 1 : -1);
-    } catch (const std::exception&) {
-        pasted = false;
-    }
-    if (!pasted && drawing->FigureCount() != figures) {
-        std::fprintf(stderr, "a failed paste inserted figures\n");
-        std::abort();
-    }
-    if (drawing->FigureCount() != figures) {
-        if (drawing->UndoStepCount() != steps + 1) {
-            std::fprintf(stderr, "a paste recorded no single step\n");
-            std::abort();
-        }
-        drawing->UnDo();
-        if (drawing->FigureCount() != figures) {
-            std::fprintf(stderr, "undo left pasted figures behind\n");
-            std::abort();
-        }
-    }
-    drawing->ClearUndoList();
+    fuzz::CheckedPaste(*drawing, size % 3 == 0 ? 1 : -1);
     drawing->FigureAt(0)->InsideObjects.clear();
     return 0;
 }

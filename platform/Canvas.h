@@ -178,8 +178,11 @@ public:
     void SetGeometricPens(bool on) { geometricPens_ = on; }
 
     // Whether a changed brush sets the background when it is next used (a
-    // solid brush: opaque in its colour; any other: transparent), as on the
-    // class-library canvas the drawing code was written for. Canvases that
+    // solid brush: opaque in its colour; any other: transparent). The
+    // rendering engine and the figures choose a brush and never the
+    // background: a hatch then shows the figures below through its gaps,
+    // and the gaps of dashed lines and the cells of text drawn after a solid
+    // fill take the fill's colour. Canvases that
     // keep that rule (the image and printer canvas, the metafile recorder,
     // which writes the background it gives) answer true until a metafile
     // player, whose records set the background themselves, switches it off.

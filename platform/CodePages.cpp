@@ -442,7 +442,10 @@ std::string_view terminated(const std::string& text)
     return std::string_view(text.c_str(), std::strlen(text.c_str()));
 }
 
-void appendUtf8(std::string& out, char32_t c)
+
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += char(c);
@@ -460,8 +463,6 @@ void appendUtf8(std::string& out, char32_t c)
         out += char(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 int GetACP()
 {
@@ -514,12 +515,12 @@ std::string AnsiToWideCP(const std::string& text, int codePage)
         return QString::fromUtf8(in.data(), qsizetype(in.size())).toStdString();
     if (codePage == 28591 || codePage == 20127) {
         for (unsigned char b : in)
-            appendUtf8(out, codePage == 20127 && b >= 0x80 ? 0xFFFD : b);
+            AppendUtf8(out, codePage == 20127 && b >= 0x80 ? 0xFFFD : b);
         return out;
     }
     if (const uint16_t* high = singleByteTable(codePage)) {
         for (unsigned char b : in)
-            appendUtf8(out, b < 0x80 ? b : high[b - 0x80]);
+            AppendUtf8(out, b < 0x80 ? b : high[b - 0x80]);
         return out;
     }
     if (const char* name = multiByteName(codePage)) {

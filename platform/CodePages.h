@@ -17,6 +17,9 @@ namespace orvane {
 constexpr int CP_ACP = 0;
 constexpr int CP_UTF8 = 65001;
 
+// Appends the code point C in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The program's ANSI code page: always UTF-8.
 int GetACP();
 

@@ -1,15 +1,88 @@
 #include "platform/Files.h"
 
 #include "platform/Settings.h"
+#include "platform/Stream.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orvane {
+
+namespace {
+
+TSyncObserver& syncObserver()
+{
+    static TSyncObserver observer;
+    return observer;
+}
+
+void told(TSyncStep step, const std::string& fileName)
+{
+    if (syncObserver())
+        syncObserver()(step, fileName);
+}
+
+// Flushes the folder's entries (the rename) to the disk. File systems that
+// cannot flush a folder say so with EINVAL; there is nothing more to do then.
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const bool ok = result == 0 || errno == EINVAL || errno == ENOTSUP;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+void SaveFileSafely(const std::string& fileName, const void* data, size_t size)
+{
+    const QString name = QString::fromStdString(fileName);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFOpenError("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
+    auto failed = [&](const std::string& reason) {
+        file.cancelWriting();
+        return EWriteError("Cannot write file \"" + fileName + "\". " + reason);
+    };
+    if (file.write(static_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
+        throw failed(file.errorString().toStdString());
+    // The bytes reach the disk before the name points at them.
+    int result;
+    do {
+        result = ::fsync(file.handle());
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throw failed(std::strerror(errno));
+    told(TSyncStep::FileData, fileName);
+    if (!file.commit())
+        throw EWriteError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
+    if (!syncFolder(QFileInfo(name).absolutePath()))
+        throw EWriteError("Cannot write file \"" + fileName + "\". The folder could not be flushed to the disk.");
+    told(TSyncStep::Folder, fileName);
+}
+
+TSyncObserver SetSyncObserver(TSyncObserver observer)
+{
+    TSyncObserver previous = std::move(syncObserver());
+    syncObserver() = std::move(observer);
+    return previous;
+}
 
 bool IsExistingFile(const std::string& path)
 {

@@ -1,9 +1,28 @@
 #pragma once
 // Questions about files and folders by path (UTF-8).
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace orvane {
+
+// Puts Size bytes at Data into FileName so that a crash or power cut at any
+// moment leaves either the old file or the whole new one: the bytes go to a
+// temporary file beside it, which is flushed to the disk, renamed over the
+// name, and then the folder's entry is flushed too. An existing file's
+// permissions carry over. Raises EFOpenError when the temporary file cannot
+// be made and EWriteError when writing, flushing or renaming fails (the old
+// file is then left as it was).
+void SaveFileSafely(const std::string& fileName, const void* data, size_t size);
+
+// What SaveFileSafely flushes: the new bytes (before the rename) or the
+// folder holding the name (after it).
+enum class TSyncStep { FileData, Folder };
+// Called after each flush with the step and the target file's name; tests
+// watch the order. Returns the observer it replaces.
+using TSyncObserver = std::function<void(TSyncStep step, const std::string& fileName)>;
+TSyncObserver SetSyncObserver(TSyncObserver observer);
 
 // True when Path names an existing file (not a folder).
 bool IsExistingFile(const std::string& path);

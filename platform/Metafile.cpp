@@ -337,9 +337,10 @@ std::vector<uint8_t> TMetafile::SaveToBytes() const
     return out;
 }
 
-void TMetafile::SaveToFile(const std::string& fileName) const
+namespace {
+
+void writeFileBytes(const std::string& fileName, const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes = SaveToBytes();
     QSaveFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::WriteOnly))
         fail("Cannot create the metafile");
@@ -347,6 +348,18 @@ void TMetafile::SaveToFile(const std::string& fileName) const
             static_cast<qint64>(bytes.size()) ||
         !file.commit())
         fail("Cannot write the metafile");
+}
+
+} // namespace
+
+void TMetafile::SaveToFile(const std::string& fileName) const
+{
+    writeFileBytes(fileName, SaveToBytes());
+}
+
+void TMetafile::SaveToWmfFile(const std::string& fileName) const
+{
+    writeFileBytes(fileName, SaveToWmfBytes());
 }
 
 void EnumerateRecords(const TMetafile& metafile,

@@ -146,6 +146,12 @@ public:
     // The enhanced metafile file image. SaveToFile writes beside the target and renames.
     std::vector<uint8_t> SaveToBytes() const;
     void SaveToFile(const std::string& fileName) const;
+    // The picture as a Windows metafile (placeable header, 16-bit records)
+    // for the programs that read only that format: curves, paths and turned
+    // shapes as polylines and polygons, at the finest whole number of units
+    // per inch that fits 16 bits. SaveToWmfFile writes beside the target and renames.
+    std::vector<uint8_t> SaveToWmfBytes() const;
+    void SaveToWmfFile(const std::string& fileName) const;
 
 private:
     void loadEmf(const uint8_t* data, size_t size);

@@ -122,8 +122,9 @@ void TMetafileCanvas::Close()
 
     TMetafileHeader h;
     if (minX_ <= maxX_ && minY_ <= maxY_) {
-        h.Bounds = {Round(std::floor(minX_)), Round(std::floor(minY_)), Round(std::ceil(maxX_)) - 1,
-                    Round(std::ceil(maxY_)) - 1};
+        const QRect pixels = EdgesToPixelRect(QRectF(QPointF(std::floor(minX_), std::floor(minY_)),
+                                                     QPointF(std::ceil(maxX_), std::ceil(maxY_))));
+        h.Bounds = {pixels.left(), pixels.top(), pixels.right(), pixels.bottom()};
         if (h.Bounds.Right < h.Bounds.Left)
             h.Bounds.Right = h.Bounds.Left;
         if (h.Bounds.Bottom < h.Bounds.Top)
@@ -268,6 +269,23 @@ void TMetafileCanvas::usePen()
     state_.RecPen = pen_;
     state_.RecGeometric = geometric;
     selectSlot(state_.PenSlot, slot);
+    // No line is also the stock pen, selected after the pen made for it:
+    // some readers (Inkscape) keep drawing with the pen before a null pen of
+    // the file's own, and readers that pass over stock objects keep this one.
+    if (pen_.Style == psClear)
+        emitValue(EMR_SELECTOBJECT, EMF_STOCK_OBJECT | NULL_PEN);
+}
+
+// The pen for a line from the current position: a pen selected after the
+// move is followed by the move again, so that the line starts where it should
+// for readers that drop the move at the selection (outside a path only: there
+// a second move would start a new figure).
+void TMetafileCanvas::usePenAtPosition()
+{
+    const size_t before = records_.size();
+    usePen();
+    if (records_.size() != before && !inPath_)
+        put(TEmfRecordBuilder(EMR_MOVETOEX).I32(state_.Pos.X).I32(state_.Pos.Y).Finish());
 }
 
 void TMetafileCanvas::useBrush()
@@ -294,6 +312,9 @@ void TMetafileCanvas::useBrush()
     }
     state_.RecBrush = brush_;
     selectSlot(state_.BrushSlot, slot);
+    // No fill likewise is also the stock brush (see usePen).
+    if (brush_.Style == bsClear && !brush_.Bitmap)
+        emitValue(EMR_SELECTOBJECT, EMF_STOCK_OBJECT | NULL_BRUSH);
 }
 
 void TMetafileCanvas::useFont()
@@ -433,6 +454,10 @@ void TMetafileCanvas::MoveTo(int32_t x, int32_t y)
 {
     if (!drawing())
         return;
+    // The pen the line will most likely take is selected before the move:
+    // readers that draw what came before at each selection keep the move.
+    if (!inPath_)
+        usePen();
     put(TEmfRecordBuilder(EMR_MOVETOEX).I32(x).I32(y).Finish());
     state_.Pos = {x, y};
     if (inPath_)
@@ -443,7 +468,7 @@ void TMetafileCanvas::LineTo(int32_t x, int32_t y)
 {
     if (!drawing())
         return;
-    usePen();
+    usePenAtPosition();
     put(TEmfRecordBuilder(EMR_LINETO).I32(x).I32(y).Finish());
     const TPoint pts[2] = {state_.Pos, {x, y}};
     includeLogical(pts, 2, true);
@@ -527,7 +552,7 @@ void TMetafileCanvas::PolyBezierTo(const TPoint* points, int count)
 {
     if (!drawing() || count < 3 || count % 3 != 0 || !points)
         return;
-    usePen();
+    usePenAtPosition();
     emitPoly(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, points, count);
     includeLogical(&state_.Pos, 1, true);
     includeLogical(points, static_cast<size_t>(count), true);
@@ -1129,6 +1154,70 @@ void TMetafileCanvas::emitClipRecord(const QRegion* region, TRegionCombine mode)
     put(b.Finish());
 }
 
+// The clip now in force again as a clip path, after the region record: the
+// programs that pass over region data (Inkscape, LibreOffice) take the path,
+// and for those that read both it is the same clip. Not while a path is being
+// made or waits to be used: the clip path would take its place.
+void TMetafileCanvas::emitClipPath()
+{
+    if (!state_.Clip || inPath_ || hasPath_)
+        return;
+    bool invertible = false;
+    const QTransform toLogical = qtransform(toDevice()).inverted(&invertible);
+    if (!invertible)
+        return;
+    QPainterPath outline;
+    outline.addRegion(*state_.Clip);
+    std::vector<std::vector<TPoint>> polygons;
+    for (const QPolygonF& device : outline.simplified().toSubpathPolygons()) {
+        const QPolygonF logical = toLogical.map(device);
+        std::vector<TPoint> points;
+        for (const QPointF& p : logical)
+            points.push_back({Round(p.x()), Round(p.y())});
+        if (points.size() > 1 && points.front() == points.back())
+            points.pop_back();
+        if (points.size() >= 3)
+            polygons.push_back(std::move(points));
+    }
+    if (polygons.empty()) {
+        // Nothing may be drawn: a clip outside the picture.
+        const QPolygonF away = toLogical.map(QPolygonF(QRectF(-3, -3, 1, 1)));
+        std::vector<TPoint> points;
+        for (int i = 0; i < 4; ++i)
+            points.push_back({Round(away[i].x()), Round(away[i].y())});
+        polygons.push_back(std::move(points));
+    }
+    size_t total = 0;
+    for (const auto& poly : polygons)
+        total += poly.size();
+    bool small = true;
+    TRect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& poly : polygons) {
+        small = small && fits16(poly.data(), int(poly.size()));
+        for (const TPoint& p : poly) {
+            bounds.Left = std::min(bounds.Left, p.X);
+            bounds.Top = std::min(bounds.Top, p.Y);
+            bounds.Right = std::max(bounds.Right, p.X);
+            bounds.Bottom = std::max(bounds.Bottom, p.Y);
+        }
+    }
+    put(TEmfRecordBuilder(EMR_BEGINPATH).Finish());
+    TEmfRecordBuilder b(small ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON);
+    b.Rect(bounds).U32(static_cast<uint32_t>(polygons.size())).U32(static_cast<uint32_t>(total));
+    for (const auto& poly : polygons)
+        b.U32(static_cast<uint32_t>(poly.size()));
+    for (const auto& poly : polygons)
+        for (const TPoint& p : poly) {
+            if (small)
+                b.U16(static_cast<uint16_t>(p.X)).U16(static_cast<uint16_t>(p.Y));
+            else
+                b.Point(p);
+        }
+    put(b.Finish());
+    put(TEmfRecordBuilder(EMR_ENDPATH).Finish());
+    emitValue(EMR_SELECTCLIPPATH, RGN_COPY);
+}
+
 int TMetafileCanvas::SelectClipRgn(HRGN region)
 {
     if (!drawing())
@@ -1143,6 +1232,7 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
         return RGN_ERROR;
     emitClipRecord(&rgn->Region(), RGN_COPY);
     state_.Clip = rgn->Region();
+    emitClipPath();
     return RegionKind(rgn->Region());
 }
 
@@ -1161,6 +1251,7 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     if (mode != RGN_COPY)
         CombineClip(current, rgn->Region(), mode, result);
     state_.Clip = result;
+    emitClipPath();
     return RegionKind(result);
 }
 
@@ -1211,8 +1302,9 @@ int TMetafileCanvas::SaveDC()
     state_.Brush = brush_;
     state_.Font = font_;
     state_.Geometric = geometricPens_;
+    // Stock objects (the high bit set) are not counted.
     for (uint32_t slot : {state_.PenSlot, state_.BrushSlot, state_.FontSlot})
-        if (slot != 0)
+        if (slot != 0 && slot < refs_.size())
             ++refs_[slot];
     saved_.push_back(state_);
     return static_cast<int>(saved_.size());

@@ -182,6 +182,7 @@ private:
     void emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
                  int32_t sy, int32_t sw, int32_t sh, uint32_t rop);
     void emitClipRecord(const QRegion* region, TRegionCombine mode);
+    void emitClipPath();
 
     uint32_t allocSlot();
     void release(uint32_t slot);
@@ -191,6 +192,7 @@ private:
     void realizeBrushBackground();
     bool pendingBrushBackground() const;
     void usePen();
+    void usePenAtPosition();
     void useBrush();
     void useFont();
     QFont qfont() const;

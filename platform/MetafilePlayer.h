@@ -9,9 +9,10 @@
 // indices outside the table, RESTOREDC beyond the saved depth) are passed
 // over and counted, without an exception each; the playback goes on. Pen
 // widths and font sizes from the picture are bounded, in device pixels, by
-// what the destination can show (see TQtCanvas). As in the device context
-// the records were written for, a selected brush leaves the background mode
-// and colour alone: the canvas's brush rule is off during playback.
+// what the destination can show (see TQtCanvas). A metafile states its
+// background itself (its background mode and colour records), so a selected
+// brush leaves the background mode and colour alone: the canvas's brush rule
+// is off during playback, and the picture shows as its records say.
 
 #include "platform/Canvas.h"
 #include "platform/EmfRecords.h"

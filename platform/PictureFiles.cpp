@@ -26,7 +26,7 @@ constexpr int64_t MaxPreviewBytes = MaxPreviewPixels * 4 + (1 << 16);
 QImage ReadDrawingPreviewImage(TStream& file)
 {
     // Signature, version (2 bytes), section count (1 byte), first section length (4 bytes).
-    uint8_t head[15];
+    uint8_t head[PreviewHeaderSize];
     if (file.Read(head, sizeof head) != int64_t(sizeof head)
         || std::memcmp(head, DrawingSignature, sizeof DrawingSignature) != 0)
         return {};
@@ -59,6 +59,10 @@ QImage ReadDrawingPreviewImage(TStream& file)
 QImage ReadDrawingPreviewImage(const std::string& fileName)
 {
     TFileStream file(fileName, TFileStream::fmOpenRead);
+    // Too short to say what it holds (a file still being written, say): a
+    // read error, not "no preview".
+    if (file.Size() < PreviewHeaderSize)
+        throw EReadError("The file \"" + fileName + "\" is shorter than a drawing's header");
     return ReadDrawingPreviewImage(file);
 }
 

@@ -17,9 +17,14 @@ class TStream;
 // The largest preview picture read from a drawing file.
 constexpr int64_t MaxPreviewPixels = int64_t(4096) * 4096;
 
+// The bytes of a drawing's head before its first section's name: the
+// signature, the version, the section count and the first section's length.
+constexpr int64_t PreviewHeaderSize = 15;
+
 // The preview picture at the head of a native drawing file, or a null image
 // when the file is not a drawing, has no preview first, or the preview is
-// malformed. A file that cannot be opened raises EFOpenError.
+// malformed. A file that cannot be opened raises EFOpenError, one shorter
+// than PreviewHeaderSize EReadError.
 QImage ReadDrawingPreviewImage(const std::string& fileName);
 // The same from a stream positioned at the head of a drawing file.
 QImage ReadDrawingPreviewImage(TStream& stream);

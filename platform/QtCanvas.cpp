@@ -1599,8 +1599,7 @@ int TQtCanvas::IntersectClipRect(const TRect& rect)
         const QTransform t = qtTransform();
         if (t.type() <= QTransform::TxScale) {
             const QRectF d = t.mapRect(qtRectF(rect));
-            area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
-                                 QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
+            area = QRegion(EdgesToPixelRect(d));
         } else {
             // Turned: scan-converted within the device only (the clip never
             // reaches beyond it), whatever the size of the rectangle.
@@ -1692,6 +1691,10 @@ bool blitGeometry(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_
     const int64_t dl = w < 0 ? int64_t(x) + w : x, dt = h < 0 ? int64_t(y) + h : y;
     const int64_t sl = sw < 0 ? int64_t(sx) + sw : sx, st = sh < 0 ? int64_t(sy) + sh : sy;
     if (dl < INT32_MIN || dt < INT32_MIN || sl < INT32_MIN || st < INT32_MIN)
+        return false;
+    // A rectangle whose far side passes the 32-bit range lies on no device and in no picture.
+    auto fits = [](int64_t from, int32_t extent) { return from + std::abs(int64_t(extent)) - 1 <= INT32_MAX; };
+    if (!fits(dl, w) || !fits(dt, h) || !fits(sl, sw) || !fits(st, sh))
         return false;
     g.dest = QRect(static_cast<int>(dl), static_cast<int>(dt), std::abs(w), std::abs(h));
     g.source = QRect(static_cast<int>(sl), static_cast<int>(st), std::abs(sw), std::abs(sh));

@@ -21,11 +21,13 @@
 // The painter starts on the first drawing call and stays open until EndPaint
 // (or destruction); state set meanwhile is re-applied when it starts again.
 //
-// As on the class-library canvas the drawing code was written for, a changed
-// brush sets the background when it is next used (or the background is set
-// or read): a solid brush makes the background opaque in the brush colour,
-// any other brush transparent. SetBkMode and SetBkColor after the change win
-// until the brush changes again.
+// A changed brush sets the background when it is next used (or the
+// background is set or read): a solid brush makes the background opaque in
+// the brush colour, any other brush transparent. The engine and the figures
+// set brushes only: hatches stay see-through, and dashes and text after a
+// solid fill have its colour behind them, without each caller managing the
+// background. SetBkMode and SetBkColor after the change win until the brush
+// changes again.
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
@@ -153,7 +155,7 @@ public:
     // share what they know of it (TTextWidthCache).
     QString FontCacheKey();
 
-    // The class-library background rule above; on by default. A metafile
+    // The brush-sets-background rule above; on by default. A metafile
     // player that replays background records switches it off.
     bool BrushSetsBackground() const override { return brushSetsBackground_; }
     void SetBrushSetsBackground(bool on) override { brushSetsBackground_ = on; }

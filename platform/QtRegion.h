@@ -4,17 +4,30 @@
 // above the platform uses platform/Region.h only.
 
 #include "platform/Region.h"
+#include "platform/Round.h"
 
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace orvane {
+
+// The device pixels of a rectangle given by its edges in device units: the
+// left and top edges rounded, the right and bottom ones rounded and left
+// out, held to the 32-bit range (a rectangle from outside input may reach
+// past it).
+inline QRect EdgesToPixelRect(const QRectF& edges)
+{
+    auto lastPixel = [](double edge) { return std::max(Round(edge), INT32_MIN + 1) - 1; };
+    return QRect(QPoint(Round(edges.left()), Round(edges.top())), QPoint(lastPixel(edges.right()), lastPixel(edges.bottom())));
+}
 
 // The object behind a region handle. A region may be made from a recipe and
 // built the first time anything reads it: hit regions are made at every

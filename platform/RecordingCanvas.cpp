@@ -524,8 +524,7 @@ int TRecordingCanvas::IntersectClipRect(const TRect& rect)
     if (!rect.IsEmpty()) {
         const QTransform t = XformToQt(st_.xform);
         const QRectF d = t.mapRect(QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom)));
-        area = QRegion(QRect(QPoint(Round(d.left()), Round(d.top())),
-                             QPoint(Round(d.right()) - 1, Round(d.bottom()) - 1)));
+        area = QRegion(EdgesToPixelRect(d));
     }
     const QRegion current = st_.clip ? *st_.clip : surface();
     st_.clip = current.intersected(area);

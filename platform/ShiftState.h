@@ -1,8 +1,8 @@
 #pragma once
 // The state of the modifier keys and mouse buttons during an input event, as
-// a set of bits (the class library's shift state): Alt is bit 1 and Ctrl bit 2
-// here, the other way round from the integer mask of the host-facing
-// interfaces.
+// a set of bits (the shift state the components' events carry): Alt is bit 1
+// and Ctrl bit 2 here, the other way round from the integer mask of the
+// host-facing interfaces.
 
 #include <cstdint>
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace orvane {
@@ -64,7 +65,7 @@ public:
     void Convert(TMetafile& out, const TRect* box, int unitsPerInch);
 
 private:
-    enum TSlotKind : uint8_t { skFree, skObject, skUnsupported };
+    enum TSlotKind : uint8_t { skFree, skObject, skUnsupported, skRegion };
 
     uint16_t w(size_t at) const { return LoadLE<uint16_t>(data_ + at); }
     uint32_t d(size_t at) const { return w(at) | (static_cast<uint32_t>(w(at + 2)) << 16); }
@@ -112,6 +113,8 @@ private:
     bool splitDib(size_t dibAt, const uint8_t*& dib, size_t& dibSize, uint64_t& bmiSize) const;
     void stretchDib(uint16_t function);
     void patternBrush();
+    void region();
+    void selectClipRegion(uint16_t slot);
 
     const uint8_t* data_;
     size_t size_;
@@ -123,6 +126,8 @@ private:
     std::vector<int> slotCharset_;
     uint8_t textCharset_ = 1;
     std::set<uint16_t> free_;
+    // The rectangles of each region slot (logical units).
+    std::map<uint16_t, std::vector<TRect>> regions_;
     int saveDepth_ = 0;
     TPoint windowOrg_, viewportOrg_;
     bool sawWindowExt_ = false;
@@ -369,13 +374,16 @@ void TWmfConverter::convertRecord(uint16_t function)
     case META_DIBCREATEPATTERNBRUSH: patternBrush(); break;
     case META_CREATEPALETTE:
     case META_CREATEPATTERNBRUSH:
-    case META_CREATEREGION:
         // Objects this program does not use still take their slot.
         newSlot(skUnsupported);
         break;
+    case META_CREATEREGION: region(); break;
+    case META_SELECTCLIPREGION: selectClipRegion(pu(0)); break;
     case META_SELECTOBJECT: {
         const uint16_t slot = pu(0);
-        if (slot < slots_.size() && slots_[slot] == skObject) {
+        if (slot < slots_.size() && slots_[slot] == skRegion) {
+            selectClipRegion(slot);
+        } else if (slot < slots_.size() && slots_[slot] == skObject) {
             simple(EMR_SELECTOBJECT, static_cast<uint32_t>(slot) + 1);
             if (slot < slotCharset_.size() && slotCharset_[slot] >= 0)
                 textCharset_ = static_cast<uint8_t>(slotCharset_[slot]);
@@ -389,6 +397,7 @@ void TWmfConverter::convertRecord(uint16_t function)
         if (slots_[slot] == skObject)
             simple(EMR_DELETEOBJECT, static_cast<uint32_t>(slot) + 1);
         slots_[slot] = skFree;
+        regions_.erase(slot);
         if (slot < slotCharset_.size())
             slotCharset_[slot] = -1;
         free_.insert(slot);
@@ -632,6 +641,65 @@ void TWmfConverter::patternBrush()
     b.Bytes(dib, static_cast<size_t>(bmiSize)).Pad4();
     b.Bytes(dib + bmiSize, static_cast<size_t>(dibSize - bmiSize));
     add(b.Finish());
+}
+
+// A region object: a header of 11 words (the bounding box last), then its
+// scans, each a count of x coordinates, the scan's top and bottom, the left
+// and right of each span, and the count again. A region that does not fit
+// its record is empty; it takes its slot all the same.
+void TWmfConverter::region()
+{
+    const int slot = newSlot(skRegion);
+    if (slot < 0)
+        return;
+    std::vector<TRect>& rects = regions_[uint16_t(slot)];
+    if (params_ < 11)
+        return;
+    const size_t scans = pu(6);
+    size_t at = 11;
+    for (size_t i = 0; i < scans; ++i) {
+        if (at + 3 > params_)
+            break;
+        const size_t count = pu(at);
+        const int32_t top = p(at + 1), bottom = p(at + 2);
+        at += 3;
+        if (count % 2 || at + count + 1 > params_)
+            break;
+        for (size_t k = 0; k + 1 < count; k += 2) {
+            const int32_t left = p(at + k), right = p(at + k + 1);
+            if (left < right && top < bottom)
+                rects.push_back({left, top, right, bottom});
+        }
+        at += count + 1;
+    }
+}
+
+// The clip becomes the region: a clip path of its rectangles, in logical
+// units as the region was given (an empty region takes the clip away).
+void TWmfConverter::selectClipRegion(uint16_t slot)
+{
+    const auto it = regions_.find(slot);
+    if (slot >= slots_.size() || slots_[slot] != skRegion || it == regions_.end())
+        return;
+    if (it->second.empty()) {
+        add(TEmfRecordBuilder(EMR_EXTSELECTCLIPRGN).U32(0).U32(RGN_COPY).Finish());
+        return;
+    }
+    add(TEmfRecordBuilder(EMR_BEGINPATH).Finish());
+    TEmfRecordBuilder b(EMR_POLYPOLYGON16);
+    TRect bounds = it->second.front();
+    for (const TRect& r : it->second)
+        bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
+                  std::max(bounds.Bottom, r.Bottom)};
+    b.Rect(bounds).U32(static_cast<uint32_t>(it->second.size())).U32(static_cast<uint32_t>(4 * it->second.size()));
+    for (size_t i = 0; i < it->second.size(); ++i)
+        b.U32(4);
+    for (const TRect& r : it->second)
+        for (const TPoint& c : {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Right, r.Bottom}, TPoint{r.Left, r.Bottom}})
+            b.U16(static_cast<uint16_t>(c.X)).U16(static_cast<uint16_t>(c.Y));
+    add(b.Finish());
+    add(TEmfRecordBuilder(EMR_ENDPATH).Finish());
+    add(TEmfRecordBuilder(EMR_SELECTCLIPPATH).U32(RGN_COPY).Finish());
 }
 
 } // namespace

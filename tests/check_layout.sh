@@ -4,6 +4,10 @@
 #                                includes a Qt header or names a Qt type
 #   check_layout.sh layers ROOT  every library folder includes only from itself and the
 #                                folders below it
+#   check_layout.sh vocabulary ROOT
+#                                no library file but figures/CommandIds.h writes a command,
+#                                notifier or tool number as a bare literal where it passes
+#                                or compares one
 set -euo pipefail
 mode=${1:?mode}
 root=${2:?source root}
@@ -32,7 +36,7 @@ qt)
 layers)
     # Lowest first; a folder may include from the folders before it, with
     # the exceptions below.
-    order=(platform geometry render figures widgets document drawing dxf hostapi macro app)
+    order=(platform geometry render figures widgets document drawing dxf hostapi macro app plugins)
     found=0
     for ((i = 0; i < ${#order[@]}; i++)); do
         dir=${order[$i]}
@@ -41,6 +45,9 @@ layers)
         [ "$dir" = widgets ] && allowed=(platform render widgets)
         # The document model stands on the figures and knows no widget.
         [ "$dir" = document ] && allowed=(platform geometry render figures document)
+        # The plug-ins are libraries of their own: they take only the
+        # platform and geometry helpers, never the program's drawing code.
+        [ "$dir" = plugins ] && allowed=(platform geometry plugins)
         files=$(sources "$dir")
         [ -n "$files" ] || continue
         # One grep a folder; the folder named by each include is read in bash.
@@ -62,6 +69,37 @@ layers)
         exit 1
     fi
     echo "every library includes only from its own layer and those below"
+    ;;
+vocabulary)
+    # The places a command number, a notifier id or a tool kind is passed
+    # or compared: each must use the names of figures/CommandIds.h.
+    pattern='ExecuteTBCommand\(\s*-?[0-9]+\s*\)'
+    pattern+='|\b(SetTool|SelectTool|SetToolMode)\(\s*[0-9]+\s*,'
+    pattern+='|\b(ToolIdx|ToolKind|GetToolIdx\(\))\s*(==|!=|=|<|>|<=|>=)\s*[0-9]+'
+    pattern+='|\b(AddPropertyEngine|PropertyEngine|AddPropertyListener|RemovePropertyListener|NotifyChange)\(\s*[0-9]+'
+    pattern+='|\b(EventId|eventId|ID)\s*(==|!=|=)\s*-?[1-9][0-9]*\b'
+    pattern+='|\b[A-Za-z]+Notifier\s*=\s*[0-9]+'
+    pattern+='|\bNewCommand(OfClass<[^>]*>)?\([^,()]*,\s*-?[0-9]+\s*,'
+    files=$(for dir in platform geometry render figures widgets document drawing dxf hostapi macro app plugins; do
+        sources "$dir"; done | grep -v '^figures/CommandIds\.h$' || true)
+    found=0
+    if [ -n "$files" ] && grep -nHE "$pattern" $files; then
+        found=1
+    fi
+    # Numbered cases of a switch over a command, notifier or tool.
+    if [ -n "$files" ] && awk '
+        FNR == 1 { depth = 0; inside = 0 }
+        /switch \((ToolIdx|ID|command|eventId|EventId)\)/ { inside = 1; depth = 0 }
+        inside && /^[[:space:]]*case -?[0-9]+:/ { print FILENAME ":" FNR ":" $0; bad = 1 }
+        inside { depth += gsub(/\{/, "{"); depth -= gsub(/\}/, "}"); if (depth <= 0 && /\}/) inside = 0 }
+        END { exit bad ? 0 : 1 }' $files; then
+        found=1
+    fi
+    if [ "$found" -ne 0 ]; then
+        echo "A command, notifier or tool number is written bare (lines above): use figures/CommandIds.h." >&2
+        exit 1
+    fi
+    echo "every command, notifier and tool number is named"
     ;;
 *)
     echo "unknown mode: $mode" >&2

@@ -11,6 +11,32 @@
 
 namespace orvane {
 
+namespace {
+
+// The rolled-up edge runs across the top of the form's client area, where
+// the form's controls would paint over anything the form paints itself: it
+// is drawn by this see-through widget lying above them.
+class TRolledEdge : public QWidget {
+public:
+    TRolledEdge(QWidget* form, std::function<void(QPainter&)> paint) : QWidget(form), paint_(std::move(paint))
+    {
+        setObjectName(QStringLiteral("RolledEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paint_(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
+} // namespace
+
 TQVRoller::TQVRoller(QObject* owner)
 {
     auto* form = qobject_cast<TCaptionForm*>(owner);
@@ -23,6 +49,7 @@ TQVRoller::TQVRoller(QObject* owner)
 
 TQVRoller::~TQVRoller()
 {
+    delete edge_.data();
     Unhook();
 }
 
@@ -83,8 +110,15 @@ void TQVRoller::SetRemainHeight(int value)
 
 void TQVRoller::ApplyRegion(int width)
 {
-    if (form_)
-        form_->setMask(QRegion(0, 0, width, RolledUpHeight()));
+    if (!form_)
+        return;
+    form_->setMask(QRegion(0, 0, width, RolledUpHeight()));
+    if (!edge_)
+        edge_ = new TRolledEdge(form_, [this](QPainter& painter) { PaintRolledEdge(painter); });
+    edge_->setGeometry(0, 0, width, RolledUpHeight());
+    edge_->raise();
+    edge_->show();
+    edge_->update();
 }
 
 void TQVRoller::SetRoller(bool value)
@@ -98,6 +132,8 @@ void TQVRoller::SetRoller(bool value)
             OnRoller(this, mdRollUp);
     } else {
         form_->clearMask();
+        if (edge_)
+            edge_->hide();
         if (OnRoller)
             OnRoller(this, mdRollDown);
     }
@@ -168,14 +204,21 @@ void TQVRoller::PaintButton(QPainter& painter)
 
 void TQVRoller::PaintRolledEdge(QPainter& painter)
 {
+    if (!form_)
+        return;
     const int w = form_->width();
     const int h = RolledUpHeight();
     const QPalette pal = form_->palette();
+    // A line in the face colour from (1, h - 3) up to the right side.
     painter.setPen(pal.color(QPalette::Button));
-    painter.drawLine(1, h - 3, w - 1, h - 3);
-    // A raised edge on the left, right and bottom sides.
+    painter.drawLine(1, h - 3, w - 2, h - 3);
+    // A raised edge on the left, right and bottom sides of (0, 0, w, h), in
+    // the colours of the form's own frame: outer ring light on the left,
+    // shadow on the right and bottom; inner ring midlight and dark.
     painter.setPen(pal.color(QPalette::Light));
-    painter.drawLine(0, 0, 0, h - 1);
+    painter.drawLine(0, 0, 0, h - 2);
+    painter.setPen(pal.color(QPalette::Midlight));
+    painter.drawLine(1, 1, 1, h - 3);
     painter.setPen(pal.color(QPalette::Shadow));
     painter.drawLine(0, h - 1, w - 1, h - 1);
     painter.drawLine(w - 1, 0, w - 1, h - 1);
@@ -200,8 +243,6 @@ bool TQVRoller::eventFilter(QObject* watched, QEvent* event)
         painting_ = false;
         QPainter painter(form_);
         PaintButton(painter);
-        if (roller_)
-            PaintRolledEdge(painter);
         return true;
     }
     case QEvent::Resize: {

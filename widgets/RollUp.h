@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <functional>
 #include <stdexcept>
@@ -72,6 +73,8 @@ private:
     void RepaintButton();
 
     QPointer<TCaptionForm> form_;
+    // Draws the rolled-up edge above the form's controls (made on the first roll).
+    QPointer<QWidget> edge_;
     bool enabled_ = false;
     bool roller_ = false;
     bool visible_ = true;

@@ -33,11 +33,38 @@ bool takesPart(const QWidget* w)
     return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
+// The parents each class accepts, checked before the widget is made.
+QWidget* separatorParent(QWidget* bar)
+{
+    if (bar && !qobject_cast<TQVOfficeBar*>(bar))
+        throw EInvalidOperation(SSepParentNotBar);
+    return bar;
+}
+
+QWidget* barParent(QWidget* parent)
+{
+    if (!parent || parent->isWindow())
+        return nullptr; // floats over it
+    if (auto* dock = qobject_cast<TQVDock*>(parent))
+        return dock;
+    throw EInvalidOperation(SBarParentNotDockOrForm);
+}
+
+QWidget* dockParent(QWidget* parent)
+{
+    if (!parent)
+        throw EInvalidOperation(SDockNotOwnedByForm);
+    for (QWidget* w = parent; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<TQVOfficeBar*>(w) || qobject_cast<TQVDock*>(w))
+            throw EInvalidOperation(SDockInsideBarOrDock);
+    return parent;
+}
+
 } // namespace
 
 // ---- TQVSep ----------------------------------------------------------------------------
 
-TQVSep::TQVSep(QWidget* bar) : QWidget(bar)
+TQVSep::TQVSep(QWidget* bar) : QWidget(separatorParent(bar))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -150,7 +177,7 @@ private:
 
 // ---- TQVOfficeBar ----------------------------------------------------------------------
 
-TQVOfficeBar::TQVOfficeBar(QWidget* parent) : QWidget(qobject_cast<TQVDock*>(parent))
+TQVOfficeBar::TQVOfficeBar(QWidget* parent) : QWidget(barParent(parent))
 {
     setAutoFillBackground(false);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -177,6 +204,8 @@ TQVDock* TQVOfficeBar::DockedTo() const
 
 void TQVOfficeBar::SetParentForm(QWidget* form)
 {
+    if (form && !form->isWindow())
+        throw EInvalidOperation(SBarNotOwnedByForm);
     if (form == parentForm_)
         return;
     if (parentForm_)
@@ -193,10 +222,19 @@ void TQVOfficeBar::makeFloatingWindow()
     // clicked, which a window refusing focus would not allow.
     const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
     if (!(isWindow() && parentWidget() == parentForm_.data() && windowFlags() == flags))
-        setParent(parentForm_.data(), flags);
+        changeParent(parentForm_.data(), flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(Caption);
+}
+
+void TQVOfficeBar::changeParent(QWidget* parent, Qt::WindowFlags flags)
+{
+    if (OnRecreating)
+        OnRecreating(*this);
+    setParent(parent, flags);
+    if (OnRecreated)
+        OnRecreated(*this);
 }
 
 void TQVOfficeBar::SetDockedTo(TQVDock* dock)
@@ -216,7 +254,7 @@ void TQVOfficeBar::SetDockedTo(TQVDock* dock)
         SetParentForm(dock->window());
         if (old)
             old->removeBar(this);
-        setParent(dock);
+        changeParent(dock);
         dock->addBar(this);
         setVisible(shown);
         dock->ArrangeBars();
@@ -361,20 +399,19 @@ QPoint TQVOfficeBar::clientOrigin() const
     return {f.FrameWidth, f.FrameWidth + f.CaptionHeight};
 }
 
-bool TQVOfficeBar::SetOrderIndex(QWidget* control, int index)
+void TQVOfficeBar::SetOrderIndex(QWidget* control, int index)
 {
     auto it = std::find(orderList_.begin(), orderList_.end(), control);
     if (it == orderList_.end())
-        return false;
+        throw EInvalidOperation(SControlNotInBar);
     const int count = int(orderList_.size());
     index = std::clamp(index, 0, count - 1);
     const int current = int(it - orderList_.begin());
     if (current == index)
-        return true;
+        return;
     orderList_.erase(it);
     orderList_.insert(orderList_.begin() + index, control);
     Relayout();
-    return true;
 }
 
 int TQVOfficeBar::type() const
@@ -974,9 +1011,45 @@ bool TQVOfficeBar::loopEvent(QObject* watched, QEvent* e)
 
 // ---- TQVDock ---------------------------------------------------------------------------
 
-TQVDock::TQVDock(TDockPosition position, QWidget* parent) : QWidget(parent), position_(position)
+TQVDock::TQVDock(TDockPosition position, QWidget* parent) : QWidget(dockParent(parent)), position_(position)
 {
     ArrangeBars();
+}
+
+void TQVDock::SetPosition(TDockPosition position)
+{
+    if (position == position_)
+        return;
+    if (!findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+        throw EInvalidOperation(SDockPositionWithControls);
+    position_ = position;
+    ArrangeBars();
+    if (auto* frame = qobject_cast<TDockFrame*>(parentWidget()))
+        frame->LayoutDocks();
+    else
+        alignToEdge();
+}
+
+void TQVDock::alignToEdge()
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const int w = parent->width(), h = parent->height();
+    const int t = std::min(thickness_, Vertical() ? w : h);
+    switch (position_) {
+    case dpTop: setGeometry(0, 0, w, t); break;
+    case dpBottom: setGeometry(0, h - t, w, t); break;
+    case dpLeft: setGeometry(0, 0, t, h); break;
+    case dpRight: setGeometry(w - t, 0, t, h); break;
+    }
+}
+
+void TQVDock::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        throw EInvalidOperation(SCannotHideDock);
+    QWidget::setVisible(visible);
 }
 
 void TQVDock::SetAllowDrag(bool value)
@@ -1233,15 +1306,29 @@ void TDockFrame::SetCentre(QWidget* centre)
 void TDockFrame::LayoutDocks()
 {
     const int w = width(), h = height();
-    const int t = std::min(docks_[dpTop]->Thickness(), h);
-    const int b = std::min(docks_[dpBottom]->Thickness(), std::max(0, h - t));
+    // The docks of one edge (by Position) lie one inside the other, in the
+    // order they were made.
+    int edge[4] = {};
+    for (TQVDock* dock : docks_)
+        edge[dock->Position()] += dock->Thickness();
+    const int t = std::min(edge[dpTop], h);
+    const int b = std::min(edge[dpBottom], std::max(0, h - t));
     const int middle = std::max(0, h - t - b);
-    const int l = std::min(docks_[dpLeft]->Thickness(), w);
-    const int r = std::min(docks_[dpRight]->Thickness(), std::max(0, w - l));
-    docks_[dpTop]->setGeometry(0, 0, w, t);
-    docks_[dpBottom]->setGeometry(0, h - b, w, b);
-    docks_[dpLeft]->setGeometry(0, t, l, middle);
-    docks_[dpRight]->setGeometry(w - r, t, r, middle);
+    const int l = std::min(edge[dpLeft], w);
+    const int r = std::min(edge[dpRight], std::max(0, w - l));
+    const int room[4] = {t, b, l, r};
+    int used[4] = {};
+    for (TQVDock* dock : docks_) {
+        const TDockPosition p = dock->Position();
+        const int thick = std::clamp(dock->Thickness(), 0, std::max(0, room[p] - used[p]));
+        switch (p) {
+        case dpTop: dock->setGeometry(0, used[p], w, thick); break;
+        case dpBottom: dock->setGeometry(0, h - used[p] - thick, w, thick); break;
+        case dpLeft: dock->setGeometry(used[p], t, thick, middle); break;
+        case dpRight: dock->setGeometry(w - used[p] - thick, t, thick, middle); break;
+        }
+        used[p] += thick;
+    }
     if (centre_)
         centre_->setGeometry(l, t, std::max(0, w - l - r), middle);
 }

@@ -4,7 +4,9 @@
 // left and right between them). A dock holds bars in rows; a bar holds
 // controls (any widgets) and separators in the order they were added. The
 // arithmetic is BarLayout.h; these classes measure their children, call it
-// and apply the result. Bars here are always docked (floating bars come later).
+// and apply the result. A bar not in a dock floats in a small window of its
+// own. Misuse (a dock inside a bar, a separator outside one, hiding a dock)
+// raises EInvalidOperation with a fixed message and changes nothing.
 
 #include "widgets/BarLayout.h"
 
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace orvane {
@@ -23,12 +26,32 @@ namespace orvane {
 class TQVDock;
 class TDragOutline;
 
+// Misuse of the docks, bars and separators by the code that builds them:
+// raised before anything changes.
+class EInvalidOperation : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+inline constexpr const char* SDockNotOwnedByForm = "TQVDock must be owned by a form";
+inline constexpr const char* SBarNotOwnedByForm = "TQVOfficeBar must be owned by a form";
+inline constexpr const char* SDockInsideBarOrDock =
+    "A TQVDock control cannot be placed inside a TQVOfficeBar or another TQVDock";
+inline constexpr const char* SCannotHideDock = "Cannot hide a TQVDock";
+inline constexpr const char* SDockPositionWithControls =
+    "Cannot change Position of a TQVDock if it already contains controls";
+inline constexpr const char* SBarParentNotDockOrForm =
+    "TQVOfficeBar can only be placed on a TQVDock or directly on the form";
+inline constexpr const char* SSepParentNotBar = "TQVSep can only be placed on a TQVOfficeBar";
+inline constexpr const char* SControlNotInBar = "Control is not a child of the toolbar";
+
 enum TDockBoundLine { blTop = 1, blBottom = 2, blLeft = 4, blRight = 8 };
 
 // A gap between groups of controls; draws an etched line unless Blank.
 class TQVSep : public QWidget {
     Q_OBJECT
 public:
+    // Bar is a TQVOfficeBar or null (else EInvalidOperation).
     explicit TQVSep(QWidget* bar);
     bool Blank = false;
     int32_t SizeHorz = 6;
@@ -41,8 +64,9 @@ protected:
 class TQVOfficeBar : public QWidget {
     Q_OBJECT
 public:
-    // A bar made with a dock as Parent lies in it; any other parent is the
-    // form the bar floats over.
+    // A bar made with a dock as Parent lies in it; a window as Parent is the
+    // form the bar floats over; null floats it over no form. Any other
+    // parent is refused (EInvalidOperation).
     explicit TQVOfficeBar(QWidget* parent = nullptr);
     ~TQVOfficeBar() override;
 
@@ -61,7 +85,8 @@ public:
     // Shows or hides the bar; its dock closes or opens the gap.
     void SetBarVisible(bool visible);
 
-    // The form a floating bar belongs to (and whose docks a drag looks at).
+    // The form a floating bar belongs to (and whose docks a drag looks at):
+    // a window, or null (anything else: EInvalidOperation).
     QWidget* ParentForm() const { return parentForm_.data(); }
     void SetParentForm(QWidget* form);
 
@@ -105,11 +130,16 @@ public:
     std::function<void(TQVOfficeBar&)> OnClose;
     std::function<void(TQVOfficeBar&)> OnDockChanging;
     std::function<void(TQVOfficeBar&)> OnDockChanged;
+    // Before and after the bar changes its parent window (docking,
+    // floating, moving to another dock).
+    std::function<void(TQVOfficeBar&)> OnRecreating;
+    std::function<void(TQVOfficeBar&)> OnRecreated;
 
     // The children in layout order (every widget child, as added).
     const std::vector<QWidget*>& OrderList() const { return orderList_; }
-    // Moves Control to Index (clamped); false when it is not a child.
-    bool SetOrderIndex(QWidget* control, int index);
+    // Moves Control to Index (clamped); a control that is not a child of
+    // the bar raises EInvalidOperation.
+    void SetOrderIndex(QWidget* control, int index);
 
     // Lays the controls out and sizes the bar (Row: its row record in its
     // dock, or null for its own metrics). Measure computes the same without
@@ -140,6 +170,7 @@ private:
     std::vector<TBarControl> collect() const;
     QPoint clientOrigin() const;
     void makeFloatingWindow();
+    void changeParent(QWidget* parent, Qt::WindowFlags flags = {});
     void updateHiddenSelf(bool active);
     // The loops.
     bool onGripArea(QPoint local) const;
@@ -185,8 +216,15 @@ private:
 class TQVDock : public QWidget {
     Q_OBJECT
 public:
-    TQVDock(TDockPosition position, QWidget* parent = nullptr);
+    // Parent: the form or a widget of it, not a bar or a dock (else
+    // EInvalidOperation).
+    TQVDock(TDockPosition position, QWidget* parent);
+    // The edge of its parent the dock lies along. Changing it while the
+    // dock holds bars raises EInvalidOperation.
     TDockPosition Position() const { return position_; }
+    void SetPosition(TDockPosition position);
+    // A dock stays shown: hiding a visible one raises EInvalidOperation.
+    void setVisible(bool visible) override;
     bool Vertical() const { return position_ == dpLeft || position_ == dpRight; }
     bool AllowDrag() const { return allowDrag_; }
     void SetAllowDrag(bool value);
@@ -241,6 +279,7 @@ private:
     friend class TQVOfficeBar;
     void addBar(TQVOfficeBar* bar);
     void removeBar(TQVOfficeBar* bar);
+    void alignToEdge();
     const QImage& tile() const;
     TDockPosition position_;
     int boundLines_ = 0;
@@ -261,6 +300,8 @@ class TDockFrame : public QWidget {
     Q_OBJECT
 public:
     explicit TDockFrame(QWidget* parent = nullptr);
+    // The dock made for that edge (it keeps the name even when its
+    // Position is changed; the layout follows Position).
     TQVDock* Dock(TDockPosition position) const { return docks_[position]; }
     void SetCentre(QWidget* centre);
     QWidget* Centre() const { return centre_; }

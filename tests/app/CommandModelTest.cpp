@@ -424,17 +424,25 @@ TEST_F(CommandModel, PluginSyncNeverDeletesOrHijacksOtherCommands)
     EXPECT_EQ(MemberNames(gui.FindCommand("File"))[2], "Save");
     EXPECT_EQ(save->Param, 0);
 
-    // A verb named like a built-in command gets its own command, which runs the verb.
-    plugins.Plugins = {{"files", {"Save"}}};
+    // A verb named like an existing command re-uses it: its Param is the
+    // verb's, and no second command of that name is made.
+    const size_t commands = gui.Commands().size();
+    plugins.Plugins = {{"files", {"Open", "Save"}}};
     gui.SyncPluginCommands();
-    EXPECT_EQ(save->Param, 0);
+    EXPECT_EQ(save->Param, 1002);
+    EXPECT_EQ(gui.FindCommand("Open")->Param, 1001);
+    EXPECT_EQ(gui.Commands().size(), commands + 1); // the list "files"
     auto* files = dynamic_cast<TCommandList*>(gui.FindCommand("files"));
-    ASSERT_EQ(files->Commands.size(), 1u);
-    TQuarvCommand* verb = files->Commands[0];
-    EXPECT_NE(verb, save);
-    EXPECT_EQ(verb->ID, 171);
-    verb->Execute(nullptr);
-    EXPECT_EQ(plugins.Verbs, (std::vector<std::pair<int, int>>{{0, 0}}));
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->Commands.empty());
+    // A verb another plug-in has already: the one command, numbered for the later plug-in.
+    plugins.Plugins = {{"first", {"Shared"}}, {"second", {"Shared", "Own"}}};
+    gui.SyncPluginCommands();
+    EXPECT_EQ(MemberNames(gui.FindCommand("first")), (std::vector<std::string>{"Shared"}));
+    EXPECT_EQ(MemberNames(gui.FindCommand("second")), (std::vector<std::string>{"Own"}));
+    EXPECT_EQ(gui.FindCommand("Shared")->Param, 2001);
+    gui.FindCommand("Shared")->Execute(nullptr);
+    EXPECT_EQ(plugins.Verbs, (std::vector<std::pair<int, int>>{{1, 0}}));
 
     // Past the 999th verb there is no number left: no command.
     std::vector<std::string> many;

@@ -27,6 +27,9 @@ protected:
         form.FormCreate();
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The window opens on the page's corner: bring the figures' place into view.
+        QApplication::processEvents();
+        q()->CenterLocation(centre.X, centre.Y);
     }
     TFigure* circle(const std::string& name, double radius = 20, bool user = true)
     {

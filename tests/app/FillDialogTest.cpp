@@ -152,6 +152,31 @@ TEST_F(FillDialogTest, TexturesFolderAddsRowsAndSkipsUnreadableFiles)
     EXPECT_EQ(figure->TextureScale, 3);
 }
 
+// The folder's pictures together stay within the budget: those past it are
+// left out, with one message saying how many.
+TEST_F(FillDialogTest, TexturesPastTheFolderBudgetAreLeftOutWithAMessage)
+{
+    for (int i = 0; i < 5; ++i)
+        writeBmp(QStringLiteral("t%1.bmp").arg(i), QColor(Qt::red).darker(100 + 10 * i));
+    drawing->SetTextureFolder(textures.path().toStdString());
+    square();
+    auto script = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* dialogs = script.get();
+    script->AnswerMessage(IDOK);
+    TDialogsOverride over(std::move(script));
+    // Room for three 64 x 64 pictures and a little.
+    form().TextureFolderBudget = 3 * 64 * 64 + 100;
+    bind();
+
+    EXPECT_EQ(form().TextureCount(), 27);
+    EXPECT_EQ(form().CustomTextureNames(), (std::vector<std::string>{"t0.bmp", "t1.bmp", "t2.bmp"}));
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Text,
+              "2 pictures of the texture folder were left out: together they are more than the textures may take "
+              "in memory.");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
 TEST_F(FillDialogTest, TextureNameInAnotherCaseIsFound)
 {
     writeBmp(QStringLiteral("a.bmp"), Qt::red);

@@ -4,6 +4,9 @@
 
 #include "app/CadInterface.h"
 #include "app/GuiFile.h"
+#include "drawing/QVDrawing.h"
+#include "figures/Line.h"
+#include "platform/Files.h"
 #include "platform/Stream.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -267,6 +270,37 @@ TEST(GuiFile, AnInterfacePastTheFileLimitsIsNotWritten)
     EXPECT_EQ(readFile(QString::fromStdString(name)), before);
     ASSERT_EQ(script->Calls().size(), 1u);
     EXPECT_NE(script->Calls()[0].Text.find("255"), std::string::npos);
+}
+
+TEST(GuiFile, DrawingsBlocksAndTheInterfaceFileAreFlushedBeforeAndAfterTheRename)
+{
+    // Each of the program's own files goes through the safe save: its bytes
+    // flushed to the disk before the rename, the folder after it.
+    QTemporaryDir dir;
+    const std::string drawing = (dir.path() + "/plan.qvd").toStdString();
+    const std::string block = (dir.path() + "/door.qvb").toStdString();
+    const std::string gui = (dir.path() + "/Normal.dat").toStdString();
+    std::vector<std::pair<TSyncStep, std::string>> seen;
+    SetSyncObserver([&](TSyncStep step, const std::string& name) { seen.emplace_back(step, name); });
+
+    TQVDrawing d;
+    d.SaveWithPreview = false;
+    d.AppendFigure(TLine::CreateTwoPoint(1, 0, 0, 10, 10, 0, clBlack, 0, d.LayerAt(0), true, &d));
+    d.SaveToFile(drawing);
+    d.SelectAll(0);
+    d.MakeSelectionBlock(block);
+    TCadInterface interface;
+    smallGui(interface);
+    ASSERT_TRUE(SaveGUIFile(interface, gui));
+    SetSyncObserver(nullptr);
+
+    std::vector<std::pair<TSyncStep, std::string>> expected;
+    for (const std::string& name : {drawing, block, gui}) {
+        expected.emplace_back(TSyncStep::FileData, name);
+        expected.emplace_back(TSyncStep::Folder, name);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(name))) << name;
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(GuiFile, StartUpReadsTheUserFileElseTheInstalledOneElseTheDefault)

@@ -186,5 +186,32 @@ TEST_F(LayerDialogTest, EachWindowServesItsOwnComponent)
     EXPECT_EQ(other.ActiveLayer(), 0);
 }
 
+// Opened the first time, the window lies centred on its owner's window;
+// moved by the user, it comes back where it was left; a place given by
+// SetPosition is kept.
+TEST(LayerDialogPlace, CentredOnTheOwnerFirstThenWhereItWasLeft)
+{
+    QWidget owner;
+    owner.setGeometry(300, 200, 640, 480);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    auto* dialog = new TQVLayerDlg(&owner);
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->Form()));
+    const QPoint centre = dialog->Form()->frameGeometry().center();
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_GT(dialog->Form()->y(), owner.y());
+    dialog->Form()->hide();
+    dialog->Form()->move(40, 50);
+    dialog->Show();
+    EXPECT_EQ(dialog->Form()->pos(), QPoint(40, 50));
+
+    TQVLayerDlg placed(&owner);
+    placed.SetPosition(70, 80);
+    placed.Show();
+    EXPECT_EQ(placed.Form()->pos(), QPoint(70, 80));
+    placed.Form()->hide();
+}
+
 } // namespace
 } // namespace orvane::test

@@ -14,6 +14,8 @@
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/DxfExportSupport.h"
+#include "tests/support/DxfPeers.h"
 #include "tests/support/ScriptedDrawingDialogs.h"
 
 #include <QAbstractButton>
@@ -469,6 +471,81 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
     EXPECT_EQ(ink(), empty);
     EXPECT_EQ(dialogs->Unexpected(), 0);
     EXPECT_EQ(fileDialogs->Unexpected(), 0);
+}
+
+// File > Export > DXF as a person uses it: the file written opens in other
+// CAD programs with the drawn figures in place.
+TEST_F(ProgramWindow, FileExportDxfWritesAFileOtherProgramsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/plan").toStdString();
+    TDrawingDialogsOverride fileDialogs;
+    Person person(*form);
+
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
+    person.press("Draw Rectangle");
+    person.click(210, 110);
+    person.click(250, 140);
+    ASSERT_EQ(form->Quarvel1->FigureCount(), 2);
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, name, 3);
+    person.menu("File", "Export...");
+    const QString file = QString::fromStdString(name + ".dxf");
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "no DXF file written";
+    const QByteArray bytes = in.readAll();
+    const auto entities = DxfEntities(std::string(bytes.constData(), size_t(bytes.size())));
+    // The line, in millimetres from the page's top left corner, Y upwards
+    // (the figure's ends are where the clicks snapped to).
+    const TDxfEntity* line = nullptr;
+    for (const TDxfEntity& e : entities)
+        if (e.Type == "LINE")
+            line = &e;
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->Number(10), 150, 2);
+    EXPECT_NEAR(line->Number(20), -120, 2);
+    EXPECT_NEAR(line->Number(11), 200, 2);
+    EXPECT_NEAR(line->Number(21), -150, 2);
+    EXPECT_EQ(CountTypes(entities).count("LWPOLYLINE"), 1u);
+
+    const QString python = PythonWithEzdxf();
+    if (!python.isEmpty()) {
+        const TEzdxfReport report = EzdxfReport(python, file);
+        ASSERT_TRUE(report.Read) << report.Failure.toStdString();
+        EXPECT_EQ(report.Errors, 0) << report.Messages.join("; ").toStdString();
+        EXPECT_EQ(report.Counts, CountTypes(entities));
+    }
+    if (LibreCadMissing().isEmpty())
+        EXPECT_FALSE(LibreCadPicture(file, dir.path()).isNull()) << "LibreCAD could not print the file";
+    RecordProperty("peers_missing", (python.isEmpty() ? "ezdxf " : "") + LibreCadMissing().toStdString());
+}
+
+// An export that cannot be written says so, and what stands at the name stays.
+TEST_F(ProgramWindow, FileExportDxfThatCannotBeWrittenSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir dir;
+    const std::string name = (dir.path() + "/plan").toStdString();
+    // A folder where the file would go: no file can replace it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(name + ".dxf")));
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    Person person(*form);
+    person.press("Draw Line");
+    person.click(150, 120);
+    person.click(200, 150);
+
+    fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, name, 3);
+    dialogs->AnswerMessage(IDOK);
+    person.menu("File", "Export...");
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_NE(dialogs->Calls()[0].Text.find("plan.dxf"), std::string::npos) << dialogs->Calls()[0].Text;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(name + ".dxf")).isDir());
+    EXPECT_EQ(form->Quarvel1->FigureCount(), 1);
 }
 
 } // namespace

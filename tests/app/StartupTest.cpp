@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/StripedText.h"
 #include "drawing/DrawingDialogs.h"
+#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/FigureRegistry.h"
 #include "platform/TrustedPath.h"
@@ -20,10 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace orvane::test {
@@ -164,6 +167,31 @@ TEST_F(Startup, PluginsComeOnlyFromPlacesNoOneElseCanWrite)
     EXPECT_TRUE(IsTrustedCodePath(form->Places().Plugins));
 }
 
+// Until macros and plug-ins can run, their managers say so when opened.
+TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const struct {
+        const char* command;
+        const char* caption;
+        const char* says;
+    } cases[] = {
+        {"Macro Manager", "Macro Manager", "Macros are not available"},
+        {"Plugin Manager", "Plugin Manager", "Plug-ins are not available"},
+    };
+    for (const auto& c : cases) {
+        TQuarvCommand* command = form->CadInterface1->FindCommand(c.command);
+        ASSERT_TRUE(command) << c.command;
+        const size_t before = dialogs->Calls().size();
+        command->Execute(nullptr);
+        ASSERT_EQ(dialogs->Calls().size(), before + 1) << c.command;
+        const TScriptedDialogs::TCall& shown = dialogs->Calls().back();
+        EXPECT_EQ(shown.Kind, TScriptedDialogs::dkMessage);
+        EXPECT_EQ(shown.Caption, c.caption);
+        EXPECT_NE(shown.Text.find(c.says), std::string::npos) << shown.Text;
+    }
+}
+
 TEST_F(Startup, ClosingWritesTheGuiFileFirstAndACancelKeepsTheProgramRunning)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -210,6 +238,84 @@ TEST_F(Startup, PopUpItemsDrawCompassesAndStripedTextsAndClearGuides)
     run(5);
     ASSERT_EQ(dialogs->Calls().size(), 1u);
     EXPECT_EQ(dialogs->Calls()[0].Caption, "About Orvane");
+}
+
+// Insert Picture places one picture, then the select tool is back: the
+// next click selects instead of asking for a file again. A cancelled
+// chooser keeps the tool for another try.
+TEST_F(Startup, InsertPictureGoesBackToTheSelectToolAfterTheInsert)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TQuarvel& q = *form->Quarvel1;
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("dot.bmp");
+    QImage dot(8, 8, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(bmp, "BMP"));
+    TQuarvCommand* insert = form->CadInterface1->FindCommand("Insert Picture");
+    ASSERT_TRUE(insert);
+    const auto clickAt = [&](double x, double y) {
+        double z = 0;
+        q.ConvertXY(x, y, z);
+        const QPoint p(int(std::lround(x)), int(std::lround(y)));
+        QWidget* surface = q.Surface();
+        QMouseEvent move(QEvent::MouseMove, p, surface->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    };
+    // The middle of what the view shows.
+    TDoubleRect shown;
+    q.GetVisibleRect(shown);
+    const double x = (shown.Left + shown.Right) / 2, y = (shown.Top + shown.Bottom) / 2;
+
+    dialogs->AnswerCancel(TScriptedDialogs::dkOpenPicture);
+    insert->Execute(nullptr);
+    clickAt(x, y);
+    EXPECT_EQ(q.FigureCount(), 0);
+    EXPECT_EQ(q.ToolIdx, 4);
+
+    dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, bmp.toStdString());
+    clickAt(x, y);
+    EXPECT_EQ(q.FigureCount(), 1);
+    EXPECT_EQ(q.ToolIdx, 0);
+    const size_t asked = dialogs->Calls().size();
+    clickAt(x + 10, y + 5);
+    EXPECT_EQ(dialogs->Calls().size(), asked);
+    EXPECT_EQ(q.FigureCount(), 1);
+
+    // Other drawing tools stay picked after their figure.
+    q.SelectTool(4, "TRectangle");
+    clickAt(x - 25, y - 10);
+    clickAt(x - 10, y - 3);
+    EXPECT_EQ(q.FigureCount(), 2);
+    EXPECT_EQ(q.ToolIdx, 4);
+}
+
+// The window opens on the page's top-left corner at the rulers' origin,
+// as the page settings leave the view, whatever size the window is given
+// before it shows; a later resize centres on the page again.
+TEST_F(Startup, TheWindowOpensAtThePageCorner)
+{
+    for (const QSize size : {QSize(696, 512), QSize(1100, 800)}) {
+        form = std::make_unique<TForm1>();
+        form->FormCreate();
+        form->resize(size);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        TQuarvel& q = *form->Quarvel1;
+        ASSERT_TRUE(q.HScrollVisible && q.VScrollVisible) << size.width();
+        EXPECT_EQ(q.HSCBarPosition(), 0) << size.width();
+        double x = 0, y = 0, z = 0;
+        q.ConvertXY(x, y, z);
+        EXPECT_EQ(QPointF(x, y), QPointF(35, 35)) << size.width();
+        // Resized later: the view centres on the page, as every resize does.
+        form->resize(size + QSize(40, 40));
+        QApplication::processEvents();
+        EXPECT_GT(q.HSCBarPosition(), 0) << size.width();
+        form.reset();
+    }
 }
 
 TEST_F(Startup, EveryKeyRunsTheKeyCommandOnceAndTextEntriesKeepTheirKeys)

@@ -148,6 +148,31 @@ TEST_F(StripedText, AnHTenMillimetresHighIsCrossedByRowsInItsPenAndNothingOutsid
     EXPECT_EQ(runs, 2);
 }
 
+TEST_F(StripedText, OnAGrayedLayerTheStripesKeepThePenColour)
+{
+    dialogs->AnswerText(TScriptedDialogs::dkInput, "H");
+    place(100, view.WorkHeight() / 2);
+    ASSERT_TRUE(text());
+    view.DeSelectFigure(text());
+    text()->Layer->Mode = lmGrayed;
+    view.Refresh();
+    const QImage image = view.Surface()->grab().toImage();
+    TDoubleRect box;
+    text()->GetExtentRect(box);
+    const QRect area = QRect(px(box.Left, box.Top), px(box.Right, box.Bottom)).normalized().adjusted(-2, -2, 2, 2);
+    int redRows = 0, silver = 0;
+    for (int r = area.top(); r <= area.bottom(); ++r) {
+        bool red = false;
+        for (int c = area.left(); c <= area.right(); ++c) {
+            red = red || image.pixel(c, r) == qRgb(255, 0, 0);
+            silver += image.pixel(c, r) == qRgb(0xC0, 0xC0, 0xC0);
+        }
+        redRows += red;
+    }
+    EXPECT_GE(redRows, 6);
+    EXPECT_EQ(silver, 0);
+}
+
 TEST_F(StripedText, CancellingTheInputPlacesNothing)
 {
     dialogs->AnswerCancel(TScriptedDialogs::dkInput);

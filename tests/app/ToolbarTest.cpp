@@ -13,6 +13,7 @@
 #include "widgets/ToolButtons.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -213,6 +214,27 @@ TEST_F(BuiltBars, TextSizeFontAndCommandLine)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(called(cad.Calls, "string line 0,0"));
     EXPECT_TRUE(called(cad.Calls, "run 169"));
+}
+
+// The mouse coming onto a button gives its bar the keyboard focus; leaving
+// it changes nothing.
+TEST_F(BuiltBars, HoveringAButtonFocusesItsBar)
+{
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* edit = control<TCommandEdit>("Command Bar", "Command Text");
+    auto* newButton = control<TCommandButton>("File", "New");
+    ASSERT_TRUE(edit && newButton);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QEnterEvent enter(QPointF(5, 5), newButton->mapTo(&form, QPointF(5, 5)), newButton->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(newButton, &enter);
+    TQVOfficeBar* bar = def("File")->ToolBar;
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(newButton, &leave);
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_TRUE(cad.Calls.empty());
 }
 
 TEST_F(BuiltBars, RebuildingReusesControlsAndRemovingShrinksTheBar)

@@ -12,8 +12,15 @@
 
 #include "tests/support/MetafileTestSupport.h"
 
+#include "geometry/TaggedStream.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
 
 namespace orvane::test {
 namespace {
@@ -33,6 +40,17 @@ protected:
     {
         TClipboard::Clear();
         ASSERT_TRUE(TClipboard::SetData(TQVDrawing::FigureClipboardFormat(), block));
+    }
+
+    // A red line reaching out of a frame, copied and taken away, and the
+    // frame it will be pasted into.
+    TRectangle* CopyALineOutOfAFrame()
+    {
+        TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
+        doc->SelectFigure(line);
+        doc->CopyToClipBoard();
+        doc->RemoveSelection();
+        return AddRect(20, 20, 60, 40);
     }
 
     std::vector<TFigure*> Selected() const
@@ -121,12 +139,7 @@ TEST_F(Clipboard, PasteRenamesTakenNamesKeepsPlacesAndSelects)
 
 TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
 {
-    // A red line reaching out of the frame it will be pasted into.
-    TLine* line = AddLine(10, 30, 50, 30, 0, clRed, 3);
-    doc->SelectFigure(line);
-    doc->CopyToClipBoard();
-    doc->RemoveSelection();
-    TRectangle* frame = AddRect(20, 20, 60, 40);
+    TRectangle* frame = CopyALineOutOfAFrame();
     TLine* other = AddLine(0, 0, 5, 5);
     doc->SelectFigure(frame);
 
@@ -148,6 +161,86 @@ TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
     doc->PasteFromClipBoard(-1);
     EXPECT_FALSE(doc->FigureAt(3)->IsInside);
     EXPECT_TRUE(doc->FigureAt(3)->Selected);
+}
+
+TEST_F(Clipboard, WhatIsPastedIntoAFigureStaysInsideItInTheFile)
+{
+    // Paste, save, open: the page looks the same, the copy still clipped.
+    TRectangle* frame = CopyALineOutOfAFrame();
+    frame->Name = "Frame";
+    AddRect(70, 20, 90, 40)->Name = "Frame"; // a second of the name
+    doc->SelectFigure(frame);
+    doc->PasteFromClipBoard(-1);
+    doc->DeselectAll(0);
+    doc->ManualRefresh();
+    const QImage pasted = doc->Screen()->Image().copy();
+    ASSERT_NE(ScreenPixel(Device(15, 30)), clRed) << "clipped after the paste";
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("pasted.qvd").toStdString();
+    doc->SaveWithPreview = false;
+    doc->SaveToFile(file);
+    doc->LoadFromFile(file);
+    ASSERT_EQ(doc->FigureCount(), 3);
+    TFigure* container = doc->FigureAt(0);
+    TFigure* inside = doc->FigureAt(2);
+    EXPECT_TRUE(inside->IsInside);
+    EXPECT_EQ(container->InsideObjects, TFigureList{inside});
+    EXPECT_TRUE(doc->FigureAt(1)->InsideObjects.empty());
+    doc->ManualRefresh();
+    EXPECT_EQ(doc->Screen()->Image(), pasted);
+    EXPECT_EQ(ScreenPixel(Device(40, 30)), clRed);
+
+    // Saved again, the same bytes.
+    std::ifstream first(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(first)), {});
+    doc->SaveToFile(file);
+    std::ifstream second(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(second)), {}), before);
+}
+
+TEST_F(Clipboard, InsideEntriesThatCouldMakeACircleOrClipToNothingAreLeftOut)
+{
+    // Hand-made "Joins" entries: a figure inside itself, inside an open
+    // line, two figures inside each other.
+    TRectangle* a = AddRect(0, 0, 10, 10);
+    TRectangle* b = AddRect(20, 0, 30, 10);
+    TLine* open = AddLine(0, 20, 10, 20);
+    TRectangle* c = AddRect(40, 0, 50, 10);
+    a->Name = "A";
+    b->Name = "B";
+    open->Name = "L";
+    c->Name = "C";
+    TMemoryStream saved;
+    doc->SaveWithPreview = false;
+    doc->SaveToStream(saved);
+    // The "Joins" section is the last one: its length and body are replaced.
+    std::vector<uint8_t> bytes(saved.Bytes().begin(), saved.Bytes().end());
+    TMemoryStream joins;
+    WriteTaggedString(184, joins, "A,A");
+    WriteTaggedString(184, joins, "C,L");
+    WriteTaggedString(184, joins, "A,B");
+    WriteTaggedString(184, joins, "B,A");
+    WriteTaggedString(184, joins, "C,A");
+    const std::string name = "Joins";
+    const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(found, bytes.end());
+    const size_t at = size_t(found - bytes.begin());
+    bytes.resize(at + name.size() + 1);
+    bytes.insert(bytes.end(), joins.Bytes().begin(), joins.Bytes().end());
+    const uint32_t length = uint32_t(joins.Size());
+    std::memcpy(bytes.data() + at - 4, &length, 4);
+    TViewStream in(bytes);
+    doc->LoadFromStream(in);
+    ASSERT_EQ(doc->FigureCount(), 4);
+    TFigure* A = doc->FigureAt(0);
+    TFigure* B = doc->FigureAt(1);
+    TFigure* C = doc->FigureAt(3);
+    EXPECT_EQ(B->InsideObjects, TFigureList{A});
+    EXPECT_TRUE(A->InsideObjects.empty());
+    EXPECT_FALSE(B->IsInside);
+    EXPECT_FALSE(C->IsInside);
+    doc->ManualRefresh(); // and it draws, without going round in circles
 }
 
 TEST_F(Clipboard, LayerIndexKeepsOrMovesTheLayers)

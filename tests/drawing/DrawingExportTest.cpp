@@ -10,10 +10,11 @@
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/PeerPrograms.h"
 
+#include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace orvane::test {
@@ -277,24 +278,19 @@ TEST_F(DrawingExport, HandedOverPicturesLiveUntilTheCallerReleasesThem)
 
 TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
 {
-    QString office = QStandardPaths::findExecutable("soffice");
-    if (office.isEmpty())
-        office = QStandardPaths::findExecutable("libreoffice");
-    const QString inkscape = QStandardPaths::findExecutable("inkscape");
-    if (office.isEmpty() && inkscape.isEmpty())
-        GTEST_SKIP() << "neither LibreOffice nor Inkscape is installed";
     auto& d = Make();
     AddBox(10, 10, 40, 30, clRed);
     const std::string path = dir.filePath("drawing.emf").toStdString();
     d.ExportAsWmf(path);
-    QProcess convert;
-    if (!inkscape.isEmpty())
-        convert.start(inkscape, {QString::fromStdString(path), "--export-type=png", "--export-filename=" + dir.filePath("out.png")});
-    else
-        convert.start(office, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to",
-                               "png", "--outdir", dir.path(), QString::fromStdString(path)});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    const QImage image(dir.filePath(inkscape.isEmpty() ? "drawing.png" : "out.png"));
+    const QString emf = QString::fromStdString(path);
+    const TPeerRun run = RunPeerJobs({
+        {{"inkscape"}, {emf, "--export-type=png", "--export-filename=" + dir.filePath("out.png")}, dir.filePath("out.png")},
+        {{"soffice", "libreoffice"}, OfficeArguments(dir.path(), {"--convert-to", "png", "--outdir", dir.path(), emf}),
+         dir.filePath("drawing.png")},
+    });
+    if (!run.Done)
+        GTEST_SKIP() << "no program to turn an EMF into a PNG: " << run.Reason;
+    const QImage image(QFileInfo::exists(dir.filePath("out.png")) ? dir.filePath("out.png") : dir.filePath("drawing.png"));
     ASSERT_FALSE(image.isNull());
     // The red box is in the picture the other program made.
     int red = 0;
@@ -304,6 +300,157 @@ TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
             red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
     EXPECT_GT(red, 0);
+}
+
+namespace {
+
+// A program of the system that turns an EMF into a PNG.
+struct TPeer {
+    std::string Name;
+    QString Program;
+    bool Office = false;
+};
+
+std::vector<TPeer> installedPeers()
+{
+    std::vector<TPeer> peers;
+    const QString inkscape = QStandardPaths::findExecutable("inkscape");
+    if (!inkscape.isEmpty())
+        peers.push_back({"Inkscape", inkscape, false});
+    QString office = QStandardPaths::findExecutable("soffice");
+    if (office.isEmpty())
+        office = QStandardPaths::findExecutable("libreoffice");
+    if (!office.isEmpty())
+        peers.push_back({"LibreOffice", office, true});
+    return peers;
+}
+
+// The peer's PNG of Emf, or a null image (Why says what went wrong).
+QImage peerPicture(const TPeer& peer, const QTemporaryDir& dir, const QString& emf, std::string& why)
+{
+    const QString stem = QFileInfo(emf).completeBaseName();
+    const QString png = dir.filePath(stem + ".png");
+    QFile::remove(png);
+    QProcess p;
+    if (peer.Office)
+        p.start(peer.Program, {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless",
+                               "--convert-to", "png", "--outdir", dir.path(), emf});
+    else
+        p.start(peer.Program, {emf, "--export-type=png", "--export-background=white",
+                               "--export-background-opacity=1", "--export-filename=" + png});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        why = "did not finish";
+        return {};
+    }
+    QImage image(png);
+    if (image.isNull())
+        why = "made no picture: " + p.readAllStandardError().left(300).toStdString();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb p, QColor c, int tolerance = 70)
+{
+    return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) <= tolerance;
+}
+
+// The box of the pixels of colour C.
+QRect boxOf(const QImage& image, QColor c)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixel(x, y), c))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The box of the magenta pixels, thin lines blended into white included.
+QRect magentaBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 180 && qBlue(p) > 180 && qGreen(p) < std::min(qRed(p), qBlue(p)) - 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+// Our EMF and WMF in the programs of the system that read them: a hatch drawn
+// through the clip of its rectangle stays inside it, lines whose pens
+// change between them keep their colours, and a circle typed with the
+// default (clear) brush stays clear inside. Each peer is first asked to
+// convert a plain picture; one that cannot is left out with the reason.
+TEST_F(DrawingExport, OurMetafileLooksTheSameInOtherPrograms)
+{
+    std::vector<TPeer> peers = installedPeers();
+    if (peers.empty())
+        GTEST_SKIP() << "neither Inkscape nor LibreOffice is installed";
+    const QString probe = dir.filePath("probe.emf");
+    RecordMetafile(40, [](TCanvas& c) {
+        c.Brush().Color = clRed;
+        c.Rectangle(0, 0, 40, 40);
+    }).SaveToFile(probe.toStdString());
+    std::string skipped;
+    std::vector<TPeer> able;
+    for (const TPeer& peer : peers) {
+        std::string why;
+        const QImage image = peerPicture(peer, dir, probe, why);
+        if (image.isNull() || boxOf(image, Qt::red).isEmpty())
+            skipped += peer.Name + " cannot convert an EMF to PNG here (" + why + "); ";
+        else
+            able.push_back(peer);
+    }
+    if (able.empty())
+        GTEST_SKIP() << skipped;
+
+    auto& d = Make();
+    d.SetPageLayout(plA4);
+    // Magenta hatch in a rectangle outlined in green.
+    TFigure* box = d.Rectangle(0, 20, 20, 80, 60, 2, psSolid, clGreen, bsSolid, clWhite, true);
+    ASSERT_TRUE(box);
+    d.DeselectAll(0);
+    d.SelectFigure(box);
+    d.SetSelectionHatch(2, clFuchsia, clWhite, 3);
+    d.DeselectAll(0);
+    // Lines whose pens differ: red, then blue.
+    AddLine(20, 70, 80, 70, 0, clRed, 3);
+    AddLine(20, 80, 80, 80, 0, clBlue, 3);
+    // A circle as the typed command makes it: the drawing's defaults (a clear brush).
+    d.AddCircleFigure(0, 120, 40, 20, 2, psSolid, clNavy, d.DefaultBrushStyle(), d.DefaultBrushColor(), true);
+    // The same picture as an enhanced and as a Windows metafile.
+    const QString emf = dir.filePath("drawing.emf"), wmf = dir.filePath("drawing.wmf");
+    d.ExportAsWmf(emf.toStdString());
+    d.ExportAsWmf(wmf.toStdString());
+
+    for (const TPeer& peer : able)
+        for (const QString& file : {emf, wmf}) {
+            SCOPED_TRACE(peer.Name + " " + QFileInfo(file).fileName().toStdString());
+            std::string why;
+            const QImage image = peerPicture(peer, dir, file, why);
+            ASSERT_FALSE(image.isNull()) << why;
+            const QRect frame = boxOf(image, QColor(0, 128, 0)), hatch = magentaBox(image);
+            ASSERT_FALSE(frame.isEmpty()) << "no rectangle";
+            ASSERT_FALSE(hatch.isEmpty()) << "no hatch";
+            // Two millimetres of room for the outline's width and the rounding.
+            const int room = std::max(2, frame.width() / 30);
+            EXPECT_TRUE(frame.adjusted(-room, -room, room, room).contains(hatch))
+                << "the hatch spills out of its rectangle";
+            const QRect red = boxOf(image, Qt::red), blue = boxOf(image, Qt::blue);
+            EXPECT_FALSE(red.isEmpty()) << "the red line is lost";
+            EXPECT_FALSE(blue.isEmpty()) << "the blue line is lost";
+            EXPECT_NEAR(red.width(), frame.width(), room * 2);
+            const QRect circle = boxOf(image, QColor(0, 0, 128));
+            ASSERT_FALSE(circle.isEmpty()) << "no circle";
+            EXPECT_NEAR(circle.width(), circle.height(), room * 2);
+            EXPECT_TRUE(near(image.pixel(circle.center()), Qt::white)) << "the circle is filled";
+        }
+    if (!skipped.empty())
+        std::printf("left out: %s\n", skipped.c_str());
 }
 
 } // namespace

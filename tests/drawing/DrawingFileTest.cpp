@@ -439,6 +439,60 @@ TEST_F(DrawingFile, JoinsByNameDuplicatesAndCommas)
     EXPECT_EQ(dynamic_cast<TLine*>(back->FigureAt(3))->Join2, back->FigureAt(4));
 }
 
+TEST_F(DrawingFile, TheGridStepOfAnInchDrawingSurvivesTenOpensAndSaves)
+{
+    // Metric 5 mm becomes 4 (sixteenths) when the ruler goes to inches;
+    // every open and save after that keeps 4, in a fresh drawing each time.
+    auto& d = Make();
+    d.SaveWithPreview = false;
+    d.SetGridStep(5);
+    d.SetRulerSystem(rsWhitworth);
+    ASSERT_DOUBLE_EQ(d.GridStep(), 4);
+    std::string path = dir.filePath("inch0.qvd").toStdString();
+    d.SaveToFile(path);
+    const Bytes first = ReadFile(path);
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        auto opened = Fresh();
+        ASSERT_EQ(opened->RulerSystem(), rsMetric);
+        opened->LoadFromFile(path);
+        EXPECT_EQ(opened->RulerSystem(), rsWhitworth);
+        EXPECT_DOUBLE_EQ(opened->GridStep(), 4);
+        path = dir.filePath(QString("inch%1.qvd").arg(i)).toStdString();
+        opened->SaveToFile(path);
+        EXPECT_EQ(ReadFile(path), first);
+    }
+    // Back to millimetres by hand still converts.
+    auto opened = Fresh();
+    opened->LoadFromFile(path);
+    opened->SetRulerSystem(rsMetric);
+    EXPECT_DOUBLE_EQ(opened->GridStep(), 5);
+}
+
+TEST_F(DrawingFile, JoinEntriesGoOutAsALinesEndsThenAsAPolylines)
+{
+    // Per figure in z-order: the line's ends (180, 181), then, for a
+    // polyline, the same ends again as a polyline's (182, 183).
+    auto& d = Make();
+    Populate(d);
+    auto line = TLine::CreateTwoPoint(1, 30, 40, 60, 40, 0, clBlack, 0, d.LayerAt(0), true, &d);
+    line->Name = "Rod";
+    line->SetJoin2(d.FigureAt(1));
+    d.AppendFigure(std::move(line));
+    std::vector<std::pair<int, std::string>> entries;
+    for (const Section& s : SectionsOf(Save(d))) {
+        if (s.Name != "Joins")
+            continue;
+        TViewStream in(s.Body);
+        TTaggedProperty p;
+        while (ReadTaggedProperty(in, p))
+            entries.emplace_back(p.Tag, p.Text);
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {180, "Link,Box A"}, {181, "Link,Box B"}, {182, "Link,Box A"}, {183, "Link,Box B"}, {181, "Rod,Box B"}};
+    EXPECT_EQ(entries, expected);
+}
+
 TEST_F(DrawingFile, LoadEventsFireOnTheFilledDrawingInOrder)
 {
     auto& d = Make();

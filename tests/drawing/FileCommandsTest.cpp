@@ -152,34 +152,45 @@ TEST_F(FileCommandsTest, SavingOverAnExistingFileAsksFirst)
     EXPECT_EQ(q.ActiveFile(), Path("old.qvd"));
 }
 
+// Each metafile under its own name: the first entry writes an enhanced
+// metafile as .emf, the last a Windows metafile (placeable key first) as
+// .wmf; either entry keeps a typed name of the other kind and writes what
+// that name says.
 TEST_F(FileCommandsTest, ExportNamesFollowTheChosenKind)
 {
     AddLine();
+    const std::string emf = std::string("\x01\x00\x00\x00", 4), wmf = "\xD7\xCD\xC6\x9A";
     struct Case {
         std::string chosen;
         int filter;
         std::string written;
+        std::string starts; // the file's first four bytes
     } cases[] = {
-        {"a.WMF", 1, "a.WMF"},
-        {"a.txt", 1, "a.txt.wmf"},
-        {"pic", 2, "pic.bmp"},
-        {"pic.Bmp", 2, "pic.Bmp"},
+        {"a.EMF", 1, "a.EMF", emf},
+        {"a.txt", 1, "a.txt.emf", emf},
+        {"b", 1, "b.emf", emf},
+        {"c.Wmf", 1, "c.Wmf", wmf},
+        {"d", 4, "d.wmf", wmf},
+        {"e.emf", 4, "e.emf", emf},
+        {"pic", 2, "pic.bmp", "BM"},
+        {"pic.Bmp", 2, "pic.Bmp", "BM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         drawingDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, Path(c.chosen), c.filter);
         q.CmdExportAs();
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(c.written))));
-        EXPECT_GT(readAll(Path(c.written)).size(), 0u);
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(Path(c.written))));
+        EXPECT_EQ(readAll(Path(c.written)).substr(0, c.starts.size()), c.starts);
     }
     EXPECT_EQ(drawingDialogs->Calls().back().Request.Filter,
-              "Windows Meta File (*.wmf)|*.WMF|Windows Bitmap (*.bmp)|*.BMP|Autocad Exchange Format (*.dxf)|*.DXF");
+              "Enhanced Meta File (*.emf)|*.EMF|Windows Bitmap (*.bmp)|*.BMP|Autocad Exchange Format (*.dxf)|*.DXF|"
+              "Windows Meta File (*.wmf)|*.WMF");
     // Exporting over an existing file asks; No writes nothing.
-    writeAll(Path("x.wmf"), "keep");
-    drawingDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, Path("x.wmf"), 1);
+    writeAll(Path("x.emf"), "keep");
+    drawingDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, Path("x.emf"), 1);
     dialogs->AnswerMessage(IDNO);
     q.CmdExportAs();
-    EXPECT_EQ(readAll(Path("x.wmf")), "keep");
+    EXPECT_EQ(readAll(Path("x.emf")), "keep");
     // The drawing's own name and state are not the export's.
     EXPECT_TRUE(q.IsUnNamed());
     EXPECT_TRUE(q.Updated);

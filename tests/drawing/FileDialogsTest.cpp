@@ -6,6 +6,7 @@
 
 #include "drawing/DrawingDialogs.h"
 #include "drawing/PreviewFileDialogs.h"
+#include "figures/Ellipse.h"
 #include "figures/Rectangle.h"
 #include "platform/PictureFiles.h"
 #include "platform/Stream.h"
@@ -36,6 +37,7 @@ protected:
         // Its reads fail (as a file the user may not read does).
         unreadable = path("locked.qvd");
         d.SaveToFile(unreadable);
+        shortFile = path("short.qvd");
     }
     std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
@@ -60,7 +62,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::string withPreview, withoutPreview, unreadable;
+    std::string withPreview, withoutPreview, unreadable, shortFile;
     std::vector<std::string> reads;
 };
 
@@ -100,13 +102,58 @@ TEST_F(FileDialogs, NoPreviewClearsAndAnUnreadableFileKeepsThePicture)
     const QImage shown = dialog->Picture();
     Select(*dialog, unreadable);
     EXPECT_EQ(dialog->Picture(), shown);
+    // Too short to hold a drawing's head (one being written, say): kept too.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\x7B\x7D\xD4\xEA\x4C\x41\xA9\xD6\x2C\x01", 10)}) {
+        QFile file(QString::fromStdString(shortFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        Select(*dialog, shortFile);
+        EXPECT_EQ(dialog->Picture(), shown) << bytes.size();
+    }
     Select(*dialog, withoutPreview);
     EXPECT_TRUE(dialog->Picture().isNull());
     // A folder or a name that is gone is not read.
     Select(*dialog, dir.path().toStdString());
     Select(*dialog, path("gone.qvd"));
-    EXPECT_EQ(reads, (std::vector<std::string>{withPreview, unreadable, withoutPreview}));
+    EXPECT_EQ(reads, (std::vector<std::string>{withPreview, unreadable, shortFile, shortFile, withoutPreview}));
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(FileDialogs, ThePreviewKeepsThePagesProportions)
+{
+    // An A4 portrait page with a circle: in a box of other proportions the
+    // picture keeps the page's, and the circle stays round.
+    TQVDrawing d;
+    d.SetPageLayout(plA4);
+    d.AppendFigure(TCircle::Create(3, 105, 148.5, 80, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d));
+    const std::string round = path("round.qvd");
+    d.SaveToFile(round);
+    auto dialog = Make();
+    QTest::mouseClick(dialog->PreviewButton, Qt::LeftButton);
+    Select(*dialog, round);
+    ASSERT_FALSE(dialog->Picture().isNull());
+    QApplication::processEvents();
+    const QImage box = dialog->PaintBox->grab().toImage();
+    // The dark pixels' extent: the circle.
+    int left = box.width(), right = -1, top = box.height(), bottom = -1;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (qGray(box.pixel(x, y)) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_GT(right - left, 40);
+    EXPECT_NEAR(right - left, bottom - top, 3);
+    // As large as the box lets it be, with the page's proportions.
+    const QPixmap shown = dialog->PaintBox->pixmap();
+    const QSize room = dialog->PaintBox->contentsRect().size();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 210.0 / 297.0, 0.03);
+    EXPECT_TRUE(shown.width() == room.width() || shown.height() == room.height());
+    EXPECT_TRUE(shown.width() <= room.width() && shown.height() <= room.height());
 }
 
 TEST_F(FileDialogs, PanelSitsRightOfTheDialogsControls)
@@ -145,7 +192,8 @@ TEST_F(FileDialogs, TheDrawingDialogsOpenWithThePreviewPanel)
         const bool ok = save ? DrawingDialogs().SaveDrawing(request) : DrawingDialogs().OpenDrawing(request);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(previewDialog) << save;
-        EXPECT_EQ(title, "Title");
+        // The save dialog's own Execute gives it its title.
+        EXPECT_EQ(title, save ? "Save Quarvel Drawing" : "Title");
     }
 }
 

@@ -118,6 +118,38 @@ TEST_F(GroupOps, UngroupWithoutUndoFreesOnlyTheShell)
     EXPECT_EQ(d.HeldFigureCount(), 0u);
 }
 
+TEST_F(GroupOps, UngroupLeavesALockedGroupWhole)
+{
+    auto& d = Make();
+    TLine* a = AddLine(0, 0, 1, 1);
+    TLine* b = AddLine(0, 2, 1, 3);
+    TLine* c = AddLine(5, 0, 6, 1);
+    TLine* e = AddLine(5, 2, 6, 3);
+    Select({a, b});
+    auto* locked = static_cast<TFigureGrp*>(d.GroupSelection());
+    d.DeselectAll(0);
+    Select({c, e});
+    auto* free = static_cast<TFigureGrp*>(d.GroupSelection());
+    EXPECT_EQ(locked->UngroupLock, 0); // a new group is not locked
+    locked->UngroupLock = 1;
+    d.SelectFigure(locked);
+    const int steps = d.UndoStepCount();
+    d.UngroupSelection();
+    EXPECT_EQ(Figures(), (std::vector<TFigure*>{locked, c, e}));
+    EXPECT_EQ(membersOf(locked), (std::vector<TFigure*>{a, b}));
+    EXPECT_EQ(d.UndoStepCount(), steps + 1);
+    EXPECT_EQ(d.UndoStep(0)->Items, (TFigureList{free}));
+    // Only locked groups selected: nothing happens and no step is kept.
+    d.DeselectAll(0);
+    d.SelectFigure(locked);
+    d.UngroupSelection();
+    EXPECT_EQ(Figures(), (std::vector<TFigure*>{locked, c, e}));
+    EXPECT_EQ(d.UndoStepCount(), steps + 1);
+    // The defaults clear the lock.
+    locked->InitDefaults();
+    EXPECT_EQ(locked->UngroupLock, 0);
+}
+
 TEST_F(GroupOps, MembersLeaveEveryStepWhenTheirGroupIsFreed)
 {
     auto& d = Make();

@@ -380,6 +380,130 @@ TEST_F(MetafileImport, AnotherProgramsFileGivesItsSquares)
     EXPECT_LT(r.Left, b.Left);
 }
 
+// Pen widths are logical units: they go through the mapping as the points
+// do, into pixels at DotsPerMilOrig per millimetre. At 40 device units per
+// millimetre a pen of 40 units is one millimetre (4 pixels); in high metric
+// mode a pen of 50 is half a millimetre. A width that maps to about itself
+// (our own files, at 4 units per millimetre) stays.
+TEST_F(MetafileImport, PenWidthsGoThroughTheMapping)
+{
+    struct Case {
+        const char* what;
+        std::vector<TEmfRecord> records;
+        TRect bounds, frame;
+        int width;
+    };
+    const Case cases[] = {
+        {"40 units per mm", {Pen(1, PS_SOLID, 40, clRed), Use(1), Rectangle(0, 0, 400, 400)},
+         {0, 0, 1000, 1000}, {0, 0, 2500, 2500}, 4},
+        {"high metric", {Rec(EMR_SETMAPMODE, {MM_HIMETRIC}), Pen(1, PS_SOLID, 50, clRed), Use(1),
+                         Rectangle(0, 0, 1000, -1000)}, {0, 0, 100, 100}, {0, 0, 2500, 2500}, 2},
+        {"about our own scale", {Pen(1, PS_SOLID, 7, clRed), Use(1), Rectangle(0, 0, 40, 40)},
+         {0, 0, 99, 99}, {0, 0, 2640, 2640}, 7},
+        {"a thin pen stays visible", {Pen(1, PS_SOLID, 1, clRed), Use(1), Rectangle(0, 0, 400, 400)},
+         {0, 0, 1000, 1000}, {0, 0, 2500, 2500}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->Clear(0);
+        TFigureGrp* group = Import(Emf(c.records, c.bounds, c.frame));
+        ASSERT_TRUE(group);
+        EXPECT_EQ(Member(group, 0)->PenWidth, c.width);
+    }
+}
+
+// A figure drawn from one move as curves and lines (a circle in four
+// quarters, as Inkscape writes it) is one closed polyline, not four arcs of
+// which the last is closed into a lens.
+TEST_F(MetafileImport, CurvesFromOneMoveAreOneFigure)
+{
+    auto curveTo = [](std::vector<TPoint> points) { return Poly16(EMR_POLYBEZIERTO16, points); };
+    TFigureGrp* group = Import(Emf({
+        Brush(1, BS_SOLID, clRed), Use(1), Pen(2, PS_SOLID, 1, clBlue), Use(2),
+        Rec(EMR_BEGINPATH), Rec(EMR_MOVETOEX, {80, 40}),
+        curveTo({{80, 62}, {62, 80}, {40, 80}}), curveTo({{18, 80}, {0, 62}, {0, 40}}),
+        curveTo({{0, 18}, {18, 0}, {40, 0}}), curveTo({{62, 0}, {80, 18}, {80, 40}}),
+        Rec(EMR_CLOSEFIGURE), Rec(EMR_ENDPATH), Rec(EMR_STROKEANDFILLPATH, {0, 0, -1, -1}),
+        // A line and a curve in one path.
+        Rec(EMR_BEGINPATH), Rec(EMR_MOVETOEX, {0, 90}), Rec(EMR_LINETO, {40, 90}),
+        curveTo({{50, 90}, {60, 100}, {60, 110}}), Rec(EMR_ENDPATH), Rec(EMR_STROKEPATH, {0, 0, -1, -1}),
+    }));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->Members.size(), 2u);
+    auto* circle = dynamic_cast<TPolyline*>(Member(group, 0));
+    ASSERT_TRUE(circle);
+    EXPECT_TRUE(circle->Closed);
+    EXPECT_EQ(circle->PointCount, 4);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(circle->GetSegmentType(k), stCurve) << k;
+    EXPECT_EQ(circle->BrushColor, clRed);
+    const TDoubleRect r = Extent(circle);
+    EXPECT_NEAR(r.Right - r.Left, 20, 0.1);
+    EXPECT_NEAR(std::abs(r.Bottom - r.Top), 20, 0.1);
+    auto* hook = dynamic_cast<TPolyline*>(Member(group, 1));
+    ASSERT_TRUE(hook);
+    EXPECT_FALSE(hook->Closed);
+    EXPECT_EQ(hook->PointCount, 3);
+    EXPECT_EQ(hook->GetSegmentType(1), stLine);
+    EXPECT_EQ(hook->GetSegmentType(2), stCurve);
+    EXPECT_EQ(hook->BrushStyle, bsClear);
+}
+
+// Files of other programs (made once with Debian's Inkscape 1.2.2 and
+// LibreOffice 7.4 Draw and kept as fixtures): a 30 mm square at (10, 10)
+// filled green, a circle of 30 mm filled red, each with a 1 mm outline, and
+// an 80 mm line below them. They come in at their sizes, the square upright,
+// the circle round, the outlines 1 mm (4 pixels) wide.
+TEST_F(MetafileImport, OtherProgramsShapesKeepTheirSizesAndPens)
+{
+    struct Case {
+        const char* file;
+        bool outlines; // LibreOffice draws its wide outlines as filled shapes
+    };
+    const Case cases[] = {
+        {ORVANE_FIXTURES "/inkscape-shapes.emf", true},
+        {ORVANE_FIXTURES "/inkscape-shapes.wmf", true},
+        {ORVANE_FIXTURES "/libreoffice-shapes.emf", false},
+        {ORVANE_FIXTURES "/libreoffice-shapes.wmf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        doc->Clear(0);
+        TMetafile mf;
+        ASSERT_NO_THROW(mf.LoadFromFile(c.file));
+        TFigureGrp* group = Import(mf);
+        ASSERT_TRUE(group);
+        const TFigure* square = nullptr;
+        const TFigure* circle = nullptr;
+        for (const auto& m : group->Members) {
+            if (m->BrushColor == clLime && m->BrushStyle == bsSolid)
+                square = m.get();
+            if (m->BrushColor == clRed && m->BrushStyle == bsSolid && !circle)
+                circle = m.get();
+        }
+        ASSERT_TRUE(square);
+        ASSERT_TRUE(circle);
+        const TDoubleRect s = Extent(square);
+        EXPECT_NEAR(s.Right - s.Left, 30, 0.6);
+        EXPECT_NEAR(std::abs(s.Bottom - s.Top), 30, 0.6);
+        // Upright: every corner on the extent's sides.
+        for (int i = 1; i <= square->PointCount; ++i) {
+            const TDoublePoint p = square->GetPointAt(i);
+            const bool onSide = std::abs(p.X - s.Left) < 0.6 || std::abs(p.X - s.Right) < 0.6;
+            const bool onTopOrBottom = std::abs(p.Y - s.Top) < 0.6 || std::abs(p.Y - s.Bottom) < 0.6;
+            EXPECT_TRUE(onSide || onTopOrBottom) << "node " << i;
+        }
+        const TDoubleRect o = Extent(circle);
+        EXPECT_NEAR(o.Right - o.Left, 30, 0.6);
+        EXPECT_NEAR(std::abs(o.Bottom - o.Top), 30, 0.6);
+        if (c.outlines) {
+            EXPECT_EQ(square->PenWidth, 4);
+            EXPECT_EQ(circle->PenWidth, 4);
+            EXPECT_EQ(circle->PenColor, clBlue);
+        }
+    }
+}
+
 TEST_F(MetafileImport, WindowsMetafileFileImportsAndInsertsWhole)
 {
     TBytes wmf;

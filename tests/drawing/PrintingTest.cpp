@@ -16,6 +16,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace orvane::test {
@@ -64,6 +68,25 @@ protected:
         return raw;
     }
     static double PxPerMM() { return kDpi / 25.4; }
+    // The Qt printer writing Pdf at Dpi on a sheet of Size laid Orientation,
+    // with no margins, put in force.
+    TQtPrinter& UsePdfPrinter(const QString& pdf, int dpi, QPageSize::PageSizeId size,
+                              QPageLayout::Orientation orientation)
+    {
+        auto printer = std::make_unique<TQtPrinter>();
+        TQtPrinter* raw = printer.get();
+        QPrinter& qt = *printer->QtPrinter();
+        qt.setOutputFormat(QPrinter::PdfFormat);
+        qt.setResolution(dpi);
+        qt.setPageSize(QPageSize(size));
+        qt.setPageOrientation(orientation);
+        qt.setFullPage(false);
+        qt.setPageMargins(QMarginsF(0, 0, 0, 0));
+        qt.setOutputFileName(pdf);
+        printerInForce.reset();
+        printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
+        return *raw;
+    }
 
     TScriptedDialogs* dialogs = nullptr;
     TDialogsOverride dialogsInForce{std::unique_ptr<TDialogs>(dialogs = new TScriptedDialogs)};
@@ -293,20 +316,106 @@ TEST_F(Printing, AFailureLeavesTheScalesOriginsAndNoOpenJob)
     EXPECT_THROW(d.PrintDrawingAsWmf("x"), EPrinterError);
 }
 
-TEST_F(Printing, MetafileRenderTurnsAPageLongerThanTheSheetOverSeveralSheets)
+TEST_F(Printing, MetafileRenderTurnsAPageLongerThanTheSheetIntoOneJobPerPart)
 {
-    TTestPrinter& printer = UsePrinter();
-    // Printable 200 × 287 mm; a page 500 × 150 turns and runs over 2 sheets.
-    auto& d = MakePage(500, 150);
-    AddLine(0, 10, 500, 10);
-    d.WmfPrinting = true;
-    d.PrintDrawing("Wmf");
-    ASSERT_EQ(printer.Jobs.size(), 1u);
-    EXPECT_EQ(printer.LastJob().Sheets.size(), 2u);
-    EXPECT_EQ(PenWidthFactor, 1.0);
-    // The metafile is played onto each sheet.
-    for (auto& sheet : printer.LastJob().Sheets)
-        EXPECT_GT(sheet.Recording->Calls().size(), 0u);
+    // Printable 200 × 287 mm; a page 500 × 150 turns and runs over 2 parts,
+    // each a job of one sheet under the title: from the print command and
+    // from a job a host runs alike.
+    for (bool host : {false, true}) {
+        SCOPED_TRACE(host ? "host job" : "print command");
+        TTestPrinter& printer = UsePrinter();
+        auto& d = MakePage(500, 150);
+        AddLine(0, 10, 500, 10);
+        d.WmfPrinting = true;
+        if (host) {
+            d.PrnStartJob("Wmf");
+            d.PrnDoJob(false);
+            d.PrnEndJob();
+        } else {
+            d.PrintDrawing("Wmf");
+        }
+        ASSERT_EQ(printer.Jobs.size(), 2u);
+        EXPECT_EQ(PenWidthFactor, 1.0);
+        for (auto& job : printer.Jobs) {
+            EXPECT_EQ(job.Title, "Wmf");
+            EXPECT_TRUE(job.Ended);
+            ASSERT_EQ(job.Sheets.size(), 1u);
+            // The metafile is played onto each part's sheet.
+            EXPECT_GT(job.Sheets[0].Recording->Calls().size(), 0u);
+        }
+        EXPECT_FALSE(printer.Printing());
+    }
+}
+
+TEST_F(Printing, PenWidthsAreScreenPixelsOnTheSheetAsThroughAMetafile)
+{
+    // A 4-pixel line (1 mm at 4 pixels to the millimetre) comes out 1 mm
+    // wide on a 300-dpi sheet either way: about 12 printer dots, not 4.
+    constexpr int dpi = 300;
+    for (bool metafile : {false, true}) {
+        SCOPED_TRACE(metafile ? "through a metafile" : "direct");
+        TTestPrinter& printer = UsePrinter(TTestPrinter::A4(dpi));
+        auto& d = MakePage(190, 270);
+        d.WmfPrinting = metafile;
+        AddLine(10, 100, 180, 100)->PenWidth = 4;
+        d.PrintDrawing("Pens");
+        ASSERT_EQ(printer.Jobs.size(), 1u);
+        int widest = 0;
+        for (const TCanvasCall& call : printer.LastJob().Sheets[0].Recording->Calls())
+            widest = std::max(widest, call.pen.Width());
+        EXPECT_EQ(widest, Round(4 * dpi / 25.4 * 0.25));
+        EXPECT_EQ(PenWidthFactor, 1.0);
+    }
+}
+
+// The height of the first run of darker-than-half pixels down column X of
+// a grey picture; 0 when there is none.
+int darkRunIn(const QImage& page, int x)
+{
+    auto dark = [&](int y) { return qGray(page.pixel(x, y)) < 128; };
+    int y = 0;
+    while (y < page.height() && !dark(y))
+        ++y;
+    int run = 0;
+    while (y + run < page.height() && dark(y + run))
+        ++run;
+    return run;
+}
+
+TEST_F(Printing, AnA3DrawingPrintedToPdfShowsAFourPixelLineOneMillimetreWide)
+{
+    // The whole road: the Qt printer writing a PDF file, the page rendered
+    // back by pdftoppm and the line measured.
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed: the PDF page cannot be rendered to measure the line";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("a3.pdf");
+    UsePdfPrinter(pdf, 600, QPageSize::A3, QPageLayout::Landscape);
+
+    auto& d = Make();
+    d.SetPageLayout(plA3);
+    d.SetPageOrient(poLandscape);
+    ASSERT_DOUBLE_EQ(d.WorkWidth(), 420);
+    AddLine(20, 100, 400, 100)->PenWidth = 4;
+    d.PrintDrawing("A3");
+
+    // Rendered at 254 dpi: 10 pixels to the millimetre.
+    QProcess render;
+    render.start(pdftoppm, {"-r", "254", "-gray", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+        GTEST_SKIP() << "pdftoppm could not render the page: " << render.readAllStandardError().toStdString();
+    const QStringList pages = QDir(dir.path()).entryList({"page*.png"});
+    ASSERT_EQ(pages.size(), 1);
+    const QImage page(dir.filePath(pages[0]));
+    ASSERT_FALSE(page.isNull());
+    ASSERT_NEAR(page.width(), 4200, 5);
+    // The line, measured at three places along it.
+    for (int x : {400, 2100, 3800}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(darkRunIn(page, x), 10, 1.5) << "1 mm at 10 pixels to the millimetre";
+    }
 }
 
 TEST(MetafileCorners, FiveWaysOntoTheSheet)
@@ -339,20 +448,10 @@ TEST(MetafileCorners, FiveWaysOntoTheSheet)
 TEST_F(Printing, QtPrinterWritesOnePdfPagePerSheet)
 {
     QTemporaryDir dir;
-    auto printer = std::make_unique<TQtPrinter>();
-    QPrinter& qt = *printer->QtPrinter();
-    qt.setOutputFormat(QPrinter::PdfFormat);
-    qt.setResolution(150);
-    qt.setPageSize(QPageSize(QPageSize::A4));
-    qt.setPageOrientation(QPageLayout::Portrait);
-    qt.setFullPage(false);
-    qt.setPageMargins(QMarginsF(0, 0, 0, 0));
     const QString pdf = dir.filePath("out.pdf");
-    qt.setOutputFileName(pdf);
-    const TPrinterMetrics m = printer->Metrics();
+    const TPrinterMetrics m = UsePdfPrinter(pdf, 150, QPageSize::A4, QPageLayout::Portrait).Metrics();
     EXPECT_EQ(m.ResolutionX, 150);
     EXPECT_EQ(Round(m.PhysicalWidth / 150.0 * 25.4), 210);
-    printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
 
     for (const auto& [width, pages] : {std::pair{420.0, 3}, std::pair{210.0, 1}}) {
         auto& d = MakePage(width, 297);

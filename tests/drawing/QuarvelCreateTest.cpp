@@ -124,6 +124,44 @@ TEST_F(QuarvelCreate, DrawsEveryClassWithTheMouse)
     EXPECT_EQ(doc->FigureCount(), int(cases.size()) - 1);
 }
 
+TEST_F(QuarvelCreate, AnArcStartsWhereTheSecondClickWas)
+{
+    // Grid snap off, the pointer moving in to the second click and on to
+    // the third: the arc runs from the second click's direction to the
+    // third's, whichever way they lie from the centre (level with it too).
+    Make();
+    doc->SetSnapToGrids(false);
+    doc->SelectTool(4, "TArc");
+    const struct {
+        const char* name;
+        double x2, y2, x3, y3;
+    } cases[] = {
+        {"level, right", 40, 30, 30, 20}, {"level, left", 20, 30, 30, 40}, {"above", 30, 20, 20, 30},
+        {"below", 30, 40, 40, 30},        {"oblique", 37, 25, 24, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int figures = doc->FigureCount();
+        Click(30, 30);
+        for (int i = 1; i <= 4; ++i)
+            Move(30 + (c.x2 - 30) * i / 4 + (i < 4 ? 1.5 : 0), 30 + (c.y2 - 30) * i / 4 + (i < 4 ? 1.5 : 0));
+        Click(c.x2, c.y2);
+        for (int i = 1; i <= 4; ++i)
+            Move(c.x2 + (c.x3 - c.x2) * i / 4, c.y2 + (c.y3 - c.y2) * i / 4);
+        Click(c.x3, c.y3);
+        ASSERT_EQ(doc->FigureCount(), figures + 1);
+        auto& arc = dynamic_cast<TArc&>(*doc->FigureAt(figures));
+        const TDoublePoint centre = At(30, 30), start = At(c.x2, c.y2), end = At(c.x3, c.y3);
+        EXPECT_NEAR(arc.ArcSAngle, LineAngle(centre, start), 1e-9);
+        EXPECT_NEAR(arc.ArcFAngle, LineAngle(centre, end), 1e-9);
+        EXPECT_NEAR(arc.Radius, std::hypot(start.X - centre.X, start.Y - centre.Y), 1e-9);
+        // Drawn, its start point is the second click.
+        doc->Refresh();
+        EXPECT_NEAR(arc.GetPointAt(2).X, start.X, 1e-3);
+        EXPECT_NEAR(arc.GetPointAt(2).Y, start.Y, 1e-3);
+    }
+}
+
 TEST_F(QuarvelCreate, InsertHandlerInsertsKeepsOrDeletes)
 {
     Make();

@@ -117,17 +117,27 @@ TEST_F(QuarvelMenu, FigureItemsAndList)
     EXPECT_EQ(got, line);
     EXPECT_EQ(index, 1);
 
-    // Thirteen list items: the last ones reach the figure's event too.
+    // Thirteen list items are shown; only the first eleven (110-120) reach
+    // the figure's event, the rest go where the owner's items go.
     line->PopItems = "1,2,3,4,5,6,7,8,9,10,11,12,13";
     doc->DoPopUp(10, 10);
     ASSERT_TRUE(actionWithId(*lastMenu, 122));
-    actionWithId(*lastMenu, 122)->trigger();
-    EXPECT_EQ(index, 12);
     int owner = -1;
     doc->OnPopMenuClicked = [&](QObject*, int i) { owner = i; };
-    doc->PopupItemClick(501);
-    EXPECT_EQ(owner, 1);
-    EXPECT_EQ(index, 12) << "the owner's items never reach the figure's event";
+    const struct {
+        int id, figureIndex, ownerIndex;
+    } clicks[] = {{110, 0, -1}, {120, 10, -1}, {121, -1, 121 - 500}, {122, -1, 122 - 500}, {501, -1, 1}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.id);
+        index = owner = -1;
+        if (QAction* action = actionWithId(*lastMenu, c.id))
+            action->trigger();
+        else
+            doc->PopupItemClick(c.id);
+        EXPECT_EQ(index, c.figureIndex);
+        EXPECT_EQ(owner, c.ownerIndex);
+    }
+    EXPECT_TRUE(line->Clicked == (std::vector<int>{21})) << "nor do they reach the figure's own items";
 }
 
 TEST_F(QuarvelMenu, PopStyles)

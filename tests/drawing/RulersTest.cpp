@@ -5,6 +5,7 @@
 
 #include "platform/RecordingCanvas.h"
 #include "platform/Strings.h"
+#include "widgets/MenuPaint.h"
 
 #include <algorithm>
 #include <string>

@@ -101,13 +101,13 @@ TEST_F(VerbalCommand, ShapesTakeTheirParameters)
     d.OnObjectInserted = [&](QObject*, TInsertReason) { ++inserted; };
     Run({"CIRCLE 1 1 2"});
     ASSERT_NE(dynamic_cast<TCircle*>(Last()), nullptr);
-    const THandle circle = Last()->UserHandle();
-    EXPECT_DOUBLE_EQ(d.FigureGetRadius(circle), 20);
-    EXPECT_DOUBLE_EQ(d.FigureGetCenter(circle).X, 10);
-    EXPECT_DOUBLE_EQ(d.FigureGetCenter(circle).Y, 10);
+    const TFigure* circle = Last();
+    EXPECT_DOUBLE_EQ(circle->Radius, 20);
+    EXPECT_DOUBLE_EQ(circle->GetCenter().X, 10);
+    EXPECT_DOUBLE_EQ(circle->GetCenter().Y, 10);
     // The third parameter is an X: relative to LastX (5), so radius 7 cm.
     Run({"SETMM", "CIRCLE 5 5 >2"});
-    EXPECT_DOUBLE_EQ(d.FigureGetRadius(Last()->UserHandle()), 7);
+    EXPECT_DOUBLE_EQ(Last()->Radius, 7);
 
     Run({"POLYGON 0 0 10 0 10 10 5"});
     auto* polygon = dynamic_cast<TPolyline*>(Last());
@@ -127,8 +127,10 @@ TEST_F(VerbalCommand, ShapesTakeTheirParameters)
     EXPECT_EQ(std::string(Last()->ClassName()), "TRectangle");
     Run({"ELP 5 5 4 2"});
     EXPECT_EQ(std::string(Last()->ClassName()), "TEllipse");
-    EXPECT_DOUBLE_EQ(d.FigureGetElpALen(Last()->UserHandle()), 4);
-    EXPECT_DOUBLE_EQ(d.FigureGetElpBLen(Last()->UserHandle()), 2);
+    const auto* ellipse = dynamic_cast<const TEllipse*>(Last());
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_DOUBLE_EQ(ellipse->ElpALen, 4);
+    EXPECT_DOUBLE_EQ(ellipse->ElpBLen, 2);
 
     Run({"ARC 5 5 2 90"});
     auto* arc = dynamic_cast<TArc*>(Last());

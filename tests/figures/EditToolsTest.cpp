@@ -5,9 +5,12 @@
 
 #include "RecordingDrawing.h"
 
+#include "figures/DimLine.h"
 #include "figures/EditTools.h"
+#include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -245,12 +248,24 @@ TEST_F(EditTools, ToolsAreRegisteredInTheDrawingsOrder)
                            "TMirror", "TArrayPol", "TArrayRect", "TRichText", "TOLEObject", "TMathGraph",
                            "TWMFObject", "THDimLine", "TVDimLine", "TADimLine", "TCDimLine", "TArcDimLine",
                            "TUserRectangle", "TUserLine", "TUserVertex", "TUserCircle", "TUserArc",
-                           "TUserEllipse", "TUserPolyline", "TKnife", "TTextPanel", "TCalibrate"};
+                           "TUserEllipse", "TUserPolyline", "TKnife", "TTextPanel", "TPointSet", "TAngleLine",
+                           "TCalibrate"};
     // The order of a registry filled afresh.
     RegisterBaseFigureClasses();
     for (const char* name : order)
         UnregisterFigureClass(*FindFigureClass(name));
     RegisterBaseFigureClasses();
+    // The dimension base makes no figure and is no class of the registry,
+    // yet a record that names it still reads, and reads back the same.
+    EXPECT_EQ(FindFigureClass("TDimLine"), nullptr);
+    auto base = TFigure::New<TDimLine>(nullptr, true, nullptr);
+    base->Name = "DimLine7";
+    const std::vector<uint8_t> bytes = FigureRecordBytes(*base);
+    TMemoryStream record{std::span<const uint8_t>(bytes)};
+    auto read = ReadFigure(record, nullptr, nullptr, true);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->ClassName(), "TDimLine");
+    EXPECT_EQ(FigureRecordBytes(*read), bytes);
     int last = -1;
     for (const char* name : order) {
         const TFigureClass* cls = FindFigureClass(name);
@@ -259,9 +274,12 @@ TEST_F(EditTools, ToolsAreRegisteredInTheDrawingsOrder)
         for (int i = 0; i < FigureClassCount(); ++i)
             if (FigureClassAt(i) == cls)
                 index = i;
-        EXPECT_GT(index, last) << name;
+        // One after the other: no class between them, TCalibrate last.
+        if (last >= 0)
+            EXPECT_EQ(index, last + 1) << name;
         last = index;
     }
+    EXPECT_EQ(last, FigureClassCount() - 1);
 }
 
 } // namespace

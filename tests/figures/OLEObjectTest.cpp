@@ -5,6 +5,7 @@
 
 #include "tests/support/FakeDrawing.h"
 
+#include "figures/BoxMetafile.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/OLEObject.h"
@@ -17,6 +18,9 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace orvane::test {
 namespace {
@@ -222,6 +226,22 @@ TEST_F(OLEObjectTest, DamagedStoredObjectsFailTheRecord)
     auto figure = ReadFigure(empty, nullptr, &drawing, true);
     ASSERT_NE(dynamic_cast<TOLEObject*>(figure.get()), nullptr);
     EXPECT_FALSE(static_cast<TOLEObject&>(*figure).Container().HasObject());
+}
+
+// The box metafile's side of a figure of any size: sides past the 32-bit
+// range saturate (they once wrapped round to nothing), no number is 0.
+TEST(BoxMetafile, SidesSaturateAtTheEndsOfTheRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double length;
+        int units;
+    } cases[] = {
+        {0, 1}, {10, 41}, {-5, 0}, {1e9, INT32_MAX}, {1e19, INT32_MAX}, {1e300, INT32_MAX},
+        {inf, 0}, {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxMetafileUnits(c.length), c.units) << c.length;
 }
 
 } // namespace

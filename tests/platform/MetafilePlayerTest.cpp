@@ -11,14 +11,13 @@
 #include "platform/RecordingCanvas.h"
 
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/PeerPrograms.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -639,29 +638,16 @@ TEST(MetafilePlayer, EightBitTextReadsInTheFontsCharset)
 
 namespace {
 
-// A converter from the system that reads and writes metafiles: LibreOffice
-// (with a profile of its own in Dir) or Inkscape; empty when none is installed.
-QString converter(const QTemporaryDir& dir, bool& office)
+// Converts From into Format (a file beside it, named like it) with a
+// converter from the system that reads and writes metafiles: LibreOffice
+// (with a profile of its own in Dir), else Inkscape.
+TPeerRun convertWithPeer(const QTemporaryDir& dir, const QString& from, const QString& format)
 {
-    for (const char* name : {"libreoffice", "soffice"}) {
-        const QString found = QStandardPaths::findExecutable(name);
-        if (!found.isEmpty()) {
-            office = true;
-            return found;
-        }
-    }
-    office = false;
-    (void)dir;
-    return QStandardPaths::findExecutable("inkscape");
-}
-
-QStringList convertArgs(const QTemporaryDir& dir, bool office, const QString& from, const QString& format)
-{
-    if (office)
-        return {"-env:UserInstallation=file://" + dir.filePath("profile"), "--headless", "--convert-to", format,
-                "--outdir", dir.path(), from};
     const QString to = from.left(from.lastIndexOf('.') + 1) + format;
-    return {"--export-type=" + format, "--export-filename=" + to, from};
+    return RunPeerJobs({
+        {{"libreoffice", "soffice"}, OfficeArguments(dir.path(), {"--convert-to", format, "--outdir", dir.path(), from}), to},
+        {{"inkscape"}, {"--export-type=" + format, "--export-filename=" + to, from}, to},
+    });
 }
 
 // Red and blue squares from a converted picture.
@@ -684,10 +670,6 @@ void findSquares(const QImage& img, QRect& red, QRect& blue)
 TEST(MetafileInterop, ConverterReadsOurFile)
 {
     QTemporaryDir dir;
-    bool office = false;
-    const QString program = converter(dir, office);
-    if (program.isEmpty())
-        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
     const QString emf = dir.filePath("quarter.emf");
     const QString png = dir.filePath("quarter.png");
 
@@ -699,12 +681,11 @@ TEST(MetafileInterop, ConverterReadsOurFile)
         c.Brush().Color = clBlue;
         c.Rectangle(50, 50, 101, 101);
     }, 100).SaveToFile(emf.toStdString());
-    QProcess p;
-    p.start(program, convertArgs(dir, office, emf, "png"));
-    ASSERT_TRUE(p.waitForFinished(120000));
+    const TPeerRun run = convertWithPeer(dir, emf, "png");
+    if (!run.Done)
+        GTEST_SKIP() << "no program to turn an EMF into a PNG: " << run.Reason;
     QImage img(png);
-    ASSERT_FALSE(img.isNull()) << "the converter made no picture: " << p.readAllStandardOutput().toStdString()
-                               << p.readAllStandardError().toStdString();
+    ASSERT_FALSE(img.isNull()) << run.Program.toStdString() << " made no picture";
     // The converter may put the picture on a page: find the two squares.
     QRect red, blue;
     findSquares(img, red, blue);
@@ -757,19 +738,15 @@ TEST(MetafileInterop, WeReadAnotherProgramsFile)
 TEST(MetafileInterop, WeReadTheConvertersFile)
 {
     QTemporaryDir dir;
-    bool office = false;
-    const QString program = converter(dir, office);
-    if (program.isEmpty())
-        GTEST_SKIP() << "no EMF converter (libreoffice, inkscape) installed";
     const QString svg = dir.filePath("squares.svg");
     {
         QFile f(svg);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(SquaresSvg);
     }
-    QProcess p;
-    p.start(program, convertArgs(dir, office, svg, "emf"));
-    ASSERT_TRUE(p.waitForFinished(120000));
+    const TPeerRun run = convertWithPeer(dir, svg, "emf");
+    if (!run.Done)
+        GTEST_SKIP() << "no program to turn an SVG into an EMF: " << run.Reason;
     ExpectSquaresPlay(dir.filePath("squares.emf").toStdString());
 }
 

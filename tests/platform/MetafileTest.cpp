@@ -224,6 +224,42 @@ TEST(MetafileRecording, WritesTheRecordsOfEachDrawingCall)
     EXPECT_EQ(bez.Bounds, (TRect{50, 120, 90, 180}));
 }
 
+// Readers that draw what came before at each object selection lose a move
+// followed by a new pen: every line's pen is selected before its move.
+TEST(MetafileRecording, PenIsSelectedBeforeTheMoveOfItsLine)
+{
+    TMetafile mf = record([](TMetafileCanvas& c) {
+        test::drawPenStyleLines(c, 10, 90, 10);
+        // The pen changed between the move and the line.
+        c.MoveTo(10, 80);
+        c.Pen().Color = clRed;
+        c.LineTo(90, 80);
+        const TPoint curve[] = {{40, 60}, {60, 100}, {90, 90}};
+        c.Pen().Color = clBlue;
+        c.PolyBezierTo(curve, 3);
+    });
+    bool moved = false;
+    int lines = 0;
+    for (const TEmfRecord& r : mf.Records()) {
+        switch (r.Type()) {
+        case EMR_MOVETOEX: moved = true; break;
+        case EMR_SELECTOBJECT: moved = false; break;
+        case EMR_LINETO:
+        case EMR_POLYBEZIERTO16:
+            EXPECT_TRUE(moved) << "a line with no move after its pen";
+            ++lines;
+            break;
+        default: break;
+        }
+    }
+    EXPECT_EQ(lines, 9);
+    // The second move of the changed pen goes where the first went.
+    const auto moves = find(mf, EMR_MOVETOEX);
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves[moves.size() - 1]->PointL(8), (TPoint{90, 80}));
+    EXPECT_EQ(moves[moves.size() - 2]->PointL(8), (TPoint{10, 80}));
+}
+
 TEST(MetafileRecording, LargeCoordinatesUseThe32BitForms)
 {
     TMetafile mf = record([](TMetafileCanvas& c) {

@@ -1,6 +1,7 @@
 #include "platform/BmpFile.h"
 #include "platform/ClipboardTransfer.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/PictureFiles.h"
 #include "platform/RandomId.h"
 #include "platform/Settings.h"
@@ -10,6 +11,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace orvane;
 using orvane::test::TScriptedDialogs;
@@ -107,8 +111,6 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"empty", {}},
-        {"short", {0x7B, 0x7D}},
         {"not a drawing", bmp},
         {"bad signature", badSignature},
         {"no preview first", drawingFile("Document", {21, 0, 0, 0, 0})},
@@ -129,6 +131,47 @@ TEST_F(FilesTest, DrawingPreviewOfAnythingMalformedIsNull)
     }
     EXPECT_THROW(ReadDrawingPreviewImage(path("missing.qvd")), EFOpenError);
     EXPECT_THROW(ReadDrawingPreviewImage(dir_.path().toStdString()), EFOpenError);
+    // Shorter than the head of a drawing: nothing can be said of it, a read
+    // error (the open dialog then keeps the picture it shows).
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{0x7B, 0x7D},
+          std::vector<uint8_t>(unterminated.begin(), unterminated.begin() + 14)}) {
+        SCOPED_TRACE(bytes.size());
+        writeFile(path("short.qvd"), bytes);
+        EXPECT_THROW(ReadDrawingPreviewImage(path("short.qvd")), EReadError);
+    }
+}
+
+TEST_F(FilesTest, SafeSaveFlushesTheBytesBeforeTheRenameAndTheFolderAfter)
+{
+    const std::string target = path("safe.bin");
+    writeFile(target, {'o', 'l', 'd'});
+    QFile::setPermissions(QString::fromStdString(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto contents = [&] {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // What the name holds at each flush: still the old bytes when the new
+    // ones are flushed, the new ones when the folder is.
+    std::vector<std::pair<TSyncStep, std::string>> seen;
+    SetSyncObserver([&](TSyncStep step, const std::string& name) {
+        EXPECT_EQ(name, target);
+        seen.emplace_back(step, contents());
+    });
+    SaveFileSafely(target, "new bytes", 9);
+    SetSyncObserver(nullptr);
+    const std::vector<std::pair<TSyncStep, std::string>> expected = {{TSyncStep::FileData, "old"},
+                                                                      {TSyncStep::Folder, "new bytes"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(contents(), "new bytes");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u); // the old file's permissions
+    // Nothing beside it is left behind.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"safe.bin"});
+    // A folder that is not there: an error, nothing made.
+    EXPECT_THROW(SaveFileSafely(path("none/safe.bin"), "x", 1), EFOpenError);
+    EXPECT_EQ(contents(), "new bytes");
 }
 
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)

@@ -153,6 +153,47 @@ TEST_F(RollUpTest, MaskFollowsSizeAndRemainHeight)
     EXPECT_TRUE(roller->Roller());
 }
 
+// Rolled up, the edge lies across the top rows of the client area: the
+// form's controls there do not cover it.
+TEST_F(RollUpTest, RolledUpEdgeShowsAboveTheControls)
+{
+    QPalette magenta = form.Client()->palette();
+    magenta.setColor(QPalette::Window, QColor(255, 0, 255));
+    form.Client()->setPalette(magenta);
+    auto* control = new QWidget(form.Client());
+    control->setAutoFillBackground(true);
+    control->setPalette(magenta);
+    control->setGeometry(0, 0, form.Client()->width(), 20);
+    control->show();
+    roller->SetEnabled(true);
+    for (int remain : {0, 7}) {
+        roller->SetRemainHeight(remain);
+        roller->SetRoller(true);
+        const int h = roller->RolledUpHeight();
+        ASSERT_LE(form.Client()->y(), h - 3) << remain;
+        const QImage image = shot();
+        const QPalette pal = form.palette();
+        const int mid = form.width() / 2;
+        auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+        auto colour = [&](QPalette::ColorRole role) { return pal.color(role).rgb() & 0xFFFFFF; };
+        EXPECT_EQ(at(mid, h - 1), colour(QPalette::Shadow)) << remain;
+        EXPECT_EQ(at(mid, h - 2), colour(QPalette::Dark)) << remain;
+        EXPECT_EQ(at(mid, h - 3), colour(QPalette::Button)) << remain;
+        if (remain > 0)
+            EXPECT_EQ(at(mid, h - 4), 0xFF00FFu) << remain;
+        EXPECT_EQ(at(form.width() - 1, h - 4), colour(QPalette::Shadow)) << remain;
+        EXPECT_EQ(at(form.width() - 2, h - 4), colour(QPalette::Dark)) << remain;
+        EXPECT_EQ(at(0, h - 4), colour(QPalette::Light)) << remain;
+        EXPECT_EQ(at(1, h - 4), colour(QPalette::Midlight)) << remain;
+        // Clicks still reach the controls under the edge.
+        EXPECT_EQ(form.childAt(mid, h - 2), control) << remain;
+        roller->SetRoller(false);
+    }
+    // Rolled down, the controls show where the edge was.
+    const QImage down = shot();
+    EXPECT_EQ(down.pixel(form.width() / 2, roller->RolledUpHeight() - 1) & 0xFFFFFF, 0xFF00FFu);
+}
+
 TEST_F(RollUpTest, HiddenRollerIsNotDrawnAndDoesNothing)
 {
     roller->SetEnabled(true);

@@ -10,6 +10,10 @@
 #include "platform/CanvasPath.h"
 #include <QTest>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace orvane {
@@ -97,10 +101,11 @@ TEST_F(Frame, StatusBarRefusesSideDocksAndOrderIndexMoves)
     EXPECT_EQ(bar->DockedTo(), frame.Dock(dpTop));
 
     QWidget* second = bar->OrderList()[1];
-    EXPECT_TRUE(bar->SetOrderIndex(second, -7));
+    bar->SetOrderIndex(second, -7);
     EXPECT_EQ(second->x(), 11);
     QWidget stranger;
-    EXPECT_FALSE(bar->SetOrderIndex(&stranger, 0));
+    EXPECT_THROW(bar->SetOrderIndex(&stranger, 0), EInvalidOperation);
+    EXPECT_EQ(bar->OrderList()[0], second);
 
     // A control deleted outright leaves the order and the layout.
     const int width = bar->width();
@@ -184,6 +189,114 @@ TEST_F(Frame, BoundLinesAndATiledBackground)
         const QRgb want = expected(top, p) == qRgb(0, 255, 0) ? ToQColor(ColorToRGB(clBtnFace)).rgb() : expected(top, p);
         EXPECT_EQ(keyed.pixel(p), want) << p.x() << "," << p.y();
     }
+}
+
+// Misuse raises an invalid-operation error with its fixed message and
+// leaves everything as it was.
+TEST_F(Frame, MisuseIsRefusedWithItsMessage)
+{
+    TQVOfficeBar* bar = dockedBar(dpTop, 0, 0, {{23, 22}});
+    TQVDock* top = frame.Dock(dpTop);
+    QWidget* plain = new QWidget(centre);
+    QWidget stranger;
+    frame.show();
+    const size_t children = bar->OrderList().size();
+    const struct {
+        const char* message;
+        std::function<void()> misuse;
+    } cases[] = {
+        {"TQVDock must be owned by a form", [] { TQVDock stray(dpTop, nullptr); }},
+        {"A TQVDock control cannot be placed inside a TQVOfficeBar or another TQVDock",
+         [&] { new TQVDock(dpLeft, bar); }},
+        {"A TQVDock control cannot be placed inside a TQVOfficeBar or another TQVDock",
+         [&] { new TQVDock(dpLeft, top); }},
+        {"Cannot hide a TQVDock", [&] { top->hide(); }},
+        {"Cannot change Position of a TQVDock if it already contains controls", [&] { top->SetPosition(dpLeft); }},
+        {"TQVOfficeBar can only be placed on a TQVDock or directly on the form", [&] { new TQVOfficeBar(plain); }},
+        {"TQVOfficeBar must be owned by a form", [&] { bar->SetParentForm(plain); }},
+        {"TQVSep can only be placed on a TQVOfficeBar", [&] { new TQVSep(plain); }},
+        {"TQVSep can only be placed on a TQVOfficeBar", [&] { new TQVSep(top); }},
+        {"Control is not a child of the toolbar", [&] { bar->SetOrderIndex(&stranger, 0); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.misuse();
+            ADD_FAILURE() << "no error: " << c.message;
+        } catch (const EInvalidOperation& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(top->Position(), dpTop);
+    EXPECT_EQ(bar->DockedTo(), top);
+    EXPECT_EQ(bar->ParentForm(), &frame);
+    EXPECT_EQ(bar->OrderList().size(), children);
+    EXPECT_TRUE(plain->children().isEmpty());
+    EXPECT_EQ(top->findChildren<TQVDock*>().size(), 0);
+    // What is allowed: a separator made without a bar, a bar made over a
+    // form or over none.
+    delete new TQVSep(nullptr);
+    delete new TQVOfficeBar(&frame);
+    delete new TQVOfficeBar;
+}
+
+// An empty dock takes another edge; its frame lays it out there.
+TEST_F(Frame, EmptyDockMovesToAnotherEdge)
+{
+    dockedBar(dpTop, 0, 0, {{23, 22}});
+    TQVDock* spare = frame.Dock(dpRight);
+    spare->SetFixAlign(true);
+    frame.show();
+    ASSERT_EQ(spare->geometry(), QRect(599, 26, 1, 400 - 26));
+    spare->SetPosition(dpBottom);
+    EXPECT_EQ(spare->Position(), dpBottom);
+    EXPECT_FALSE(spare->Vertical());
+    EXPECT_EQ(spare->geometry(), QRect(0, 399, 600, 1));
+    // The bottom dock made for that edge and the moved one stack up from
+    // the edge; the centre keeps what is left.
+    dockedBar(dpBottom, 0, 0, {{23, 22}});
+    EXPECT_EQ(frame.Dock(dpBottom)->geometry(), QRect(0, 400 - 26, 600, 26));
+    EXPECT_EQ(spare->geometry(), QRect(0, 400 - 27, 600, 1));
+    EXPECT_EQ(centre->geometry(), QRect(0, 26, 600, 400 - 26 - 27));
+    // Bars then dock there as in any bottom dock.
+    TQVOfficeBar* bar = dockedBar(dpTop, 0, 0, {{23, 22}});
+    bar->SetDockedTo(spare);
+    EXPECT_EQ(bar->DockedTo(), spare);
+    EXPECT_EQ(spare->height(), 26);
+
+    // A dock outside a frame lines up with the named edge of its parent.
+    QWidget host;
+    host.resize(300, 200);
+    TQVDock loose(dpTop, &host);
+    loose.SetFixAlign(true);
+    loose.SetPosition(dpRight);
+    EXPECT_EQ(loose.geometry(), QRect(299, 0, 1, 200));
+}
+
+// Docking, floating and moving to another dock change the bar's parent
+// window: OnRecreating before, OnRecreated after each change.
+TEST_F(Frame, ParentChangesAreAnnounced)
+{
+    TQVOfficeBar* bar = dockedBar(dpTop, 0, 0, {{23, 22}});
+    frame.show();
+    std::vector<std::string> seen;
+    bar->OnRecreating = [&](TQVOfficeBar& b) {
+        seen.push_back(std::string("before:") + (b.DockedTo() ? qPrintable(b.DockedTo()->objectName()) : "floating"));
+    };
+    bar->OnRecreated = [&](TQVOfficeBar& b) {
+        seen.push_back(std::string("after:") + (b.DockedTo() ? qPrintable(b.DockedTo()->objectName()) : "floating"));
+    };
+    bar->SetDockedTo(frame.Dock(dpLeft));
+    bar->SetDockedTo(nullptr);
+    bar->SetDockedTo(nullptr);
+    bar->SetDockedTo(frame.Dock(dpBottom));
+    bar->SetDockedTo(frame.Dock(dpBottom));
+    EXPECT_EQ(seen, (std::vector<std::string>{"before:qvDockTop", "after:qvDockLeft", "before:qvDockLeft",
+                                              "after:floating", "before:floating", "after:qvDockBottom"}));
+    // Not while the bar goes away.
+    seen.clear();
+    delete bar;
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST(CommandButtons, ClickHoverAndLatch)

@@ -1,0 +1,32 @@
+// The DXF export of a large drawing against writing the same entities
+// straight from a list of their coordinates with the same group writers.
+
+#include "bench/BenchSupport.h"
+#include "bench/Compare.h"
+#include "tests/support/DxfExportScene.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+void Compare_DxfExport(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    QTemporaryDir folder;
+    scenes::TDxfExportScene scene(int(state.range(0)), folder.path().toStdString());
+    TComparison c;
+    c.Baseline = "the same LINE entities from a coordinate list, same group writers and file write";
+    c.Aim = 3;
+    c.Rounds = 5;
+    c.Subject = {nullptr, [&] { scene.Export(); }};
+    c.Base = {nullptr, [&] { scene.WriteList(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_DxfExport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

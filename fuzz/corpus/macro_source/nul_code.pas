@@ -1,0 +1,2 @@
+var s: String;
+begin s := 'a'#0'b' end.

@@ -1,0 +1,172 @@
+#pragma once
+// The macro compiler: a one-pass recursive-descent parser of the macro
+// language (a small Pascal dialect, UTF-8 source) that emits three-operand
+// instructions for the register machine (MacroProgram) as it parses. All
+// variables, parameters, results and temporaries live in numbered slots of
+// one flat space; routines are entered through labels. There is no tree and
+// no optimisation.
+
+#include "macro/MacroErrors.h"
+#include "macro/MacroOpcodes.h"
+#include "macro/NameTables.h"
+#include "platform/Stream.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Token kinds besides the single characters (their codes) and the keywords
+// (1000 and above, NameTables' KeywordKind).
+enum TTokenKind : int32_t {
+    tkEnd = 0,
+    tkIdentifier = 256,
+    tkString = 257,
+    tkNumber = 258,
+    tkConst = 261,
+    tkHexWord = 262,
+};
+
+enum TKeyword : int32_t {
+    kwProgram = 1000, kwLabel = 1001, kwGoto = 1002, kwVar = 1003, kwBegin = 1004, kwEnd = 1005,
+    kwAnd = 1006, kwOr = 1007, kwXor = 1008, kwNot = 1009, kwShl = 1010, kwShr = 1011, kwDiv = 1012,
+    kwMod = 1013, kwTrue = 1014, kwFalse = 1015, kwIf = 1016, kwThen = 1017, kwElse = 1018,
+    kwWhile = 1019, kwRepeat = 1020, kwUntil = 1021, kwFor = 1022, kwTo = 1023, kwDownTo = 1024,
+    kwDo = 1025, kwNil = 1027, kwClass = 1033, kwType = 1034, kwUses = 1037, kwUnit = 1038,
+    kwInterface = 1039, kwImplementation = 1040, kwProcedure = 1041, kwPrivate = 1042,
+    kwPublic = 1043, kwProtected = 1044, kwPublished = 1045, kwFunction = 1046, kwConst = 1047,
+    kwProperty = 1048, kwVirtual = 1049, kwOverride = 1050, kwDynamic = 1051, kwRecord = 1052,
+    kwForward = 1053, kwAbstract = 1059, kwStdcall = 1069,
+};
+
+struct TToken {
+    int32_t Kind = tkEnd;
+    ScriptValue Value;
+    // The value as compile errors quote it ("0" for a single character).
+    std::string Text() const;
+};
+
+// An object a script may name: its class (upper case) and its id.
+struct TNamedObject {
+    std::string ClassName;
+    THandle Object = 0;
+};
+// Upper-case script names; the first registration of a name stays.
+using TNamedObjects = std::map<std::string, TNamedObject>;
+
+class MacroCompiler {
+public:
+    // Source must outlive the compiler: it is read in place.
+    explicit MacroCompiler(std::string_view source);
+
+    // Set before Compile: the script component whose private variable
+    // providers the compile sees, the named objects, and the stop hook
+    // (asked once per token read, peeks too).
+    const void* Owner = nullptr;
+    const TNamedObjects* NamedObjects = nullptr;
+    TMacroStopPoll Stop;
+
+    // Compiles the whole source and writes the program stream to Output.
+    // Every error raises ECompilerError (or EMacroStopped) and writes nothing.
+    void Compile(TStream& output);
+    // The source line of each instruction written, in order.
+    const std::vector<int32_t>& Lines() const noexcept { return lines_; }
+    // The declared names (variables, routines, parameters, results).
+    const TIdentList& Names() const noexcept { return names_; }
+
+    // The tokenizer.
+    TToken GetToken();
+    TToken PeekToken();
+    [[noreturn]] void Error(const std::string& message) const;
+    int32_t CurrentLine() const noexcept { return line_; }
+
+private:
+    struct TLabel {
+        bool Used = false;
+        bool Placed = false;
+        int32_t Position = 0;
+    };
+    struct TSelection {
+        bool Set = false;
+        bool FromVariable = false;
+        int32_t Value = 0; // an object id, or the slot holding the object
+    };
+
+    unsigned char ReadChar() noexcept;
+    void StepBack() noexcept;
+
+    // Emission.
+    int32_t Emit(int32_t op, int32_t a, int32_t b);
+    void EmitData(int32_t first, int32_t a, int32_t b);
+    int32_t NewLabel();
+    void UseLabel(int32_t label);
+    void PlaceLabel(int32_t label);
+    int32_t NewSlot();
+    int32_t AddConst(const ScriptValue& value);
+    int32_t LoadConst(const ScriptValue& value);
+    void EmitSelection(const TSelection& selection);
+
+    // Names.
+    const TIdentListItem* FindScoped(const std::string& name, std::string* key = nullptr) const;
+    const TNamedObject* FindNamedObject(const std::string& name) const;
+    void DeclareVariable(const std::string& name, const std::string& typeName);
+    void Expect(int32_t kind, const char* message);
+    bool PeekIs(int32_t kind);
+
+    // Grammar.
+    void CompileProgram();
+    void Declarations();
+    void VarGroup();
+    void VarGroups();
+    void ClassBody(const std::string& typeName);
+    std::string RoutineHeader(bool& isNew);
+    void ParameterGroups(bool declare, const std::string& key);
+    void RoutineBody(const std::string& key);
+    void Block();
+    void Statements(bool untilRepeat);
+    bool Statement();
+    void IfStatement();
+    void WhileStatement();
+    void RepeatStatement();
+    void ForStatement();
+    void Assignment(const std::string& name, const TSelection& selection);
+    std::string NameReference(const std::string& first);
+    int32_t Expression();
+    int32_t OperatorLevel(int32_t (MacroCompiler::*next)(), int32_t (*opOf)(int32_t));
+    int32_t Simple();
+    int32_t Term();
+    int32_t Factor();
+    int32_t CallForm(const std::string& name, bool statement);
+    int32_t ScriptCall(const TIdentListItem& routine, const std::string& key);
+    int32_t CompileVarRef();
+    enum class TListBrackets { Constructor, Required, Optional };
+    int32_t CompileArray(TListBrackets brackets);
+    int32_t StringConstant(std::string text);
+    void WriteProgram(TStream& output);
+
+    std::string_view source_;
+    size_t pos_ = 0;
+    int32_t line_ = 1;
+    bool dollar_ = false;
+
+    std::string scope_;
+    int32_t nextSlot_ = 0;
+    int32_t highWater_ = 0;
+    TIdentList labelNames_;
+    TIdentList names_;
+    std::vector<ScriptValue> consts_;
+    std::vector<TLabel> labels_;
+    std::vector<TMacroInstruction> code_;
+    std::vector<int32_t> lines_;
+    TSelection selection_;
+    int32_t nesting_ = 0;
+    struct TNest {
+        explicit TNest(MacroCompiler& c);
+        ~TNest() { --compiler.nesting_; }
+        MacroCompiler& compiler;
+    };
+};
+
+} // namespace orvane

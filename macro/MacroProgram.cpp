@@ -1,0 +1,503 @@
+#include "macro/MacroProgram.h"
+
+#include "macro/ScriptOps.h"
+
+#include <climits>
+
+namespace orvane {
+
+namespace {
+
+constexpr int32_t MaxArrayHigh = MacroSlotCount - 1;
+constexpr int32_t MaxNestedRuns = 64;
+constexpr const char* HintMessage = "compare with a value of the same kind";
+
+[[noreturn]] void BadConstants()
+{
+    throw ECompilerError("Unknown reader type");
+}
+
+[[noreturn]] void BadCode()
+{
+    throw ECompilerError("Invalid opcode");
+}
+
+bool IsSlot(int32_t v)
+{
+    return v >= 0 && v < MacroSlotCount;
+}
+
+int64_t Left(const TStream& stream)
+{
+    return stream.Size() - stream.Position();
+}
+
+TScriptOp BinaryOf(int32_t op)
+{
+    switch (op) {
+    case opIntDiv: return TScriptOp::IntDiv;
+    case opMod: return TScriptOp::Mod;
+    case opDivide: return TScriptOp::Divide;
+    case opShl: return TScriptOp::Shl;
+    case opShr: return TScriptOp::Shr;
+    case opOr: return TScriptOp::Or;
+    case opXor: return TScriptOp::Xor;
+    default: return TScriptOp::And;
+    }
+}
+
+bool FitsInteger(int64_t v)
+{
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+} // namespace
+
+MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), ScriptValue(int32_t(0)))
+{
+    Load(stream);
+    Check();
+}
+
+void MacroProgram::Load(TStream& stream)
+{
+    if (Left(stream) < 4)
+        BadConstants();
+    const int32_t constCount = stream.ReadInt32();
+    // Every constant takes two bytes at least.
+    if (constCount < 0 || constCount > Left(stream) / 2)
+        BadConstants();
+    consts_.reserve(size_t(constCount));
+    for (int32_t i = 0; i < constCount; ++i) {
+        if (Left(stream) < 1)
+            BadConstants();
+        switch (stream.ReadUInt8()) {
+        case ctInteger:
+            if (Left(stream) < 4)
+                BadConstants();
+            consts_.emplace_back(stream.ReadInt32());
+            break;
+        case ctDouble:
+            if (Left(stream) < 8)
+                BadConstants();
+            consts_.emplace_back(stream.ReadDouble());
+            break;
+        case ctString: {
+            if (Left(stream) < 1)
+                BadConstants();
+            const uint8_t length = stream.ReadUInt8();
+            if (Left(stream) < length)
+                BadConstants();
+            std::string text(length, '\0');
+            stream.ReadBuffer(text.data(), length);
+            consts_.emplace_back(std::move(text));
+            break;
+        }
+        case ctBoolean:
+            if (Left(stream) < 1)
+                BadConstants();
+            consts_.emplace_back(stream.ReadUInt8() != 0);
+            break;
+        default: BadConstants();
+        }
+    }
+    if (Left(stream) < 4)
+        BadCode();
+    const int32_t labelCount = stream.ReadInt32();
+    if (labelCount < 0 || labelCount > Left(stream) / 4)
+        BadCode();
+    labels_.resize(size_t(labelCount));
+    for (int32_t& target : labels_)
+        target = stream.ReadInt32();
+    if (Left(stream) < 4)
+        BadCode();
+    const int32_t count = stream.ReadInt32();
+    if (count < 0 || count > Left(stream) / 12)
+        BadCode();
+    code_.resize(size_t(count) + 1);
+    for (int32_t i = 0; i < count; ++i) {
+        code_[size_t(i)].A = stream.ReadInt32();
+        code_[size_t(i)].B = stream.ReadInt32();
+        code_[size_t(i)].Op = stream.ReadInt32();
+    }
+    // Running past the last instruction stops.
+    code_.back() = {0, 0, opStop};
+}
+
+// Every operand against the arrays it indexes; data words are known by
+// walking the code from the start, and no label may lead into one.
+void MacroProgram::Check()
+{
+    const int32_t count = int32_t(code_.size()) - 1;
+    isData_.assign(code_.size(), false);
+    const auto slot = [](int32_t v) {
+        if (!IsSlot(v))
+            BadCode();
+    };
+    const auto label = [this](int32_t v) {
+        if (v < 0 || size_t(v) >= labels_.size())
+            BadCode();
+    };
+    for (int32_t i = 0; i < count;) {
+        const TMacroInstruction& in = code_[size_t(i)];
+        int32_t words = 0;
+        switch (in.Op) {
+        case opAdd: case opSub: case opMul: case opIntDiv: case opMod: case opDivide: case opShl: case opShr:
+        case opOr: case opXor: case opAnd: case opGreaterEqual: case opEqual: case opLessEqual: case opNotEqual:
+        case opGreater: case opLess: case opMove:
+            slot(in.A);
+            slot(in.B);
+            break;
+        case opNot: case opNegate: case opInc: case opDec: case opObjectOf: slot(in.A); break;
+        case opGoto: case opCall: label(in.A); break;
+        case opGotoIfFalse:
+            slot(in.A);
+            label(in.B);
+            break;
+        case opLoadConst:
+            slot(in.A);
+            if (in.B < 0 || in.B >= int32_t(consts_.size()))
+                BadCode();
+            break;
+        case opStop: case opReturn: case opSetObject: break;
+        case opCallBound: {
+            slot(in.A);
+            const TFunListItem* entry = BoundAt(in.B);
+            if (!entry)
+                BadCode();
+            words = (entry->ArgCount + 2) / 3;
+            if (i + 1 + words > count)
+                BadCode();
+            for (int32_t k = 0; k < entry->ArgCount; ++k) {
+                const TMacroInstruction& w = code_[size_t(i + 1 + k / 3)];
+                slot(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B);
+            }
+            break;
+        }
+        case opGetHostVar: case opSetHostVar: case opPutElement:
+            if (in.Op == opPutElement)
+                slot(in.B);
+            words = 1;
+            if (i + 1 >= count)
+                BadCode();
+            slot(code_[size_t(i + 1)].A);
+            break;
+        case opNewArray:
+            slot(in.A);
+            if (in.B < 0 || in.B > MaxArrayHigh)
+                BadCode();
+            break;
+        default: BadCode();
+        }
+        for (int32_t k = 1; k <= words; ++k)
+            isData_[size_t(i + k)] = true;
+        i += 1 + words;
+    }
+    for (int32_t target : labels_)
+        if (target < 0 || target > count || isData_[size_t(target)])
+            BadCode();
+}
+
+void MacroProgram::SetLines(std::vector<int32_t> lines)
+{
+    if (lines.size() + 1 == code_.size())
+        lines_ = std::move(lines);
+}
+
+int32_t MacroProgram::LineOf(int32_t instruction) const noexcept
+{
+    return instruction >= 0 && size_t(instruction) < lines_.size() ? lines_[size_t(instruction)] : 0;
+}
+
+void MacroProgram::Fail(const char* message) const
+{
+    throw ECompilerError(message);
+}
+
+void MacroProgram::RunFrom(int32_t start)
+{
+    if (start < 0 || size_t(start) >= code_.size() || isData_[size_t(start)])
+        Fail("Invalid opcode");
+    const bool nested = running_ > 0;
+    // Runs started from inside runs (events raised by bound routines) nest
+    // on the native stack: bounded like the return stack.
+    if (running_ >= MaxNestedRuns)
+        throw EMacroRunError("Stack overflow", LineOf(counter_ > 0 ? counter_ - 1 : 0));
+    const int32_t outerCounter = counter_, outerDepth = depth_, outerBase = base_;
+    if (nested) {
+        base_ = depth_;
+    } else {
+        // An error may have left entries behind; a new run owes them nothing.
+        depth_ = 0;
+        base_ = 0;
+        steps_ = 0;
+        nextCheck_ = NextCheck();
+        hints_.clear();
+        hinted_.clear();
+    }
+    counter_ = start;
+    ++running_;
+    struct TRestore {
+        MacroProgram& p;
+        bool nested;
+        int32_t counter, depth, base;
+        ~TRestore()
+        {
+            --p.running_;
+            if (nested) {
+                p.counter_ = counter;
+                p.depth_ = depth;
+                p.base_ = base;
+            }
+        }
+    } restore{*this, nested, outerCounter, outerDepth, outerBase};
+    Execute(INT64_MAX);
+}
+
+// The host is asked every 4096 steps; a step limit ends the run exactly there.
+int64_t MacroProgram::NextCheck() const noexcept
+{
+    const int64_t next = steps_ + 4096;
+    return StepLimit > 0 && StepLimit < next ? StepLimit : next;
+}
+
+bool MacroProgram::Step()
+{
+    ++running_;
+    struct TLeave {
+        int32_t& running;
+        ~TLeave() { --running; }
+    } leave{running_};
+    return Execute(1);
+}
+
+void MacroProgram::CallBound(const TMacroInstruction& in)
+{
+    const TFunListItem* entry = BoundAt(in.B);
+    if (!entry)
+        Fail("Invalid opcode");
+    const int32_t n = entry->ArgCount;
+    const int32_t first = counter_;
+    counter_ += (n + 2) / 3;
+    for (int32_t k = 0; k < n; ++k) {
+        const TMacroInstruction& w = code_[size_t(first + k / 3)];
+        args_[size_t(k)] = slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
+    }
+    ScriptValue result;
+    if (entry->Callback)
+        entry->Callback(current_, entry->ShortName, args_, result);
+    slots_[size_t(in.A)] = std::move(result);
+    for (int32_t k = 0; k < n; ++k) {
+        if (entry->Kinds[size_t(k)] != pkVar)
+            continue;
+        const TMacroInstruction& w = code_[size_t(first + k / 3)];
+        slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)] = args_[size_t(k)];
+    }
+}
+
+void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
+{
+    ScriptValue& x = slots_[size_t(in.A)];
+    const ScriptValue& y = slots_[size_t(in.B)];
+    const bool equal = x.StrictEquals(y);
+    if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - code_.data())).second)
+        hints_.push_back({LineOf(int32_t(&in - code_.data())), x.Kind(), y.Kind(), HintMessage});
+    x = ScriptValue(wantEqual ? equal : !equal);
+}
+
+bool MacroProgram::Execute(int64_t maxSteps)
+{
+    int32_t at = counter_;
+    // The arrays never move while the program is loaded.
+    ScriptValue* const slots = slots_.data();
+    const TMacroInstruction* const code = code_.data();
+    const int32_t* const labels = labels_.data();
+    try {
+        for (int64_t done = 0; done < maxSteps; ++done) {
+            if (++steps_ >= nextCheck_) [[unlikely]] {
+                Stop.Poll(LineOf(counter_));
+                if (StepLimit > 0 && steps_ >= StepLimit)
+                    throw EMacroStopped(LineOf(counter_));
+                nextCheck_ = NextCheck();
+            }
+            at = counter_;
+            const TMacroInstruction& in = code[counter_++];
+            switch (in.Op) {
+            case opAdd: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                    const int64_t r = x.IntBits() + y.IntBits();
+                    if (FitsInteger(r))
+                        x.SetInteger(int32_t(r));
+                    else
+                        x = ScriptValue::Int64(r);
+                } else if (x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
+                    if (x.StringRef().size() + y.StringRef().size() > MaxStringLength)
+                        throw EScriptValueError("String too long");
+                    if (&x == &y)
+                        x = ScriptValue(x.StringRef() + y.StringRef());
+                    else
+                        x.AppendString(y.StringRef());
+                } else {
+                    x = ScriptBinary(TScriptOp::Add, x, y);
+                }
+                break;
+            }
+            case opSub: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                    const int64_t r = x.IntBits() - y.IntBits();
+                    if (FitsInteger(r))
+                        x.SetInteger(int32_t(r));
+                    else
+                        x = ScriptValue::Int64(r);
+                } else {
+                    x = ScriptBinary(TScriptOp::Sub, x, y);
+                }
+                break;
+            }
+            case opMul: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                    const int64_t r = x.IntBits() * y.IntBits();
+                    if (FitsInteger(r))
+                        x.SetInteger(int32_t(r));
+                    else
+                        x = ScriptValue::Int64(r);
+                } else {
+                    x = ScriptBinary(TScriptOp::Mul, x, y);
+                }
+                break;
+            }
+            case opIntDiv:
+            case opMod:
+            case opDivide:
+            case opShl:
+            case opShr:
+            case opOr:
+            case opXor:
+            case opAnd: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer && in.Op != opDivide) {
+                    const int64_t p = x.IntBits(), q = y.IntBits();
+                    if ((in.Op == opIntDiv || in.Op == opMod) && q == 0)
+                        throw EScriptValueError("Division by zero");
+                    int64_t r;
+                    switch (in.Op) {
+                    case opIntDiv: r = p / q; break;
+                    case opMod: r = p % q; break;
+                    case opShl: r = int32_t(uint32_t(p) << (unsigned(q) & 31)); break;
+                    case opShr: r = int32_t(uint32_t(p) >> (unsigned(q) & 31)); break;
+                    case opOr: r = p | q; break;
+                    case opXor: r = p ^ q; break;
+                    default: r = p & q; break;
+                    }
+                    if (FitsInteger(r))
+                        x.SetInteger(int32_t(r));
+                    else
+                        x = ScriptValue::Int64(r);
+                } else {
+                    x = ScriptBinary(BinaryOf(in.Op), x, y);
+                }
+                break;
+            }
+            case opNot: slots[size_t(in.A)] = ScriptNot(slots[size_t(in.A)]); break;
+            case opNegate: slots[size_t(in.A)] = ScriptNegate(slots[size_t(in.A)]); break;
+            case opEqual: Compare(in, true); break;
+            case opNotEqual: Compare(in, false); break;
+            case opGreaterEqual:
+            case opLessEqual:
+            case opGreater:
+            case opLess: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const ScriptValue& y = slots[size_t(in.B)];
+                bool r;
+                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                    const int64_t p = x.IntBits(), q = y.IntBits();
+                    r = in.Op == opLess ? p < q : in.Op == opLessEqual ? p <= q : in.Op == opGreater ? p > q : p >= q;
+                } else {
+                    const TScriptRelation relation = in.Op == opLess        ? TScriptRelation::Less
+                                                     : in.Op == opLessEqual ? TScriptRelation::LessEqual
+                                                     : in.Op == opGreater   ? TScriptRelation::Greater
+                                                                            : TScriptRelation::GreaterEqual;
+                    r = ScriptOrder(relation, x, y);
+                }
+                x.SetBoolean(r);
+                break;
+            }
+            case opGoto: counter_ = labels[in.A]; break;
+            case opGotoIfFalse: {
+                const ScriptValue& x = slots[size_t(in.A)];
+                const bool isFalse = x.Kind() == TScriptKind::Boolean ? x.IntBits() == 0 : IsScriptFalse(x);
+                if (isFalse)
+                    counter_ = labels[in.B];
+                break;
+            }
+            case opLoadConst: slots[size_t(in.A)] = consts_[size_t(in.B)]; break;
+            case opStop: return false;
+            case opInc:
+            case opDec: {
+                ScriptValue& x = slots[size_t(in.A)];
+                const int32_t step = in.Op == opInc ? 1 : -1;
+                if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
+                    x.SetInteger(int32_t(x.IntBits() + step));
+                else
+                    x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
+                break;
+            }
+            case opCallBound: CallBound(in); break;
+            case opSetObject: current_ = THandle(uint32_t(in.A)); break;
+            case opGetHostVar:
+            case opSetHostVar: {
+                const int32_t slot = code[counter_++].A;
+                const TDynaVarItem* provider = ProviderAt(in.B);
+                if (!provider || !provider->GetVar || !provider->SetVar)
+                    throw EMacroError("Variable provider not found");
+                if (in.Op == opGetHostVar)
+                    slots[size_t(slot)] = provider->GetVar(in.A);
+                else
+                    provider->SetVar(in.A, slots[size_t(slot)]);
+                break;
+            }
+            case opObjectOf: current_ = VariantToObjectId(slots[size_t(in.A)]); break;
+            case opMove: slots[size_t(in.A)] = slots[size_t(in.B)]; break;
+            case opCall:
+                if (depth_ >= MacroStackDepth)
+                    throw EMacroError("Stack overflow");
+                stack_[size_t(depth_++)] = counter_;
+                counter_ = labels[in.A];
+                break;
+            case opReturn:
+                if (depth_ <= base_)
+                    return false;
+                counter_ = stack_[size_t(--depth_)];
+                break;
+            case opNewArray: slots[size_t(in.A)] = ScriptValue::NewArray(in.B); break;
+            case opPutElement: {
+                const int32_t array = code[counter_++].A;
+                if (in.B == array) {
+                    const ScriptValue value = slots[size_t(in.B)];
+                    slots[size_t(array)].SetElement(in.A, value);
+                } else {
+                    slots[size_t(array)].SetElement(in.A, slots[size_t(in.B)]);
+                }
+                break;
+            }
+            default: Fail("Invalid opcode");
+            }
+        }
+        return true;
+    } catch (const EMacroStopped&) {
+        throw;
+    } catch (const EMacroRunError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EMacroRunError(e.what(), LineOf(at));
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,177 @@
+#include "plugins/cadimport/DxfPairs.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace orvane::cad {
+
+namespace {
+
+constexpr std::string_view EndOfText = "SEQEND";
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A decimal integer with an optional sign, in 32 bits, nothing around it.
+bool ParseInt(std::string_view s, int& out)
+{
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return false;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return false;
+    out = int(v);
+    return true;
+}
+
+[[noreturn]] void NotAnInteger(std::string_view s)
+{
+    throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+}
+
+} // namespace
+
+std::string DxfReadErrorText(int line, std::string_view value, std::string_view message)
+{
+    return "DXF read error on line " + std::to_string(line) + ": " + std::string(value) + "\r\n" +
+           std::string(message);
+}
+
+void TPairReader::SetText(std::string_view text)
+{
+    Text = text;
+    ReadPos = 0;
+    PairStart = 0;
+    TextEnd = text.size();
+    Code = 0;
+    Value = {};
+    LineNo = 0;
+}
+
+std::string_view TPairReader::ReadLine()
+{
+    const size_t end = std::min(TextEnd, Text.size());
+    if (ReadPos >= end)
+        return {};
+    const char* begin = Text.data() + ReadPos;
+    const size_t left = end - ReadPos;
+    // The nearer of CR and LF ends the line.
+    const void* lf = std::memchr(begin, '\n', left);
+    const size_t lfAt = lf ? size_t(static_cast<const char*>(lf) - begin) : left;
+    const void* cr = std::memchr(begin, '\r', lfAt);
+    const size_t at = cr ? size_t(static_cast<const char*>(cr) - begin) : lfAt;
+    std::string_view line(begin, at);
+    size_t next = ReadPos + at;
+    if (next < end) {
+        if (Text[next] == '\r' && next + 1 < end && Text[next + 1] == '\n')
+            next += 2;
+        else
+            next += 1;
+    }
+    ReadPos = next;
+    return line;
+}
+
+void TPairReader::NextPair()
+{
+    PairStart = ReadPos;
+    std::string_view line;
+    do {
+        line = ReadLine();
+        ++LineNo;
+    } while (line.empty() && ReadPos < TextEnd);
+    Value = line;
+    if (ReadPos < TextEnd) {
+        // Blanks may stand before a code, nothing after it.
+        std::string_view digits = line;
+        while (!digits.empty() && digits.front() == ' ')
+            digits.remove_prefix(1);
+        int code = 0;
+        if (!ParseInt(digits, code))
+            NotAnInteger(line);
+        Code = code;
+    }
+    Value = ReadLine();
+    ++LineNo;
+    if (ReadPos >= TextEnd) {
+        Code = 0;
+        Value = EndOfText;
+    }
+}
+
+int TPairReader::IntValue() const
+{
+    int v = 0;
+    if (!ParseInt(Trim(Value), v))
+        NotAnInteger(Value);
+    return v;
+}
+
+double TPairReader::FloatValue() const
+{
+    std::string_view s = Trim(Value);
+    const auto fail = [&]() -> double {
+        throw EConvertError("'" + std::string(Value) + "' is not a valid floating point value");
+    };
+    // A comma is the decimal separator of the value when there is one; a
+    // point is then no separator.
+    std::string buffer;
+    if (s.find(',') != std::string_view::npos) {
+        if (s.find('.') != std::string_view::npos)
+            return fail();
+        buffer.assign(s);
+        for (char& c : buffer)
+            if (c == ',')
+                c = '.';
+        s = buffer;
+    }
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty() || s.front() == '+')
+        return fail();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+        return fail();
+    return v;
+}
+
+uint32_t TPairReader::HexValue(std::string_view text)
+{
+    if (text.empty() || text.size() > 8)
+        return 0;
+    uint32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return 0;
+    return v;
+}
+
+void TPairReader::RaiseReadError(std::string_view message) const
+{
+    throw EDxfReadError(DxfReadErrorText(LineNo, Value, message));
+}
+
+} // namespace orvane::cad

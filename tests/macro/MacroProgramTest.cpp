@@ -1,0 +1,315 @@
+// The register machine and the loader of program streams.
+
+#include "tests/macro/MacroTestSupport.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A program stream made by hand.
+struct TProgramBytes {
+    TMemoryStream Bytes;
+    TProgramBytes& Int(int32_t v)
+    {
+        Bytes.WriteInt32(v);
+        return *this;
+    }
+    TProgramBytes& Byte(uint8_t v)
+    {
+        Bytes.WriteUInt8(v);
+        return *this;
+    }
+    TProgramBytes& Code(std::initializer_list<TMacroInstruction> code)
+    {
+        Int(int32_t(code.size()));
+        for (const TMacroInstruction& in : code)
+            Int(in.A).Int(in.B).Int(in.Op);
+        return *this;
+    }
+};
+
+std::string LoadError(TProgramBytes& p)
+{
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    try {
+        MacroProgram program(p.Bytes);
+    } catch (const ECompilerError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(MacroProgram, LoadsWhatTheCompilerWrites)
+{
+    TProgramBytes p;
+    p.Int(3).Byte(ctInteger).Int(7).Byte(ctDouble);
+    const double half = 0.5;
+    p.Bytes.WriteBuffer(&half, 8);
+    p.Byte(ctString).Byte(2).Byte('h').Byte('i');
+    p.Int(1).Int(3);
+    p.Code({{0, 0, opLoadConst}, {1, 1, opLoadConst}, {2, 2, opLoadConst}, {0, 0, opStop}});
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    MacroProgram program(p.Bytes);
+    program.Run();
+    EXPECT_TRUE(program.Slot(0).StrictEquals(ScriptValue(7)));
+    EXPECT_TRUE(program.Slot(1).StrictEquals(ScriptValue(0.5)));
+    EXPECT_TRUE(program.Slot(2).StrictEquals(ScriptValue("hi")));
+}
+
+TEST(MacroProgram, DamagedStreamsAreRefused)
+{
+    const auto program = [](std::initializer_list<TMacroInstruction> code, int32_t labelTarget = 0) {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(1).Byte(ctInteger).Int(1).Int(1).Int(labelTarget).Code(code);
+        return p;
+    };
+    struct TCase {
+        std::unique_ptr<TProgramBytes> Bytes;
+        const char* Message;
+    };
+    std::vector<TCase> cases;
+    cases.push_back({std::make_unique<TProgramBytes>(), "Unknown reader type"});
+    {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(1).Byte(9).Int(0).Int(0).Int(0);
+        cases.push_back({std::move(p), "Unknown reader type"});
+    }
+    {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(1000000).Byte(ctInteger).Int(1);
+        cases.push_back({std::move(p), "Unknown reader type"});
+    }
+    {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(1).Byte(ctString).Byte(200).Byte('x');
+        cases.push_back({std::move(p), "Unknown reader type"});
+    }
+    {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(0).Int(-1);
+        cases.push_back({std::move(p), "Invalid opcode"});
+    }
+    {
+        auto p = std::make_unique<TProgramBytes>();
+        p->Int(0).Int(0).Int(5).Int(0);
+        cases.push_back({std::move(p), "Invalid opcode"});
+    }
+    cases.push_back({program({{0, 0, 21}}), "Invalid opcode"});
+    cases.push_back({program({{0, 0, 99}}), "Invalid opcode"});
+    cases.push_back({program({{0, 0, -1}}), "Invalid opcode"});
+    cases.push_back({program({{1001, 0, opMove}}), "Invalid opcode"});
+    cases.push_back({program({{0, -1, opAdd}}), "Invalid opcode"});
+    cases.push_back({program({{0, 1, opLoadConst}}), "Invalid opcode"});
+    cases.push_back({program({{1, 0, opGoto}}), "Invalid opcode"});
+    cases.push_back({program({{0, 0, opStop}}, 2), "Invalid opcode"});
+    cases.push_back({program({{0, 0, opStop}}, -1), "Invalid opcode"});
+    cases.push_back({program({{0, 1 << 30, opCallBound}}), "Invalid opcode"});
+    cases.push_back({program({{0, 1001, opNewArray}}), "Invalid opcode"});
+    cases.push_back({program({{0, -1, opNewArray}}), "Invalid opcode"});
+    cases.push_back({program({{0, 0, opPutElement}}), "Invalid opcode"});
+    cases.push_back({program({{0, 0, opPutElement}, {2000, 0, 0}}), "Invalid opcode"});
+    cases.push_back({program({{1, 0, opGetHostVar}}), "Invalid opcode"});
+    // A label may not lead into a data word.
+    cases.push_back({program({{0, 0, opPutElement}, {0, 0, 0}, {0, 0, opStop}}, 1), "Invalid opcode"});
+    for (TCase& c : cases)
+        EXPECT_EQ(LoadError(*c.Bytes), c.Message);
+}
+
+TEST(MacroProgram, RunningOffTheEndStops)
+{
+    TProgramBytes p;
+    p.Int(0).Int(1).Int(1).Code({{0, 0, opInc}});
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    MacroProgram program(p.Bytes);
+    program.Run();
+    program.RunFrom(program.LabelTarget(0));
+    EXPECT_EQ(program.Slot(0).AsInteger(), 1);
+}
+
+TEST(MacroProgram, ComparisonsAndHints)
+{
+    TMacroRun run("var a, b, c: Boolean; x: Double; i: Integer;\n"
+                  "begin\n"
+                  "  x := 1.0;\n"
+                  "  a := 1 < 1.5;\n"
+                  "  for i := 1 to 3 do\n"
+                  "    b := 1 = x;\n"
+                  "  c := 1 <> 1.5\n"
+                  "end.");
+    EXPECT_TRUE(run.Var("A").StrictEquals(ScriptValue(true)));
+    EXPECT_TRUE(run.Var("B").StrictEquals(ScriptValue(false)));
+    EXPECT_TRUE(run.Var("C").StrictEquals(ScriptValue(true)));
+    ASSERT_EQ(run.Program().Hints().size(), 1u);
+    const TMacroHint& hint = run.Program().Hints()[0];
+    EXPECT_EQ(hint.Line, 6);
+    EXPECT_EQ(hint.Left, TScriptKind::Integer);
+    EXPECT_EQ(hint.Right, TScriptKind::Double);
+    EXPECT_EQ(hint.Message, "compare with a value of the same kind");
+    run.Runner().Run();
+    EXPECT_EQ(run.Program().Hints().size(), 1u);
+}
+
+TEST(MacroProgram, RunErrorsCarryTheLine)
+{
+    struct TCase {
+        const char* Source;
+        int Line;
+        const char* Message;
+    } cases[] = {
+        {"var s: String;\nbegin\n  s := 'abc';\n  s := s + 1\nend.", 4,
+         "Could not convert variant of type (String) into type (Integer)"},
+        {"var x: Integer;\nbegin\n x := 1 div 0 end.", 3, "Division by zero"},
+        {"var x: Integer;\nbegin x := 0;\n if 'maybe' then x := 1 end.", 3,
+         "Could not convert variant of type (String) into type (Boolean)"},
+        {"procedure P; begin P end;\nbegin\n P end.", 1, "Stack overflow"},
+    };
+    for (const TCase& c : cases) {
+        int line = 0;
+        EXPECT_EQ(RunError(c.Source, &line), c.Message) << c.Source;
+        EXPECT_EQ(line, c.Line) << c.Source;
+    }
+}
+
+TEST(MacroProgram, IncrementingAStringThatIsNoNumberFails)
+{
+    // The For loop's increment meets the String the body stored.
+    EXPECT_EQ(RunError("var i: Variant; begin for i := 1 to 2 do i := 'x' end."),
+              "Could not convert variant of type (String) into type (Integer)");
+}
+
+TEST(MacroProgram, SlotsKeepTheirValuesBetweenRuns)
+{
+    TMacroRun run("var n: Integer; begin n := n + 1 end.");
+    run.Runner().Run();
+    run.Runner().Run();
+    EXPECT_EQ(run.Var("N").AsInteger(), 3);
+}
+
+TEST(MacroProgram, BoundCallsReadThreeArgumentsAWord)
+{
+    static std::vector<int32_t> seen;
+    const BoundRoutine record = [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
+        for (int i = 0; i < 4 && !args[size_t(i)].IsEmpty(); ++i)
+            seen.push_back(args[size_t(i)].AsInteger());
+    };
+    RegisterProcedure("TestThree", record, {pkValue, pkValue, pkValue});
+    RegisterProcedure("TestFour", record, {pkValue, pkValue, pkValue, pkValue});
+    TMacroRun run("begin TestThree(1, 2, 3); TestFour(4, 5, 6, 7) end.");
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    MacroProgram& p = run.Program();
+    int three = -1, four = -1;
+    for (int i = 0; i < p.InstructionCount(); ++i) {
+        if (p.Instruction(i).Op == opCallBound && p.Instruction(i).B == FindBound("TestThree"))
+            three = i;
+        if (p.Instruction(i).Op == opCallBound && p.Instruction(i).B == FindBound("TestFour"))
+            four = i;
+    }
+    ASSERT_GE(three, 0);
+    ASSERT_GE(four, 0);
+    EXPECT_EQ(p.Instruction(three + 2).Op, opLoadConst); // one data word, then the next call's code
+    EXPECT_EQ(p.Instruction(four + 3).Op, opStop);      // two data words
+}
+
+MacroRunner* firing = nullptr;
+
+TEST(MacroProgram, AHandlerRunFromInsideARoutineReturnsToItsCaller)
+{
+    RegisterProcedure(
+        "TestFireHandler", [](THandle, const std::string&, TScriptArgs&, ScriptValue&) { firing->RunRoutine("Handler"); },
+        {pkNone});
+    MacroRunner runner("var log: Integer;\n"
+                       "procedure Handler; begin log := log * 10 + 2 end;\n"
+                       "procedure Caller; begin log := log * 10 + 1; TestFireHandler; log := log * 10 + 3 end;\n"
+                       "begin log := 0; Caller; log := log * 10 + 4 end.");
+    runner.KeepNames = true;
+    firing = &runner;
+    runner.Run();
+    firing = nullptr;
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("LOG")->Value).AsInteger(), 1234);
+    EXPECT_EQ(runner.Program()->ReturnDepth(), 0);
+    runner.RunRoutine("Handler");
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("LOG")->Value).AsInteger(), 12342);
+    EXPECT_THROW(runner.RunRoutine("Nobody"), EMacroError);
+}
+
+TEST(MacroProgram, ATopLevelRunStartsWithAnEmptyReturnStack)
+{
+    MacroRunner runner("var n: Integer;\n"
+                       "procedure Q; begin n := 5 end;\n"
+                       "procedure P; begin P end;\n"
+                       "begin P end.");
+    runner.KeepNames = true;
+    EXPECT_THROW(runner.Run(), EMacroRunError);
+    EXPECT_EQ(runner.Program()->ReturnDepth(), MacroStackDepth);
+    runner.RunRoutine("Q");
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), 5);
+}
+
+TEST(MacroProgram, TheStopHookEndsAnEndlessLoopAndTheNextRunWorks)
+{
+    bool stop = true;
+    int asked = 0;
+    MacroRunner runner("var n: Integer;\n"
+                       "begin n := n + 1;\n"
+                       "  if n = 1 then while True do begin end\n"
+                       "end.");
+    runner.KeepNames = true;
+    runner.Compile();
+    runner.StopHook = [&] {
+        ++asked;
+        return stop;
+    };
+    try {
+        runner.Run();
+        FAIL() << "not stopped";
+    } catch (const EMacroStopped& e) {
+        EXPECT_STREQ(e.what(), "Macro stopped by the user");
+        EXPECT_EQ(e.Line(), 3);
+    }
+    EXPECT_GT(asked, 0);
+    stop = false;
+    runner.Run();
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), 2);
+}
+
+TEST(MacroProgram, AStepLimitEndsARunLikeAStop)
+{
+    MacroRunner runner("var n: Integer; begin n := 0; while True do n := n + 1 end.");
+    runner.KeepNames = true;
+    runner.StepLimit = 10000;
+    EXPECT_THROW(runner.Run(), EMacroStopped);
+    // Three steps start, seven make a pass: 9,999 steps run, the 10,000th is refused.
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), (9999 - 3) / 7);
+}
+
+TEST(MacroProgram, ElementIndicesAreCheckedAtRunTime)
+{
+    TProgramBytes p;
+    p.Int(0).Int(1).Int(0).Code({{0, 2, opNewArray}, {3, 1, opPutElement}, {0, 0, 0}, {0, 0, opStop}});
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    MacroProgram program(p.Bytes);
+    EXPECT_THROW(program.Run(), EMacroRunError);
+    program.Slot(1) = ScriptValue(int32_t(1));
+    program.Slot(0) = ScriptValue(int32_t(0));
+    EXPECT_THROW(program.RunFrom(1), EMacroRunError); // slot 0 is no array now
+}
+
+TEST(MacroProgram, ASourceChangeWaitsForTheRunningProgram)
+{
+    static MacroRunner* self = nullptr;
+    RegisterProcedure(
+        "TestChangeSource",
+        [](THandle, const std::string&, TScriptArgs&, ScriptValue&) { self->SetSource("var n: Integer; begin n := 7 end."); },
+        {pkNone});
+    MacroRunner runner("var m: Integer; begin TestChangeSource; m := 1 end.");
+    runner.KeepNames = true;
+    self = &runner;
+    runner.Run();
+    self = nullptr;
+    EXPECT_FALSE(runner.Compiled());
+    runner.Run();
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), 7);
+}
+
+} // namespace
