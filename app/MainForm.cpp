@@ -173,7 +173,7 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
             this,
             [this] {
                 if (pictureToolActive())
-                    Quarvel1->SelectTool(0, "");
+                    Quarvel1->SelectTool(toolSelect, "");
             },
             Qt::QueuedConnection);
     };
@@ -211,7 +211,7 @@ TForm1::~TForm1()
 
 bool TForm1::pictureToolActive() const
 {
-    return Quarvel1->GetToolIdx() == 4
+    return Quarvel1->GetToolIdx() == toolFigure
            && QString::fromStdString(Quarvel1->GetToolInfo()).compare(QLatin1String("TBmpObject"), Qt::CaseInsensitive) == 0;
 }
 

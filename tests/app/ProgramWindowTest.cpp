@@ -438,6 +438,10 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
         QApplication::processEvents();
         return inkIn(surface->grab().toImage(), surface->rect());
     };
+    // The window opens on the page's corner: bring the page's centre, where
+    // the import places the drawing, into view.
+    QApplication::processEvents();
+    drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
     const int empty = ink();
 
     fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, good, 2);
