@@ -155,10 +155,6 @@ bool dark(QRgb c)
 {
     return qGray(c) < 96;
 }
-bool light(QRgb c)
-{
-    return qGray(c) > 224;
-}
 
 // Non-background pixels of Image inside Area.
 int inkIn(const QImage& image, const QRect& area)
@@ -522,8 +518,9 @@ TEST_F(ProgramWindow, FileExportDxfWritesAFileOtherProgramsOpen)
         EXPECT_EQ(report.Errors, 0) << report.Messages.join("; ").toStdString();
         EXPECT_EQ(report.Counts, CountTypes(entities));
     }
-    if (LibreCadMissing().isEmpty())
+    if (LibreCadMissing().isEmpty()) {
         EXPECT_FALSE(LibreCadPicture(file, dir.path()).isNull()) << "LibreCAD could not print the file";
+    }
     RecordProperty("peers_missing", (python.isEmpty() ? "ezdxf " : "") + LibreCadMissing().toStdString());
 }
 
