@@ -540,7 +540,10 @@ public:
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
     void InterBreakSelection();
+    // Columns × Rows cells, the selection itself in the first; nothing for
+    // fewer than one column or row, or more than MaxArrayCopies copies.
     void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
+    static constexpr int MaxArrayCopies = 3600;
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
     void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;

@@ -292,6 +292,9 @@ void TQVDrawing::InterBreakSelection()
 
 void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
 {
+    // A negative or huge grid would ask for nothing sensible, or endless copies.
+    if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxArrayCopies)
+        return;
     const TFigureList selected = selectedInListOrder();
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
