@@ -1,0 +1,2 @@
+/* Commands, tools and event setters (QvCommands.cpp). Expanded through
+ * hostapi/qvlists.h. */
