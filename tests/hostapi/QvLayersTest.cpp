@@ -1,0 +1,326 @@
+// The layer, undo and selection functions on a bound drawing: layers by
+// number and name, selecting by handle, point and area, the selection's
+// extent, the style of the selection, and the operations that copy the
+// selection many times, which refuse counts that would never end.
+
+#include "QvDocFixture.h"
+
+#include "figures/FigureGrp.h"
+#include "hostapi/FigureAdapter.h"
+
+#include <cmath>
+#include <limits>
+
+namespace orvane::test {
+namespace {
+
+using QvLayers = QvDoc;
+
+TEST_F(QvLayers, LayersByNumberAndName)
+{
+    EXPECT_EQ(qvNewLayer("Walls"), 1);
+    EXPECT_EQ(qvNewLayer(nullptr), 2); // a null name is the empty name
+    EXPECT_STREQ(qvGetLayerName(1), "Walls");
+    EXPECT_STREQ(qvGetLayerName(2), "");
+    EXPECT_STREQ(qvGetLayerName(3), "");
+    EXPECT_STREQ(qvGetLayerName(-1), "");
+    EXPECT_EQ(qvGetLayerNbr("Walls"), 1);
+    EXPECT_EQ(qvGetLayerNbr("Roof"), -1);
+    EXPECT_EQ(qvGetLayerHandle(1), int32_t(D().LayerAt(1)->Handle()));
+    EXPECT_EQ(LayerOf(D(), qvGetLayerHandle(1)), D().LayerAt(1));
+    EXPECT_EQ(qvGetLayerHandle(7), 0);
+
+    qvHideLayer(1);
+    qvGrayLayer(2);
+    EXPECT_FALSE(qvGetLayerVisible(1));
+    EXPECT_TRUE(qvGetLayerGrayed(2));
+    qvShowAllLayers();
+    EXPECT_TRUE(qvGetLayerVisible(1));
+    qvHideLayer(99); // outside the layers: nothing
+    qvExHideLayer(1);
+    EXPECT_FALSE(qvGetLayerVisible(0));
+    EXPECT_TRUE(qvGetLayerVisible(1));
+    qvShowAllLayers();
+
+    // Layer 0 and a number past the last are not deleted; a name nobody has neither.
+    EXPECT_FALSE(qvDeleteLayerWithNbr(0));
+    EXPECT_FALSE(qvDeleteLayerWithNbr(3));
+    EXPECT_FALSE(qvDeleteLayer("Roof"));
+    EXPECT_EQ(D().LayerCount(), 3);
+    const int32_t onWalls = Line(0, 0, 10, 10, 1);
+    EXPECT_TRUE(qvDeleteLayer("Walls"));
+    EXPECT_EQ(D().LayerCount(), 2);
+    EXPECT_EQ(Fig(onWalls), nullptr) << "the layer's figures went with it";
+    qvDeleteAllUserLayers();
+    EXPECT_EQ(D().LayerCount(), 1);
+}
+
+TEST_F(QvLayers, MergingPutsEveryFigureOnTheBaseLayer)
+{
+    qvNewLayer("A");
+    const int32_t line = Line(0, 0, 10, 10, 1);
+    qvMergeAllLayers();
+    EXPECT_EQ(LayerOfFigure(line), 0);
+}
+
+TEST_F(QvLayers, UndoAndRedoOfACreatedLine)
+{
+    Line(0, 0, 10, 10);
+    ASSERT_EQ(D().FigureCount(), 1);
+    qvUnDo();
+    EXPECT_EQ(D().FigureCount(), 0);
+    qvReDo();
+    EXPECT_EQ(D().FigureCount(), 1);
+    qvClearUndoList();
+    EXPECT_EQ(D().UndoStepCount(), 0);
+    qvUnDo();
+    EXPECT_EQ(D().FigureCount(), 1);
+}
+
+TEST_F(QvLayers, CalibrationReportsTheCurrentLayerTheDistanceAndTheUnit)
+{
+    int layer = -1;
+    double distance = 0;
+    int unit = -1;
+    D().OnCalibrateLayer = [&](QObject*, int l, double d, uint8_t u) {
+        layer = l, distance = d, unit = u;
+    };
+    const qvDoublePoint a{0, 0, 0}, b{30, 40, 0};
+    qvCalibrateLayerScale(&a, &b, 0x102);
+    EXPECT_EQ(layer, 0);
+    EXPECT_DOUBLE_EQ(distance, 50);
+    EXPECT_EQ(unit, 2);
+    layer = -1;
+    qvCalibrateLayerScale(nullptr, &b, 1);
+    EXPECT_EQ(layer, -1) << "a missing point refuses the call";
+}
+
+TEST_F(QvLayers, SelectingByHandlePointAndArea)
+{
+    const int32_t a = Line(0, 0, 10, 0);
+    const int32_t b = Line(50, 50, 60, 60);
+    qvSelectFigure(a);
+    EXPECT_TRUE(Fig(a)->Selected);
+    EXPECT_EQ(qvGetSelectedHandle(0), a);
+    EXPECT_EQ(qvGetSelectedHandle(1), 0);
+    qvDeSelectFigure(a);
+    EXPECT_FALSE(Fig(a)->Selected);
+
+    // Forged and stale handles do nothing.
+    qvSelectFigure(0x7FFFFFF1);
+    qvSelectFigure(int32_t(D().LayerAt(0)->Handle()));
+    EXPECT_EQ(qvGetSelectedHandle(0), 0);
+
+    EXPECT_TRUE(qvSelectByFigure(0, b, 0));
+    EXPECT_TRUE(Fig(b)->Selected);
+    EXPECT_FALSE(qvSelectByFigure(0, 12345678, 0));
+
+    // A point on a layer that does not exist selects nothing and keeps the selection.
+    for (int32_t layer : {-1, 1, 5}) {
+        EXPECT_FALSE(qvSelectByPoint(layer, 5, 0, 0)) << layer;
+        EXPECT_TRUE(Fig(b)->Selected) << layer;
+    }
+    EXPECT_TRUE(qvSelectByPoint(0, 5, 0, 0));
+    EXPECT_TRUE(Fig(a)->Selected);
+    EXPECT_FALSE(Fig(b)->Selected);
+
+    const qvDoubleRect all{-5, 100, 100, -5};
+    qvDeselectAll(0);
+    EXPECT_TRUE(qvSelectWithInArea(0, &all, 0));
+    EXPECT_TRUE(Fig(a)->Selected && Fig(b)->Selected);
+    qvDeselectAll(0);
+    EXPECT_FALSE(qvSelectWithInArea(0, nullptr, 0));
+    EXPECT_FALSE(Fig(a)->Selected);
+
+    qvSelectAll(0);
+    EXPECT_EQ(D().SelectedCount(), 2);
+    qvInvertSelection();
+    EXPECT_EQ(D().SelectedCount(), 0);
+}
+
+TEST_F(QvLayers, LockedSelectionChangeRaisesNoEvent)
+{
+    const int32_t a = Line(0, 0, 10, 0);
+    int changes = 0;
+    D().OnSelectionChange = [&](QObject*) { ++changes; };
+    qvLockSelChange();
+    qvSelectFigure(a);
+    EXPECT_EQ(changes, 0);
+    qvUnLockSelChange();
+    qvDeselectAll(0);
+    qvSelectFigure(a);
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(QvLayers, BoundsComeInTheOrderMaxXMaxYMinXMinYAndAreZeroWithoutFigures)
+{
+    double v[4] = {99, 99, 99, 99};
+    qvGetSelectionBoundS(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{0, 0, 0, 0}));
+    std::fill(v, v + 4, 99);
+    qvGetDrawingBounds(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{0, 0, 0, 0}));
+
+    const int32_t a = Line(0, 0, 10, 20);
+    Line(5, -5, 30, 8);
+    qvGetDrawingBounds(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{30, 20, 0, -5}));
+    qvSelectFigure(a);
+    qvGetSelectionBoundS(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{10, 20, 0, 0}));
+    // Null outputs are skipped, the others written.
+    double minY = 99;
+    qvGetSelectionBoundS(nullptr, nullptr, nullptr, &minY);
+    EXPECT_EQ(minY, 0);
+}
+
+TEST_F(QvLayers, CharsetIndexOutsideTheTableChangesNothing)
+{
+    struct Case {
+        int32_t index;
+        int expected;
+    };
+    const uint8_t before = D().Font().Charset;
+    for (Case c : {Case{18, before}, Case{-1, before}, Case{256, before}, Case{3, 128}, Case{0, 0}}) {
+        qvModifyFontCharset(c.index);
+        EXPECT_EQ(D().Font().Charset, c.expected) << c.index;
+    }
+}
+
+TEST_F(QvLayers, StyleOfTheSelectionFollowsTheModifiers)
+{
+    const int32_t a = Line(0, 0, 10, 0);
+    qvSelectFigure(a);
+    qvModifyPenColor(clRed);
+    qvModifyPenWidth(4);
+    qvModifyPenStyle(0x102); // the low byte counts
+    EXPECT_EQ(qvGetSlcPenColor(), clRed);
+    EXPECT_EQ(qvGetSlcPenWidth(), 4);
+    EXPECT_EQ(qvGetSlcPenStyle(), 2);
+    EXPECT_EQ(Fig(a)->PenColor, clRed);
+    // The built font name stays until the next call.
+    const char* name = qvGetSlcFontName();
+    EXPECT_EQ(std::string(name), D().GetSlcFontName());
+    EXPECT_FALSE(qvIsTextSelected());
+}
+
+TEST_F(QvLayers, RectangularArrayMakesOneCopyPerCellButTheFirst)
+{
+    struct Case {
+        int32_t columns, rows;
+        int copies;
+    };
+    const Case cases[] = {
+        {3, 2, 5},
+        {1, 1, 0},
+        {0, 4, 0},
+        {-3, 2, 0},
+        {3, -2, 0},
+        {std::numeric_limits<int32_t>::max(), 2, 0}, // far too many: refused, no hang
+        {2, std::numeric_limits<int32_t>::max(), 0},
+        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 0},
+    };
+    for (const Case& c : cases) {
+        qvClear(0);
+        const int32_t a = Line(0, 0, 10, 0);
+        qvSelectFigure(a);
+        qvArrayRectSelection(20, 30, c.columns, c.rows);
+        EXPECT_EQ(D().FigureCount() - 1, c.copies) << c.columns << " x " << c.rows;
+    }
+    // The copy of cell (column 2, row 1) sits at (2 DX, 1 DY).
+    qvClear(0);
+    qvSelectFigure(Line(0, 0, 10, 0));
+    qvArrayRectSelection(20, 30, 3, 2);
+    double v[4];
+    qvGetDrawingBounds(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{50, 30, 0, 0}));
+}
+
+TEST_F(QvLayers, PolarArrayRefusesAnglesThatWouldNeverEnd)
+{
+    struct Case {
+        double angle;
+        int copies;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{0, 0}, {1e-9, 0}, {-1e-9, 0}, {nan, 0}, {inf, 0}, {M_PI / 2, 3}, {-M_PI, 1}};
+    const qvDoublePoint centre{0, 0, 0};
+    for (const Case& c : cases) {
+        qvClear(0);
+        qvSelectFigure(Line(10, 0, 20, 0));
+        qvArrayPolarSelection(&centre, c.angle);
+        EXPECT_EQ(D().FigureCount() - 1, c.copies) << c.angle;
+    }
+    qvArrayPolarSelection(nullptr, M_PI / 2);
+    EXPECT_EQ(D().FigureCount(), 2);
+}
+
+TEST_F(QvLayers, TransformsMoveTheSelectedFigures)
+{
+    const int32_t a = Line(0, 0, 10, 0);
+    qvSelectFigure(a);
+    qvMoveSelection(5, 7);
+    double v[4];
+    qvGetSelectionBoundS(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{15, 7, 5, 7}));
+
+    const qvDoublePoint p1{0, -10, 0}, p2{0, 10, 0};
+    qvMirrorSelection(&p1, &p2, 1); // a mirrored copy, the original in place
+    EXPECT_EQ(D().FigureCount(), 2);
+    qvGetDrawingBounds(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{15, 7, -15, 7}));
+
+    qvMoveAllSilent(1, 1);
+    qvGetDrawingBounds(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{16, 8, -14, 8}));
+
+    qvDuplicateSelection(0, 100);
+    EXPECT_EQ(D().FigureCount(), 3);
+    qvRemoveSelection();
+    EXPECT_EQ(D().FigureCount(), 2);
+}
+
+TEST_F(QvLayers, GroupingGivesTheGroupsHandle)
+{
+    Line(0, 0, 10, 0);
+    Line(0, 5, 10, 5);
+    EXPECT_EQ(qvGroupSelection(), 0) << "nothing selected";
+    qvSelectAll(0);
+    const int32_t group = qvGroupSelection();
+    ASSERT_NE(group, 0);
+    EXPECT_NE(dynamic_cast<TFigureGrp*>(Fig(group)), nullptr);
+    EXPECT_EQ(D().FigureCount(), 1);
+    qvUngroupSelection();
+    EXPECT_EQ(D().FigureCount(), 2);
+    EXPECT_EQ(Fig(group), nullptr);
+}
+
+TEST_F(QvLayers, JoiningLinesIntoAPolyline)
+{
+    Line(0, 0, 10, 0);
+    Line(10, 0, 10, 10);
+    qvSelectAll(0);
+    const int32_t welded = qvWeldIntoPolyline();
+    ASSERT_NE(welded, 0);
+    EXPECT_STREQ(Fig(welded)->ClassName(), "TPolyline");
+    EXPECT_EQ(D().FigureCount(), 1);
+}
+
+TEST_F(QvLayers, LineEndsBoundToFiguresByHandle)
+{
+    const int32_t line = Line(0, 0, 10, 0);
+    const int32_t target = Line(10, -5, 10, 5);
+    TFigureAdapter ops(D());
+    qvBoundLineToFigures(line, 0, target);
+    EXPECT_EQ(ops.FigureGetJoin1(THandle(line)), 0u);
+    EXPECT_EQ(ops.FigureGetJoin2(THandle(line)), THandle(target));
+    // A stale line handle, or a stale figure for an end, is no join.
+    qvBoundLineToFigures(0x7FFFFFF2, target, target);
+    qvBoundLineToFigures(line, 0x7FFFFFF2, 0);
+    EXPECT_EQ(ops.FigureGetJoin1(THandle(line)), 0u);
+    EXPECT_EQ(ops.FigureGetJoin2(THandle(line)), 0u);
+}
+
+} // namespace
+} // namespace orvane::test
