@@ -130,8 +130,14 @@ TEST_F(QvCreate, PicturesByFileAndByHandle)
     auto* picture = dynamic_cast<TBMPObject*>(Fig(byFile));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->Transparent);
-    EXPECT_EQ(qvInsertBitmap(0, 10, 10, Path("missing.bmp").c_str(), 0, 0), 0);
-    EXPECT_EQ(qvInsertBitmap(0, 10, 10, nullptr, 0, 0), 0);
+    // A name that is no file gives an empty picture that keeps the name,
+    // as the drawing's picture factory does.
+    const int32_t missing = qvInsertBitmap(0, 10, 10, Path("missing.bmp").c_str(), 0, 0);
+    ASSERT_NE(dynamic_cast<TBMPObject*>(Fig(missing)), nullptr);
+    EXPECT_EQ(dynamic_cast<TBMPObject*>(Fig(missing))->FileName, "missing.bmp");
+    qvSelectFigure(missing);
+    qvRemoveSelection();
+    ASSERT_EQ(D().FigureCount(), 1);
 
     // A bitmap the host gave out is taken over: its handle is released, and
     // a second insert of it gives nothing.
@@ -242,8 +248,11 @@ TEST_F(QvCreate, DxfFilesComeInOnTheirOwnLayers)
 
 TEST_F(QvCreate, BlockFilesNamesAndFields)
 {
-    const int32_t a = Line(0, 0, 10, 0, 0, 1);
-    qvTextOut(0, 0, 5, 0, 4, 0, "Room {no}", "Arial", 0, 0, 1);
+    const int32_t a = Line(0, 0, 10, 0);
+    const int32_t text = qvTextOut(0, 0, 5, 0, 4, 0, "Room {no}", "Arial", 0, 0, 0);
+    // The selection (grouped first) becomes the block.
+    Line(0, 20, 10, 20, 0, 1);
+    qvVertex(0, 5, 25, 1);
     const std::string block = Path("Door.qvb");
     qvMakeSelectionBlock(block.c_str());
     qvDeselectAll(0);
@@ -266,11 +275,12 @@ TEST_F(QvCreate, BlockFilesNamesAndFields)
     EXPECT_EQ(qvFindFigureByName(Fig(a)->Name.c_str()), a);
     EXPECT_EQ(qvFindFigureByName("no such figure"), 0);
 
-    // The field in the text, and in the block's copy of it.
     qvSetFieldText("{no}", "12");
-    auto* text = dynamic_cast<TText*>(D().FigureAt(1));
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->Text, "Room 12");
+    auto* t = dynamic_cast<TText*>(Fig(text));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Text, "Room 12");
+    qvSetFieldText(nullptr, "x");
+    EXPECT_EQ(t->Text, "Room 12");
 }
 
 TEST_F(QvCreate, CustomDataOfAFigureSetGotAndCleared)

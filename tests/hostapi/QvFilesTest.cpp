@@ -308,16 +308,18 @@ TEST_F(QvFiles, ClipboardCopyCutAndPaste)
     qvCopyToClipBoard();
     qvPasteFromClipBoard(0);
     EXPECT_EQ(D().FigureCount(), 6);
+    qvDeselectAll(0);
+    qvSelectFigure(int32_t(D().FigureAt(0)->UserHandle()));
     qvCutToClipBoard();
-    EXPECT_EQ(D().FigureCount(), 3);
+    EXPECT_EQ(D().FigureCount(), 5);
     qvNewLayer("Top");
     qvPasteFromClipBoard(1);
     ASSERT_EQ(D().FigureCount(), 6);
     EXPECT_EQ(D().IndexOfLayer(D().FigureAt(5)->Layer), 1);
     // A layer number outside the layers keeps the layer each figure names.
     qvPasteFromClipBoard(9);
-    ASSERT_EQ(D().FigureCount(), 9);
-    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(8)->Layer), 0);
+    ASSERT_EQ(D().FigureCount(), 7);
+    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(6)->Layer), 0);
 }
 
 TEST_F(QvFiles, NewDrawingAsksFirstAndCancelChangesNothing)

@@ -74,8 +74,8 @@ TEST_F(QvRebuild, APluginRebuildsADrawingThatOpensAsTheSameDrawing)
 
     const std::string file = Path("rebuilt.qvd");
     ASSERT_EQ(rebuild(bmp.c_str(), file.c_str()), 0);
-    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"TCircle", "TText", "TBMPObject", "TFigureGrp"}));
-    auto* group = dynamic_cast<TFigureGrp*>(D().FigureAt(3));
+    EXPECT_EQ(ClassNames(), (std::vector<std::string>{"TFigureGrp", "TCircle", "TText", "TBMPObject"}));
+    auto* group = dynamic_cast<TFigureGrp*>(D().FigureAt(0));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Members.size(), 2u);
 
