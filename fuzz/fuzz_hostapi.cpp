@@ -36,6 +36,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +47,16 @@ using namespace orvane;
 // or touch files, the printer or the clipboard, or show modal dialogs.
 constexpr std::string_view Excluded[] = {
     "qvExitApplication", // closes the program's window
+    // Files written where the caller says.
+    "qvSaveToFile", "qvExportAsWmf", "qvExportAsDxf", "qvSaveAsBitmap", "qvMakeSelectionBlock",
+    // The printer, and the print preview's modal form.
+    "qvPrintDrawing", "qvPrintByTiling", "qvPrintDrawingAsWmf", "qvPrnStartJob", "qvPrnDoJob", "qvPrnEndJob",
+    "qvPrnAbortJob", "qvPrintPreview",
+    // The clipboard the whole desktop shares.
+    "qvCopyToClipBoard", "qvCutToClipBoard", "qvPasteFromClipBoard",
+    // The component's commands with their questions and dialogs.
+    "qvcNewDrawing", "qvcOpenDrawing", "qvcOpenDrawingFile", "qvcSaveDrawing", "qvcSaveAsDrawing", "qvcPrintDrawing",
+    "qvcPrintDrawingAsWmf", "qvcTestPrinter", "qvcExportAs", "qvcImportDxf",
 };
 
 // Dialogs and shell that answer at once and keep nothing.
@@ -71,7 +82,31 @@ public:
     template <class T>
     T Make();
 
+    // A count and a block that holds that many items of Size bytes: null
+    // with any count, or one of the buffers with a count that fits it.
+    std::pair<int32_t, void*> Block(size_t itemSize)
+    {
+        void* block = data_.ConsumeBool() ? nullptr : buffer();
+        const auto most = int32_t(block ? 4096 / itemSize : 1000000);
+        return {data_.ConsumeIntegralInRange<int32_t>(-2, most), block};
+    }
+    // A handle a function gave out: later calls may pass it on; the run
+    // releases it at its end (a handle taken back already is no matter).
+    void Given(int32_t handle)
+    {
+        if (!handle)
+            return;
+        ids_.push_back(handle);
+        given_.push_back(THandle(handle));
+    }
+    ~TArguments()
+    {
+        for (THandle handle : given_)
+            OwnedHandles::Release(handle);
+    }
+
 private:
+    std::vector<THandle> given_;
     FuzzedDataProvider& data_;
     // Live figure, layer, bitmap and component ids, stale ids, forged ones.
     std::vector<int32_t> ids_;
@@ -166,6 +201,45 @@ struct TEntry {
     void (*Call)(TArguments&);
 };
 
+// A function whose result is a handle given to the caller.
+template <class... A>
+void callGiving(int32_t (*function)(A...) noexcept, TArguments& arguments)
+{
+    std::tuple<A...> made{arguments.Make<A>()...};
+    arguments.Given(std::apply(function, made));
+}
+
+// Functions called in a form of their own: those that read a block of the
+// count they are given (the count fits the block), and those that give
+// handles out (released at the end of the run).
+const TEntry Special[] = {
+    {"qvPolyLine",
+     [](TArguments& a) {
+         const int32_t layer = a.Make<int32_t>();
+         const auto [count, points] = a.Block(2 * sizeof(double));
+         qvPolyLine(layer, static_cast<const double*>(points), count, a.Make<int32_t>(), a.Make<int32_t>(),
+                    a.Make<int32_t>(), a.Make<int32_t>(), a.Make<int32_t>(), a.Make<int32_t>(), a.Make<int32_t>(),
+                    a.Make<int32_t>());
+     }},
+    {"qvSetFigureCustomStream",
+     [](TArguments& a) {
+         const int32_t figure = a.Make<int32_t>();
+         const auto [size, block] = a.Block(1);
+         qvSetFigureCustomStream(figure, size, block);
+     }},
+    {"qvSetCustomStream",
+     [](TArguments& a) {
+         const auto [size, block] = a.Block(1);
+         qvSetCustomStream(size, block);
+     }},
+    {"qvDrawingAsMetaFile", [](TArguments& a) { callGiving(&qvDrawingAsMetaFile, a); }},
+    {"qvSelectionAsMetaFile", [](TArguments& a) { callGiving(&qvSelectionAsMetaFile, a); }},
+    {"qvFigureAsMetaFile", [](TArguments& a) { callGiving(&qvFigureAsMetaFile, a); }},
+    {"qvSelectionAsBmpHandle", [](TArguments& a) { callGiving(&qvSelectionAsBmpHandle, a); }},
+    {"qvCreatePreviewBitmapHandle", [](TArguments& a) { callGiving(&qvCreatePreviewBitmapHandle, a); }},
+    {"qvBlockAsMetafile", [](TArguments& a) { callGiving(&qvBlockAsMetafile, a); }},
+};
+
 const std::vector<TEntry>& entries()
 {
     static const std::vector<TEntry> all = [] {
@@ -177,6 +251,10 @@ const std::vector<TEntry>& entries()
         std::erase_if(list, [](const TEntry& e) {
             return std::find(std::begin(Excluded), std::end(Excluded), e.Name) != std::end(Excluded);
         });
+        for (TEntry& e : list)
+            for (const TEntry& special : Special)
+                if (e.Name == special.Name)
+                    e.Call = special.Call;
         return list;
     }();
     return all;
