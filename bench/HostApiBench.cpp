@@ -87,4 +87,50 @@ void Compare_HostApiFigureCountReads(benchmark::State& state)
 }
 BENCHMARK(Compare_HostApiFigureCountReads)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- creating figures ---------------------------------------------------------------------------
+
+// 100,000 lines through qvLine (found by name) against the document's own
+// factory with the same arguments. Both sides start from an empty drawing
+// with an empty undo list; both add each line to the figure list, record
+// its undo step and raise the insert event.
+void Compare_HostApiLineCreation(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    constexpr int Lines = 100000;
+    using TLine = int32_t (*)(int32_t, double, double, double, double, int32_t, int32_t, int32_t, int32_t, int32_t);
+    const TLine line = exported<TLine>("qvLine");
+    if (!line) {
+        state.SkipWithError("the program does not export the function");
+        return;
+    }
+    TQuarvel q;
+    q.SetAutoRefresh(false);
+    hostapi::BindPluginControl(&q);
+    TQuarvel* volatile component = &q;
+    auto empty = [&] {
+        q.Clear(0);
+        q.ClearUndoList();
+    };
+    int made = 0;
+    TComparison c;
+    c.Baseline = "TQVDrawing::Line, straight";
+    c.Aim = 1.3;
+    c.Rounds = 7;
+    c.Subject = {empty, [&] {
+                     for (int i = 0; i < Lines; ++i)
+                         made += line(0, i % 200, i % 150, i % 200 + 5, i % 150 + 3, 1, 0, 0xFF, 0, 0) != 0;
+                 }};
+    c.Base = {empty, [&] {
+                  for (int i = 0; i < Lines; ++i)
+                      made += component->Line(0, i % 200, i % 150, i % 200 + 5, i % 150 + 3, 1, 0, 0xFF, 0, false)
+                              != nullptr;
+              }};
+    RunComparison(state, c);
+    if (q.FigureCount() != Lines)
+        state.SkipWithError("lines lost on the way");
+    empty();
+    hostapi::BindPluginControl(nullptr);
+}
+BENCHMARK(Compare_HostApiLineCreation)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
