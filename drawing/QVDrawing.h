@@ -714,7 +714,8 @@ public:
     std::unique_ptr<TMetafile> SelectionToMetafile();
     std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
     // The selected figures at DotsPerInch, on white; scaled down to fit
-    // PixelBudget when the extent would need more.
+    // PixelBudget when the extent would need more; null when no scale
+    // fits it (an extent without a finite size).
     std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
     // The same pictures handed over by handle: the table of given objects
     // (OwnedHandles) keeps each until the caller releases its handle. 0 when

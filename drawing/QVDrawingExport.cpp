@@ -251,6 +251,9 @@ std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t 
             DrawScale *= 0.995;
             size = placeExtent(extent);
         }
+        // An extent beyond any scale (a side of no finite size) fits no budget.
+        if (double(size.cx) * double(size.cy) > double(pixelBudget))
+            return nullptr;
     }
     auto bitmap = std::make_unique<TBitmap>(std::max(1, size.cx), std::max(1, size.cy));
     bitmap->Fill(clWhite);

@@ -25,6 +25,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unistd.h>
 
 namespace orvane::test {
@@ -215,6 +216,29 @@ TEST_F(QvFiles, HandlesGivenToTheCaller)
     EXPECT_EQ(qvFigureAsMetaFile(0), 0);
     for (int32_t h : {selection, drawing, figure, preview, bitmap})
         EXPECT_TRUE(OwnedHandles::Release(THandle(h)));
+}
+
+TEST_F(QvFiles, ASelectionBeyondEveryScaleGivesNoPicture)
+{
+    // A selection as long as no pixel budget holds at any scale: no bitmap
+    // (rather than one of billions of pixels), and the drawing goes on.
+    struct Case {
+        double x2, y2;
+    };
+    for (Case c : {Case{1e300, 0}, Case{0, 1e300}, Case{1e300, 1e300}}) {
+        qvClear(0);
+        qvLine(0, 0, 0, c.x2, c.y2, 1, 0, 0, 0, 0);
+        qvSelectAll(0);
+        ASSERT_NE(qvGetSelectedHandle(0), 0);
+        EXPECT_EQ(qvSelectionAsBmpHandle(96), 0) << c.x2 << ", " << c.y2;
+    }
+    // An ordinary selection still gives its picture.
+    qvClear(0);
+    qvLine(0, 0, 0, 50, 5, 1, 0, 0, 0, 0);
+    qvSelectAll(0);
+    const int32_t picture = qvSelectionAsBmpHandle(96);
+    EXPECT_NE(picture, 0);
+    OwnedHandles::Release(THandle(picture));
 }
 
 TEST_F(QvFiles, DrawingIntoTheCallersCanvas)
