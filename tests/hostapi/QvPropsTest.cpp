@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 #include <variant>
@@ -338,6 +340,17 @@ TEST(QvProps, BooleansAndEnumerationsCountByTheLowByte)
     EXPECT_EQ(Qv().qvGetPropCurrentFlag(), 0);
     Qv().qvSetPropCurrentFlag(-1);
     EXPECT_EQ(Qv().qvGetPropCurrentFlag(), 1);
+}
+
+TEST(QvProps, ExtremeNumbersAreStoredWithoutOverflow)
+{
+    TBoundComponent c;
+    // The pen-width notifier counts from width 1: the lowest integer has
+    // nothing below it.
+    Qv().qvSetPropDefaultPenWidth(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Qv().qvGetPropDefaultPenWidth(), std::numeric_limits<int32_t>::min());
+    Qv().qvSetPropCurrentValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(Qv().qvGetPropCurrentValue()));
 }
 
 TEST(QvProps, TextsCopiedInNullAsEmptyAndMirroredOut)
