@@ -6,7 +6,9 @@
 // enumerations by their low byte; null texts; the invalid layer number.
 
 #include "QvTestSupport.h"
+#include "platform/Bitmap.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -419,6 +421,24 @@ TEST(QvProps, GetterOnlyPropertiesFollowTheComponent)
     EXPECT_EQ(Qv().qvGetPropToolIdx(), toolFigure);
     EXPECT_STREQ(Qv().qvGetPropToolInfo(), "TLine");
     EXPECT_EQ(Qv().qvGetPropToolData(), 0);
+}
+
+TEST(QvProps, LockedDrawingShowsNothingUntilUnlockedAndRefreshed)
+{
+    TBoundComponent c;
+    c.q.resize(400, 300);
+    c.q.show();
+    c.q.ManualRefresh();
+    ASSERT_NE(c.q.Screen(), nullptr);
+    const QImage before = c.q.Screen()->Image().copy();
+    Qv().qvSetPropLocked(1);
+    Qv().qvSetPropMetricMode(0);
+    Qv().qvExecuteVerbalCommand("LINE 10 10 50 40");
+    EXPECT_EQ(c.q.FigureCount(), 1);
+    EXPECT_EQ(c.q.Screen()->Image(), before) << "nothing shows while locked";
+    Qv().qvSetPropLocked(0);
+    c.q.ManualRefresh();
+    EXPECT_NE(c.q.Screen()->Image(), before);
 }
 
 TEST(QvProps, UndoSettingsAreWrittenWithoutTrimming)
