@@ -540,10 +540,7 @@ public:
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
     void InterBreakSelection();
-    // Columns × Rows cells, the selection itself in the first; nothing for
-    // fewer than one column or row, or more than MaxArrayCopies copies.
     void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
-    static constexpr int MaxArrayCopies = 3600;
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
     void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
@@ -714,8 +711,7 @@ public:
     std::unique_ptr<TMetafile> SelectionToMetafile();
     std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
     // The selected figures at DotsPerInch, on white; scaled down to fit
-    // PixelBudget when the extent would need more; null when no scale
-    // fits it (an extent without a finite size).
+    // PixelBudget when the extent would need more.
     std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
     // The same pictures handed over by handle: the table of given objects
     // (OwnedHandles) keeps each until the caller releases its handle. 0 when

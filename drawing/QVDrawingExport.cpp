@@ -251,7 +251,8 @@ std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t 
             DrawScale *= 0.995;
             size = placeExtent(extent);
         }
-        // An extent beyond any scale (a side of no finite size) fits no budget.
+        // An extent beyond any scale (a side of no finite size) fits no
+        // budget: no bitmap then (the callers take null for nothing made).
         if (double(size.cx) * double(size.cy) > double(pixelBudget))
             return nullptr;
     }

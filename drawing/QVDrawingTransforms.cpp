@@ -292,8 +292,10 @@ void TQVDrawing::InterBreakSelection()
 
 void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
 {
-    // A negative or huge grid would ask for nothing sensible, or endless copies.
-    if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxArrayCopies)
+    // Columns × Rows cells, the selection itself in the first. A grid of
+    // fewer than one column or row makes nothing; one of more copies than
+    // the polar array allows would be endless in effect, and makes nothing.
+    if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxPolarCopies)
         return;
     const TFigureList selected = selectedInListOrder();
     const bool record = RecordUndo();
