@@ -152,6 +152,18 @@ TFigure* FigureOf(TQuarvel& q, int32_t handle) noexcept;
 // The live layer of the bound drawing under a handle, else null.
 TLayer* LayerOf(TQuarvel& q, int32_t handle) noexcept;
 
+// ---- tool data ------------------------------------------------------------------------------------
+
+// The tool data a caller names by a bitmap's registry id (the picture tool
+// places copies of it): the host keeps its own copy of the bitmap for the
+// component, so the caller may free its bitmap at once; the copy stays
+// until the component is given other tool data by the host, or is gone.
+// Null for an id that is no live bitmap.
+void* ToolDataFor(TQuarvel& q, int32_t bitmap);
+// The id the current tool's data was given by, while the tool still uses
+// that data; else 0.
+int32_t ToolDataHandle(TQuarvel& q) noexcept;
+
 // ---- closing the program --------------------------------------------------------------------------
 
 // How qvExitApplication ends the program. The application installs one
