@@ -315,7 +315,8 @@ TEST_F(QvView, SimulatedInputDrawsWithTheCurrentTool)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Class);
-        d.SelectTool(4, c.Class);
+        qvSetTool(4, c.Class, 0);
+        ASSERT_EQ(d.ToolInfo, c.Class);
         const int before = d.FigureCount();
         for (const auto& [x, y] : c.Clicks) {
             qvSimulateTrace(x, y);
