@@ -130,5 +130,29 @@ TEST(HostApiArguments, BooleansByTheLowByteAndNullTexts)
     EXPECT_EQ(built, buffer.c_str());
 }
 
+TEST(HostApiHandles, OnlyLiveObjectsOfTheBoundDrawingCount)
+{
+    TQuarvel q, other;
+    TFigure* kept = q.Line(0, 0, 0, 10, 10, 1, 0, 0, 0, false);
+    TFigure* removed = q.Line(0, 5, 0, 5, 10, 1, 0, 0, 0, false);
+    TFigure* elsewhere = other.Line(0, 0, 0, 1, 1, 1, 0, 0, 0, false);
+    const auto keptId = int32_t(kept->UserHandle());
+    const auto removedId = int32_t(removed->UserHandle());
+    q.RemoveFigure(removed).reset();
+    EXPECT_EQ(FigureOf(q, keptId), kept);
+    for (int32_t id : {0, -1, 77777777, removedId, int32_t(elsewhere->UserHandle()),
+                       int32_t(q.LayerAt(0)->Handle()), int32_t(q.UserHandle())})
+        EXPECT_EQ(FigureOf(q, id), nullptr) << id;
+
+    const int second = q.NewLayer("second");
+    TLayer* layer = q.LayerAt(second);
+    EXPECT_EQ(LayerOf(q, int32_t(layer->Handle())), layer);
+    for (int32_t id : {0, 123456789, keptId, int32_t(other.LayerAt(0)->Handle())})
+        EXPECT_EQ(LayerOf(q, id), nullptr) << id;
+    const auto layerId = int32_t(layer->Handle());
+    q.DeleteLayerWithNbr(second);
+    EXPECT_EQ(LayerOf(q, layerId), nullptr);
+}
+
 } // namespace
 } // namespace orvane::test
