@@ -434,6 +434,15 @@ TEST_F(QvFigures, ArcsEllipsesAndLineJoins)
     EXPECT_EQ(qvFigureGetJoin2(a), b);
     qvFigureSetJoin1(a, 0);
     EXPECT_EQ(qvFigureGetJoin1(a), 0);
+    // A polyline is a line too; a figure cannot join itself.
+    const int32_t pl = Polyline();
+    qvFigureSetJoin2(pl, a);
+    EXPECT_EQ(qvFigureGetJoin2(pl), a);
+    qvFigureSetJoin1(pl, pl);
+    EXPECT_EQ(qvFigureGetJoin1(pl), 0);
+    // An arc joins nothing.
+    qvFigureSetJoin1(arc, a);
+    EXPECT_EQ(qvFigureGetJoin1(arc), 0);
 }
 
 TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
@@ -462,6 +471,10 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     block->BlockName = "door";
     const int32_t k = Add(std::move(block));
     EXPECT_STREQ(qvFigureBlockGetBlockname(k), "door");
+    // A block is a group too.
+    qvFigureGrpSetCombined(k, 1);
+    EXPECT_EQ(qvFigureGrpGetCombined(k), 1);
+    EXPECT_STREQ(qvFigureBlockGetBlockname(a), "") << "a line is no block";
 
     const int32_t pic = Picture();
     EXPECT_STREQ(qvFigureGetClass(pic), "TBMPObject");
