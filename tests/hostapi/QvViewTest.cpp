@@ -181,6 +181,21 @@ TEST_F(QvView, ZoomStepsAndLimits)
     EXPECT_GE(d.ZoomScale(), 1);
 }
 
+// A page a caller made degenerate (no width, a negative or not-a-number
+// side) still fits: the zoom stays within the view's limits (the sanitizer
+// build checks that no arithmetic overflows on the way).
+TEST_F(QvView, FitToWindowOnADegeneratePage)
+{
+    TestQuarvel& d = Bind();
+    for (double side : {0.0, -5.0, 1e-300, -1e-300, 1e300, double(NAN), double(INFINITY), double(-INFINITY)}) {
+        d.SetWorkWidth(side);
+        d.SetWorkHeight(side);
+        qvFitToWindow();
+        EXPECT_GE(d.ZoomScale(), 1) << side;
+        EXPECT_LE(d.ZoomScale(), 3000) << side;
+    }
+}
+
 TEST_F(QvView, ScrollPositionsAreHeldToTheRange)
 {
     TestQuarvel& d = Bind();
