@@ -11,20 +11,6 @@
 namespace orvane::hostapi {
 namespace {
 
-// The binding is kept as the component's registry id beside its address:
-// the address is used only while the registry still finds that very
-// component under the id, so a component that has gone unbinds itself.
-struct TBinding {
-    THandle Id = 0;
-    TQuarvel* Component = nullptr;
-};
-
-TBinding& binding() noexcept
-{
-    static TBinding b;
-    return b;
-}
-
 // The copy of the bitmap a caller gave a component as tool data, and the
 // bitmap's id; by the component's registry id.
 struct TToolData {
@@ -46,21 +32,17 @@ TExitHook& exitHook()
 
 } // namespace
 
-TQuarvel* PluginControl() noexcept
-{
-    const TBinding& b = binding();
-    if (!b.Component || HandleRegistry::Find<TQVDrawing>(b.Id) != b.Component)
-        return nullptr;
-    return b.Component;
-}
-
 void BindPluginControlId(THandle component) noexcept
 {
-    TBinding& b = binding();
+    // Only a live component: the registry knows every drawing while it
+    // lives, by an id that is never given again.
     TQVDrawing* drawing = component ? HandleRegistry::Find<TQVDrawing>(component) : nullptr;
-    auto* q = dynamic_cast<TQuarvel*>(drawing);
-    b.Id = q ? component : 0;
-    b.Component = q;
+    try {
+        detail::Bound = dynamic_cast<TQuarvel*>(drawing);
+    } catch (...) {
+        // The guarded pointer could not be made (no memory): unbound.
+        detail::Bound.clear();
+    }
 }
 
 void BindPluginControl(TQuarvel* component) noexcept

@@ -17,6 +17,8 @@
 #include "drawing/Quarvel.h"
 #include "hostapi/qv.h"
 
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -33,9 +35,18 @@ namespace hostapi {
 
 // ---- the binding ----------------------------------------------------------------------------------
 
+namespace detail {
+// The bound component; a guarded pointer, so a component that goes
+// unbinds itself (every host function reads it: one load, no lookup).
+inline QPointer<TQuarvel> Bound;
+} // namespace detail
+
 // The bound component, or null: null until a component is bound, after
 // binding null, and once the bound component is gone.
-TQuarvel* PluginControl() noexcept;
+inline TQuarvel* PluginControl() noexcept
+{
+    return detail::Bound.data();
+}
 // Binds a live component (one registered with the handle registry, as
 // every drawing is while it lives); anything else, null included, leaves
 // the host functions unbound.
