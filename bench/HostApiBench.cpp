@@ -130,7 +130,7 @@ struct TPolylineScene {
 // same reads straight on the figures, and against the by-handle operation
 // the host function forwards to (what a caller in the program holding only
 // handles would do).
-void Compare_HostFigureGetPoint(benchmark::State& state)
+void Compare_HostApiFigureGetPoint(benchmark::State& state)
 {
     // Made once and kept to the end of the process, like the application:
     // a widget cannot be taken down from an exit handler.
@@ -178,4 +178,4 @@ void Compare_HostFigureGetPoint(benchmark::State& state)
     if (sum != check)
         state.SkipWithError("the two ways read different points");
 }
-BENCHMARK(Compare_HostFigureGetPoint)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compare_HostApiFigureGetPoint)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
