@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <fuzzer/FuzzedDataProvider.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +44,9 @@ using namespace orvane;
 // or touch files, the printer or the clipboard, or show modal dialogs.
 constexpr std::string_view Excluded[] = {
     "qvExitApplication", // closes the program's window
+    // A name of its own lets the numbered save command write the drawing
+    // under it (into the folder the fuzzer runs in).
+    "qvSetPropActiveFile",
 };
 
 // Dialogs and shell that answer at once and keep nothing.
@@ -127,8 +128,9 @@ const char* TArguments::Make<const char*>()
         return data_.PickValueInArray({"", "TLine", "TUserCircle>Compass", "TPolyline", "TBMPObject", "LINE 10 10 50 40",
                                        "CIRCLE 5 5 3", "Layer", "a,b,c", "Größe"});
     default: {
-        // No path separator: whatever the functions make of a text as a
-        // file name stays in this process's scratch folder.
+        // No path separator: a text taken as a file name names nothing
+        // outside the folder the fuzzer runs in (no device, no absolute
+        // path); what could write there is excluded above.
         std::string text = data_.ConsumeRandomLengthString(64);
         std::replace(text.begin(), text.end(), '/', '_');
         return texts_.emplace_back(std::move(text)).c_str();
@@ -182,30 +184,8 @@ const std::vector<TEntry>& entries()
     return all;
 }
 
-// Runs in the scratch folder: a file a function makes of a text lands
-// there. The folder the fuzzer was started in is back afterwards (it reads
-// and writes its corpus there).
-class TInScratchFolder {
-public:
-    TInScratchFolder() : back_(open(".", O_RDONLY | O_DIRECTORY))
-    {
-        if (back_ < 0 || chdir(orvane::fuzz::ScratchFolder().c_str()) != 0)
-            std::abort();
-    }
-    ~TInScratchFolder()
-    {
-        if (fchdir(back_) != 0)
-            std::abort();
-        close(back_);
-    }
-
-private:
-    int back_;
-};
-
 void run(const uint8_t* bytes, size_t size)
 {
-    TInScratchFolder inScratch;
     FuzzedDataProvider data(bytes, size);
     const bool sweep = data.ConsumeIntegral<uint8_t>() % 2 == 0;
     {
@@ -264,7 +244,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Settings and any file a function writes stay in the scratch folder.
+    // Settings a function writes stay in the scratch folder.
     const std::string& scratch = orvane::fuzz::ScratchFolder();
     setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
     setenv("XDG_DATA_HOME", scratch.c_str(), 1);

@@ -6,10 +6,14 @@
 // enumerations by their low byte; null texts; the invalid layer number.
 
 #include "QvTestSupport.h"
+#include "platform/Bitmap.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 #include <variant>
@@ -340,6 +344,17 @@ TEST(QvProps, BooleansAndEnumerationsCountByTheLowByte)
     EXPECT_EQ(Qv().qvGetPropCurrentFlag(), 1);
 }
 
+TEST(QvProps, ExtremeNumbersAreStoredWithoutOverflow)
+{
+    TBoundComponent c;
+    // The pen-width notifier counts from width 1: the lowest integer has
+    // nothing below it.
+    Qv().qvSetPropDefaultPenWidth(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Qv().qvGetPropDefaultPenWidth(), std::numeric_limits<int32_t>::min());
+    Qv().qvSetPropCurrentValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(Qv().qvGetPropCurrentValue()));
+}
+
 TEST(QvProps, TextsCopiedInNullAsEmptyAndMirroredOut)
 {
     TBoundComponent c;
@@ -406,6 +421,24 @@ TEST(QvProps, GetterOnlyPropertiesFollowTheComponent)
     EXPECT_EQ(Qv().qvGetPropToolIdx(), toolFigure);
     EXPECT_STREQ(Qv().qvGetPropToolInfo(), "TLine");
     EXPECT_EQ(Qv().qvGetPropToolData(), 0);
+}
+
+TEST(QvProps, LockedDrawingShowsNothingUntilUnlockedAndRefreshed)
+{
+    TBoundComponent c;
+    c.q.resize(400, 300);
+    c.q.show();
+    c.q.ManualRefresh();
+    ASSERT_NE(c.q.Screen(), nullptr);
+    const QImage before = c.q.Screen()->Image().copy();
+    Qv().qvSetPropLocked(1);
+    Qv().qvSetPropMetricMode(0);
+    Qv().qvExecuteVerbalCommand("LINE 10 10 50 40");
+    EXPECT_EQ(c.q.FigureCount(), 1);
+    EXPECT_EQ(c.q.Screen()->Image(), before) << "nothing shows while locked";
+    Qv().qvSetPropLocked(0);
+    c.q.ManualRefresh();
+    EXPECT_NE(c.q.Screen()->Image(), before);
 }
 
 TEST(QvProps, UndoSettingsAreWrittenWithoutTrimming)
