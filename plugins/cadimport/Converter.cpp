@@ -507,6 +507,7 @@ void TConverter::IterateEntities(TDrawParams& params, TEntityProc proc, void* us
     params.InsertColor = clByLayer;
     params.ScaleX = 0;
     params.ScaleY = 0;
+    FExpansions = 0;
     IterateContainer(*EntitiesSection(), proc, userData);
 }
 

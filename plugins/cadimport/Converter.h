@@ -108,6 +108,11 @@ public:
     // Walks the children of a container (the ENTITIES section, or a block
     // reached through an insert).
     void IterateContainer(TGroup& container, TEntityProc proc, void* userData);
+    // Counts one insert expanded by the walk in progress; False once the
+    // walk has expanded as many as it may (blocks that each insert the next
+    // one many times would otherwise multiply beyond any time).
+    bool ChargeInsertExpansion() { return ++FExpansions <= MaxExpansions; }
+    int64_t MaxExpansions = int64_t(1) << 22;
     TMatrix GetViewMatrix() const { return ViewMatrix; }
     void CountTextBytes(std::string_view text);
     bool IsOemText() const { return HighChars < LowChars; }
@@ -177,6 +182,7 @@ private:
     TSection* FSections[3] = {nullptr, nullptr, nullptr}; // owned
     TSection* FPlaceholders[3] = {nullptr, nullptr, nullptr};
     std::unordered_map<std::string, std::string> FHeaderCache;
+    int64_t FExpansions = 0;
 };
 
 struct TConverterRelease {

@@ -3,6 +3,7 @@
 // its child records.
 
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "platform/ReadBudget.h"
@@ -30,10 +31,10 @@ struct TRecordClass {
 const std::array<TRecordClass, 36> RecordClasses = {{
     {"SEQEND", Make<TSeqend>},       {"VERTEX", Make<TVertex>},        {"LINE", Make<TEntity>},
     {"SOLID", Make<TEntity>},        {"CIRCLE", Make<TEntity>},        {"ARC", Make<TEntity>},
-    {"ELLIPSE", Make<TEntity>},      {"DIMENSION", Make<TEntity>},     {"LEADER", Make<TEntity>},
+    {"ELLIPSE", Make<TEntity>},      {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TEntity>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
     {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TEntity>},    {"SPLINE", Make<TEntity>},
-    {"HATCH", Make<TEntity>},        {"INSERT", Make<TEntity>},        {"TEXT", Make<TEntity>},
+    {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
     {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TEntity>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},
     {"3DFACE", Make<TEntity>},       {"POINT", Make<TEntity>},         {"ATTRIB", Make<TEntity>},

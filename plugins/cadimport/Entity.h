@@ -58,6 +58,8 @@ public:
     // points are the entity's own.
     virtual bool EnumBoxCorners(bool all, TCornerProc proc, void* userData);
     virtual void SetColor(int32_t) {}
+    // The entity's own colour, when it has one.
+    virtual bool OwnColor(int32_t&) const { return false; }
     virtual void SetLineType(TEntity*) {}
     virtual void SetLineWeight(int) {}
 

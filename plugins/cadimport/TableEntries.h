@@ -20,6 +20,11 @@ class TPenEntity : public TEntity {
 public:
     void ReadProperty(TConverter& converter) override;
     void SetColor(int32_t color) override { Pen.Color = color; }
+    bool OwnColor(int32_t& color) const override
+    {
+        color = Pen.Color;
+        return true;
+    }
     TPen Pen;
 };
 

@@ -51,7 +51,8 @@ TEST(CadDxfReader, EveryRecordNameNamesItsEntity)
     ASSERT_EQ(c->EntitiesSection()->GetCount(), int(std::size(names)));
     for (int i = 0; i < int(std::size(names)); ++i) {
         EXPECT_EQ(c->Entity(i)->GetEntityName(*c), names[i]);
-        EXPECT_EQ(c->Entity(i)->Handle, 10);
+        // A dimension reads no handle.
+        EXPECT_EQ(c->Entity(i)->Handle, std::string(names[i]) == "DIMENSION" ? -1 : 10);
     }
 }
 
