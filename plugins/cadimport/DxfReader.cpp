@@ -29,15 +29,15 @@ struct TRecordClass {
 // does not build yet reads as a plain entity, which keeps the record and its
 // common properties.
 const std::array<TRecordClass, 36> RecordClasses = {{
-    {"SEQEND", Make<TSeqend>},       {"VERTEX", Make<TVertex>},        {"LINE", Make<TEntity>},
-    {"SOLID", Make<TEntity>},        {"CIRCLE", Make<TEntity>},        {"ARC", Make<TEntity>},
+    {"SEQEND", Make<TSeqend>},       {"VERTEX", Make<TVertex>},        {"LINE", Make<TLine>},
+    {"SOLID", Make<TSolid>},         {"CIRCLE", Make<TEntity>},        {"ARC", Make<TEntity>},
     {"ELLIPSE", Make<TEntity>},      {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TEntity>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
-    {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TEntity>},    {"SPLINE", Make<TEntity>},
+    {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TEntity>},
     {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
     {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TEntity>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},
-    {"3DFACE", Make<TEntity>},       {"POINT", Make<TEntity>},         {"ATTRIB", Make<TEntity>},
+    {"3DFACE", Make<T3dFace>},       {"POINT", Make<TPointEntity>},       {"ATTRIB", Make<TEntity>},
     {"SECTION", Make<TSection>},     {"LAYOUT", Make<TLayout>},        {"ENDSEC", Make<TSeqend>},
     {"ENDTAB", Make<TSeqend>},       {"ENDBLK", Make<TSeqend>},        {"EOF", Make<TSeqend>},
     {"IMAGE", Make<TEntity>},        {"IMAGEDEF", Make<TEntity>},      {"STYLE", Make<TStyle>},

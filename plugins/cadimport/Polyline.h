@@ -1,7 +1,12 @@
 #pragma once
-// Polylines as read: the POLYLINE record with its VERTEX records.
+// Polylines: POLYLINE with its VERTEX records (2-D and 3-D polylines,
+// meshes, polyface meshes) and LWPOLYLINE. Widths, bulges and thickness are
+// turned into outlines, arc points and mesh rows once, when loaded.
 
-#include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/PenLines.h"
+
+#include <memory>
+#include <vector>
 
 namespace orvane::cad {
 
@@ -23,17 +28,67 @@ public:
 // ends the list and is left to the enclosing container.
 class TPolyline : public TGroup {
 public:
+    TPolyline();
+    void GetBox(TBox& box) override { box = Box; }
+    void Loaded(TConverter& converter) override;
     void ReadProperty(TConverter& converter) override;
     bool AddEntity(TEntity* entity) override;
     bool ReadsChildren() const override { return true; }
     void ReadChildren(TConverter& converter) override;
+    bool EnumBoxCorners(bool all, TCornerProc proc, void* userData) override;
+    void SetColor(int32_t color) override { PenLine->SetColor(color); }
+    void SetLineType(TEntity* entry) override { PenLine->SetLineType(entry); }
+    void SetLineWeight(int weight) override { PenLine->SetLineWeight(weight); }
+    bool OwnColor(int32_t& color) const override { return PenLine->OwnColor(color); }
     const char* ClassRecordName() const override { return "POLYLINE"; }
 
+    TPoint GetExtrusion() const { return PenLine->ExtrusionDir; }
+    TLines* GetLines() const { return PenLine->Lines; }
+    bool IsMesh() const;
+    bool IsPolyface() const;
+    int VertexCount() const { return int(Children.size()); }
+    TVertex* Vertex(int index) const { return static_cast<TVertex*>(Children[size_t(index)]); }
+    // The vertex polyline before dashing (the drawn points themselves when
+    // the line is continuous).
+    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
+
+    std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
+    std::vector<TPoint> Points;
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
+    std::unique_ptr<TPenLine> PenLine;
+    std::vector<int> FaceIndices;
+    std::vector<TPoint> PolyPoints;
     float ConstantWidth = 0;
+    bool HasGeometry = false;
+    int Segments = 0;
+
+protected:
+    // Whether the dashes follow the whole path as one curve.
+    virtual bool DashesAsCurve() const { return false; }
+
+private:
+    void ApplyWidths();
+    void InsertBulges();
+    void ApplyThickness();
+    void BuildPointLists();
+    bool FDashed = false;
+};
+
+class TLWPolyline : public TPolyline {
+public:
+    void ReadProperty(TConverter& converter) override;
+    bool ReadsChildren() const override { return HasChildren; }
+    const char* ClassRecordName() const override { return "LWPOLYLINE"; }
+    // A new vertex at X (and the elevation), offered to the polyline.
+    void AddVertexX(float x);
+
+    float Elevation = 0;
+
+private:
+    TVertex& LastVertex();
 };
 
 } // namespace orvane::cad

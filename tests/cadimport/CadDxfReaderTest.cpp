@@ -247,7 +247,8 @@ TEST(CadDxfReader, VertexGroups)
     auto* poly = static_cast<TPolyline*>(c->Entity(0));
     EXPECT_EQ(poly->MeshM, 3);
     EXPECT_EQ(poly->MeshN, 4);
-    EXPECT_EQ(poly->ConstantWidth, 0.5f);
+    // The only vertex's width is the polyline's.
+    EXPECT_EQ(poly->ConstantWidth, 1.0f);
     auto* v = static_cast<TVertex*>(poly->GetEntity(0));
     EXPECT_EQ(v->StartWidth, 1.0f);
     EXPECT_EQ(v->EndWidth, 2.0f);
