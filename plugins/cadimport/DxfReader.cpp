@@ -3,6 +3,7 @@
 // its child records.
 
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Curves.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
@@ -30,8 +31,8 @@ struct TRecordClass {
 // common properties.
 const std::array<TRecordClass, 36> RecordClasses = {{
     {"SEQEND", Make<TSeqend>},       {"VERTEX", Make<TVertex>},        {"LINE", Make<TLine>},
-    {"SOLID", Make<TSolid>},         {"CIRCLE", Make<TEntity>},        {"ARC", Make<TEntity>},
-    {"ELLIPSE", Make<TEntity>},      {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TEntity>},
+    {"SOLID", Make<TSolid>},         {"CIRCLE", Make<TCircle>},        {"ARC", Make<TArc>},
+    {"ELLIPSE", Make<TEllipse>},    {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TEntity>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
     {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TEntity>},
     {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
