@@ -6,6 +6,7 @@
 #include "plugins/cadimport/Curves.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/Polyline.h"
+#include "plugins/cadimport/Spline.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "platform/ReadBudget.h"
 
@@ -32,9 +33,9 @@ struct TRecordClass {
 const std::array<TRecordClass, 36> RecordClasses = {{
     {"SEQEND", Make<TSeqend>},       {"VERTEX", Make<TVertex>},        {"LINE", Make<TLine>},
     {"SOLID", Make<TSolid>},         {"CIRCLE", Make<TCircle>},        {"ARC", Make<TArc>},
-    {"ELLIPSE", Make<TEllipse>},    {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TEntity>},
+    {"ELLIPSE", Make<TEllipse>},    {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TLeader>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
-    {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TEntity>},
+    {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TSpline>},
     {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
     {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TEntity>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},

@@ -69,12 +69,14 @@ protected:
     // Whether the dashes follow the whole path as one curve.
     virtual bool DashesAsCurve() const { return false; }
 
+    // Whether Points holds dashes cut from PolyPoints.
+    bool FDashed = false;
+
 private:
     void ApplyWidths();
     void InsertBulges();
     void ApplyThickness();
     void BuildPointLists();
-    bool FDashed = false;
 };
 
 class TLWPolyline : public TPolyline {
@@ -87,7 +89,7 @@ public:
 
     float Elevation = 0;
 
-private:
+protected:
     TVertex& LastVertex();
 };
 
