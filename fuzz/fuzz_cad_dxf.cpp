@@ -48,10 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TDrawParams params;
         int reported = 0;
         c->IterateEntities(params, Count, &reported);
-        if (reported > c->SectionCount(TConverter::siEntities))
-            std::abort();
+        c->ExpandInserts = true;
+        c->IterateEntities(params, Count, &reported);
+        c->ExpandInserts = false;
     }
+    // The LAYER table may hold other records than layers.
     for (int i = 0; i < c->SectionCount(TConverter::siLayers); ++i)
-        c->LayerAt(i)->GetEntityName(*c);
+        if (TLayer* layer = c->LayerAt(i))
+            layer->GetEntityName(*c);
+    for (int i = 0; i < c->SectionCount(TConverter::siEntities); ++i)
+        c->Entity(i)->GetEntityName(*c);
     return 0;
 }

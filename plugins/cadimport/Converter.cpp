@@ -93,6 +93,7 @@ void TConverter::Clear()
     }
     ImageDefs.clear();
     Xrefs.clear();
+    FDetached.clear();
     FHeaderCache.clear();
     PaperModeCache = -1;
     PendingRefs = 0;
@@ -201,6 +202,19 @@ void TConverter::InstallSection(int index, TSection* section)
         // read still going on) owns it from now on.
         old->HeldByConverter = false;
     }
+}
+
+void TConverter::Detach(TEntity* entity)
+{
+    if (!entity || entity->HeldByConverter)
+        return;
+    ForgetEntity(entity);
+    // A record that closes a list holds nothing anyone refers to.
+    if (entity->IsSeqend() && entity->GetCount() == 0) {
+        delete entity;
+        return;
+    }
+    FDetached.emplace_back(entity);
 }
 
 void TConverter::ForgetEntity(const TEntity* entity)

@@ -84,8 +84,13 @@ public:
     // not know); fires OnCreate.
     TEntity* CreateEntity(std::string_view recordName);
     void EntityLoaded(TEntity* entity);
-    // Drops the converter's references to an entity a failed read frees.
+    // Drops the converter's references to an entity a read leaves out of the
+    // tree (a record that failed or that its parent refused).
     void ForgetEntity(const TEntity* entity);
+    // Keeps such an entity alive, out of the tree, until the model is
+    // cleared: entities elsewhere may refer to what it holds (layers of a
+    // LAYER table read inside it, a section it holds).
+    void Detach(TEntity* entity);
 
     int LayoutCount() const { return int(Layouts.size()); }
     TLayout* Layout(int index) const;
@@ -182,6 +187,7 @@ private:
     TSection* FSections[3] = {nullptr, nullptr, nullptr}; // owned
     TSection* FPlaceholders[3] = {nullptr, nullptr, nullptr};
     std::unordered_map<std::string, std::string> FHeaderCache;
+    std::vector<std::unique_ptr<TEntity>> FDetached;
     int64_t FExpansions = 0;
 };
 

@@ -45,16 +45,14 @@ const std::array<TRecordClass, 36> RecordClasses = {{
     {"IMAGE", Make<TEntity>},        {"IMAGEDEF", Make<TEntity>},      {"STYLE", Make<TStyle>},
 }};
 
-// Frees a record whose read failed, and the converter's references to it.
+// Leaves a record whose read failed out of the tree.
 class TChildGuard {
 public:
     TChildGuard(TConverter& c, TEntity* child) : c_(c), child_(child) {}
     ~TChildGuard()
     {
-        if (child_) {
-            c_.ForgetEntity(child_);
-            DestroyEntity(child_);
-        }
+        if (child_)
+            c_.Detach(child_);
     }
     void Release() { child_ = nullptr; }
 
@@ -119,12 +117,10 @@ bool TEntity::ReadChild(TConverter& c, TEntity* child)
     child->Read(c);
     const bool closes = child->IsSeqend();
     guard.Release();
-    if (AddEntity(child)) {
+    if (AddEntity(child))
         c.EntityLoaded(child);
-    } else {
-        c.ForgetEntity(child);
-        DestroyEntity(child);
-    }
+    else
+        c.Detach(child);
     return closes;
 }
 

@@ -11,14 +11,6 @@
 namespace orvane::cad {
 namespace {
 
-template <typename T>
-T* EntityAs(TConverter& c, int index)
-{
-    auto* e = dynamic_cast<T*>(c.Entity(index));
-    EXPECT_NE(e, nullptr) << "entity " << index;
-    return e;
-}
-
 double AngleDeg(const TPoint& centre, const TPoint& p)
 {
     return std::atan2(double(p.Y) - centre.Y, double(p.X) - centre.X) * 180 / 3.14159265358979323846;

@@ -164,6 +164,29 @@ TEST(CadDxfReader, FailedTableLeavesNoReferenceBehind)
     EXPECT_EQ(c->GetLayer("A")->Name, "A");
 }
 
+TEST(CadDxfReader, RecordsLeftOutOfTheTreeStayAliveForTheirReferences)
+{
+    // A refused record holding a section with a LAYER table: the table is
+    // the converter's LAYER table, and an entity read later names its layer.
+    TConverterRef refused = LoadDxf("0\nFOO\n66\n1\n" + Section("X", Table("LAYER", "0\nLAYER\n2\nA\n62\n1\n")) +
+                                    "0\nSEQEND\n" + Section("ENTITIES", "0\nLINE\n8\nA\n"));
+    ASSERT_EQ(refused->Root->GetCount(), 2); // FOO and ENTITIES; FOO kept none of its children
+    EXPECT_EQ(refused->Entity(0)->Layer->Name, "A");
+    EXPECT_EQ(refused->Entity(0)->Layer->Pen.Color, ColorFromIndex(1));
+    EXPECT_EQ(refused->SectionCount(TConverter::siLayers), 1);
+
+    // A section that fails after its LAYER table and the ENTITIES section
+    // inside it were read: the entities keep their layers.
+    TConverterRef failed(new TConverter);
+    failed->Text = "0\nSECTION\n2\nX\n" + Table("LAYER", "0\nLAYER\n2\nB\n") +
+                   Section("ENTITIES", "0\nLINE\n8\nB\n") + "0\nLINE\n10\nbad\n0\nEOF\n";
+    EXPECT_THROW(failed->Load(), EDxfReadError);
+    EXPECT_EQ(failed->Root->GetCount(), 0);
+    ASSERT_EQ(failed->EntitiesSection()->GetCount(), 1);
+    EXPECT_EQ(failed->Entity(0)->Layer->Name, "B");
+    EXPECT_EQ(failed->SectionCount(TConverter::siLayers), 1);
+}
+
 TEST(CadDxfReader, FileStructures)
 {
     struct Case {

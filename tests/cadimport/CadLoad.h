@@ -3,6 +3,8 @@
 
 #include "plugins/cadimport/Converter.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -42,6 +44,15 @@ inline TConverterRef LoadFixture(const std::string& name)
     if (text.empty())
         throw std::runtime_error("missing fixture " + name);
     return LoadDxf(text, false);
+}
+
+// Entity Index of the ENTITIES section as a T (a test failure when it is none).
+template <typename T>
+T* EntityAs(TConverter& c, int index)
+{
+    auto* e = dynamic_cast<T*>(c.Entity(index));
+    EXPECT_NE(e, nullptr) << "entity " << index;
+    return e;
 }
 
 } // namespace orvane::cad

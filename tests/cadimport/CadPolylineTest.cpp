@@ -13,14 +13,6 @@
 namespace orvane::cad {
 namespace {
 
-template <typename T>
-T* EntityAs(TConverter& c, int index)
-{
-    auto* e = dynamic_cast<T*>(c.Entity(index));
-    EXPECT_NE(e, nullptr) << "entity " << index;
-    return e;
-}
-
 TEST(CadPolyline, LineExtrusionMovesNothing)
 {
     TConverterRef c = LoadDxf(Section("ENTITIES", "0\nLINE\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n230\n-1\n"));

@@ -13,14 +13,6 @@
 namespace orvane::cad {
 namespace {
 
-template <typename T>
-T* EntityAs(TConverter& c, int index)
-{
-    auto* e = dynamic_cast<T*>(c.Entity(index));
-    EXPECT_NE(e, nullptr) << "entity " << index;
-    return e;
-}
-
 const char* FourPoints = "10\n0\n20\n0\n10\n1\n20\n1\n10\n2\n20\n0\n10\n3\n20\n1\n";
 
 TEST(CadSpline, ClampedSplineRunsFromFirstToLastControlPoint)
