@@ -27,6 +27,7 @@ class TStyle;
 class TLineType;
 class TLines;
 class TBlock;
+class TRasterPicture;
 
 // The pattern without elements that every converter shares: layers made on
 // demand and lines without a line type draw with it.
@@ -162,6 +163,15 @@ public:
     bool ViewBoxSet = false;
     TMatrix ViewMatrix = IdentityMatrix();
     TPoint ViewDir{0, 0, 1};
+
+    // The path of the drawing being read: pictures it names that are not at
+    // their own path are looked for in its folder.
+    std::string FileName;
+    // Loads a raster picture file for an image definition (none: images
+    // keep no picture). Errors it raises leave the picture empty.
+    std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
+    // Set while a viewport walks the model space through itself.
+    bool InViewportWalk = false;
 
     // The complete DXF text; entities keep offsets into it.
     std::string Text;

@@ -8,6 +8,7 @@
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/Spline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Viewport.h"
 #include "platform/ReadBudget.h"
 
 #include <array>
@@ -37,12 +38,12 @@ const std::array<TRecordClass, 36> RecordClasses = {{
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
     {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TSpline>},
     {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
-    {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TEntity>},
+    {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TViewport>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},
     {"3DFACE", Make<T3dFace>},       {"POINT", Make<TPointEntity>},       {"ATTRIB", Make<TEntity>},
     {"SECTION", Make<TSection>},     {"LAYOUT", Make<TLayout>},        {"ENDSEC", Make<TSeqend>},
     {"ENDTAB", Make<TSeqend>},       {"ENDBLK", Make<TSeqend>},        {"EOF", Make<TSeqend>},
-    {"IMAGE", Make<TEntity>},        {"IMAGEDEF", Make<TEntity>},      {"STYLE", Make<TStyle>},
+    {"IMAGE", Make<TImageEnt>},      {"IMAGEDEF", Make<TImageDef>},    {"STYLE", Make<TStyle>},
 }};
 
 // Leaves a record whose read failed out of the tree.

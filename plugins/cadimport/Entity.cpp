@@ -2,6 +2,7 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Viewport.h"
 
 #include <algorithm>
 

@@ -189,15 +189,6 @@ public:
     int64_t OwnerHandle = 0;
 };
 
-// What containers know of a viewport: its number among the viewports of its
-// container and the block that holds it.
-class TViewport : public TEntity {
-public:
-    const char* ClassRecordName() const override { return "VIEWPORT"; }
-    int Number = 0;
-    TBlock* OwnerBlock = nullptr;
-};
-
 // ASCII lower case of Text (other bytes kept).
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);

@@ -103,7 +103,8 @@ void TSpline::Loaded(TConverter& c)
 void TSpline::Evaluate()
 {
     const int count = ControlCount();
-    if (count < FitCount() || Knots.empty())
+    // Knots without a control point describe no curve.
+    if (count < FitCount() || Knots.empty() || count == 0)
         return;
     Points.clear();
     double d = 1.0 / std::max(1, SamplesPerSpan(Segments, count));

@@ -1,6 +1,7 @@
 #include "plugins/cadimport/TableEntries.h"
 
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Viewport.h"
 
 namespace orvane::cad {
 

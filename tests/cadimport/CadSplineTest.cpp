@@ -64,6 +64,14 @@ TEST(CadSpline, ValuesBeforeTheirPointAreIgnored)
     EXPECT_EQ(s->FitCount(), 0);
 }
 
+TEST(CadSpline, KnotsWithoutControlPointsMakeNoCurve)
+{
+    TConverterRef c = LoadDxf(Section("ENTITIES", "0\nSPLINE\n40\n0\n40\n1\n0\nSPLINE\n40\n0\n10\n2\n20\n3\n"));
+    EXPECT_TRUE(EntityAs<TSpline>(*c, 0)->Points.empty());
+    // One control point: the curve is that point, first and last.
+    EXPECT_EQ(EntityAs<TSpline>(*c, 1)->Points, (std::vector<TPoint>{{2, 3, 0}, {2, 3, 0}}));
+}
+
 TEST(CadSpline, FitModeInterpolatesThroughTheFitPoints)
 {
     TConverterRef c(new TConverter);
