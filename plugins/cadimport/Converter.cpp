@@ -94,6 +94,13 @@ void TConverter::Clear()
     ImageDefs.clear();
     Xrefs.clear();
     FDetached.clear();
+    // Sections replaced by later ones: emptied first, as they may list one
+    // another, then freed.
+    for (TSection* section : FRetired)
+        section->ClearChildren();
+    for (TSection* section : FRetired)
+        delete section;
+    FRetired.clear();
     FHeaderCache.clear();
     PaperModeCache = -1;
     PendingRefs = 0;
@@ -198,9 +205,10 @@ void TConverter::InstallSection(int index, TSection* section)
         FPlaceholders[index] = nullptr;
         delete old;
     } else {
-        // An earlier section of the file: whoever lists it (the root, or the
-        // read still going on) owns it from now on.
-        old->HeldByConverter = false;
+        // An earlier section of the file stays the converter's: it may be
+        // listed by a container, or by none (its parent refused it), or still
+        // be read.
+        FRetired.push_back(old);
     }
 }
 

@@ -196,6 +196,7 @@ private:
 
     TSection* FSections[3] = {nullptr, nullptr, nullptr}; // owned
     TSection* FPlaceholders[3] = {nullptr, nullptr, nullptr};
+    std::vector<TSection*> FRetired; // owned
     std::unordered_map<std::string, std::string> FHeaderCache;
     std::vector<std::unique_ptr<TEntity>> FDetached;
     int64_t FExpansions = 0;
