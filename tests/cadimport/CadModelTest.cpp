@@ -491,6 +491,17 @@ TEST(CadModel, RepeatedSectionsKeepEverything)
     EXPECT_EQ(c->Root->GetEntity(3), c->TablesSection());
 }
 
+TEST(CadModel, SectionRefusedByItsParentIsStillReplacedCleanly)
+{
+    // FOO refuses the ENTITIES section it holds; the converter keeps it, and
+    // the later ENTITIES section takes its vertex.
+    TConverterRef c = LoadDxf("0\nFOO\n66\n1\n" + Section("ENTITIES", "0\nVERTEX\n10\n1\n") + "0\nSEQEND\n" +
+                              Section("ENTITIES", "0\nVERTEX\n10\n2\n"));
+    ASSERT_EQ(c->EntitiesSection()->GetCount(), 2);
+    EXPECT_EQ(static_cast<TCustomVertex*>(c->Entity(0))->Point.X, 1.0f);
+    EXPECT_EQ(c->Root->GetCount(), 2); // FOO and the later section
+}
+
 TEST(CadModel, SectionNestedInItsNamesake)
 {
     // The inner ENTITIES is read while the outer one still reads: the outer
