@@ -1,6 +1,7 @@
 #include "plugins/cadimport/TableEntries.h"
 
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/Viewport.h"
 
 namespace orvane::cad {
@@ -104,18 +105,25 @@ void TVport::ReadProperty(TConverter& c)
     }
     if (VPortName != "*ACTIVE" || c.ActiveVPortRead)
         return;
+    // The view is kept here and given to the converter once the entry has
+    // been read whole and its direction found sound.
+    if (!FSetsView) {
+        FSetsView = true;
+        FViewDir = c.ViewDir;
+        FViewTwist = c.ViewTwist;
+    }
     switch (c.Code()) {
     case 16:
-        c.ViewDir.X = float(c.FloatValue());
+        FViewDir.X = float(c.FloatValue());
         break;
     case 26:
-        c.ViewDir.Y = float(c.FloatValue());
+        FViewDir.Y = float(c.FloatValue());
         break;
     case 36:
-        c.ViewDir.Z = float(c.FloatValue());
+        FViewDir.Z = float(c.FloatValue());
         break;
     case 51:
-        c.ViewTwist = float(c.FloatValue());
+        FViewTwist = float(c.FloatValue());
         break;
     default:
         break;
@@ -124,6 +132,13 @@ void TVport::ReadProperty(TConverter& c)
 
 void TVport::Loaded(TConverter& c)
 {
+    if (FSetsView && !c.ActiveVPortRead) {
+        // A view direction of no length is a float error of the read, not of
+        // the extents computed after it.
+        ViewMatrix(FViewDir, FViewTwist);
+        c.ViewDir = FViewDir;
+        c.ViewTwist = FViewTwist;
+    }
     c.ActiveVPortRead = true;
 }
 

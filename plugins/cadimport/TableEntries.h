@@ -91,6 +91,11 @@ public:
     void Loaded(TConverter& converter) override;
     const char* ClassRecordName() const override { return "VPORT"; }
     std::string VPortName;
+
+private:
+    bool FSetsView = false;
+    TPoint FViewDir;
+    float FViewTwist = 0;
 };
 
 class TCustomVertex : public TEntity {

@@ -428,6 +428,15 @@ TEST(CadModel, TableEntries)
     TConverterRef d = LoadDxf(Section("TABLES", Table("VPORT", "0\nVPORT\n2\nOther\n0\nVPORT\n2\n*ACTIVE\n16\n1\n")));
     EXPECT_EQ(d->ViewDir, MakePoint(0, 0, 1));
     EXPECT_FALSE(d->View3D);
+    // An active view without a direction ends the load.
+    TConverterRef z(new TConverter);
+    z->Text = Section("TABLES", Table("VPORT", "0\nVPORT\n2\n*ACTIVE\n16\n0\n26\n0\n36\n0\n")) + "0\nEOF\n";
+    try {
+        z->Load();
+        FAIL() << "no error";
+    } catch (const EDxfReadError& e) {
+        EXPECT_NE(std::string(e.what()).find(SFloatZeroDivide), std::string::npos) << e.what();
+    }
 }
 
 TEST(CadModel, HiddenLayerHidesItsEntities)
