@@ -253,35 +253,39 @@ TLayer* TConverter::LayerAt(int index) const
     return Layers ? dynamic_cast<TLayer*>(Layers->GetEntity(index)) : nullptr;
 }
 
+namespace {
+
+// The entry of Name in Table (made on demand in the TABLES section): the
+// last one whose name matches ignoring ASCII case, or a new one appended.
+template <typename T>
+T* FindOrMakeEntry(TConverter& c, TTable*& table, const char* tableName, std::string_view name,
+                   void (*init)(T&) = nullptr)
+{
+    if (!table) {
+        table = c.AddChild<TTable>(*c.TablesSection());
+        table->Name = tableName;
+    }
+    if (auto* entry = dynamic_cast<T*>(table->Lookup(TTable::TKeyKind::LowerName, LowerAscii(name))))
+        return entry;
+    auto* entry = new T;
+    entry->Name = std::string(name);
+    if (init)
+        init(*entry);
+    table->AddEntity(entry);
+    return entry;
+}
+
+} // namespace
+
 TLayer* TConverter::GetLayer(std::string_view name)
 {
-    if (!Layers) {
-        TTable* table = AddChild<TTable>(*TablesSection());
-        table->Name = "LAYER";
-        Layers = table;
-    }
-    if (auto* layer = dynamic_cast<TLayer*>(Layers->Lookup(TTable::TKeyKind::LowerName, LowerAscii(name))))
-        return layer;
-    auto* layer = new TLayer;
-    layer->Name = std::string(name);
-    layer->Lines = &ContinuousLines();
-    Layers->AddEntity(layer);
-    return layer;
+    // A layer made here draws continuous lines.
+    return FindOrMakeEntry<TLayer>(*this, Layers, "LAYER", name, [](TLayer& l) { l.Lines = &ContinuousLines(); });
 }
 
 TStyle* TConverter::GetStyle(std::string_view name)
 {
-    if (!Styles) {
-        TTable* table = AddChild<TTable>(*TablesSection());
-        table->Name = "STYLE";
-        Styles = table;
-    }
-    if (auto* style = dynamic_cast<TStyle*>(Styles->Lookup(TTable::TKeyKind::LowerName, LowerAscii(name))))
-        return style;
-    auto* style = new TStyle;
-    style->Name = std::string(name);
-    Styles->AddEntity(style);
-    return style;
+    return FindOrMakeEntry<TStyle>(*this, Styles, "STYLE", name);
 }
 
 TLineType* TConverter::FindLineType(std::string_view name)
