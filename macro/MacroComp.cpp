@@ -172,16 +172,10 @@ void TMacroComp::Prepare(const std::string& name, TComponent* object)
     boundObject_ = object ? object->Handle() : 0;
 }
 
-void TMacroComp::Run()
+void TMacroComp::NameObjects()
 {
-    if (!runner_)
-        throw EMacroError("Compile before run");
-    if (running_ > 0)
-        RaiseAlreadyRunning();
     runner_->ClearNamedObjects();
     if (TComponent* owner = Owner()) {
-        if (!owner->IsForm())
-            bind::RaiseInvalidCast();
         for (int32_t i = 0; i < owner->ComponentCount(); ++i) {
             const TComponent* c = owner->Components(i);
             if (!c->Name().empty())
@@ -194,6 +188,21 @@ void TMacroComp::Run()
     if (boundObject_ != 0 && !boundName_.empty())
         if (const TPersistent* bound = HandleRegistry::Find<TPersistent>(boundObject_))
             runner_->AddNamedObject(boundName_, bound->ClassName(), boundObject_);
+}
+
+void TMacroComp::Run()
+{
+    if (!runner_)
+        throw EMacroError("Compile before run");
+    if (running_ > 0)
+        RaiseAlreadyRunning();
+    TComponent* owner = Owner();
+    if (owner && !owner->IsForm())
+        bind::RaiseInvalidCast();
+    // The named objects matter to the compile alone: a loaded program keeps
+    // the ones it was compiled with.
+    if (!runner_->Compiled())
+        NameObjects();
 
     struct TRunning {
         TMacroComp& comp;

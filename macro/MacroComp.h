@@ -67,6 +67,7 @@ public:
     MacroRunner* Runner() noexcept { return runner_.get(); }
 
 private:
+    void NameObjects();
     std::unique_ptr<TStringList> script_;
     std::string expression_;
     TComponent* controlLink_ = nullptr;
