@@ -122,6 +122,26 @@ TLuaRounds RunLua(const std::string& work)
     return r;
 }
 
+// The rows of one comparison, once both sides gave the same checksum.
+void ReportAgainstLua(benchmark::State& state, const std::vector<double>& subject, const std::vector<double>& faults,
+                      const TLuaRounds& base, const std::string& checksum, const std::string& label)
+{
+    if (!base.Error.empty()) {
+        state.SkipWithError(base.Error.c_str());
+        return;
+    }
+    if (checksum != base.Checksum) {
+        state.SkipWithError(("checksums differ: macro " + checksum + ", Lua " + base.Checksum).c_str());
+        return;
+    }
+    std::vector<double> ratio;
+    for (int i = 0; i < Rounds; ++i)
+        ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
+    // Lua's page faults happen in its own process: not counted (-1).
+    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
+    state.SetLabel(label + ", checksum " + checksum);
+}
+
 void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const std::string& lua)
 {
     if (const std::string missing = LuaMissing(); !missing.empty()) {
@@ -148,21 +168,7 @@ void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const
         }
         base = RunLua(lua);
     }
-    if (!base.Error.empty()) {
-        state.SkipWithError(base.Error.c_str());
-        return;
-    }
-    const std::string checksum = MacroResult().AsString();
-    if (checksum != base.Checksum) {
-        state.SkipWithError(("checksums differ: macro " + checksum + ", Lua " + base.Checksum).c_str());
-        return;
-    }
-    std::vector<double> ratio;
-    for (int i = 0; i < Rounds; ++i)
-        ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
-    // Lua's page faults happen in its own process: not counted (-1).
-    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
-    state.SetLabel("Lua 5.4, same program, checksum " + checksum);
+    ReportAgainstLua(state, subject, faults, base, MacroResult().AsString(), "Lua 5.4, same program");
 }
 
 const std::string LoopCount = std::to_string(Loops);
@@ -309,20 +315,7 @@ void Compare_MacroEvaluate(benchmark::State& state)
                       "  return s\n"
                       "end");
     }
-    if (!base.Error.empty()) {
-        state.SkipWithError(base.Error.c_str());
-        return;
-    }
-    const std::string checksum = std::to_string(sum);
-    if (checksum != base.Checksum) {
-        state.SkipWithError(("checksums differ: macro " + checksum + ", Lua " + base.Checksum).c_str());
-        return;
-    }
-    std::vector<double> ratio;
-    for (int i = 0; i < Rounds; ++i)
-        ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
-    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
-    state.SetLabel("Lua 5.4 calling a loaded chunk, checksum " + checksum);
+    ReportAgainstLua(state, subject, faults, base, std::to_string(sum), "Lua 5.4 calling a loaded chunk");
 }
 BENCHMARK(Compare_MacroEvaluate)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 // its own error; the comma text of a list reads back as the same lines.
 #include "macro/RtlFormat.h"
 #include "macro/StringList.h"
+#include "platform/Round.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ ScriptValue Argument(TInput& in)
     case 0: return ScriptValue(int32_t(in.Byte() << 24 | in.Byte() << 16 | in.Byte() << 8 | in.Byte()));
     case 1: return ScriptValue(in.Real());
     case 2: return ScriptValue(in.Text());
-    case 3: return ScriptValue::Int64(int64_t(in.Real()));
+    case 3: return ScriptValue::Int64(Round64(in.Real()));
     case 4: return ScriptValue(bool(in.Byte() & 1));
     default: return ScriptValue::Null();
     }

@@ -253,7 +253,8 @@ std::string FormatText(const std::string& format, const std::vector<ScriptValue>
                 const ScriptValue& v = take(spec());
                 if (!v.IsInteger())
                     throw invalid();
-                return v.IntBits();
+                // Far beyond any width allowed, but safe to negate.
+                return std::clamp<int64_t>(v.IntBits(), -(int64_t(1) << 40), int64_t(1) << 40);
             }
             if (i >= n || !std::isdigit(static_cast<unsigned char>(format[i])))
                 return -1;

@@ -236,3 +236,15 @@ TEST_F(RtlDates, FormatDateTimeTokens)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RtlFormat, StarWidthsFromHugeArguments)
+{
+    // A "*" width far out of range is a format error, never an overflow.
+    EXPECT_THROW(FormatText("%*d", {ScriptValue::Int64(INT64_MIN), 1}), EFormatError);
+    EXPECT_THROW(FormatText("%*d", {ScriptValue::Int64(INT64_MAX), 1}), EFormatError);
+    EXPECT_EQ(FormatText("%*d|", {-3, 7}), "7  |");
+}
+
+} // namespace
