@@ -246,7 +246,8 @@ std::string FormatText(const std::string& format, const std::vector<ScriptValue>
             continue;
         }
         auto spec = [&] { return format.substr(start, std::min(i + 1, n) - start); };
-        // A number or "*" (an Integer argument); -1 when neither stands here.
+        // A number or "*" (an Integer argument); None when neither stands here.
+        constexpr int64_t None = INT64_MIN;
         auto number = [&]() -> int64_t {
             if (i < n && format[i] == '*') {
                 ++i;
@@ -257,7 +258,7 @@ std::string FormatText(const std::string& format, const std::vector<ScriptValue>
                 return std::clamp<int64_t>(v.IntBits(), -(int64_t(1) << 40), int64_t(1) << 40);
             }
             if (i >= n || !std::isdigit(static_cast<unsigned char>(format[i])))
-                return -1;
+                return None;
             int64_t value = 0;
             while (i < n && std::isdigit(static_cast<unsigned char>(format[i]))) {
                 value = std::min<int64_t>(value * 10 + (format[i] - '0'), int64_t(1) << 40);
@@ -271,16 +272,18 @@ std::string FormatText(const std::string& format, const std::vector<ScriptValue>
             if (width < 0 || width > MaxFormatWidth * 16)
                 throw invalid();
             next = size_t(width);
-            width = -1;
+            width = None;
         }
         bool left = false;
         if (i < n && format[i] == '-') {
             left = true;
             ++i;
         }
-        if (width < 0)
+        if (width == None)
             width = number();
-        if (width < -1) { // a negative "*" width justifies left
+        if (width == None) {
+            width = 0;
+        } else if (width < 0) { // a negative "*" width justifies left
             left = true;
             width = -width;
         }
@@ -288,10 +291,10 @@ std::string FormatText(const std::string& format, const std::vector<ScriptValue>
         if (i < n && format[i] == '.') {
             ++i;
             precision = number();
-            if (precision < -1)
-                throw invalid();
-            if (precision < 0)
+            if (precision == None)
                 precision = 0;
+            else if (precision < 0)
+                throw invalid();
         }
         if (i >= n)
             throw invalid();
