@@ -76,12 +76,7 @@ T commonOf(const TFigureList& list, Read read, T fallback)
 
 bool TQVDrawing::SelectionActive()
 {
-    // Figures mark a change of their selection; anything selected since makes the selection active.
-    if (model_->selectionChangedMark_) {
-        model_->selectionActive_ = true;
-        model_->selectionChangedMark_ = false;
-    }
-    return model_->selectionActive_;
+    return model_->SelectionActive();
 }
 
 // ---- selecting ------------------------------------------------------------------------------
@@ -479,7 +474,7 @@ void TQVDrawing::RefreshSelection()
     values(BrushStyleNotifier, brushStyle);
     values(PenStyleNotifier, GetSlcPenStyle());
     const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, width < 1 ? defaultPenWidth_ - 1 : width - 1);
+    values(PenWidthNotifier, width < 1 ? model_->Defaults.PenWidth - 1 : width - 1);
     values(RowStyleNotifier, GetSlcRowStyle());
     values(PenColorNotifier, GetSlcPenColor());
     values(BrushColorNotifier, GetSlcBrushColor());
@@ -548,35 +543,35 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.PenStyle);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.PenWidth);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          defaultPenColor_);
+                          model_->Defaults.PenColor);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
     return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       defaultBrushStyle_);
+                       model_->Defaults.BrushStyle);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          defaultBrushColor_);
+                          model_->Defaults.BrushColor);
 }
 
 double TQVDrawing::GetSlcFontSize()
@@ -594,14 +589,14 @@ double TQVDrawing::GetSlcFontSize()
             }
             return false;
         },
-        defaultTextHeight_);
+        model_->Defaults.TextHeight);
 }
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
     return commonOf<TPolyline, bool>(model_->selection_,
                                      [](const TPolyline& polyline) { return polyline.Closed; },
-                                     defaultPLineClosed_);
+                                     model_->Defaults.PLineClosed);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
@@ -627,26 +622,12 @@ bool TQVDrawing::GetSlcLineBounded()
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()
 {
-    // Every text owns its font: two texts never share one.
-    const TFont* found = nullptr;
-    for (TFigure* figure : model_->selection_) {
-        const TFont* font = nullptr;
-        if (auto* text = dynamic_cast<TText*>(figure))
-            font = &text->Font;
-        else if (auto* panel = dynamic_cast<TTextPanel*>(figure))
-            font = &panel->Font;
-        if (!font)
-            continue;
-        if (found)
-            return font_;
-        found = font;
-    }
-    return found ? *found : font_;
+    return model_->GetSlcFont();
 }
 
 void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
