@@ -17,14 +17,22 @@
 // The operations are split over DrawingModel.cpp (construction, the
 // patterns, the plain answers of the drawing interface), DrawingLayers.cpp
 // (the figure list, layers, clearing, the map scale), DrawingUndo.cpp (undo
-// and redo, the lifetime of figures) and DrawingGroups.cpp (groups and their
-// undo steps).
+// and redo, the lifetime of figures), DrawingGroups.cpp (groups and their
+// undo steps), DrawingSelection.cpp (the selection lists), DrawingOps.cpp,
+// DrawingWeld.cpp, DrawingAlign.cpp and DrawingTransforms.cpp (the operations
+// on the selection), DrawingStyle.cpp (the text style of the selection and the
+// drawing's font) and DrawingFactories.cpp (figures made from explicit
+// attributes).
 
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "geometry/UndoAction.h"
+#include "geometry/WorldTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Handles.h"
 #include "platform/Stream.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -143,8 +151,27 @@ private:
     int activeLayer_ = 0;
 };
 
+// The style new figures take and the drawing's font.
+struct TNewFigureStyle {
+    int PenWidth = 1;
+    TColor PenColor = clBlack;
+    int PenStyle = psSolid;
+    TColor BrushColor = clYellow;
+    int BrushStyle = bsClear;
+    int RowStyle = 0;
+    double TextHeight = 8.0;
+    double TextRatio = 0.0;
+    bool PLineClosed = false;
+    int ArcStyle = asOpen;
+    TFont Font;
+};
+
 class TDrawingModel {
 public:
+    // The charset codes that the charset indices 0..17 stand for.
+    static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
+                                                           177, 178, 161, 162, 222, 238, 204, 77,  186};
+
     // A model shown by Host (which outlives it).
     explicit TDrawingModel(TDrawingHost& host);
     // A model of its own, with no view.
@@ -164,6 +191,11 @@ public:
     TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerSaveData;
     TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerLoadData;
     TModelEvent<void(TFigure* figure)> OnFigureModify;
+    TModelEvent<void(TInsertReason reason)> OnObjectInserted;
+    TModelEvent<void(TFigure* figure, bool& canDelete)> OnBeforeDelete;
+    TModelEvent<void(TFigure* figure, double dx, double dy)> OnFigureMoved;
+    TModelEvent<void(double& dx, double& dy)> OnBeforeMoveAll;
+    TModelEvent<void(double dx, double dy)> OnAfterMoveAll;
 
     // ---- properties ------------------------------------------------------------
     // The modified flag (the host's).
@@ -177,6 +209,19 @@ public:
     void SetRecordUndo(bool value) { recordUndo_ = value; }
     // At most this many steps are kept; 0 or less: no limit.
     int UndoCount = 24;
+    // The style of new figures and the drawing's font.
+    TNewFigureStyle Defaults;
+    int DefaultPenWidth() const { return Defaults.PenWidth; }
+    TColor DefaultPenColor() const { return Defaults.PenColor; }
+    int DefaultPenStyle() const { return Defaults.PenStyle; }
+    TColor DefaultBrushColor() const { return Defaults.BrushColor; }
+    int DefaultBrushStyle() const { return Defaults.BrushStyle; }
+    int DefaultRowStyle() const { return Defaults.RowStyle; }
+    double DefaultTextHeight() const { return Defaults.TextHeight; }
+    double DefaultTextRatio() const { return Defaults.TextRatio; }
+    bool DefaultPLineClosed() const { return Defaults.PLineClosed; }
+    int DefaultArcStyle() const { return Defaults.ArcStyle; }
+    const TFont& Font() const { return Defaults.Font; }
 
     // ---- layers ----------------------------------------------------------------------
     int LayerCount() const { return int(layers_.size()); }
@@ -252,6 +297,35 @@ public:
     void InvalidateFigureRegions();
     // The selected figures, as the selection last listed them.
     const TFigureList& Selection() const { return selection_; }
+    // ClassCounts, by class (a figure counts in each class it belongs to).
+    enum TClassCount : uint8_t {
+        ccBitmap,
+        ccLine,
+        ccPolyline,
+        ccArc,
+        ccCircle,
+        ccEllipse,
+        ccVertex,
+        ccGroup,
+        ccRectangle,
+        ccDimLine,
+        ClassCountKinds
+    };
+    // Counts of the selection per class, filled with the selection list.
+    std::array<int32_t, ClassCountKinds> ClassCounts{};
+    // The selected figures in z-order (ClassCounts counts them).
+    void GetSelectionList(TFigureList* list);
+    // The selected figures in the order they were selected.
+    void GetSelectionInClickOrder(TFigureList& list);
+    // Selects a listed figure that is not select-locked (no repaint).
+    void SelectFigure(TFigure* figure);
+    // Makes Selected the selection list and counts it into ClassCounts.
+    void SetSelectionList(TFigureList selected);
+    // Lists the selected figures of the figure list again, in z-order.
+    void RelistSelection() { SetSelectionList(SelectedInListOrder()); }
+    // Whether anything was selected since the selection was last emptied
+    // (figures mark a change of their selection).
+    bool SelectionActive();
     // Figures the painting collected as faces.
     const TFigureList& Faces() const { return faces_; }
 
@@ -284,6 +358,169 @@ public:
     int UndoStepCount() const { return int(undoList_.size()); }
     // Step N, newest first.
     const TUndoAction* UndoStep(int n) const;
+
+    // ---- operations on the selection (DrawingOps.cpp) ------------------------------------
+    // Each records one undo step while RecordUndo reads true, unless said.
+    // Moves the selected figures that are not move-locked; the caller repaints.
+    void MoveSelection(double dx, double dy);
+    // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
+    void OrderSelection(int mode);
+    // Deletes the selected figures that OnBeforeDelete lets go.
+    void RemoveSelection();
+    // Glueing line ends (no undo step).
+    // End 1 or the last end of Line is glued to every figure at P, the
+    // lowest in z-order last.
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p);
+    void BoundSelectedLine();
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
+    void UnBoundLine();
+    // Offset copies of the selected figures, selected instead of them.
+    void OffSetSelection(double distance);
+    void InvertArcsOfSelection();
+    void ArrangeArcStyleOfSelection(int style);
+    void CloseSelectedPolyline();
+    void OpenSelectedPolyline();
+    void ConvertPLToBezier();
+    void ConvertPLToPolyline();
+    void FlipImagesOfSelection(bool horizontal);
+    void SetTransparentOfSelection(bool on);
+    // Needs one bitmap and one closed figure selected; else an error box.
+    void ClipSelBitmapToSelFigure();
+    void UnClipSelBitmap();
+
+    // ---- joining figures into polylines (DrawingWeld.cpp) -------------------------------
+    // Chains the selected lines, polylines and arcs whose ends meet into one
+    // polyline (one undo step); null when there is no chain.
+    TFigure* WeldIntoPolyline();
+    // Strings the selected straight lines together in selection order.
+    TFigure* MakeSelectedLinesPolyline();
+
+    // ---- align and distribute (DrawingAlign.cpp) -----------------------------------------
+    // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
+    // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
+    void AlignSelection(int vertMode, int horzMode);
+    // Closes or opens the selected polylines; the default changes only when
+    // none is selected.
+    void SetDefaultPLineClosed(bool value);
+    // Gives the selected arcs the style; the default changes only when none
+    // is selected.
+    void SetDefaultArcStyle(int value);
+    // Encloses an area: can clip a picture or hold pasted figures.
+    static bool IsClosedFigure(const TFigure* figure);
+    // Groups and blocks.
+    static bool IsGroupFigure(const TFigure* figure);
+    // Takes a listed figure out into Step (one more reference) or frees it
+    // when Step is null.
+    void RemoveInto(TUndoAction* step, TFigure* figure);
+    // Appends a new figure (selected when Select is set) and enters it in Step.
+    TFigure* AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    // The selected figures in the order of the figure list.
+    TFigureList SelectedInListOrder() const;
+
+    // ---- transforms (DrawingTransforms.cpp) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy);
+    void RotateSelection(const TDoublePoint& centre, double angle);
+    // No undo step.
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    // Moves every figure (one undo step holding them all); OnBeforeMoveAll
+    // may change or cancel the offsets. The caller repaints.
+    void MoveAll(double dx, double dy);
+    // Moves every figure: no events, no undo, no repaint.
+    void MoveAllSilent(double dx, double dy);
+    void AlignPageDown();
+    void AlignPageUp();
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2);
+    // Every selected straight line cuts the selected figures it crosses and
+    // is split at the crossings.
+    void InterBreakSelection();
+    void ArrayRectSelection(int columns, int rows, double dx, double dy);
+    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
+    // or non-finite angle or more than MaxPolarCopies copies.
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle);
+    static constexpr int MaxPolarCopies = 3600;
+    void DuplicateSelection(double dx, double dy);
+    void DuplicateSelectionAsBezier(double dx, double dy);
+    void ConvertSelectionToBezier();
+    void LockSelectionToMove(bool value);
+    void LockSelectionToModify(bool value);
+    void CreateDimLinesOfSelection();
+    void ClearDimLinesOfSelection();
+    void SimplfySelectedPolyline();
+    void GetSelectionRect(TDoubleRect& rect);
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
+
+    // ---- text style of the selection (DrawingStyle.cpp) ---------------------------------------
+    // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
+    // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
+    // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void SetDefaultTextHeight(double value);
+    void ModifyFontName(const std::string& name);
+    void ModifyFontBold(bool on);
+    void ModifyFontItalic(bool on);
+    void ModifyFontUnderline(bool on);
+    void ModifyFontStrike(bool on);
+    // Index 0..17 (CharsetCode); any other index changes nothing.
+    void ModifyFontCharset(int index);
+    void ModifyFontColor(TColor color);
+    bool IsTextSelected();
+    // The font of the one text of the selection, else the drawing's Font.
+    const TFont& GetSlcFont() const;
+    std::string GetSlcFontName() const;
+    bool GetSlcFontBold() const;
+    bool GetSlcFontItalic() const;
+    bool GetSlcFontStrike() const;
+    TColor GetSlcFontColor() const;
+
+    // ---- figure factories (DrawingFactories.cpp) ------------------------------------------------
+    // A layer index out of range means layer 0. Each appends the figure,
+    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
+    // Updated and returns it. Only Line records an undo step; the bitmap
+    // factories repaint.
+    TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                  TColor penColor, int rowStyle, bool select);
+    TFigure* Vertex(int layer, double x, double y, bool select);
+    // Null with fewer than two points.
+    TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                               TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
+                               bool select);
+    // Points: Count (X, Y) pairs.
+    TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+    TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
+                    double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
+                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
+                          bool select);
+    // Bitmap: the registry id of a TBitmap. The picture takes its pixels
+    // over; a handle that a picture already took gives null.
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
+                     const std::string& text, const std::string& fontName, int charset, TColor color,
+                     bool select);
+    // Puts a figure made elsewhere into the drawing (no undo step).
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
+    // The common tail of the factories: the figure joins the drawing at the
+    // top, selected when Select is set, with an insert step when RecordUndo
+    // is set; OnObjectInserted (irCreate); Updated.
+    TFigure* InsertMadeFigure(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
+    // Layer Index, or the base layer for an index out of range.
+    TLayer* LayerOrBase(int index) const;
+    // Repaints the view.
+    void Refresh() { host_.Refresh(); }
+    // The drawing interface that figures of this model belong to.
+    TDrawingServices* Services() const { return host_.Services(); }
 
     // ---- patterns ---------------------------------------------------------------------------
     int GetPenPatternCount() const { return int(penPatterns_.size()); }
@@ -322,7 +559,6 @@ private:
     TDrawingModel(std::unique_ptr<TOwnHost> ownHost);
     void construct();
     void buildPenPatterns();
-    void Refresh() { host_.Refresh(); }
     void SettingsChanged() { host_.SettingsChanged(); }
     void CancelActions() { host_.CancelActions(); }
     void SetCurrentLayer(int index) { host_.SetCurrentLayer(index); }
@@ -361,6 +597,13 @@ private:
     // the undo steps and the containers.
     void letGo(TFigure* figure);
 
+    // Copies of the selected figures (Copies makes those of one figure),
+    // moved by (DX, DY), inserted selected in one insert step instead of
+    // the originals.
+    void duplicateSelected(double dx, double dy, const std::function<TOwnedFigureList(TFigure&)>& copies);
+
+    void fillClassCounts(const TFigure* figure);
+
     // ---- groups (DrawingGroups.cpp) -----------------------------------------------------------
     // Moves the members of a group that a conversion made into Parts; the
     // emptied group is the caller's to free.
@@ -395,6 +638,8 @@ private:
     std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
     int mapScale_ = 50;
     bool recordUndo_ = true;
+    // Bitmap handles a picture took over (InsertBitmapHandle).
+    std::unordered_set<THandle> takenBitmaps_;
 };
 
 } // namespace orvane

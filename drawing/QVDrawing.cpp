@@ -68,7 +68,8 @@ TQVDrawing::TQVDrawing(QWidget* parent)
       hostLink_(std::make_unique<THostLink>(*this)),
       model_(std::make_unique<TDrawingModel>(*hostLink_)),
       RescaleToMap(model_->RescaleToMap),
-      UndoCount(model_->UndoCount)
+      UndoCount(model_->UndoCount),
+      ClassCounts(model_->ClassCounts)
 {
     handle_ = HandleRegistry::Add<TQVDrawing>(this);
     bindModelEvents();
@@ -115,6 +116,16 @@ void TQVDrawing::bindModelEvents()
                            [this] { return bool(OnLayerLoadData); });
     m.OnFigureModify.Bind([this](TFigure* figure) { OnFigureModify(this, figure); },
                           [this] { return bool(OnFigureModify); });
+    m.OnBeforeDelete.Bind([this](TFigure* figure, bool& canDelete) { OnBeforeDelete(this, figure, canDelete); },
+                          [this] { return bool(OnBeforeDelete); });
+    m.OnFigureMoved.Bind([this](TFigure* figure, double dx, double dy) { OnFigureMoved(this, figure, dx, dy); },
+                         [this] { return bool(OnFigureMoved); });
+    m.OnBeforeMoveAll.Bind([this](double& dx, double& dy) { OnBeforeMoveAll(this, dx, dy); },
+                           [this] { return bool(OnBeforeMoveAll); });
+    m.OnAfterMoveAll.Bind([this](double dx, double dy) { OnAfterMoveAll(this, dx, dy); },
+                          [this] { return bool(OnAfterMoveAll); });
+    m.OnObjectInserted.Bind([this](TInsertReason reason) { OnObjectInserted(this, reason); },
+                            [this] { return bool(OnObjectInserted); });
 }
 
 TQVDrawing::~TQVDrawing()
@@ -154,25 +165,25 @@ int charsetIndex(uint8_t charset)
 
 void TQVDrawing::createNotifiers()
 {
-    AddPropertyEngine(BrushStyleNotifier, defaultBrushStyle_, "", 0);
-    AddPropertyEngine(PenStyleNotifier, defaultPenStyle_, "", 0);
-    AddPropertyEngine(PenWidthNotifier, defaultPenWidth_ - 1, "", 0);
-    AddPropertyEngine(RowStyleNotifier, defaultRowStyle_, "", 0);
-    AddPropertyEngine(PenColorNotifier, defaultPenColor_, "", 0);
-    AddPropertyEngine(BrushColorNotifier, defaultBrushColor_, "", 0);
-    AddPropertyEngine(FontColorNotifier, font_.Color, "", 0);
-    AddPropertyEngine(FontNameNotifier, 0, font_.Name, 0);
+    AddPropertyEngine(BrushStyleNotifier, model_->Defaults.BrushStyle, "", 0);
+    AddPropertyEngine(PenStyleNotifier, model_->Defaults.PenStyle, "", 0);
+    AddPropertyEngine(PenWidthNotifier, model_->Defaults.PenWidth - 1, "", 0);
+    AddPropertyEngine(RowStyleNotifier, model_->Defaults.RowStyle, "", 0);
+    AddPropertyEngine(PenColorNotifier, model_->Defaults.PenColor, "", 0);
+    AddPropertyEngine(BrushColorNotifier, model_->Defaults.BrushColor, "", 0);
+    AddPropertyEngine(FontColorNotifier, model_->Defaults.Font.Color, "", 0);
+    AddPropertyEngine(FontNameNotifier, 0, model_->Defaults.Font.Name, 0);
     AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
-    AddPropertyEngine(CharsetNotifier, charsetIndex(font_.Charset), "", 0);
-    AddPropertyEngine(BoldNotifier, (font_.Style & fsBold) ? 1 : 0, "", 0);
-    AddPropertyEngine(ItalicNotifier, (font_.Style & fsItalic) ? 1 : 0, "", 0);
-    AddPropertyEngine(UnderlineNotifier, (font_.Style & fsUnderline) ? 1 : 0, "", 0);
-    AddPropertyEngine(StrikeOutNotifier, (font_.Style & fsStrikeOut) ? 1 : 0, "", 0);
+    AddPropertyEngine(CharsetNotifier, charsetIndex(model_->Defaults.Font.Charset), "", 0);
+    AddPropertyEngine(BoldNotifier, (model_->Defaults.Font.Style & fsBold) ? 1 : 0, "", 0);
+    AddPropertyEngine(ItalicNotifier, (model_->Defaults.Font.Style & fsItalic) ? 1 : 0, "", 0);
+    AddPropertyEngine(UnderlineNotifier, (model_->Defaults.Font.Style & fsUnderline) ? 1 : 0, "", 0);
+    AddPropertyEngine(StrikeOutNotifier, (model_->Defaults.Font.Style & fsStrikeOut) ? 1 : 0, "", 0);
     AddPropertyEngine(ToolNotifier, int32_t(handle_), "", 0);
-    AddPropertyEngine(PolylineClosedNotifier, defaultPLineClosed_ ? 1 : 0, "", 0);
+    AddPropertyEngine(PolylineClosedNotifier, model_->Defaults.PLineClosed ? 1 : 0, "", 0);
     AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
     AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
-    AddPropertyEngine(ArcStyleNotifier, defaultArcStyle_, "", 0);
+    AddPropertyEngine(ArcStyleNotifier, model_->Defaults.ArcStyle, "", 0);
     AddPropertyEngine(LineBoundNotifier, 0, "", 0);
     for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
                        PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
@@ -191,7 +202,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultPenColor_ = value;
+        model_->Defaults.PenColor = value;
         notifyValues(PenColorNotifier, value);
     } else {
         SetSelectionStyleValue(0, value);
@@ -203,7 +214,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultBrushColor_ = value;
+        model_->Defaults.BrushColor = value;
         notifyValues(BrushColorNotifier, value);
     } else {
         SetSelectionStyleValue(2, value);
@@ -215,7 +226,7 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->selection_.empty()) {
-        defaultPenWidth_ = value;
+        model_->Defaults.PenWidth = value;
         // The pen-width picker shows widths from 1 at index 0; the lowest
         // integer has no index below it.
         notifyValues(PenWidthNotifier, value == std::numeric_limits<int>::min() ? value : value - 1);
@@ -229,7 +240,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultPenStyle_ = value;
+        model_->Defaults.PenStyle = value;
         notifyValues(PenStyleNotifier, value);
     } else {
         SetSelectionStyleValue(3, value);
@@ -241,7 +252,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultBrushStyle_ = value;
+        model_->Defaults.BrushStyle = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
         SetSelectionStyleValue(4, value);
@@ -253,7 +264,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultRowStyle_ = value;
+        model_->Defaults.RowStyle = value;
         notifyValues(RowStyleNotifier, value);
     } else {
         SetSelectionStyleValue(5, value);
@@ -264,7 +275,7 @@ void TQVDrawing::SetDefaultRowStyle(int value)
 
 void TQVDrawing::SetDefaultTextRatio(double value)
 {
-    defaultTextRatio_ = value;
+    model_->Defaults.TextRatio = value;
     Updated = true;
 }
 
@@ -297,30 +308,6 @@ void TQVDrawing::SetTool(uint8_t kind, const std::string& classText, void* data)
 }
 
 // ---- the drawing interface ---------------------------------------------------------------------
-
-void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
-{
-    auto* asLine = dynamic_cast<TLine*>(line);
-    if (!asLine)
-        return;
-    // A polyline's last end is its point count.
-    const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
-    const int last = polyline ? line->PointCount : 2;
-    if (end != 1 && end != last)
-        return;
-    // The figure hit lowest in the z-order wins: it is glued last.
-    for (auto it = model_->figures_.rbegin(); it != model_->figures_.rend(); ++it) {
-        TFigure* figure = it->get();
-        if (figure == line || !figure->HitTest(p.X, p.Y))
-            continue;
-        if (end == 1)
-            asLine->SetJoin1(figure);
-        else
-            asLine->SetJoin2(figure);
-    }
-    Refresh();
-    Updated = true;
-}
 
 bool TQVDrawing::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
 {

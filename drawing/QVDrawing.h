@@ -119,22 +119,10 @@ public:
         RulerModeNotifier = evRulerMode,
     };
     // The charset codes that the charset indices 0..17 stand for.
-    static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
-                                                           177, 178, 161, 162, 222, 238, 204, 77,  186};
+    static constexpr std::array<uint8_t, 18> CharsetCode = TDrawingModel::CharsetCode;
     // ClassCounts, by class (a figure counts in each class it belongs to).
-    enum TClassCount : uint8_t {
-        ccBitmap,
-        ccLine,
-        ccPolyline,
-        ccArc,
-        ccCircle,
-        ccEllipse,
-        ccVertex,
-        ccGroup,
-        ccRectangle,
-        ccDimLine,
-        ClassCountKinds
-    };
+    using TClassCount = TDrawingModel::TClassCount;
+    using enum TDrawingModel::TClassCount;
 
     explicit TQVDrawing(QWidget* parent = nullptr);
     ~TQVDrawing() override;
@@ -143,7 +131,7 @@ public:
     static void RegisterFigureClass(const TFigureClass& figureClass);
     static int GetVersion() { return 300; }
     // Groups and blocks.
-    static bool IsGroupFigure(const TFigure* figure);
+    static bool IsGroupFigure(const TFigure* figure) { return TDrawingModel::IsGroupFigure(figure); }
     static int GetBuildNumber() { return 1000; }
 
     // ---- events ----------------------------------------------------------------
@@ -182,38 +170,38 @@ public:
     // ---- published properties ----------------------------------------------------
     // The style setters store the default and tell its notifier while nothing
     // is selected; with a selection they restyle it and keep the default.
-    int DefaultPenWidth() const override { return defaultPenWidth_; }
+    int DefaultPenWidth() const override { return model_->Defaults.PenWidth; }
     void SetDefaultPenWidth(int value);
-    TColor DefaultPenColor() const override { return defaultPenColor_; }
+    TColor DefaultPenColor() const override { return model_->Defaults.PenColor; }
     void SetDefaultPenColor(TColor value);
-    int DefaultPenStyle() const override { return defaultPenStyle_; }
+    int DefaultPenStyle() const override { return model_->Defaults.PenStyle; }
     void SetDefaultPenStyle(int value);
-    TColor DefaultBrushColor() const override { return defaultBrushColor_; }
+    TColor DefaultBrushColor() const override { return model_->Defaults.BrushColor; }
     void SetDefaultBrushColor(TColor value);
-    int DefaultBrushStyle() const override { return defaultBrushStyle_; }
+    int DefaultBrushStyle() const override { return model_->Defaults.BrushStyle; }
     void SetDefaultBrushStyle(int value);
-    int DefaultRowStyle() const override { return defaultRowStyle_; }
+    int DefaultRowStyle() const override { return model_->Defaults.RowStyle; }
     void SetDefaultRowStyle(int value);
-    double DefaultTextHeight() const override { return defaultTextHeight_; }
-    void SetDefaultTextHeight(double value);
-    double DefaultTextRatio() const { return defaultTextRatio_; }
+    double DefaultTextHeight() const override { return model_->Defaults.TextHeight; }
+    void SetDefaultTextHeight(double value) { model_->SetDefaultTextHeight(value); }
+    double DefaultTextRatio() const { return model_->Defaults.TextRatio; }
     void SetDefaultTextRatio(double value);
-    bool DefaultPLineClosed() const override { return defaultPLineClosed_; }
+    bool DefaultPLineClosed() const override { return model_->Defaults.PLineClosed; }
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
-    void SetDefaultPLineClosed(bool value);
-    int DefaultArcStyle() const override { return defaultArcStyle_; }
+    void SetDefaultPLineClosed(bool value) { model_->SetDefaultPLineClosed(value); }
+    int DefaultArcStyle() const override { return model_->Defaults.ArcStyle; }
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
-    void SetDefaultArcStyle(int value);
+    void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }
     int SelectedCount() const { return int(model_->selection_.size()); }
     int MapScale() const override { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
     void SetMapScale(int value) { model_->SetMapScale(value); }
     TMapRescale& RescaleToMap;
     bool AutoSelect = true;
-    const TFont& Font() const override { return font_; }
-    void SetFont(const TFont& font) { font_ = font; }
+    const TFont& Font() const override { return model_->Defaults.Font; }
+    void SetFont(const TFont& font) { model_->Defaults.Font = font; }
     bool KeyCommands = true;
     // True only while set and OnCustomUndo is not assigned.
     bool RecordUndo() const { return model_->RecordUndo(); }
@@ -249,7 +237,7 @@ public:
     // Owner data stored with the drawing (null when none).
     std::unique_ptr<TMemoryStream> CustomStream;
     // Counts of the selection per class, filled with the selection list.
-    std::array<int32_t, ClassCountKinds> ClassCounts{};
+    std::array<int32_t, ClassCountKinds>& ClassCounts;
 
     // ---- layers (the model's) ----------------------------------------------------------
     int LayerCount() const override { return model_->LayerCount(); }
@@ -324,8 +312,8 @@ public:
     void Reselect();
     TFigure* GetSelectedHandle(int n) const;
     const TFigureList& Selection() const { return model_->Selection(); }
-    void GetSelectionList(TFigureList* list);
-    void GetSelectionInClickOrder(TFigureList& list);
+    void GetSelectionList(TFigureList* list) { model_->GetSelectionList(list); }
+    void GetSelectionInClickOrder(TFigureList& list) { model_->GetSelectionInClickOrder(list); }
     TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
                            double y, int index, double z, bool hidden, bool blink) override;
     void RemoveModPoint(TModPoint* handle) override;
@@ -417,7 +405,7 @@ public:
     }
 
     // ---- the drawing interface ----------------------------------------------------------------
-    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override { model_->BoundLinePoint(line, end, p); }
     int ActiveLayer() const override { return TQVDrawBox::ActiveLayer(); }
     int GetPenPatternCount() const override { return model_->GetPenPatternCount(); }
     TPattern* GetPenPattern(int index) const override { return model_->GetPenPattern(index); }
@@ -455,129 +443,172 @@ public:
     void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
 
-    // ---- operations on the selection (QVDrawingOps.cpp) ------------------------------------
+    // ---- operations on the selection (the model's) ------------------------------------
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
-    void MoveSelection(double dx, double dy) override;
+    void MoveSelection(double dx, double dy) override { model_->MoveSelection(dx, dy); }
     // The selected figures become one group at the place of the topmost;
     // null when nothing is selected or groups are not available.
     TFigure* GroupSelection() { return model_->GroupSelection(); }
     void UngroupSelection() { model_->UngroupSelection(); }
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
-    void OrderSelection(int mode);
+    void OrderSelection(int mode) { model_->OrderSelection(mode); }
     // Deletes the selected figures that OnBeforeDelete lets go.
-    void RemoveSelection();
+    void RemoveSelection() { model_->RemoveSelection(); }
     // Glueing line ends (no undo step).
-    void BoundSelectedLine();
-    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
-    void UnBoundLine();
+    void BoundSelectedLine() { model_->BoundSelectedLine(); }
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
+    {
+        model_->BoundLineToFigures(line, figure1, figure2);
+    }
+    void UnBoundLine() { model_->UnBoundLine(); }
     // Offset copies of the selected figures, selected instead of them.
-    void OffSetSelection(double distance);
-    void InvertArcsOfSelection();
-    void ArrangeArcStyleOfSelection(int style);
-    void CloseSelectedPolyline();
-    void OpenSelectedPolyline();
-    void ConvertPLToBezier();
-    void ConvertPLToPolyline();
-    void FlipImagesOfSelection(bool horizontal);
-    void SetTransparentOfSelection(bool on);
+    void OffSetSelection(double distance) { model_->OffSetSelection(distance); }
+    void InvertArcsOfSelection() { model_->InvertArcsOfSelection(); }
+    void ArrangeArcStyleOfSelection(int style) { model_->ArrangeArcStyleOfSelection(style); }
+    void CloseSelectedPolyline() { model_->CloseSelectedPolyline(); }
+    void OpenSelectedPolyline() { model_->OpenSelectedPolyline(); }
+    void ConvertPLToBezier() { model_->ConvertPLToBezier(); }
+    void ConvertPLToPolyline() { model_->ConvertPLToPolyline(); }
+    void FlipImagesOfSelection(bool horizontal) { model_->FlipImagesOfSelection(horizontal); }
+    void SetTransparentOfSelection(bool on) { model_->SetTransparentOfSelection(on); }
     // Needs one bitmap and one closed figure selected; else an error box.
-    void ClipSelBitmapToSelFigure();
-    void UnClipSelBitmap();
+    void ClipSelBitmapToSelFigure() { model_->ClipSelBitmapToSelFigure(); }
+    void UnClipSelBitmap() { model_->UnClipSelBitmap(); }
 
-    // ---- joining figures into polylines (QVDrawingWeld.cpp) -------------------------------
+    // ---- joining figures into polylines (the model's) -------------------------------
     // Chains the selected lines, polylines and arcs whose ends meet into one
     // polyline (one undo step); null when there is no chain.
-    TFigure* WeldIntoPolyline();
+    TFigure* WeldIntoPolyline() { return model_->WeldIntoPolyline(); }
     // Strings the selected straight lines together in selection order.
-    TFigure* MakeSelectedLinesPolyline();
+    TFigure* MakeSelectedLinesPolyline() { return model_->MakeSelectedLinesPolyline(); }
 
-    // ---- align and distribute (QVDrawingAlign.cpp) -----------------------------------------
+    // ---- align and distribute (the model's) -----------------------------------------
     // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
     // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
-    void AlignSelection(int vertMode, int horzMode);
+    void AlignSelection(int vertMode, int horzMode) { model_->AlignSelection(vertMode, horzMode); }
 
-    // ---- style of the selection (QVDrawingStyle.cpp) ----------------------------------------
+    // ---- style of the selection (the model's) ------------------------------------------------
     // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
     // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
     // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
-    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on)
+    {
+        model_->SetSelectionTextAttribute(code, text, value, styles, on);
+    }
     void ModifyPenColor(TColor value) { SetDefaultPenColor(value); }
     void ModifyBrushColor(TColor value) { SetDefaultBrushColor(value); }
     void ModifyPenWidth(int value) { SetDefaultPenWidth(value); }
     void ModifyPenStyle(int value) { SetDefaultPenStyle(value); }
     void ModifyBrushStyle(int value) { SetDefaultBrushStyle(value); }
     void ModifyRowStyle(int value) { SetDefaultRowStyle(value); }
-    void ModifyFontName(const std::string& name);
-    void ModifyFontBold(bool on);
-    void ModifyFontItalic(bool on);
-    void ModifyFontUnderline(bool on);
-    void ModifyFontStrike(bool on);
+    void ModifyFontName(const std::string& name) { model_->ModifyFontName(name); }
+    void ModifyFontBold(bool on) { model_->ModifyFontBold(on); }
+    void ModifyFontItalic(bool on) { model_->ModifyFontItalic(on); }
+    void ModifyFontUnderline(bool on) { model_->ModifyFontUnderline(on); }
+    void ModifyFontStrike(bool on) { model_->ModifyFontStrike(on); }
     void ModifyFontSize(double height) { SetDefaultTextHeight(height); }
     // Index 0..17 (CharsetCode); any other index changes nothing.
-    void ModifyFontCharset(int index);
-    void ModifyFontColor(TColor color);
-    bool IsTextSelected();
-    std::string GetSlcFontName();
-    bool GetSlcFontBold();
-    bool GetSlcFontItalic();
-    bool GetSlcFontStrike();
-    TColor GetSlcFontColor();
+    void ModifyFontCharset(int index) { model_->ModifyFontCharset(index); }
+    void ModifyFontColor(TColor color) { model_->ModifyFontColor(color); }
+    bool IsTextSelected() { return model_->IsTextSelected(); }
+    std::string GetSlcFontName() { return model_->GetSlcFontName(); }
+    bool GetSlcFontBold() { return model_->GetSlcFontBold(); }
+    bool GetSlcFontItalic() { return model_->GetSlcFontItalic(); }
+    bool GetSlcFontStrike() { return model_->GetSlcFontStrike(); }
+    TColor GetSlcFontColor() { return model_->GetSlcFontColor(); }
 
-    // ---- transforms (QVDrawingTransforms.cpp) ------------------------------------------------
-    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
-    void RotateSelection(const TDoublePoint& centre, double angle) override;
+    // ---- transforms (the model's) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override
+    {
+        model_->MirrorSelection(p1, p2, copy);
+    }
+    void RotateSelection(const TDoublePoint& centre, double angle) override { model_->RotateSelection(centre, angle); }
     // No undo step.
-    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre) { model_->ScaleSelection(sx, sy, centre); }
     // Moves every figure (one undo step holding them all); OnBeforeMoveAll
     // may change or cancel the offsets. The caller repaints.
-    void MoveAll(double dx, double dy);
+    void MoveAll(double dx, double dy) { model_->MoveAll(dx, dy); }
     // Moves every figure: no events, no undo, no repaint.
-    void MoveAllSilent(double dx, double dy);
-    void AlignPageDown();
-    void AlignPageUp();
-    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    void MoveAllSilent(double dx, double dy) { model_->MoveAllSilent(dx, dy); }
+    void AlignPageDown() { model_->AlignPageDown(); }
+    void AlignPageUp() { model_->AlignPageUp(); }
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override { model_->KnifeSelection(p1, p2); }
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
-    void InterBreakSelection();
-    void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
+    void InterBreakSelection() { model_->InterBreakSelection(); }
+    void ArrayRectSelection(int columns, int rows, double dx, double dy) override
+    {
+        model_->ArrayRectSelection(columns, rows, dx, dy);
+    }
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
-    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
-    static constexpr int MaxPolarCopies = 3600;
-    void DuplicateSelection(double dx, double dy) override;
-    void DuplicateSelectionAsBezier(double dx, double dy) override;
-    void ConvertSelectionToBezier();
-    void LockSelectionToMove(bool value);
-    void LockSelectionToModify(bool value);
-    void CreateDimLinesOfSelection();
-    void ClearDimLinesOfSelection();
-    void SimplfySelectedPolyline();
-    void GetSelectionRect(TDoubleRect& rect) override;
-    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
-    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override
+    {
+        model_->ArrayPolarSelection(centre, angle);
+    }
+    static constexpr int MaxPolarCopies = TDrawingModel::MaxPolarCopies;
+    void DuplicateSelection(double dx, double dy) override { model_->DuplicateSelection(dx, dy); }
+    void DuplicateSelectionAsBezier(double dx, double dy) override { model_->DuplicateSelectionAsBezier(dx, dy); }
+    void ConvertSelectionToBezier() { model_->ConvertSelectionToBezier(); }
+    void LockSelectionToMove(bool value) { model_->LockSelectionToMove(value); }
+    void LockSelectionToModify(bool value) { model_->LockSelectionToModify(value); }
+    void CreateDimLinesOfSelection() { model_->CreateDimLinesOfSelection(); }
+    void ClearDimLinesOfSelection() { model_->ClearDimLinesOfSelection(); }
+    void SimplfySelectedPolyline() { model_->SimplfySelectedPolyline(); }
+    void GetSelectionRect(TDoubleRect& rect) override { model_->GetSelectionRect(rect); }
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
+    {
+        model_->GetDrawingBounds(maxX, maxY, minX, minY);
+    }
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
+    {
+        model_->GetSelectionBounds(maxX, maxY, minX, minY);
+    }
 
-    // ---- figure factories (QVDrawingFactories.cpp) -----------------------------------------
+    // ---- figure factories (the model's) -----------------------------------------------------
     // A layer index out of range means layer 0. Each appends the figure,
     // selects it when Select is set, raises OnObjectInserted (irCreate), sets
     // Updated and returns it. Only Line records an undo step; the bitmap
     // factories repaint.
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                  TColor penColor, int rowStyle, bool select);
-    TFigure* Vertex(int layer, double x, double y, bool select);
+                  TColor penColor, int rowStyle, bool select)
+    {
+        return model_->Line(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, rowStyle, select);
+    }
+    TFigure* Vertex(int layer, double x, double y, bool select) { return model_->Vertex(layer, x, y, select); }
     // Null with fewer than two points.
     TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                                TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
-                               bool select);
+                               bool select)
+    {
+        return model_->AddPolylineFigure(layer, points, penWidth, penStyle, penColor, rowStyle, brushStyle,
+                                         brushColor, closed, select);
+    }
     // Points: Count (X, Y) pairs.
     TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
-                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select)
+    {
+        return model_->PolyLine(layer, points, count, penWidth, penStyle, penColor, rowStyle, brushStyle,
+                                brushColor, closed, select);
+    }
     TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+                            TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->AddPolygonMesh(layer, points, penWidth, penStyle, penColor, brushStyle, brushColor, select);
+    }
     TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
-                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->Ellipse(layer, x, y, radiusX, radiusY, angle, penWidth, penStyle, penColor, brushStyle,
+                               brushColor, select);
+    }
     TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+                             TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
+                                       select);
+    }
     TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
                         TColor penColor, int brushStyle, TColor brushColor, bool select)
     {
@@ -585,22 +616,46 @@ public:
                                select);
     }
     TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
-                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select)
+    {
+        return model_->Arc(layer, x, y, radius, startAngle, endAngle, penWidth, penStyle, penColor, brushStyle,
+                           brushColor, arcStyle, select);
+    }
     TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
                     double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
-                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+                    int brushStyle, TColor brushColor, int arcStyle, bool select)
+    {
+        return model_->ElpArc(layer, x, y, radiusX, radiusY, angle, startAngle, endAngle, penWidth, penStyle,
+                              penColor, brushStyle, brushColor, arcStyle, select);
+    }
     TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+                       TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->Rectangle(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, brushStyle, brushColor,
+                                 select);
+    }
     TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
-                          bool select);
+                          bool select)
+    {
+        return model_->InsertBitmap(layer, x, y, fileName, transparent, select);
+    }
     // Bitmap: the registry id of a TBitmap. The picture takes its pixels
     // over; a handle that a picture already took gives null.
-    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select)
+    {
+        return model_->InsertBitmapHandle(layer, x, y, bitmap, transparent, select);
+    }
     TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
                      const std::string& text, const std::string& fontName, int charset, TColor color,
-                     bool select);
+                     bool select)
+    {
+        return model_->TextOut(layer, x, y, angle, height, ratio, text, fontName, charset, color, select);
+    }
     // Puts a figure made elsewhere into the drawing (no undo step).
-    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select)
+    {
+        return model_->AddFigureOnLayer(layer, std::move(figure), select);
+    }
 
     // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
@@ -752,7 +807,7 @@ public:
     // damaged block raises the reader's error and inserts nothing.
     void PasteFromClipBoard(int layerIndex);
     // Encloses an area: can clip a picture or hold pasted figures.
-    static bool IsClosedFigure(const TFigure* figure);
+    static bool IsClosedFigure(const TFigure* figure) { return TDrawingModel::IsClosedFigure(figure); }
 
     // ---- Metafile import (QVDrawingMetafileImport.cpp) ----
     // One metafile figure from the file at (X, Y) mm, by the factory
@@ -846,47 +901,34 @@ private:
     void createNotifiers();
     void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
 
-    // ---- operation internals (QVDrawingOps.cpp, QVDrawingFactories.cpp) -----------------------
+    // ---- operation internals (the model's) -----------------------
     // Takes a listed figure out into Step (one more reference) or frees it
     // when Step is null.
-    void removeInto(TUndoAction* step, TFigure* figure);
+    void removeInto(TUndoAction* step, TFigure* figure) { model_->RemoveInto(step, figure); }
     // Appends a new figure (selected when Select is set) and enters it in Step.
-    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
+    {
+        return model_->AppendNew(std::move(figure), step, select);
+    }
     // The common tail of the factories.
-    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
-    TLayer* factoryLayer(int index) const;
+    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo)
+    {
+        return model_->InsertMadeFigure(std::move(figure), select, recordUndo);
+    }
+    TLayer* factoryLayer(int index) const { return model_->LayerOrBase(index); }
     // The selected figures in the order of the figure list.
-    TFigureList selectedInListOrder() const;
-    // Copies of the selected figures (Copies makes those of one figure),
-    // moved by (DX, DY), inserted selected in one insert step instead of
-    // the originals.
-    void duplicateSelected(double dx, double dy,
-                           const std::function<TOwnedFigureList(TFigure&)>& copies);
+    TFigureList selectedInListOrder() const { return model_->SelectedInListOrder(); }
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
     void drawSelectionPoints(const TFigureList& selected);
-    void fillClassCounts(const TFigure* figure);
 
     // Handles in creation order; freed slots are null until compaction.
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
     std::unordered_map<const TModPoint*, size_t> modPointSlots_;
     size_t modPointCount_ = 0;
-    // Bitmap handles a picture took over (InsertBitmapHandle).
-    std::unordered_set<THandle> takenBitmaps_;
 
-    int defaultPenWidth_ = 1;
-    TColor defaultPenColor_ = clBlack;
-    int defaultPenStyle_ = psSolid;
-    TColor defaultBrushColor_ = clYellow;
-    int defaultBrushStyle_ = bsClear;
-    int defaultRowStyle_ = 0;
-    double defaultTextHeight_ = 8.0;
-    double defaultTextRatio_ = 0.0;
-    bool defaultPLineClosed_ = false;
-    int defaultArcStyle_ = asOpen;
-    TFont font_;
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;
     bool rangeCheck_ = false;

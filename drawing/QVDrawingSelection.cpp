@@ -76,12 +76,7 @@ T commonOf(const TFigureList& list, Read read, T fallback)
 
 bool TQVDrawing::SelectionActive()
 {
-    // Figures mark a change of their selection; anything selected since makes the selection active.
-    if (model_->selectionChangedMark_) {
-        model_->selectionActive_ = true;
-        model_->selectionChangedMark_ = false;
-    }
-    return model_->selectionActive_;
+    return model_->SelectionActive();
 }
 
 // ---- selecting ------------------------------------------------------------------------------
@@ -202,8 +197,7 @@ void TQVDrawing::SelectFigure(TFigure* figure)
 {
     if (model_->findFigure(figure) < 0 || figure->LockSelect)
         return;
-    figure->Select();
-    model_->selectionActive_ = true;
+    model_->SelectFigure(figure);
     SettingsChanged();
     ReDrawSelection();
     SelectionChanged();
@@ -290,47 +284,6 @@ void TQVDrawing::Reselect()
 TFigure* TQVDrawing::GetSelectedHandle(int n) const
 {
     return n >= 0 && n < SelectedCount() ? model_->selection_[size_t(n)] : nullptr;
-}
-
-void TQVDrawing::fillClassCounts(const TFigure* figure)
-{
-    auto count = [&](TClassCount kind, bool is) {
-        if (is)
-            ++ClassCounts[kind];
-    };
-    count(ccBitmap, dynamic_cast<const TBMPObject*>(figure) != nullptr);
-    count(ccLine, dynamic_cast<const TLine*>(figure) != nullptr);
-    count(ccPolyline, dynamic_cast<const TPolyline*>(figure) != nullptr);
-    count(ccArc, dynamic_cast<const TArc*>(figure) != nullptr);
-    count(ccCircle, dynamic_cast<const TCircle*>(figure) != nullptr);
-    count(ccEllipse, dynamic_cast<const TEllipse*>(figure) != nullptr);
-    count(ccVertex, dynamic_cast<const TVertex*>(figure) != nullptr);
-    count(ccGroup, IsGroupFigure(figure));
-    count(ccRectangle, dynamic_cast<const TRectangle*>(figure) != nullptr);
-    count(ccDimLine, dynamic_cast<const TDimLine*>(figure) != nullptr);
-}
-
-void TQVDrawing::GetSelectionList(TFigureList* list)
-{
-    if (!list)
-        return;
-    ClassCounts.fill(0);
-    for (auto& figure : model_->figures_) {
-        if (!figure->Selected)
-            continue;
-        list->push_back(figure.get());
-        fillClassCounts(figure.get());
-    }
-}
-
-void TQVDrawing::GetSelectionInClickOrder(TFigureList& list)
-{
-    list.clear();
-    for (auto& figure : model_->figures_)
-        if (figure->Selected)
-            list.push_back(figure.get());
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TFigure* a, const TFigure* b) { return a->SelectOrder < b->SelectOrder; });
 }
 
 // ---- handles -------------------------------------------------------------------------------------
@@ -454,10 +407,7 @@ void TQVDrawing::RefreshSelection()
     for (TFigure* figure : selected)
         figure->RefreshHandles();
     drawSelectionPoints(selected);
-    ClassCounts.fill(0);
-    for (TFigure* figure : selected)
-        fillClassCounts(figure);
-    model_->selection_ = std::move(selected);
+    model_->SetSelectionList(std::move(selected));
     SelectionActive();
 
     auto values = [this](int32_t id, int32_t value, const std::string& text = {}) {
@@ -479,7 +429,7 @@ void TQVDrawing::RefreshSelection()
     values(BrushStyleNotifier, brushStyle);
     values(PenStyleNotifier, GetSlcPenStyle());
     const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, width < 1 ? defaultPenWidth_ - 1 : width - 1);
+    values(PenWidthNotifier, width < 1 ? model_->Defaults.PenWidth - 1 : width - 1);
     values(RowStyleNotifier, GetSlcRowStyle());
     values(PenColorNotifier, GetSlcPenColor());
     values(BrushColorNotifier, GetSlcBrushColor());
@@ -516,12 +466,6 @@ void TQVDrawing::RefreshSelection()
     enabled(SelectionNotifier, !model_->selection_.empty());
 }
 
-bool TQVDrawing::IsGroupFigure(const TFigure* figure)
-{
-    // A block is a group too.
-    return dynamic_cast<const TFigureGrp*>(figure) != nullptr;
-}
-
 void TQVDrawing::SelectionChanged()
 {
     if (model_->selection_.size() == 1) {
@@ -548,35 +492,35 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.PenStyle);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.PenWidth);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          defaultPenColor_);
+                          model_->Defaults.PenColor);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
     return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       defaultBrushStyle_);
+                       model_->Defaults.BrushStyle);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          defaultBrushColor_);
+                          model_->Defaults.BrushColor);
 }
 
 double TQVDrawing::GetSlcFontSize()
@@ -594,14 +538,14 @@ double TQVDrawing::GetSlcFontSize()
             }
             return false;
         },
-        defaultTextHeight_);
+        model_->Defaults.TextHeight);
 }
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
     return commonOf<TPolyline, bool>(model_->selection_,
                                      [](const TPolyline& polyline) { return polyline.Closed; },
-                                     defaultPLineClosed_);
+                                     model_->Defaults.PLineClosed);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
@@ -627,26 +571,12 @@ bool TQVDrawing::GetSlcLineBounded()
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()
 {
-    // Every text owns its font: two texts never share one.
-    const TFont* found = nullptr;
-    for (TFigure* figure : model_->selection_) {
-        const TFont* font = nullptr;
-        if (auto* text = dynamic_cast<TText*>(figure))
-            font = &text->Font;
-        else if (auto* panel = dynamic_cast<TTextPanel*>(figure))
-            font = &panel->Font;
-        if (!font)
-            continue;
-        if (found)
-            return font_;
-        found = font;
-    }
-    return found ? *found : font_;
+    return model_->GetSlcFont();
 }
 
 void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
