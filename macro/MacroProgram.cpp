@@ -62,6 +62,30 @@ bool FitsInteger(int64_t v)
     return v >= INT32_MIN && v <= INT32_MAX;
 }
 
+bool IsWhole(const ScriptValue& v)
+{
+    return v.Kind() == TScriptKind::Integer || v.Kind() == TScriptKind::Int64;
+}
+
+// X op Y for +, - and * when one of two whole operands is an Int64 (the
+// result is one too): false for any other operator or when 64 bits
+// overflow, which the general operator then reports.
+bool WideArith(int32_t op, int64_t x, int64_t y, ScriptValue& result)
+{
+    int64_t r = 0;
+    bool overflow;
+    switch (op) {
+    case opAdd: overflow = __builtin_add_overflow(x, y, &r); break;
+    case opSub: overflow = __builtin_sub_overflow(x, y, &r); break;
+    case opMul: overflow = __builtin_mul_overflow(x, y, &r); break;
+    default: return false;
+    }
+    if (overflow)
+        return false;
+    result = ScriptValue::Int64(r);
+    return true;
+}
+
 } // namespace
 
 MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), ScriptValue(int32_t(0)))
@@ -319,7 +343,9 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
     if (entry->Callback)
         entry->Callback(current_, entry->ShortName, args_, result);
     slots_[size_t(in.A)] = std::move(result);
-    for (int32_t k = 0; k < n; ++k) {
+    // A routine that registered others may have moved the table.
+    entry = BoundAt(in.B);
+    for (int32_t k = 0; k < n && entry; ++k) {
         if (entry->Kinds[size_t(k)] != pkVar)
             continue;
         const TMacroInstruction& w = code_[size_t(first + k / 3)];
@@ -364,6 +390,8 @@ void MacroProgram::Arith(int32_t op, ScriptValue& x, const ScriptValue& y)
             x = ScriptValue::Int64(r);
         return;
     }
+    if (IsWhole(x) && IsWhole(y) && WideArith(op, x.IntBits(), y.IntBits(), x))
+        return;
     if (op == opAdd && x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
         if (x.StringRef().size() + y.StringRef().size() > MaxStringLength)
             throw EScriptValueError("String too long");
@@ -447,6 +475,7 @@ bool MacroProgram::Execute(int64_t maxSteps)
                         d.SetInteger(int32_t(v));                                                              \
                     else                                                                                       \
                         d = ScriptValue::Int64(v);                                                             \
+                } else if (IsWhole(l) && IsWhole(r) && WideArith(OP2, l.IntBits(), r.IntBits(), d)) {           \
                 } else if (&d == &l) {                                                                         \
                     Arith(OP2, d, r);                                                                          \
                 } else {                                                                                       \

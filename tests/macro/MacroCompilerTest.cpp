@@ -305,6 +305,9 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         // Past 32 bits the result widens, in place or not.
         {"var a: Integer; r: Int64; begin a := 100000; r := a * a end.", ScriptValue::Int64(10000000000)},
         {"var r: Integer; begin r := 2147483647; r := r + 1 end.", ScriptValue::Int64(2147483648)},
+        {"var a: Integer; r: Int64; begin a := 100000; r := a * a; r := r + 1; r := r - 2 * r + r * 3 end.",
+         ScriptValue::Int64(20000000002)},
+        {"var a: Integer; r: Int64; begin a := 3; r := a * a; r := r - 7 end.", ScriptValue(2)},
         // Reals, strings and Null take the general operators.
         {"var x, r: Double; begin x := 1.5; r := x * 2 + x end.", ScriptValue(4.5)},
         {"var t, r: String; begin t := 'b'; r := 'a' + t + 'c'; r := r + r end.", ScriptValue("abcabc")},
@@ -330,6 +333,15 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         TMacroRun run(c.Source);
         EXPECT_TRUE(run.Var("R").StrictEquals(c.Expected))
             << c.Source << "\n gave " << run.Var("R").AsString() << " of kind " << int(run.Var("R").Kind());
+    }
+    // Past 64 bits: the general operator's error.
+    TMacroRun wide("var r: Int64;\nbegin r := 2147483647 * 2147483647;\n  r := r * 4\nend.", false);
+    try {
+        wide.Runner().Run();
+        ADD_FAILURE() << "no error";
+    } catch (const EMacroRunError& e) {
+        EXPECT_EQ(std::string(e.what()), "Integer overflow");
+        EXPECT_EQ(e.Line(), 3);
     }
     // A division by zero in a short form still names its line.
     TMacroRun divide("var a, r: Integer;\nbegin a := 0;\n  r := 5 mod a\nend.", false);
