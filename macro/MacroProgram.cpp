@@ -535,24 +535,17 @@ bool MacroProgram::Execute(int64_t maxSteps)
             case opLoadConst: slots[size_t(in.A)] = consts_[size_t(in.B)]; break;
             case opStop: return false;
             case opInc:
-            case opDec: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const int32_t step = in.Op == opInc ? 1 : -1;
-                if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
-                    x.SetInteger(int32_t(x.IntBits() + step));
-                else
-                    x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
-                break;
-            }
+            case opDec:
             case opIncGoto:
             case opDecGoto: {
                 ScriptValue& x = slots[size_t(in.A)];
-                const int32_t step = in.Op == opIncGoto ? 1 : -1;
+                const int32_t step = in.Op == opInc || in.Op == opIncGoto ? 1 : -1;
                 if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
                     x.SetInteger(int32_t(x.IntBits() + step));
                 else
                     x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
-                counter_ = labels[in.B];
+                if (in.Op == opIncGoto || in.Op == opDecGoto)
+                    counter_ = labels[in.B];
                 break;
             }
             case opCallBound: CallBound(in); break;

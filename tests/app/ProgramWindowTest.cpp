@@ -419,13 +419,41 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
 }
 
 
+// The main window for DXF imports: the dialogs answered by the test, and
+// the page's centre, where an import places the drawing, in view (the
+// window opens on the page's corner).
+class DxfImportWindow : public ProgramWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        drawing = form->Quarvel1;
+        surface = drawing->Surface();
+        QApplication::processEvents();
+        drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
+        empty = Ink();
+    }
+    // Dark pixels on the drawing's surface.
+    int Ink()
+    {
+        QApplication::processEvents();
+        return inkIn(surface->grab().toImage(), surface->rect());
+    }
+
+    TScriptedDialogs* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    TQuarvel* drawing = nullptr;
+    QWidget* surface = nullptr;
+    int empty = 0;
+    QTemporaryDir dir;
+};
+
 // File > Import of a DXF file, as a new user tries it: the figures show on
 // the page, undo takes them away, and a damaged file says so once and
 // leaves the drawing as it was.
-TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
+TEST_F(DxfImportWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
-    QTemporaryDir dir;
     auto write = [&](const std::string& name, const std::string& text) {
         const std::string path = (dir.path() + "/").toStdString() + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -434,22 +462,7 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
     const std::string dxf = squarePlanDxf();
     const std::string good = write("plan.dxf", dxf);
     const std::string damaged = write("damaged.dxf", dxf.substr(0, dxf.size() * 2 / 3));
-
-    auto* dialogs = new TScriptedDialogs;
-    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
-    TDrawingDialogsOverride fileDialogs;
-    TQuarvel* drawing = form->Quarvel1;
     Person person(*form);
-    QWidget* surface = drawing->Surface();
-    auto ink = [&] {
-        QApplication::processEvents();
-        return inkIn(surface->grab().toImage(), surface->rect());
-    };
-    // The window opens on the page's corner: bring the page's centre, where
-    // the import places the drawing, into view.
-    QApplication::processEvents();
-    drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
-    const int empty = ink();
 
     fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, good, 2);
     person.menu("File", "Import...");
@@ -464,11 +477,11 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
         for (int dx = -2; dx <= 2; ++dx)
             near += qGray(shown.pixel(centre + QPoint(dx, dy))) < 128;
     EXPECT_GT(near, 0);
-    EXPECT_GT(ink(), empty + 200);
+    EXPECT_GT(Ink(), empty + 200);
 
     QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(drawing->FigureCount(), 0);
-    EXPECT_EQ(ink(), empty);
+    EXPECT_EQ(Ink(), empty);
 
     // The damaged file: one message, nothing added.
     const int layers = drawing->LayerCount();
@@ -479,7 +492,7 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
     EXPECT_EQ(drawing->LayerCount(), layers);
     ASSERT_EQ(dialogs->Calls().size(), 1u);
     EXPECT_EQ(dialogs->Calls()[0].Text, SDxfNoEntities);
-    EXPECT_EQ(ink(), empty);
+    EXPECT_EQ(Ink(), empty);
     EXPECT_EQ(dialogs->Unexpected(), 0);
     EXPECT_EQ(fileDialogs->Unexpected(), 0);
 }
@@ -488,27 +501,12 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
 // drawing, typing "import" and its name on the command line, and File >
 // Import with the dialog still showing drawings. Each brings the plan in as
 // File > Import does, and undo takes it away again.
-TEST_F(ProgramWindow, ADroppedOrTypedDxfFileComesInAsFileImportBringsIt)
+TEST_F(DxfImportWindow, ADroppedOrTypedDxfFileComesInAsFileImportBringsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
-    QTemporaryDir dir;
     // A blank and a comma in the name: the typed command takes it whole.
     const std::string path = (dir.path() + "/my plan, v2.dxf").toStdString();
     std::ofstream(path, std::ios::binary) << squarePlanDxf();
-
-    auto* dialogs = new TScriptedDialogs;
-    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
-    TDrawingDialogsOverride fileDialogs;
-    TQuarvel* drawing = form->Quarvel1;
     Person person(*form);
-    QWidget* surface = drawing->Surface();
-    QApplication::processEvents();
-    drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
-    auto ink = [&] {
-        QApplication::processEvents();
-        return inkIn(surface->grab().toImage(), surface->rect());
-    };
-    const int empty = ink();
 
     TCommandEdit* commandLine = nullptr;
     for (const auto& bar : form->CadInterface1->Toolbars())
@@ -547,11 +545,11 @@ TEST_F(ProgramWindow, ADroppedOrTypedDxfFileComesInAsFileImportBringsIt)
         ASSERT_EQ(drawing->FigureCount(), 1);
         EXPECT_EQ(drawing->LayerCount(), layers + 1);
         EXPECT_EQ(drawing->GetLayerName(drawing->LayerCount() - 1), "DXFLayer");
-        EXPECT_GT(ink(), empty + 200);
+        EXPECT_GT(Ink(), empty + 200);
         surface->setFocus();
         QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(drawing->FigureCount(), 0);
-        EXPECT_EQ(ink(), empty);
+        EXPECT_EQ(Ink(), empty);
     }
     EXPECT_TRUE(dialogs->Calls().empty());
     EXPECT_EQ(dialogs->Unexpected(), 0);
