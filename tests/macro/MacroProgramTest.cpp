@@ -223,6 +223,25 @@ TEST(MacroProgram, SlotsKeepTheirValuesBetweenRuns)
     EXPECT_EQ(run.Var("N").AsInteger(), 3);
 }
 
+// A bound routine may register others while it runs (a binding loading its
+// names on first use): the table grows under the call, and the var
+// argument still comes back.
+TEST(MacroProgram, ARoutineThatRegistersOthersStillReturnsItsVarArgument)
+{
+    static int made = 0;
+    RegisterProcedure(
+        "TestGrowTable",
+        [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
+            for (int i = 0; i < 512; ++i, ++made)
+                RegisterProcedure("TestGrown" + std::to_string(made), nullptr, {pkValue});
+            args[0] = ScriptValue(int32_t(42));
+        },
+        {pkVar});
+    TMacroRun run("var n: Integer; begin n := 1; TestGrowTable(n) end.");
+    EXPECT_EQ(run.Var("N").AsInteger(), 42);
+    EXPECT_GE(FindBound("TestGrown511"), 0);
+}
+
 TEST(MacroProgram, BoundCallsReadThreeArgumentsAWord)
 {
     static std::vector<int32_t> seen;
