@@ -334,23 +334,20 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         EXPECT_TRUE(run.Var("R").StrictEquals(c.Expected))
             << c.Source << "\n gave " << run.Var("R").AsString() << " of kind " << int(run.Var("R").Kind());
     }
-    // Past 64 bits: the general operator's error.
-    TMacroRun wide("var r: Int64;\nbegin r := 2147483647 * 2147483647;\n  r := r * 4\nend.", false);
-    try {
-        wide.Runner().Run();
-        ADD_FAILURE() << "no error";
-    } catch (const EMacroRunError& e) {
-        EXPECT_EQ(std::string(e.what()), "Integer overflow");
-        EXPECT_EQ(e.Line(), 3);
-    }
-    // A division by zero in a short form still names its line.
-    TMacroRun divide("var a, r: Integer;\nbegin a := 0;\n  r := 5 mod a\nend.", false);
-    try {
-        divide.Runner().Run();
-        ADD_FAILURE() << "no error";
-    } catch (const EMacroRunError& e) {
-        EXPECT_EQ(std::string(e.what()), "Division by zero");
-        EXPECT_EQ(e.Line(), 3);
+    // Errors in the short forms: the general operator's message, on its line.
+    const std::pair<const char*, const char*> errors[] = {
+        {"var r: Int64;\nbegin r := 2147483647 * 2147483647;\n  r := r * 4\nend.", "Integer overflow"},
+        {"var a, r: Integer;\nbegin a := 0;\n  r := 5 mod a\nend.", "Division by zero"},
+    };
+    for (const auto& [source, message] : errors) {
+        TMacroRun run(source, false);
+        try {
+            run.Runner().Run();
+            ADD_FAILURE() << "no error: " << source;
+        } catch (const EMacroRunError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_EQ(e.Line(), 3) << source;
+        }
     }
 }
 
