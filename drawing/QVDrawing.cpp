@@ -15,6 +15,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvane {
 
@@ -215,7 +216,9 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->selection_.empty()) {
         defaultPenWidth_ = value;
-        notifyValues(PenWidthNotifier, value - 1);
+        // The pen-width picker shows widths from 1 at index 0; the lowest
+        // integer has no index below it.
+        notifyValues(PenWidthNotifier, value == std::numeric_limits<int>::min() ? value : value - 1);
     } else {
         SetSelectionStyleValue(1, value);
     }

@@ -1,0 +1,1 @@
+/* View, coordinate and surface functions (QvView.cpp). Expanded through hostapi/qvlists.h. */
