@@ -97,7 +97,9 @@ constexpr int32_t MacroRightRegister(int32_t packed)
 {
     return int32_t(uint32_t(packed) >> 16);
 }
-// Constant tags of the stream.
-enum TMacroConstTag : uint8_t { ctInteger = 1, ctDouble = 2, ctString = 3, ctBoolean = 4 };
+// Constant tags of the stream. ctTyped keeps the kind of a value the other
+// tags would change (a Byte constant, an object): the kind's byte, then the
+// value's eight payload bytes.
+enum TMacroConstTag : uint8_t { ctInteger = 1, ctDouble = 2, ctString = 3, ctBoolean = 4, ctTyped = 5 };
 
 } // namespace orvane
