@@ -56,11 +56,27 @@ public:
     // POINT entities are skipped.
     virtual void DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer, bool withPoints) = 0;
     virtual std::unique_ptr<TmqDXFExport> CreateDXFExport() = 0;
+    // The interchange this one hands on what it does not do itself (null:
+    // none); registrations walk the chain so that each kind is there once.
+    virtual TDXFInterchange* Next() const { return nullptr; }
 };
+
+// The registered interchange of kind T, wherever it is in the chain, or null.
+template <typename T>
+T* FindDXFInterchange();
 
 // The interchange registered, or null.
 TDXFInterchange* DXFInterchange();
 // Registers Interchange (null: none); returns the one it replaces.
 std::unique_ptr<TDXFInterchange> RegisterDXFInterchange(std::unique_ptr<TDXFInterchange> interchange);
+
+template <typename T>
+T* FindDXFInterchange()
+{
+    for (TDXFInterchange* link = DXFInterchange(); link; link = link->Next())
+        if (auto* found = dynamic_cast<T*>(link))
+            return found;
+    return nullptr;
+}
 
 } // namespace orvane

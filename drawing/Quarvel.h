@@ -296,6 +296,9 @@ protected:
     // InsertBlockwithFileName on the active layer at the drop point).
     virtual void OpenDroppedDrawing(const std::string& fileName);
     virtual void InsertDroppedBlock(const std::string& fileName, double x, double y);
+    // A file imported by its name: a dropped DXF file or the typed
+    // "IMPORT name" (the import of File > Import, chosen by the extension).
+    virtual void ImportFile(const std::string& fileName);
 
 private:
     // The pressed handle, held by its figure's registry id and its place
@@ -339,6 +342,10 @@ private:
     bool saveChangesFirst(bool exiting);
     bool mayOverwrite(const std::string& fileName);
     void openFile(const std::string& fileName);
+    // Imports File as the kind its name says (".dxf": DXF; the drawing's
+    // own extension: another drawing); a name that says neither goes by
+    // FilterIndex of the import dialog (2: DXF, else a drawing).
+    void importFile(const std::string& fileName, int filterIndex);
 
     // The numbered command table (QuarvelCommands.cpp): the row of a
     // number, or null for a number that does nothing here.

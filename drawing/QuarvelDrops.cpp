@@ -112,6 +112,8 @@ void TQuarvel::runDropFiles(const std::vector<std::string>& files, TPoint surfac
         OpenDroppedDrawing(file);
     else if (ext == ".qvb")
         InsertDroppedBlock(file, x, y);
+    else if (ext == ".dxf")
+        ImportFile(file);
 }
 
 void TQuarvel::OpenDroppedDrawing(const std::string& fileName)
@@ -123,6 +125,7 @@ void TQuarvel::InsertDroppedBlock(const std::string& fileName, double x, double 
 {
     InsertBlockwithFileName(ActiveLayer(), fileName, x, y);
 }
+
 
 // ---- the GUI event ---------------------------------------------------------------------------------
 

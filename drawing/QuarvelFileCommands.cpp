@@ -208,6 +208,27 @@ void TQuarvel::CmdExportAs()
     }
 }
 
+void TQuarvel::importFile(const std::string& fileName, int filterIndex)
+{
+    // The name wins over the filter: a .dxf picked while the dialog showed
+    // drawings is still a DXF file.
+    const std::string extension = lowerCase(extensionOf(fileName));
+    bool dxf = filterIndex == 2;
+    if (extension == ".dxf")
+        dxf = true;
+    else if (extension == lowerCase("." + FileExtension) || extension == ".qvd")
+        dxf = false;
+    if (dxf)
+        ImportDXF(fileName, false, false);
+    else
+        ImportDrawing(ActiveLayer(), fileName);
+}
+
+void TQuarvel::ImportFile(const std::string& fileName)
+{
+    importFile(fileName, 0);
+}
+
 void TQuarvel::CmdImportDxf()
 {
     TFileDialogRequest request;
@@ -215,11 +236,7 @@ void TQuarvel::CmdImportDxf()
     request.Filter = ImportFilter;
     if (!DrawingDialogs().OpenDrawing(request) || request.FileName.empty())
         return;
-    switch (request.FilterIndex) {
-    case 1: ImportDrawing(ActiveLayer(), request.FileName); break;
-    case 2: ImportDXF(request.FileName, false, false); break;
-    default: break;
-    }
+    importFile(request.FileName, request.FilterIndex);
 }
 
 bool TQuarvel::ExitApplication()

@@ -5,7 +5,8 @@
 // with ">" or "<" switches the rest of the text to values added to or taken
 // from the current point. Lengths are centimetres (MetricMode not 0) or
 // millimetres, divided by the map scale while RealScale is on; angles are
-// degrees (AngularMode 1) or radians.
+// degrees (AngularMode 1) or radians. "IMPORT name" imports a DXF file or
+// another drawing, by the name's extension.
 //
 // The text comes from the user, from hosts and from macros: anything that
 // is not a number reads as 0, and nothing in it may crash or hang.
@@ -91,6 +92,22 @@ void TQuarvel::ExecuteVerbalCommand(const std::string& command)
 
 void TQuarvel::runVerbalCommand(const std::string& text)
 {
+    // "IMPORT name": the rest of the text is one file name, blanks and
+    // commas included (in double quotes or not), imported as File > Import
+    // does; it is no coordinate and leaves the current point alone.
+    const size_t blank = text.find(' ');
+    if (upper(text.substr(0, blank)) == "IMPORT") {
+        std::string name = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+        const size_t first = name.find_first_not_of(' ');
+        const size_t last = name.find_last_not_of(' ');
+        name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        if (name.empty())
+            return showMessage(SWrongParamCount);
+        ImportFile(name);
+        return;
+    }
     TStringArray items;
     const int count = SplitCommand(text, items);
     if (count < 0 || items.empty())

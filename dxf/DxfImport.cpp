@@ -497,7 +497,7 @@ std::unique_ptr<TmqDXFExport> TDxfImportInterchange::CreateDXFExport()
 
 void InstallDXFImport()
 {
-    if (dynamic_cast<TDxfImportInterchange*>(DXFInterchange()))
+    if (FindDXFInterchange<TDxfImportInterchange>())
         return;
     RegisterDXFInterchange(std::make_unique<TDxfImportInterchange>(RegisterDXFInterchange(nullptr)));
 }

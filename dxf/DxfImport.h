@@ -171,13 +171,14 @@ public:
     std::unique_ptr<DXF_Object> CreateDXFObject(const std::string& fileName) override;
     void DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer, bool withPoints) override;
     std::unique_ptr<TmqDXFExport> CreateDXFExport() override;
+    TDXFInterchange* Next() const override { return next_.get(); }
 
 private:
     std::unique_ptr<TDXFInterchange> next_;
 };
 
 // Registers the DXF import in front of whatever interchange is registered
-// (once: a second call changes nothing).
+// (once: while an import is anywhere in the chain, a second call changes nothing).
 void InstallDXFImport();
 
 } // namespace orvane

@@ -484,12 +484,9 @@ std::unique_ptr<TmqDXFExport> TDXFWriterInterchange::CreateDXFExport()
 
 void RegisterDXFWriter()
 {
-    std::unique_ptr<TDXFInterchange> previous = RegisterDXFInterchange(nullptr);
-    if (dynamic_cast<TDXFWriterInterchange*>(previous.get())) {
-        RegisterDXFInterchange(std::move(previous));
+    if (FindDXFInterchange<TDXFWriterInterchange>())
         return;
-    }
-    RegisterDXFInterchange(std::make_unique<TDXFWriterInterchange>(std::move(previous)));
+    RegisterDXFInterchange(std::make_unique<TDXFWriterInterchange>(RegisterDXFInterchange(nullptr)));
 }
 
 } // namespace orvane::dxf

@@ -142,12 +142,14 @@ public:
     std::unique_ptr<DXF_Object> CreateDXFObject(const std::string& fileName) override;
     void DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer, bool withPoints) override;
     std::unique_ptr<TmqDXFExport> CreateDXFExport() override;
+    TDXFInterchange* Next() const override { return importer_.get(); }
 
 private:
     std::unique_ptr<TDXFInterchange> importer_;
 };
 
-// Registers the DXF writer, keeping the import of whatever was registered.
+// Registers the DXF writer, keeping the import of whatever was registered;
+// once: while a writer is anywhere in the chain, a second call changes nothing.
 void RegisterDXFWriter();
 
 } // namespace orvane::dxf

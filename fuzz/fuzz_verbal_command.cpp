@@ -15,11 +15,18 @@
 
 namespace {
 
+// A typed "IMPORT name" names a file: the fuzzer's text must not reach the
+// file system (a name such as /dev/stdin would wait for ever).
+class TFuzzedDrawing : public orvane::TQuarvel {
+protected:
+    void ImportFile(const std::string&) override {}
+};
+
 void runCommands(const std::string& text)
 {
     // A fresh drawing per input: default units, nothing left from before.
     {
-        orvane::TQuarvel drawing;
+        TFuzzedDrawing drawing;
         drawing.resize(240, 180);
         drawing.show();
         drawing.SetAutoRefresh(true);

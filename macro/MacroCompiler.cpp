@@ -54,13 +54,53 @@ MacroCompiler::MacroCompiler(std::string_view source) : source_(source) {}
 
 // ---- emission ------------------------------------------------------------------------------
 
+namespace {
+
+// The three-operand form of a two-operand instruction, or -1.
+int32_t ThreeOperandOf(int32_t op)
+{
+    switch (op) {
+    case opAdd: return opAdd3;
+    case opSub: return opSub3;
+    case opMul: return opMul3;
+    case opIntDiv: return opIntDiv3;
+    case opMod: return opMod3;
+    case opLess: return opLess3;
+    case opLessEqual: return opLessEqual3;
+    case opGreater: return opGreater3;
+    case opGreaterEqual: return opGreaterEqual3;
+    default: return -1;
+    }
+}
+
+bool IsThreeOperand(int32_t op)
+{
+    return op >= opAdd3 && op <= opGreaterEqual3;
+}
+
+// The compare-and-branch form of a three-operand ordering, or -1.
+int32_t JumpUnlessOf(int32_t op)
+{
+    switch (op) {
+    case opLess3: return opJumpIfNotLess;
+    case opLessEqual3: return opJumpIfNotLessEqual;
+    case opGreater3: return opJumpIfNotGreater;
+    case opGreaterEqual3: return opJumpIfNotGreaterEqual;
+    default: return -1;
+    }
+}
+
+} // namespace
+
 int32_t MacroCompiler::Emit(int32_t op, int32_t a, int32_t b)
 {
     code_.push_back({a, b, op});
     lines_.push_back(line_);
+    data_.push_back(false);
     if (op == opGoto || op == opCall)
         UseLabel(a);
-    else if (op == opGotoIfFalse)
+    else if (op == opGotoIfFalse || op == opIncGoto || op == opDecGoto ||
+             (op >= opJumpIfNotLess && op <= opJumpIfNotGreaterEqual))
         UseLabel(b);
     return int32_t(code_.size() - 1);
 }
@@ -70,6 +110,125 @@ void MacroCompiler::EmitData(int32_t first, int32_t a, int32_t b)
 {
     code_.push_back({a, b, first});
     lines_.push_back(line_);
+    data_.push_back(true);
+}
+
+bool MacroCompiler::CanReplaceLast() const noexcept
+{
+    return !code_.empty() && !data_.back() && barrier_ < int32_t(code_.size());
+}
+
+void MacroCompiler::DropLast()
+{
+    code_.pop_back();
+    lines_.pop_back();
+    data_.pop_back();
+}
+
+bool MacroCompiler::IsTemp(int32_t slot) const noexcept
+{
+    return slot >= 0 && slot < MacroSlotCount && !named_[size_t(slot)];
+}
+
+int32_t MacroCompiler::CopyInto(int32_t slot) const noexcept
+{
+    if (!IsTemp(slot) || !CanReplaceLast())
+        return -1;
+    const TMacroInstruction& last = code_.back();
+    return last.Op == opMove && last.A == slot ? int32_t(code_.size()) - 1 : -1;
+}
+
+void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right, int32_t leftCopy)
+{
+    const int32_t three = ThreeOperandOf(op);
+    if (IsTemp(right) && right != dest && right != left && CanReplaceLast()) {
+        const TMacroInstruction last = code_.back();
+        if (last.Op == opMove && last.A == right) {
+            DropLast();
+            right = last.B;
+        } else if (last.Op == opLoadConst && last.A == right && three >= 0 &&
+                   int64_t(MacroSlotCount) + last.B < MacroRegisterLimit) {
+            DropLast();
+            right = MacroSlotCount + last.B;
+        }
+    }
+    // With the right operand's code gone, nothing runs between the copy of
+    // the left value and its use: the variable is read in place.
+    if (three >= 0 && dest == left && IsTemp(left) && CanReplaceLast()) {
+        const TMacroInstruction last = code_.back();
+        if (last.Op == opMove && last.A == left) {
+            DropLast();
+            left = last.B;
+            leftCopy = -1;
+        }
+    }
+    // The copy further back: the right operand's code between only computes
+    // into temporaries (no call, no jump, no label) and leaves the variable
+    // alone.
+    const int32_t size = int32_t(code_.size());
+    if (three >= 0 && dest == left && IsTemp(left) && leftCopy >= 0 && leftCopy < size - 1 && barrier_ <= leftCopy &&
+        !data_[size_t(leftCopy)] && code_[size_t(leftCopy)].Op == opMove && code_[size_t(leftCopy)].A == left) {
+        const int32_t variable = code_[size_t(leftCopy)].B;
+        bool pure = true;
+        for (int32_t i = leftCopy + 1; i < size && pure; ++i) {
+            const TMacroInstruction& in = code_[size_t(i)];
+            const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
+                                  IsThreeOperand(in.Op);
+            pure = !data_[size_t(i)] && computes && in.A != variable && in.A != left;
+        }
+        if (pure) {
+            code_.erase(code_.begin() + leftCopy);
+            lines_.erase(lines_.begin() + leftCopy);
+            data_.erase(data_.begin() + leftCopy);
+            left = variable;
+        }
+    }
+    if (dest == left && right < MacroSlotCount) {
+        Emit(op, dest, right);
+    } else if (three >= 0) {
+        Emit(three, dest, MacroPackRegisters(left, right));
+    } else {
+        Emit(opMove, dest, left);
+        Emit(op, dest, right);
+    }
+}
+
+void MacroCompiler::EmitMove(int32_t dest, int32_t src)
+{
+    if (IsTemp(src) && src != dest && CanReplaceLast()) {
+        TMacroInstruction& last = code_.back();
+        if (last.A == src) {
+            if (IsThreeOperand(last.Op) || last.Op == opLoadConst || last.Op == opMove) {
+                last.A = dest;
+                return;
+            }
+            if (const int32_t three = ThreeOperandOf(last.Op); three >= 0) {
+                last = {dest, MacroPackRegisters(src, last.B), three};
+                return;
+            }
+        }
+    }
+    Emit(opMove, dest, src);
+}
+
+void MacroCompiler::EmitJumpIfFalse(int32_t condition, int32_t label)
+{
+    if (IsTemp(condition) && CanReplaceLast()) {
+        TMacroInstruction& last = code_.back();
+        if (last.A == condition) {
+            if (const int32_t jump = JumpUnlessOf(last.Op); jump >= 0) {
+                last = {last.B, label, jump};
+                UseLabel(label);
+                return;
+            }
+            if (const int32_t jump = JumpUnlessOf(ThreeOperandOf(last.Op)); jump >= 0) {
+                last = {MacroPackRegisters(condition, last.B), label, jump};
+                UseLabel(label);
+                return;
+            }
+        }
+    }
+    Emit(opGotoIfFalse, condition, label);
 }
 
 int32_t MacroCompiler::NewLabel()
@@ -87,6 +246,7 @@ void MacroCompiler::PlaceLabel(int32_t label)
 {
     labels_[size_t(label)].Placed = true;
     labels_[size_t(label)].Position = int32_t(code_.size());
+    barrier_ = std::max(barrier_, int32_t(code_.size()));
 }
 
 int32_t MacroCompiler::NewSlot()
@@ -163,6 +323,7 @@ void MacroCompiler::DeclareVariable(const std::string& name, const std::string& 
     nextSlot_ = std::max(nextSlot_, highWater_);
     TIdentListItem item;
     item.Value = NewSlot();
+    named_[size_t(item.Value)] = true;
     item.TypeName = typeName;
     names_.Add(scope_ + name, item);
 }
@@ -371,6 +532,7 @@ std::string MacroCompiler::RoutineHeader(bool& isNew)
         nextSlot_ = std::max(nextSlot_, highWater_);
         TIdentListItem result;
         result.Value = NewSlot();
+        named_[size_t(result.Value)] = true;
         names_.Add(key + ".RESULT", result);
         Expect(';', "Operator delimeter expected");
     }
@@ -419,6 +581,7 @@ void MacroCompiler::ParameterGroups(bool declare, const std::string& key)
                 nextSlot_ = std::max(nextSlot_, highWater_);
                 TIdentListItem parameter;
                 parameter.Value = NewSlot();
+                named_[size_t(parameter.Value)] = true;
                 parameter.TypeName = typeName;
                 if (!names_.Add(key + "." + name, parameter))
                     Error("Variable <" + name + "> already defined");
@@ -549,7 +712,7 @@ void MacroCompiler::IfStatement()
 {
     const int32_t condition = Expression();
     const int32_t otherwise = NewLabel();
-    Emit(opGotoIfFalse, condition, otherwise);
+    EmitJumpIfFalse(condition, otherwise);
     if (GetToken().Kind != kwThen)
         Error("THEN expected");
     Statement();
@@ -573,7 +736,7 @@ void MacroCompiler::WhileStatement()
     PlaceLabel(top);
     const int32_t condition = Expression();
     const int32_t done = NewLabel();
-    Emit(opGotoIfFalse, condition, done);
+    EmitJumpIfFalse(condition, done);
     if (GetToken().Kind != kwDo)
         Error("DO expected");
     Statement();
@@ -589,7 +752,7 @@ void MacroCompiler::RepeatStatement()
     if (GetToken().Kind != kwUntil)
         Error("UNTIL Expected");
     const int32_t condition = Expression();
-    Emit(opGotoIfFalse, condition, top);
+    EmitJumpIfFalse(condition, top);
 }
 
 void MacroCompiler::ForStatement()
@@ -598,26 +761,22 @@ void MacroCompiler::ForStatement()
     Expect(':', "Colon expected");
     Expect('=', "= expected");
     const int32_t start = Expression();
-    Emit(opMove, slot, start);
+    EmitMove(slot, start);
     const int32_t direction = GetToken().Kind;
     const int32_t top = NewLabel();
     PlaceLabel(top);
+    // The end is read again on every pass, then compared with the counter.
     const int32_t end = Expression();
-    const int32_t t = NewSlot();
-    Emit(opMove, t, slot);
     if (GetToken().Kind != kwDo)
         Error("DO expected");
-    if (direction == kwTo)
-        Emit(opLessEqual, t, end);
-    else if (direction == kwDownTo)
-        Emit(opGreaterEqual, t, end);
-    else
+    if (direction != kwTo && direction != kwDownTo)
         Error("TO or DOWNTO expected");
+    const int32_t t = NewSlot();
+    EmitOp(direction == kwTo ? opLessEqual : opGreaterEqual, t, slot, end);
     const int32_t done = NewLabel();
-    Emit(opGotoIfFalse, t, done);
+    EmitJumpIfFalse(t, done);
     Statement();
-    Emit(direction == kwTo ? opInc : opDec, slot, 0);
-    Emit(opGoto, top, 0);
+    Emit(direction == kwTo ? opIncGoto : opDecGoto, slot, top);
     PlaceLabel(done);
 }
 
@@ -628,7 +787,7 @@ void MacroCompiler::Assignment(const std::string& name, const TSelection& select
     nextSlot_ = saved;
     const TIdentListItem* variable = FindScoped(name);
     if (variable && variable->Kind == 0) {
-        Emit(opMove, variable->Value, value);
+        EmitMove(variable->Value, value);
         return;
     }
     int32_t provider = 0, id = 0;
@@ -776,7 +935,8 @@ int32_t MacroCompiler::ScriptCall(const TIdentListItem& routine, const std::stri
             Emit(opMove, parameterSlot, variable);
             copyBack.emplace_back(variable, parameterSlot);
         } else {
-            Emit(opMove, parameterSlot, Expression());
+            const int32_t value = Expression();
+            EmitMove(parameterSlot, value);
         }
     }
     if (bracket && !IsClose(GetToken().Kind))
@@ -851,8 +1011,9 @@ int32_t MacroCompiler::Expression()
         if (op == opGreaterEqual)
             GetToken();
     }
+    const int32_t copy = CopyInto(left);
     const int32_t right = Simple();
-    Emit(op, left, right);
+    EmitOp(op, left, left, right, copy);
     return left;
 }
 
@@ -866,7 +1027,9 @@ int32_t MacroCompiler::OperatorLevel(int32_t (MacroCompiler::*next)(), int32_t (
         if (op < 0)
             return left;
         GetToken();
-        Emit(op, left, (this->*next)());
+        const int32_t copy = CopyInto(left);
+        const int32_t right = (this->*next)();
+        EmitOp(op, left, left, right, copy);
     }
 }
 

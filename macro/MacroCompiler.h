@@ -100,6 +100,29 @@ private:
     // Emission.
     int32_t Emit(int32_t op, int32_t a, int32_t b);
     void EmitData(int32_t first, int32_t a, int32_t b);
+    // Dest := Left op Right, in as few instructions as the operands allow:
+    // a temporary that the instruction just before only filled with a
+    // variable or a constant is read where its value came from, and the
+    // three-operand forms save the copy of the left value.
+    // LeftCopy: where the copy of a variable into Left was written (-1: none);
+    // when the right operand's code between cannot change that variable, the
+    // variable is read in place.
+    void EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right, int32_t leftCopy = -1);
+    // The position of the instruction just written when it copied a variable
+    // into the temporary Slot, else -1.
+    int32_t CopyInto(int32_t slot) const noexcept;
+    // Dest := Src; a temporary the instruction just before computed is
+    // computed into Dest instead.
+    void EmitMove(int32_t dest, int32_t src);
+    // Goes to Label when Condition is false; a comparison computed just
+    // before becomes a compare-and-branch.
+    void EmitJumpIfFalse(int32_t condition, int32_t label);
+    // Whether the last instruction may be changed or taken back: it is no
+    // data word and no label points past it.
+    bool CanReplaceLast() const noexcept;
+    void DropLast();
+    // A slot no name holds: an expression's temporary, read once.
+    bool IsTemp(int32_t slot) const noexcept;
     int32_t NewLabel();
     void UseLabel(int32_t label);
     void PlaceLabel(int32_t label);
@@ -160,6 +183,12 @@ private:
     std::vector<TLabel> labels_;
     std::vector<TMacroInstruction> code_;
     std::vector<int32_t> lines_;
+    // Which instructions written are data words.
+    std::vector<bool> data_;
+    // The furthest position a label was placed at.
+    int32_t barrier_ = -1;
+    // Slots of variables, parameters and results.
+    std::vector<bool> named_ = std::vector<bool>(size_t(MacroSlotCount), false);
     TSelection selection_;
     int32_t nesting_ = 0;
     struct TNest {

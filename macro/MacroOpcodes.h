@@ -5,6 +5,13 @@
 // M label targets (instruction indices); int32 K and K instruction records of
 // three int32: a, b, opcode. The words after opCallBound (the argument
 // slots, three a word), opGetHostVar, opSetHostVar and opPutElement are data.
+//
+// The two-operand instructions work on slots: a := a op b. The three-operand
+// forms (opAdd3 ...) and the compare-and-branch forms read registers: a
+// register below MacroSlotCount is that slot, one at or above it the
+// constant (register - MacroSlotCount); two registers pack into one word, the left in
+// the low 16 bits and the right in the high 16 bits (MacroPackRegisters).
+// Results always go to slots.
 
 #include <cstdint>
 
@@ -47,6 +54,24 @@ enum TMacroOpcode : int32_t {
     opReturn = 50,
     opNewArray = 51,
     opPutElement = 52,
+    // a := left op right (b: the packed registers).
+    opAdd3 = 60,
+    opSub3 = 61,
+    opMul3 = 62,
+    opIntDiv3 = 63,
+    opMod3 = 64,
+    opLess3 = 65,
+    opLessEqual3 = 66,
+    opGreater3 = 67,
+    opGreaterEqual3 = 68,
+    // Goes to label b unless left op right holds (a: the packed registers).
+    opJumpIfNotLess = 70,
+    opJumpIfNotLessEqual = 71,
+    opJumpIfNotGreater = 72,
+    opJumpIfNotGreaterEqual = 73,
+    // Slot a counted up (down) by one, then on to label b: the end of a For loop.
+    opIncGoto = 74,
+    opDecGoto = 75,
 };
 
 struct TMacroInstruction {
@@ -58,6 +83,20 @@ struct TMacroInstruction {
 // Slots 0..1000, the return stack's depth and the argument area are fixed.
 constexpr int32_t MacroSlotCount = 1001;
 constexpr int32_t MacroStackDepth = 1001;
+// Registers that a packed word can name.
+constexpr int32_t MacroRegisterLimit = 1 << 16;
+constexpr int32_t MacroPackRegisters(int32_t left, int32_t right)
+{
+    return int32_t(uint32_t(left) | uint32_t(right) << 16);
+}
+constexpr int32_t MacroLeftRegister(int32_t packed)
+{
+    return int32_t(uint32_t(packed) & 0xFFFFu);
+}
+constexpr int32_t MacroRightRegister(int32_t packed)
+{
+    return int32_t(uint32_t(packed) >> 16);
+}
 // Constant tags of the stream. ctTyped keeps the kind of a value the other
 // tags would change (a Byte constant, an object): the kind's byte, then the
 // value's eight payload bytes.

@@ -68,9 +68,44 @@ TScriptOp BinaryOf(int32_t op)
     }
 }
 
+// The two-operand ordering a three-operand or compare-and-branch form tests.
+int32_t OrderOf(int32_t op)
+{
+    switch (op) {
+    case opLess3: case opJumpIfNotLess: return opLess;
+    case opLessEqual3: case opJumpIfNotLessEqual: return opLessEqual;
+    case opGreater3: case opJumpIfNotGreater: return opGreater;
+    default: return opGreaterEqual;
+    }
+}
+
 bool FitsInteger(int64_t v)
 {
     return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+bool IsWhole(const ScriptValue& v)
+{
+    return v.Kind() == TScriptKind::Integer || v.Kind() == TScriptKind::Int64;
+}
+
+// X op Y for +, - and * when one of two whole operands is an Int64 (the
+// result is one too): false for any other operator or when 64 bits
+// overflow, which the general operator then reports.
+bool WideArith(int32_t op, int64_t x, int64_t y, ScriptValue& result)
+{
+    int64_t r = 0;
+    bool overflow;
+    switch (op) {
+    case opAdd: overflow = __builtin_add_overflow(x, y, &r); break;
+    case opSub: overflow = __builtin_sub_overflow(x, y, &r); break;
+    case opMul: overflow = __builtin_mul_overflow(x, y, &r); break;
+    default: return false;
+    }
+    if (overflow)
+        return false;
+    result = ScriptValue::Int64(r);
+    return true;
 }
 
 } // namespace
@@ -79,6 +114,8 @@ MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), Scr
 {
     Load(stream);
     Check();
+    // The constants after the slots, where the three-operand forms read them.
+    slots_.insert(slots_.end(), consts_.begin(), consts_.end());
 }
 
 void MacroProgram::Load(TStream& stream)
@@ -171,6 +208,12 @@ void MacroProgram::Check()
         if (v < 0 || size_t(v) >= labels_.size())
             BadCode();
     };
+    // Two packed registers: slots, or constants above them.
+    const auto registers = [this](int32_t packed) {
+        const int64_t limit = int64_t(MacroSlotCount) + int64_t(consts_.size());
+        if (MacroLeftRegister(packed) >= limit || MacroRightRegister(packed) >= limit)
+            BadCode();
+    };
     for (int32_t i = 0; i < count;) {
         const TMacroInstruction& in = code_[size_t(i)];
         int32_t words = 0;
@@ -219,6 +262,19 @@ void MacroProgram::Check()
             slot(in.A);
             if (in.B < 0 || in.B > MaxArrayHigh)
                 BadCode();
+            break;
+        case opAdd3: case opSub3: case opMul3: case opIntDiv3: case opMod3: case opLess3: case opLessEqual3:
+        case opGreater3: case opGreaterEqual3:
+            slot(in.A);
+            registers(in.B);
+            break;
+        case opJumpIfNotLess: case opJumpIfNotLessEqual: case opJumpIfNotGreater: case opJumpIfNotGreaterEqual:
+            registers(in.A);
+            label(in.B);
+            break;
+        case opIncGoto: case opDecGoto:
+            slot(in.A);
+            label(in.B);
             break;
         default: BadCode();
         }
@@ -320,7 +376,9 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
     if (entry->Callback)
         entry->Callback(current_, entry->ShortName, args_, result);
     slots_[size_t(in.A)] = std::move(result);
-    for (int32_t k = 0; k < n; ++k) {
+    // A routine that registered others may have moved the table.
+    entry = BoundAt(in.B);
+    for (int32_t k = 0; k < n && entry; ++k) {
         if (entry->Kinds[size_t(k)] != pkVar)
             continue;
         const TMacroInstruction& w = code_[size_t(first + k / 3)];
@@ -336,6 +394,62 @@ void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
     if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - code_.data())).second)
         hints_.push_back({LineOf(int32_t(&in - code_.data())), x.Kind(), y.Kind(), HintMessage});
     x = ScriptValue(wantEqual ? equal : !equal);
+}
+
+void MacroProgram::Arith(int32_t op, ScriptValue& x, const ScriptValue& y)
+{
+    if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer && op != opDivide) {
+        const int64_t p = x.IntBits(), q = y.IntBits();
+        int64_t r;
+        switch (op) {
+        case opAdd: r = p + q; break;
+        case opSub: r = p - q; break;
+        case opMul: r = p * q; break;
+        case opIntDiv:
+        case opMod:
+            if (q == 0)
+                throw EScriptValueError("Division by zero");
+            r = op == opIntDiv ? p / q : p % q;
+            break;
+        case opShl: r = int32_t(uint32_t(p) << (unsigned(q) & 31)); break;
+        case opShr: r = int32_t(uint32_t(p) >> (unsigned(q) & 31)); break;
+        case opOr: r = p | q; break;
+        case opXor: r = p ^ q; break;
+        default: r = p & q; break;
+        }
+        if (FitsInteger(r))
+            x.SetInteger(int32_t(r));
+        else
+            x = ScriptValue::Int64(r);
+        return;
+    }
+    if (IsWhole(x) && IsWhole(y) && WideArith(op, x.IntBits(), y.IntBits(), x))
+        return;
+    if (op == opAdd && x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
+        if (x.StringRef().size() + y.StringRef().size() > MaxStringLength)
+            throw EScriptValueError("String too long");
+        if (&x == &y)
+            x = ScriptValue(x.StringRef() + y.StringRef());
+        else
+            x.AppendString(y.StringRef());
+        return;
+    }
+    const TScriptOp which = op == opAdd ? TScriptOp::Add : op == opSub ? TScriptOp::Sub
+                            : op == opMul ? TScriptOp::Mul : BinaryOf(op);
+    x = ScriptBinary(which, x, y);
+}
+
+bool MacroProgram::Order(int32_t op, const ScriptValue& x, const ScriptValue& y)
+{
+    if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+        const int64_t p = x.IntBits(), q = y.IntBits();
+        return op == opLess ? p < q : op == opLessEqual ? p <= q : op == opGreater ? p > q : p >= q;
+    }
+    const TScriptRelation relation = op == opLess        ? TScriptRelation::Less
+                                     : op == opLessEqual ? TScriptRelation::LessEqual
+                                     : op == opGreater   ? TScriptRelation::Greater
+                                                         : TScriptRelation::GreaterEqual;
+    return ScriptOrder(relation, x, y);
 }
 
 bool MacroProgram::Execute(int64_t maxSteps)
@@ -356,55 +470,9 @@ bool MacroProgram::Execute(int64_t maxSteps)
             at = counter_;
             const TMacroInstruction& in = code[counter_++];
             switch (in.Op) {
-            case opAdd: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const ScriptValue& y = slots[size_t(in.B)];
-                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
-                    const int64_t r = x.IntBits() + y.IntBits();
-                    if (FitsInteger(r))
-                        x.SetInteger(int32_t(r));
-                    else
-                        x = ScriptValue::Int64(r);
-                } else if (x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
-                    if (x.StringRef().size() + y.StringRef().size() > MaxStringLength)
-                        throw EScriptValueError("String too long");
-                    if (&x == &y)
-                        x = ScriptValue(x.StringRef() + y.StringRef());
-                    else
-                        x.AppendString(y.StringRef());
-                } else {
-                    x = ScriptBinary(TScriptOp::Add, x, y);
-                }
-                break;
-            }
-            case opSub: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const ScriptValue& y = slots[size_t(in.B)];
-                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
-                    const int64_t r = x.IntBits() - y.IntBits();
-                    if (FitsInteger(r))
-                        x.SetInteger(int32_t(r));
-                    else
-                        x = ScriptValue::Int64(r);
-                } else {
-                    x = ScriptBinary(TScriptOp::Sub, x, y);
-                }
-                break;
-            }
-            case opMul: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const ScriptValue& y = slots[size_t(in.B)];
-                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
-                    const int64_t r = x.IntBits() * y.IntBits();
-                    if (FitsInteger(r))
-                        x.SetInteger(int32_t(r));
-                    else
-                        x = ScriptValue::Int64(r);
-                } else {
-                    x = ScriptBinary(TScriptOp::Mul, x, y);
-                }
-                break;
-            }
+            case opAdd:
+            case opSub:
+            case opMul:
             case opIntDiv:
             case opMod:
             case opDivide:
@@ -412,32 +480,7 @@ bool MacroProgram::Execute(int64_t maxSteps)
             case opShr:
             case opOr:
             case opXor:
-            case opAnd: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const ScriptValue& y = slots[size_t(in.B)];
-                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer && in.Op != opDivide) {
-                    const int64_t p = x.IntBits(), q = y.IntBits();
-                    if ((in.Op == opIntDiv || in.Op == opMod) && q == 0)
-                        throw EScriptValueError("Division by zero");
-                    int64_t r;
-                    switch (in.Op) {
-                    case opIntDiv: r = p / q; break;
-                    case opMod: r = p % q; break;
-                    case opShl: r = int32_t(uint32_t(p) << (unsigned(q) & 31)); break;
-                    case opShr: r = int32_t(uint32_t(p) >> (unsigned(q) & 31)); break;
-                    case opOr: r = p | q; break;
-                    case opXor: r = p ^ q; break;
-                    default: r = p & q; break;
-                    }
-                    if (FitsInteger(r))
-                        x.SetInteger(int32_t(r));
-                    else
-                        x = ScriptValue::Int64(r);
-                } else {
-                    x = ScriptBinary(BinaryOf(in.Op), x, y);
-                }
-                break;
-            }
+            case opAnd: Arith(in.Op, slots[size_t(in.A)], slots[size_t(in.B)]); break;
             case opNot: slots[size_t(in.A)] = ScriptNot(slots[size_t(in.A)]); break;
             case opNegate: slots[size_t(in.A)] = ScriptNegate(slots[size_t(in.A)]); break;
             case opEqual: Compare(in, true); break;
@@ -447,19 +490,71 @@ bool MacroProgram::Execute(int64_t maxSteps)
             case opGreater:
             case opLess: {
                 ScriptValue& x = slots[size_t(in.A)];
-                const ScriptValue& y = slots[size_t(in.B)];
-                bool r;
+                x.SetBoolean(Order(in.Op, x, slots[size_t(in.B)]));
+                break;
+            }
+            // The three-operand forms: integers at once, anything else as
+            // the two-operand form would do it on a copy of the left value.
+#define ORVANE_ARITH3(OP3, OP2, EXPRESSION, CHECK)                                                            \
+            case OP3: {                                                                                        \
+                ScriptValue& d = slots[size_t(in.A)];                                                          \
+                const ScriptValue& l = slots[size_t(MacroLeftRegister(in.B))];                                 \
+                const ScriptValue& r = slots[size_t(MacroRightRegister(in.B))];                                \
+                if (l.Kind() == TScriptKind::Integer && r.Kind() == TScriptKind::Integer) {                    \
+                    const int64_t p = l.IntBits(), q = r.IntBits();                                            \
+                    CHECK                                                                                      \
+                    const int64_t v = EXPRESSION;                                                              \
+                    if (FitsInteger(v))                                                                        \
+                        d.SetInteger(int32_t(v));                                                              \
+                    else                                                                                       \
+                        d = ScriptValue::Int64(v);                                                             \
+                } else if (IsWhole(l) && IsWhole(r) && WideArith(OP2, l.IntBits(), r.IntBits(), d)) {           \
+                } else if (&d == &l) {                                                                         \
+                    Arith(OP2, d, r);                                                                          \
+                } else {                                                                                       \
+                    ScriptValue t = l;                                                                         \
+                    Arith(OP2, t, r);                                                                          \
+                    d = std::move(t);                                                                          \
+                }                                                                                              \
+                break;                                                                                         \
+            }
+#define ORVANE_NONZERO                                                                                         \
+                    if (q == 0)                                                                                \
+                        throw EScriptValueError("Division by zero");
+            ORVANE_ARITH3(opAdd3, opAdd, p + q, )
+            ORVANE_ARITH3(opSub3, opSub, p - q, )
+            ORVANE_ARITH3(opMul3, opMul, p * q, )
+            ORVANE_ARITH3(opIntDiv3, opIntDiv, p / q, ORVANE_NONZERO)
+            ORVANE_ARITH3(opMod3, opMod, p % q, ORVANE_NONZERO)
+#undef ORVANE_NONZERO
+#undef ORVANE_ARITH3
+            case opLess3:
+            case opLessEqual3:
+            case opGreater3:
+            case opGreaterEqual3: {
+                const bool r = Order(OrderOf(in.Op), slots[size_t(MacroLeftRegister(in.B))],
+                                     slots[size_t(MacroRightRegister(in.B))]);
+                slots[size_t(in.A)].SetBoolean(r);
+                break;
+            }
+            case opJumpIfNotLess:
+            case opJumpIfNotLessEqual:
+            case opJumpIfNotGreater:
+            case opJumpIfNotGreaterEqual: {
+                const ScriptValue& x = slots[size_t(MacroLeftRegister(in.A))];
+                const ScriptValue& y = slots[size_t(MacroRightRegister(in.A))];
+                bool holds;
                 if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
                     const int64_t p = x.IntBits(), q = y.IntBits();
-                    r = in.Op == opLess ? p < q : in.Op == opLessEqual ? p <= q : in.Op == opGreater ? p > q : p >= q;
+                    holds = in.Op == opJumpIfNotLess        ? p < q
+                            : in.Op == opJumpIfNotLessEqual ? p <= q
+                            : in.Op == opJumpIfNotGreater   ? p > q
+                                                            : p >= q;
                 } else {
-                    const TScriptRelation relation = in.Op == opLess        ? TScriptRelation::Less
-                                                     : in.Op == opLessEqual ? TScriptRelation::LessEqual
-                                                     : in.Op == opGreater   ? TScriptRelation::Greater
-                                                                            : TScriptRelation::GreaterEqual;
-                    r = ScriptOrder(relation, x, y);
+                    holds = Order(OrderOf(in.Op), x, y);
                 }
-                x.SetBoolean(r);
+                if (!holds)
+                    counter_ = labels[in.B];
                 break;
             }
             case opGoto: counter_ = labels[in.A]; break;
@@ -473,13 +568,17 @@ bool MacroProgram::Execute(int64_t maxSteps)
             case opLoadConst: slots[size_t(in.A)] = consts_[size_t(in.B)]; break;
             case opStop: return false;
             case opInc:
-            case opDec: {
+            case opDec:
+            case opIncGoto:
+            case opDecGoto: {
                 ScriptValue& x = slots[size_t(in.A)];
-                const int32_t step = in.Op == opInc ? 1 : -1;
+                const int32_t step = in.Op == opInc || in.Op == opIncGoto ? 1 : -1;
                 if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
                     x.SetInteger(int32_t(x.IntBits() + step));
                 else
                     x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
+                if (in.Op == opIncGoto || in.Op == opDecGoto)
+                    counter_ = labels[in.B];
                 break;
             }
             case opCallBound: CallBound(in); break;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace orvane {
@@ -53,7 +54,12 @@ public:
     // Executes one instruction; false when the program stops.
     bool Step();
 
-    ScriptValue& Slot(int32_t index) { return slots_.at(size_t(index)); }
+    ScriptValue& Slot(int32_t index)
+    {
+        if (index < 0 || index >= MacroSlotCount)
+            throw std::out_of_range("macro slot");
+        return slots_[size_t(index)];
+    }
     const std::vector<TMacroHint>& Hints() const noexcept { return hints_; }
     int32_t LabelCount() const noexcept { return int32_t(labels_.size()); }
     int32_t LabelTarget(int32_t label) const { return labels_.at(size_t(label)); }
@@ -72,6 +78,10 @@ private:
     bool Execute(int64_t maxSteps);
     void CallBound(const TMacroInstruction& instruction);
     void Compare(const TMacroInstruction& instruction, bool wantEqual);
+    // X := X op Y for the two-operand arithmetic and logic (op: opAdd ... opAnd).
+    void Arith(int32_t op, ScriptValue& x, const ScriptValue& y);
+    // X op Y for the orderings (op: opLess, opLessEqual, opGreater, opGreaterEqual).
+    static bool Order(int32_t op, const ScriptValue& x, const ScriptValue& y);
     [[noreturn]] void Fail(const char* message) const;
 
     TScriptArgs args_;
@@ -84,6 +94,8 @@ private:
     std::vector<bool> isData_;
     std::vector<int32_t> labels_;
     THandle current_ = 0;
+    // The slots, then a copy of the constants: the register file that the
+    // three-operand instructions read.
     std::vector<ScriptValue> slots_;
     std::vector<int32_t> lines_;
     std::vector<TMacroHint> hints_;

@@ -14,6 +14,7 @@
 #include "platform/Round.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
+#include "widgets/ToolButtons.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/DxfExportSupport.h"
 #include "tests/support/DxfPeers.h"
@@ -28,6 +29,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +171,20 @@ int inkIn(const QImage& image, const QRect& area)
         for (int x = r.left(); x <= r.right(); ++x)
             n += qGray(image.pixel(x, y)) < 128;
     return n;
+}
+
+// A DXF drawing of a square with its diagonals and a circle, 100 units across.
+std::string squarePlanDxf()
+{
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n100\n"
+                      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const int lines[][4] = {{0, 0, 100, 0}, {100, 0, 100, 100}, {100, 100, 0, 100}, {0, 100, 0, 0},
+                            {0, 0, 100, 100}, {0, 100, 100, 0}};
+    for (const auto& l : lines)
+        dxf += "0\nLINE\n8\nPlan\n10\n" + std::to_string(l[0]) + "\n20\n" + std::to_string(l[1]) + "\n11\n"
+               + std::to_string(l[2]) + "\n21\n" + std::to_string(l[3]) + "\n";
+    dxf += "0\nCIRCLE\n8\nPlan\n10\n50\n20\n50\n40\n30\n0\nENDSEC\n0\nEOF\n";
+    return dxf;
 }
 
 class ProgramWindow : public ::testing::Test {
@@ -424,45 +443,50 @@ TEST_F(ProgramWindow, PluginExitClosesTheWindowAfterTheSaveQuestion)
     qvSetControlForPlugins(0);
 }
 
+// The main window for DXF imports: the dialogs answered by the test, and
+// the page's centre, where an import places the drawing, in view (the
+// window opens on the page's corner).
+class DxfImportWindow : public ProgramWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        drawing = form->Quarvel1;
+        surface = drawing->Surface();
+        QApplication::processEvents();
+        drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
+        empty = Ink();
+    }
+    // Dark pixels on the drawing's surface.
+    int Ink()
+    {
+        QApplication::processEvents();
+        return inkIn(surface->grab().toImage(), surface->rect());
+    }
+
+    TScriptedDialogs* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride fileDialogs;
+    TQuarvel* drawing = nullptr;
+    QWidget* surface = nullptr;
+    int empty = 0;
+    QTemporaryDir dir;
+};
+
 // File > Import of a DXF file, as a new user tries it: the figures show on
 // the page, undo takes them away, and a damaged file says so once and
 // leaves the drawing as it was.
-TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
+TEST_F(DxfImportWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
-    QTemporaryDir dir;
     auto write = [&](const std::string& name, const std::string& text) {
         const std::string path = (dir.path() + "/").toStdString() + name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     };
-    // A square with its diagonals and a circle, 100 units across.
-    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n100\n"
-                      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    const int lines[][4] = {{0, 0, 100, 0}, {100, 0, 100, 100}, {100, 100, 0, 100}, {0, 100, 0, 0},
-                            {0, 0, 100, 100}, {0, 100, 100, 0}};
-    for (const auto& l : lines)
-        dxf += "0\nLINE\n8\nPlan\n10\n" + std::to_string(l[0]) + "\n20\n" + std::to_string(l[1]) + "\n11\n"
-               + std::to_string(l[2]) + "\n21\n" + std::to_string(l[3]) + "\n";
-    dxf += "0\nCIRCLE\n8\nPlan\n10\n50\n20\n50\n40\n30\n0\nENDSEC\n0\nEOF\n";
+    const std::string dxf = squarePlanDxf();
     const std::string good = write("plan.dxf", dxf);
     const std::string damaged = write("damaged.dxf", dxf.substr(0, dxf.size() * 2 / 3));
-
-    auto* dialogs = new TScriptedDialogs;
-    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
-    TDrawingDialogsOverride fileDialogs;
-    TQuarvel* drawing = form->Quarvel1;
     Person person(*form);
-    QWidget* surface = drawing->Surface();
-    auto ink = [&] {
-        QApplication::processEvents();
-        return inkIn(surface->grab().toImage(), surface->rect());
-    };
-    // The window opens on the page's corner: bring the page's centre, where
-    // the import places the drawing, into view.
-    QApplication::processEvents();
-    drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
-    const int empty = ink();
 
     fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, good, 2);
     person.menu("File", "Import...");
@@ -477,11 +501,11 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
         for (int dx = -2; dx <= 2; ++dx)
             near += qGray(shown.pixel(centre + QPoint(dx, dy))) < 128;
     EXPECT_GT(near, 0);
-    EXPECT_GT(ink(), empty + 200);
+    EXPECT_GT(Ink(), empty + 200);
 
     QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(drawing->FigureCount(), 0);
-    EXPECT_EQ(ink(), empty);
+    EXPECT_EQ(Ink(), empty);
 
     // The damaged file: one message, nothing added.
     const int layers = drawing->LayerCount();
@@ -492,7 +516,66 @@ TEST_F(ProgramWindow, ImportsADxfFileUndoesItAndRefusesADamagedOne)
     EXPECT_EQ(drawing->LayerCount(), layers);
     ASSERT_EQ(dialogs->Calls().size(), 1u);
     EXPECT_EQ(dialogs->Calls()[0].Text, SDxfNoEntities);
-    EXPECT_EQ(ink(), empty);
+    EXPECT_EQ(Ink(), empty);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+}
+
+// The other roads a person takes to bring a DXF file in: dropping it on the
+// drawing, typing "import" and its name on the command line, and File >
+// Import with the dialog still showing drawings. Each brings the plan in as
+// File > Import does, and undo takes it away again.
+TEST_F(DxfImportWindow, ADroppedOrTypedDxfFileComesInAsFileImportBringsIt)
+{
+    // A blank and a comma in the name: the typed command takes it whole.
+    const std::string path = (dir.path() + "/my plan, v2.dxf").toStdString();
+    std::ofstream(path, std::ios::binary) << squarePlanDxf();
+    Person person(*form);
+
+    TCommandEdit* commandLine = nullptr;
+    for (const auto& bar : form->CadInterface1->Toolbars())
+        for (const auto& instance : bar->Items)
+            if (instance->Command && instance->Command->Name == "Command Text")
+                commandLine = qobject_cast<TCommandEdit*>(instance->Control());
+    ASSERT_TRUE(commandLine);
+
+    const std::function<void()> roads[] = {
+        [&] {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+            const QPoint at = surface->mapTo(drawing, surface->rect().center());
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(drawing, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(drawing, &drop);
+        },
+        [&] {
+            commandLine->setFocus();
+            QTest::keyClicks(commandLine, QString::fromStdString("import " + path));
+            QTest::keyClick(commandLine, Qt::Key_Return);
+        },
+        [&] {
+            fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, path, 1);
+            person.menu("File", "Import...");
+        },
+    };
+    const char* names[] = {"drop", "typed", "File > Import under the drawings filter"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const int layers = drawing->LayerCount();
+        ASSERT_NO_FATAL_FAILURE(roads[i]());
+        QApplication::processEvents();
+        ASSERT_EQ(drawing->FigureCount(), 1);
+        EXPECT_EQ(drawing->LayerCount(), layers + 1);
+        EXPECT_EQ(drawing->GetLayerName(drawing->LayerCount() - 1), "DXFLayer");
+        EXPECT_GT(Ink(), empty + 200);
+        surface->setFocus();
+        QTest::keyClick(surface, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(drawing->FigureCount(), 0);
+        EXPECT_EQ(Ink(), empty);
+    }
+    EXPECT_TRUE(dialogs->Calls().empty());
     EXPECT_EQ(dialogs->Unexpected(), 0);
     EXPECT_EQ(fileDialogs->Unexpected(), 0);
 }

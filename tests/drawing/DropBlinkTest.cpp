@@ -22,6 +22,7 @@ class DropQuarvel : public TestQuarvel {
 public:
     std::vector<std::string> Opened;
     std::vector<std::string> Inserted;
+    std::vector<std::string> Imported;
     TDoublePoint InsertedAt;
 
 protected:
@@ -31,6 +32,7 @@ protected:
         Inserted.push_back(file);
         InsertedAt = DoublePoint(x, y);
     }
+    void ImportFile(const std::string& file) override { Imported.push_back(file); }
 };
 
 // A line whose two end handles blink.
@@ -111,14 +113,16 @@ TEST_F(DropBlink, OnlyTheFirstDroppedFileCounts)
 {
     struct Case {
         std::vector<std::string> Files;
-        std::vector<std::string> Opened, Inserted;
+        std::vector<std::string> Opened, Inserted, Imported;
     };
     const std::vector<Case> cases = {
-        {{"/d/a.qvd", "/d/b.qvb"}, {"/d/a.qvd"}, {}},
-        {{"/d/b.QVB", "/d/a.qvd"}, {}, {"/d/b.QVB"}},
-        {{"/d/a.txt", "/d/b.qvd"}, {}, {}},
-        {{"/d.qvd/noext"}, {}, {}},
-        {{}, {}, {}},
+        {{"/d/a.qvd", "/d/b.qvb"}, {"/d/a.qvd"}, {}, {}},
+        {{"/d/b.QVB", "/d/a.qvd"}, {}, {"/d/b.QVB"}, {}},
+        {{"/d/p.DXF", "/d/a.qvd"}, {}, {}, {"/d/p.DXF"}},
+        {{"/d/a.txt", "/d/b.qvd"}, {}, {}, {}},
+        {{"/d.qvd/noext"}, {}, {}, {}},
+        {{"/d.dxf/noext"}, {}, {}, {}},
+        {{}, {}, {}, {}},
     };
     for (const Case& c : cases) {
         auto& d = StartDrops();
@@ -126,6 +130,7 @@ TEST_F(DropBlink, OnlyTheFirstDroppedFileCounts)
         d.DropFiles(c.Files, Point(120, 80));
         EXPECT_EQ(d.Opened, c.Opened);
         EXPECT_EQ(d.Inserted, c.Inserted);
+        EXPECT_EQ(d.Imported, c.Imported);
     }
     // The block goes where it was dropped.
     auto& d = StartDrops();

@@ -8,6 +8,7 @@
 #include "figures/Line.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "tests/support/RecordingDxf.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedDrawingDialogs.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -345,6 +347,71 @@ TEST_F(FileCommandsTest, PrintAndImportAskTheirDialogsFirst)
     EXPECT_EQ(drawingDialogs->Calls()[3].Request.Filter, "Orvane File (*.qvd)|*.QVD|AutoCad DXF File (*.dxf)|*.DXF");
     EXPECT_EQ(q.FigureCount(), 0);
     EXPECT_FALSE(q.Updated);
+}
+
+// Which importer a file goes to: the DXF import (the recorded reader is
+// asked to load it) or the import of another drawing.
+class ImportChoiceTest : public FileCommandsTest {
+protected:
+    bool WentToDxf(const std::string& file) const
+    {
+        return std::find(log->Calls.begin(), log->Calls.end(), "Create " + file) != log->Calls.end();
+    }
+    std::shared_ptr<test::TRecordingDXF::TLog> log = std::make_shared<test::TRecordingDXF::TLog>();
+    test::TDXFOverride registered{std::make_unique<test::TRecordingDXF>(log)};
+};
+
+TEST_F(ImportChoiceTest, TheNameSaysTheKindBeforeTheFilter)
+{
+    struct Case {
+        const char* Name;
+        int Filter;
+        bool Dxf;
+    };
+    const Case cases[] = {
+        {"plan.dxf", 1, true},    // a DXF picked while the dialog showed drawings
+        {"plan.DXF", 1, true},    {"plan.dxf", 2, true},  {"other.qvd", 2, false}, {"other.QVD", 1, false},
+        {"plan", 2, true},        // no extension: the filter decides
+        {"plan", 1, false},       {"plan.txt", 3, false}, {"dir.dxf/plan", 1, false},
+    };
+    for (const Case& c : cases) {
+        log->Calls.clear();
+        drawingDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, Path(c.Name), c.Filter);
+        q.CmdImportDxf();
+        EXPECT_EQ(WentToDxf(Path(c.Name)), c.Dxf) << c.Name << " under filter " << c.Filter;
+    }
+    EXPECT_EQ(q.FigureCount(), 0);
+}
+
+TEST_F(ImportChoiceTest, TheTypedImportTakesTheRestOfTheLineAsTheName)
+{
+    q.LastX = 3;
+    q.LastY = 4;
+    struct Case {
+        std::string Text, Imported;
+    };
+    const Case cases[] = {
+        {"IMPORT " + Path("plan.dxf"), Path("plan.dxf")},
+        {"import   " + Path("my plan, 2.dxf") + "  ", Path("my plan, 2.dxf")},
+        {"Import \"" + Path("quoted plan.dxf") + "\"", Path("quoted plan.dxf")},
+    };
+    for (const Case& c : cases) {
+        log->Calls.clear();
+        q.ExecuteVerbalCommand(c.Text);
+        EXPECT_TRUE(WentToDxf(c.Imported)) << c.Text;
+    }
+    // A drawing goes to the drawing import, which says nothing of a missing file.
+    log->Calls.clear();
+    q.ExecuteVerbalCommand("IMPORT " + Path("other.qvd"));
+    EXPECT_TRUE(log->Calls.empty());
+    // No name: the count message, nothing read.
+    dialogs->AnswerMessage(IDOK);
+    q.ExecuteVerbalCommand("IMPORT   ");
+    EXPECT_EQ(LastMessage(), "Wrong Parameter count for the command");
+    EXPECT_TRUE(log->Calls.empty());
+    // The name is no coordinate.
+    EXPECT_EQ(q.LastX, 3);
+    EXPECT_EQ(q.LastY, 4);
 }
 
 TEST_F(FileCommandsTest, TheNumberedFileCommandsReachTheirDialogs)

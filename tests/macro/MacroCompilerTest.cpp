@@ -3,6 +3,8 @@
 
 #include "tests/macro/MacroTestSupport.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace orvane;
@@ -275,6 +277,101 @@ TEST(MacroCompiler, NestingIsBounded)
         blocks += "begin ";
     EXPECT_EQ(CompileError(blocks), SyntaxMessage(1, "Nesting too deep (more than 256 levels)"));
     EXPECT_EQ(CompileError("var x: Integer; begin x := " + std::string(200, '(') + "1" + std::string(200, ')') + " end."), "");
+}
+
+// The short forms the compiler writes (an operand read where it lives, a
+// result computed straight into its variable, compare-and-branch, the
+// counted jump of a For loop) give what the plain copies gave, in the cases
+// where reading in place could differ: a variable on both sides, calls that
+// change a variable the expression already read, labels between the parts,
+// values that are no integers.
+TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
+{
+    struct TCase {
+        const char* Source;
+        ScriptValue Expected; // of R
+    } cases[] = {
+        {"var a, r: Integer; begin a := 5; r := a - a end.", ScriptValue(0)},
+        {"var a, b, r: Integer; begin a := 5; b := 2; r := b - a; r := r * r end.", ScriptValue(9)},
+        {"var a, r: Integer; begin a := 5; a := 10 - a; r := a end.", ScriptValue(5)},
+        {"var r: Integer; begin r := 7; r := r mod 4 + r div 2 end.", ScriptValue(6)},
+        // The left value is read before the call that changes it.
+        {"var s, r: Integer; function Bump: Integer; begin s := s + 100; Result := 1 end;\n"
+         "begin s := 1; r := s + Bump() end.",
+         ScriptValue(2)},
+        {"var s, r: Integer; procedure Up(var x: Integer); begin x := x + 10 end;\n"
+         "function Get(var x: Integer): Integer; begin Up(x); Result := x end;\n"
+         "begin s := 1; r := s * 1000 + Get(s) end.",
+         ScriptValue(1011)},
+        // Past 32 bits the result widens, in place or not.
+        {"var a: Integer; r: Int64; begin a := 100000; r := a * a end.", ScriptValue::Int64(10000000000)},
+        {"var r: Integer; begin r := 2147483647; r := r + 1 end.", ScriptValue::Int64(2147483648)},
+        {"var a: Integer; r: Int64; begin a := 100000; r := a * a; r := r + 1; r := r - 2 * r + r * 3 end.",
+         ScriptValue::Int64(20000000002)},
+        {"var a: Integer; r: Int64; begin a := 3; r := a * a; r := r - 7 end.", ScriptValue(2)},
+        // Reals, strings and Null take the general operators.
+        {"var x, r: Double; begin x := 1.5; r := x * 2 + x end.", ScriptValue(4.5)},
+        {"var t, r: String; begin t := 'b'; r := 'a' + t + 'c'; r := r + r end.", ScriptValue("abcabc")},
+        {"var t, r: String; begin t := 'ab'; r := ''; r := t + r; r := r + t end.", ScriptValue("abab")},
+        {"var r: Boolean; begin r := 'abc' < 'abd' end.", ScriptValue(true)},
+        // Compare-and-branch with what is no integer.
+        {"var x: Double; r: Integer; begin x := 2.5; r := 0; if x > 2 then r := 1; if x <= 2.5 then r := r + 2 end.",
+         ScriptValue(3)},
+        {"var i: Double; r: Integer; begin r := 0; for i := 0.5 to 3 do r := r + 1 end.", ScriptValue(3)},
+        {"var i, r: Integer; begin r := 0; i := 10; while i > 0 do begin r := r + i; i := i - 3 end end.",
+         ScriptValue(22)},
+        {"var i, r: Integer; begin r := 0; i := 0; repeat i := i + 1; r := r + i until i >= 4 end.",
+         ScriptValue(10)},
+        {"var i, r: Integer; begin r := 0; for i := 5 downto 2 do r := r * 10 + i end.", ScriptValue(5432)},
+        // A label between the parts of a statement pair: a jump there runs
+        // the rest as written.
+        {"var a, r: Integer; label l; begin a := 1; r := 0;\n"
+         "l: r := r + a; a := a + 1; if a <= 3 then goto l end.",
+         ScriptValue(6)},
+        {"var i, r: Integer; begin r := 0; for i := 1 to 4 do if i mod 2 = 0 then r := r + i end.", ScriptValue(6)},
+    };
+    for (const TCase& c : cases) {
+        TMacroRun run(c.Source);
+        EXPECT_TRUE(run.Var("R").StrictEquals(c.Expected))
+            << c.Source << "\n gave " << run.Var("R").AsString() << " of kind " << int(run.Var("R").Kind());
+    }
+    // Errors in the short forms: the general operator's message, on its line.
+    const std::pair<const char*, const char*> errors[] = {
+        {"var r: Int64;\nbegin r := 2147483647 * 2147483647;\n  r := r * 4\nend.", "Integer overflow"},
+        {"var a, r: Integer;\nbegin a := 0;\n  r := 5 mod a\nend.", "Division by zero"},
+    };
+    for (const auto& [source, message] : errors) {
+        TMacroRun run(source, false);
+        try {
+            run.Runner().Run();
+            ADD_FAILURE() << "no error: " << source;
+        } catch (const EMacroRunError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_EQ(e.Line(), 3) << source;
+        }
+    }
+}
+
+// What a counted loop costs a pass: "s := (s + i * 3) mod 7" in a For loop
+// is three instructions, the loop's test and step one each.
+TEST(MacroCompiler, ACountedLoopPassIsFiveInstructions)
+{
+    TMacroRun run("var i, s: Integer; begin s := 0; for i := 1 to 10 do s := (s + i * 3) mod 7 end.");
+    int s = 0;
+    for (int i = 1; i <= 10; ++i)
+        s = (s + i * 3) % 7;
+    EXPECT_EQ(run.Var("S").AsInteger(), s);
+    MacroProgram& p = run.Program();
+    std::vector<int32_t> ops;
+    for (int i = 0; i < p.InstructionCount(); ++i)
+        ops.push_back(p.Instruction(i).Op);
+    std::string listing;
+    for (int i = 0; i < p.InstructionCount(); ++i)
+        listing += std::to_string(p.Instruction(i).Op) + " " + std::to_string(p.Instruction(i).A) + " " +
+                   std::to_string(p.Instruction(i).B) + "\n";
+    const std::vector<int32_t> loop = {opJumpIfNotLessEqual, opMul3, opAdd3, opMod3, opIncGoto};
+    EXPECT_NE(std::search(ops.begin(), ops.end(), loop.begin(), loop.end()), ops.end()) << listing;
+    EXPECT_EQ(ops.size(), loop.size() + 4) << "the jump in, s := 0, i := 1 and the stop besides";
 }
 
 TEST(MacroCompiler, InstructionsKeepTheirLines)

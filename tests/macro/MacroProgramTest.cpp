@@ -110,10 +110,47 @@ TEST(MacroProgram, DamagedStreamsAreRefused)
     cases.push_back({program({{0, 0, opPutElement}}), "Invalid opcode"});
     cases.push_back({program({{0, 0, opPutElement}, {2000, 0, 0}}), "Invalid opcode"});
     cases.push_back({program({{1, 0, opGetHostVar}}), "Invalid opcode"});
+    // The register forms: results go to slots, registers name a slot or one of
+    // the constants (here one), jumps a label.
+    cases.push_back({program({{0, MacroPackRegisters(0, 1002), opAdd3}}), "Invalid opcode"});
+    cases.push_back({program({{0, MacroPackRegisters(1002, 0), opLess3}}), "Invalid opcode"});
+    cases.push_back({program({{1001, MacroPackRegisters(0, 1001), opMul3}}), "Invalid opcode"});
+    cases.push_back({program({{-1, 0, opMod3}}), "Invalid opcode"});
+    cases.push_back({program({{MacroPackRegisters(0, 1002), 0, opJumpIfNotLess}}), "Invalid opcode"});
+    cases.push_back({program({{MacroPackRegisters(0, 1001), 1, opJumpIfNotGreaterEqual}}), "Invalid opcode"});
+    cases.push_back({program({{1001, 0, opIncGoto}}), "Invalid opcode"});
+    cases.push_back({program({{0, -1, opDecGoto}}), "Invalid opcode"});
     // A label may not lead into a data word.
     cases.push_back({program({{0, 0, opPutElement}, {0, 0, 0}, {0, 0, opStop}}, 1), "Invalid opcode"});
     for (TCase& c : cases)
         EXPECT_EQ(LoadError(*c.Bytes), c.Message);
+}
+
+// Constants read as registers; they stay what they are whatever runs.
+TEST(MacroProgram, RegisterFormsReadConstantsAndWriteOnlySlots)
+{
+    TProgramBytes p;
+    p.Int(2).Byte(ctInteger).Int(20).Byte(ctString).Byte(1).Byte('x');
+    p.Int(2).Int(6).Int(7);
+    p.Code({{0, MacroPackRegisters(1001, 1001), opAdd3},       // slot 0 := 40
+            {1, MacroPackRegisters(1002, 1002), opAdd3},       // slot 1 := 'xx'
+            {1, MacroPackRegisters(1, 1002), opAdd3},          // slot 1 := 'xxx'
+            {2, MacroPackRegisters(0, 1001), opSub3},          // slot 2 := 20
+            {MacroPackRegisters(2, 1001), 0, opJumpIfNotLess}, // 20 < 20 fails: on to label 0
+            {3, 0, opIncGoto},                                 // passed over
+            {4, 1, opDecGoto},
+            {0, 0, opStop}});
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    MacroProgram program(p.Bytes);
+    program.Run();
+    program.Run();
+    EXPECT_TRUE(program.Slot(0).StrictEquals(ScriptValue(40)));
+    EXPECT_TRUE(program.Slot(1).StrictEquals(ScriptValue("xxx")));
+    EXPECT_TRUE(program.Slot(2).StrictEquals(ScriptValue(20)));
+    EXPECT_TRUE(program.Slot(3).StrictEquals(ScriptValue(0)));
+    EXPECT_TRUE(program.Slot(4).StrictEquals(ScriptValue(-2)));
+    EXPECT_TRUE(program.Constant(1).StrictEquals(ScriptValue("x")));
+    EXPECT_THROW(program.Slot(MacroSlotCount), std::out_of_range);
 }
 
 TEST(MacroProgram, RunningOffTheEndStops)
@@ -184,6 +221,25 @@ TEST(MacroProgram, SlotsKeepTheirValuesBetweenRuns)
     run.Runner().Run();
     run.Runner().Run();
     EXPECT_EQ(run.Var("N").AsInteger(), 3);
+}
+
+// A bound routine may register others while it runs (a binding loading its
+// names on first use): the table grows under the call, and the var
+// argument still comes back.
+TEST(MacroProgram, ARoutineThatRegistersOthersStillReturnsItsVarArgument)
+{
+    static int made = 0;
+    RegisterProcedure(
+        "TestGrowTable",
+        [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
+            for (int i = 0; i < 512; ++i, ++made)
+                RegisterProcedure("TestGrown" + std::to_string(made), nullptr, {pkValue});
+            args[0] = ScriptValue(int32_t(42));
+        },
+        {pkVar});
+    TMacroRun run("var n: Integer; begin n := 1; TestGrowTable(n) end.");
+    EXPECT_EQ(run.Var("N").AsInteger(), 42);
+    EXPECT_GE(FindBound("TestGrown511"), 0);
 }
 
 TEST(MacroProgram, BoundCallsReadThreeArgumentsAWord)
@@ -279,8 +335,10 @@ TEST(MacroProgram, AStepLimitEndsARunLikeAStop)
     runner.KeepNames = true;
     runner.StepLimit = 10000;
     EXPECT_THROW(runner.Run(), EMacroStopped);
-    // Three steps start, seven make a pass: 9,999 steps run, the 10,000th is refused.
-    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), (9999 - 3) / 7);
+    // Two steps start (the jump into the main block, n := 0), four make a
+    // pass (True, its test, n := n + 1, the jump back): 9,999 steps run,
+    // the 10,000th is refused.
+    EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("N")->Value).AsInteger(), (9999 - 2) / 4);
 }
 
 TEST(MacroProgram, ElementIndicesAreCheckedAtRunTime)
