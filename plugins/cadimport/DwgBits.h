@@ -35,6 +35,8 @@ public:
         : TBitStream(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())
     {
     }
+    // The stream reads the bytes in place: they must outlive it.
+    explicit TBitStream(std::string&&) = delete;
 
     // The bit address of the next read: byte offset × 8 + bit number.
     uint64_t Cursor = 0;

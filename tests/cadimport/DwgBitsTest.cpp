@@ -339,7 +339,8 @@ TEST(CadDwgBits, ReadsPastTheEndThrow)
 
 TEST(CadDwgBits, HandlesLongerThan32BitsAreRefused)
 {
-    TBitStream s(Bytes({0x45, 0x01, 0, 0, 0, 0}));
+    const std::string bytes = Bytes({0x45, 0x01, 0, 0, 0, 0});
+    TBitStream s(bytes);
     int code = 0;
     EXPECT_THROW(s.ReadH(code, 0), EdwgError);
 }
