@@ -5,8 +5,8 @@
 // checks the bits it needs against the end of the span it reads and fails
 // with "Damaged DWG file" rather than look past it.
 
-#include "plugins/cadimport/CadTypes.h"
 #include "platform/Stream.h"
+#include "plugins/cadimport/CadTypes.h"
 
 #include <cstddef>
 #include <cstdint>

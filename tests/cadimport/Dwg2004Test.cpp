@@ -1,6 +1,7 @@
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgBits.h"
 #include "tests/support/Dwg2004Pages.h"
+#include "tests/support/DwgBitWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,10 @@
 namespace orvane::cad {
 namespace {
 
+using test::ByteString;
 using test::CompressDwg2004;
 using test::Dwg2004LiteralRun;
 using test::Dwg2004Match;
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (int b : bytes)
-        s.push_back(char(uint8_t(b)));
-    return s;
-}
 
 std::string Pattern(size_t n, unsigned seed = 1)
 {
@@ -51,17 +45,20 @@ TEST(CadDwg2004Decompress, CodesTable)
         std::string page;
         std::string want;
     } cases[] = {
-        {"literal code 0x00 0x00 0x05 is a run of 0x116", Bytes({0x00, 0x00, 0x05}) + long0x116, long0x116},
-        {"literal code 0x01 is a run of 4", Bytes({0x01}) + "WXYZ", "WXYZ"},
+        {"literal code 0x00 0x00 0x05 is a run of 0x116", ByteString({0x00, 0x00, 0x05}) + long0x116,
+         long0x116},
+        {"literal code 0x01 is a run of 4", ByteString({0x01}) + "WXYZ", "WXYZ"},
         {"0x45 0x0A copies 3 bytes from 42 back, then a literal",
-         Bytes({0x00, 42 - 0x12}) + forty2 + Bytes({0x45, 0x0A}) + "!", forty2 + forty2.substr(0, 3) + "!"},
-        {"0x21 with word 0x0010 copies 3 bytes from 5 back", Bytes({0x02}) + "ABCDE" + Bytes({0x21, 0x10, 0x00}),
-         "ABCDEABC"},
-        {"distance 1, count 8 repeats one byte", Bytes({0x01}) + "WXYZ" + Bytes({0x90, 0x00}), "WXYZZZZZZZZZ"},
-        {"0x20 with a long count", Bytes({0x01}) + "WXYZ" + Bytes({0x20, 0x00, 0x01, 0x00, 0x00}),
+         ByteString({0x00, 42 - 0x12}) + forty2 + ByteString({0x45, 0x0A}) + "!",
+         forty2 + forty2.substr(0, 3) + "!"},
+        {"0x21 with word 0x0010 copies 3 bytes from 5 back",
+         ByteString({0x02}) + "ABCDE" + ByteString({0x21, 0x10, 0x00}), "ABCDEABC"},
+        {"distance 1, count 8 repeats one byte", ByteString({0x01}) + "WXYZ" + ByteString({0x90, 0x00}),
+         "WXYZZZZZZZZZ"},
+        {"0x20 with a long count", ByteString({0x01}) + "WXYZ" + ByteString({0x20, 0x00, 0x01, 0x00, 0x00}),
          "WXYZ" + std::string(0x21 + 0xFF + 1, 'Z')},
-        {"match literals ride on the word's low bits", Bytes({0x01}) + "WXYZ" + Bytes({0x21, 0x0A, 0x00}) + "!?",
-         "WXYZXYZ!?"},
+        {"match literals ride on the word's low bits",
+         ByteString({0x01}) + "WXYZ" + ByteString({0x21, 0x0A, 0x00}) + "!?", "WXYZXYZ!?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +96,7 @@ TEST(CadDwg2004Decompress, SectionOverTwoPages)
 TEST(CadDwg2004Decompress, ShortPageLeavesZeroGap)
 {
     std::string out = "prior";
-    const std::string page = Bytes({0x01}) + "WXYZ";
+    const std::string page = ByteString({0x01}) + "WXYZ";
     const size_t n = Decompress2004(out, reinterpret_cast<const uint8_t*>(page.data()), page.size(), 10);
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(out, "priorWXYZ" + std::string(6, '\0'));
@@ -112,17 +109,18 @@ TEST(CadDwg2004Decompress, FaultsThrow)
         std::string page;
         size_t maxOut;
     } cases[] = {
-        {"match before the output", Bytes({0x21, 0x10, 0x00}), 100},
-        {"match before this page's output", Bytes({0x01}) + "WXYZ" + Bytes({0x21, 0x10, 0x00}), 100},
-        {"far match on a short page", Bytes({0x01}) + "WXYZ" + Bytes({0x11, 0x00, 0x00}), 100},
-        {"match past the share", Bytes({0x01}) + "WXYZ" + Bytes({0xF0, 0x00}), 10},
-        {"literals past the source", Bytes({0x05}) + "ab", 100},
-        {"literals past the share", Bytes({0x05}) + "abcdefgh", 4},
-        {"match literals past the source", Bytes({0x01}) + "WXYZ" + Bytes({0x43, 0x00}) + "a", 100},
-        {"match literals past the share", Bytes({0x01}) + "WXYZ" + Bytes({0x43, 0x00}) + "abc", 8},
-        {"long length past the source", Bytes({0x00, 0x00, 0x00}), 100},
-        {"word cut short", Bytes({0x01}) + "WXYZ" + Bytes({0x21, 0x10}), 100},
-        {"offset byte cut short", Bytes({0x01}) + "WXYZ" + Bytes({0x45}), 100},
+        {"match before the output", ByteString({0x21, 0x10, 0x00}), 100},
+        {"match before this page's output", ByteString({0x01}) + "WXYZ" + ByteString({0x21, 0x10, 0x00}),
+         100},
+        {"far match on a short page", ByteString({0x01}) + "WXYZ" + ByteString({0x11, 0x00, 0x00}), 100},
+        {"match past the share", ByteString({0x01}) + "WXYZ" + ByteString({0xF0, 0x00}), 10},
+        {"literals past the source", ByteString({0x05}) + "ab", 100},
+        {"literals past the share", ByteString({0x05}) + "abcdefgh", 4},
+        {"match literals past the source", ByteString({0x01}) + "WXYZ" + ByteString({0x43, 0x00}) + "a", 100},
+        {"match literals past the share", ByteString({0x01}) + "WXYZ" + ByteString({0x43, 0x00}) + "abc", 8},
+        {"long length past the source", ByteString({0x00, 0x00, 0x00}), 100},
+        {"word cut short", ByteString({0x01}) + "WXYZ" + ByteString({0x21, 0x10}), 100},
+        {"offset byte cut short", ByteString({0x01}) + "WXYZ" + ByteString({0x45}), 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,8 +141,12 @@ TEST(CadDwg2004Decompress, CoderRoundTrips)
     for (int i = 0; i < 400; ++i)
         repetitive += "LINE\n  8\n0\n 10\n" + std::to_string(i % 37) + "\n";
     const std::string far = Pattern(0x4100, 9) + Pattern(0x40, 9);
-    const std::vector<std::string> inputs = {"abcd", Pattern(100), repetitive, std::string(5000, 'q'),
-                                             repetitive.substr(0, PageShare2004), far,
+    const std::vector<std::string> inputs = {"abcd",
+                                             Pattern(100),
+                                             repetitive,
+                                             std::string(5000, 'q'),
+                                             repetitive.substr(0, PageShare2004),
+                                             far,
                                              "ab" + std::string(30, 'x') + "ab"};
     for (int form : {0, 1, 2, 3}) {
         for (const auto& data : inputs) {

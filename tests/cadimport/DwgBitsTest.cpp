@@ -13,15 +13,8 @@
 namespace orvane::cad {
 namespace {
 
+using test::ByteString;
 using test::DwgBitWriter;
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (int b : bytes)
-        s.push_back(char(uint8_t(b)));
-    return s;
-}
 
 uint64_t BitsOf(double v)
 {
@@ -41,82 +34,90 @@ TEST(CadDwgBits, PrimitivesTable)
         double want;
         uint64_t bitsUsed;
     } cases[] = {
-        {"B on the last bit of a byte", Bytes({0x01, 0x00}), 7, [](TBitStream& s) { return s.ReadB(); }, 1, 1},
-        {"B across into the next byte", Bytes({0x01, 0x80}), 7,
+        {"B on the last bit of a byte", ByteString({0x01, 0x00}), 7, [](TBitStream& s) { return s.ReadB(); },
+         1, 1},
+        {"B across into the next byte", ByteString({0x01, 0x80}), 7,
          [](TBitStream& s) { return s.ReadB() * 2 + s.ReadB(); }, 3, 2},
-        {"BB first bit most significant", Bytes({0x40}), 0, [](TBitStream& s) { return s.ReadBB(); }, 1, 2},
-        {"RS at bit 5", Bytes({0x07, 0xFF, 0xF8}), 5, [](TBitStream& s) { return s.ReadRS(); }, -1, 16},
-        {"RS at bit 5, little-endian", Bytes({0x02, 0x20, 0x40}), 5, [](TBitStream& s) { return s.ReadRS(); },
-         0x0844, 16},
-        {"RC", Bytes({0xAB}), 0, [](TBitStream& s) { return s.ReadRC(); }, 0xAB, 8},
-        {"RL negative", Bytes({0xFE, 0xFF, 0xFF, 0xFF}), 0, [](TBitStream& s) { return s.ReadRL(); }, -2, 32},
-        {"BS code 11 is 256 with no more bits", Bytes({0xC0}), 0, [](TBitStream& s) { return s.ReadBS(); }, 256,
+        {"BB first bit most significant", ByteString({0x40}), 0, [](TBitStream& s) { return s.ReadBB(); }, 1,
          2},
-        {"BS code 10 is 0", Bytes({0x80}), 0, [](TBitStream& s) { return s.ReadBS(); }, 0, 2},
-        {"BS code 01 is a byte", Bytes({0x7F, 0xC0}), 0, [](TBitStream& s) { return s.ReadBS(); }, 0xFF, 10},
-        {"BL code 11 is 0 with no more bits", Bytes({0xC0}), 0, [](TBitStream& s) { return s.ReadBL(); }, 0, 2},
-        {"BD code 11 is 0 with no more bits", Bytes({0xC0}), 0, [](TBitStream& s) { return s.ReadBD(); }, 0, 2},
-        {"BD code 01 is 1", Bytes({0x40}), 0, [](TBitStream& s) { return s.ReadBD(); }, 1, 2},
-        {"3B 0", Bytes({0x00}), 0, [](TBitStream& s) { return s.Read3B(); }, 0, 1},
-        {"3B 10", Bytes({0x80}), 0, [](TBitStream& s) { return s.Read3B(); }, 2, 2},
-        {"3B 110", Bytes({0xC0}), 0, [](TBitStream& s) { return s.Read3B(); }, 6, 3},
-        {"3B 111", Bytes({0xE0}), 0, [](TBitStream& s) { return s.Read3B(); }, 7, 3},
-        {"BLL of no bytes", Bytes({0x00}), 0, [](TBitStream& s) { return double(s.ReadBLL()); }, 0, 3},
-        {"BLL of two bytes", Bytes({0x40, 0x20, 0x20}), 0, [](TBitStream& s) { return double(s.ReadBLL()); },
-         0x0101, 19},
-        {"H 0x61 is reference + 1 and takes its byte", Bytes({0x61, 0x99}), 0,
+        {"RS at bit 5", ByteString({0x07, 0xFF, 0xF8}), 5, [](TBitStream& s) { return s.ReadRS(); }, -1, 16},
+        {"RS at bit 5, little-endian", ByteString({0x02, 0x20, 0x40}), 5,
+         [](TBitStream& s) { return s.ReadRS(); }, 0x0844, 16},
+        {"RC", ByteString({0xAB}), 0, [](TBitStream& s) { return s.ReadRC(); }, 0xAB, 8},
+        {"RL negative", ByteString({0xFE, 0xFF, 0xFF, 0xFF}), 0, [](TBitStream& s) { return s.ReadRL(); }, -2,
+         32},
+        {"BS code 11 is 256 with no more bits", ByteString({0xC0}), 0,
+         [](TBitStream& s) { return s.ReadBS(); }, 256, 2},
+        {"BS code 10 is 0", ByteString({0x80}), 0, [](TBitStream& s) { return s.ReadBS(); }, 0, 2},
+        {"BS code 01 is a byte", ByteString({0x7F, 0xC0}), 0, [](TBitStream& s) { return s.ReadBS(); }, 0xFF,
+         10},
+        {"BL code 11 is 0 with no more bits", ByteString({0xC0}), 0, [](TBitStream& s) { return s.ReadBL(); },
+         0, 2},
+        {"BD code 11 is 0 with no more bits", ByteString({0xC0}), 0, [](TBitStream& s) { return s.ReadBD(); },
+         0, 2},
+        {"BD code 01 is 1", ByteString({0x40}), 0, [](TBitStream& s) { return s.ReadBD(); }, 1, 2},
+        {"3B 0", ByteString({0x00}), 0, [](TBitStream& s) { return s.Read3B(); }, 0, 1},
+        {"3B 10", ByteString({0x80}), 0, [](TBitStream& s) { return s.Read3B(); }, 2, 2},
+        {"3B 110", ByteString({0xC0}), 0, [](TBitStream& s) { return s.Read3B(); }, 6, 3},
+        {"3B 111", ByteString({0xE0}), 0, [](TBitStream& s) { return s.Read3B(); }, 7, 3},
+        {"BLL of no bytes", ByteString({0x00}), 0, [](TBitStream& s) { return double(s.ReadBLL()); }, 0, 3},
+        {"BLL of two bytes", ByteString({0x40, 0x20, 0x20}), 0,
+         [](TBitStream& s) { return double(s.ReadBLL()); }, 0x0101, 19},
+        {"H 0x61 is reference + 1 and takes its byte", ByteString({0x61, 0x99}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40);
          },
          0x41, 16},
-        {"H 0x50 is 0", Bytes({0x50}), 0,
+        {"H 0x50 is 0", ByteString({0x50}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40) + code * 1000;
          },
          5000, 8},
-        {"H 0x81 is reference - 1", Bytes({0x81, 0x01}), 0,
+        {"H 0x81 is reference - 1", ByteString({0x81, 0x01}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40);
          },
          0x3F, 16},
-        {"H 0xA is reference + value", Bytes({0xA1, 0x10}), 0,
+        {"H 0xA is reference + value", ByteString({0xA1, 0x10}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40);
          },
          0x50, 16},
-        {"H 0xC is reference - value", Bytes({0xC1, 0x10}), 0,
+        {"H 0xC is reference - value", ByteString({0xC1, 0x10}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40);
          },
          0x30, 16},
-        {"H absolute, most significant byte first", Bytes({0x32, 0x01, 0x02}), 0,
+        {"H absolute, most significant byte first", ByteString({0x32, 0x01, 0x02}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0x40);
          },
          0x0102, 24},
-        {"H of five bytes whose value fits", Bytes({0x45, 0, 0, 0, 1, 2}), 0,
+        {"H of five bytes whose value fits", ByteString({0x45, 0, 0, 0, 1, 2}), 0,
          [](TBitStream& s) {
              int code = 0;
              return s.ReadH(code, 0);
          },
          0x0102, 48},
-        {"MC 0x81 0x01", Bytes({0x81, 0x01}), 0, [](TBitStream& s) { return s.ReadMC(); }, 129, 16},
-        {"MC: a sixth byte's data is dropped", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x8F, 0x7F}), 0,
+        {"MC 0x81 0x01", ByteString({0x81, 0x01}), 0, [](TBitStream& s) { return s.ReadMC(); }, 129, 16},
+        {"MC: a sixth byte's data is dropped", ByteString({0xFF, 0xFF, 0xFF, 0xFF, 0x8F, 0x7F}), 0,
          [](TBitStream& s) { return s.ReadMC(); }, 0xFFFFFFFF, 48},
-        {"signed MC 0x41", Bytes({0x41}), 0, [](TBitStream& s) { return s.ReadSignedMC(); }, -1, 8},
-        {"signed MC 0x81 0x41", Bytes({0x81, 0x41}), 0, [](TBitStream& s) { return s.ReadSignedMC(); },
+        {"signed MC 0x41", ByteString({0x41}), 0, [](TBitStream& s) { return s.ReadSignedMC(); }, -1, 8},
+        {"signed MC 0x81 0x41", ByteString({0x81, 0x41}), 0, [](TBitStream& s) { return s.ReadSignedMC(); },
          -129, 16},
-        {"MS of two words", Bytes({0x01, 0x80, 0x01, 0x00}), 0, [](TBitStream& s) { return s.ReadMS(); },
+        {"MS of two words", ByteString({0x01, 0x80, 0x01, 0x00}), 0, [](TBitStream& s) { return s.ReadMS(); },
          0x8001, 32},
-        {"BT R14 is a BD", Bytes({0x40}), 0, [](TBitStream& s) { return s.ReadBT(dvR14); }, 1, 2},
-        {"BT R2000 with the zero bit", Bytes({0x80}), 0, [](TBitStream& s) { return s.ReadBT(dvR2000); }, 0, 1},
-        {"BT R2004 without the bit", Bytes({0x20}), 0, [](TBitStream& s) { return s.ReadBT(dvR2004); }, 1, 3},
+        {"BT R14 is a BD", ByteString({0x40}), 0, [](TBitStream& s) { return s.ReadBT(dvR14); }, 1, 2},
+        {"BT R2000 with the zero bit", ByteString({0x80}), 0, [](TBitStream& s) { return s.ReadBT(dvR2000); },
+         0, 1},
+        {"BT R2004 without the bit", ByteString({0x20}), 0, [](TBitStream& s) { return s.ReadBT(dvR2004); },
+         1, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +135,8 @@ TEST(CadDwgBits, RawDoublesAreClampedAt1e30)
     struct Case {
         double in;
         double want;
-    } cases[] = {{1e31, 1e30}, {-1e31, 1e30}, {nan, 1e30}, {inf, 1e30}, {1e30, 1e30}, {-1e30, -1e30}, {2.5, 2.5}};
+    } cases[] = {{1e31, 1e30}, {-1e31, 1e30},  {nan, 1e30}, {inf, 1e30},
+                 {1e30, 1e30}, {-1e30, -1e30}, {2.5, 2.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         DwgBitWriter w;
@@ -162,10 +164,10 @@ TEST(CadDwgBits, DefaultedDoubles)
         uint64_t want;
         uint64_t bitsUsed;
     } cases[] = {
-        {"code 00 keeps the default", Bytes({0x00}), 1.0, one, 2},
-        {"code 01 replaces the low four bytes", Bytes({0x40, 0x40, 0x80, 0xC1, 0x00}), 1.0,
+        {"code 00 keeps the default", ByteString({0x00}), 1.0, one, 2},
+        {"code 01 replaces the low four bytes", ByteString({0x40, 0x40, 0x80, 0xC1, 0x00}), 1.0,
          (one & 0xFFFFFFFF00000000ull) | 0x04030201ull, 34},
-        {"code 10 replaces bytes 4, 5 then 0..3", Bytes({0x81, 0x41, 0x80, 0x40, 0x80, 0xC1, 0x00}), 1.0,
+        {"code 10 replaces bytes 4, 5 then 0..3", ByteString({0x81, 0x41, 0x80, 0x40, 0x80, 0xC1, 0x00}), 1.0,
          (one & 0xFFFF000000000000ull) | 0x0000060504030201ull, 50},
     };
     for (const auto& c : cases) {
@@ -292,36 +294,36 @@ TEST(CadDwgBits, ReadsPastTheEndThrow)
         uint64_t start;
         std::function<void(TBitStream&)> read;
     } cases[] = {
-        {"B at the end", Bytes({0xFF}), 8, [](TBitStream& s) { s.ReadB(); }},
-        {"BB with one bit left", Bytes({0xFF}), 7, [](TBitStream& s) { s.ReadBB(); }},
-        {"3B with two bits left", Bytes({0xFF}), 6, [](TBitStream& s) { s.Read3B(); }},
-        {"RC off the byte boundary", Bytes({0xFF}), 1, [](TBitStream& s) { s.ReadRC(); }},
-        {"RS short by a bit", Bytes({0xFF, 0xFF}), 1, [](TBitStream& s) { s.ReadRS(); }},
-        {"RL", Bytes({1, 2, 3}), 0, [](TBitStream& s) { s.ReadRL(); }},
-        {"RD", Bytes({1, 2, 3, 4, 5, 6, 7}), 0, [](TBitStream& s) { s.ReadRD(); }},
-        {"BS code 00 short", Bytes({0x00, 0x00}), 0, [](TBitStream& s) { s.ReadBS(); }},
-        {"BL code 00 short", Bytes({0x00, 0x00, 0x00, 0x00}), 0, [](TBitStream& s) { s.ReadBL(); }},
-        {"BLL short", Bytes({0xE0}), 0, [](TBitStream& s) { s.ReadBLL(); }},
-        {"BD code 00 short", Bytes({0x00, 1, 2, 3, 4, 5, 6, 7}), 0, [](TBitStream& s) { s.ReadBD(); }},
-        {"DD code 10 short", Bytes({0x80, 1, 2, 3, 4, 5}), 0, [](TBitStream& s) { s.ReadDD(0); }},
-        {"BE R2000 short", Bytes({0x00}), 0, [](TBitStream& s) { s.ReadBE(dvR2000); }},
-        {"H counter past the end", Bytes({0x44, 1, 2}), 0,
+        {"B at the end", ByteString({0xFF}), 8, [](TBitStream& s) { s.ReadB(); }},
+        {"BB with one bit left", ByteString({0xFF}), 7, [](TBitStream& s) { s.ReadBB(); }},
+        {"3B with two bits left", ByteString({0xFF}), 6, [](TBitStream& s) { s.Read3B(); }},
+        {"RC off the byte boundary", ByteString({0xFF}), 1, [](TBitStream& s) { s.ReadRC(); }},
+        {"RS short by a bit", ByteString({0xFF, 0xFF}), 1, [](TBitStream& s) { s.ReadRS(); }},
+        {"RL", ByteString({1, 2, 3}), 0, [](TBitStream& s) { s.ReadRL(); }},
+        {"RD", ByteString({1, 2, 3, 4, 5, 6, 7}), 0, [](TBitStream& s) { s.ReadRD(); }},
+        {"BS code 00 short", ByteString({0x00, 0x00}), 0, [](TBitStream& s) { s.ReadBS(); }},
+        {"BL code 00 short", ByteString({0x00, 0x00, 0x00, 0x00}), 0, [](TBitStream& s) { s.ReadBL(); }},
+        {"BLL short", ByteString({0xE0}), 0, [](TBitStream& s) { s.ReadBLL(); }},
+        {"BD code 00 short", ByteString({0x00, 1, 2, 3, 4, 5, 6, 7}), 0, [](TBitStream& s) { s.ReadBD(); }},
+        {"DD code 10 short", ByteString({0x80, 1, 2, 3, 4, 5}), 0, [](TBitStream& s) { s.ReadDD(0); }},
+        {"BE R2000 short", ByteString({0x00}), 0, [](TBitStream& s) { s.ReadBE(dvR2000); }},
+        {"H counter past the end", ByteString({0x44, 1, 2}), 0,
          [](TBitStream& s) {
              int code;
              s.ReadH(code, 0);
          }},
-        {"MC never ending", Bytes({0x80, 0x80, 0x80}), 0, [](TBitStream& s) { s.ReadMC(); }},
-        {"signed MC never ending", Bytes({0x80, 0x80}), 0, [](TBitStream& s) { s.ReadSignedMC(); }},
-        {"MS never ending", Bytes({0xFF, 0xFF, 0xFF}), 0, [](TBitStream& s) { s.ReadMS(); }},
-        {"TV longer than the data", Bytes({0x7F, 0xC0, 'a', 'b'}), 0, [](TBitStream& s) { s.ReadTV(); }},
-        {"TV of negative length", Bytes({0x3F, 0xFF, 0xC0, 'a'}), 0, [](TBitStream& s) { s.ReadTV(); }},
-        {"raw bytes of a huge count", Bytes({1, 2}), 0,
+        {"MC never ending", ByteString({0x80, 0x80, 0x80}), 0, [](TBitStream& s) { s.ReadMC(); }},
+        {"signed MC never ending", ByteString({0x80, 0x80}), 0, [](TBitStream& s) { s.ReadSignedMC(); }},
+        {"MS never ending", ByteString({0xFF, 0xFF, 0xFF}), 0, [](TBitStream& s) { s.ReadMS(); }},
+        {"TV longer than the data", ByteString({0x7F, 0xC0, 'a', 'b'}), 0, [](TBitStream& s) { s.ReadTV(); }},
+        {"TV of negative length", ByteString({0x3F, 0xFF, 0xC0, 'a'}), 0, [](TBitStream& s) { s.ReadTV(); }},
+        {"raw bytes of a huge count", ByteString({1, 2}), 0,
          [](TBitStream& s) {
              char c;
              s.ReadRawBytes(&c, size_t(-1));
          }},
-        {"seek past the end", Bytes({1}), 0, [](TBitStream& s) { s.Seek(9); }},
-        {"skip past the end", Bytes({1}), 3, [](TBitStream& s) { s.Skip(6); }},
+        {"seek past the end", ByteString({1}), 0, [](TBitStream& s) { s.Seek(9); }},
+        {"skip past the end", ByteString({1}), 3, [](TBitStream& s) { s.Skip(6); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,7 +341,7 @@ TEST(CadDwgBits, ReadsPastTheEndThrow)
 
 TEST(CadDwgBits, HandlesLongerThan32BitsAreRefused)
 {
-    const std::string bytes = Bytes({0x45, 0x01, 0, 0, 0, 0});
+    const std::string bytes = ByteString({0x45, 0x01, 0, 0, 0, 0});
     TBitStream s(bytes);
     int code = 0;
     EXPECT_THROW(s.ReadH(code, 0), EdwgError);
@@ -348,7 +350,7 @@ TEST(CadDwgBits, HandlesLongerThan32BitsAreRefused)
 // An object's data ends before the section does: reads stop at its end.
 TEST(CadDwgBits, EndBitBoundsReadsWithinTheSpan)
 {
-    const std::string bytes = Bytes({0xFF, 0xFF, 0xFF, 0xFF});
+    const std::string bytes = ByteString({0xFF, 0xFF, 0xFF, 0xFF});
     TBitStream s(bytes);
     s.SetEndBit(12);
     s.Cursor = 4;

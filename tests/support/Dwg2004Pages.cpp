@@ -93,8 +93,8 @@ std::string CompressDwg2004(std::string_view data, Dwg2004Coding coding)
     // Greedy: the most recent earlier position with the same three bytes.
     std::unordered_map<uint32_t, size_t> last;
     auto key = [&](size_t i) {
-        return uint32_t(uint8_t(data[i])) | uint32_t(uint8_t(data[i + 1])) << 8 |
-               uint32_t(uint8_t(data[i + 2])) << 16;
+        return uint32_t(uint8_t(data[i])) | uint32_t(uint8_t(data[i + 1])) << 8
+               | uint32_t(uint8_t(data[i + 2])) << 16;
     };
     std::vector<Token> tokens;
     Token t;

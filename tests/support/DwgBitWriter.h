@@ -6,10 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace orvane::test {
+
+// Bytes given as numbers, for hand-made data.
+inline std::string ByteString(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(char(uint8_t(b)));
+    return s;
+}
 
 class DwgBitWriter {
 public:
