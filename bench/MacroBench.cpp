@@ -9,6 +9,8 @@
 // the reason. Beside them: compiling a 10,000-line macro.
 
 #include "bench/Compare.h"
+#include "macro/Bindings.h"
+#include "macro/MacroComp.h"
 #include "macro/MacroRunner.h"
 
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@ void RegisterBenchRoutines()
     if (done)
         return;
     done = true;
+    bind::StartMacroBindings();
     RegisterFunction(
         "BenchAbs",
         [](THandle, const std::string&, TScriptArgs& args, ScriptValue& result) {
@@ -119,6 +122,26 @@ TLuaRounds RunLua(const std::string& work)
     return r;
 }
 
+// The rows of one comparison, once both sides gave the same checksum.
+void ReportAgainstLua(benchmark::State& state, const std::vector<double>& subject, const std::vector<double>& faults,
+                      const TLuaRounds& base, const std::string& checksum, const std::string& label)
+{
+    if (!base.Error.empty()) {
+        state.SkipWithError(base.Error.c_str());
+        return;
+    }
+    if (checksum != base.Checksum) {
+        state.SkipWithError(("checksums differ: macro " + checksum + ", Lua " + base.Checksum).c_str());
+        return;
+    }
+    std::vector<double> ratio;
+    for (int i = 0; i < Rounds; ++i)
+        ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
+    // Lua's page faults happen in its own process: not counted (-1).
+    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
+    state.SetLabel(label + ", checksum " + checksum);
+}
+
 void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const std::string& lua)
 {
     if (const std::string missing = LuaMissing(); !missing.empty()) {
@@ -145,21 +168,7 @@ void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const
         }
         base = RunLua(lua);
     }
-    if (!base.Error.empty()) {
-        state.SkipWithError(base.Error.c_str());
-        return;
-    }
-    const std::string checksum = MacroResult().AsString();
-    if (checksum != base.Checksum) {
-        state.SkipWithError(("checksums differ: macro " + checksum + ", Lua " + base.Checksum).c_str());
-        return;
-    }
-    std::vector<double> ratio;
-    for (int i = 0; i < Rounds; ++i)
-        ratio.push_back(base.Ms[size_t(i)] > 0 ? subject[size_t(i)] / base.Ms[size_t(i)] : 0);
-    // Lua's page faults happen in its own process: not counted (-1).
-    ReportComparison(state, subject, base.Ms, ratio, Spread(faults).Median, -1, Rounds, 2);
-    state.SetLabel("Lua 5.4, same program, checksum " + checksum);
+    ReportAgainstLua(state, subject, faults, base, MacroResult().AsString(), "Lua 5.4, same program");
 }
 
 const std::string LoopCount = std::to_string(Loops);
@@ -218,6 +227,97 @@ void Compare_MacroBoundCalls(benchmark::State& state)
                        "end");
 }
 BENCHMARK(Compare_MacroBoundCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The run-time library's string routines in a loop, each beside its Lua
+// counterpart.
+constexpr int StringLoops = 200000;
+const std::string StringLoopCount = std::to_string(StringLoops);
+
+void Compare_MacroRoutine(benchmark::State& state, const std::string& macroBody, const std::string& luaBody,
+                          const std::string& result)
+{
+    Compare_MacroVsLua(state,
+                       "var i, n: Integer; s, t: String;\n"
+                       "begin n := 0; s := 'abcdefghij'; t := '';\n"
+                       "  for i := 1 to " + StringLoopCount + " do " + macroBody + ";\n"
+                       "  Result := " + result + "\n"
+                       "end.",
+                       "local tostring, sub, find, format = tostring, string.sub, string.find, string.format\n"
+                       "function work()\n"
+                       "  local n, s, t = 0, 'abcdefghij', ''\n"
+                       "  for i = 1, " + StringLoopCount + " do " + luaBody + " end\n"
+                       "  return " + result + "\n"
+                       "end");
+}
+
+void Compare_MacroIntToStr(benchmark::State& state)
+{
+    Compare_MacroRoutine(state, "t := IntToStr(i)", "t = tostring(i)", "t");
+}
+BENCHMARK(Compare_MacroIntToStr)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Compare_MacroCopy(benchmark::State& state)
+{
+    Compare_MacroRoutine(state, "t := Copy(s, i mod 8 + 1, 3)", "t = sub(s, i % 8 + 1, i % 8 + 3)", "t");
+}
+BENCHMARK(Compare_MacroCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Compare_MacroPos(benchmark::State& state)
+{
+    Compare_MacroRoutine(state, "n := n + Pos('g', s)", "n = n + find(s, 'g', 1, true)", "n");
+}
+BENCHMARK(Compare_MacroPos)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Compare_MacroLength(benchmark::State& state)
+{
+    Compare_MacroRoutine(state, "n := n + Length(s)", "n = n + #s", "n");
+}
+BENCHMARK(Compare_MacroLength)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Compare_MacroFormat(benchmark::State& state)
+{
+    Compare_MacroRoutine(state, "t := Format('%d:%s', [i, s])", "t = format('%d:%s', i, s)", "t");
+}
+BENCHMARK(Compare_MacroFormat)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An unchanged expression evaluated again and again through the script
+// component (compiled once), beside calling a loaded Lua chunk.
+void Compare_MacroEvaluate(benchmark::State& state)
+{
+    constexpr int Calls = 100000;
+    if (const std::string missing = LuaMissing(); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    RegisterBenchRoutines();
+    TMacroComp comp;
+    comp.SetExpression("2*3+1");
+    std::vector<double> subject, faults;
+    TLuaRounds base;
+    int64_t sum = 0;
+    for (auto _ : state) {
+        comp.Evaluate(); // compiles: the warm-up
+        for (int round = 0; round < Rounds; ++round) {
+            const int64_t before = PageFaults();
+            const double start = CpuMs();
+            sum = 0;
+            for (int i = 0; i < Calls; ++i)
+                sum += comp.Evaluate().AsInt64();
+            subject.push_back(CpuMs() - start);
+            faults.push_back(double(PageFaults() - before));
+        }
+        base = RunLua("local f = load('return 2*3+1')\n"
+                      "function work()\n"
+                      "  local s = 0\n"
+                      "  for i = 1, " + std::to_string(Calls) + " do s = s + f() end\n"
+                      "  return s\n"
+                      "end");
+    }
+    ReportAgainstLua(state, subject, faults, base, std::to_string(sum), "Lua 5.4 calling a loaded chunk");
+}
+BENCHMARK(Compare_MacroEvaluate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 10,000-line macro: declarations, routines and a long main block of
 // assignments, conditions and loops.

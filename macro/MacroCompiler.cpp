@@ -1004,7 +1004,7 @@ int32_t MacroCompiler::Factor()
         if (IsOpen(PeekToken().Kind))
             return CallForm(name, false);
         if (const TNamedObject* object = FindNamedObject(name))
-            return LoadConst(ScriptValue(int32_t(object->Object)));
+            return LoadConst(ObjectToVariant(object->Object));
         if (const TIdentListItem* item = FindScoped(name)) {
             if (item->Kind != 0)
                 Error("Invalid procedure usage");
@@ -1033,9 +1033,7 @@ void MacroCompiler::WriteProgram(TStream& output)
     out.WriteInt32(int32_t(consts_.size()));
     for (const ScriptValue& value : consts_) {
         switch (value.Kind()) {
-        case TScriptKind::SmallInt:
         case TScriptKind::Integer:
-        case TScriptKind::Byte:
             out.WriteUInt8(ctInteger);
             out.WriteInt32(int32_t(value.IntBits()));
             break;
@@ -1055,7 +1053,13 @@ void MacroCompiler::WriteProgram(TStream& output)
             out.WriteUInt8(ctBoolean);
             out.WriteUInt8(value.IntBits() ? 1 : 0);
             break;
-        default: Error("Unknown variable type during writing program");
+        case TScriptKind::Array:
+            Error("Unknown variable type during writing program");
+        default:
+            out.WriteUInt8(ctTyped);
+            out.WriteUInt8(uint8_t(value.Kind()));
+            out.WriteInt64(value.IntBits());
+            break;
         }
     }
     out.WriteInt32(int32_t(labels_.size()));

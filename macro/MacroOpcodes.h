@@ -58,7 +58,9 @@ struct TMacroInstruction {
 // Slots 0..1000, the return stack's depth and the argument area are fixed.
 constexpr int32_t MacroSlotCount = 1001;
 constexpr int32_t MacroStackDepth = 1001;
-// Constant tags of the stream.
-enum TMacroConstTag : uint8_t { ctInteger = 1, ctDouble = 2, ctString = 3, ctBoolean = 4 };
+// Constant tags of the stream. ctTyped keeps the kind of a value the other
+// tags would change (a Byte constant, an object): the kind's byte, then the
+// value's eight payload bytes.
+enum TMacroConstTag : uint8_t { ctInteger = 1, ctDouble = 2, ctString = 3, ctBoolean = 4, ctTyped = 5 };
 
 } // namespace orvane

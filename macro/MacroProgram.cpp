@@ -3,8 +3,30 @@
 #include "macro/ScriptOps.h"
 
 #include <climits>
+#include <cstring>
 
 namespace orvane {
+
+namespace {
+
+// A constant of the kind the compiler wrote, from its payload bits.
+ScriptValue TypedConstant(TScriptKind kind, int64_t bits)
+{
+    double real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    switch (kind) {
+    case TScriptKind::Empty: return ScriptValue();
+    case TScriptKind::Null: return ScriptValue::Null();
+    case TScriptKind::Int64: return ScriptValue::Int64(bits);
+    case TScriptKind::Single: case TScriptKind::Double: case TScriptKind::Date: return ScriptValue::Real(kind, real);
+    case TScriptKind::Currency: return ScriptValue::Currency(bits);
+    case TScriptKind::Boolean: return ScriptValue(bits != 0);
+    case TScriptKind::Object: return ObjectToVariant(THandle(uint32_t(bits)));
+    default: return ScriptValue::Int(kind, bits);
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -98,6 +120,17 @@ void MacroProgram::Load(TStream& stream)
                 BadConstants();
             consts_.emplace_back(stream.ReadUInt8() != 0);
             break;
+        case ctTyped: {
+            if (Left(stream) < 9)
+                BadConstants();
+            const uint8_t kind = stream.ReadUInt8();
+            const int64_t bits = stream.ReadInt64();
+            if (kind > uint8_t(TScriptKind::Object) || kind == uint8_t(TScriptKind::String) ||
+                kind == uint8_t(TScriptKind::Array))
+                BadConstants();
+            consts_.push_back(TypedConstant(TScriptKind(kind), bits));
+            break;
+        }
         default: BadConstants();
         }
     }

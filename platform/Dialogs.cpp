@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -253,6 +255,51 @@ bool TQtDialogs::EditRichText(std::string& rtf)
         return false;
     rtf = form.SaveRtf();
     return true;
+}
+
+namespace {
+
+class TQtMacroRunningWindow : public TMacroRunningWindow {
+public:
+    TQtMacroRunningWindow()
+    {
+        dialog_ = new QDialog(owner());
+        dialog_->setObjectName("MacroRunning");
+        dialog_->setWindowTitle(QStringLiteral("Macro running"));
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(dialog_);
+        layout->addWidget(new QLabel(QStringLiteral("A macro is running."), dialog_));
+        auto* stop = new QPushButton(QStringLiteral("Stop"), dialog_);
+        stop->setObjectName("StopButton");
+        stop->setDefault(true);
+        layout->addWidget(stop);
+        QObject::connect(stop, &QPushButton::clicked, dialog_, [this] { stop_ = true; });
+        // Esc and the window's close button both end in finished().
+        QObject::connect(dialog_, &QDialog::finished, dialog_, [this] { stop_ = true; });
+        dialog_->show();
+    }
+    ~TQtMacroRunningWindow() override { delete dialog_.data(); }
+    bool StopRequested() override { return stop_; }
+
+private:
+    QPointer<QDialog> dialog_; // its parent window may go first
+    bool stop_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TMacroRunningWindow> TQtDialogs::ShowMacroRunning()
+{
+    if (!haveWidgets())
+        return nullptr;
+    return std::make_unique<TQtMacroRunningWindow>();
+}
+
+void ProcessPendingEvents(bool userInput)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace orvane

@@ -22,6 +22,15 @@ enum : uint32_t {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
+// The window that lets the user stop a long macro run ("Macro running"
+// with Stop): application-modal, shown while the macro goes on. Stop, Esc
+// or closing the window ask to stop; the window goes with this object.
+class TMacroRunningWindow {
+public:
+    virtual ~TMacroRunningWindow() = default;
+    virtual bool StopRequested() = 0;
+};
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
@@ -66,6 +75,9 @@ public:
     // the window keeps the edit). False, Rtf unchanged, when it could not be
     // shown.
     virtual bool EditRichText(std::string& rtf) = 0;
+    // Shows the window of a long macro run; null when none can be shown
+    // (the run then goes on until it ends).
+    virtual std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() { return nullptr; }
 };
 
 // The dialogs in force (a TQtDialogs unless replaced).
@@ -80,6 +92,12 @@ bool InputFloat(const std::string& caption, const std::string& prompt, double& v
 bool InputInteger(const std::string& caption, const std::string& prompt, int& value);
 bool InputMemo(const std::string& caption, const std::string& prompt, std::string& text);
 
+// Lets pending events through (paints, timers) without waiting for more.
+// UserInput false holds keyboard and mouse input back, so a long run does
+// not take clicks meant for after it; with the application-modal macro
+// window up, input goes to that window alone. Nothing without an application object.
+void ProcessPendingEvents(bool userInput);
+
 class TQtDialogs : public TDialogs {
 public:
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
@@ -93,6 +111,7 @@ public:
     std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter) override;
     std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
+    std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() override;
 };
 
 // Puts a dialog object in force for the life of this guard.

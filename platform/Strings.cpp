@@ -137,4 +137,56 @@ double StrToFloatDefault(const std::string& text, double defaultValue)
     return value;
 }
 
+std::string LocaleUpperCase(const std::string& text)
+{
+    return QLocale::system().toUpper(QString::fromUtf8(text)).toStdString();
+}
+
+std::string LocaleLowerCase(const std::string& text)
+{
+    return QLocale::system().toLower(QString::fromUtf8(text)).toStdString();
+}
+
+int LocaleCompare(const std::string& a, const std::string& b, bool ignoreCase)
+{
+    QString x = QString::fromUtf8(a), y = QString::fromUtf8(b);
+    if (ignoreCase) {
+        x = x.toCaseFolded();
+        y = y.toCaseFolded();
+    }
+    const int order = QString::localeAwareCompare(x, y);
+    if (order != 0 || ignoreCase)
+        return order;
+    // Texts the locale counts as equal but that differ still order, by their code points.
+    return x.compare(y);
+}
+
+std::string LocaleShortDateFormat()
+{
+    const QString qt = QLocale::system().dateFormat(QLocale::ShortFormat);
+    std::string out;
+    for (qsizetype i = 0; i < qt.size();) {
+        const QChar c = qt[i];
+        qsizetype n = 1;
+        while (i + n < qt.size() && qt[i + n] == c)
+            ++n;
+        if (c == u'd' && n <= 2)
+            out += n == 1 ? "d" : "dd";
+        else if (c == u'M')
+            out += n == 1 ? "m" : "mm";
+        else if (c == u'y')
+            out += n <= 2 ? "yy" : "yyyy";
+        else if (c == u'd' || c == u'\'')
+            ; // weekday names and quotes have no place in a short date
+        else if (!c.isLetter())
+            out += QString(qt.mid(i, n)).toStdString();
+        i += n;
+    }
+    // Weekday names leave separators at the ends.
+    const size_t first = out.find_first_of("dmy"), last = out.find_last_of("dmy");
+    if (first == std::string::npos)
+        return "dd/mm/yyyy";
+    return out.substr(first, last - first + 1);
+}
+
 } // namespace orvane

@@ -28,4 +28,15 @@ char SystemDecimalSeparator();
 // The number in Text (with the locale's decimal separator), or Default.
 double StrToFloatDefault(const std::string& text, double defaultValue);
 
+// Upper and lower case of UTF-8 text by the user's locale.
+std::string LocaleUpperCase(const std::string& text);
+std::string LocaleLowerCase(const std::string& text);
+// Comparison of UTF-8 texts by the user's locale: negative, 0 or positive.
+// Texts that differ only in case compare equal when IgnoreCase.
+int LocaleCompare(const std::string& a, const std::string& b, bool ignoreCase);
+// The user's short date format written with d, m and y (d/dd, m/mm,
+// yy/yyyy) and separators between them ("dd/mm/yyyy"); month names of the
+// locale's format read as numbers.
+std::string LocaleShortDateFormat();
+
 } // namespace orvane

@@ -49,8 +49,9 @@ TEST(MacroCompiler, Literals)
         {"'x'#233", ScriptValue("x\xc3\xa9")},
         {"\"it's\"", ScriptValue("it's")},
         {"True", ScriptValue(true)},
-        {"Nil", ScriptValue(0)},
-        {"mbRight", ScriptValue(1)},
+        // Constants keep their kind through the program.
+        {"Nil", ScriptValue::Int(TScriptKind::Byte, 0)},
+        {"mbRight", ScriptValue::Int(TScriptKind::Byte, 1)},
         {"-(2 + 3)", ScriptValue(-5)},
         {"not 0", ScriptValue(-1)},
         {"1 + 2 * 3", ScriptValue(7)},

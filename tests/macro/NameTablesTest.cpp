@@ -178,9 +178,12 @@ TEST(MacroNameTables, ConstantsKeepTheirFirstValueAndCannotBeVariables)
     RegisterConst("mbLeft", ScriptValue(7));
     EXPECT_TRUE(ConstAt(FindConst("MBLEFT"))->StrictEquals(ScriptValue::Int(TScriptKind::Byte, 0)));
     EXPECT_EQ(CompileError("var mbLeft: Integer; begin end."), SyntaxMessage(1, "Variable name expected"));
-    // Only kinds the program stream can hold may be used.
+    // Constants of every plain kind reach the program with their kind; arrays cannot.
     RegisterConst("TestWideConst", ScriptValue::Int64(1));
-    EXPECT_EQ(CompileError("var x: Integer; begin x := TestWideConst end."),
+    TMacroRun wide("var x: Variant; begin x := TestWideConst end.");
+    EXPECT_TRUE(wide.Var("X").StrictEquals(ScriptValue::Int64(1)));
+    RegisterConst("TestArrayConst", ScriptValue::NewArray(1));
+    EXPECT_EQ(CompileError("var x: Integer; begin x := TestArrayConst end."),
               SyntaxMessage(1, "Unknown variable type during writing program"));
 }
 

@@ -27,6 +27,28 @@ void TScriptedDialogs::AnswerCancel(TKind kind)
     script_.push_back({kind, false, IDCANCEL, 0, {}});
 }
 
+void TScriptedDialogs::AnswerStopAfter(int polls)
+{
+    script_.push_back({dkMacroRunning, true, polls, 0, {}});
+}
+
+std::unique_ptr<TMacroRunningWindow> TScriptedDialogs::ShowMacroRunning()
+{
+    class TWindow : public TMacroRunningWindow {
+    public:
+        explicit TWindow(int polls) : polls_(polls) {}
+        bool StopRequested() override { return polls_-- <= 0; }
+
+    private:
+        int polls_;
+    };
+    calls_.push_back({dkMacroRunning, "Macro running", {}, 0, {}});
+    TAnswer a;
+    if (!next(dkMacroRunning, a))
+        return std::make_unique<TWindow>(0);
+    return std::make_unique<TWindow>(a.Result);
+}
+
 bool TScriptedDialogs::next(TKind kind, TAnswer& answer)
 {
     if (script_.empty() || script_.front().Kind != kind) {

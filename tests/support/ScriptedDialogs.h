@@ -16,7 +16,7 @@ namespace orvane::test {
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile, dkMacroRunning };
 
     struct TCall {
         TKind Kind;
@@ -34,6 +34,10 @@ public:
     void AnswerFloat(double value);
     void AnswerInteger(int value);
     void AnswerCancel(TKind kind);
+    // The macro-running window: it asks to stop once it has been asked
+    // Polls times (Stop pressed then). Shown with no answer left, it asks
+    // to stop at once.
+    void AnswerStopAfter(int polls);
 
     const std::vector<TCall>& Calls() const { return calls_; }
     int Unexpected() const { return unexpected_; }
@@ -50,6 +54,7 @@ public:
     std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter) override;
     std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
+    std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() override;
 
 private:
     struct TAnswer {
