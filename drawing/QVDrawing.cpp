@@ -153,12 +153,12 @@ int charsetIndex(uint8_t charset)
 
 void TQVDrawing::createNotifiers()
 {
-    AddPropertyEngine(BrushStyleNotifier, defaultBrushStyle_, "", 0);
-    AddPropertyEngine(PenStyleNotifier, defaultPenStyle_, "", 0);
-    AddPropertyEngine(PenWidthNotifier, defaultPenWidth_ - 1, "", 0);
-    AddPropertyEngine(RowStyleNotifier, defaultRowStyle_, "", 0);
-    AddPropertyEngine(PenColorNotifier, defaultPenColor_, "", 0);
-    AddPropertyEngine(BrushColorNotifier, defaultBrushColor_, "", 0);
+    AddPropertyEngine(BrushStyleNotifier, defaultStyle_.Brush.Style, "", 0);
+    AddPropertyEngine(PenStyleNotifier, defaultStyle_.Pen.Style, "", 0);
+    AddPropertyEngine(PenWidthNotifier, PenWidthOption(defaultStyle_.Pen.Width), "", 0);
+    AddPropertyEngine(RowStyleNotifier, defaultStyle_.RowStyle, "", 0);
+    AddPropertyEngine(PenColorNotifier, defaultStyle_.Pen.Color, "", 0);
+    AddPropertyEngine(BrushColorNotifier, defaultStyle_.Brush.Color, "", 0);
     AddPropertyEngine(FontColorNotifier, font_.Color, "", 0);
     AddPropertyEngine(FontNameNotifier, 0, font_.Name, 0);
     AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
@@ -171,7 +171,7 @@ void TQVDrawing::createNotifiers()
     AddPropertyEngine(PolylineClosedNotifier, defaultPLineClosed_ ? 1 : 0, "", 0);
     AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
     AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
-    AddPropertyEngine(ArcStyleNotifier, defaultArcStyle_, "", 0);
+    AddPropertyEngine(ArcStyleNotifier, defaultStyle_.ArcStyle, "", 0);
     AddPropertyEngine(LineBoundNotifier, 0, "", 0);
     for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
                        PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
@@ -190,7 +190,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultPenColor_ = value;
+        defaultStyle_.Pen.Color = value;
         notifyValues(PenColorNotifier, value);
     } else {
         SetSelectionStyleValue(0, value);
@@ -202,7 +202,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultBrushColor_ = value;
+        defaultStyle_.Brush.Color = value;
         notifyValues(BrushColorNotifier, value);
     } else {
         SetSelectionStyleValue(2, value);
@@ -214,8 +214,8 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->selection_.empty()) {
-        defaultPenWidth_ = value;
-        notifyValues(PenWidthNotifier, value - 1);
+        defaultStyle_.Pen.Width = value;
+        notifyValues(PenWidthNotifier, PenWidthOption(value));
     } else {
         SetSelectionStyleValue(1, value);
     }
@@ -226,7 +226,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultPenStyle_ = value;
+        defaultStyle_.Pen.Style = value;
         notifyValues(PenStyleNotifier, value);
     } else {
         SetSelectionStyleValue(3, value);
@@ -238,7 +238,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultBrushStyle_ = value;
+        defaultStyle_.Brush.Style = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
         SetSelectionStyleValue(4, value);
@@ -250,7 +250,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultRowStyle_ = value;
+        defaultStyle_.RowStyle = value;
         notifyValues(RowStyleNotifier, value);
     } else {
         SetSelectionStyleValue(5, value);

@@ -17,6 +17,7 @@
 #include "drawing/QVDrawBox.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 #include "geometry/UndoAction.h"
 #include "platform/Canvas.h"
 #include "platform/Clipboard.h"
@@ -180,19 +181,22 @@ public:
     TNotifyEvent OnCustomStreamLoaded;
 
     // ---- published properties ----------------------------------------------------
-    // The style setters store the default and tell its notifier while nothing
-    // is selected; with a selection they restyle it and keep the default.
-    int DefaultPenWidth() const override { return defaultPenWidth_; }
+    // The style of new figures, one value; the Default* properties below
+    // read and set its fields. The style setters store the default and tell
+    // its notifier while nothing is selected; with a selection they restyle
+    // it and keep the default.
+    TFigureStyle DefaultStyle() const override { return defaultStyle_; }
+    int DefaultPenWidth() const { return defaultStyle_.Pen.Width; }
     void SetDefaultPenWidth(int value);
-    TColor DefaultPenColor() const override { return defaultPenColor_; }
+    TColor DefaultPenColor() const { return defaultStyle_.Pen.Color; }
     void SetDefaultPenColor(TColor value);
-    int DefaultPenStyle() const override { return defaultPenStyle_; }
+    int DefaultPenStyle() const { return defaultStyle_.Pen.Style; }
     void SetDefaultPenStyle(int value);
-    TColor DefaultBrushColor() const override { return defaultBrushColor_; }
+    TColor DefaultBrushColor() const { return defaultStyle_.Brush.Color; }
     void SetDefaultBrushColor(TColor value);
-    int DefaultBrushStyle() const override { return defaultBrushStyle_; }
+    int DefaultBrushStyle() const { return defaultStyle_.Brush.Style; }
     void SetDefaultBrushStyle(int value);
-    int DefaultRowStyle() const override { return defaultRowStyle_; }
+    int DefaultRowStyle() const { return defaultStyle_.RowStyle; }
     void SetDefaultRowStyle(int value);
     double DefaultTextHeight() const override { return defaultTextHeight_; }
     void SetDefaultTextHeight(double value);
@@ -202,7 +206,7 @@ public:
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
     void SetDefaultPLineClosed(bool value);
-    int DefaultArcStyle() const override { return defaultArcStyle_; }
+    int DefaultArcStyle() const { return defaultStyle_.ArcStyle; }
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
     void SetDefaultArcStyle(int value);
@@ -876,16 +880,11 @@ private:
     // Bitmap handles a picture took over (InsertBitmapHandle).
     std::unordered_set<THandle> takenBitmaps_;
 
-    int defaultPenWidth_ = 1;
-    TColor defaultPenColor_ = clBlack;
-    int defaultPenStyle_ = psSolid;
-    TColor defaultBrushColor_ = clYellow;
-    int defaultBrushStyle_ = bsClear;
-    int defaultRowStyle_ = 0;
+    // A one-pixel solid black pen, a clear yellow brush, no arrow heads, open arcs.
+    TFigureStyle defaultStyle_{{1, psSolid, clBlack}, {bsClear, clYellow}, 0, asOpen};
     double defaultTextHeight_ = 8.0;
     double defaultTextRatio_ = 0.0;
     bool defaultPLineClosed_ = false;
-    int defaultArcStyle_ = asOpen;
     TFont font_;
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;

@@ -338,7 +338,7 @@ void TQVDrawing::ArrangeArcStyleOfSelection(int style)
         return true;
     });
     if (!any)
-        defaultArcStyle_ = style;
+        defaultStyle_.ArcStyle = style;
 }
 
 void TQVDrawing::SetDefaultArcStyle(int value)

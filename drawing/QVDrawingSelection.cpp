@@ -479,7 +479,7 @@ void TQVDrawing::RefreshSelection()
     values(BrushStyleNotifier, brushStyle);
     values(PenStyleNotifier, GetSlcPenStyle());
     const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, width < 1 ? defaultPenWidth_ - 1 : width - 1);
+    values(PenWidthNotifier, PenWidthOption(width < 1 ? defaultStyle_.Pen.Width : width));
     values(RowStyleNotifier, GetSlcRowStyle());
     values(PenColorNotifier, GetSlcPenColor());
     values(BrushColorNotifier, GetSlcBrushColor());
@@ -548,35 +548,35 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultPenStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultStyle_.Pen.Style);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultPenWidth_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultStyle_.Pen.Width);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          defaultPenColor_);
+                          defaultStyle_.Pen.Color);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultRowStyle_);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultStyle_.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
     return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       defaultBrushStyle_);
+                       defaultStyle_.Brush.Style);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          defaultBrushColor_);
+                          defaultStyle_.Brush.Color);
 }
 
 double TQVDrawing::GetSlcFontSize()
@@ -627,7 +627,7 @@ bool TQVDrawing::GetSlcLineBounded()
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultArcStyle_);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultStyle_.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()

@@ -302,6 +302,13 @@ enum TNotifierId : int32_t {
     evSystemMessages = CommandNumber(TCommandId::cmSystemMessages),
 };
 
+// The pen width control (command cmPenWidth, notifier evPenWidth) lists the
+// widths from one pixel up: its option N stands for width N + 1. The control
+// sends and shows options; everything behind it (the drawing's style, the
+// figures, their records, the host interface) holds the width itself.
+constexpr int PenWidthOfOption(int option) { return option + 1; }
+constexpr int PenWidthOption(int width) { return width - 1; }
+
 // The notifier a command's own property reports on.
 constexpr TNotifierId NotifierOf(TCommandId id)
 {
