@@ -17,14 +17,21 @@
 // The operations are split over DrawingModel.cpp (construction, the
 // patterns, the plain answers of the drawing interface), DrawingLayers.cpp
 // (the figure list, layers, clearing, the map scale), DrawingUndo.cpp (undo
-// and redo, the lifetime of figures) and DrawingGroups.cpp (groups and their
-// undo steps).
+// and redo, the lifetime of figures), DrawingGroups.cpp (groups and their
+// undo steps), DrawingStyle.cpp (the text style of the selection and the
+// drawing's font) and DrawingFactories.cpp (figures made from explicit
+// attributes).
 
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 #include "geometry/UndoAction.h"
+#include "geometry/WorldTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Handles.h"
 #include "platform/Stream.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -143,8 +150,22 @@ private:
     int activeLayer_ = 0;
 };
 
+// The style new figures take and the drawing's font.
+struct TNewFigureStyle {
+    // A one-pixel solid black pen, a clear yellow brush, no arrow heads, open arcs.
+    TFigureStyle Style{{1, psSolid, clBlack}, {bsClear, clYellow}, 0, asOpen};
+    double TextHeight = 8.0;
+    double TextRatio = 0.0;
+    bool PLineClosed = false;
+    TFont Font;
+};
+
 class TDrawingModel {
 public:
+    // The charset codes that the charset indices 0..17 stand for.
+    static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
+                                                           177, 178, 161, 162, 222, 238, 204, 77,  186};
+
     // A model shown by Host (which outlives it).
     explicit TDrawingModel(TDrawingHost& host);
     // A model of its own, with no view.
@@ -164,6 +185,7 @@ public:
     TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerSaveData;
     TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerLoadData;
     TModelEvent<void(TFigure* figure)> OnFigureModify;
+    TModelEvent<void(TInsertReason reason)> OnObjectInserted;
 
     // ---- properties ------------------------------------------------------------
     // The modified flag (the host's).
@@ -177,6 +199,8 @@ public:
     void SetRecordUndo(bool value) { recordUndo_ = value; }
     // At most this many steps are kept; 0 or less: no limit.
     int UndoCount = 24;
+    // The style of new figures and the drawing's font.
+    TNewFigureStyle Defaults;
 
     // ---- layers ----------------------------------------------------------------------
     int LayerCount() const { return int(layers_.size()); }
@@ -252,6 +276,9 @@ public:
     void InvalidateFigureRegions();
     // The selected figures, as the selection last listed them.
     const TFigureList& Selection() const { return selection_; }
+    // Whether anything was selected since the selection was last emptied
+    // (figures mark a change of their selection).
+    bool SelectionActive();
     // Figures the painting collected as faces.
     const TFigureList& Faces() const { return faces_; }
 
@@ -284,6 +311,76 @@ public:
     int UndoStepCount() const { return int(undoList_.size()); }
     // Step N, newest first.
     const TUndoAction* UndoStep(int n) const;
+
+    // ---- text style of the selection (DrawingStyle.cpp) ---------------------------------------
+    // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
+    // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
+    // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void SetDefaultTextHeight(double value);
+    void ModifyFontName(const std::string& name);
+    void ModifyFontBold(bool on);
+    void ModifyFontItalic(bool on);
+    void ModifyFontUnderline(bool on);
+    void ModifyFontStrike(bool on);
+    // Index 0..17 (CharsetCode); any other index changes nothing.
+    void ModifyFontCharset(int index);
+    void ModifyFontColor(TColor color);
+    bool IsTextSelected();
+    // The font of the one text of the selection, else the drawing's Font.
+    const TFont& GetSlcFont() const;
+    std::string GetSlcFontName() const;
+    bool GetSlcFontBold() const;
+    bool GetSlcFontItalic() const;
+    bool GetSlcFontStrike() const;
+    TColor GetSlcFontColor() const;
+
+    // ---- figure factories (DrawingFactories.cpp) ------------------------------------------------
+    // A layer index out of range means layer 0. Each appends the figure,
+    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
+    // Updated and returns it. Only Line records an undo step; the bitmap
+    // factories repaint.
+    TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                  TColor penColor, int rowStyle, bool select);
+    TFigure* Vertex(int layer, double x, double y, bool select);
+    // Null with fewer than two points.
+    TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                               TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
+                               bool select);
+    // Points: Count (X, Y) pairs.
+    TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+    TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
+                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
+                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
+                    double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
+                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+    TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
+                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
+                          bool select);
+    // Bitmap: the registry id of a TBitmap. The picture takes its pixels
+    // over; a handle that a picture already took gives null.
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
+                     const std::string& text, const std::string& fontName, int charset, TColor color,
+                     bool select);
+    // Puts a figure made elsewhere into the drawing (no undo step).
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
+    // The common tail of the factories: the figure joins the drawing at the
+    // top, selected when Select is set, with an insert step when RecordUndo
+    // is set; OnObjectInserted (irCreate); Updated.
+    TFigure* InsertMadeFigure(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
+    // Layer Index, or the base layer for an index out of range.
+    TLayer* LayerOrBase(int index) const;
+    // The drawing interface that figures of this model belong to.
+    TDrawingServices* Services() const { return host_.Services(); }
 
     // ---- patterns ---------------------------------------------------------------------------
     int GetPenPatternCount() const { return int(penPatterns_.size()); }
@@ -395,6 +492,8 @@ private:
     std::vector<std::shared_ptr<const TBitmap>> brushPatterns_;
     int mapScale_ = 50;
     bool recordUndo_ = true;
+    // Bitmap handles a picture took over (InsertBitmapHandle).
+    std::unordered_set<THandle> takenBitmaps_;
 };
 
 } // namespace orvane

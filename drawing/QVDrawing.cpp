@@ -114,6 +114,8 @@ void TQVDrawing::bindModelEvents()
                            [this] { return bool(OnLayerLoadData); });
     m.OnFigureModify.Bind([this](TFigure* figure) { OnFigureModify(this, figure); },
                           [this] { return bool(OnFigureModify); });
+    m.OnObjectInserted.Bind([this](TInsertReason reason) { OnObjectInserted(this, reason); },
+                            [this] { return bool(OnObjectInserted); });
 }
 
 TQVDrawing::~TQVDrawing()
@@ -153,25 +155,25 @@ int charsetIndex(uint8_t charset)
 
 void TQVDrawing::createNotifiers()
 {
-    AddPropertyEngine(BrushStyleNotifier, defaultStyle_.Brush.Style, "", 0);
-    AddPropertyEngine(PenStyleNotifier, defaultStyle_.Pen.Style, "", 0);
-    AddPropertyEngine(PenWidthNotifier, PenWidthOption(defaultStyle_.Pen.Width), "", 0);
-    AddPropertyEngine(RowStyleNotifier, defaultStyle_.RowStyle, "", 0);
-    AddPropertyEngine(PenColorNotifier, defaultStyle_.Pen.Color, "", 0);
-    AddPropertyEngine(BrushColorNotifier, defaultStyle_.Brush.Color, "", 0);
-    AddPropertyEngine(FontColorNotifier, font_.Color, "", 0);
-    AddPropertyEngine(FontNameNotifier, 0, font_.Name, 0);
+    AddPropertyEngine(BrushStyleNotifier, model_->Defaults.Style.Brush.Style, "", 0);
+    AddPropertyEngine(PenStyleNotifier, model_->Defaults.Style.Pen.Style, "", 0);
+    AddPropertyEngine(PenWidthNotifier, PenWidthOption(model_->Defaults.Style.Pen.Width), "", 0);
+    AddPropertyEngine(RowStyleNotifier, model_->Defaults.Style.RowStyle, "", 0);
+    AddPropertyEngine(PenColorNotifier, model_->Defaults.Style.Pen.Color, "", 0);
+    AddPropertyEngine(BrushColorNotifier, model_->Defaults.Style.Brush.Color, "", 0);
+    AddPropertyEngine(FontColorNotifier, model_->Defaults.Font.Color, "", 0);
+    AddPropertyEngine(FontNameNotifier, 0, model_->Defaults.Font.Name, 0);
     AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
-    AddPropertyEngine(CharsetNotifier, charsetIndex(font_.Charset), "", 0);
-    AddPropertyEngine(BoldNotifier, (font_.Style & fsBold) ? 1 : 0, "", 0);
-    AddPropertyEngine(ItalicNotifier, (font_.Style & fsItalic) ? 1 : 0, "", 0);
-    AddPropertyEngine(UnderlineNotifier, (font_.Style & fsUnderline) ? 1 : 0, "", 0);
-    AddPropertyEngine(StrikeOutNotifier, (font_.Style & fsStrikeOut) ? 1 : 0, "", 0);
+    AddPropertyEngine(CharsetNotifier, charsetIndex(model_->Defaults.Font.Charset), "", 0);
+    AddPropertyEngine(BoldNotifier, (model_->Defaults.Font.Style & fsBold) ? 1 : 0, "", 0);
+    AddPropertyEngine(ItalicNotifier, (model_->Defaults.Font.Style & fsItalic) ? 1 : 0, "", 0);
+    AddPropertyEngine(UnderlineNotifier, (model_->Defaults.Font.Style & fsUnderline) ? 1 : 0, "", 0);
+    AddPropertyEngine(StrikeOutNotifier, (model_->Defaults.Font.Style & fsStrikeOut) ? 1 : 0, "", 0);
     AddPropertyEngine(ToolNotifier, int32_t(handle_), "", 0);
-    AddPropertyEngine(PolylineClosedNotifier, defaultPLineClosed_ ? 1 : 0, "", 0);
+    AddPropertyEngine(PolylineClosedNotifier, model_->Defaults.PLineClosed ? 1 : 0, "", 0);
     AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
     AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
-    AddPropertyEngine(ArcStyleNotifier, defaultStyle_.ArcStyle, "", 0);
+    AddPropertyEngine(ArcStyleNotifier, model_->Defaults.Style.ArcStyle, "", 0);
     AddPropertyEngine(LineBoundNotifier, 0, "", 0);
     for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
                        PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
@@ -190,7 +192,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.Pen.Color = value;
+        model_->Defaults.Style.Pen.Color = value;
         notifyValues(PenColorNotifier, value);
     } else {
         SetSelectionStyleValue(0, value);
@@ -202,7 +204,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.Brush.Color = value;
+        model_->Defaults.Style.Brush.Color = value;
         notifyValues(BrushColorNotifier, value);
     } else {
         SetSelectionStyleValue(2, value);
@@ -214,7 +216,7 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.Pen.Width = value;
+        model_->Defaults.Style.Pen.Width = value;
         notifyValues(PenWidthNotifier, PenWidthOption(value));
     } else {
         SetSelectionStyleValue(1, value);
@@ -226,7 +228,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.Pen.Style = value;
+        model_->Defaults.Style.Pen.Style = value;
         notifyValues(PenStyleNotifier, value);
     } else {
         SetSelectionStyleValue(3, value);
@@ -238,7 +240,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.Brush.Style = value;
+        model_->Defaults.Style.Brush.Style = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
         SetSelectionStyleValue(4, value);
@@ -250,7 +252,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
     if (model_->selection_.empty()) {
-        defaultStyle_.RowStyle = value;
+        model_->Defaults.Style.RowStyle = value;
         notifyValues(RowStyleNotifier, value);
     } else {
         SetSelectionStyleValue(5, value);
@@ -261,7 +263,7 @@ void TQVDrawing::SetDefaultRowStyle(int value)
 
 void TQVDrawing::SetDefaultTextRatio(double value)
 {
-    defaultTextRatio_ = value;
+    model_->Defaults.TextRatio = value;
     Updated = true;
 }
 

@@ -120,8 +120,7 @@ public:
         RulerModeNotifier = evRulerMode,
     };
     // The charset codes that the charset indices 0..17 stand for.
-    static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
-                                                           177, 178, 161, 162, 222, 238, 204, 77,  186};
+    static constexpr std::array<uint8_t, 18> CharsetCode = TDrawingModel::CharsetCode;
     // ClassCounts, by class (a figure counts in each class it belongs to).
     enum TClassCount : uint8_t {
         ccBitmap,
@@ -185,28 +184,28 @@ public:
     // read and set its fields. The style setters store the default and tell
     // its notifier while nothing is selected; with a selection they restyle
     // it and keep the default.
-    TFigureStyle DefaultStyle() const override { return defaultStyle_; }
-    int DefaultPenWidth() const { return defaultStyle_.Pen.Width; }
+    TFigureStyle DefaultStyle() const override { return model_->Defaults.Style; }
+    int DefaultPenWidth() const { return model_->Defaults.Style.Pen.Width; }
     void SetDefaultPenWidth(int value);
-    TColor DefaultPenColor() const { return defaultStyle_.Pen.Color; }
+    TColor DefaultPenColor() const { return model_->Defaults.Style.Pen.Color; }
     void SetDefaultPenColor(TColor value);
-    int DefaultPenStyle() const { return defaultStyle_.Pen.Style; }
+    int DefaultPenStyle() const { return model_->Defaults.Style.Pen.Style; }
     void SetDefaultPenStyle(int value);
-    TColor DefaultBrushColor() const { return defaultStyle_.Brush.Color; }
+    TColor DefaultBrushColor() const { return model_->Defaults.Style.Brush.Color; }
     void SetDefaultBrushColor(TColor value);
-    int DefaultBrushStyle() const { return defaultStyle_.Brush.Style; }
+    int DefaultBrushStyle() const { return model_->Defaults.Style.Brush.Style; }
     void SetDefaultBrushStyle(int value);
-    int DefaultRowStyle() const { return defaultStyle_.RowStyle; }
+    int DefaultRowStyle() const { return model_->Defaults.Style.RowStyle; }
     void SetDefaultRowStyle(int value);
-    double DefaultTextHeight() const override { return defaultTextHeight_; }
-    void SetDefaultTextHeight(double value);
-    double DefaultTextRatio() const { return defaultTextRatio_; }
+    double DefaultTextHeight() const override { return model_->Defaults.TextHeight; }
+    void SetDefaultTextHeight(double value) { model_->SetDefaultTextHeight(value); }
+    double DefaultTextRatio() const { return model_->Defaults.TextRatio; }
     void SetDefaultTextRatio(double value);
-    bool DefaultPLineClosed() const override { return defaultPLineClosed_; }
+    bool DefaultPLineClosed() const override { return model_->Defaults.PLineClosed; }
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
     void SetDefaultPLineClosed(bool value);
-    int DefaultArcStyle() const { return defaultStyle_.ArcStyle; }
+    int DefaultArcStyle() const { return model_->Defaults.Style.ArcStyle; }
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
     void SetDefaultArcStyle(int value);
@@ -216,8 +215,8 @@ public:
     void SetMapScale(int value) { model_->SetMapScale(value); }
     TMapRescale& RescaleToMap;
     bool AutoSelect = true;
-    const TFont& Font() const override { return font_; }
-    void SetFont(const TFont& font) { font_ = font; }
+    const TFont& Font() const override { return model_->Defaults.Font; }
+    void SetFont(const TFont& font) { model_->Defaults.Font = font; }
     bool KeyCommands = true;
     // True only while set and OnCustomUndo is not assigned.
     bool RecordUndo() const { return model_->RecordUndo(); }
@@ -501,32 +500,35 @@ public:
     // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
     void AlignSelection(int vertMode, int horzMode);
 
-    // ---- style of the selection (QVDrawingStyle.cpp) ----------------------------------------
+    // ---- style of the selection (the model's) ------------------------------------------------
     // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
     // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
     // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
-    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on)
+    {
+        model_->SetSelectionTextAttribute(code, text, value, styles, on);
+    }
     void ModifyPenColor(TColor value) { SetDefaultPenColor(value); }
     void ModifyBrushColor(TColor value) { SetDefaultBrushColor(value); }
     void ModifyPenWidth(int value) { SetDefaultPenWidth(value); }
     void ModifyPenStyle(int value) { SetDefaultPenStyle(value); }
     void ModifyBrushStyle(int value) { SetDefaultBrushStyle(value); }
     void ModifyRowStyle(int value) { SetDefaultRowStyle(value); }
-    void ModifyFontName(const std::string& name);
-    void ModifyFontBold(bool on);
-    void ModifyFontItalic(bool on);
-    void ModifyFontUnderline(bool on);
-    void ModifyFontStrike(bool on);
+    void ModifyFontName(const std::string& name) { model_->ModifyFontName(name); }
+    void ModifyFontBold(bool on) { model_->ModifyFontBold(on); }
+    void ModifyFontItalic(bool on) { model_->ModifyFontItalic(on); }
+    void ModifyFontUnderline(bool on) { model_->ModifyFontUnderline(on); }
+    void ModifyFontStrike(bool on) { model_->ModifyFontStrike(on); }
     void ModifyFontSize(double height) { SetDefaultTextHeight(height); }
     // Index 0..17 (CharsetCode); any other index changes nothing.
-    void ModifyFontCharset(int index);
-    void ModifyFontColor(TColor color);
-    bool IsTextSelected();
-    std::string GetSlcFontName();
-    bool GetSlcFontBold();
-    bool GetSlcFontItalic();
-    bool GetSlcFontStrike();
-    TColor GetSlcFontColor();
+    void ModifyFontCharset(int index) { model_->ModifyFontCharset(index); }
+    void ModifyFontColor(TColor color) { model_->ModifyFontColor(color); }
+    bool IsTextSelected() { return model_->IsTextSelected(); }
+    std::string GetSlcFontName() { return model_->GetSlcFontName(); }
+    bool GetSlcFontBold() { return model_->GetSlcFontBold(); }
+    bool GetSlcFontItalic() { return model_->GetSlcFontItalic(); }
+    bool GetSlcFontStrike() { return model_->GetSlcFontStrike(); }
+    TColor GetSlcFontColor() { return model_->GetSlcFontColor(); }
 
     // ---- transforms (QVDrawingTransforms.cpp) ------------------------------------------------
     void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
@@ -561,27 +563,49 @@ public:
     void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
     void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
 
-    // ---- figure factories (QVDrawingFactories.cpp) -----------------------------------------
+    // ---- figure factories (the model's) -----------------------------------------------------
     // A layer index out of range means layer 0. Each appends the figure,
     // selects it when Select is set, raises OnObjectInserted (irCreate), sets
     // Updated and returns it. Only Line records an undo step; the bitmap
     // factories repaint.
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                  TColor penColor, int rowStyle, bool select);
-    TFigure* Vertex(int layer, double x, double y, bool select);
+                  TColor penColor, int rowStyle, bool select)
+    {
+        return model_->Line(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, rowStyle, select);
+    }
+    TFigure* Vertex(int layer, double x, double y, bool select) { return model_->Vertex(layer, x, y, select); }
     // Null with fewer than two points.
     TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                                TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
-                               bool select);
+                               bool select)
+    {
+        return model_->AddPolylineFigure(layer, points, penWidth, penStyle, penColor, rowStyle, brushStyle,
+                                         brushColor, closed, select);
+    }
     // Points: Count (X, Y) pairs.
     TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
-                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select)
+    {
+        return model_->PolyLine(layer, points, count, penWidth, penStyle, penColor, rowStyle, brushStyle,
+                                brushColor, closed, select);
+    }
     TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+                            TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->AddPolygonMesh(layer, points, penWidth, penStyle, penColor, brushStyle, brushColor, select);
+    }
     TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
-                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->Ellipse(layer, x, y, radiusX, radiusY, angle, penWidth, penStyle, penColor, brushStyle,
+                               brushColor, select);
+    }
     TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                             TColor penColor, int brushStyle, TColor brushColor, bool select);
+                             TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
+                                       select);
+    }
     TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
                         TColor penColor, int brushStyle, TColor brushColor, bool select)
     {
@@ -589,22 +613,46 @@ public:
                                select);
     }
     TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
-                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select)
+    {
+        return model_->Arc(layer, x, y, radius, startAngle, endAngle, penWidth, penStyle, penColor, brushStyle,
+                           brushColor, arcStyle, select);
+    }
     TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
                     double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
-                    int brushStyle, TColor brushColor, int arcStyle, bool select);
+                    int brushStyle, TColor brushColor, int arcStyle, bool select)
+    {
+        return model_->ElpArc(layer, x, y, radiusX, radiusY, angle, startAngle, endAngle, penWidth, penStyle,
+                              penColor, brushStyle, brushColor, arcStyle, select);
+    }
     TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+                       TColor penColor, int brushStyle, TColor brushColor, bool select)
+    {
+        return model_->Rectangle(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, brushStyle, brushColor,
+                                 select);
+    }
     TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
-                          bool select);
+                          bool select)
+    {
+        return model_->InsertBitmap(layer, x, y, fileName, transparent, select);
+    }
     // Bitmap: the registry id of a TBitmap. The picture takes its pixels
     // over; a handle that a picture already took gives null.
-    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select)
+    {
+        return model_->InsertBitmapHandle(layer, x, y, bitmap, transparent, select);
+    }
     TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
                      const std::string& text, const std::string& fontName, int charset, TColor color,
-                     bool select);
+                     bool select)
+    {
+        return model_->TextOut(layer, x, y, angle, height, ratio, text, fontName, charset, color, select);
+    }
     // Puts a figure made elsewhere into the drawing (no undo step).
-    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select)
+    {
+        return model_->AddFigureOnLayer(layer, std::move(figure), select);
+    }
 
     // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
@@ -850,15 +898,18 @@ private:
     void createNotifiers();
     void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
 
-    // ---- operation internals (QVDrawingOps.cpp, QVDrawingFactories.cpp) -----------------------
+    // ---- operation internals (QVDrawingOps.cpp) -----------------------
     // Takes a listed figure out into Step (one more reference) or frees it
     // when Step is null.
     void removeInto(TUndoAction* step, TFigure* figure);
     // Appends a new figure (selected when Select is set) and enters it in Step.
     TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
     // The common tail of the factories.
-    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
-    TLayer* factoryLayer(int index) const;
+    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo)
+    {
+        return model_->InsertMadeFigure(std::move(figure), select, recordUndo);
+    }
+    TLayer* factoryLayer(int index) const { return model_->LayerOrBase(index); }
     // The selected figures in the order of the figure list.
     TFigureList selectedInListOrder() const;
     // Copies of the selected figures (Copies makes those of one figure),
@@ -877,15 +928,7 @@ private:
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
     std::unordered_map<const TModPoint*, size_t> modPointSlots_;
     size_t modPointCount_ = 0;
-    // Bitmap handles a picture took over (InsertBitmapHandle).
-    std::unordered_set<THandle> takenBitmaps_;
 
-    // A one-pixel solid black pen, a clear yellow brush, no arrow heads, open arcs.
-    TFigureStyle defaultStyle_{{1, psSolid, clBlack}, {bsClear, clYellow}, 0, asOpen};
-    double defaultTextHeight_ = 8.0;
-    double defaultTextRatio_ = 0.0;
-    bool defaultPLineClosed_ = false;
-    TFont font_;
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;
     bool rangeCheck_ = false;

@@ -338,7 +338,7 @@ void TQVDrawing::ArrangeArcStyleOfSelection(int style)
         return true;
     });
     if (!any)
-        defaultStyle_.ArcStyle = style;
+        model_->Defaults.Style.ArcStyle = style;
 }
 
 void TQVDrawing::SetDefaultArcStyle(int value)
@@ -352,7 +352,7 @@ void TQVDrawing::CloseSelectedPolyline()
         polyline.SetClosed(true);
     });
     if (!any)
-        defaultPLineClosed_ = true;
+        model_->Defaults.PLineClosed = true;
 }
 
 void TQVDrawing::OpenSelectedPolyline()
@@ -361,7 +361,7 @@ void TQVDrawing::OpenSelectedPolyline()
         polyline.SetClosed(false);
     });
     if (!any)
-        defaultPLineClosed_ = false;
+        model_->Defaults.PLineClosed = false;
 }
 
 void TQVDrawing::SetDefaultPLineClosed(bool value)

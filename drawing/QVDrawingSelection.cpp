@@ -76,12 +76,7 @@ T commonOf(const TFigureList& list, Read read, T fallback)
 
 bool TQVDrawing::SelectionActive()
 {
-    // Figures mark a change of their selection; anything selected since makes the selection active.
-    if (model_->selectionChangedMark_) {
-        model_->selectionActive_ = true;
-        model_->selectionChangedMark_ = false;
-    }
-    return model_->selectionActive_;
+    return model_->SelectionActive();
 }
 
 // ---- selecting ------------------------------------------------------------------------------
@@ -479,7 +474,7 @@ void TQVDrawing::RefreshSelection()
     values(BrushStyleNotifier, brushStyle);
     values(PenStyleNotifier, GetSlcPenStyle());
     const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, PenWidthOption(width < 1 ? defaultStyle_.Pen.Width : width));
+    values(PenWidthNotifier, PenWidthOption(width < 1 ? model_->Defaults.Style.Pen.Width : width));
     values(RowStyleNotifier, GetSlcRowStyle());
     values(PenColorNotifier, GetSlcPenColor());
     values(BrushColorNotifier, GetSlcBrushColor());
@@ -548,35 +543,35 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, defaultStyle_.Pen.Style);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.Style.Pen.Style);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, defaultStyle_.Pen.Width);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.Style.Pen.Width);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          defaultStyle_.Pen.Color);
+                          model_->Defaults.Style.Pen.Color);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, defaultStyle_.RowStyle);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.Style.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
     return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       defaultStyle_.Brush.Style);
+                       model_->Defaults.Style.Brush.Style);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          defaultStyle_.Brush.Color);
+                          model_->Defaults.Style.Brush.Color);
 }
 
 double TQVDrawing::GetSlcFontSize()
@@ -594,14 +589,14 @@ double TQVDrawing::GetSlcFontSize()
             }
             return false;
         },
-        defaultTextHeight_);
+        model_->Defaults.TextHeight);
 }
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
     return commonOf<TPolyline, bool>(model_->selection_,
                                      [](const TPolyline& polyline) { return polyline.Closed; },
-                                     defaultPLineClosed_);
+                                     model_->Defaults.PLineClosed);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
@@ -627,26 +622,12 @@ bool TQVDrawing::GetSlcLineBounded()
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, defaultStyle_.ArcStyle);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.Style.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()
 {
-    // Every text owns its font: two texts never share one.
-    const TFont* found = nullptr;
-    for (TFigure* figure : model_->selection_) {
-        const TFont* font = nullptr;
-        if (auto* text = dynamic_cast<TText*>(figure))
-            font = &text->Font;
-        else if (auto* panel = dynamic_cast<TTextPanel*>(figure))
-            font = &panel->Font;
-        if (!font)
-            continue;
-        if (found)
-            return font_;
-        found = font;
-    }
-    return found ? *found : font_;
+    return model_->GetSlcFont();
 }
 
 void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
