@@ -197,12 +197,16 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     Quarvel1->SetOnFileNameChange([this](QObject*) { fileNameChanged(); });
     qApp->installEventFilter(this);
     previousShell_ = SetProgramShell(std::make_unique<TFormShell>(*this));
+    // A plug-in ending the program closes the window as the user would:
+    // the save question, the GUI file, then the application ends.
+    previousExitHook_ = hostapi::SetExitHook([this] { return close(); });
     // File > Import reads DXF files through the real reader.
     InstallDXFImport();
 }
 
 TForm1::~TForm1()
 {
+    hostapi::SetExitHook(std::move(previousExitHook_));
     SetProgramShell(std::move(previousShell_));
     qApp->removeEventFilter(this);
     // The commands go before the drawing they are bound to.

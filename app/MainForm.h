@@ -21,6 +21,7 @@
 #include "app/GuiFile.h"
 
 #include "drawing/DrawingDialogs.h"
+#include "hostapi/HostApi.h"
 
 #include <QMainWindow>
 
@@ -88,6 +89,9 @@ private:
     // The program's shell while the window lives: ending the program closes
     // the window (which writes the GUI file); the one it replaced.
     std::unique_ptr<TShell> previousShell_;
+    // The host interface's way out (qvExitApplication) while the window
+    // lives: closing the window; the one it replaced.
+    hostapi::TExitHook previousExitHook_;
     // Inside closeEvent's question; the drawing has agreed to end.
     bool closing_ = false;
     bool exitConfirmed_ = false;

@@ -269,8 +269,10 @@ void TQVDrawBox::ZoomFitToWindow()
 {
     const int rulers = RulerVisible() ? RulerSize : 0;
     const double w = double(SurfaceWidth()) - rulers, h = double(SurfaceHeight()) - rulers;
-    const int64_t zx = Round64(w / (workWidth_ * dotsPerMilOrig_) * 100) - 1;
-    const int64_t zy = Round64(h / (workHeight_ * dotsPerMilOrig_) * 100) - 1;
+    // Rounded to 32 bits first: a page of no size gives an infinite zoom,
+    // which the setter refuses, and one less must not overflow.
+    const int64_t zx = int64_t(Round(w / (workWidth_ * dotsPerMilOrig_) * 100)) - 1;
+    const int64_t zy = int64_t(Round(h / (workHeight_ * dotsPerMilOrig_) * 100)) - 1;
     SetZoomScale(Saturate(std::min(zx, zy)));
     TQVPanel::ZoomFitToWindow();
 }

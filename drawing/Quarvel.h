@@ -129,6 +129,8 @@ public:
     const std::string& ActiveFile() const { return activeFile_; }
     // Stores the name and fires OnFileNameChange.
     void SetActiveFile(const std::string& name);
+    // Stores the name only (the host interface's plain write).
+    void StoreActiveFile(const std::string& name) { activeFile_ = name; }
     // Replaces how the context menu is shown (tests read it without a modal loop).
     TPopupHook PopupHook;
 

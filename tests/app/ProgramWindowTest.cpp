@@ -10,6 +10,7 @@
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/Text.h"
+#include "hostapi/qv.h"
 #include "platform/Round.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
@@ -399,6 +400,29 @@ TEST_F(ProgramWindow, NewUserDrawsSavesClosesAndOpensAgain)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+
+// A plug-in ending the program (qvExitApplication) closes the window as the
+// user's File > Exit does: the save question first, Cancel keeps it open.
+TEST_F(ProgramWindow, PluginExitClosesTheWindowAfterTheSaveQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TQuarvel& q = *form->Quarvel1;
+    q.Line(0, 10, 10, 50, 40, 1, 0, 0, 0, false);
+    ASSERT_TRUE(q.Updated);
+    auto dialogs = std::make_unique<test::TScriptedDialogs>();
+    test::TScriptedDialogs* script = dialogs.get();
+    TDialogsOverride inForce(std::move(dialogs));
+    qvSetControlForPlugins(int32_t(q.UserHandle()));
+    script->AnswerMessage(IDCANCEL);
+    EXPECT_EQ(qvExitApplication(), 0);
+    EXPECT_TRUE(form->isVisible());
+    script->AnswerMessage(IDNO);
+    EXPECT_EQ(qvExitApplication(), 1);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(script->Calls().size(), 2u);
+    EXPECT_NE(script->Calls()[0].Text.find("before exit?"), std::string::npos);
+    qvSetControlForPlugins(0);
+}
 
 // File > Import of a DXF file, as a new user tries it: the figures show on
 // the page, undo takes them away, and a damaged file says so once and

@@ -1,0 +1,62 @@
+// Any bytes loaded as a DXF text into the CAD model. The load ends with the
+// tree or with the DXF read error; the model then answers every question
+// asked of a loaded drawing (extents, header values, the walk in both
+// spaces) without a crash.
+
+#include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/TableEntries.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace orvane::cad;
+
+namespace {
+
+void Count(void* data, TEntity& entity)
+{
+    TBox box;
+    entity.GetBox(box);
+    ++*static_cast<int*>(data);
+}
+
+void NoDraw(void*, TEntity&) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TConverterRef c(new TConverter);
+    c->Text.assign(reinterpret_cast<const char*>(data), size);
+    try {
+        c->Load();
+    } catch (const EDxfReadError&) {
+        // What was read before the error stays usable.
+    }
+    if (c->Loading)
+        std::abort();
+    for (int i = 0; i < c->SectionCount(TConverter::siEntities); ++i)
+        c->Entity(i)->OnDraw = NoDraw;
+    c->ComputeExtents();
+    try {
+        c->GetLTScale();
+    } catch (const EConvertError&) {
+    }
+    c->PaperSpaceMode();
+    for (bool paper : {false, true}) {
+        c->PaperSpace = paper;
+        TDrawParams params;
+        int reported = 0;
+        c->IterateEntities(params, Count, &reported);
+        c->ExpandInserts = true;
+        c->IterateEntities(params, Count, &reported);
+        c->ExpandInserts = false;
+    }
+    // The LAYER table may hold other records than layers.
+    for (int i = 0; i < c->SectionCount(TConverter::siLayers); ++i)
+        if (TLayer* layer = c->LayerAt(i))
+            layer->GetEntityName(*c);
+    for (int i = 0; i < c->SectionCount(TConverter::siEntities); ++i)
+        c->Entity(i)->GetEntityName(*c);
+    return 0;
+}

@@ -1,0 +1,268 @@
+// Every host function with arguments made from the input, against a bound
+// drawing on screen (offscreen): random integers, doubles with NaN and the
+// infinities, random texts, live, stale and forged figure and layer ids,
+// null and valid out-pointers. Whatever the arguments, no crash, no hang,
+// no exception out of a function.
+//
+// The first byte picks the run: even, every function once in list order
+// (the seeds cover every function); odd, calls of functions the input
+// picks. The functions come from the lists (hostapi/qvlists.h), so every
+// function added there is fuzzed, but those of Excluded below.
+#include "drawing/DrawingDialogs.h"
+#include "drawing/Quarvel.h"
+#include "figures/Layer.h"
+#include "fuzz/ScratchFile.h"
+#include "hostapi/HostApi.h"
+#include "platform/Bitmap.h"
+#include "platform/Dialogs.h"
+#include "platform/Handles.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using namespace orvane;
+
+// Functions not fuzzed, each tested by hand instead: they end the program,
+// or touch files, the printer or the clipboard, or show modal dialogs.
+constexpr std::string_view Excluded[] = {
+    "qvExitApplication", // closes the program's window
+    // A name of its own lets the numbered save command write the drawing
+    // under it (into the folder the fuzzer runs in).
+    "qvSetPropActiveFile",
+};
+
+// Dialogs and shell that answer at once and keep nothing.
+class TQuietDrawingDialogs : public TDrawingDialogs {
+public:
+    bool OpenDrawing(TFileDialogRequest&) override { return false; }
+    bool SaveDrawing(TFileDialogRequest&) override { return false; }
+    bool Print() override { return false; }
+    bool PrinterSetup() override { return false; }
+};
+
+class TQuietShell : public TShell {
+public:
+    void Terminate() override {}
+    void RunMacroFile(const std::string&) override {}
+};
+
+// What the arguments are made from, for one input.
+class TArguments {
+public:
+    TArguments(FuzzedDataProvider& data, std::vector<int32_t> ids) : data_(data), ids_(std::move(ids)) {}
+
+    template <class T>
+    T Make();
+
+private:
+    FuzzedDataProvider& data_;
+    // Live figure, layer, bitmap and component ids, stale ids, forged ones.
+    std::vector<int32_t> ids_;
+    // Out-values and records the functions write into (and read from): a
+    // run's pointers point here. Kept apart per call so that nothing is
+    // shared between a function's arguments.
+    std::vector<std::unique_ptr<std::array<std::byte, 4096>>> buffers_;
+    std::vector<std::string> texts_;
+
+    void* buffer()
+    {
+        auto& b = buffers_.emplace_back(std::make_unique<std::array<std::byte, 4096>>());
+        const auto fill = data_.ConsumeIntegral<uint8_t>();
+        std::memset(b->data(), fill, b->size());
+        return b->data();
+    }
+};
+
+template <>
+int32_t TArguments::Make<int32_t>()
+{
+    switch (data_.ConsumeIntegralInRange(0, 5)) {
+    case 0: return data_.ConsumeIntegralInRange<int32_t>(-2, 12);
+    case 1: return data_.ConsumeIntegral<int32_t>();
+    case 2:
+    case 3: return ids_.empty() ? 0 : ids_[data_.ConsumeIntegralInRange<size_t>(0, ids_.size() - 1)];
+    case 4: return data_.ConsumeIntegralInRange<int32_t>(0, 300);
+    default: return data_.PickValueInArray({0, 1, 256, 257, -1, std::numeric_limits<int32_t>::max(),
+                                            std::numeric_limits<int32_t>::min()});
+    }
+}
+
+template <>
+double TArguments::Make<double>()
+{
+    switch (data_.ConsumeIntegralInRange(0, 3)) {
+    case 0: return data_.ConsumeFloatingPointInRange(-500.0, 500.0);
+    case 1: return data_.ConsumeFloatingPoint<double>();
+    case 2: return data_.ConsumeIntegralInRange(-3, 3);
+    default:
+        return data_.PickValueInArray({std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(), 1e300, -1e-300, 0.0});
+    }
+}
+
+template <>
+const char* TArguments::Make<const char*>()
+{
+    switch (data_.ConsumeIntegralInRange(0, 3)) {
+    case 0: return nullptr;
+    case 1:
+        return data_.PickValueInArray({"", "TLine", "TUserCircle>Compass", "TPolyline", "TBMPObject", "LINE 10 10 50 40",
+                                       "CIRCLE 5 5 3", "Layer", "a,b,c", "Größe"});
+    default: {
+        // No path separator: a text taken as a file name names nothing
+        // outside the folder the fuzzer runs in (no device, no absolute
+        // path); what could write there is excluded above.
+        std::string text = data_.ConsumeRandomLengthString(64);
+        std::replace(text.begin(), text.end(), '/', '_');
+        return texts_.emplace_back(std::move(text)).c_str();
+    }
+    }
+}
+
+template <>
+void* TArguments::Make<void*>()
+{
+    // Callback addresses are stored, never called: any value will do.
+    return reinterpret_cast<void*>(uintptr_t(data_.ConsumeIntegral<uint64_t>()));
+}
+
+// Every other pointer: null, or a buffer of 4096 bytes.
+template <class T>
+T TArguments::Make()
+{
+    static_assert(std::is_pointer_v<T>, "an argument kind without a maker");
+    if (data_.ConsumeBool())
+        return nullptr;
+    return static_cast<T>(buffer());
+}
+
+template <class R, class... A>
+void callWith(R (*function)(A...) noexcept, TArguments& arguments)
+{
+    // Each argument made in order (a braced list keeps the order).
+    std::tuple<A...> made{arguments.Make<A>()...};
+    std::apply(function, made);
+}
+
+struct TEntry {
+    std::string_view Name;
+    void (*Call)(TArguments&);
+};
+
+const std::vector<TEntry>& entries()
+{
+    static const std::vector<TEntry> all = [] {
+        std::vector<TEntry> list = {
+#define QV_FUNC(result, name, params) {#name, [](TArguments& a) { callWith(&name, a); }},
+#include "hostapi/qvlists.h"
+#undef QV_FUNC
+        };
+        std::erase_if(list, [](const TEntry& e) {
+            return std::find(std::begin(Excluded), std::end(Excluded), e.Name) != std::end(Excluded);
+        });
+        return list;
+    }();
+    return all;
+}
+
+void run(const uint8_t* bytes, size_t size)
+{
+    FuzzedDataProvider data(bytes, size);
+    const bool sweep = data.ConsumeIntegral<uint8_t>() % 2 == 0;
+    {
+        TQuarvel q;
+        q.resize(240, 180);
+        q.show();
+        q.PopupHook = [](QMenu&, QPoint) {};
+        q.MetricMode = 0;
+        // Figures and layers to pass, one figure removed (its id stale), a
+        // second drawing's figure and layer, a bitmap, forged ids.
+        TQuarvel other;
+        q.NewLayer("second");
+        TFigure* line = q.Line(0, 10, 10, 50, 40, 1, 0, 0, 0, false);
+        TFigure* circle = q.AddCircleFigure(1, 30, 30, 10, 1, 0, 0, 1, 0, true);
+        TFigure* gone = q.Line(0, 0, 0, 5, 5, 1, 0, 0, 0, false);
+        const auto goneId = int32_t(gone->UserHandle());
+        q.RemoveFigure(gone).reset();
+        TFigure* foreign = other.Line(0, 1, 1, 2, 2, 1, 0, 0, 0, false);
+        const THandle bitmap = OwnedHandles::Give(std::make_unique<TBitmap>(4, 4));
+        std::vector<int32_t> ids = {int32_t(line->UserHandle()),    int32_t(circle->UserHandle()),
+                                    int32_t(q.LayerAt(0)->Handle()), int32_t(q.LayerAt(1)->Handle()),
+                                    int32_t(q.UserHandle()),          goneId,
+                                    int32_t(foreign->UserHandle()),   int32_t(other.LayerAt(0)->Handle()),
+                                    int32_t(bitmap),                  0x7FFF0001,
+                                    -2};
+        TArguments arguments(data, std::move(ids));
+        // Bound again before each call (a call of qvSetControlForPlugins
+        // may have bound something else), unless the input says not.
+        const auto& all = entries();
+        if (sweep) {
+            for (const TEntry& e : all) {
+                hostapi::BindPluginControl(&q);
+                e.Call(arguments);
+            }
+        } else {
+            for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
+                if (data.ConsumeIntegral<uint8_t>() < 0xF0)
+                    hostapi::BindPluginControl(&q);
+                all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)].Call(arguments);
+            }
+        }
+        hostapi::BindPluginControl(nullptr);
+        OwnedHandles::Release(bitmap);
+    }
+    // What went by deleteLater goes now, as the event loop would free it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// The font libraries keep their caches to the end.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Settings a function writes stay in the scratch folder.
+    const std::string& scratch = orvane::fuzz::ScratchFolder();
+    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Never destroyed, like the application it stands for.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
+    SetDialogs(std::make_unique<test::TQuietDialogs>());
+    SetDrawingDialogs(std::make_unique<TQuietDrawingDialogs>());
+    SetProgramShell(std::make_unique<TQuietShell>());
+    // Fonts and the platform's caches load once, here, not in a run.
+    const uint8_t warm[] = {0, 1, 2, 3};
+    run(warm, sizeof warm);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    run(data, size);
+    return 0;
+}

@@ -1,0 +1,1 @@
+/* Layer, undo and selection functions (QvLayers.cpp). Expanded through hostapi/qvlists.h. */

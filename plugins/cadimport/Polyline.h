@@ -1,0 +1,96 @@
+#pragma once
+// Polylines: POLYLINE with its VERTEX records (2-D and 3-D polylines,
+// meshes, polyface meshes) and LWPOLYLINE. Widths, bulges and thickness are
+// turned into outlines, arc points and mesh rows once, when loaded.
+
+#include "plugins/cadimport/PenLines.h"
+
+#include <memory>
+#include <vector>
+
+namespace orvane::cad {
+
+class TVertex : public TCustomVertex {
+public:
+    void ReadProperty(TConverter& converter) override;
+    const char* ClassRecordName() const override { return "VERTEX"; }
+
+    float Bulge = 0;
+    float EndWidth = 0;
+    int VertexFlags = 0;
+    float StartWidth = 0;
+    int FaceIndex[4] = {0, 0, 0, 0};
+};
+
+// Reads the VERTEX records that follow it, and the SEQEND after them,
+// whether or not the file announces them with group 66: a polyline never
+// hands its vertices to the enclosing section. A record other than VERTEX
+// ends the list and is left to the enclosing container.
+class TPolyline : public TGroup {
+public:
+    TPolyline();
+    void GetBox(TBox& box) override { box = Box; }
+    void Loaded(TConverter& converter) override;
+    void ReadProperty(TConverter& converter) override;
+    bool AddEntity(TEntity* entity) override;
+    bool ReadsChildren() const override { return true; }
+    void ReadChildren(TConverter& converter) override;
+    bool EnumBoxCorners(bool all, TCornerProc proc, void* userData) override;
+    void SetColor(int32_t color) override { PenLine->SetColor(color); }
+    void SetLineType(TEntity* entry) override { PenLine->SetLineType(entry); }
+    void SetLineWeight(int weight) override { PenLine->SetLineWeight(weight); }
+    bool OwnColor(int32_t& color) const override { return PenLine->OwnColor(color); }
+    const char* ClassRecordName() const override { return "POLYLINE"; }
+
+    TPoint GetExtrusion() const { return PenLine->ExtrusionDir; }
+    TLines* GetLines() const { return PenLine->Lines; }
+    bool IsMesh() const;
+    bool IsPolyface() const;
+    int VertexCount() const { return int(Children.size()); }
+    TVertex* Vertex(int index) const { return static_cast<TVertex*>(Children[size_t(index)]); }
+    // The vertex polyline before dashing (the drawn points themselves when
+    // the line is continuous).
+    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
+
+    std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
+    bool Closed = false;
+    std::vector<TPoint> Points;
+    int PolyFlags = 0;
+    int MeshM = 0;
+    int MeshN = 0;
+    std::unique_ptr<TPenLine> PenLine;
+    std::vector<int> FaceIndices;
+    std::vector<TPoint> PolyPoints;
+    float ConstantWidth = 0;
+    bool HasGeometry = false;
+    int Segments = 0;
+
+protected:
+    // Whether the dashes follow the whole path as one curve.
+    virtual bool DashesAsCurve() const { return false; }
+
+    // Whether Points holds dashes cut from PolyPoints.
+    bool FDashed = false;
+
+private:
+    void ApplyWidths();
+    void InsertBulges();
+    void ApplyThickness();
+    void BuildPointLists();
+};
+
+class TLWPolyline : public TPolyline {
+public:
+    void ReadProperty(TConverter& converter) override;
+    bool ReadsChildren() const override { return HasChildren; }
+    const char* ClassRecordName() const override { return "LWPOLYLINE"; }
+    // A new vertex at X (and the elevation), offered to the polyline.
+    void AddVertexX(float x);
+
+    float Elevation = 0;
+
+protected:
+    TVertex& LastVertex();
+};
+
+} // namespace orvane::cad
