@@ -236,4 +236,10 @@ void TDrawingModel::groupMembers(TFigure* figure, TFigureList& parts) const
     }
 }
 
+bool TDrawingModel::IsGroupFigure(const TFigure* figure)
+{
+    // A block is a group too.
+    return dynamic_cast<const TFigureGrp*>(figure) != nullptr;
+}
+
 } // namespace orvane

@@ -18,7 +18,9 @@
 // patterns, the plain answers of the drawing interface), DrawingLayers.cpp
 // (the figure list, layers, clearing, the map scale), DrawingUndo.cpp (undo
 // and redo, the lifetime of figures), DrawingGroups.cpp (groups and their
-// undo steps), DrawingStyle.cpp (the text style of the selection and the
+// undo steps), DrawingSelection.cpp (the selection lists), DrawingOps.cpp,
+// DrawingWeld.cpp, DrawingAlign.cpp and DrawingTransforms.cpp (the operations
+// on the selection), DrawingStyle.cpp (the text style of the selection and the
 // drawing's font) and DrawingFactories.cpp (figures made from explicit
 // attributes).
 
@@ -186,6 +188,10 @@ public:
     TModelEvent<void(TLayer* layer, TMemoryStream& stream)> OnLayerLoadData;
     TModelEvent<void(TFigure* figure)> OnFigureModify;
     TModelEvent<void(TInsertReason reason)> OnObjectInserted;
+    TModelEvent<void(TFigure* figure, bool& canDelete)> OnBeforeDelete;
+    TModelEvent<void(TFigure* figure, double dx, double dy)> OnFigureMoved;
+    TModelEvent<void(double& dx, double& dy)> OnBeforeMoveAll;
+    TModelEvent<void(double dx, double dy)> OnAfterMoveAll;
 
     // ---- properties ------------------------------------------------------------
     // The modified flag (the host's).
@@ -201,6 +207,18 @@ public:
     int UndoCount = 24;
     // The style of new figures and the drawing's font.
     TNewFigureStyle Defaults;
+    const TFigureStyle& DefaultStyle() const { return Defaults.Style; }
+    int DefaultPenWidth() const { return Defaults.Style.Pen.Width; }
+    TColor DefaultPenColor() const { return Defaults.Style.Pen.Color; }
+    int DefaultPenStyle() const { return Defaults.Style.Pen.Style; }
+    TColor DefaultBrushColor() const { return Defaults.Style.Brush.Color; }
+    int DefaultBrushStyle() const { return Defaults.Style.Brush.Style; }
+    int DefaultRowStyle() const { return Defaults.Style.RowStyle; }
+    double DefaultTextHeight() const { return Defaults.TextHeight; }
+    double DefaultTextRatio() const { return Defaults.TextRatio; }
+    bool DefaultPLineClosed() const { return Defaults.PLineClosed; }
+    int DefaultArcStyle() const { return Defaults.Style.ArcStyle; }
+    const TFont& Font() const { return Defaults.Font; }
 
     // ---- layers ----------------------------------------------------------------------
     int LayerCount() const { return int(layers_.size()); }
@@ -276,6 +294,32 @@ public:
     void InvalidateFigureRegions();
     // The selected figures, as the selection last listed them.
     const TFigureList& Selection() const { return selection_; }
+    // ClassCounts, by class (a figure counts in each class it belongs to).
+    enum TClassCount : uint8_t {
+        ccBitmap,
+        ccLine,
+        ccPolyline,
+        ccArc,
+        ccCircle,
+        ccEllipse,
+        ccVertex,
+        ccGroup,
+        ccRectangle,
+        ccDimLine,
+        ClassCountKinds
+    };
+    // Counts of the selection per class, filled with the selection list.
+    std::array<int32_t, ClassCountKinds> ClassCounts{};
+    // The selected figures in z-order (ClassCounts counts them).
+    void GetSelectionList(TFigureList* list);
+    // The selected figures in the order they were selected.
+    void GetSelectionInClickOrder(TFigureList& list);
+    // Selects a listed figure that is not select-locked (no repaint).
+    void SelectFigure(TFigure* figure);
+    // Makes Selected the selection list and counts it into ClassCounts.
+    void SetSelectionList(TFigureList selected);
+    // Lists the selected figures of the figure list again, in z-order.
+    void RelistSelection() { SetSelectionList(SelectedInListOrder()); }
     // Whether anything was selected since the selection was last emptied
     // (figures mark a change of their selection).
     bool SelectionActive();
@@ -311,6 +355,97 @@ public:
     int UndoStepCount() const { return int(undoList_.size()); }
     // Step N, newest first.
     const TUndoAction* UndoStep(int n) const;
+
+    // ---- operations on the selection (DrawingOps.cpp) ------------------------------------
+    // Each records one undo step while RecordUndo reads true, unless said.
+    // Moves the selected figures that are not move-locked; the caller repaints.
+    void MoveSelection(double dx, double dy);
+    // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
+    void OrderSelection(int mode);
+    // Deletes the selected figures that OnBeforeDelete lets go.
+    void RemoveSelection();
+    // Glueing line ends (no undo step).
+    // End 1 or the last end of Line is glued to every figure at P, the
+    // lowest in z-order last.
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p);
+    void BoundSelectedLine();
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
+    void UnBoundLine();
+    // Offset copies of the selected figures, selected instead of them.
+    void OffSetSelection(double distance);
+    void InvertArcsOfSelection();
+    void ArrangeArcStyleOfSelection(int style);
+    void CloseSelectedPolyline();
+    void OpenSelectedPolyline();
+    void ConvertPLToBezier();
+    void ConvertPLToPolyline();
+    void FlipImagesOfSelection(bool horizontal);
+    void SetTransparentOfSelection(bool on);
+    // Needs one bitmap and one closed figure selected; else an error box.
+    void ClipSelBitmapToSelFigure();
+    void UnClipSelBitmap();
+
+    // ---- joining figures into polylines (DrawingWeld.cpp) -------------------------------
+    // Chains the selected lines, polylines and arcs whose ends meet into one
+    // polyline (one undo step); null when there is no chain.
+    TFigure* WeldIntoPolyline();
+    // Strings the selected straight lines together in selection order.
+    TFigure* MakeSelectedLinesPolyline();
+
+    // ---- align and distribute (DrawingAlign.cpp) -----------------------------------------
+    // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
+    // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
+    void AlignSelection(int vertMode, int horzMode);
+    // Closes or opens the selected polylines; the default changes only when
+    // none is selected.
+    void SetDefaultPLineClosed(bool value);
+    // Gives the selected arcs the style; the default changes only when none
+    // is selected.
+    void SetDefaultArcStyle(int value);
+    // Encloses an area: can clip a picture or hold pasted figures.
+    static bool IsClosedFigure(const TFigure* figure);
+    // Groups and blocks.
+    static bool IsGroupFigure(const TFigure* figure);
+    // Takes a listed figure out into Step (one more reference) or frees it
+    // when Step is null.
+    void RemoveInto(TUndoAction* step, TFigure* figure);
+    // Appends a new figure (selected when Select is set) and enters it in Step.
+    TFigure* AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    // The selected figures in the order of the figure list.
+    TFigureList SelectedInListOrder() const;
+
+    // ---- transforms (DrawingTransforms.cpp) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy);
+    void RotateSelection(const TDoublePoint& centre, double angle);
+    // No undo step.
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    // Moves every figure (one undo step holding them all); OnBeforeMoveAll
+    // may change or cancel the offsets. The caller repaints.
+    void MoveAll(double dx, double dy);
+    // Moves every figure: no events, no undo, no repaint.
+    void MoveAllSilent(double dx, double dy);
+    void AlignPageDown();
+    void AlignPageUp();
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2);
+    // Every selected straight line cuts the selected figures it crosses and
+    // is split at the crossings.
+    void InterBreakSelection();
+    void ArrayRectSelection(int columns, int rows, double dx, double dy);
+    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
+    // or non-finite angle or more than MaxPolarCopies copies.
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle);
+    static constexpr int MaxPolarCopies = 3600;
+    void DuplicateSelection(double dx, double dy);
+    void DuplicateSelectionAsBezier(double dx, double dy);
+    void ConvertSelectionToBezier();
+    void LockSelectionToMove(bool value);
+    void LockSelectionToModify(bool value);
+    void CreateDimLinesOfSelection();
+    void ClearDimLinesOfSelection();
+    void SimplfySelectedPolyline();
+    void GetSelectionRect(TDoubleRect& rect);
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
 
     // ---- text style of the selection (DrawingStyle.cpp) ---------------------------------------
     // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
@@ -379,6 +514,8 @@ public:
     TFigure* InsertMadeFigure(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
     // Layer Index, or the base layer for an index out of range.
     TLayer* LayerOrBase(int index) const;
+    // Repaints the view.
+    void Refresh() { host_.Refresh(); }
     // The drawing interface that figures of this model belong to.
     TDrawingServices* Services() const { return host_.Services(); }
 
@@ -419,7 +556,6 @@ private:
     TDrawingModel(std::unique_ptr<TOwnHost> ownHost);
     void construct();
     void buildPenPatterns();
-    void Refresh() { host_.Refresh(); }
     void SettingsChanged() { host_.SettingsChanged(); }
     void CancelActions() { host_.CancelActions(); }
     void SetCurrentLayer(int index) { host_.SetCurrentLayer(index); }
@@ -457,6 +593,13 @@ private:
     // owns) leaves the selection, the handles, the host's and owner's links,
     // the undo steps and the containers.
     void letGo(TFigure* figure);
+
+    // Copies of the selected figures (Copies makes those of one figure),
+    // moved by (DX, DY), inserted selected in one insert step instead of
+    // the originals.
+    void duplicateSelected(double dx, double dy, const std::function<TOwnedFigureList(TFigure&)>& copies);
+
+    void fillClassCounts(const TFigure* figure);
 
     // ---- groups (DrawingGroups.cpp) -----------------------------------------------------------
     // Moves the members of a group that a conversion made into Parts; the

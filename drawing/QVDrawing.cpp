@@ -67,7 +67,8 @@ TQVDrawing::TQVDrawing(QWidget* parent)
       hostLink_(std::make_unique<THostLink>(*this)),
       model_(std::make_unique<TDrawingModel>(*hostLink_)),
       RescaleToMap(model_->RescaleToMap),
-      UndoCount(model_->UndoCount)
+      UndoCount(model_->UndoCount),
+      ClassCounts(model_->ClassCounts)
 {
     handle_ = HandleRegistry::Add<TQVDrawing>(this);
     bindModelEvents();
@@ -114,6 +115,14 @@ void TQVDrawing::bindModelEvents()
                            [this] { return bool(OnLayerLoadData); });
     m.OnFigureModify.Bind([this](TFigure* figure) { OnFigureModify(this, figure); },
                           [this] { return bool(OnFigureModify); });
+    m.OnBeforeDelete.Bind([this](TFigure* figure, bool& canDelete) { OnBeforeDelete(this, figure, canDelete); },
+                          [this] { return bool(OnBeforeDelete); });
+    m.OnFigureMoved.Bind([this](TFigure* figure, double dx, double dy) { OnFigureMoved(this, figure, dx, dy); },
+                         [this] { return bool(OnFigureMoved); });
+    m.OnBeforeMoveAll.Bind([this](double& dx, double& dy) { OnBeforeMoveAll(this, dx, dy); },
+                           [this] { return bool(OnBeforeMoveAll); });
+    m.OnAfterMoveAll.Bind([this](double dx, double dy) { OnAfterMoveAll(this, dx, dy); },
+                          [this] { return bool(OnAfterMoveAll); });
     m.OnObjectInserted.Bind([this](TInsertReason reason) { OnObjectInserted(this, reason); },
                             [this] { return bool(OnObjectInserted); });
 }
@@ -296,30 +305,6 @@ void TQVDrawing::SetTool(uint8_t kind, const std::string& classText, void* data)
 }
 
 // ---- the drawing interface ---------------------------------------------------------------------
-
-void TQVDrawing::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
-{
-    auto* asLine = dynamic_cast<TLine*>(line);
-    if (!asLine)
-        return;
-    // A polyline's last end is its point count.
-    const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
-    const int last = polyline ? line->PointCount : 2;
-    if (end != 1 && end != last)
-        return;
-    // The figure hit lowest in the z-order wins: it is glued last.
-    for (auto it = model_->figures_.rbegin(); it != model_->figures_.rend(); ++it) {
-        TFigure* figure = it->get();
-        if (figure == line || !figure->HitTest(p.X, p.Y))
-            continue;
-        if (end == 1)
-            asLine->SetJoin1(figure);
-        else
-            asLine->SetJoin2(figure);
-    }
-    Refresh();
-    Updated = true;
-}
 
 bool TQVDrawing::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
 {

@@ -122,19 +122,8 @@ public:
     // The charset codes that the charset indices 0..17 stand for.
     static constexpr std::array<uint8_t, 18> CharsetCode = TDrawingModel::CharsetCode;
     // ClassCounts, by class (a figure counts in each class it belongs to).
-    enum TClassCount : uint8_t {
-        ccBitmap,
-        ccLine,
-        ccPolyline,
-        ccArc,
-        ccCircle,
-        ccEllipse,
-        ccVertex,
-        ccGroup,
-        ccRectangle,
-        ccDimLine,
-        ClassCountKinds
-    };
+    using TClassCount = TDrawingModel::TClassCount;
+    using enum TDrawingModel::TClassCount;
 
     explicit TQVDrawing(QWidget* parent = nullptr);
     ~TQVDrawing() override;
@@ -143,7 +132,7 @@ public:
     static void RegisterFigureClass(const TFigureClass& figureClass);
     static int GetVersion() { return 300; }
     // Groups and blocks.
-    static bool IsGroupFigure(const TFigure* figure);
+    static bool IsGroupFigure(const TFigure* figure) { return TDrawingModel::IsGroupFigure(figure); }
     static int GetBuildNumber() { return 1000; }
 
     // ---- events ----------------------------------------------------------------
@@ -204,11 +193,11 @@ public:
     bool DefaultPLineClosed() const override { return model_->Defaults.PLineClosed; }
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
-    void SetDefaultPLineClosed(bool value);
+    void SetDefaultPLineClosed(bool value) { model_->SetDefaultPLineClosed(value); }
     int DefaultArcStyle() const { return model_->Defaults.Style.ArcStyle; }
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
-    void SetDefaultArcStyle(int value);
+    void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }
     int SelectedCount() const { return int(model_->selection_.size()); }
     int MapScale() const override { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
@@ -252,7 +241,7 @@ public:
     // Owner data stored with the drawing (null when none).
     std::unique_ptr<TMemoryStream> CustomStream;
     // Counts of the selection per class, filled with the selection list.
-    std::array<int32_t, ClassCountKinds> ClassCounts{};
+    std::array<int32_t, ClassCountKinds>& ClassCounts;
 
     // ---- layers (the model's) ----------------------------------------------------------
     int LayerCount() const override { return model_->LayerCount(); }
@@ -327,8 +316,8 @@ public:
     void Reselect();
     TFigure* GetSelectedHandle(int n) const;
     const TFigureList& Selection() const { return model_->Selection(); }
-    void GetSelectionList(TFigureList* list);
-    void GetSelectionInClickOrder(TFigureList& list);
+    void GetSelectionList(TFigureList* list) { model_->GetSelectionList(list); }
+    void GetSelectionInClickOrder(TFigureList& list) { model_->GetSelectionInClickOrder(list); }
     TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
                            double y, int index, double z, bool hidden, bool blink) override;
     void RemoveModPoint(TModPoint* handle) override;
@@ -420,7 +409,7 @@ public:
     }
 
     // ---- the drawing interface ----------------------------------------------------------------
-    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override { model_->BoundLinePoint(line, end, p); }
     int ActiveLayer() const override { return TQVDrawBox::ActiveLayer(); }
     int GetPenPatternCount() const override { return model_->GetPenPatternCount(); }
     TPattern* GetPenPattern(int index) const override { return model_->GetPenPattern(index); }
@@ -458,47 +447,50 @@ public:
     void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
 
-    // ---- operations on the selection (QVDrawingOps.cpp) ------------------------------------
+    // ---- operations on the selection (the model's) ------------------------------------
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
-    void MoveSelection(double dx, double dy) override;
+    void MoveSelection(double dx, double dy) override { model_->MoveSelection(dx, dy); }
     // The selected figures become one group at the place of the topmost;
     // null when nothing is selected or groups are not available.
     TFigure* GroupSelection() { return model_->GroupSelection(); }
     void UngroupSelection() { model_->UngroupSelection(); }
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
-    void OrderSelection(int mode);
+    void OrderSelection(int mode) { model_->OrderSelection(mode); }
     // Deletes the selected figures that OnBeforeDelete lets go.
-    void RemoveSelection();
+    void RemoveSelection() { model_->RemoveSelection(); }
     // Glueing line ends (no undo step).
-    void BoundSelectedLine();
-    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
-    void UnBoundLine();
+    void BoundSelectedLine() { model_->BoundSelectedLine(); }
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
+    {
+        model_->BoundLineToFigures(line, figure1, figure2);
+    }
+    void UnBoundLine() { model_->UnBoundLine(); }
     // Offset copies of the selected figures, selected instead of them.
-    void OffSetSelection(double distance);
-    void InvertArcsOfSelection();
-    void ArrangeArcStyleOfSelection(int style);
-    void CloseSelectedPolyline();
-    void OpenSelectedPolyline();
-    void ConvertPLToBezier();
-    void ConvertPLToPolyline();
-    void FlipImagesOfSelection(bool horizontal);
-    void SetTransparentOfSelection(bool on);
+    void OffSetSelection(double distance) { model_->OffSetSelection(distance); }
+    void InvertArcsOfSelection() { model_->InvertArcsOfSelection(); }
+    void ArrangeArcStyleOfSelection(int style) { model_->ArrangeArcStyleOfSelection(style); }
+    void CloseSelectedPolyline() { model_->CloseSelectedPolyline(); }
+    void OpenSelectedPolyline() { model_->OpenSelectedPolyline(); }
+    void ConvertPLToBezier() { model_->ConvertPLToBezier(); }
+    void ConvertPLToPolyline() { model_->ConvertPLToPolyline(); }
+    void FlipImagesOfSelection(bool horizontal) { model_->FlipImagesOfSelection(horizontal); }
+    void SetTransparentOfSelection(bool on) { model_->SetTransparentOfSelection(on); }
     // Needs one bitmap and one closed figure selected; else an error box.
-    void ClipSelBitmapToSelFigure();
-    void UnClipSelBitmap();
+    void ClipSelBitmapToSelFigure() { model_->ClipSelBitmapToSelFigure(); }
+    void UnClipSelBitmap() { model_->UnClipSelBitmap(); }
 
-    // ---- joining figures into polylines (QVDrawingWeld.cpp) -------------------------------
+    // ---- joining figures into polylines (the model's) -------------------------------
     // Chains the selected lines, polylines and arcs whose ends meet into one
     // polyline (one undo step); null when there is no chain.
-    TFigure* WeldIntoPolyline();
+    TFigure* WeldIntoPolyline() { return model_->WeldIntoPolyline(); }
     // Strings the selected straight lines together in selection order.
-    TFigure* MakeSelectedLinesPolyline();
+    TFigure* MakeSelectedLinesPolyline() { return model_->MakeSelectedLinesPolyline(); }
 
-    // ---- align and distribute (QVDrawingAlign.cpp) -----------------------------------------
+    // ---- align and distribute (the model's) -----------------------------------------
     // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
     // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
-    void AlignSelection(int vertMode, int horzMode);
+    void AlignSelection(int vertMode, int horzMode) { model_->AlignSelection(vertMode, horzMode); }
 
     // ---- style of the selection (the model's) ------------------------------------------------
     // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
@@ -530,38 +522,53 @@ public:
     bool GetSlcFontStrike() { return model_->GetSlcFontStrike(); }
     TColor GetSlcFontColor() { return model_->GetSlcFontColor(); }
 
-    // ---- transforms (QVDrawingTransforms.cpp) ------------------------------------------------
-    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
-    void RotateSelection(const TDoublePoint& centre, double angle) override;
+    // ---- transforms (the model's) ------------------------------------------------
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override
+    {
+        model_->MirrorSelection(p1, p2, copy);
+    }
+    void RotateSelection(const TDoublePoint& centre, double angle) override { model_->RotateSelection(centre, angle); }
     // No undo step.
-    void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
+    void ScaleSelection(double sx, double sy, const TDoublePoint& centre) { model_->ScaleSelection(sx, sy, centre); }
     // Moves every figure (one undo step holding them all); OnBeforeMoveAll
     // may change or cancel the offsets. The caller repaints.
-    void MoveAll(double dx, double dy);
+    void MoveAll(double dx, double dy) { model_->MoveAll(dx, dy); }
     // Moves every figure: no events, no undo, no repaint.
-    void MoveAllSilent(double dx, double dy);
-    void AlignPageDown();
-    void AlignPageUp();
-    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
+    void MoveAllSilent(double dx, double dy) { model_->MoveAllSilent(dx, dy); }
+    void AlignPageDown() { model_->AlignPageDown(); }
+    void AlignPageUp() { model_->AlignPageUp(); }
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override { model_->KnifeSelection(p1, p2); }
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
-    void InterBreakSelection();
-    void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
+    void InterBreakSelection() { model_->InterBreakSelection(); }
+    void ArrayRectSelection(int columns, int rows, double dx, double dy) override
+    {
+        model_->ArrayRectSelection(columns, rows, dx, dy);
+    }
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
-    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
-    static constexpr int MaxPolarCopies = 3600;
-    void DuplicateSelection(double dx, double dy) override;
-    void DuplicateSelectionAsBezier(double dx, double dy) override;
-    void ConvertSelectionToBezier();
-    void LockSelectionToMove(bool value);
-    void LockSelectionToModify(bool value);
-    void CreateDimLinesOfSelection();
-    void ClearDimLinesOfSelection();
-    void SimplfySelectedPolyline();
-    void GetSelectionRect(TDoubleRect& rect) override;
-    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
-    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override
+    {
+        model_->ArrayPolarSelection(centre, angle);
+    }
+    static constexpr int MaxPolarCopies = TDrawingModel::MaxPolarCopies;
+    void DuplicateSelection(double dx, double dy) override { model_->DuplicateSelection(dx, dy); }
+    void DuplicateSelectionAsBezier(double dx, double dy) override { model_->DuplicateSelectionAsBezier(dx, dy); }
+    void ConvertSelectionToBezier() { model_->ConvertSelectionToBezier(); }
+    void LockSelectionToMove(bool value) { model_->LockSelectionToMove(value); }
+    void LockSelectionToModify(bool value) { model_->LockSelectionToModify(value); }
+    void CreateDimLinesOfSelection() { model_->CreateDimLinesOfSelection(); }
+    void ClearDimLinesOfSelection() { model_->ClearDimLinesOfSelection(); }
+    void SimplfySelectedPolyline() { model_->SimplfySelectedPolyline(); }
+    void GetSelectionRect(TDoubleRect& rect) override { model_->GetSelectionRect(rect); }
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
+    {
+        model_->GetDrawingBounds(maxX, maxY, minX, minY);
+    }
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
+    {
+        model_->GetSelectionBounds(maxX, maxY, minX, minY);
+    }
 
     // ---- figure factories (the model's) -----------------------------------------------------
     // A layer index out of range means layer 0. Each appends the figure,
@@ -804,7 +811,7 @@ public:
     // damaged block raises the reader's error and inserts nothing.
     void PasteFromClipBoard(int layerIndex);
     // Encloses an area: can clip a picture or hold pasted figures.
-    static bool IsClosedFigure(const TFigure* figure);
+    static bool IsClosedFigure(const TFigure* figure) { return TDrawingModel::IsClosedFigure(figure); }
 
     // ---- Metafile import (QVDrawingMetafileImport.cpp) ----
     // One metafile figure from the file at (X, Y) mm, by the factory
@@ -898,12 +905,15 @@ private:
     void createNotifiers();
     void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
 
-    // ---- operation internals (QVDrawingOps.cpp) -----------------------
+    // ---- operation internals (the model's) -----------------------
     // Takes a listed figure out into Step (one more reference) or frees it
     // when Step is null.
-    void removeInto(TUndoAction* step, TFigure* figure);
+    void removeInto(TUndoAction* step, TFigure* figure) { model_->RemoveInto(step, figure); }
     // Appends a new figure (selected when Select is set) and enters it in Step.
-    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
+    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
+    {
+        return model_->AppendNew(std::move(figure), step, select);
+    }
     // The common tail of the factories.
     TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo)
     {
@@ -911,18 +921,12 @@ private:
     }
     TLayer* factoryLayer(int index) const { return model_->LayerOrBase(index); }
     // The selected figures in the order of the figure list.
-    TFigureList selectedInListOrder() const;
-    // Copies of the selected figures (Copies makes those of one figure),
-    // moved by (DX, DY), inserted selected in one insert step instead of
-    // the originals.
-    void duplicateSelected(double dx, double dy,
-                           const std::function<TOwnedFigureList(TFigure&)>& copies);
+    TFigureList selectedInListOrder() const { return model_->SelectedInListOrder(); }
 
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
     void drawSelectionPoints(const TFigureList& selected);
-    void fillClassCounts(const TFigure* figure);
 
     // Handles in creation order; freed slots are null until compaction.
     std::vector<std::unique_ptr<TModPoint>> modPoints_;

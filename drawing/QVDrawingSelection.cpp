@@ -197,8 +197,7 @@ void TQVDrawing::SelectFigure(TFigure* figure)
 {
     if (model_->findFigure(figure) < 0 || figure->LockSelect)
         return;
-    figure->Select();
-    model_->selectionActive_ = true;
+    model_->SelectFigure(figure);
     SettingsChanged();
     ReDrawSelection();
     SelectionChanged();
@@ -285,47 +284,6 @@ void TQVDrawing::Reselect()
 TFigure* TQVDrawing::GetSelectedHandle(int n) const
 {
     return n >= 0 && n < SelectedCount() ? model_->selection_[size_t(n)] : nullptr;
-}
-
-void TQVDrawing::fillClassCounts(const TFigure* figure)
-{
-    auto count = [&](TClassCount kind, bool is) {
-        if (is)
-            ++ClassCounts[kind];
-    };
-    count(ccBitmap, dynamic_cast<const TBMPObject*>(figure) != nullptr);
-    count(ccLine, dynamic_cast<const TLine*>(figure) != nullptr);
-    count(ccPolyline, dynamic_cast<const TPolyline*>(figure) != nullptr);
-    count(ccArc, dynamic_cast<const TArc*>(figure) != nullptr);
-    count(ccCircle, dynamic_cast<const TCircle*>(figure) != nullptr);
-    count(ccEllipse, dynamic_cast<const TEllipse*>(figure) != nullptr);
-    count(ccVertex, dynamic_cast<const TVertex*>(figure) != nullptr);
-    count(ccGroup, IsGroupFigure(figure));
-    count(ccRectangle, dynamic_cast<const TRectangle*>(figure) != nullptr);
-    count(ccDimLine, dynamic_cast<const TDimLine*>(figure) != nullptr);
-}
-
-void TQVDrawing::GetSelectionList(TFigureList* list)
-{
-    if (!list)
-        return;
-    ClassCounts.fill(0);
-    for (auto& figure : model_->figures_) {
-        if (!figure->Selected)
-            continue;
-        list->push_back(figure.get());
-        fillClassCounts(figure.get());
-    }
-}
-
-void TQVDrawing::GetSelectionInClickOrder(TFigureList& list)
-{
-    list.clear();
-    for (auto& figure : model_->figures_)
-        if (figure->Selected)
-            list.push_back(figure.get());
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TFigure* a, const TFigure* b) { return a->SelectOrder < b->SelectOrder; });
 }
 
 // ---- handles -------------------------------------------------------------------------------------
@@ -449,10 +407,7 @@ void TQVDrawing::RefreshSelection()
     for (TFigure* figure : selected)
         figure->RefreshHandles();
     drawSelectionPoints(selected);
-    ClassCounts.fill(0);
-    for (TFigure* figure : selected)
-        fillClassCounts(figure);
-    model_->selection_ = std::move(selected);
+    model_->SetSelectionList(std::move(selected));
     SelectionActive();
 
     auto values = [this](int32_t id, int32_t value, const std::string& text = {}) {
@@ -509,12 +464,6 @@ void TQVDrawing::RefreshSelection()
     enabled(PolylinesSelectedNotifier, ClassCounts[ccPolyline] > 0);
     enabled(GroupsSelectedNotifier, ClassCounts[ccGroup] > 0);
     enabled(SelectionNotifier, !model_->selection_.empty());
-}
-
-bool TQVDrawing::IsGroupFigure(const TFigure* figure)
-{
-    // A block is a group too.
-    return dynamic_cast<const TFigureGrp*>(figure) != nullptr;
 }
 
 void TQVDrawing::SelectionChanged()

@@ -4,7 +4,7 @@
 // conversion to curves, locks, dimension children, polyline simplification,
 // page alignment and the extents other operations measure.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -61,35 +61,35 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 
 // ---- mirror, rotate, scale ------------------------------------------------------------------------
 
-void TQVDrawing::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
+void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
     if (copy)
         DuplicateSelection(0, 0);
     else
         RecordModifyUndo(nullptr);
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected)
         figure->Mirror(p1, p2);
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::RotateSelection(const TDoublePoint& centre, double angle)
+void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
     RecordModifyUndo(nullptr);
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected)
         figure->Rotate(centre, angle);
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
+void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
     // A figure may put a replacement in its own place while it scales.
-    const TFigureList list = model_->selection_;
+    const TFigureList list = selection_;
     for (TFigure* figure : list)
-        if (model_->findFigure(figure) >= 0)
+        if (findFigure(figure) >= 0)
             figure->Scale(centre, sx, sy);
     Refresh();
     Updated = true;
@@ -97,17 +97,17 @@ void TQVDrawing::ScaleSelection(double sx, double sy, const TDoublePoint& centre
 
 // ---- moving everything ----------------------------------------------------------------------------------
 
-void TQVDrawing::MoveAll(double dx, double dy)
+void TDrawingModel::MoveAll(double dx, double dy)
 {
     // Every figure moves, so the step keeps every figure.
     std::unique_ptr<TUndoAction> step;
     if (RecordUndo()) {
         step = std::make_unique<TUndoAction>(ukModify);
-        for (auto& figure : model_->figures_)
+        for (auto& figure : figures_)
             AddFigureState(*step, figure.get());
     }
     if (OnBeforeMoveAll)
-        OnBeforeMoveAll(this, dx, dy);
+        OnBeforeMoveAll(dx, dy);
     if (dx == 0 && dy == 0) {
         if (step)
             FreeUndoAction(std::move(step));
@@ -119,39 +119,39 @@ void TQVDrawing::MoveAll(double dx, double dy)
         FreeUndoAction(std::move(step));
     const TFigureList all = [this] {
         TFigureList list;
-        for (auto& figure : model_->figures_)
+        for (auto& figure : figures_)
             list.push_back(figure.get());
         return list;
     }();
     for (TFigure* figure : all) {
-        if (model_->findFigure(figure) < 0)
+        if (findFigure(figure) < 0)
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
-            OnFigureMoved(this, figure, dx, dy);
+            OnFigureMoved(figure, dx, dy);
     }
     if (OnAfterMoveAll)
-        OnAfterMoveAll(this, dx, dy);
+        OnAfterMoveAll(dx, dy);
     Updated = true;
 }
 
-void TQVDrawing::MoveAllSilent(double dx, double dy)
+void TDrawingModel::MoveAllSilent(double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         figure->Move(dx, dy);
     Updated = true;
 }
 
-void TQVDrawing::AlignPageDown()
+void TDrawingModel::AlignPageDown()
 {
     TDoubleRect r;
     GetDrawingRect(r);
     MoveAllSilent(0, WorkHeight() - 10 - r.Bottom);
 }
 
-void TQVDrawing::AlignPageUp()
+void TDrawingModel::AlignPageUp()
 {
     TDoubleRect r;
     GetDrawingRect(r);
@@ -160,7 +160,7 @@ void TQVDrawing::AlignPageUp()
 
 // ---- knife and breaking at crossings ----------------------------------------------------------------------
 
-void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
+void TDrawingModel::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
 {
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukReplace);
@@ -168,7 +168,7 @@ void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
     for (int i = FigureCount() - 1; i >= 0; --i) {
         if (i >= FigureCount())
             continue;
-        TFigure* figure = model_->figures_[size_t(i)].get();
+        TFigure* figure = figures_[size_t(i)].get();
         if (!figure->Selected)
             continue;
         TOwnedFigureList cut;
@@ -178,10 +178,10 @@ void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
             if (piece)
                 pieces.push_back(std::move(piece));
         figure->Deselect();
-        removeInto(record ? step.get() : nullptr, figure);
+        RemoveInto(record ? step.get() : nullptr, figure);
     }
     for (auto& piece : pieces)
-        appendNew(std::move(piece), record ? step.get() : nullptr, true);
+        AppendNew(std::move(piece), record ? step.get() : nullptr, true);
     if (!record || step->Items.empty())
         FreeUndoAction(std::move(step));
     else
@@ -190,10 +190,10 @@ void TQVDrawing::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
     Updated = true;
 }
 
-void TQVDrawing::InterBreakSelection()
+void TDrawingModel::InterBreakSelection()
 {
     TFigureList work;
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             work.push_back(figure.get());
     if (work.empty())
@@ -271,13 +271,13 @@ void TQVDrawing::InterBreakSelection()
             continue;
         }
         figure->Deselect();
-        removeInto(record ? step.get() : nullptr, figure);
+        RemoveInto(record ? step.get() : nullptr, figure);
     }
     for (TFigure* piece : madeOrder) {
         auto it = made.find(piece);
         if (it == made.end())
             continue;
-        appendNew(std::move(it->second), record ? step.get() : nullptr, true);
+        AppendNew(std::move(it->second), record ? step.get() : nullptr, true);
         made.erase(it);
     }
     if (!record || step->Items.empty())
@@ -290,9 +290,9 @@ void TQVDrawing::InterBreakSelection()
 
 // ---- arrays and duplicates -----------------------------------------------------------------------------------
 
-void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
+void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double dy)
 {
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
     for (int r = 0; r < rows; ++r)
@@ -305,18 +305,18 @@ void TQVDrawing::ArrayRectSelection(int columns, int rows, double dx, double dy)
                     continue;
                 clone->Deselect();
                 clone->Move(c * dx, r * dy);
-                appendNew(std::move(clone), record ? step.get() : nullptr, false);
+                AppendNew(std::move(clone), record ? step.get() : nullptr, false);
             }
         }
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     if (OnObjectInserted)
-        OnObjectInserted(this, irCreate);
+        OnObjectInserted(irCreate);
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
+void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle)
 {
     // A zero, tiny or non-finite angle would ask for endless copies.
     if (!std::isfinite(angle) || angle == 0)
@@ -327,7 +327,7 @@ void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
     const int n = Round(turns);
     if (n > MaxPolarCopies)
         return;
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukInsert);
     for (int k = 1; k < n; ++k)
@@ -337,29 +337,29 @@ void TQVDrawing::ArrayPolarSelection(const TDoublePoint& centre, double angle)
                 continue;
             clone->Deselect();
             clone->Rotate(centre, k * angle);
-            appendNew(std::move(clone), record ? step.get() : nullptr, false);
+            AppendNew(std::move(clone), record ? step.get() : nullptr, false);
         }
     if (n >= 2 && OnObjectInserted)
-        OnObjectInserted(this, irCreate);
+        OnObjectInserted(irCreate);
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     Refresh();
     Updated = true;
 }
 
-TFigureList TQVDrawing::selectedInListOrder() const
+TFigureList TDrawingModel::SelectedInListOrder() const
 {
     TFigureList selected;
-    for (const auto& figure : model_->figures_)
+    for (const auto& figure : figures_)
         if (figure->Selected)
             selected.push_back(figure.get());
     return selected;
 }
 
-void TQVDrawing::duplicateSelected(double dx, double dy,
+void TDrawingModel::duplicateSelected(double dx, double dy,
                                    const std::function<TOwnedFigureList(TFigure&)>& copies)
 {
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     if (selected.empty())
         return;
     DeselectAll(0);
@@ -369,18 +369,18 @@ void TQVDrawing::duplicateSelected(double dx, double dy,
         for (auto& copy : copies(*figure)) {
             copy->Deselect();
             copy->Move(dx, dy);
-            appendNew(std::move(copy), record ? step.get() : nullptr, true);
+            AppendNew(std::move(copy), record ? step.get() : nullptr, true);
             if (OnObjectInserted)
-                OnObjectInserted(this, irCreate);
+                OnObjectInserted(irCreate);
         }
-    model_->selectionChangedMark_ = true;
+    selectionChangedMark_ = true;
     if (record && !step->Items.empty())
         AddUndoAction(std::move(step));
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::DuplicateSelection(double dx, double dy)
+void TDrawingModel::DuplicateSelection(double dx, double dy)
 {
     duplicateSelected(dx, dy, [](TFigure& figure) {
         TOwnedFigureList copies;
@@ -392,7 +392,7 @@ void TQVDrawing::DuplicateSelection(double dx, double dy)
 
 // A group that a figure turns into when converted (a text's outline) is
 // inserted as its members.
-void TQVDrawing::DuplicateSelectionAsBezier(double dx, double dy)
+void TDrawingModel::DuplicateSelectionAsBezier(double dx, double dy)
 {
     duplicateSelected(dx, dy, [this](TFigure& figure) {
         TOwnedFigureList parts;
@@ -400,16 +400,16 @@ void TQVDrawing::DuplicateSelectionAsBezier(double dx, double dy)
         if (!copy)
             return parts;
         if (!IsGroupFigure(&figure) && IsGroupFigure(copy.get()))
-            model_->takeGroupMembers(*copy, parts);
+            takeGroupMembers(*copy, parts);
         if (parts.empty())
             parts.push_back(std::move(copy));
         return parts;
     });
 }
 
-void TQVDrawing::ConvertSelectionToBezier()
+void TDrawingModel::ConvertSelectionToBezier()
 {
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     if (selected.empty())
         return;
     const bool record = RecordUndo();
@@ -421,14 +421,14 @@ void TQVDrawing::ConvertSelectionToBezier()
         figure->Deselect();
         TOwnedFigureList parts;
         if (!IsGroupFigure(figure) && IsGroupFigure(result.get()))
-            model_->takeGroupMembers(*result, parts);
+            takeGroupMembers(*result, parts);
         if (parts.empty())
             parts.push_back(std::move(result));
         for (auto& part : parts)
-            appendNew(std::move(part), record ? step.get() : nullptr, true);
-        removeInto(record ? step.get() : nullptr, figure);
+            AppendNew(std::move(part), record ? step.get() : nullptr, true);
+        RemoveInto(record ? step.get() : nullptr, figure);
     }
-    model_->selectionChangedMark_ = true;
+    selectionChangedMark_ = true;
     if (!record || step->Items.empty())
         FreeUndoAction(std::move(step));
     else
@@ -439,48 +439,48 @@ void TQVDrawing::ConvertSelectionToBezier()
 
 // ---- locks, dimension children, simplification ----------------------------------------------------------------
 
-void TQVDrawing::LockSelectionToMove(bool value)
+void TDrawingModel::LockSelectionToMove(bool value)
 {
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             figure->LockMove = value;
 }
 
-void TQVDrawing::LockSelectionToModify(bool value)
+void TDrawingModel::LockSelectionToModify(bool value)
 {
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             figure->LockModify = value;
 }
 
-void TQVDrawing::CreateDimLinesOfSelection()
+void TDrawingModel::CreateDimLinesOfSelection()
 {
     RecordModifyUndo(nullptr);
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             figure->RebuildChildren();
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::ClearDimLinesOfSelection()
+void TDrawingModel::ClearDimLinesOfSelection()
 {
     RecordModifyUndo(nullptr);
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             figure->ClearChildren();
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::SimplfySelectedPolyline()
+void TDrawingModel::SimplfySelectedPolyline()
 {
     auto step = std::make_unique<TUndoAction>(ukModify);
     const bool record = RecordUndo();
-    const TFigureList list = model_->selection_;
+    const TFigureList list = selection_;
     for (TFigure* figure : list) {
         auto* polyline = dynamic_cast<TPolyline*>(figure);
-        if (!polyline || model_->findFigure(figure) < 0)
+        if (!polyline || findFigure(figure) < 0)
             continue;
         if (record)
             AddFigureState(*step, polyline);
@@ -504,11 +504,11 @@ void TQVDrawing::SimplfySelectedPolyline()
 
 // ---- extents ------------------------------------------------------------------------------------------------
 
-void TQVDrawing::GetSelectionRect(TDoubleRect& rect)
+void TDrawingModel::GetSelectionRect(TDoubleRect& rect)
 {
     bool first = true;
     double maxX = 0, maxY = 0, minX = 0, minY = 0;
-    for (TFigure* figure : model_->selection_) {
+    for (TFigure* figure : selection_) {
         double a = 0, b = 0, c = 0, d = 0;
         figure->GetExtentWithChildren(a, b, c, d);
         unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
@@ -516,22 +516,22 @@ void TQVDrawing::GetSelectionRect(TDoubleRect& rect)
     rect = DoubleRect(minX, minY, maxX, maxY);
 }
 
-void TQVDrawing::GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
+void TDrawingModel::GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
 {
     bool first = true;
     maxX = maxY = minX = minY = 0;
-    for (auto& figure : model_->figures_) {
+    for (auto& figure : figures_) {
         double a = 0, b = 0, c = 0, d = 0;
         figure->GetExtent(a, b, c, d);
         unionInto(first, maxX, maxY, minX, minY, a, b, c, d);
     }
 }
 
-void TQVDrawing::GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
+void TDrawingModel::GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
 {
     bool first = true;
     maxX = maxY = minX = minY = 0;
-    for (auto& figure : model_->figures_) {
+    for (auto& figure : figures_) {
         if (!figure->Selected)
             continue;
         double a = 0, b = 0, c = 0, d = 0;

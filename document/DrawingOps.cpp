@@ -3,7 +3,7 @@
 // picture operations and clipping a picture to a closed figure. Grouping is
 // in QVDrawingGroups.cpp.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
 #include "figures/ElpArc.h"
@@ -24,7 +24,7 @@ namespace {
 // whether it acted; it is called before the change with the step to record
 // into). One modify step for them all, dropped when it stayed empty.
 template <typename Act>
-bool modifySelected(TQVDrawing& d, Act act)
+bool modifySelected(TDrawingModel& d, Act act)
 {
     auto step = std::make_unique<TUndoAction>(ukModify);
     const bool record = d.RecordUndo();
@@ -45,7 +45,7 @@ bool modifySelected(TQVDrawing& d, Act act)
 // The same for the selected figures of class C: each one's state is recorded
 // before Change changes it.
 template <typename C, typename Change>
-bool modifySelectedOf(TQVDrawing& d, Change change)
+bool modifySelectedOf(TDrawingModel& d, Change change)
 {
     return modifySelected(d, [&](TFigure* figure, TUndoAction* step) {
         auto* target = dynamic_cast<C*>(figure);
@@ -60,7 +60,7 @@ bool modifySelectedOf(TQVDrawing& d, Change change)
 
 } // namespace
 
-bool TQVDrawing::IsClosedFigure(const TFigure* figure)
+bool TDrawingModel::IsClosedFigure(const TFigure* figure)
 {
     if (dynamic_cast<const TBMPObject*>(figure) || dynamic_cast<const TVertex*>(figure))
         return false;
@@ -77,7 +77,7 @@ bool TQVDrawing::IsClosedFigure(const TFigure* figure)
 
 // ---- shared helpers ----------------------------------------------------------------------------
 
-void TQVDrawing::removeInto(TUndoAction* step, TFigure* figure)
+void TDrawingModel::RemoveInto(TUndoAction* step, TFigure* figure)
 {
     if (!step) {
         FreeFigure(figure);
@@ -92,16 +92,16 @@ void TQVDrawing::removeInto(TUndoAction* step, TFigure* figure)
         step->Items.push_back(figure);
 }
 
-TFigure* TQVDrawing::appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
+TFigure* TDrawingModel::AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
 {
     if (!figure)
         return nullptr;
     TFigure* raw = figure.get();
     raw->Deleted = false;
-    model_->figures_.push_back(std::move(figure));
+    figures_.push_back(std::move(figure));
     if (select) {
         raw->Select();
-        model_->selectionActive_ = true;
+        selectionActive_ = true;
     }
     if (step) {
         step->Items.push_back(raw);
@@ -112,11 +112,11 @@ TFigure* TQVDrawing::appendNew(std::unique_ptr<TFigure> figure, TUndoAction* ste
 
 // ---- moving -------------------------------------------------------------------------------------
 
-void TQVDrawing::MoveSelection(double dx, double dy)
+void TDrawingModel::MoveSelection(double dx, double dy)
 {
     RecordModifyUndo(nullptr);
     TFigureList moving;
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected && !figure->LockMove)
             moving.push_back(figure.get());
     // Lines that move with the selection leave their glued ends alone when
@@ -125,18 +125,18 @@ void TQVDrawing::MoveSelection(double dx, double dy)
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->MovingWithSelection = true;
     for (TFigure* figure : moving) {
-        if (model_->findFigure(figure) < 0)
+        if (findFigure(figure) < 0)
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
-            OnFigureMoved(this, figure, dx, dy);
+            OnFigureMoved(figure, dx, dy);
     }
     Updated = true;
 }
 
 // ---- z-order ------------------------------------------------------------------------------------
 
-void TQVDrawing::OrderSelection(int mode)
+void TDrawingModel::OrderSelection(int mode)
 {
     if (!SelectionActive() || mode < 0 || mode > 3)
         return;
@@ -153,8 +153,8 @@ void TQVDrawing::OrderSelection(int mode)
         TFigureList selected;
         std::vector<int> before;
         for (int i = 0; i < count; ++i)
-            if (model_->figures_[size_t(i)]->Selected) {
-                selected.push_back(model_->figures_[size_t(i)].get());
+            if (figures_[size_t(i)]->Selected) {
+                selected.push_back(figures_[size_t(i)].get());
                 before.push_back(i);
             }
         // The undo puts them back lowest first at their old places, so the
@@ -169,8 +169,8 @@ void TQVDrawing::OrderSelection(int mode)
         TFigureList selected;
         std::vector<int> before;
         for (int i = count - 1; i >= 0; --i)
-            if (model_->figures_[size_t(i)]->Selected) {
-                selected.push_back(model_->figures_[size_t(i)].get());
+            if (figures_[size_t(i)]->Selected) {
+                selected.push_back(figures_[size_t(i)].get());
                 before.push_back(i);
             }
         for (size_t k = 0; k < selected.size(); ++k) {
@@ -181,23 +181,23 @@ void TQVDrawing::OrderSelection(int mode)
     }
     case 3: // bring forward, topmost first
         for (int i = count - 1; i >= 0; --i) {
-            TFigure* figure = model_->figures_[size_t(i)].get();
+            TFigure* figure = figures_[size_t(i)].get();
             if (!figure->Selected)
                 continue;
             const int after = i < count - 1 ? i + 1 : i;
             if (after != i)
-                std::swap(model_->figures_[size_t(i)], model_->figures_[size_t(after)]);
+                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
             record(figure, i, after);
         }
         break;
     case 2: // send backwards, lowest first
         for (int i = 0; i < count; ++i) {
-            TFigure* figure = model_->figures_[size_t(i)].get();
+            TFigure* figure = figures_[size_t(i)].get();
             if (!figure->Selected)
                 continue;
             const int after = i > 0 ? i - 1 : i;
             if (after != i)
-                std::swap(model_->figures_[size_t(i)], model_->figures_[size_t(after)]);
+                std::swap(figures_[size_t(i)], figures_[size_t(after)]);
             record(figure, i, after);
         }
         break;
@@ -212,27 +212,27 @@ void TQVDrawing::OrderSelection(int mode)
 
 // ---- deleting -------------------------------------------------------------------------------------
 
-void TQVDrawing::RemoveSelection()
+void TDrawingModel::RemoveSelection()
 {
     if (!SelectionActive())
         return;
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukDelete);
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected) {
         // An earlier deletion may have taken it with its container.
-        if (model_->findFigure(figure) < 0)
+        if (findFigure(figure) < 0)
             continue;
         bool canDelete = true;
         if (OnBeforeDelete)
-            OnBeforeDelete(this, figure, canDelete);
-        if (!canDelete || model_->findFigure(figure) < 0)
+            OnBeforeDelete(figure, canDelete);
+        if (!canDelete || findFigure(figure) < 0)
             continue;
         figure->Deselect();
         if (record) {
             // Its inside objects stay behind as free figures.
             figure->ClearInsideObjects();
-            removeInto(step.get(), figure);
+            RemoveInto(step.get(), figure);
         } else {
             // The inside objects go with their container.
             const TFigureList inside = figure->InsideObjects;
@@ -242,7 +242,7 @@ void TQVDrawing::RemoveSelection()
             FreeFigure(figure);
         }
         if (OnAfterDelete)
-            OnAfterDelete(this);
+            OnAfterDelete();
     }
     if (record)
         AddUndoAction(std::move(step));
@@ -252,11 +252,35 @@ void TQVDrawing::RemoveSelection()
 
 // ---- glued line ends --------------------------------------------------------------------------------
 
-void TQVDrawing::BoundSelectedLine()
+void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
 {
-    const TFigureList list = model_->selection_;
+    auto* asLine = dynamic_cast<TLine*>(line);
+    if (!asLine)
+        return;
+    // A polyline's last end is its point count.
+    const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
+    const int last = polyline ? line->PointCount : 2;
+    if (end != 1 && end != last)
+        return;
+    // The figure hit lowest in the z-order wins: it is glued last.
+    for (auto it = figures_.rbegin(); it != figures_.rend(); ++it) {
+        TFigure* figure = it->get();
+        if (figure == line || !figure->HitTest(p.X, p.Y))
+            continue;
+        if (end == 1)
+            asLine->SetJoin1(figure);
+        else
+            asLine->SetJoin2(figure);
+    }
+    Refresh();
+    Updated = true;
+}
+
+void TDrawingModel::BoundSelectedLine()
+{
+    const TFigureList list = selection_;
     for (TFigure* figure : list) {
-        if (!dynamic_cast<TLine*>(figure) || model_->findFigure(figure) < 0)
+        if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
             continue;
         const int last = std::max(2, figure->PointCount);
         BoundLinePoint(figure, 1, figure->GetPointAt(1));
@@ -264,7 +288,7 @@ void TQVDrawing::BoundSelectedLine()
     }
 }
 
-void TQVDrawing::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
+void TDrawingModel::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
 {
     auto* asLine = dynamic_cast<TLine*>(line);
     if (!asLine)
@@ -273,9 +297,9 @@ void TQVDrawing::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* fi
     asLine->SetJoin2(figure2);
 }
 
-void TQVDrawing::UnBoundLine()
+void TDrawingModel::UnBoundLine()
 {
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         if (figure->Selected)
             if (auto* line = dynamic_cast<TLine*>(figure.get()))
                 line->Unjoin();
@@ -283,11 +307,11 @@ void TQVDrawing::UnBoundLine()
 
 // ---- offset copies ------------------------------------------------------------------------------------
 
-void TQVDrawing::OffSetSelection(double distance)
+void TDrawingModel::OffSetSelection(double distance)
 {
     if (VerticalZero() == vzBottom)
         distance = -distance;
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     if (selected.empty())
         return;
     DeselectAll(0);
@@ -297,11 +321,11 @@ void TQVDrawing::OffSetSelection(double distance)
         std::unique_ptr<TFigure> copy = figure->CreateOffsetCopy(distance);
         if (!copy)
             continue;
-        appendNew(std::move(copy), record ? step.get() : nullptr, true);
+        AppendNew(std::move(copy), record ? step.get() : nullptr, true);
         if (OnObjectInserted)
-            OnObjectInserted(this, irCreate);
+            OnObjectInserted(irCreate);
     }
-    model_->selectionActive_ = true;
+    selectionActive_ = true;
     if (record)
         AddUndoAction(std::move(step));
     Refresh();
@@ -310,7 +334,7 @@ void TQVDrawing::OffSetSelection(double distance)
 
 // ---- per-class operations ---------------------------------------------------------------------------------
 
-void TQVDrawing::InvertArcsOfSelection()
+void TDrawingModel::InvertArcsOfSelection()
 {
     if (!SelectionActive())
         return;
@@ -319,7 +343,7 @@ void TQVDrawing::InvertArcsOfSelection()
     });
 }
 
-void TQVDrawing::ArrangeArcStyleOfSelection(int style)
+void TDrawingModel::ArrangeArcStyleOfSelection(int style)
 {
     if (style < asOpen || style > asChord)
         return;
@@ -338,33 +362,33 @@ void TQVDrawing::ArrangeArcStyleOfSelection(int style)
         return true;
     });
     if (!any)
-        model_->Defaults.Style.ArcStyle = style;
+        Defaults.Style.ArcStyle = style;
 }
 
-void TQVDrawing::SetDefaultArcStyle(int value)
+void TDrawingModel::SetDefaultArcStyle(int value)
 {
     ArrangeArcStyleOfSelection(value);
 }
 
-void TQVDrawing::CloseSelectedPolyline()
+void TDrawingModel::CloseSelectedPolyline()
 {
     const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
         polyline.SetClosed(true);
     });
     if (!any)
-        model_->Defaults.PLineClosed = true;
+        Defaults.PLineClosed = true;
 }
 
-void TQVDrawing::OpenSelectedPolyline()
+void TDrawingModel::OpenSelectedPolyline()
 {
     const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
         polyline.SetClosed(false);
     });
     if (!any)
-        model_->Defaults.PLineClosed = false;
+        Defaults.PLineClosed = false;
 }
 
-void TQVDrawing::SetDefaultPLineClosed(bool value)
+void TDrawingModel::SetDefaultPLineClosed(bool value)
 {
     if (value)
         CloseSelectedPolyline();
@@ -372,21 +396,21 @@ void TQVDrawing::SetDefaultPLineClosed(bool value)
         OpenSelectedPolyline();
 }
 
-void TQVDrawing::ConvertPLToBezier()
+void TDrawingModel::ConvertPLToBezier()
 {
     modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
         polyline.ConvertToBezier();
     });
 }
 
-void TQVDrawing::ConvertPLToPolyline()
+void TDrawingModel::ConvertPLToPolyline()
 {
     modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
         polyline.ConvertToPolyline();
     });
 }
 
-void TQVDrawing::FlipImagesOfSelection(bool horizontal)
+void TDrawingModel::FlipImagesOfSelection(bool horizontal)
 {
     if (!SelectionActive())
         return;
@@ -398,7 +422,7 @@ void TQVDrawing::FlipImagesOfSelection(bool horizontal)
     });
 }
 
-void TQVDrawing::SetTransparentOfSelection(bool on)
+void TDrawingModel::SetTransparentOfSelection(bool on)
 {
     if (!SelectionActive())
         return;
@@ -409,19 +433,19 @@ void TQVDrawing::SetTransparentOfSelection(bool on)
 
 // ---- clipping pictures ---------------------------------------------------------------------------------
 
-void TQVDrawing::ClipSelBitmapToSelFigure()
+void TDrawingModel::ClipSelBitmapToSelFigure()
 {
     TBMPObject* bitmap = nullptr;
     TFigure* clip = nullptr;
-    if (model_->selection_.size() == 2) {
-        for (TFigure* figure : model_->selection_) {
+    if (selection_.size() == 2) {
+        for (TFigure* figure : selection_) {
             if (auto* b = dynamic_cast<TBMPObject*>(figure); b && !bitmap)
                 bitmap = b;
             else
                 clip = figure;
         }
     }
-    if (!bitmap || !clip || !IsClosedFigure(clip) || model_->findFigure(bitmap) < 0 || model_->findFigure(clip) < 0
+    if (!bitmap || !clip || !IsClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
         || bitmap->ClipFigure) {
         Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
         return;
@@ -433,21 +457,21 @@ void TQVDrawing::ClipSelBitmapToSelFigure()
         AddUndoAction(std::move(step));
     }
     clip->Deselect();
-    const int index = model_->findFigure(clip);
-    std::unique_ptr<TFigure> owned = std::move(model_->figures_[size_t(index)]);
-    model_->figures_.erase(model_->figures_.begin() + index);
-    std::erase(model_->selection_, clip);
+    const int index = findFigure(clip);
+    std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
+    figures_.erase(figures_.begin() + index);
+    std::erase(selection_, clip);
     bitmap->AttachClipFigure(std::move(owned));
     Refresh();
     Updated = true;
 }
 
-void TQVDrawing::UnClipSelBitmap()
+void TDrawingModel::UnClipSelBitmap()
 {
-    const TFigureList list = model_->selection_;
+    const TFigureList list = selection_;
     for (TFigure* figure : list) {
         auto* bitmap = dynamic_cast<TBMPObject*>(figure);
-        if (!bitmap || !bitmap->ClipFigure || model_->findFigure(bitmap) < 0)
+        if (!bitmap || !bitmap->ClipFigure || findFigure(bitmap) < 0)
             continue;
         std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
         TFigure* raw = clip.get();
@@ -458,9 +482,9 @@ void TQVDrawing::UnClipSelBitmap()
             AddUndoAction(std::move(step));
         }
         raw->Deleted = false;
-        model_->figures_.push_back(std::move(clip));
+        figures_.push_back(std::move(clip));
         raw->Select();
-        model_->selectionActive_ = true;
+        selectionActive_ = true;
         Updated = true;
     }
     Refresh();

@@ -2,7 +2,7 @@
 // of lines, polylines and arcs whose ends meet (arc and curve segments kept),
 // and stringing straight lines together in selection order.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
@@ -51,7 +51,7 @@ bool weldable(const TFigure* figure)
 
 } // namespace
 
-TFigure* TQVDrawing::WeldIntoPolyline()
+TFigure* TDrawingModel::WeldIntoPolyline()
 {
     TFigureList clicked;
     GetSelectionInClickOrder(clicked);
@@ -181,7 +181,7 @@ TFigure* TQVDrawing::WeldIntoPolyline()
 
     auto result = TPolyline::Create(points, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
                                     DefaultBrushStyle(), DefaultBrushColor(), DefaultRowStyle(), closed,
-                                    chain.front().Figure->Layer, true, this);
+                                    chain.front().Figure->Layer, true, Services());
 
     // The segments, in chain order.
     int s = 1;
@@ -221,44 +221,44 @@ TFigure* TQVDrawing::WeldIntoPolyline()
         members.insert(sourceOf.count(m.Figure) ? sourceOf[m.Figure] : m.Figure);
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukDelete);
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected) {
-        if (!members.count(figure) || model_->findFigure(figure) < 0) {
+        if (!members.count(figure) || findFigure(figure) < 0) {
             figure->Deselect();
             continue;
         }
         bool canDelete = true;
         if (OnBeforeDelete)
-            OnBeforeDelete(this, figure, canDelete);
-        if (!canDelete || model_->findFigure(figure) < 0)
+            OnBeforeDelete(figure, canDelete);
+        if (!canDelete || findFigure(figure) < 0)
             continue;
         figure->Deselect();
         if (record)
             figure->ClearInsideObjects();
-        removeInto(record ? step.get() : nullptr, figure);
+        RemoveInto(record ? step.get() : nullptr, figure);
         if (OnAfterDelete)
-            OnAfterDelete(this);
+            OnAfterDelete();
     }
     if (record) {
         step->Chain = ucRedoNewer;
         AddUndoAction(std::move(step));
     }
 
-    TFigure* raw = appendNew(std::move(result), nullptr, true);
+    TFigure* raw = AppendNew(std::move(result), nullptr, true);
     RecordInsertUndo(raw, ucUndoOlder);
     if (OnObjectInserted)
-        OnObjectInserted(this, irCreate);
-    model_->selectionActive_ = true;
+        OnObjectInserted(irCreate);
+    selectionActive_ = true;
     Updated = true;
     Refresh();
     return raw;
 }
 
-TFigure* TQVDrawing::MakeSelectedLinesPolyline()
+TFigure* TDrawingModel::MakeSelectedLinesPolyline()
 {
     TFigureList lines;
-    for (TFigure* figure : model_->selection_)
-        if (std::string_view(figure->ClassName()) == "TLine" && model_->findFigure(figure) >= 0)
+    for (TFigure* figure : selection_)
+        if (std::string_view(figure->ClassName()) == "TLine" && findFigure(figure) >= 0)
             lines.push_back(figure);
     if (lines.empty())
         return nullptr;
@@ -274,15 +274,15 @@ TFigure* TQVDrawing::MakeSelectedLinesPolyline()
         return nullptr;
     auto result = TPolyline::Create(points, firstLine->PenWidth, firstLine->PenStyle, firstLine->PenColor,
                                     DefaultBrushStyle(), DefaultBrushColor(), firstLine->RowStyle, false,
-                                    firstLine->Layer, true, this);
+                                    firstLine->Layer, true, Services());
     // The lines leave for good, through the one path that lets every undo
     // step go of them.
     for (TFigure* line : lines)
         FreeFigure(line);
-    TFigure* raw = appendNew(std::move(result), nullptr, true);
+    TFigure* raw = AppendNew(std::move(result), nullptr, true);
     if (OnObjectInserted)
-        OnObjectInserted(this, irCreate);
-    model_->selectionActive_ = true;
+        OnObjectInserted(irCreate);
+    selectionActive_ = true;
     Updated = true;
     Refresh();
     return raw;

@@ -2,7 +2,7 @@
 // a reference figure, and spreading three or more of them evenly between the
 // two outermost ones.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "platform/Round.h"
 
@@ -69,7 +69,7 @@ void spread(const TFigureList& list, Key key, Centre centre, Slot slotOffset, Mo
 
 } // namespace
 
-void TQVDrawing::AlignSelection(int vertMode, int horzMode)
+void TDrawingModel::AlignSelection(int vertMode, int horzMode)
 {
     TFigureList list;
     GetSelectionList(&list);
