@@ -1,6 +1,7 @@
 #include "app/StripedText.h"
 
 #include "figures/FigureRegistry.h"
+#include "figures/FigureStyle.h"
 #include "figures/Layer.h"
 #include "figures/ShellServices.h"
 #include "platform/Region.h"
@@ -53,19 +54,18 @@ std::unique_ptr<TFigure> TStripedText::Clone()
     return copy;
 }
 
-std::unique_ptr<TFigure> TStripedText::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                        TFigure& tracer) const
+std::unique_ptr<TFigure> TStripedText::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    if (!drawing)
+    if (!making.Drawing)
         return nullptr;
     std::string value;
     if (!Shell().InputQuery("Striped Text Tool", "Enter Text", value))
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
-    const TFont& font = drawing->Font();
-    auto plain = TText::Create(value, p.X, p.Y, drawing->DefaultTextHeight(), 0, font.Name, font.Charset,
-                               drawing->DefaultPenColor(), layer, true, drawing);
-    auto figure = TFigure::New<TStripedText>(layer, true, drawing);
+    const TFont& font = making.Options.Font;
+    auto plain = TText::Create(value, p.X, p.Y, making.Options.TextHeight, 0, font.Name, font.Charset,
+                               making.Style.Pen.Color, making.Layer, true, making.Drawing);
+    auto figure = TFigure::New<TStripedText>(making.Layer, true, making.Drawing);
     figure->takeTextOf(*plain);
     figure->Font.Style = font.Style;
     // The rows are the text's only fill.

@@ -26,8 +26,7 @@ public:
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     // Asks for the text ("Striped Text Tool"); null when cancelled.
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
 
     // The world heights of the rows that a figure whose extent runs from
     // Low to High (either order) draws where the clip covers ClipLow to

@@ -26,6 +26,7 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 #include "geometry/UndoAction.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Canvas.h"
@@ -153,16 +154,11 @@ private:
 
 // The style new figures take and the drawing's font.
 struct TNewFigureStyle {
-    int PenWidth = 1;
-    TColor PenColor = clBlack;
-    int PenStyle = psSolid;
-    TColor BrushColor = clYellow;
-    int BrushStyle = bsClear;
-    int RowStyle = 0;
+    // A one-pixel solid black pen, a clear yellow brush, no arrow heads, open arcs.
+    TFigureStyle Style{{1, psSolid, clBlack}, {bsClear, clYellow}, 0, asOpen};
     double TextHeight = 8.0;
     double TextRatio = 0.0;
     bool PLineClosed = false;
-    int ArcStyle = asOpen;
     TFont Font;
 };
 
@@ -211,16 +207,17 @@ public:
     int UndoCount = 24;
     // The style of new figures and the drawing's font.
     TNewFigureStyle Defaults;
-    int DefaultPenWidth() const { return Defaults.PenWidth; }
-    TColor DefaultPenColor() const { return Defaults.PenColor; }
-    int DefaultPenStyle() const { return Defaults.PenStyle; }
-    TColor DefaultBrushColor() const { return Defaults.BrushColor; }
-    int DefaultBrushStyle() const { return Defaults.BrushStyle; }
-    int DefaultRowStyle() const { return Defaults.RowStyle; }
+    const TFigureStyle& DefaultStyle() const { return Defaults.Style; }
+    int DefaultPenWidth() const { return Defaults.Style.Pen.Width; }
+    TColor DefaultPenColor() const { return Defaults.Style.Pen.Color; }
+    int DefaultPenStyle() const { return Defaults.Style.Pen.Style; }
+    TColor DefaultBrushColor() const { return Defaults.Style.Brush.Color; }
+    int DefaultBrushStyle() const { return Defaults.Style.Brush.Style; }
+    int DefaultRowStyle() const { return Defaults.Style.RowStyle; }
     double DefaultTextHeight() const { return Defaults.TextHeight; }
     double DefaultTextRatio() const { return Defaults.TextRatio; }
     bool DefaultPLineClosed() const { return Defaults.PLineClosed; }
-    int DefaultArcStyle() const { return Defaults.ArcStyle; }
+    int DefaultArcStyle() const { return Defaults.Style.ArcStyle; }
     const TFont& Font() const { return Defaults.Font; }
 
     // ---- layers ----------------------------------------------------------------------

@@ -362,7 +362,7 @@ void TDrawingModel::ArrangeArcStyleOfSelection(int style)
         return true;
     });
     if (!any)
-        Defaults.ArcStyle = style;
+        Defaults.Style.ArcStyle = style;
 }
 
 void TDrawingModel::SetDefaultArcStyle(int value)

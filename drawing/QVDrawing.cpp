@@ -15,7 +15,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <limits>
 
 namespace orvane {
 
@@ -165,12 +164,12 @@ int charsetIndex(uint8_t charset)
 
 void TQVDrawing::createNotifiers()
 {
-    AddPropertyEngine(BrushStyleNotifier, model_->Defaults.BrushStyle, "", 0);
-    AddPropertyEngine(PenStyleNotifier, model_->Defaults.PenStyle, "", 0);
-    AddPropertyEngine(PenWidthNotifier, model_->Defaults.PenWidth - 1, "", 0);
-    AddPropertyEngine(RowStyleNotifier, model_->Defaults.RowStyle, "", 0);
-    AddPropertyEngine(PenColorNotifier, model_->Defaults.PenColor, "", 0);
-    AddPropertyEngine(BrushColorNotifier, model_->Defaults.BrushColor, "", 0);
+    AddPropertyEngine(BrushStyleNotifier, model_->Defaults.Style.Brush.Style, "", 0);
+    AddPropertyEngine(PenStyleNotifier, model_->Defaults.Style.Pen.Style, "", 0);
+    AddPropertyEngine(PenWidthNotifier, PenWidthOption(model_->Defaults.Style.Pen.Width), "", 0);
+    AddPropertyEngine(RowStyleNotifier, model_->Defaults.Style.RowStyle, "", 0);
+    AddPropertyEngine(PenColorNotifier, model_->Defaults.Style.Pen.Color, "", 0);
+    AddPropertyEngine(BrushColorNotifier, model_->Defaults.Style.Brush.Color, "", 0);
     AddPropertyEngine(FontColorNotifier, model_->Defaults.Font.Color, "", 0);
     AddPropertyEngine(FontNameNotifier, 0, model_->Defaults.Font.Name, 0);
     AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
@@ -183,7 +182,7 @@ void TQVDrawing::createNotifiers()
     AddPropertyEngine(PolylineClosedNotifier, model_->Defaults.PLineClosed ? 1 : 0, "", 0);
     AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
     AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
-    AddPropertyEngine(ArcStyleNotifier, model_->Defaults.ArcStyle, "", 0);
+    AddPropertyEngine(ArcStyleNotifier, model_->Defaults.Style.ArcStyle, "", 0);
     AddPropertyEngine(LineBoundNotifier, 0, "", 0);
     for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
                        PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
@@ -202,7 +201,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.PenColor = value;
+        model_->Defaults.Style.Pen.Color = value;
         notifyValues(PenColorNotifier, value);
     } else {
         SetSelectionStyleValue(0, value);
@@ -214,7 +213,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.BrushColor = value;
+        model_->Defaults.Style.Brush.Color = value;
         notifyValues(BrushColorNotifier, value);
     } else {
         SetSelectionStyleValue(2, value);
@@ -226,10 +225,8 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.PenWidth = value;
-        // The pen-width picker shows widths from 1 at index 0; the lowest
-        // integer has no index below it.
-        notifyValues(PenWidthNotifier, value == std::numeric_limits<int>::min() ? value : value - 1);
+        model_->Defaults.Style.Pen.Width = value;
+        notifyValues(PenWidthNotifier, PenWidthOption(value));
     } else {
         SetSelectionStyleValue(1, value);
     }
@@ -240,7 +237,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.PenStyle = value;
+        model_->Defaults.Style.Pen.Style = value;
         notifyValues(PenStyleNotifier, value);
     } else {
         SetSelectionStyleValue(3, value);
@@ -252,7 +249,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.BrushStyle = value;
+        model_->Defaults.Style.Brush.Style = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
         SetSelectionStyleValue(4, value);
@@ -264,7 +261,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
     if (model_->selection_.empty()) {
-        model_->Defaults.RowStyle = value;
+        model_->Defaults.Style.RowStyle = value;
         notifyValues(RowStyleNotifier, value);
     } else {
         SetSelectionStyleValue(5, value);

@@ -17,6 +17,7 @@
 #include "drawing/QVDrawBox.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 #include "geometry/UndoAction.h"
 #include "platform/Canvas.h"
 #include "platform/Clipboard.h"
@@ -168,19 +169,22 @@ public:
     TNotifyEvent OnCustomStreamLoaded;
 
     // ---- published properties ----------------------------------------------------
-    // The style setters store the default and tell its notifier while nothing
-    // is selected; with a selection they restyle it and keep the default.
-    int DefaultPenWidth() const override { return model_->Defaults.PenWidth; }
+    // The style of new figures, one value; the Default* properties below
+    // read and set its fields. The style setters store the default and tell
+    // its notifier while nothing is selected; with a selection they restyle
+    // it and keep the default.
+    TFigureStyle DefaultStyle() const override { return model_->Defaults.Style; }
+    int DefaultPenWidth() const { return model_->Defaults.Style.Pen.Width; }
     void SetDefaultPenWidth(int value);
-    TColor DefaultPenColor() const override { return model_->Defaults.PenColor; }
+    TColor DefaultPenColor() const { return model_->Defaults.Style.Pen.Color; }
     void SetDefaultPenColor(TColor value);
-    int DefaultPenStyle() const override { return model_->Defaults.PenStyle; }
+    int DefaultPenStyle() const { return model_->Defaults.Style.Pen.Style; }
     void SetDefaultPenStyle(int value);
-    TColor DefaultBrushColor() const override { return model_->Defaults.BrushColor; }
+    TColor DefaultBrushColor() const { return model_->Defaults.Style.Brush.Color; }
     void SetDefaultBrushColor(TColor value);
-    int DefaultBrushStyle() const override { return model_->Defaults.BrushStyle; }
+    int DefaultBrushStyle() const { return model_->Defaults.Style.Brush.Style; }
     void SetDefaultBrushStyle(int value);
-    int DefaultRowStyle() const override { return model_->Defaults.RowStyle; }
+    int DefaultRowStyle() const { return model_->Defaults.Style.RowStyle; }
     void SetDefaultRowStyle(int value);
     double DefaultTextHeight() const override { return model_->Defaults.TextHeight; }
     void SetDefaultTextHeight(double value) { model_->SetDefaultTextHeight(value); }
@@ -190,7 +194,7 @@ public:
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
     void SetDefaultPLineClosed(bool value) { model_->SetDefaultPLineClosed(value); }
-    int DefaultArcStyle() const override { return model_->Defaults.ArcStyle; }
+    int DefaultArcStyle() const { return model_->Defaults.Style.ArcStyle; }
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
     void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }

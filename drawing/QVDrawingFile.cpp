@@ -229,13 +229,7 @@ public:
     void ClearUndoList() override {}
 
     // ---- defaults: the real drawing's, with the page settings read so far ----
-    int DefaultPenWidth() const override { return real_.DefaultPenWidth(); }
-    TColor DefaultPenColor() const override { return real_.DefaultPenColor(); }
-    int DefaultPenStyle() const override { return real_.DefaultPenStyle(); }
-    TColor DefaultBrushColor() const override { return real_.DefaultBrushColor(); }
-    int DefaultBrushStyle() const override { return real_.DefaultBrushStyle(); }
-    int DefaultRowStyle() const override { return real_.DefaultRowStyle(); }
-    int DefaultArcStyle() const override { return real_.DefaultArcStyle(); }
+    TFigureStyle DefaultStyle() const override { return real_.DefaultStyle(); }
     bool DefaultPLineClosed() const override { return real_.DefaultPLineClosed(); }
     double DefaultTextHeight() const override { return real_.DefaultTextHeight(); }
     const TFont& Font() const override { return real_.Font(); }

@@ -429,7 +429,7 @@ void TQVDrawing::RefreshSelection()
     values(BrushStyleNotifier, brushStyle);
     values(PenStyleNotifier, GetSlcPenStyle());
     const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, width < 1 ? model_->Defaults.PenWidth - 1 : width - 1);
+    values(PenWidthNotifier, PenWidthOption(width < 1 ? model_->Defaults.Style.Pen.Width : width));
     values(RowStyleNotifier, GetSlcRowStyle());
     values(PenColorNotifier, GetSlcPenColor());
     values(BrushColorNotifier, GetSlcBrushColor());
@@ -492,35 +492,35 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.PenStyle);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.Style.Pen.Style);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.PenWidth);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.Style.Pen.Width);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          model_->Defaults.PenColor);
+                          model_->Defaults.Style.Pen.Color);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.RowStyle);
+    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.Style.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
     return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       model_->Defaults.BrushStyle);
+                       model_->Defaults.Style.Brush.Style);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
     return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          model_->Defaults.BrushColor);
+                          model_->Defaults.Style.Brush.Color);
 }
 
 double TQVDrawing::GetSlcFontSize()
@@ -571,7 +571,7 @@ bool TQVDrawing::GetSlcLineBounded()
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.ArcStyle);
+    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.Style.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()

@@ -33,6 +33,7 @@ enum class TArgSource : uint8_t {
     ActiveLayer, // the current layer
     Toggle,      // the opposite of the row's property now
     Charset,     // the character set CurrentStyle indexes (none beyond the table)
+    PenWidth,    // the pen width CurrentStyle's width option stands for
 };
 
 // Marks the place of the source's value among a row's arguments.
@@ -175,6 +176,7 @@ bool sourceValue(const TQuarvel& q, const TCommandRow& row, TCommandArg& value)
     case TArgSource::None: return true;
     case TArgSource::Color: value = TCommandArg(q.CurrentColor + row.Offset); return true;
     case TArgSource::Style: value = TCommandArg(q.CurrentStyle + row.Offset); return true;
+    case TArgSource::PenWidth: value = TCommandArg(PenWidthOfOption(q.CurrentStyle)); return true;
     case TArgSource::String: value = TCommandArg(q.CurrentString); return true;
     case TArgSource::Flag: value = TCommandArg(q.CurrentFlag); return true;
     case TArgSource::Value: value = TCommandArg(q.CurrentValue + row.Offset); return true;
@@ -342,8 +344,7 @@ const TCommandRow* TQuarvel::commandRow(int32_t command)
         ORVANE_ROW(cmPenStyle, SetDefaultPenStyle, S::Style, 0, Src),
         ORVANE_ROW(cmBrushStyle, SetDefaultBrushStyle, S::Style, 0, Src),
         ORVANE_ROW(cmRowStyle, SetDefaultRowStyle, S::Style, 0, Src),
-        // The width options count from 0 for one pixel.
-        ORVANE_ROW(cmPenWidth, SetDefaultPenWidth, S::Style, +1, Src),
+        ORVANE_ROW(cmPenWidth, SetDefaultPenWidth, S::PenWidth, 0, Src),
         ORVANE_ROW(cmArcStyle, SetDefaultArcStyle, S::Style, 0, Src),
 
         // ---- view and page ----

@@ -415,7 +415,8 @@ void TQuarvel::finishTracerFigure(TShiftState shift)
     eraseTrace();
     std::unique_ptr<TFigure> figure;
     if (currentToolClass_)
-        figure = currentToolClass_->CreateFromTracer(this, LayerAt(ActiveLayer()), *tracer_);
+        // The tool hands the drawing's style and options down to the class.
+        figure = currentToolClass_->CreateFromTracer(MakingFor(this, LayerAt(ActiveLayer())), *tracer_);
     FreeTracer();
     if (figure) {
         TInsertState state = isInsert;

@@ -1,6 +1,7 @@
 #include "figures/DimLine.h"
 
 #include "figures/DimLineSupport.h"
+#include "figures/FigureStyle.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "render/DrawEngine.h"
@@ -45,10 +46,9 @@ void TADimLine::Draw(TQVDrawEngine& engine, bool grayed)
                         RgnHandle);
 }
 
-std::unique_ptr<TFigure> TADimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                     TFigure& tracer) const
+std::unique_ptr<TFigure> TADimLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    return MakeFromTracer<TADimLine>(drawing, layer, tracer, OnBisector);
+    return MakeFromTracer<TADimLine>(making.Drawing, making.Layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TADimLine::CreateTracer(double x, double y) const

@@ -1,5 +1,6 @@
 #include "figures/AngleLine.h"
 
+#include "figures/FigureStyle.h"
 #include "figures/Layer.h"
 #include "geometry/PointGeometry.h"
 #include "platform/Strings.h"
@@ -57,13 +58,13 @@ bool TAngleLine::TraceClick(int clickIndex, double x, double y)
     return clickIndex == 3;
 }
 
-std::unique_ptr<TFigure> TAngleLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TAngleLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* source = dynamic_cast<TPolyline*>(&tracer);
     // Ended before the third click (Enter): no angle to measure.
     if (!source || source->PointCount - 1 < 3)
         return nullptr;
-    return MakeFromTracerPoints(drawing, layer, source->GetPointsUpTo(source->PointCount - 1), source->Closed);
+    return MakeFromTracerPoints(making, source->GetPointsUpTo(source->PointCount - 1), source->Closed);
 }
 
 std::unique_ptr<TFigure> TAngleLine::CreateDragCopy()

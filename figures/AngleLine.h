@@ -29,8 +29,7 @@ public:
     void DrawHandles(TQVDrawEngine& engine, bool grayed) override;
     // The rubber band's points but the last (which follows the pointer);
     // none below three nodes.
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     // Complete at the third click.
     bool TraceClick(int clickIndex, double x, double y) override;

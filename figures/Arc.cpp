@@ -289,18 +289,17 @@ void TArc::Draw(TQVDrawEngine& engine, bool grayed)
     SetPointAt(3, TruncPoint4(ends.End));
 }
 
-std::unique_ptr<TFigure> TArc::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TArc::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    const TNewStyle style = DrawingDefaults(drawing);
     const TDoublePoint c = tracer.GetPointAt(1);
     auto* source = dynamic_cast<TArc*>(&tracer);
     const double s = source ? source->ArcSAngle : 0;
     const double f = source ? source->ArcFAngle : 0;
-    int arcStyle = drawing ? drawing->DefaultArcStyle() : asOpen;
+    int arcStyle = making.Style.ArcStyle;
     if (arcStyle < asOpen || arcStyle > asChord)
         arcStyle = asOpen;
-    return Create(c, tracer.Radius, s, f, static_cast<TArcStyle>(arcStyle), style.Stroke(), style.Fill(),
-                  {layer, true, drawing});
+    return Create(c, tracer.Radius, s, f, static_cast<TArcStyle>(arcStyle), making.Style.Pen, making.Style.Brush,
+                  making.Creation());
 }
 
 std::unique_ptr<TFigure> TArc::CreateTracer(double x, double y) const

@@ -1,5 +1,6 @@
 #include "figures/ArcDimLine.h"
 
+#include "figures/FigureStyle.h"
 #include "figures/ModPoint.h"
 #include "figures/PropertyValues.h"
 #include "geometry/TaggedStream.h"
@@ -214,13 +215,13 @@ bool TArcDimLine::TraceClick(int clickIndex, double x, double y) { return TArc::
 
 void TArcDimLine::TraceMove(int clickIndex, double x, double y) { TArc::TraceMove(clickIndex, x, y); }
 
-std::unique_ptr<TFigure> TArcDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TArcDimLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* source = dynamic_cast<TArc*>(&tracer);
     if (!source)
         return nullptr;
     const TDoublePoint c = tracer.GetPointAt(1);
-    auto figure = Create(layer, drawing, true, c.X, c.Y, tracer.Radius, source->ArcSAngle, source->ArcFAngle);
+    auto figure = Create(making.Layer, making.Drawing, true, c.X, c.Y, tracer.Radius, source->ArcSAngle, source->ArcFAngle);
     // The guide lines reach the centre.
     figure->GuideLength = tracer.Radius;
     return figure;

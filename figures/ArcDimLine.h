@@ -50,8 +50,7 @@ public:
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;

@@ -2,6 +2,7 @@
 
 #include "figures/CornerExtent.h"
 #include "figures/FigureRecord.h"
+#include "figures/FigureStyle.h"
 #include "figures/ModPoint.h"
 #include "figures/PropertyValues.h"
 #include "render/DrawEngine.h"
@@ -486,11 +487,9 @@ bool TBMPObject::TraceClick(int, double, double)
     return true;
 }
 
-std::unique_ptr<TFigure> TBMPObject::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                      TFigure& tracer) const
+std::unique_ptr<TFigure> TBMPObject::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    const std::string folder = drawing ? drawing->DefaultPictureFolder() : std::string();
-    const std::string fileName = Dialogs().OpenPicture("Open Picture", folder);
+    const std::string fileName = Dialogs().OpenPicture("Open Picture", making.Options.PictureFolder);
     if (fileName.empty())
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
@@ -498,9 +497,9 @@ std::unique_ptr<TFigure> TBMPObject::CreateFromTracer(TDrawingServices* drawing,
     std::unique_ptr<TFigure> figure;
     if (ext == ".WMF" || ext == ".EMF") {
         if (const TMetafileFigureMaker& maker = MetafileFigureMaker())
-            figure = maker(fileName, p.X, p.Y, layer, true, drawing);
+            figure = maker(fileName, p.X, p.Y, making.Layer, true, making.Drawing);
     } else {
-        figure = CreateFromFile(fileName, p.X, p.Y, layer, true, drawing);
+        figure = CreateFromFile(fileName, p.X, p.Y, making.Layer, true, making.Drawing);
     }
     if (figure)
         figure->Diagonal = true;

@@ -112,8 +112,7 @@ public:
     void DrawHandles(TQVDrawEngine& engine, bool grayed) override;
     // Asks for the picture file (Dialogs().OpenPicture); metafiles become
     // metafile figures through the maker below.
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;

@@ -1,6 +1,7 @@
 #include "figures/DimLine.h"
 
 #include "figures/DimLineSupport.h"
+#include "figures/FigureStyle.h"
 #include "geometry/PointGeometry.h"
 #include "geometry/TaggedStream.h"
 #include "render/DrawEngine.h"
@@ -79,10 +80,9 @@ void TCDimLine::Draw(TQVDrawEngine& engine, bool grayed)
                         InnerGuide, RgnHandle);
 }
 
-std::unique_ptr<TFigure> TCDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                     TFigure& tracer) const
+std::unique_ptr<TFigure> TCDimLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    return MakeFromTracer<TCDimLine>(drawing, layer, tracer, OnBisector);
+    return MakeFromTracer<TCDimLine>(making.Drawing, making.Layer, tracer, OnBisector);
 }
 
 std::unique_ptr<TFigure> TCDimLine::CreateTracer(double x, double y) const

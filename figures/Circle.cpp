@@ -158,11 +158,10 @@ void TCircle::DrawDecorations(TQVDrawEngine& engine)
     engine.DrawMarker(2, Red, GetPointAt(1), 3, false);
 }
 
-std::unique_ptr<TFigure> TCircle::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TCircle::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    const TNewStyle style = DrawingDefaults(drawing);
     const TDoublePoint c = tracer.GetPointAt(1);
-    return Create(c, tracer.Radius, style.Stroke(), style.Fill(), {layer, true, drawing});
+    return Create(c, tracer.Radius, making.Style.Pen, making.Style.Brush, making.Creation());
 }
 
 bool TCircle::TraceClick(int clickIndex, double, double)

@@ -12,6 +12,7 @@
 // nothing here depends on any of them.
 
 #include <cstdint>
+#include <limits>
 
 namespace orvane {
 
@@ -301,6 +302,15 @@ enum TNotifierId : int32_t {
     evObjectDimensions = CommandNumber(TCommandId::cmObjectDimensions),
     evSystemMessages = CommandNumber(TCommandId::cmSystemMessages),
 };
+
+// The pen width control (command cmPenWidth, notifier evPenWidth) lists the
+// widths from one pixel up: its option N stands for width N + 1. The control
+// sends and shows options; everything behind it (the drawing's style, the
+// figures, their records, the host interface) holds the width itself. A host
+// may send any number: the highest option wraps round to the lowest width,
+// and the lowest width, which has no option below it, shows as itself.
+constexpr int PenWidthOfOption(int option) { return static_cast<int>(static_cast<int64_t>(option) + 1); }
+constexpr int PenWidthOption(int width) { return width == std::numeric_limits<int>::min() ? width : width - 1; }
 
 // The notifier a command's own property reports on.
 constexpr TNotifierId NotifierOf(TCommandId id)

@@ -174,7 +174,7 @@ bool TDimLine::SetTextAttribute(uint8_t code, const std::string& text, double x,
 bool TDimLine::HitTest(double, double) { return false; }
 std::unique_ptr<TFigure> TDimLine::Clone() { return nullptr; }
 
-std::unique_ptr<TFigure> TDimLine::CreateFromTracer(TDrawingServices*, TLayer*, TFigure&) const
+std::unique_ptr<TFigure> TDimLine::CreateFromTracer(const TFigureMaking&, TFigure&) const
 {
     return nullptr;
 }

@@ -87,8 +87,7 @@ public:
     bool SetTextAttribute(uint8_t code, const std::string& text, double x, int value, bool flag) override;
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
@@ -199,8 +198,7 @@ public:
     static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
 
     std::unique_ptr<TFigure> Clone() override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
 };
@@ -215,8 +213,7 @@ public:
     static uint8_t FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2);
 
     std::unique_ptr<TFigure> Clone() override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
 };
@@ -235,8 +232,7 @@ public:
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
     void HandleDragMove(TDrawingServices* drawing, TModPoint* handle, TFigure* copy, double x, double y,
@@ -267,8 +263,7 @@ public:
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     std::unique_ptr<TFigure> CreateDragCopy() override;

@@ -26,6 +26,7 @@ class TQVDrawEngine;
 class TMemoryStream;
 class TMetafile;
 class TBitmap;
+struct TFigureStyle;
 
 // Where the drawing puts the zero of its vertical and horizontal rulers.
 enum TVertZero : uint8_t { vzBottom = 0, vzTop = 1 };
@@ -125,14 +126,9 @@ class TDrawingDefaults {
 public:
     virtual ~TDrawingDefaults() = default;
 
-    // For new figures and layers.
-    virtual int DefaultPenWidth() const = 0;
-    virtual TColor DefaultPenColor() const = 0;
-    virtual int DefaultPenStyle() const = 0;
-    virtual TColor DefaultBrushColor() const = 0;
-    virtual int DefaultBrushStyle() const = 0;
-    virtual int DefaultRowStyle() const = 0;
-    virtual int DefaultArcStyle() const = 0;
+    // The style of new figures and layers, as one value (figures/FigureStyle.h).
+    virtual TFigureStyle DefaultStyle() const = 0;
+    // What else a new figure takes from the drawing.
     virtual bool DefaultPLineClosed() const = 0;
     // Millimetres.
     virtual double DefaultTextHeight() const = 0;

@@ -1,5 +1,6 @@
 #include "figures/EditTools.h"
 
+#include "figures/FigureStyle.h"
 #include "geometry/PointGeometry.h"
 #include "platform/Canvas.h"
 #include "platform/Round.h"
@@ -159,19 +160,19 @@ bool TRotate::TraceClick(int clickIndex, double x, double y)
     return clickIndex == 3;
 }
 
-std::unique_ptr<TFigure> TRotate::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TRotate::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* rotate = dynamic_cast<TRotate*>(&tracer);
-    if (drawing && rotate)
-        drawing->RotateSelection(tracer.GetPointAt(1), rotate->GetRotationAngle());
+    if (making.Drawing && rotate)
+        making.Drawing->RotateSelection(tracer.GetPointAt(1), rotate->GetRotationAngle());
     return nullptr;
 }
 
-std::unique_ptr<TFigure> TArrayPol::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TArrayPol::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* rotate = dynamic_cast<TRotate*>(&tracer);
-    if (drawing && rotate)
-        drawing->ArrayPolarSelection(tracer.GetPointAt(1), rotate->GetRotationAngle());
+    if (making.Drawing && rotate)
+        making.Drawing->ArrayPolarSelection(tracer.GetPointAt(1), rotate->GetRotationAngle());
     return nullptr;
 }
 
@@ -228,42 +229,41 @@ std::unique_ptr<TFigure> TKnife::CreateTracer(double x, double y) const { return
 std::unique_ptr<TFigure> TCalibrate::CreateTracer(double x, double y) const { return MakeTracer<TCalibrate>(x, y); }
 std::unique_ptr<TFigure> TMirror::CreateTracer(double x, double y) const { return MakeTracer<TMirror>(x, y); }
 
-std::unique_ptr<TFigure> TMove::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TMove::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    if (drawing)
-        drawing->MoveSelection(p2.X - p1.X, p2.Y - p1.Y);
+    if (making.Drawing)
+        making.Drawing->MoveSelection(p2.X - p1.X, p2.Y - p1.Y);
     return nullptr;
 }
 
-std::unique_ptr<TFigure> TDuplicate::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TDuplicate::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    if (drawing)
-        drawing->DuplicateSelection(p2.X - p1.X, p2.Y - p1.Y);
+    if (making.Drawing)
+        making.Drawing->DuplicateSelection(p2.X - p1.X, p2.Y - p1.Y);
     return nullptr;
 }
 
-std::unique_ptr<TFigure> TDuplicateAsBezier::CreateFromTracer(TDrawingServices* drawing, TLayer*,
-                                                              TFigure& tracer) const
+std::unique_ptr<TFigure> TDuplicateAsBezier::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint p1 = tracer.GetPointAt(1), p2 = tracer.GetPointAt(2);
-    if (drawing)
-        drawing->DuplicateSelectionAsBezier(p2.X - p1.X, p2.Y - p1.Y);
+    if (making.Drawing)
+        making.Drawing->DuplicateSelectionAsBezier(p2.X - p1.X, p2.Y - p1.Y);
     return nullptr;
 }
 
-std::unique_ptr<TFigure> TKnife::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TKnife::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    if (drawing)
-        drawing->KnifeSelection(tracer.GetPointAt(1), tracer.GetPointAt(2));
+    if (making.Drawing)
+        making.Drawing->KnifeSelection(tracer.GetPointAt(1), tracer.GetPointAt(2));
     return nullptr;
 }
 
-std::unique_ptr<TFigure> TCalibrate::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TCalibrate::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    if (drawing)
-        drawing->CalibrateLayerScale(tracer.GetPointAt(1), tracer.GetPointAt(2), CalibrationUnit());
+    if (making.Drawing)
+        making.Drawing->CalibrateLayerScale(tracer.GetPointAt(1), tracer.GetPointAt(2), CalibrationUnit());
     return nullptr;
 }
 
@@ -311,11 +311,11 @@ bool TMirror::TraceClick(int clickIndex, double x, double y)
     return true;
 }
 
-std::unique_ptr<TFigure> TMirror::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TMirror::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    if (drawing) {
-        const bool copy = (drawing->LastShiftState() & sfShift) != 0;
-        drawing->MirrorSelection(tracer.GetPointAt(1), tracer.GetPointAt(2), copy);
+    if (making.Drawing) {
+        const bool copy = (making.Drawing->LastShiftState() & sfShift) != 0;
+        making.Drawing->MirrorSelection(tracer.GetPointAt(1), tracer.GetPointAt(2), copy);
     }
     return nullptr;
 }
@@ -407,13 +407,13 @@ bool TArrayRect::TraceClick(int clickIndex, double x, double y)
     }
 }
 
-std::unique_ptr<TFigure> TArrayRect::CreateFromTracer(TDrawingServices* drawing, TLayer*, TFigure& tracer) const
+std::unique_ptr<TFigure> TArrayRect::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* array = dynamic_cast<TArrayRect*>(&tracer);
-    if (!drawing || !array)
+    if (!making.Drawing || !array)
         return nullptr;
     const TDoublePoint p1 = tracer.GetPointAt(1);
-    drawing->ArrayRectSelection(array->ColumnSteps() + 1, array->RowSteps() + 1, tracer.GetPointAt(2).X - p1.X,
+    making.Drawing->ArrayRectSelection(array->ColumnSteps() + 1, array->RowSteps() + 1, tracer.GetPointAt(2).X - p1.X,
                                 tracer.GetPointAt(3).Y - p1.Y);
     return nullptr;
 }

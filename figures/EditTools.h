@@ -32,8 +32,7 @@ public:
     virtual double GetRotationAngle() const;
 
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
@@ -44,8 +43,7 @@ class TArrayPol : public TRotate {
 public:
     using TRotate::TRotate;
     double GetRotationAngle() const override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
 };
 
@@ -58,8 +56,7 @@ public:
     static std::unique_ptr<TMove> Create(const TDoublePoint& p1, const TDoublePoint& p2);
 
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
@@ -74,8 +71,7 @@ class TDuplicate : public TMove {
     ORVANE_FIGURE_CLASS(TDuplicate)
 public:
     using TMove::TMove;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
 };
 
@@ -83,8 +79,7 @@ class TDuplicateAsBezier : public TMove {
     ORVANE_FIGURE_CLASS(TDuplicateAsBezier)
 public:
     using TMove::TMove;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
 };
 
@@ -93,8 +88,7 @@ class TKnife : public TMove {
     ORVANE_FIGURE_CLASS(TKnife)
 public:
     using TMove::TMove;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
 };
 
@@ -104,8 +98,7 @@ class TCalibrate : public TMove {
 public:
     using TMove::TMove;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
 };
 
@@ -117,8 +110,7 @@ public:
     // The axis snaps to horizontal or vertical.
     bool MirrorStraight = false;
 
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
@@ -147,8 +139,7 @@ public:
     int RowSteps() const;
 
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;

@@ -171,15 +171,13 @@ void TEllipse::Draw(TQVDrawEngine& engine, bool grayed)
                          });
 }
 
-std::unique_ptr<TFigure> TEllipse::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                    TFigure& tracer) const
+std::unique_ptr<TFigure> TEllipse::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    const TNewStyle style = DrawingDefaults(drawing);
     const TDoublePoint c = tracer.GetPointAt(1);
     auto* source = dynamic_cast<TEllipse*>(&tracer);
     const double a = source ? source->ElpALen : 0;
     const double b = source ? source->ElpBLen : 0;
-    return Create(c, a, b, 0, style.Stroke(), style.Fill(), {layer, true, drawing});
+    return Create(c, a, b, 0, making.Style.Pen, making.Style.Brush, making.Creation());
 }
 
 std::unique_ptr<TFigure> TEllipse::CreateTracer(double x, double y) const

@@ -357,19 +357,14 @@ bool TElpArc::TraceClick(int clickIndex, double x, double y)
     return done;
 }
 
-std::unique_ptr<TFigure> TElpArc::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TElpArc::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    TStroke stroke;
-    TFill fill;
-    int arcStyle = asOpen;
-    if (drawing) {
-        stroke = {drawing->DefaultPenWidth(), drawing->DefaultPenStyle(), drawing->DefaultPenColor()};
-        fill = {drawing->DefaultBrushStyle(), drawing->DefaultBrushColor()};
-        arcStyle = drawing->DefaultArcStyle();
-    }
+    const TStroke& stroke = making.Style.Pen;
+    const TFill& fill = making.Style.Brush;
+    int arcStyle = making.Style.ArcStyle;
     if (arcStyle < asOpen || arcStyle > asChord)
         arcStyle = asOpen;
-    const TCreation creation{layer, true, drawing};
+    const TCreation creation = making.Creation();
     const TDoublePoint c = tracer.GetPointAt(1);
     auto* source = dynamic_cast<TElpArc*>(&tracer);
     if (!source)

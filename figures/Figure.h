@@ -36,6 +36,7 @@ class TMemoryStream;
 class TBitmap;
 class TVectorObject;
 class TFigureFill;
+struct TFigureMaking;
 
 // One entry of a popup menu that a figure adds (AddPopupItems): the caption
 // and the id the figure gave it.
@@ -265,9 +266,10 @@ public:
     virtual void DrawHandles(TQVDrawEngine& engine, bool grayed);
     virtual void DrawDecorations(TQVDrawEngine& engine);
     virtual void DrawDecorationsDetail(TQVDrawEngine& engine);
-    // Class operations of the creation protocol.
-    virtual std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                      TFigure& tracer) const;
+    // Class operations of the creation protocol. CreateFromTracer makes the
+    // figure a finished trace stands for, with the style, layer and drawing
+    // the tool hands down (none for the edit tools, which act instead).
+    virtual std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const;
     virtual std::unique_ptr<TFigure> CreateTracer(double x, double y) const;
     virtual bool TraceClick(int clickIndex, double x, double y);
     virtual void TraceMove(int clickIndex, double x, double y);

@@ -3,6 +3,7 @@
 // and the rubber-band tracer of the creation protocol.
 
 #include "figures/Figure.h"
+#include "figures/FigureStyle.h"
 
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
@@ -230,9 +231,20 @@ std::unique_ptr<TFigure> TFigure::CreateTracer(double x, double y) const
     return tracer;
 }
 
-std::unique_ptr<TFigure> TFigure::CreateFromTracer(TDrawingServices*, TLayer*, TFigure&) const
+std::unique_ptr<TFigure> TFigure::CreateFromTracer(const TFigureMaking&, TFigure&) const
 {
     return nullptr;
+}
+
+TFigureMaking MakingFor(TDrawingServices* drawing, TLayer* layer)
+{
+    TFigureMaking making{drawing, layer, {}, {}};
+    if (!drawing)
+        return making;
+    making.Style = drawing->DefaultStyle();
+    making.Options = {drawing->DefaultPLineClosed(), drawing->DefaultTextHeight(), drawing->Font(),
+                      drawing->DefaultPictureFolder(), drawing->UserFigureName()};
+    return making;
 }
 
 bool TFigure::TraceClick(int, double, double) { return false; }

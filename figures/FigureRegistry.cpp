@@ -89,10 +89,15 @@ std::unique_ptr<TFigure> TFigureClass::CreateTracer(double x, double y) const
     return prototype()->CreateTracer(x, y);
 }
 
+std::unique_ptr<TFigure> TFigureClass::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
+{
+    return prototype()->CreateFromTracer(making, tracer);
+}
+
 std::unique_ptr<TFigure> TFigureClass::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
                                                         TFigure& tracer) const
 {
-    return prototype()->CreateFromTracer(drawing, layer, tracer);
+    return CreateFromTracer(MakingFor(drawing, layer), tracer);
 }
 
 void RegisterFigureClass(const TFigureClass& figureClass)

@@ -41,6 +41,8 @@ public:
     bool FinishOnFirstClick() const;
     bool RefreshOnReselect() const;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const;
+    // The same with the drawing's own defaults (MakingFor).
     std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const;
 
 private:

@@ -1,10 +1,15 @@
 #pragma once
 // The settings a figure is made with, in named fields, so that a creator's
 // call reads as names: its pen (TStroke, the renderers' own), its brush
-// (TFill) and where it goes (TCreation).
+// (TFill), the whole style as one value (TFigureStyle), where it goes
+// (TCreation) and what a tool hands a figure class that makes a figure from
+// its tracer (TFigureMaking).
 
 #include "figures/Figure.h"
 #include "render/DrawEngine.h"
+
+#include <cstdint>
+#include <string>
 
 namespace orvane {
 
@@ -14,6 +19,21 @@ struct TFill {
     TColor Color = 0xFFFFFF;
 };
 
+// The style of a figure as one value: pen, brush, arrow heads (a
+// TRowStyle), arc style (a TArcStyle) and the kinds of the extended fill. The
+// drawing keeps its defaults for new figures as one of these. The values of
+// a field are those of the figure field of the same name.
+struct TFigureStyle {
+    TStroke Pen;
+    TFill Brush;
+    int RowStyle = 0;
+    int ArcStyle = asOpen;
+    uint8_t HatchStyle = 0;
+    uint8_t GradientStyle = 0;
+    uint8_t TextureStyle = 0;
+    friend bool operator==(const TFigureStyle&, const TFigureStyle&) = default;
+};
+
 // Where a figure being made goes: its layer, whether it is part of the
 // drawing (tracers and drag copies are not), and the drawing.
 struct TCreation {
@@ -21,6 +41,33 @@ struct TCreation {
     bool InDrawing = false;
     TDrawingServices* Drawing = nullptr;
 };
+
+// What a new figure takes from its drawing besides the style: whether a
+// polyline closes, the height (mm) and font of a text, the folder the picture
+// tools open first and the name a user-drawn figure is given.
+struct TCreationOptions {
+    bool PLineClosed = false;
+    double TextHeight = 8.0;
+    TFont Font;
+    std::string PictureFolder;
+    std::string UserFigureName;
+};
+
+// What a tool hands a figure class when a trace ends: the drawing and layer
+// the figure goes to and the style and options it is made with. Without a
+// drawing the style is TFigureStyle's own defaults.
+struct TFigureMaking {
+    TDrawingServices* Drawing = nullptr;
+    TLayer* Layer = nullptr;
+    TFigureStyle Style;
+    TCreationOptions Options;
+
+    // A figure of the drawing on the layer.
+    TCreation Creation() const { return {Layer, true, Drawing}; }
+};
+
+// The making with the drawing's own defaults (none without a drawing).
+TFigureMaking MakingFor(TDrawingServices* drawing, TLayer* layer);
 
 // The rubber band's pen (width 1, style 1, green) and brush (none).
 inline constexpr TStroke TracerStroke{1, 1, TracerColor};

@@ -1,6 +1,7 @@
 #include "figures/DimLine.h"
 
 #include "figures/DimLineSupport.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -18,10 +19,9 @@ uint8_t THDimLine::FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2)
 
 std::unique_ptr<TFigure> THDimLine::Clone() { return CloneAs<THDimLine>(); }
 
-std::unique_ptr<TFigure> THDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                   TFigure& tracer) const
+std::unique_ptr<TFigure> THDimLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    return MakeFromTracer<THDimLine>(drawing, layer, tracer, Anchor());
+    return MakeFromTracer<THDimLine>(making.Drawing, making.Layer, tracer, Anchor());
 }
 
 std::unique_ptr<TFigure> THDimLine::CreateTracer(double x, double y) const

@@ -135,14 +135,11 @@ void THellical::Draw(TQVDrawEngine& engine, bool grayed)
                 });
 }
 
-std::unique_ptr<TFigure> THellical::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> THellical::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(2);
-    if (!drawing)
-        return Create(a, b, {1, 0, 0}, rsNone, {layer, true, drawing});
-    return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultRowStyle(), layer, true, drawing);
+    return Create(a, b, making.Style.Pen, making.Style.RowStyle, making.Creation());
 }
 
 bool THellical::TraceClick(int clickIndex, double x, double y)

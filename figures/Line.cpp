@@ -200,15 +200,11 @@ void TLine::DrawDecorations(TQVDrawEngine& engine)
 
 // ---- creation and dragging ---------------------------------------------------------------------
 
-std::unique_ptr<TFigure> TLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     TDoublePoint a = tracer.GetPointAt(1);
     TDoublePoint b = tracer.GetPointAt(2);
-    TStroke stroke;
-    if (drawing)
-        stroke = {drawing->DefaultPenWidth(), drawing->DefaultPenStyle(), drawing->DefaultPenColor()};
-    const int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
-    return CreateTwoPoint(a, b, stroke, rowStyle, {layer, true, drawing});
+    return CreateTwoPoint(a, b, making.Style.Pen, making.Style.RowStyle, making.Creation());
 }
 
 bool TLine::TraceClick(int clickIndex, double x, double y)

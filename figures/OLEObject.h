@@ -49,8 +49,7 @@ public:
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     void DrawDecorations(TQVDrawEngine& engine) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     void SaveToStream(TStream& stream) override;
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
 

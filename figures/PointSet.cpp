@@ -1,5 +1,6 @@
 #include "figures/PointSet.h"
 
+#include "figures/FigureStyle.h"
 #include "render/DrawEngine.h"
 
 namespace orvane {
@@ -14,13 +15,13 @@ std::unique_ptr<TFigure> TPointSet::CreateTracer(double x, double y) const
     return CreateAs<TPointSet>({p, p}, 1, psDash, TracerColor, bsSolid, 0, 0, false, nullptr, false, nullptr);
 }
 
-std::unique_ptr<TFigure> TPointSet::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TPointSet::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* source = dynamic_cast<TPolyline*>(&tracer);
     if (!source || source->PointCount < 3)
         return nullptr;
-    const bool closed = source->Closed || (drawing && drawing->DefaultPLineClosed());
-    return MakeFromTracerPoints(drawing, layer, source->GetPointsUpTo(source->PointCount - 2), closed);
+    const bool closed = source->Closed || making.Options.PLineClosed;
+    return MakeFromTracerPoints(making, source->GetPointsUpTo(source->PointCount - 2), closed);
 }
 
 std::unique_ptr<TFigure> TPointSet::CreateDragCopy()

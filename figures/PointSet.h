@@ -20,8 +20,7 @@ public:
     void DrawHandles(TQVDrawEngine& engine, bool grayed) override;
     // The rubber band's points but its last two (which follow the pointer);
     // none for a rubber band of fewer than three points.
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     std::unique_ptr<TFigure> CreateDragCopy() override;
 };

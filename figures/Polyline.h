@@ -232,8 +232,7 @@ public:
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
     void DrawDecorations(TQVDrawEngine& engine) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     std::unique_ptr<TFigure> CreateTracer(double x, double y) const override;
     bool TraceClick(int clickIndex, double x, double y) override;
     void TraceMove(int clickIndex, double x, double y) override;
@@ -296,8 +295,8 @@ protected:
     void AssignPolyline(TPolyline& dest) const;
     // A new figure of this class in Drawing on Layer through Points, with the
     // drawing's default pen, brush and arrows; closed as asked.
-    std::unique_ptr<TFigure> MakeFromTracerPoints(TDrawingServices* drawing, TLayer* layer,
-                                                  const TDoublePointArr& points, bool closed) const;
+    std::unique_ptr<TFigure> MakeFromTracerPoints(const TFigureMaking& making, const TDoublePointArr& points,
+                                                  bool closed) const;
     // The node handles' markers only (no legs or lines), each handle's device
     // position taken anew: the handles of point sets and angle lines.
     void DrawNodeHandles(TQVDrawEngine& engine, bool grayed);

@@ -4,6 +4,7 @@
 
 #include "figures/Polyline.h"
 
+#include "figures/FigureStyle.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
@@ -177,27 +178,23 @@ bool TPolyline::TraceKey(int& clickIndex, uint16_t& key, uint8_t shift, bool& fi
     }
 }
 
-std::unique_ptr<TFigure> TPolyline::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TPolyline::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     auto* source = dynamic_cast<TPolyline*>(&tracer);
     if (!source || source->PointCount < 4)
         return nullptr;
-    const bool closed = source->Closed || (drawing && drawing->DefaultPLineClosed());
-    return MakeFromTracerPoints(drawing, layer, source->GetPointsUpTo(source->PointCount - 2), closed);
+    const bool closed = source->Closed || making.Options.PLineClosed;
+    return MakeFromTracerPoints(making, source->GetPointsUpTo(source->PointCount - 2), closed);
 }
 
-std::unique_ptr<TFigure> TPolyline::MakeFromTracerPoints(TDrawingServices* drawing, TLayer* layer,
-                                                         const TDoublePointArr& points, bool closed) const
+std::unique_ptr<TFigure> TPolyline::MakeFromTracerPoints(const TFigureMaking& making, const TDoublePointArr& points,
+                                                         bool closed) const
 {
-    const int penWidth = drawing ? drawing->DefaultPenWidth() : 1;
-    const int penStyle = drawing ? drawing->DefaultPenStyle() : 0;
-    const TColor penColor = drawing ? drawing->DefaultPenColor() : 0;
-    const int brushStyle = drawing ? drawing->DefaultBrushStyle() : bsClear;
-    const TColor brushColor = drawing ? drawing->DefaultBrushColor() : 0xFFFFFF;
-    const int rowStyle = drawing ? drawing->DefaultRowStyle() : 0;
-    auto figure = FigureClass()->CreateDefault(layer, true, drawing);
+    const TFigureStyle& style = making.Style;
+    auto figure = FigureClass()->CreateDefault(making.Layer, true, making.Drawing);
     auto* polyline = static_cast<TPolyline*>(figure.get());
-    polyline->Construct(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed);
+    polyline->Construct(points, style.Pen.Width, style.Pen.Style, style.Pen.Color, style.Brush.Style,
+                        style.Brush.Color, style.RowStyle, closed);
     return figure;
 }
 

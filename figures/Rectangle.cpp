@@ -156,16 +156,11 @@ void TRectangle::Draw(TQVDrawEngine& engine, bool grayed)
                          });
 }
 
-std::unique_ptr<TFigure> TRectangle::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                      TFigure& tracer) const
+std::unique_ptr<TFigure> TRectangle::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
-    if (!drawing)
-        return Create(a, b, {1, 0, 0}, {1, 0xFFFFFF}, {layer, true, drawing});
-    return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(), layer, true,
-                  drawing);
+    return Create(a, b, making.Style.Pen, making.Style.Brush, making.Creation());
 }
 
 bool TRectangle::TraceClick(int clickIndex, double, double)

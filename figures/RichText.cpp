@@ -62,16 +62,11 @@ void TRichText::InitDefaults()
     editor_->SetFontSize(DefaultFontSize);
 }
 
-std::unique_ptr<TFigure> TRichText::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                     TFigure& tracer) const
+std::unique_ptr<TFigure> TRichText::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     const TDoublePoint a = tracer.GetPointAt(1);
     const TDoublePoint b = tracer.GetPointAt(3);
-    if (!drawing)
-        return Create(a, b, {1, psSolid, 0}, {bsClear, 0xFFFFFF}, {layer, true, drawing});
-    return Create(drawing->DefaultPenWidth(), a.X, a.Y, b.X, b.Y, drawing->DefaultPenStyle(),
-                  drawing->DefaultPenColor(), drawing->DefaultBrushStyle(), drawing->DefaultBrushColor(),
-                  layer, true, drawing);
+    return Create(a, b, making.Style.Pen, making.Style.Brush, making.Creation());
 }
 
 // ---- document --------------------------------------------------------------------------------

@@ -71,19 +71,6 @@ void FitPoints(TFigure& figure, int count)
     figure.PointCount = count;
 }
 
-TNewStyle DrawingDefaults(const TDrawingServices* drawing)
-{
-    TNewStyle style;
-    if (drawing) {
-        style.PenWidth = drawing->DefaultPenWidth();
-        style.PenColor = drawing->DefaultPenColor();
-        style.PenStyle = drawing->DefaultPenStyle();
-        style.BrushColor = drawing->DefaultBrushColor();
-        style.BrushStyle = drawing->DefaultBrushStyle();
-    }
-    return style;
-}
-
 std::unique_ptr<TFigure> ChainPolyline(const TFigure& shape, const TDoublePointArr& chain, bool closed)
 {
     if (chain.size() < 4)

@@ -39,20 +39,6 @@ void WriteBrush(const TFigure& figure, TStream& stream);
 // missing ones at its first point; one with more is cut to the class's count.
 void FitPoints(TFigure& figure, int count);
 
-// Pen and brush of a new figure from the drawing's defaults.
-struct TNewStyle {
-    int PenWidth = 1;
-    TColor PenColor = 0;
-    int PenStyle = 0;
-    TColor BrushColor = 0xFFFFFF;
-    int BrushStyle = 1;
-
-    TStroke Stroke() const { return {PenWidth, PenStyle, PenColor}; }
-    TFill Fill() const { return {BrushStyle, BrushColor}; }
-};
-
-TNewStyle DrawingDefaults(const TDrawingServices* drawing);
-
 // The polyline of a shape's Bezier chain, in the drawing on the shape's
 // layer with its pen and brush; none for a shape too degenerate to have a chain.
 std::unique_ptr<TFigure> ChainPolyline(const TFigure& shape, const TDoublePointArr& chain, bool closed);

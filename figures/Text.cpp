@@ -1,6 +1,7 @@
 #include "figures/Text.h"
 
 #include "figures/CornerExtent.h"
+#include "figures/FigureStyle.h"
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
@@ -503,18 +504,18 @@ bool TText::TraceClick(int, double, double)
     return true;
 }
 
-std::unique_ptr<TFigure> TText::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TText::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     // The drawing gives the height and the font of a new text.
-    if (!drawing)
+    if (!making.Drawing)
         return nullptr;
     std::string value;
     if (!Shell().InputQuery("Text Tool", "Enter Text", value))
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
-    const TFont& font = drawing->Font();
-    auto text = Create(value, p.X, p.Y, drawing->DefaultTextHeight(), 0, font.Name, font.Charset, font.Color,
-                       layer, true, drawing);
+    const TFont& font = making.Options.Font;
+    auto text = Create(value, p.X, p.Y, making.Options.TextHeight, 0, font.Name, font.Charset, font.Color,
+                       making.Layer, true, making.Drawing);
     text->Font.Style = font.Style;
     return text;
 }

@@ -1,6 +1,7 @@
 #include "figures/TextPanel.h"
 
 #include "figures/BoxFigure.h"
+#include "figures/FigureStyle.h"
 #include "figures/PropertyValues.h"
 #include "figures/ShellServices.h"
 #include "figures/Text.h"
@@ -68,10 +69,9 @@ void TTextPanel::InitDefaults()
     Height = Drawing->DefaultTextHeight();
 }
 
-std::unique_ptr<TFigure> TTextPanel::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                      TFigure& tracer) const
+std::unique_ptr<TFigure> TTextPanel::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    return Create(tracer.GetPointAt(1), tracer.GetPointAt(3), layer, true, drawing);
+    return Create(tracer.GetPointAt(1), tracer.GetPointAt(3), making.Layer, true, making.Drawing);
 }
 
 // ---- editing ----------------------------------------------------------------------------------

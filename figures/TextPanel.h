@@ -66,8 +66,7 @@ public:
     bool HitTest(double x, double y) override;
     std::unique_ptr<TFigure> Clone() override;
     void Draw(TQVDrawEngine& engine, bool grayed) override;
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                              TFigure& tracer) const override;
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;
     void AddPopupItems(TPopupItems& menu, int& id) override;
     void PopupItemClick(int id) override;
     void SaveToStream(TStream& stream) override;

@@ -1,6 +1,7 @@
 #include "figures/UserFigures.h"
 
 #include "figures/FigureRecord.h"
+#include "figures/FigureStyle.h"
 #include "platform/Canvas.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
@@ -77,11 +78,6 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
     return user;
 }
 
-std::string userName(const TDrawingServices* drawing)
-{
-    return drawing ? drawing->UserFigureName() : std::string();
-}
-
 } // namespace
 
 #define ORVANE_DEFINE_USER_FIGURE(ClassT, BaseT, DisplayName)                                          \
@@ -99,10 +95,9 @@ std::string userName(const TDrawingServices* drawing)
         if (!ownerDraws(*this, engine, grayed))                                                        \
             BaseT::Draw(engine, grayed);                                                               \
     }                                                                                                  \
-    std::unique_ptr<TFigure> ClassT::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,       \
-                                                      TFigure& tracer) const                          \
+    std::unique_ptr<TFigure> ClassT::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const                          \
     {                                                                                                  \
-        return asUserFigure<ClassT>(BaseT::CreateFromTracer(drawing, layer, tracer), userName(drawing)); \
+        return asUserFigure<ClassT>(BaseT::CreateFromTracer(making, tracer), making.Options.UserFigureName); \
     }
 
 ORVANE_DEFINE_USER_FIGURE(TUserLine, TLine, "UserLine")

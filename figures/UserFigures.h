@@ -26,8 +26,7 @@ namespace orvane {
         bool HitTest(double x, double y) override;                                                     \
         std::unique_ptr<TFigure> Clone() override;                                                     \
         void Draw(TQVDrawEngine& engine, bool grayed) override;                                       \
-        std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices* drawing, TLayer* layer,            \
-                                                  TFigure& tracer) const override;                     \
+        std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const override;                     \
     };
 
 ORVANE_USER_FIGURE(TUserLine, TLine)

@@ -1,6 +1,7 @@
 #include "figures/DimLine.h"
 
 #include "figures/DimLineSupport.h"
+#include "figures/FigureStyle.h"
 
 namespace orvane {
 
@@ -18,10 +19,9 @@ uint8_t TVDimLine::FitLabeling(const TDoublePoint& p1, const TDoublePoint& p2)
 
 std::unique_ptr<TFigure> TVDimLine::Clone() { return CloneAs<TVDimLine>(); }
 
-std::unique_ptr<TFigure> TVDimLine::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                   TFigure& tracer) const
+std::unique_ptr<TFigure> TVDimLine::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    return MakeFromTracer<TVDimLine>(drawing, layer, tracer, Anchor());
+    return MakeFromTracer<TVDimLine>(making.Drawing, making.Layer, tracer, Anchor());
 }
 
 std::unique_ptr<TFigure> TVDimLine::CreateTracer(double x, double y) const

@@ -1,5 +1,6 @@
 #include "figures/Vertex.h"
 
+#include "figures/FigureStyle.h"
 #include "figures/LinePattern.h"
 #include "render/DrawEngine.h"
 
@@ -61,10 +62,10 @@ std::unique_ptr<TFigure> TVertex::Clone()
     return vertex;
 }
 
-std::unique_ptr<TFigure> TVertex::CreateFromTracer(TDrawingServices* drawing, TLayer* layer, TFigure& tracer) const
+std::unique_ptr<TFigure> TVertex::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     TDoublePoint p = tracer.GetPointAt(1);
-    return CreateAt<TVertex>(layer, true, drawing, p.X, p.Y);
+    return CreateAt<TVertex>(making.Layer, true, making.Drawing, p.X, p.Y);
 }
 
 std::unique_ptr<TFigure> TVertex::CreateTracer(double x, double y) const
@@ -165,11 +166,10 @@ std::unique_ptr<TFigure> TCircleVertex::Clone()
     return vertex;
 }
 
-std::unique_ptr<TFigure> TCircleVertex::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                         TFigure& tracer) const
+std::unique_ptr<TFigure> TCircleVertex::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
     TDoublePoint p = tracer.GetPointAt(1);
-    return CreateAt<TCircleVertex>(layer, true, drawing, p.X, p.Y);
+    return CreateAt<TCircleVertex>(making.Layer, true, making.Drawing, p.X, p.Y);
 }
 
 std::unique_ptr<TFigure> TCircleVertex::CreateDragCopy()

@@ -2,6 +2,7 @@
 
 #include "figures/BMPObject.h"
 #include "figures/FigureRecord.h"
+#include "figures/FigureStyle.h"
 #include "figures/PropertyValues.h"
 #include "figures/ShapeFill.h"
 #include "geometry/TaggedStream.h"
@@ -112,15 +113,13 @@ std::unique_ptr<TWMFObject> TWMFObject::CreateFromMetafile(const TMetafile& meta
     return figure;
 }
 
-std::unique_ptr<TFigure> TWMFObject::CreateFromTracer(TDrawingServices* drawing, TLayer* layer,
-                                                      TFigure& tracer) const
+std::unique_ptr<TFigure> TWMFObject::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
 {
-    const std::string folder = drawing ? drawing->DefaultPictureFolder() : std::string();
-    const std::string fileName = Dialogs().OpenPicture("Open", folder, OpenFilter);
+    const std::string fileName = Dialogs().OpenPicture("Open", making.Options.PictureFolder, OpenFilter);
     if (fileName.empty())
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
-    return CreateFromFile(fileName, p.X, p.Y, layer, true, drawing);
+    return CreateFromFile(fileName, p.X, p.Y, making.Layer, true, making.Drawing);
 }
 
 // ---- popup --------------------------------------------------------------------------------

@@ -7,11 +7,13 @@
 
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
 #include "figures/Vertex.h"
+#include "geometry/TaggedStream.h"
 #include "figures/BMPObject.h"
 #include "support/ScriptedDialogs.h"
 
@@ -302,7 +304,7 @@ public:
         auto line = TLine::CreateTwoPoint(1, x, y, x, y, 1, TracerColor, 0, nullptr, false, nullptr);
         return line;
     }
-    std::unique_ptr<TFigure> CreateFromTracer(TDrawingServices*, TLayer*, TFigure&) const override
+    std::unique_ptr<TFigure> CreateFromTracer(const TFigureMaking&, TFigure&) const override
     {
         ++Applied;
         return nullptr;
@@ -556,6 +558,66 @@ TEST_F(QuarvelCreate, TraceFollowsThePointerAndLeavesNoGhost)
     EXPECT_EQ(doc->Tracer(), nullptr);
     EXPECT_EQ(inkOnRow(*this, 40, 44, 68), 0) << "cancelled: nothing left";
     EXPECT_EQ(doc->FigureCount(), 0);
+}
+
+// The pen width value in a figure's saved record: the base section's
+// btPenWidth property, read the way the record reader reads it.
+int32_t recordedPenWidth(TFigure& figure)
+{
+    TMemoryStream record;
+    figure.SaveToStream(record);
+    record.SetPosition(0);
+    EXPECT_EQ(ReadStreamString(record), figure.ClassName());
+    ReadStreamString(record); // the name
+    int32_t width = -100;
+    int seen = 0;
+    ReadTaggedPropertiesToMarker(record, FigureBaseEnd, [&](const TTaggedProperty& p) {
+        if (p.Tag == btPenWidth) {
+            width = p.IntValue;
+            ++seen;
+        }
+    });
+    EXPECT_EQ(seen, 1);
+    return width;
+}
+
+// From the tool bar's width control to the record: the control sends and
+// shows its option (option N is N + 1 pixels); the drawing, the new figure
+// and its record hold the width itself.
+TEST_F(QuarvelCreate, PenWidthFromTheControlToTheRecord)
+{
+    Make();
+    const int32_t command = CommandNumber(TCommandId::cmPenWidth);
+    auto shown = [this] { return doc->PropertyEngine(TQVDrawing::PenWidthNotifier)->IntValue(); };
+    EXPECT_EQ(shown(), 0) << "one pixel to start with";
+
+    doc->CurrentStyle = 3;
+    doc->ExecuteTBCommand(command);
+    EXPECT_EQ(doc->DefaultPenWidth(), 4);
+    EXPECT_EQ(doc->DefaultStyle().Pen.Width, 4);
+    EXPECT_EQ(shown(), 3);
+
+    doc->SelectTool(4, "TLine");
+    Click(10, 10);
+    Move(40, 25);
+    Click(40, 25);
+    ASSERT_EQ(doc->FigureCount(), 1);
+    TFigure* line = doc->FigureAt(0);
+    EXPECT_EQ(line->PenWidth, 4);
+    EXPECT_EQ(recordedPenWidth(*line), 4);
+    EXPECT_EQ(shown(), 3) << "the selected line shows its own width's option";
+
+    // With the line selected the control restyles it; the default stays.
+    ASSERT_TRUE(line->Selected);
+    doc->CurrentStyle = 7;
+    doc->ExecuteTBCommand(command);
+    EXPECT_EQ(line->PenWidth, 8);
+    EXPECT_EQ(recordedPenWidth(*line), 8);
+    EXPECT_EQ(doc->DefaultPenWidth(), 4);
+
+    // Undone, the record holds the width it was drawn with again.
+    doc->UnDo();
+    EXPECT_EQ(recordedPenWidth(*doc->FigureAt(0)), 4);
 }
 
 } // namespace

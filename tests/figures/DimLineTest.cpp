@@ -288,7 +288,7 @@ TEST(DimLineCreation, TheBaseClassMakesNothing)
     tracer->TraceMove(1, 5, 6);
     EXPECT_EQ(tracer->GetPointAt(3), DoublePoint(5, 6));
     EXPECT_TRUE(tracer->TraceClick(3, 7, 8));
-    EXPECT_EQ(base->CreateFromTracer(&drawing, nullptr, *tracer), nullptr);
+    EXPECT_EQ(base->CreateFromTracer(MakingFor(&drawing, nullptr), *tracer), nullptr);
     EXPECT_EQ(base->Clone(), nullptr);
     EXPECT_FALSE(base->HitTest(3, 4));
     double a = 1, b = 2, c = 3, d = 4;

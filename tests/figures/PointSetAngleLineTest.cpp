@@ -39,7 +39,7 @@ protected:
         }
         if (!complete)
             tracer->TraceMove(int(clicks.size()), last.X, last.Y);
-        return prototype.CreateFromTracer(&drawing, drawing.LayerAt(0), *tracer);
+        return prototype.CreateFromTracer(MakingFor(&drawing, drawing.LayerAt(0)), *tracer);
     }
     TAngleLine* Angle(const TDoublePoint& a, const TDoublePoint& v, const TDoublePoint& b)
     {

@@ -150,10 +150,14 @@ public:
     void ClearUndoList() override { log.push_back("ClearUndoList"); }
 
     // ---- defaults ----
-    int DefaultPenWidth() const override { return defaultPenWidth; }
-    TColor DefaultPenColor() const override { return defaultPenColor; }
-    int DefaultPenStyle() const override { return defaultPenStyle; }
-    int DefaultRowStyle() const override { return defaultRowStyle; }
+    // The null drawing's style with the pen and arrow heads below.
+    TFigureStyle DefaultStyle() const override
+    {
+        TFigureStyle style = TNullDrawing::DefaultStyle();
+        style.Pen = {defaultPenWidth, defaultPenStyle, defaultPenColor};
+        style.RowStyle = defaultRowStyle;
+        return style;
+    }
     const TFont& Font() const override { return font; }
     std::string DefaultPictureFolder() const override { return pictureFolder; }
     TVertZero VerticalZero() const override { return verticalZero; }

@@ -7,6 +7,7 @@
 // override only what their tests need.
 
 #include "figures/DrawingServices.h"
+#include "figures/FigureStyle.h"
 #include "render/DrawEngine.h"
 
 #include <memory>
@@ -44,13 +45,8 @@ public:
     void ClearUndoList() override {}
 
     // ---- defaults and styles ----
-    int DefaultPenWidth() const override { return 1; }
-    TColor DefaultPenColor() const override { return clBlack; }
-    int DefaultPenStyle() const override { return 0; }
-    TColor DefaultBrushColor() const override { return clWhite; }
-    int DefaultBrushStyle() const override { return 0; }
-    int DefaultRowStyle() const override { return 0; }
-    int DefaultArcStyle() const override { return 0; }
+    // A one-pixel solid black pen, a solid white brush, no arrow heads, open arcs.
+    TFigureStyle DefaultStyle() const override { return {{1, 0, clBlack}, {0, clWhite}, 0, 0}; }
     bool DefaultPLineClosed() const override { return false; }
     double DefaultTextHeight() const override { return 5; }
     const TFont& Font() const override { return font_; }
