@@ -10,6 +10,7 @@
 #include "platform/Handles.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,7 +135,14 @@ extern "C" QV_API int32_t qvInsertBitmap(int32_t layer, double x, double y, cons
                                          int32_t transparent, int32_t select) noexcept
 {
     return Guarded<int32_t>([&](TQuarvel& q) {
-        return handleOf(q.InsertBitmap(layer, x, y, AsText(fileName), AsBool(transparent), AsBool(select)));
+        // A host asks for a picture of a file: a name that is no readable
+        // file makes nothing (the picture tool, by contrast, keeps an empty
+        // picture that remembers the name).
+        const std::string name = AsText(fileName);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(name, error))
+            return int32_t(0);
+        return handleOf(q.InsertBitmap(layer, x, y, name, AsBool(transparent), AsBool(select)));
     });
 }
 

@@ -130,13 +130,10 @@ TEST_F(QvCreate, PicturesByFileAndByHandle)
     auto* picture = dynamic_cast<TBMPObject*>(Fig(byFile));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->Transparent);
-    // A name that is no file gives an empty picture that keeps the name,
-    // as the drawing's picture factory does.
-    const int32_t missing = qvInsertBitmap(0, 10, 10, Path("missing.bmp").c_str(), 0, 0);
-    ASSERT_NE(dynamic_cast<TBMPObject*>(Fig(missing)), nullptr);
-    EXPECT_EQ(dynamic_cast<TBMPObject*>(Fig(missing))->FileName, "missing.bmp");
-    qvSelectFigure(missing);
-    qvRemoveSelection();
+    // A name that is no file makes nothing; so does a folder or no name.
+    for (const std::string& name : {Path("missing.bmp"), Path(""), std::string()})
+        EXPECT_EQ(qvInsertBitmap(0, 10, 10, name.c_str(), 0, 0), 0) << name;
+    EXPECT_EQ(qvInsertBitmap(0, 10, 10, nullptr, 0, 0), 0);
     ASSERT_EQ(D().FigureCount(), 1);
 
     // A bitmap the host gave out is taken over: its handle is released, and
