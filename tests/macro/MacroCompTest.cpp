@@ -43,6 +43,22 @@ TEST(MacroComp, CompilesOncePerChangeAndKeepsSlots)
     }
 }
 
+// A new user's first macro: a typo on the second line is reported with its
+// line number; once corrected, the same component runs it.
+TEST(MacroComp, ATypoIsReportedWithItsLineAndTheCorrectedMacroRuns)
+{
+    TMacroComp comp;
+    comp.Script().SetText("var n: Integer;\r\nbegin n := 2 +* 3;\r\nResult := n end.");
+    try {
+        comp.Evaluate();
+        ADD_FAILURE() << "the typo compiled";
+    } catch (const EMacroError& e) {
+        EXPECT_NE(std::string(e.what()).find("(2)"), std::string::npos) << e.what();
+    }
+    comp.Script().SetText("var n: Integer;\r\nbegin n := 2 * 3;\r\nResult := n end.");
+    EXPECT_EQ(comp.Evaluate().AsInteger(), 6);
+}
+
 // Classes a macro may name objects of: registered as the forms layer registers its own.
 void RegisterTestClasses()
 {
