@@ -564,6 +564,9 @@ private:
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.
     int findFigure(const TFigure* figure) const;
+    // Moves each figure of the list that is still in the drawing, telling
+    // OnFigureMoved of each.
+    void moveListed(const TFigureList& figures, double dx, double dy);
     // Layer modes for painting: the mode of a figure's layer, lmVisible for
     // a layer that is not the model's.
     uint8_t layerModeOf(const TFigure* figure) const;

@@ -124,14 +124,19 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     for (TFigure* figure : moving)
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->MovingWithSelection = true;
-    for (TFigure* figure : moving) {
+    moveListed(moving, dx, dy);
+    Updated = true;
+}
+
+void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
+{
+    for (TFigure* figure : figures) {
         if (findFigure(figure) < 0)
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
             OnFigureMoved(figure, dx, dy);
     }
-    Updated = true;
 }
 
 // ---- z-order ------------------------------------------------------------------------------------

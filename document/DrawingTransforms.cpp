@@ -123,13 +123,7 @@ void TDrawingModel::MoveAll(double dx, double dy)
             list.push_back(figure.get());
         return list;
     }();
-    for (TFigure* figure : all) {
-        if (findFigure(figure) < 0)
-            continue;
-        figure->Move(dx, dy);
-        if (OnFigureMoved)
-            OnFigureMoved(figure, dx, dy);
-    }
+    moveListed(all, dx, dy);
     if (OnAfterMoveAll)
         OnAfterMoveAll(dx, dy);
     Updated = true;
@@ -458,24 +452,26 @@ void TDrawingModel::LockSelectionToModify(bool value)
             figure->LockModify = value;
 }
 
+// One undoable change to each selected figure's children, then a repaint.
+template <class Change>
+static void changeSelectedChildren(TDrawingModel& model, TOwnedFigureList& figures, Change change)
+{
+    model.RecordModifyUndo(nullptr);
+    for (auto& figure : figures)
+        if (figure->Selected)
+            change(*figure);
+    model.Refresh();
+    model.Updated = true;
+}
+
 void TDrawingModel::CreateDimLinesOfSelection()
 {
-    RecordModifyUndo(nullptr);
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            figure->RebuildChildren();
-    Refresh();
-    Updated = true;
+    changeSelectedChildren(*this, figures_, [](TFigure& f) { f.RebuildChildren(); });
 }
 
 void TDrawingModel::ClearDimLinesOfSelection()
 {
-    RecordModifyUndo(nullptr);
-    for (auto& figure : figures_)
-        if (figure->Selected)
-            figure->ClearChildren();
-    Refresh();
-    Updated = true;
+    changeSelectedChildren(*this, figures_, [](TFigure& f) { f.ClearChildren(); });
 }
 
 void TDrawingModel::SimplfySelectedPolyline()
