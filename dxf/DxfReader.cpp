@@ -265,7 +265,7 @@ void DXF_Reader::readSections()
             entities = readEntities();
             break;
         } else
-            complete = skipSection();
+            complete = skipTo("ENDSEC");
         if (!complete)
             break;
     }
@@ -291,12 +291,12 @@ bool DXF_Reader::nextSection(std::string& name)
     }
 }
 
-bool DXF_Reader::skipSection()
+bool DXF_Reader::skipTo(const char* end)
 {
     for (;;) {
         if (!readPair())
             return false;
-        if (code_ == 0 && valueIs("ENDSEC"))
+        if (code_ == 0 && valueIs(end))
             return true;
     }
 }
@@ -339,7 +339,7 @@ bool DXF_Reader::readTables()
             if (!readLayerTable())
                 return false;
         } else if (code_ == 2 && valueIs("VPORT")) {
-            if (!readViewportTable())
+            if (!skipTo("ENDTAB"))
                 return false;
         } else if (code_ == 0) {
             pushBackPair();
@@ -383,16 +383,6 @@ bool DXF_Reader::readLayerTable()
         layers_.push_back(std::make_unique<DXF_Layer>(name));
         layers_.back()->ColourNumber = colour;
         layerNames_.emplace(name, int(layers_.size()) - 1);
-    }
-}
-
-bool DXF_Reader::readViewportTable()
-{
-    for (;;) {
-        if (!readPair())
-            return false;
-        if (code_ == 0 && valueIs("ENDTAB"))
-            return true;
     }
 }
 

@@ -95,11 +95,11 @@ private:
     // ---- sections ----
     void readSections();
     bool nextSection(std::string& name);
-    bool skipSection();
+    // Reads up to and including the group 0 with the value End (ENDSEC, ENDTAB).
+    bool skipTo(const char* end);
     bool readHeader();
     bool readTables();
     bool readLayerTable();
-    bool readViewportTable();
     bool readBlocks();
     bool readBlock();
     bool readEntities();
