@@ -3,6 +3,7 @@
 #include "app/BlockDialog.h"
 #include "app/FillDialog.h"
 #include "app/LayerDialog.h"
+#include "app/MacroDialog.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
@@ -48,24 +49,16 @@ std::vector<std::string> TPluginManager::LoadablePlugins() const
 const char* const SPluginsNotThere =
     "Plug-ins are not available in this version of Orvane: no plug-in is loaded, and the plug-in "
     "manager has nothing to show yet.";
-const char* const SMacrosNotThere =
-    "Macros are not available in this version of Orvane: the macro language and its editor are "
-    "not there yet.";
 
 void TPluginManager::Show()
 {
     Dialogs().MessageBox(SPluginsNotThere, "Plugin Manager", MB_OK | MB_ICONINFORMATION);
 }
 
-void TMacroManager::Show()
-{
-    Dialogs().MessageBox(SMacrosNotThere, "Macro Manager", MB_OK | MB_ICONINFORMATION);
-}
-
 TFormDialogs MakeFormDialogs(QObject* owner)
 {
     TFormDialogs d;
-    auto* macro = new TMacroManager(owner);
+    auto* macro = new TMacroDialog(owner);
     auto* block = new TQVBlockDialog(owner);
     auto* fill = new TQVFillDlg(owner);
     auto* plugin = new TPluginManager(owner);

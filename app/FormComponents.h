@@ -2,8 +2,8 @@
 // The dialog components the main window owns, and the folder each of them
 // is given at start-up.
 //
-// The plug-in manager and the macro manager take their folder and do
-// nothing more yet; opened, they say so. The plug-in manager lists what it would load: only
+// The plug-in manager takes its folder and does nothing more yet; opened,
+// it says so. The macro dialog is MacroDialog.h. The plug-in manager lists what it would load: only
 // libraries of a folder, and files, that belong to the user or root and that
 // no one else can write. MakeFormDialogs is the one place that makes the
 // five components (the layer, block and fill dialogs: LayerDialog.h,
@@ -37,20 +37,6 @@ public:
     std::vector<std::string> PluginVerbs(int) const override { return {}; }
     void DoVerb(int, int) override {}
     // Says that plug-ins cannot be loaded yet.
-    void Show() override;
-
-private:
-    std::string folder_;
-};
-
-// Lists no macro yet; keeps its folder.
-class TMacroManager : public TQVMacroDialog {
-public:
-    using TQVMacroDialog::TQVMacroDialog;
-    const std::string& MacroDirectory() const { return folder_; }
-    void SetMacroDirectory(const std::string& folder) { folder_ = folder; }
-    std::vector<std::string> MacroFiles() const override { return {}; }
-    // Says that macros cannot be run yet.
     void Show() override;
 
 private:
