@@ -305,6 +305,8 @@ TGuiSource LoadStartupGUI(TCadInterface& gui, const TGuiFilePlaces& places)
             return TGuiSource::Installed;
     }
     gui.CreateDefaultGUI();
+    // The user's macro files are commands from the first start on.
+    gui.SyncMacroCommands();
     // A damaged file that could not be put aside is not written over.
     if (!places.User.empty() && !QFileInfo::exists(QString::fromStdString(places.User)))
         SaveGUIFile(gui, places.User);

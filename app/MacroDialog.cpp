@@ -32,6 +32,11 @@ std::string MessageOf(const std::exception& e)
 
 } // namespace
 
+void SetMacroStopDelay(std::chrono::milliseconds delay)
+{
+    TMacroRunWatch::SetDelay(delay);
+}
+
 TMacroDialog* CurrentMacroDialog()
 {
     return current().data();

@@ -6,6 +6,7 @@
 
 #include "app/Dialogs.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ private:
 
 // The dialog made last: the editor window runs its text through it.
 TMacroDialog* CurrentMacroDialog();
+
+// How long a macro runs before its stop window shows (one second unless
+// set).
+void SetMacroStopDelay(std::chrono::milliseconds delay);
 
 // The drawing component a dialog's drawing is, or null.
 TQuarvel* MacroTargetOf(TCadControl* control);
