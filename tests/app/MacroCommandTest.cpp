@@ -242,12 +242,15 @@ TEST_F(MacroCommands, RunawayMacroIsStoppedFromItsWindow)
     SetMacroStopDelay(std::chrono::milliseconds(200));
     QTimer clicker;
     clicker.setInterval(20);
-    bool clicked = false;
+    bool clicked = false, stillOpen = false;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "MacroRunning" && w->isVisible()) {
                 clicker.stop();
                 clicked = true;
+                // Closing the main window waits for the end of the run.
+                form->close();
+                stillOpen = form->isVisible();
                 QTest::mouseClick(w->findChild<QPushButton*>("StopButton"), Qt::LeftButton);
                 return;
             }
@@ -262,8 +265,10 @@ TEST_F(MacroCommands, RunawayMacroIsStoppedFromItsWindow)
     EXPECT_EQ(dialogs->Calls()[0].Text.rfind("Macro stopped by the user", 0), 0u) << dialogs->Calls()[0].Text;
     EXPECT_EQ(ScriptTarget(), nullptr);
     EXPECT_EQ(q.FigureCount(), 0);
-    // The program goes on: the window still closes as usual.
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(stillOpen);
+    // Once the run has ended the window closes.
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

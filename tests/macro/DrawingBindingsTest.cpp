@@ -9,6 +9,7 @@
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
 #include "macro/MacroProgram.h"
+#include "platform/Bitmap.h"
 #include "platform/Handles.h"
 #include "support/ScriptedDialogs.h"
 
@@ -244,6 +245,17 @@ TEST_F(DrawingMacro, CustomStreamsHandOutBlocksTheProgramOwns)
     EXPECT_EQ(run->Var("B2").AsInteger(), 0);
     EXPECT_EQ(run->Var("S2").AsInteger(), 0);
     EXPECT_EQ(Error("SetCustomStream(16777217, D);", "D"), "Custom stream too large (16777217 bytes)");
+}
+
+TEST_F(DrawingMacro, Integer64ArgumentsGiveTheirLow32Bits)
+{
+    const THandle bitmap = OwnedHandles::Give(std::make_unique<TBitmap>(4, 4));
+    // A number past 32 bits (a Real: integer literals stop at 32 bits).
+    const std::string wide = "4294967296.0 + " + std::to_string(bitmap);
+    const ScriptValue h = Eval("InsertBitmapHandle(0, 10, 10, " + wide + ", False, False)");
+    ASSERT_NE(h.AsInteger(), 0);
+    EXPECT_STREQ(Fig(h.AsInteger())->ClassName(), "TBMPObject");
+    EXPECT_FALSE(OwnedHandles::Held(bitmap)); // the drawing took it over
 }
 
 // ---- single figures ----------------------------------------------------------------------------------
