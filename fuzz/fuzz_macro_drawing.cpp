@@ -8,23 +8,16 @@
 //
 // Each call: one byte picks the routine among the drawing bindings, then
 // its arguments follow; properties are read or written the same way.
-#include "drawing/DrawingDialogs.h"
-#include "drawing/Quarvel.h"
-#include "figures/Layer.h"
-#include "fuzz/ScratchFile.h"
+#include "fuzz/DrawingScene.h"
 #include "macro/DrawingBindings.h"
 #include "macro/NameTables.h"
-#include "platform/Dialogs.h"
 #include "platform/Handles.h"
-#include "tests/support/ScriptedDialogs.h"
 
-#include <QApplication>
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -45,20 +38,6 @@ constexpr std::string_view Excluded[] = {
     "cOpenDrawingFile", "cSaveDrawing", "cSaveAsDrawing", "cPrintDrawing", "cPrintDrawingAsWmf", "cTestPrinter",
     "cExportAs", "cImportDxf", "ExecuteTBCommand", "ExecuteVerbalCommand", "ExecuteCustomCommand",
     "DefaultPictureFolder", "TextureFolder",
-};
-
-class TQuietDrawingDialogs : public TDrawingDialogs {
-public:
-    bool OpenDrawing(TFileDialogRequest&) override { return false; }
-    bool SaveDrawing(TFileDialogRequest&) override { return false; }
-    bool Print() override { return false; }
-    bool PrinterSetup() override { return false; }
-};
-
-class TQuietShell : public TShell {
-public:
-    void Terminate() override {}
-    void RunMacroFile(const std::string&) override {}
 };
 
 // The routines and property readers and writers the input picks from.
@@ -115,24 +94,10 @@ void run(const uint8_t* bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
     {
-        TQuarvel q;
-        q.resize(240, 180);
-        q.show();
-        q.PopupHook = [](QMenu&, QPoint) {};
-        TQuarvel other;
-        q.NewLayer("second");
-        TFigure* line = q.Line(0, 10, 10, 50, 40, 1, 0, 0, 0, false);
-        TFigure* circle = q.AddCircleFigure(1, 30, 30, 10, 1, 0, 0, 1, 0, true);
-        TFigure* gone = q.Line(0, 0, 0, 5, 5, 1, 0, 0, 0, false);
-        const auto goneId = int32_t(gone->UserHandle());
-        q.RemoveFigure(gone).reset();
-        TFigure* foreign = other.Line(0, 1, 1, 2, 2, 1, 0, 0, 0, false);
-        const std::vector<int32_t> ids = {int32_t(line->UserHandle()),    int32_t(circle->UserHandle()),
-                                          int32_t(q.LayerAt(0)->Handle()), int32_t(q.LayerAt(1)->Handle()),
-                                          int32_t(q.UserHandle()),          goneId,
-                                          int32_t(foreign->UserHandle()),   int32_t(other.LayerAt(0)->Handle()),
-                                          0x7FFF0001,                       -2,
-                                          0};
+        fuzz::TFuzzDrawing scene;
+        TQuarvel& q = scene.Q;
+        std::vector<int32_t> ids = scene.Ids;
+        ids.push_back(0);
         FillPointArrayForRun();
         TScriptTargetScope target(data.ConsumeIntegral<uint8_t>() < 0xF8 ? &q : nullptr);
         const auto& all = routines();
@@ -166,15 +131,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    const std::string& scratch = orvane::fuzz::ScratchFolder();
-    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
-    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    SetDialogs(std::make_unique<test::TQuietDialogs>());
-    SetDrawingDialogs(std::make_unique<TQuietDrawingDialogs>());
-    SetProgramShell(std::make_unique<TQuietShell>());
+    orvane::fuzz::StartQuietProgram(argc, argv);
     RegisterHostBindings();
     const uint8_t warm[] = {0, 1, 2, 3};
     run(warm, sizeof warm);

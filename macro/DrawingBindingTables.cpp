@@ -424,15 +424,12 @@ void RegisterHostBindings()
     for (const TOwnRoutine& r : own)
         if (*r.Export)
             ownExports.insert(r.Export);
+    const auto registerOwn = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            routineEntry(own[k].Name, own[k].Export, TMade{own[k].Routine, own[k].Kinds, own[k].Procedure});
+    };
     // The point array's three first, as the macro language has always had them.
-    for (size_t k = 0; k < 3; ++k)
-        entry(own[k].Name, own[k].Export,
-              own[k].Procedure ? TDrawingBindingKind::Procedure : TDrawingBindingKind::Function, [&] {
-                  if (own[k].Procedure)
-                      RegisterProcedure(own[k].Name, own[k].Routine, own[k].Kinds);
-                  else
-                      RegisterFunction(own[k].Name, own[k].Routine, own[k].Kinds);
-              });
+    registerOwn(0, 3);
 
     // The properties: each qvGetProp with its qvSetProp.
     for (const TExportRow& row : exportRows) {
@@ -477,14 +474,7 @@ void RegisterHostBindings()
         }
     }
 
-    for (size_t k = 3; k < own.size(); ++k)
-        entry(own[k].Name, own[k].Export,
-              own[k].Procedure ? TDrawingBindingKind::Procedure : TDrawingBindingKind::Function, [&] {
-                  if (own[k].Procedure)
-                      RegisterProcedure(own[k].Name, own[k].Routine, own[k].Kinds);
-                  else
-                      RegisterFunction(own[k].Name, own[k].Routine, own[k].Kinds);
-              });
+    registerOwn(3, own.size());
 }
 
 } // namespace orvane
