@@ -176,7 +176,7 @@ TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
         const char* caption;
         const char* says;
     } cases[] = {
-        {"Macro Manager", "Macro Manager", "Macros are not available"},
+        {"Macro Manager", "Macro Manager", "macro editor is not available"},
         {"Plugin Manager", "Plugin Manager", "Plug-ins are not available"},
     };
     for (const auto& c : cases) {
