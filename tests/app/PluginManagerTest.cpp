@@ -296,6 +296,8 @@ TEST_F(PluginFolder, TheWindowListsThePluginsShowsTheChosenOneAndReloads)
         EXPECT_EQ(form->ListBox1->count(), 1);
         EXPECT_EQ(form->ListBox1->currentRow(), 0);
         EXPECT_TRUE(form->Memo1->toPlainText().startsWith("Name: Orvane test plug-in\n"));
+        EXPECT_TRUE(form->Memo1->toPlainText().endsWith("---\nDraw Line a\nRed Pen a\nFail a"))
+            << form->Memo1->toPlainText().toStdString();
         checked = true;
         QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
     });
