@@ -28,6 +28,7 @@ class TLineType;
 class TLines;
 class TBlock;
 class TRasterPicture;
+class TTextMeasure;
 
 // The pattern without elements that every converter shares: layers made on
 // demand and lines without a line type draw with it.
@@ -170,6 +171,8 @@ public:
     // Loads a raster picture file for an image definition (none: images
     // keep no picture). Errors it raises leave the picture empty.
     std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
+    // Measures the texts of the drawing (none: fixed advances).
+    TTextMeasure* TextMeasure = nullptr;
     // Set while a viewport walks the model space through itself.
     bool InViewportWalk = false;
 

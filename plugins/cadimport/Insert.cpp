@@ -2,6 +2,7 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/Text.h"
 
 #include <cmath>
 
@@ -91,11 +92,26 @@ void TInsert::ReadProperty(TConverter& c)
     }
 }
 
-bool TInsert::AddEntity(TEntity*)
+bool TInsert::AddEntity(TEntity* entity)
 {
-    // Attributes join once their class reads them; until then an insert's
-    // ATTRIB records are read past and dropped.
-    return false;
+    // Attributes only: a descendant or an ancestor of theirs is refused.
+    if (typeid(*entity) != typeid(TAttrib))
+        return false;
+    Attribs.push_back(entity);
+    return true;
+}
+
+TEntity* TInsert::FindAttrib(std::string_view tag, TPoint& point) const
+{
+    for (TEntity* e : Attribs) {
+        auto* attrib = static_cast<TAttrib*>(e);
+        if (attrib->Tag != tag)
+            continue;
+        if (SavedParams)
+            point = TransformPoint(attrib->Origin, SavedParams->Matrix);
+        return attrib;
+    }
+    return nullptr;
 }
 
 std::string TInsert::GetEntityName(const TConverter& converter) const
