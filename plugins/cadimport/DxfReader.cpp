@@ -4,6 +4,7 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/Spline.h"
@@ -38,7 +39,7 @@ const std::array<TRecordClass, 36> RecordClasses = {{
     {"ELLIPSE", Make<TEllipse>},    {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TLeader>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
     {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TSpline>},
-    {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TText>},
+    {"HATCH", Make<THatch>},         {"INSERT", Make<TInsert>},        {"TEXT", Make<TText>},
     {"MTEXT", Make<TMText>},        {"ATTDEF", Make<TAttdef>},        {"VIEWPORT", Make<TViewport>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},
     {"3DFACE", Make<T3dFace>},       {"POINT", Make<TPointEntity>},       {"ATTRIB", Make<TAttrib>},
