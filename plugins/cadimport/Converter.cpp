@@ -105,6 +105,7 @@ void TConverter::Clear()
     PaperModeCache = -1;
     PendingRefs = 0;
     ActiveVPortRead = false;
+    HatchWork = 0;
 }
 
 void TConverter::Load()

@@ -171,6 +171,8 @@ public:
     // Loads a raster picture file for an image definition (none: images
     // keep no picture). Errors it raises leave the picture empty.
     std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
+    // What the hatches read so far have spent making their patterns.
+    int64_t HatchWork = 0;
     // Measures the texts of the drawing (none: fixed advances).
     TTextMeasure* TextMeasure = nullptr;
     // Set while a viewport walks the model space through itself.

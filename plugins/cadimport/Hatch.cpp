@@ -232,7 +232,7 @@ void THatch::Loaded(TConverter& c)
     HatchLines.clear();
     if (IsBadBox(HatchBox))
         return;
-    GeneratePattern();
+    GeneratePattern(c);
     if (!Layer)
         Layer = c.GetLayer("0");
 }
@@ -333,7 +333,7 @@ void THatch::ExpandSplines(TConverter& c)
     }
 }
 
-void THatch::GeneratePattern()
+void THatch::GeneratePattern(TConverter& c)
 {
     std::vector<std::vector<TPoint>> boundary;
     for (const std::vector<THatchEdge>& path : Paths) {
@@ -361,18 +361,20 @@ void THatch::GeneratePattern()
         return;
     const size_t families = std::min(size_t(std::max(PatternLineCount, 0)), PatternLines.size());
     int64_t linesMade = 0, work = 0;
+    const int64_t workLimit = std::min(MaxHatchWork, MaxDrawingHatchWork - c.HatchWork);
     for (size_t i = 0; i < families; ++i) {
-        if (!GenerateFamily(PatternLines[i], boundary, linesMade, work)) {
-            // More than one hatch may make: it keeps its boundary only.
+        if (!GenerateFamily(PatternLines[i], boundary, linesMade, work, workLimit)) {
+            // More than a hatch may make: it keeps its boundary only.
             HatchLines.clear();
             HatchLines.shrink_to_fit();
-            return;
+            break;
         }
     }
+    c.HatchWork += work;
 }
 
 bool THatch::GenerateFamily(const THatchPatternLine& line, const std::vector<std::vector<TPoint>>& boundary,
-                            int64_t& linesMade, int64_t& work)
+                            int64_t& linesMade, int64_t& work, int64_t workLimit)
 {
     const TBox& box = HatchBox;
     if (box.Top == box.Bottom)
@@ -446,8 +448,8 @@ bool THatch::GenerateFamily(const THatchPatternLine& line, const std::vector<std
     const auto emit = [&](double x1, double y1, double x2, double y2, double phaseX, double phaseY) {
         if (++linesMade > MaxHatchPatternLines)
             return false;
-        work += int64_t(edges);
-        if (work > MaxHatchClipWork)
+        work += int64_t(edges) + 1;
+        if (work > workLimit)
             return false;
         hits.clear();
         const float segment[4] = {float(x1), float(y1), float(x2), float(y2)};
@@ -457,11 +459,13 @@ bool THatch::GenerateFamily(const THatchPatternLine& line, const std::vector<std
                 pieces.clear();
                 dashes->Line(hits[h], hits[h + 1], pieces, MakePoint2D(phaseX, phaseY));
                 HatchLines.insert(HatchLines.end(), pieces.begin(), pieces.end());
+                work += int64_t(pieces.size());
             } else {
                 HatchLines.push_back(MakePoint(hits[h].X, hits[h].Y, 0));
                 HatchLines.push_back(MakePoint(hits[h + 1].X, hits[h + 1].Y, 0));
             }
-            if (HatchLines.size() > MaxHatchPoints)
+            work += 2;
+            if (HatchLines.size() > MaxHatchPoints || work > workLimit)
                 return false;
         }
         return true;

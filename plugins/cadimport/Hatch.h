@@ -23,12 +23,15 @@ public:
 };
 inline constexpr const char* SHatchParametersError = "Hatch parameters error";
 
-// What one hatch may make of its pattern. A pattern that would make more
-// (a tiny offset over a large boundary, a boundary of very many edges) is
-// left out: the hatch keeps its boundary.
+// What one hatch may make of its pattern, and all hatches of one drawing
+// together. A pattern that would make more (a tiny offset over a large
+// boundary, a boundary of very many edges, dashes of no length to speak of)
+// is left out: the hatch keeps its boundary. Work counts each pattern line
+// once per boundary edge it is clipped against, and each point made.
 inline constexpr int64_t MaxHatchPatternLines = int64_t(1) << 17;
-inline constexpr int64_t MaxHatchClipWork = int64_t(1) << 27; // lines x boundary edges
-inline constexpr size_t MaxHatchPoints = size_t(1) << 22;
+inline constexpr size_t MaxHatchPoints = size_t(1) << 21;
+inline constexpr int64_t MaxHatchWork = int64_t(1) << 25;
+inline constexpr int64_t MaxDrawingHatchWork = int64_t(1) << 27;
 
 struct THatchEdge {
     enum TKind : uint8_t { ekPoint = 0, ekLine = 1, ekArc = 2, ekEllipse = 3, ekSpline = 4 };
@@ -98,11 +101,11 @@ private:
     THatchEdge* LastEdge();
     void ExpandArcs();
     void ExpandSplines(TConverter& converter);
-    void GeneratePattern();
+    void GeneratePattern(TConverter& converter);
     // Lays out one pattern line's family over the box and clips it; False
     // when the hatch would make more than it may.
     bool GenerateFamily(const THatchPatternLine& line, const std::vector<std::vector<TPoint>>& boundary,
-                        int64_t& linesMade, int64_t& work);
+                        int64_t& linesMade, int64_t& work, int64_t workLimit);
 };
 
 } // namespace orvane::cad
