@@ -30,6 +30,13 @@ class TBlock;
 class TRasterPicture;
 class TTextMeasure;
 
+class TConverter;
+struct TConverterRelease {
+    void operator()(TConverter* converter) const;
+};
+// One reference to a converter, released when it goes.
+using TConverterRef = std::unique_ptr<TConverter, TConverterRelease>;
+
 // The pattern without elements that every converter shares: layers made on
 // demand and lines without a line type draw with it.
 TLines& ContinuousLines();
@@ -173,6 +180,12 @@ public:
     std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
     // What the hatches read so far have spent making their patterns.
     int64_t HatchWork = 0;
+    // Loads the drawing an external reference names (the path exists) into
+    // a new converter, or gives null when the file cannot be opened. None:
+    // DXF files load through this reader.
+    std::function<TConverterRef(const std::string& path, TConverter& host)> XrefLoader;
+    // The drawings this one is nested in, outermost first, and its own.
+    std::vector<std::string> XrefChain;
     // Measures the texts of the drawing (none: fixed advances).
     TTextMeasure* TextMeasure = nullptr;
     // Set while a viewport walks the model space through itself.
@@ -207,10 +220,9 @@ private:
     int64_t FExpansions = 0;
 };
 
-struct TConverterRelease {
-    void operator()(TConverter* converter) const { converter->Release(); }
-};
-// One reference to a converter, released when it goes.
-using TConverterRef = std::unique_ptr<TConverter, TConverterRelease>;
+inline void TConverterRelease::operator()(TConverter* converter) const
+{
+    converter->Release();
+}
 
 } // namespace orvane::cad

@@ -3,7 +3,9 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/Text.h"
+#include "plugins/cadimport/Xref.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::cad {
@@ -127,6 +129,8 @@ void TInsert::Loaded(TConverter& c)
     Box = EmptyBox();
     if (!Block || Block->Children.empty() || Block->PendingCount >= 1)
         return;
+    if (Block->Xref && std::find(c.Xrefs.begin(), c.Xrefs.end(), Block->Xref) == c.Xrefs.end())
+        c.Xrefs.push_back(Block->Xref);
     Converter = nullptr;
     Box = Block->Box;
     if (ExtrusionDir != TPoint{0, 0, 1})
