@@ -580,7 +580,6 @@ void TAttdef::ReadProperty(TConverter& c)
     switch (c.Code()) {
     case 2:
         Tag = std::string(c.Value());
-        TCustomVertex::ReadProperty(c);
         break;
     case 70:
         AttFlags = c.IntValue();
