@@ -93,6 +93,7 @@ void TConverter::Clear()
     }
     ImageDefs.clear();
     Xrefs.clear();
+    XrefImages.clear();
     FDetached.clear();
     // Sections replaced by later ones: emptied first, as they may list one
     // another, then freed.

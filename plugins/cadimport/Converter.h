@@ -184,8 +184,11 @@ public:
     // a new converter, or gives null when the file cannot be opened. None:
     // DXF files load through this reader.
     std::function<TConverterRef(const std::string& path, TConverter& host)> XrefLoader;
-    // The drawings this one is nested in, outermost first, and its own.
+    // The drawings this one is nested in, outermost first.
     std::vector<std::string> XrefChain;
+    // The external drawings loaded for this one, by their full path: each
+    // is loaded once however many references name it.
+    std::unordered_map<std::string, TConverterRef> XrefImages;
     // Measures the texts of the drawing (none: fixed advances).
     TTextMeasure* TextMeasure = nullptr;
     // Set while a viewport walks the model space through itself.

@@ -93,9 +93,17 @@ bool TXref::LoadXref(TConverter& host, const std::string& path)
         (!host.FileName.empty() && CanonicalPath(host.FileName) == canonical))
         return false;
     XrefPath = found;
-    Image = host.XrefLoader ? host.XrefLoader(found, host) : LoadDxfXref(found, host);
-    if (!Image)
-        return false;
+    const auto loaded = host.XrefImages.find(canonical);
+    if (loaded != host.XrefImages.end()) {
+        loaded->second->AddRef();
+        Image.reset(loaded->second.get());
+    } else {
+        Image = host.XrefLoader ? host.XrefLoader(found, host) : LoadDxfXref(found, host);
+        if (!Image)
+            return false;
+        Image->AddRef();
+        host.XrefImages.emplace(canonical, TConverterRef(Image.get()));
+    }
     XrefName = fs::path(BaseName(found)).stem().string();
     return true;
 }

@@ -172,8 +172,9 @@ TEST(CadText, ColourIsTheFontsAndResolvesThroughLayers)
 
 TEST(CadText, CodePointsMakeTheTextWide)
 {
-    // Every digit of the code point counts; codes too near the end stay.
-    TConverterRef c = LoadDxf(Section("ENTITIES", TextRecord("40\n1\n1\na\\U+4E2Db\n") + TextRecord("40\n1\n1\nab\\U+41\n")));
+    // Every digit of the code point counts, in texts and in multiline
+    // texts; codes too near the end stay.
+    TConverterRef c = LoadFixture("text_code_points.dxf");
     auto* wide = EntityAs<TText>(*c, 0);
     EXPECT_TRUE(wide->HasWideText);
     EXPECT_EQ(wide->WideText, U"a\u4E2Db");
@@ -184,6 +185,11 @@ TEST(CadText, CodePointsMakeTheTextWide)
     auto* plain = EntityAs<TText>(*c, 1);
     EXPECT_FALSE(plain->HasWideText);
     EXPECT_EQ(plain->Text, "ab\\U+41");
+    const std::vector<TText*> runs = Runs(*EntityAs<TMText>(*c, 2));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->WideText, U"\u00E9");
+    EXPECT_EQ(runs[1]->Text, "t");
+    EXPECT_EQ(runs[2]->WideText, U"\u4E2D");
 }
 
 TEST(CadText, DiameterGoesThroughAMultilineTextInItsOwnFont)

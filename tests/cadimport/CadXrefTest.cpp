@@ -87,6 +87,31 @@ TEST(CadXref, ExternalDrawingIsWalkedWhereItsBlockIsInserted)
     }
 }
 
+TEST(CadXref, DrawingNamedTwiceLoadsOnce)
+{
+    QTemporaryDir dir;
+    const std::string ref = dir.filePath("ref.dxf").toStdString();
+    WriteFile(ref, RefDrawing);
+    int loads = 0;
+    TConverterRef c(new TConverter);
+    c->XrefLoader = [&](const std::string& path, TConverter& host) {
+        ++loads;
+        return LoadDxfXref(path, host);
+    };
+    c->Text = Section("BLOCKS", XrefBlock("R1", ref) + XrefBlock("R2", ref)) + "0\nEOF\n";
+    c->Load();
+    EXPECT_EQ(loads, 1);
+    TXref* first = c->FindBlockByName("R1")->Xref;
+    TXref* second = c->FindBlockByName("R2")->Xref;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Image.get(), second->Image.get());
+    EXPECT_EQ(first->Image->RefCount, 3);
+    // Loading again starts afresh.
+    c->Load();
+    EXPECT_EQ(loads, 2);
+}
+
 TEST(CadXref, MissingDrawingShowsItsPath)
 {
     QTemporaryDir dir;
