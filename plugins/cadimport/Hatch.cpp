@@ -68,13 +68,9 @@ void THatch::ReadProperty(TConverter& c)
         PathCount = c.IntValue();
         break;
     case 210:
-        HatchExtrusion.X = float(c.FloatValue());
-        break;
     case 220:
-        HatchExtrusion.Y = float(c.FloatValue());
-        break;
     case 230:
-        HatchExtrusion.Z = float(c.FloatValue());
+        ReadCoordinate(c, 210, HatchExtrusion);
         break;
     case 92:
         PathFlags = c.IntValue();

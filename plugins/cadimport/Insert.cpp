@@ -2,6 +2,7 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/Xref.h"
 
@@ -80,16 +81,8 @@ void TInsert::ReadProperty(TConverter& c)
     case 62:
         InsertColor = ColorFromIndex(c.IntValue());
         break;
-    case 210:
-        ExtrusionDir.X = float(c.FloatValue());
-        break;
-    case 220:
-        ExtrusionDir.Y = float(c.FloatValue());
-        break;
-    case 230:
-        ExtrusionDir.Z = float(c.FloatValue());
-        break;
     default:
+        ReadCoordinate(c, 210, ExtrusionDir);
         break;
     }
 }

@@ -3,10 +3,12 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Curves.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/PenLines.h"
 #include "platform/Round.h"
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 
 namespace orvane::cad {
@@ -68,30 +70,13 @@ void ReplaceAllNoCase(std::string& text, std::string_view pattern, std::string_v
     }
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Hex digits as a number, or -1 when one is none.
+// Hex digits as a number, or -1 when they are none.
 long HexNumber(std::string_view digits)
 {
-    if (digits.empty())
-        return -1;
-    long v = 0;
-    for (const char c : digits) {
-        const int d = HexDigit(c);
-        if (d < 0)
-            return -1;
-        v = v * 16 + d;
-    }
-    return v;
+    unsigned value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [at, ec] = std::from_chars(digits.data(), end, value, 16);
+    return digits.empty() || ec != std::errc() || at != end ? -1 : long(value);
 }
 
 bool IsBlank(std::string_view text)
@@ -278,15 +263,6 @@ void TText::ReadProperty(TConverter& c)
     case 7:
         SetStyle(c.GetStyle(c.Value()));
         break;
-    case 11:
-        AlignPoint.X = float(c.FloatValue());
-        break;
-    case 21:
-        AlignPoint.Y = float(c.FloatValue());
-        break;
-    case 31:
-        AlignPoint.Z = float(c.FloatValue());
-        break;
     case 40:
         Height = float(c.FloatValue());
         break;
@@ -312,16 +288,9 @@ void TText::ReadProperty(TConverter& c)
     case 73:
         VAlign = uint8_t(c.IntValue());
         break;
-    case 210:
-        ExtrusionDir.X = float(c.FloatValue());
-        break;
-    case 220:
-        ExtrusionDir.Y = float(c.FloatValue());
-        break;
-    case 230:
-        ExtrusionDir.Z = float(c.FloatValue());
-        break;
     default:
+        if (!ReadCoordinate(c, 11, AlignPoint))
+            ReadCoordinate(c, 210, ExtrusionDir);
         break;
     }
 }
@@ -650,15 +619,6 @@ void TMText::ReadProperty(TConverter& c)
     case 72:
     case 73:
         break;
-    case 11:
-        Direction.X = float(c.FloatValue());
-        break;
-    case 21:
-        Direction.Y = float(c.FloatValue());
-        break;
-    case 31:
-        Direction.Z = float(c.FloatValue());
-        break;
     case 40:
         MTextHeight = float(c.FloatValue());
         break;
@@ -672,7 +632,8 @@ void TMText::ReadProperty(TConverter& c)
         Attachment = c.IntValue();
         break;
     default:
-        TInsert::ReadProperty(c);
+        if (!ReadCoordinate(c, 11, Direction))
+            TInsert::ReadProperty(c);
         break;
     }
 }
