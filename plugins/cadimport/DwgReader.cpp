@@ -1,6 +1,7 @@
 #include "plugins/cadimport/DwgReader.h"
 
 #include "platform/BmpFile.h"
+#include "plugins/cadimport/Dwg12Reader.h"
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgObjects.h"
 #include "plugins/cadimport/TableEntries.h"
@@ -135,7 +136,11 @@ TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const T
     converter.Clear();
     converter.PreviewBitmap.reset();
     converter.CreateRoot();
-    {
+    if (bytes.substr(0, 6) == "AC1009") {
+        Tdwg12Reader reader(converter, bytes);
+        reader.OnProgress = progress;
+        reader.Read();
+    } else {
         TdwgReader reader(converter, bytes, options);
         reader.OnProgress = progress;
         reader.Read();

@@ -381,14 +381,16 @@ std::string LeaderBody(const DwgFileWriter& w, const std::vector<DwgXData>& xdat
 }
 
 // A leader's own arrow size comes from its extended data; without one it
-// takes DIMSCALE x DIMASZ of the header.
+// takes DIMSCALE x DIMASZ of the header. Leaders are read from R2000 on.
 TEST_P(CadDwgEntities, LeaderArrowSize)
 {
-    if (V < 2)
-        GTEST_SKIP() << "leaders are read from R2000 on";
     DwgFileWriter own = DrawingWith(V);
     own.AddObject(0x20, LeaderBody(own, {{0x12, XShort(70, 41) + XReal(0.25)}}));
     auto conv = Load(own);
+    if (V < 2) {
+        EXPECT_EQ(conv->SectionCount(TConverter::siEntities), 0);
+        return;
+    }
     auto* leader = dynamic_cast<TLeader*>(First(*conv));
     ASSERT_NE(leader, nullptr);
     EXPECT_EQ(leader->ArrowSize, 0.25f);
