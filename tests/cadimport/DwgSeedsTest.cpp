@@ -1,6 +1,6 @@
 // The seed corpora of the DWG fuzz targets, made by the test writers. The
 // seeds are written by a disabled test, run by hand after a writer changes:
-//   ORVANE_SEED_DIR=fuzz/corpus build/release/tests/test_cadimport \
+//   ORVANE_SEED_DIR=fuzz/corpus build/release/tests/test_cadimport
 //       --gtest_also_run_disabled_tests --gtest_filter=CadDwgSeeds.DISABLED_Write
 
 #include "tests/cadimport/DwgTestSupport.h"

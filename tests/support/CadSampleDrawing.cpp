@@ -197,10 +197,10 @@ uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, boo
         vertexHead.Mode = 0;
         vertexHead.Owner = h;
         uint32_t k = first;
-        for (const auto& [x, y] : e.Vertices) {
+        for (const auto& vertex : e.Vertices) {
             w.AddObject(k, w.BuildEntity(10, k, vertexHead, [&](DwgBitWriter& b) {
                 b.RC(0);
-                b.BD3(x, y, 0);
+                b.BD3(vertex.first, vertex.second, 0);
                 b.BD(0);
                 b.BD(0);
                 b.BD(0);
