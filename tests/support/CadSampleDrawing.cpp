@@ -233,32 +233,45 @@ uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, boo
 
 } // namespace
 
+namespace {
+
+CadSample::Entity MakeEntity(CadSample::Kind kind, int layer = 0, int color = 256)
+{
+    CadSample::Entity e;
+    e.Type = kind;
+    e.Layer = layer;
+    e.Color = color;
+    return e;
+}
+
+} // namespace
+
 CadSample StandardCadSample()
 {
     CadSample s;
     s.LineTypes = {{"CONTINUOUS", {}}, {"DASHED", {0.5, -0.25}}};
     s.Layers = {{"0", 7, 0}, {"Walls", 3, 0}, {"Doors", 5, 1}};
     using E = CadSample::Entity;
-    E bl{CadSample::Line};
+    E bl = MakeEntity(CadSample::Line);
     bl.X2 = 1;
-    E bc{CadSample::Circle};
+    E bc = MakeEntity(CadSample::Circle);
     bc.X1 = 0.5, bc.Y1 = 0.5, bc.Radius = 0.1;
     s.BlockEntities = {bl, bc};
 
-    E line{CadSample::Line, 1};
+    E line = MakeEntity(CadSample::Line, 1);
     line.X1 = 1, line.Y1 = 2, line.X2 = 40.25, line.Y2 = -3.5;
-    E line3d{CadSample::Line, 2, 1};
+    E line3d = MakeEntity(CadSample::Line, 2, 1);
     line3d.X1 = -5, line3d.Y1 = 0, line3d.Z1 = 2, line3d.X2 = 5, line3d.Y2 = 7, line3d.Z2 = -1.5;
-    E circle{CadSample::Circle, 1, 4};
+    E circle = MakeEntity(CadSample::Circle, 1, 4);
     circle.X1 = 10, circle.Y1 = 10, circle.Radius = 2.5;
-    E arc{CadSample::Arc, 2};
+    E arc = MakeEntity(CadSample::Arc, 2);
     arc.X1 = -3, arc.Y1 = 4, arc.Radius = 6, arc.Start = 30, arc.End = 200;
-    E point{CadSample::Point, 0, 2};
+    E point = MakeEntity(CadSample::Point, 0, 2);
     point.X1 = 7, point.Y1 = 8, point.Z1 = 9;
-    E poly{CadSample::Polyline, 1};
+    E poly = MakeEntity(CadSample::Polyline, 1);
     poly.Vertices = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
     poly.Closed = true;
-    E insert{CadSample::Insert, 2, 6};
+    E insert = MakeEntity(CadSample::Insert, 2, 6);
     insert.X1 = 20, insert.Y1 = 30, insert.Scale = 2, insert.Rotation = 90;
     s.Entities = {line, line3d, circle, arc, point, poly, insert};
     return s;
