@@ -307,8 +307,7 @@ void Tdwg12Reader::ReadEntities12(uint64_t from, uint64_t to)
                 Converter.OnCreate(Converter, *r.Entity);
             std::unique_ptr<TEntity> hold(r.Entity);
             ReadRecord(r, layerIndex);
-            hold.release();
-            AttachRecord(r);
+            AttachRecord(r, hold);
         }
         ProgressPosition += length;
         DoProgress12(1);
@@ -491,7 +490,7 @@ void Tdwg12Reader::ReadData(TRecord& r)
     }
 }
 
-void Tdwg12Reader::AttachRecord(TRecord& r)
+void Tdwg12Reader::AttachRecord(TRecord& r, std::unique_ptr<TEntity>& hold)
 {
     TEntity* e = r.Entity;
     TEntity* owner = nullptr;
@@ -519,9 +518,10 @@ void Tdwg12Reader::AttachRecord(TRecord& r)
             LastEntity = nullptr;
         if (CurrentBlock == e)
             CurrentBlock = nullptr;
-        DestroyEntity(e);
+        DestroyEntity(hold.release());
         return;
     }
+    hold.release();
     if (!r.NoFinish)
         Converter.EntityLoaded(e);
 }

@@ -5,6 +5,7 @@
 
 #include "plugins/cadimport/DwgReader.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ private:
     void ReadEntities12(uint64_t from, uint64_t to);
     void ReadRecord(TRecord& r, int layerIndex);
     void ReadData(TRecord& r);
-    void AttachRecord(TRecord& r);
+    // Hands the record's entity (held by Hold until then) to its owner.
+    void AttachRecord(TRecord& r, std::unique_ptr<TEntity>& hold);
     // Three doubles, or two with the record's elevation as Z.
     TPoint Point12(const TRecord& r, bool threeD);
     void SetInsertBlock12(TInsert& insert);
