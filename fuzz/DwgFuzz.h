@@ -6,7 +6,6 @@
 
 #include "plugins/cadimport/CadTypes.h"
 #include "plugins/cadimport/DwgReader.h"
-#include "plugins/cadimport/Lines.h"
 
 #include <string>
 
@@ -35,8 +34,6 @@ inline void LoadAndWalk(std::string bytes, const char* version, bool previewOnly
         LoadDwg(static_cast<TDwgConverter&>(*c), bytes, options);
     } catch (const EReadError&) {
         // EdwgError among them: what was attached before stays usable.
-    } catch (const EFloatError&) {
-    } catch (const EListError&) {
     }
     c->ComputeExtents();
     for (bool paper : {false, true}) {

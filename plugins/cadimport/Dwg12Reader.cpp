@@ -2,6 +2,7 @@
 
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
@@ -211,7 +212,10 @@ void Tdwg12Reader::ReadActiveViewport()
         const double x = ReadDouble();
         const double y = ReadDouble();
         const double z = ReadDouble();
-        Converter.ViewDir = {float(x), float(y), float(z)};
+        const TPoint dir{float(x), float(y), float(z)};
+        // A direction of no length is an error of the read.
+        ViewMatrix(dir, 0);
+        Converter.ViewDir = dir;
         return;
     }
 }

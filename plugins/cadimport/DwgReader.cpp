@@ -4,6 +4,7 @@
 #include "plugins/cadimport/Dwg12Reader.h"
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Lines.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "plugins/cadimport/Viewport.h"
 
@@ -129,8 +130,29 @@ void TDwgConverter::MakeTables()
 
 // ---- reader choice ----
 
+namespace {
+TDwgLoadResult LoadDwgFile(TDwgConverter& converter, std::string_view bytes, const TDwgLoadOptions& options,
+                           const TDwgProgress& progress);
+} // namespace
+
 TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const TDwgLoadOptions& options,
                        const TDwgProgress& progress)
+{
+    // The model's own failures (a zero-length axis, a dash pattern it cannot
+    // cut) end the read as damage of the file.
+    try {
+        return LoadDwgFile(converter, bytes, options, progress);
+    } catch (const EFloatError&) {
+        RaiseDamagedDwg();
+    } catch (const EListError&) {
+        RaiseDamagedDwg();
+    }
+}
+
+namespace {
+
+TDwgLoadResult LoadDwgFile(TDwgConverter& converter, std::string_view bytes, const TDwgLoadOptions& options,
+                           const TDwgProgress& progress)
 {
     TDwgLoadResult result;
     converter.Clear();
@@ -155,6 +177,8 @@ TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const T
     }
     return result;
 }
+
+} // namespace
 
 // ---- the reader ----
 

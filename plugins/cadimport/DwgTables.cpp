@@ -4,6 +4,7 @@
 
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "plugins/cadimport/Viewport.h"
 
@@ -216,6 +217,9 @@ public:
     {
         TConverter& c = Reader.Converter;
         if (Name == "*ACTIVE" && !c.ActiveVPortRead) {
+            // A view direction of no length is an error of the read, not
+            // of the extents computed after it.
+            ViewMatrix(ViewDir, Twist);
             c.ActiveVPortRead = true;
             c.ViewTwist = Twist;
             c.ViewDir = ViewDir;

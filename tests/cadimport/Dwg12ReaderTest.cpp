@@ -182,6 +182,11 @@ TEST(CadDwg12, DamageIsAnError)
     big[0x36 + 5] = char(0x7F);
     EXPECT_EQ(DwgErrorOf(big), "Damaged DWG file");
 
+    // An active view without a direction.
+    Dwg12FileWriter view = BaseDrawing();
+    view.AddView("*ACTIVE", 0, 0, 0);
+    EXPECT_EQ(DwgErrorOf(view.Build()), "Damaged DWG file");
+
     Dwg12FileWriter cut = BaseDrawing();
     cut.AddEntity(LineRecord(0, 1));
     std::string bytes = cut.Build();

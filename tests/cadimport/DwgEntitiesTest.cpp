@@ -626,5 +626,21 @@ TEST_P(CadDwgEntities, ActiveViewOnce)
     EXPECT_TRUE(conv->View3D);
 }
 
+// An active view without a direction ends the read: the extents could not
+// be computed after it.
+TEST_P(CadDwgEntities, ActiveViewWithoutDirection)
+{
+    W.AddObject(0x17, W.BuildObject(65, 0x17, [&](DwgBitWriter& b) {
+        W.TableEntryHead(b, "*ACTIVE");
+        b.BD(10);
+        b.BD(1);
+        b.RD2(0, 0);
+        b.BD3(0, 0, 0);
+        b.BD3(0, 0, 0);
+        b.BD(0);
+    }));
+    EXPECT_EQ(DwgErrorOf(W.Build()), "Damaged DWG file");
+}
+
 } // namespace
 } // namespace orvane::cad
