@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane::cad {
@@ -101,12 +102,20 @@ private:
 
 } // namespace
 
-size_t Decompress2004(std::string& target, const uint8_t* src, size_t srcLen, size_t maxOut)
+namespace {
+
+size_t DecompressShare(std::string& target, const uint8_t* src, size_t srcLen, size_t share)
 {
-    const size_t share = std::min(maxOut, PageShare2004);
     const size_t at = target.size();
     target.resize(at + share, '\0');
     return TPageDecoder(src, srcLen, reinterpret_cast<uint8_t*>(target.data()) + at, share).Run();
+}
+
+} // namespace
+
+size_t Decompress2004(std::string& target, const uint8_t* src, size_t srcLen, size_t maxOut)
+{
+    return DecompressShare(target, src, srcLen, std::min(maxOut, PageShare2004));
 }
 
 } // namespace orvane::cad
@@ -115,8 +124,6 @@ namespace orvane::cad {
 
 namespace {
 
-constexpr size_t PageTableSize = 512;
-constexpr uint32_t NoAddress = 0;
 // The rebuilt stream is kept within this many times the file: a real
 // drawing compresses far less, and a forged map must not ask for gigabytes.
 constexpr uint64_t MaxExpansion = 256;
@@ -167,9 +174,7 @@ public:
         std::string work;
         ReadSystemPage(uint64_t(pageMapAt) + 0x100, work);
         ReadPageMap(work);
-        if (sectionMapId >= PageTableSize || Address[sectionMapId] == NoAddress)
-            RaiseDamagedDwg();
-        ReadSystemPage(uint64_t(Address[sectionMapId]) - 0x20, work);
+        ReadSystemPage(PageAddress(sectionMapId) - 0x20, work);
         FindSections(work);
 
         uint64_t total = Rebuilt2004HeaderSize;
@@ -191,20 +196,32 @@ public:
     }
 
 private:
+    // Where the page map placed page Number.
+    uint64_t PageAddress(uint32_t number) const
+    {
+        const auto it = Address.find(number);
+        if (it == Address.end())
+            RaiseDamagedDwg();
+        return it->second;
+    }
+
     // A system page: a 20-byte head (type, decompressed size, compressed
     // size, compression, checksum), then its codes; the last three bytes are
-    // the end code, which the page's length leaves out.
+    // the end code, which the page's length leaves out. The maps of a large
+    // drawing are larger than one data page's share: a system page takes
+    // the size its head gives, within what the file can hold.
     void ReadSystemPage(uint64_t at, std::string& target)
     {
         if (at > Image.size() || Image.size() - at < 20)
             RaiseDamagedDwg();
         const uint32_t decompressed = U32(Image, size_t(at) + 4);
         const uint32_t compressed = U32(Image, size_t(at) + 8);
-        if (compressed < 3 || compressed - 3 > Image.size() - size_t(at) - 20)
+        if (compressed < 3 || compressed - 3 > Image.size() - size_t(at) - 20 ||
+            decompressed > MaxExpansion * Image.size())
             RaiseDamagedDwg();
         target.clear();
         const auto* src = reinterpret_cast<const uint8_t*>(Image.data()) + at + 20;
-        Decompress2004(target, src, compressed - 3, size_t(decompressed) + 4);
+        DecompressShare(target, src, compressed - 3, size_t(decompressed) + 4);
         // The page's last four bytes are zero whatever it produced.
         for (size_t k = 0; k < 4 && k < target.size(); ++k)
             target[target.size() - 1 - k] = '\0';
@@ -214,14 +231,14 @@ private:
     // number is a gap that carries four more words.
     void ReadPageMap(std::string_view map)
     {
-        std::fill(std::begin(Address), std::end(Address), NoAddress);
+        Address.clear();
         uint64_t running = 0x120;
         for (size_t p = 0; map.size() - p >= 8;) {
             const auto number = int32_t(U32(map, p));
             const auto size = int32_t(U32(map, p + 4));
             p += 8;
-            if (number >= 0 && size_t(number) < PageTableSize && running <= UINT32_MAX)
-                Address[number] = uint32_t(running);
+            if (number >= 0)
+                Address[uint32_t(number)] = running;
             if (size >= 0 && uint64_t(size) < Image.size())
                 running += uint64_t(size);
             if (number < 0) {
@@ -275,9 +292,7 @@ private:
         for (const auto& page : d.Pages) {
             if (remaining == 0)
                 break;
-            if (page.Number >= PageTableSize || Address[page.Number] == NoAddress)
-                RaiseDamagedDwg();
-            const uint32_t at = Address[page.Number];
+            const uint64_t at = PageAddress(page.Number);
             if (at > Image.size() || page.DataSize > Image.size() - at)
                 RaiseDamagedDwg();
             Decompress2004(out, reinterpret_cast<const uint8_t*>(Image.data()) + at, page.DataSize,
@@ -287,7 +302,9 @@ private:
     }
 
     std::string_view Image;
-    uint32_t Address[PageTableSize] = {};
+    // Page number to the file offset of its data; any number the page map
+    // lists (a large drawing has more than 512 pages).
+    std::unordered_map<uint32_t, uint64_t> Address;
     TSectionDesc Sections[4];
 };
 

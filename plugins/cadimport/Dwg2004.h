@@ -27,9 +27,11 @@ inline constexpr size_t Rebuilt2004HeaderSize = 80;
 // locators from 25 (number, offset, size) and, from 80 on, the sections
 // Header, Classes, Handles and AcDbObjects, each as long as its locator says.
 // The second header is unscrambled, the page map and the section map read,
-// and every page decompressed once into its place. A missing section, a page
-// the page map does not place, a page or map reaching past the file, or
-// sections larger than their pages can hold fail with EdwgError.
+// and every page decompressed once into its place; page numbers are not
+// limited (a large drawing has thousands of pages), nor are the maps to one
+// page's share. A missing section, a page the page map does not place, a
+// page or map reaching past the file, sections larger than their pages can
+// hold, or a stream more than 256 times the file fail with EdwgError.
 std::string Rebuild2004(std::string_view image);
 
 } // namespace orvane::cad

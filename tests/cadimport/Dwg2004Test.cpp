@@ -261,6 +261,19 @@ TEST(CadDwg2004Rebuild, ClassesLoseEightBytes)
     EXPECT_EQ(LocatorWord(rebuilt, 25 + 9 + 5), 992u);
 }
 
+// A large drawing has more than 512 pages: every page number the page map
+// lists is found.
+TEST(CadDwg2004Rebuild, MorePagesThan512)
+{
+    auto sections = FourSections();
+    std::string big;
+    for (int page = 0; page < 520; ++page)
+        big += std::string(PageShare2004 - 1, char('a' + page % 26)) + char(page);
+    sections[3] = big;
+    const std::string rebuilt = Rebuild2004(BuildDwg2004(sections).Bytes);
+    EXPECT_EQ(RebuiltSection(rebuilt, 3), big);
+}
+
 TEST(CadDwg2004Rebuild, FaultsThrow)
 {
     const auto sections = FourSections();
