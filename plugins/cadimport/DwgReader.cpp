@@ -119,9 +119,12 @@ void TDwgConverter::MakeTables()
     if (!LTypes)
         make(siLTypes, "LTYPE");
     if (!Layers)
-        make(siLayers, "LAYER");
+        make(siLayers, "LAYERS");
     if (!Styles)
         make(siStyles, "STYLE");
+    TablesSection()->Name = "TABLES";
+    BlocksSection()->Name = "BLOCKS";
+    EntitiesSection()->Name = "ENTITIES";
     auto& roots = Root->Children;
     for (TSection* s : {TablesSection(), BlocksSection(), EntitiesSection()})
         if (std::find(roots.begin(), roots.end(), s) == roots.end())
