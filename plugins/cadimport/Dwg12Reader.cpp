@@ -220,12 +220,24 @@ void Tdwg12Reader::ReadActiveViewport()
     }
 }
 
+template <typename F>
+void Tdwg12Reader::ReadTable12(const TTableHead& head, TTable* table, F&& readEntry)
+{
+    for (uint32_t i = 0; i < head.Count; ++i) {
+        const uint64_t at = head.Address + uint64_t(i) * uint64_t(head.EntrySize);
+        ProgressPosition += head.EntrySize;
+        DoProgress12(1);
+        TEntity* entry = readEntry(at).release();
+        if (table && table->AddEntity(entry))
+            Converter.EntityLoaded(entry);
+        else
+            DestroyEntity(entry);
+    }
+}
+
 void Tdwg12Reader::ReadLineTypes()
 {
-    for (uint32_t i = 0; i < FLineTypes.Count; ++i) {
-        const uint64_t at = FLineTypes.Address + uint64_t(i) * uint64_t(FLineTypes.EntrySize);
-        ProgressPosition += FLineTypes.EntrySize;
-        DoProgress12(1);
+    ReadTable12(FLineTypes, Converter.LTypes, [&](uint64_t at) {
         Seek(at);
         Skip(189);
         auto lineType = std::make_unique<TLineType>();
@@ -235,20 +247,13 @@ void Tdwg12Reader::ReadLineTypes()
         Seek(at + 93);
         for (int k = 0; k < dashes; ++k)
             lineType->Lines->AddTick(float(ReadDouble()));
-        TEntity* entry = lineType.release();
-        if (Converter.LTypes && Converter.LTypes->AddEntity(entry))
-            Converter.EntityLoaded(entry);
-        else
-            DestroyEntity(entry);
-    }
+        return lineType;
+    });
 }
 
 void Tdwg12Reader::ReadLayers()
 {
-    for (uint32_t i = 0; i < FLayers.Count; ++i) {
-        const uint64_t at = FLayers.Address + uint64_t(i) * uint64_t(FLayers.EntrySize);
-        ProgressPosition += FLayers.EntrySize;
-        DoProgress12(1);
+    ReadTable12(FLayers, Converter.Layers, [&](uint64_t at) {
         Seek(at);
         Skip(39);
         auto layer = std::make_unique<TLayer>();
@@ -266,12 +271,8 @@ void Tdwg12Reader::ReadLayers()
         if (lineType >= 0 && Converter.LTypes && lineType < Converter.LTypes->GetCount())
             if (auto* t = dynamic_cast<TLineType*>(Converter.LTypes->GetEntity(lineType)))
                 layer->Lines = t->Lines.get();
-        TEntity* entry = layer.release();
-        if (Converter.Layers && Converter.Layers->AddEntity(entry))
-            Converter.EntityLoaded(entry);
-        else
-            DestroyEntity(entry);
-    }
+        return layer;
+    });
 }
 
 std::string Tdwg12Reader::NextBlockName()

@@ -50,6 +50,10 @@ private:
     TTableHead TableHead(uint64_t at);
     void ReadBlockNames();
     void ReadActiveViewport();
+    // Reads each entry of a table through ReadEntry (given the entry's
+    // offset) and hands it to Table.
+    template <typename F>
+    void ReadTable12(const TTableHead& head, TTable* table, F&& readEntry);
     void ReadLineTypes();
     void ReadLayers();
     void ReadEntities12(uint64_t from, uint64_t to);

@@ -354,38 +354,12 @@ TEST_P(CadDwgEntities, SplineWithFitDataOnly)
     EXPECT_TRUE(spline->FitMode);
 }
 
-std::string LeaderBody(const DwgFileWriter& w, const std::vector<DwgXData>& xdata)
-{
-    return w.BuildEntity(
-        45, 0x20, OnLayerZero(),
-        [&](DwgBitWriter& b) {
-            b.B(0);
-            b.BS(3);
-            b.BS(0);
-            b.BL(2);
-            b.BD3(0, 0, 0);
-            b.BD3(4, 3, 0);
-            b.BD3(0, 0, 0);
-            b.BD3(0, 0, 1);
-            b.BD3(0, 1, 0);
-            b.BD3(0, 0, 0);
-            b.BD3(0, 0, 0);
-            b.BD(0);
-            b.BD(0);
-            b.B(0);
-            b.B(1);
-            b.BS(0);
-            b.Bits(0, 2);
-        },
-        {}, xdata);
-}
-
 // A leader's own arrow size comes from its extended data; without one it
 // takes DIMSCALE x DIMASZ of the header. Leaders are read from R2000 on.
 TEST_P(CadDwgEntities, LeaderArrowSize)
 {
     DwgFileWriter own = DrawingWith(V);
-    own.AddObject(0x20, LeaderBody(own, {{0x12, XShort(70, 41) + XReal(0.25)}}));
+    own.AddObject(0x20, own.Leader(0x20, OnLayerZero(), {{0x12, XShort(70, 41) + XReal(0.25)}}));
     auto conv = Load(own);
     if (V < 2) {
         EXPECT_EQ(conv->SectionCount(TConverter::siEntities), 0);
@@ -400,7 +374,7 @@ TEST_P(CadDwgEntities, LeaderArrowSize)
         DwgFileWriter header = DrawingWith(V);
         header.DimScale = 2;
         header.DimArrowSize = 0.5;
-        header.AddObject(0x20, LeaderBody(header, {}));
+        header.AddObject(0x20, header.Leader(0x20, OnLayerZero()));
         auto c2 = Load(header);
         EXPECT_EQ(dynamic_cast<TLeader*>(First(*c2))->ArrowSize, 1.0f);
     }
@@ -473,30 +447,11 @@ TEST_P(CadDwgEntities, ViewportExtendedData)
 TEST_P(CadDwgEntities, ImageClip)
 {
     W.Classes = {{500, "IMAGE"}, {501, "IMAGEDEF"}};
-    W.AddObject(0x20, W.BuildEntity(
-                          500, 0x20, OnLayerZero(),
-                          [&](DwgBitWriter& b) {
-                              b.BL(0);
-                              b.BD3(1, 1, 0);
-                              b.BD3(1, 0, 0);
-                              b.BD3(0, 1, 0);
-                              b.RD2(64, 32);
-                              b.BS(7);
-                              b.Bits(0, 25);
-                              b.BS(2);
-                              b.BL(5);
-                              for (int k = 0; k < 5; ++k)
-                                  b.RD2(k, k);
-                          },
-                          [](DwgBitWriter& b) { b.H(5, 0x21); }));
-    W.AddObject(0x21, W.BuildObject(501, 0x21, [&](DwgBitWriter& b) {
-        if (V <= 1)
-            b.RL(0);
-        b.BL(0);
-        b.BB(0);
-        b.RD2(64, 32);
-        b.TV("picture.png");
-    }));
+    std::vector<std::pair<double, double>> clip;
+    for (int k = 0; k < 5; ++k)
+        clip.push_back({k, k});
+    W.AddObject(0x20, W.Image(500, 0x20, OnLayerZero(), clip, 0x21));
+    W.AddObject(0x21, W.ImageDef(501, 0x21, "picture.png"));
     auto conv = Load(W);
     auto* image = dynamic_cast<TImageEnt*>(First(*conv));
     ASSERT_NE(image, nullptr);

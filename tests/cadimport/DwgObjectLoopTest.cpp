@@ -105,29 +105,6 @@ TEST(CadDwgObjectLoop, OwnerReadOnDemandWithItsRange)
     }
 }
 
-std::string Leader(const DwgFileWriter& w, uint32_t handle)
-{
-    return w.BuildEntity(45, handle, OnLayerZero(), [&](DwgBitWriter& b) {
-        b.B(0);
-        b.BS(3);
-        b.BS(0);
-        b.BL(2);
-        b.BD3(0, 0, 0);
-        b.BD3(4, 3, 0);
-        b.BD3(0, 0, 0);
-        b.BD3(0, 0, 1);
-        b.BD3(1, 0, 0);
-        b.BD3(0, 0, 0);
-        b.BD3(0, 0, 0);
-        b.BD(0);
-        b.BD(0);
-        b.B(0);
-        b.B(1);
-        b.BS(0);
-        b.Bits(0, 2);
-    });
-}
-
 // Leaders exist from R2000 on; an R14 leader is stepped over. A class
 // number the class map gives 77 reads as a light-weight polyline.
 TEST(CadDwgObjectLoop, TypesByVersionAndClass)
@@ -136,7 +113,7 @@ TEST(CadDwgObjectLoop, TypesByVersionAndClass)
         SCOPED_TRACE(VersionName(v));
         DwgFileWriter w = DrawingWith(v);
         w.Classes = {{500, "LWPOLYLINE"}};
-        w.AddObject(0x20, Leader(w, 0x20));
+        w.AddObject(0x20, w.Leader(0x20, OnLayerZero()));
         w.AddObject(0x21, w.BuildEntity(500, 0x21, OnLayerZero(), [&](DwgBitWriter& b) {
             b.BS(0);
             b.BL(2);

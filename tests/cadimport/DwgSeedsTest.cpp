@@ -64,26 +64,8 @@ std::string Rich(int v)
         for (int k = 0; k < 4; ++k)
             b.BD3(k, k % 2, 0);
     }));
-    w.AddObject(0x52, w.BuildEntity(
-                          502, 0x52, OnLayerZero(),
-                          [&](DwgBitWriter& b) {
-                              b.BL(0);
-                              b.BD3(1, 1, 0), b.BD3(1, 0, 0), b.BD3(0, 1, 0);
-                              b.RD2(64, 32);
-                              b.BS(7);
-                              b.Bits(0, 25);
-                              b.BS(1);
-                              b.RD2(0, 0), b.RD2(64, 32);
-                          },
-                          [](DwgBitWriter& b) { b.H(5, 0x53); }));
-    w.AddObject(0x53, w.BuildObject(503, 0x53, [&](DwgBitWriter& b) {
-        if (v <= 1)
-            b.RL(0);
-        b.BL(0);
-        b.BB(0);
-        b.RD2(64, 32);
-        b.TV("picture.png");
-    }));
+    w.AddObject(0x52, w.Image(502, 0x52, OnLayerZero(), {{0, 0}, {64, 32}}, 0x53));
+    w.AddObject(0x53, w.ImageDef(503, 0x53, "picture.png"));
     w.AddObject(0x54, w.BuildEntity(
                           7, 0x54, OnLayerZero(),
                           [&](DwgBitWriter& b) {

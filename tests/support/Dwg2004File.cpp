@@ -1,22 +1,12 @@
 #include "tests/support/Dwg2004File.h"
 
+#include "tests/support/DwgBitWriter.h"
+
 #include <algorithm>
 
 namespace orvane::test {
 
 namespace {
-
-void PutU32(std::string& s, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        s.push_back(char(uint8_t(v >> (8 * k))));
-}
-
-void SetU32(std::string& s, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        s[at + size_t(k)] = char(uint8_t(v >> (8 * k)));
-}
 
 // A system page: type, decompressed size, compressed size, compression 2,
 // checksum, then the codes (with their end code).
@@ -24,11 +14,11 @@ std::string SystemPage(uint32_t type, const std::string& data, Dwg2004Coding cod
 {
     const std::string codes = CompressDwg2004(data, coding);
     std::string page;
-    PutU32(page, type);
-    PutU32(page, uint32_t(data.size()));
-    PutU32(page, uint32_t(codes.size()));
-    PutU32(page, 2);
-    PutU32(page, 0);
+    PutLe32(page, type);
+    PutLe32(page, uint32_t(data.size()));
+    PutLe32(page, uint32_t(codes.size()));
+    PutLe32(page, 2);
+    PutLe32(page, 0);
     return page + codes;
 }
 
@@ -60,7 +50,7 @@ Dwg2004File BuildDwg2004(const std::array<std::string, 4>& sections, const Dwg20
     out.assign(0x100, '\0');
     out.replace(0, 6, "AC1018");
     out[0x18] = char(options.SecurityFlags);
-    SetU32(out, 0x0D, options.PreviewAddress);
+    SetLe32(out, 0x0D, options.PreviewAddress);
     out += options.Prefix;
 
     // Page map entries: number, size of the page in the file.
@@ -92,30 +82,30 @@ Dwg2004File BuildDwg2004(const std::array<std::string, 4>& sections, const Dwg20
 
     // The section map: a head, an empty first description, then each section.
     std::string map;
-    PutU32(map, uint32_t(list.size() + 1));
-    PutU32(map, 2);
-    PutU32(map, 0x7400);
-    PutU32(map, 0);
-    PutU32(map, uint32_t(list.size() + 1));
+    PutLe32(map, uint32_t(list.size() + 1));
+    PutLe32(map, 2);
+    PutLe32(map, 0x7400);
+    PutLe32(map, 0);
+    PutLe32(map, uint32_t(list.size() + 1));
     auto describe = [&](const std::string& name, uint64_t size,
                         const std::vector<std::pair<uint32_t, uint32_t>>& pages, uint32_t id) {
-        PutU32(map, uint32_t(size));
-        PutU32(map, uint32_t(size >> 32));
-        PutU32(map, uint32_t(pages.size()));
-        PutU32(map, 0x7400);
-        PutU32(map, 1);
-        PutU32(map, 2);
-        PutU32(map, id);
-        PutU32(map, 0);
+        PutLe32(map, uint32_t(size));
+        PutLe32(map, uint32_t(size >> 32));
+        PutLe32(map, uint32_t(pages.size()));
+        PutLe32(map, 0x7400);
+        PutLe32(map, 1);
+        PutLe32(map, 2);
+        PutLe32(map, id);
+        PutLe32(map, 0);
         std::string fullName = name.empty() ? std::string() : "AcDb:" + name;
         fullName.resize(64, '\0');
         map += fullName;
         uint64_t start = 0;
         for (const auto& [number, dataSize] : pages) {
-            PutU32(map, number);
-            PutU32(map, dataSize);
-            PutU32(map, uint32_t(start));
-            PutU32(map, uint32_t(start >> 32));
+            PutLe32(map, number);
+            PutLe32(map, dataSize);
+            PutLe32(map, uint32_t(start));
+            PutLe32(map, uint32_t(start >> 32));
             start += 0x7400;
         }
     };
@@ -134,19 +124,19 @@ Dwg2004File BuildDwg2004(const std::array<std::string, 4>& sections, const Dwg20
     pageMap.push_back({int32_t(pageMapId), 0});
     std::string pages;
     for (const auto& [number, size] : pageMap) {
-        PutU32(pages, uint32_t(number));
-        PutU32(pages, size);
+        PutLe32(pages, uint32_t(number));
+        PutLe32(pages, size);
         if (number < 0)
             for (uint32_t w : {0u, 0u, 0u, 0u})
-                PutU32(pages, w);
+                PutLe32(pages, w);
     }
     file.PageMapAt = out.size();
     const std::string pageMapPage = SystemPage(0x41630e3b, pages, options.Coding);
     out += pageMapPage;
 
     // The second header: the fields the reader takes, then scrambled.
-    SetU32(out, 0xD4, uint32_t(file.PageMapAt - 0x100));
-    SetU32(out, 0xDC, options.SectionMapId >= 0 ? uint32_t(options.SectionMapId) : sectionMapId);
+    SetLe32(out, 0xD4, uint32_t(file.PageMapAt - 0x100));
+    SetLe32(out, 0xDC, options.SectionMapId >= 0 ? uint32_t(options.SectionMapId) : sectionMapId);
     uint32_t state = 1;
     for (size_t at = 0x80; at < 0x100; ++at) {
         state = state * 0x343FD + 0x269EC3;

@@ -16,24 +16,12 @@ const std::string ClassesSentinel = ByteString(
 const std::string PreviewSentinel = ByteString(
     {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28, 0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B});
 
-void PutU32(std::string& s, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        s.push_back(char(uint8_t(v >> (8 * k))));
-}
-
-void SetU32(std::string& s, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        s[at + size_t(k)] = char(uint8_t(v >> (8 * k)));
-}
-
 // Sentinel, the data's byte size, the data, a check sum.
 std::string Section(const std::string& sentinel, DwgBitWriter& w)
 {
     w.Align();
     std::string s = sentinel;
-    PutU32(s, uint32_t(w.Bytes().size()));
+    PutLe32(s, uint32_t(w.Bytes().size()));
     s += w.Bytes();
     s += ByteString({0, 0});
     return s;
@@ -309,6 +297,68 @@ std::string DwgFileWriter::Layout(uint32_t handle, const std::string& name, uint
     });
 }
 
+std::string DwgFileWriter::Leader(uint32_t handle, const DwgEntityHead& head,
+                                  const std::vector<DwgXData>& xdata) const
+{
+    return BuildEntity(
+        45, handle, head,
+        [](DwgBitWriter& b) {
+            b.B(0);
+            b.BS(3);
+            b.BS(0);
+            b.BL(2);
+            b.BD3(0, 0, 0);
+            b.BD3(4, 3, 0);
+            b.BD3(0, 0, 0); // origin
+            b.BD3(0, 0, 1); // extrusion
+            b.BD3(0, 1, 0); // X direction
+            b.BD3(0, 0, 0);
+            b.BD3(0, 0, 0);
+            b.BD(0);
+            b.BD(0);
+            b.B(0);
+            b.B(1); // arrowhead
+            b.BS(0);
+            b.Bits(0, 2);
+        },
+        {}, xdata);
+}
+
+std::string DwgFileWriter::Image(int type, uint32_t handle, const DwgEntityHead& head,
+                                 const std::vector<std::pair<double, double>>& clip, uint32_t def) const
+{
+    return BuildEntity(
+        type, handle, head,
+        [&](DwgBitWriter& b) {
+            b.BL(0);
+            b.BD3(1, 1, 0);
+            b.BD3(1, 0, 0);
+            b.BD3(0, 1, 0);
+            b.RD2(64, 32);
+            b.BS(7);
+            b.Bits(0, 25);
+            const bool rectangle = clip.size() == 2;
+            b.BS(rectangle ? 1 : 2);
+            if (!rectangle)
+                b.BL(int32_t(clip.size()));
+            for (const auto& p : clip)
+                b.RD2(p.first, p.second);
+        },
+        [def](DwgBitWriter& b) { b.H(5, def); });
+}
+
+std::string DwgFileWriter::ImageDef(int type, uint32_t handle, const std::string& path) const
+{
+    return BuildObject(type, handle, [&](DwgBitWriter& b) {
+        if (Version <= 1)
+            b.RL(0);
+        b.BL(0);
+        b.BB(0);
+        b.RD2(64, 32);
+        b.TV(path);
+    });
+}
+
 std::string DwgFileWriter::HeaderSection() const
 {
     const int v = Version;
@@ -468,14 +518,14 @@ std::string DwgFileWriter::PreviewArea(uint64_t at) const
     if (PreviewDib.empty())
         return {};
     std::string s = PreviewSentinel;
-    PutU32(s, uint32_t(PreviewDib.size() + 9 + 1));
+    PutLe32(s, uint32_t(PreviewDib.size() + 9 + 1));
     s += char(2);
     s += char(1); // a header entry, ignored
-    PutU32(s, 0);
-    PutU32(s, 0);
+    PutLe32(s, 0);
+    PutLe32(s, 0);
     s += char(2);
-    PutU32(s, uint32_t(at + s.size() + 8));
-    PutU32(s, uint32_t(PreviewDib.size()));
+    PutLe32(s, uint32_t(at + s.size() + 8));
+    PutLe32(s, uint32_t(PreviewDib.size()));
     return s + PreviewDib;
 }
 
@@ -499,7 +549,7 @@ std::string DwgFileWriter::Build() const
     std::string file(64, '\0');
     file.replace(0, 6, DwgVersionString(Version));
     file[0x13] = 30;
-    SetU32(file, 0x15, 3);
+    SetLe32(file, 0x15, 3);
     const uint64_t headerAt = file.size();
     file += header;
     const uint64_t classesAt = file.size();
@@ -510,7 +560,7 @@ std::string DwgFileWriter::Build() const
     file += MapSection(offsets, objectsAt);
     const uint64_t mapEnd = file.size();
     if (!PreviewDib.empty()) {
-        SetU32(file, 0x0D, uint32_t(file.size()));
+        SetLe32(file, 0x0D, uint32_t(file.size()));
         file += PreviewArea(file.size());
     }
     const uint64_t locators[3][2] = {{headerAt, header.size()},
@@ -519,8 +569,8 @@ std::string DwgFileWriter::Build() const
     for (int i = 0; i < 3; ++i) {
         const size_t at = 25 + 9 * size_t(i);
         file[at] = char(i);
-        SetU32(file, at + 1, uint32_t(locators[i][0]));
-        SetU32(file, at + 5, uint32_t(locators[i][1]));
+        SetLe32(file, at + 1, uint32_t(locators[i][0]));
+        SetLe32(file, at + 5, uint32_t(locators[i][1]));
     }
     return file;
 }
@@ -528,12 +578,12 @@ std::string DwgFileWriter::Build() const
 std::string SmallDib(int width, int height, uint32_t rgb)
 {
     std::string s;
-    PutU32(s, 40);
-    PutU32(s, uint32_t(width));
-    PutU32(s, uint32_t(height));
+    PutLe32(s, 40);
+    PutLe32(s, uint32_t(width));
+    PutLe32(s, uint32_t(height));
     s += ByteString({1, 0, 24, 0});
     for (int k = 0; k < 6; ++k)
-        PutU32(s, 0);
+        PutLe32(s, 0);
     const int stride = (width * 3 + 3) / 4 * 4;
     for (int y = 0; y < height; ++y) {
         std::string row;

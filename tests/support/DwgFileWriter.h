@@ -97,6 +97,13 @@ public:
                      double y2, double z2) const;
     std::string Circle(uint32_t handle, const DwgEntityHead& head, double x, double y, double r) const;
     std::string Layout(uint32_t handle, const std::string& name, uint32_t blockHeader) const;
+    // A leader of two points, (0, 0) to (4, 3), with an arrowhead.
+    std::string Leader(uint32_t handle, const DwgEntityHead& head, const std::vector<DwgXData>& xdata = {}) const;
+    // An image of 64 x 32 pixels at (1, 1) of the class Type, clipped by a
+    // rectangle (two vertices) or a polygon, naming the definition Def.
+    std::string Image(int type, uint32_t handle, const DwgEntityHead& head,
+                      const std::vector<std::pair<double, double>>& clip, uint32_t def) const;
+    std::string ImageDef(int type, uint32_t handle, const std::string& path) const;
 
     // The whole file.
     std::string Build() const;
