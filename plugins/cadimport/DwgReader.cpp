@@ -199,7 +199,8 @@ void TdwgReader::Read()
         return;
     ReadObjects();
     Converter.View3D = Converter.ViewDir.X != 0 || Converter.ViewDir.Y != 0;
-    Converter.Text = FImage.empty() ? std::string(Bytes) : std::move(FImage);
+    // The converter's text stays empty: a DWG file has no header text for
+    // it to search (its header values were taken above).
     FImage.clear();
 }
 
@@ -453,13 +454,10 @@ int TdwgReader::MapClassNumber(int number) const
 void TdwgReader::ReadObjectMap(uint64_t offset, uint64_t size)
 {
     TBitStream s = SectionStream(offset, size);
-    // Handles listed twice keep both entries, the later one first.
-    struct TRaw {
-        uint32_t Handle;
-        uint64_t Offset;
-        size_t Order;
-    };
-    std::vector<TRaw> raw;
+    const size_t before = FMap.size();
+    // An entry takes two bytes at least, most take four to six.
+    FMap.reserve(before + size_t(size / 4));
+    bool ascending = true;
     const int64_t base = VersionIndex == dvR2004 ? int64_t(offset + size) : 0;
     for (;;) {
         if (s.BitsLeft() < 16)
@@ -478,26 +476,19 @@ void TdwgReader::ReadObjectMap(uint64_t offset, uint64_t size)
             at += s.ReadSignedMC();
             if (s.Cursor > runEnd)
                 RaiseDamagedDwg();
+            if (FMap.size() > before && handle <= FMap.back().Handle)
+                ascending = false;
             // An offset outside the image fails when the object is read.
-            raw.push_back({handle, at < 0 ? UINT64_MAX : uint64_t(at), raw.size()});
+            FMap.push_back({handle, at < 0 ? UINT64_MAX : uint64_t(at), TObjectState::Unread, nullptr});
         }
         s.Skip(16); // the run's check sum
     }
-    std::sort(raw.begin(), raw.end(), [](const TRaw& a, const TRaw& b) {
-        return a.Handle != b.Handle ? a.Handle < b.Handle : a.Order > b.Order;
-    });
-    std::vector<TMapEntry> merged;
-    merged.reserve(FMap.size() + raw.size());
-    for (const TRaw& r : raw)
-        merged.push_back({r.Handle, r.Offset, TObjectState::Unread, nullptr});
-    if (!FMap.empty()) {
-        // A second map locator adds to the first.
-        for (const TMapEntry& e : FMap)
-            merged.push_back(e);
-        std::stable_sort(merged.begin(), merged.end(),
-                         [](const TMapEntry& a, const TMapEntry& b) { return a.Handle < b.Handle; });
-    }
-    FMap = std::move(merged);
+    if (ascending && (before == 0 || FMap.size() == before || FMap[before].Handle > FMap[before - 1].Handle))
+        return;
+    // Sorted by handle; of a handle listed twice, the later entry first.
+    std::reverse(FMap.begin() + std::ptrdiff_t(before), FMap.end());
+    std::stable_sort(FMap.begin(), FMap.end(),
+                     [](const TMapEntry& a, const TMapEntry& b) { return a.Handle < b.Handle; });
 }
 
 size_t TdwgReader::FindHandle(uint32_t handle, bool& found) const
