@@ -571,6 +571,12 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
     s.Seek(offset * 8);
     const uint32_t size = s.ReadMS();
     s.SetEndBit(s.Cursor + 8 * uint64_t(size));
+    // Objects of a sound file do not overlap, so the objects read add up to
+    // the file at most; a map that points many handles at one large object
+    // would otherwise cost the square of the file.
+    FBytesRead += size;
+    if (FBytesRead > 16 * uint64_t(image.size()) + (uint64_t(1) << 20))
+        RaiseDamagedDwg();
 
     const int type = s.ReadBS();
     std::unique_ptr<TdwgObject> obj = CreateDwgObject(*this, type >= 500 ? MapClassNumber(type) : type);

@@ -141,6 +141,7 @@ private:
     bool FDeferLayouts = false;
     int FNesting = 0;
     int64_t FProgressCount = 0;
+    uint64_t FBytesRead = 0; // the sizes of the objects read so far
     uint32_t FPreviewAddress = 0;
     // The reader object whose owner is being looked up, or, once a nested
     // read of that owner has attached it, what the attach gave.

@@ -268,6 +268,28 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
     }
 }
 
+// Many handles pointing at one large object cost no more than a few reads
+// of the file.
+TEST(CadDwgObjectLoop, HandlesSharingOneObjectAreBounded)
+{
+    DwgFileWriter w = DrawingWith(1);
+    std::string big = w.BuildEntity(500, 0x20, OnLayerZero(), [](DwgBitWriter& b) {
+        b.BS(0);
+        b.BL(3000);
+        for (int k = 0; k < 3000; ++k)
+            b.RD2(k, k);
+    });
+    w.AddObject(0x20, big);
+    for (size_t k = 0; k < 200; ++k)
+        w.ExtraMapEntries.push_back({0x21 + uint32_t(k), 1});
+    w.Classes = {{500, "LWPOLYLINE"}};
+    EXPECT_EQ(DwgErrorOf(w.Build()), "Damaged DWG file");
+    // A few handles on one object are read, each in its turn.
+    w.ExtraMapEntries.resize(3);
+    auto c = LoadDwgBytes(w.Build());
+    EXPECT_EQ(c->SectionCount(TConverter::siEntities), 4);
+}
+
 // A chain of owners each read for the one before nests only so deep.
 TEST(CadDwgObjectLoop, OwnerChainsNestBoundedly)
 {
