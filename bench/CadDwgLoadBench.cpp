@@ -10,6 +10,9 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace orvane;
@@ -102,5 +105,64 @@ void Compare_CadDwgR2004Load(benchmark::State& state)
         state.SkipWithError("a drawing was not read whole");
 }
 BENCHMARK(Compare_CadDwgR2004Load)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The drawing of Compare_CadDwgR2000Load as files, for a load in a process
+// of its own: $ORVANE_CAD_DWG_OUT names the prefix of the two files
+// (<prefix>.r2000.dwg, <prefix>.r2004.dwg); without it nothing is written.
+void CadDwgWriteFiles(benchmark::State& state)
+{
+    const char* prefix = std::getenv("ORVANE_CAD_DWG_OUT");
+    for (auto _ : state) {
+        if (!prefix) {
+            state.SkipWithError("ORVANE_CAD_DWG_OUT is not set");
+            return;
+        }
+        const TDrawings& d = Drawings(int(state.range(0)));
+        std::ofstream(std::string(prefix) + ".r2000.dwg", std::ios::binary) << d.R2000;
+        std::ofstream(std::string(prefix) + ".r2004.dwg", std::ios::binary) << d.R2004;
+        std::ofstream(std::string(prefix) + ".dxf", std::ios::binary) << d.Dxf;
+    }
+}
+BENCHMARK(CadDwgWriteFiles)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One load of the file $ORVANE_CAD_DWG_IN (DWG, or DXF when its name ends
+// in .dxf); run alone, the process's peak resident memory is that of the
+// file and its model. The load alone is timed.
+void CadDwgLoadFile(benchmark::State& state)
+{
+    const char* path = std::getenv("ORVANE_CAD_DWG_IN");
+    for (auto _ : state) {
+        if (!path) {
+            state.SkipWithError("ORVANE_CAD_DWG_IN is not set");
+            return;
+        }
+        state.PauseTiming();
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes;
+        in.seekg(0, std::ios::end);
+        bytes.resize(size_t(in.tellg()));
+        in.seekg(0);
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+        const bool dxf = std::string(path).ends_with(".dxf");
+        TDwgRef c(new cad::TDwgConverter);
+        if (dxf)
+            c->Text = std::move(bytes);
+        state.ResumeTiming();
+        if (dxf)
+            c->Load();
+        else
+            cad::LoadDwg(*c, bytes);
+        state.PauseTiming();
+        state.counters["entities"] = c->SectionCount(cad::TConverter::siEntities);
+        state.counters["peak_rss_mb"] = PeakRssMb();
+        c.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CadDwgLoadFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
