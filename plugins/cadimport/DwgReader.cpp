@@ -86,10 +86,17 @@ TDwgConverter::TDwgConverter()
 
 TDwgConverter::~TDwgConverter()
 {
-    // The image definitions belong to no container of the tree.
+    ClearDrawing();
+}
+
+void TDwgConverter::ClearDrawing()
+{
     Clear();
+    // The image definitions belong to no container of the tree.
     for (TEntity* def : FImageDefs)
         delete def;
+    FImageDefs.clear();
+    PreviewBitmap.reset();
 }
 
 void TDwgConverter::CreateRoot()
@@ -158,8 +165,7 @@ TDwgLoadResult LoadDwgFile(TDwgConverter& converter, std::string_view bytes, con
                            const TDwgProgress& progress)
 {
     TDwgLoadResult result;
-    converter.Clear();
-    converter.PreviewBitmap.reset();
+    converter.ClearDrawing();
     converter.CreateRoot();
     if (bytes.substr(0, 6) == "AC1009") {
         Tdwg12Reader reader(converter, bytes);

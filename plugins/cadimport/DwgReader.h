@@ -29,6 +29,8 @@ public:
     TDwgConverter();
     ~TDwgConverter() override;
     void CreateRoot() override;
+    // Empties the model, the image definitions and the preview.
+    void ClearDrawing();
 
     std::unique_ptr<TBitmap> PreviewBitmap;
     // Image definitions belong to no container of the tree: the converter

@@ -458,6 +458,9 @@ TEST_P(CadDwgEntities, ImageClip)
     EXPECT_EQ(image->ImageDefHandle, 0x21);
     ASSERT_EQ(conv->ImageDefCount(), 1);
     EXPECT_EQ(dynamic_cast<TImageDef*>(conv->ImageDef(0))->FileName, "picture.png");
+    // Loaded again into the same converter, the drawing has one definition.
+    LoadDwg(*conv, W.Build());
+    EXPECT_EQ(conv->ImageDefCount(), 1);
 }
 
 // ---- table records ----
