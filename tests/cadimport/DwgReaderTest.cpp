@@ -161,6 +161,18 @@ TEST(CadDwgReader, PreviewOnly)
         EXPECT_EQ(full->PreviewBitmap, nullptr);
         EXPECT_EQ(full->SectionCount(TConverter::siEntities), 1);
     }
+    // A bitmap entry larger than the file is dropped, and the drawing read.
+    {
+        DwgFileWriter w = DrawingWith(2);
+        w.AddObject(0x20, w.Line(0x20, OnLayerZero(), 0, 0, 0, 1, 1, 0));
+        w.PreviewDib = test::SmallDib(5, 3, 0x0000FF);
+        std::string bytes = w.Build();
+        const size_t preview = uint8_t(bytes[0x0D]) | uint8_t(bytes[0x0E]) << 8 | uint8_t(bytes[0x0F]) << 16;
+        test::SetLe32(bytes, preview + 16 + 4 + 1 + 9 + 1 + 4, 0x7FFFFFF0);
+        auto c = LoadDwgBytes(bytes, {.PreviewOnly = true});
+        EXPECT_EQ(c->PreviewBitmap, nullptr);
+        EXPECT_EQ(c->SectionCount(TConverter::siEntities), 1);
+    }
     // Without a bitmap the whole drawing is read.
     DwgFileWriter w = DrawingWith(2);
     w.AddObject(0x20, w.Line(0x20, OnLayerZero(), 0, 0, 0, 1, 1, 0));
