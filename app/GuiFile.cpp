@@ -307,6 +307,9 @@ TGuiSource LoadStartupGUI(TCadInterface& gui, const TGuiFilePlaces& places)
     gui.CreateDefaultGUI();
     // The user's macro files are commands from the first start on.
     gui.SyncMacroCommands();
+    // The plug-ins loaded before the interface was made have their
+    // commands from the first start on.
+    gui.SyncPluginCommands();
     // A damaged file that could not be put aside is not written over.
     if (!places.User.empty() && !QFileInfo::exists(QString::fromStdString(places.User)))
         SaveGUIFile(gui, places.User);

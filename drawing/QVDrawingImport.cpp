@@ -7,8 +7,7 @@
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "platform/Dialogs.h"
-
-#include <QFile>
+#include "platform/Files.h"
 
 namespace orvane {
 
@@ -60,12 +59,14 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     };
     std::string failure;
     bool imported = false;
+    bool read = false; // the reader took the file (it reports its own faults)
     try {
         TDXFInterchange& dxf = interchange();
         std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
         SetAutoRefresh(false);
         if (recording)
             SetRecordUndo(false);
+        read = object && object->ReadWhole();
         if (object)
             dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
         if (recording)
@@ -101,6 +102,11 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     if (!failure.empty()) {
         ManualRefresh();
         Dialogs().MessageBox(failure, "Error", MB_OK | MB_ICONERROR);
+    } else if (read && !imported) {
+        // A readable file of kinds the import passes over (a drawing of
+        // LWPOLYLINE or SPLINE only, say) would otherwise leave the user
+        // wondering whether anything happened.
+        Dialogs().MessageBox(SDXFNothingImported, "Import", MB_OK | MB_ICONINFORMATION);
     }
     return imported;
 }
@@ -118,19 +124,17 @@ void TQVDrawing::ExportAsDxf(const std::string& fileName)
 
 TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    std::vector<uint8_t> data;
+    try {
+        data = ReadWholeFile(fileName);
+    } catch (const EFOpenError&) {
         return nullptr;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
-    file.close();
+    }
 
     TLayer* target = LayerAt(layer >= 0 && layer < LayerCount() ? layer : 0);
     std::optional<TOwnedFigureList> members;
     try {
-        members = readFigureSection(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+        members = model_->ReadFigureSection(data);
     } catch (const EReadError& e) {
         // Not a drawing, or a damaged one: nothing of it comes in.
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
