@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,9 @@ QV_PLUGIN_EXPORT void Init(void* hostModule)
 {
     qv::BindHostFunctions(hostModule);
     ++initCalls;
+    // The tests follow the order of the copies' starts here, when they ask.
+    if (const char* log = std::getenv("QV_TEST_PLUGIN_LOG"))
+        setenv("QV_TEST_PLUGIN_LOG", (log + OwnName() + " ").c_str(), 1);
 }
 
 QV_PLUGIN_EXPORT void DoVerb(int32_t verb)
