@@ -140,12 +140,13 @@ void TPaintEditor::buildUi()
     connect(swatch_, &QToolButton::released, this, [this] {
         const QColor c = QColorDialog::getColor(colour_, this);
         if (c.isValid())
-            colour_ = c;
+            SetColour(c);
         raise();
         activateWindow();
         update();
     });
     toolBar->addWidget(swatch_);
+    showSwatch();
     toolBar->addStretch();
     auto* ok = new QPushButton("\u2714", this);
     ok->setObjectName("okButton");
@@ -389,6 +390,18 @@ bool TPaintEditor::Edit(QImage& bitmap, TStream* stream)
 {
     Open(bitmap, stream);
     return Finish(exec(), bitmap);
+}
+
+void TPaintEditor::SetColour(QColor colour)
+{
+    colour_ = colour;
+    showSwatch();
+}
+
+void TPaintEditor::showSwatch()
+{
+    if (swatch_)
+        swatch_->setStyleSheet(QString("background-color: %1; border: 1px solid black;").arg(colour_.name()));
 }
 
 void TPaintEditor::report(const std::exception& e)
@@ -728,8 +741,8 @@ void TPaintEditor::toolAction(QPoint c, Qt::KeyboardModifiers mods, bool press)
             commitCurrent();
         break;
     case ptPicker:
-        if (!press && layer)
-            PickColor(*layer, c, colour_);
+        if (!press && layer && PickColor(*layer, c, colour_))
+            showSwatch();
         break;
     default: break;
     }

@@ -69,7 +69,7 @@ public:
     const TViewMapping& View() const { return view_; }
     int CursorNumber() const { return cursor_; }
     QColor Colour() const { return colour_; }
-    void SetColour(QColor colour) { colour_ = colour; }
+    void SetColour(QColor colour);
     const TSelection& Selection() const { return selection_; }
     QRegion SelectionRegion() const { return selection_.Region(); }
     int TransformMode() const { return transformMode_; }
@@ -124,6 +124,7 @@ private:
     void commitCurrent();
     void showOptionsPanel();
     void report(const std::exception& e);
+    void showSwatch();
 
     // The paint box's side.
     void layoutView();
