@@ -157,7 +157,9 @@ void TfrmPlugin::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row < 0 || size_t(row) >= Infos.size())
         return;
+    // Each line end (CR, or the CR LF a verb text may hold) is one break.
     QString text = QString::fromStdString(Infos[size_t(row)]);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Memo1->setPlainText(text);
 }

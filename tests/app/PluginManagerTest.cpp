@@ -296,6 +296,8 @@ TEST_F(PluginFolder, TheWindowListsThePluginsShowsTheChosenOneAndReloads)
         EXPECT_EQ(form->ListBox1->count(), 1);
         EXPECT_EQ(form->ListBox1->currentRow(), 0);
         EXPECT_TRUE(form->Memo1->toPlainText().startsWith("Name: Orvane test plug-in\n"));
+        EXPECT_TRUE(form->Memo1->toPlainText().endsWith("---\nDraw Line a\nRed Pen a\nFail a"))
+            << form->Memo1->toPlainText().toStdString();
         checked = true;
         QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
     });
@@ -448,6 +450,31 @@ TEST_F(PluginsInTheProgram, AfterAReloadEveryVerbCommandRunsItsOwnPlugin)
         drawn.push_back(c.drawnBy);
         EXPECT_EQ(figures(), drawn) << c.verb;
     }
+}
+
+TEST_F(PluginsInTheProgram, AReloadWhileAVerbRunsLeavesItsLibraryLoaded)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "a.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The line the verb draws asks for a reload before the verb returns.
+    int reloads = 0;
+    form->Quarvel1->OnObjectInserted = [&](QObject*, TInsertReason) {
+        ++reloads;
+        manager().LoadPlugins();
+    };
+    command("Draw Line a")->Execute(nullptr);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(figures(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(IsLoaded(userPlugins + "/a.so"));
+    // Once the verb is done, reloading works again.
+    form->Quarvel1->OnObjectInserted = nullptr;
+    auto inits = LoadedExport<int (*)()>(userPlugins + "/a.so", "TestPluginInitCalls");
+    ASSERT_TRUE(inits);
+    const int before = inits();
+    manager().LoadPlugins();
+    inits = LoadedExport<int (*)()>(userPlugins + "/a.so", "TestPluginInitCalls");
+    ASSERT_TRUE(inits);
+    EXPECT_EQ(inits(), 1) << "a fresh load after " << before;
 }
 
 } // namespace
