@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace orvane::paint {
 
@@ -79,9 +80,7 @@ std::unique_ptr<TLayerStack> LoadLayers(TStream& stream)
             name += c;
         }
         QImage bitmap = ReadBmpImage(stream, MaxLayerPixels);
-        const int64_t right = int64_t(left) + bitmap.width();
-        const int64_t bottom = int64_t(top) + bitmap.height();
-        if (right > INT_MAX || bottom > INT_MAX)
+        if (std::abs(int64_t(left)) > MaxLayerPosition || std::abs(int64_t(top)) > MaxLayerPosition)
             damaged("layer position");
         TPaintLayer& layer = layers->AddLayer(std::move(bitmap), name, left, top);
         layer.Transparent = transparent;

@@ -21,6 +21,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How far from the canvas a layer may lie, so that its corners and every
+// distance between them stay well inside 32 bits.
+constexpr int64_t MaxLayerPosition = int64_t(1) << 30;
+
 // What the editor shows when a figure's layer stream cannot be read.
 inline constexpr const char* SLayersDamaged =
     "The layers kept with this picture are damaged; it opens as a single layer.";

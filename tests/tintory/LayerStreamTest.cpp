@@ -152,6 +152,7 @@ TEST(LayerStream, DamagedStreamsAreRefused)
         {"height -1", patched(4, -1)},
         {"width 2^20", patched(0, 1 << 20)},
         {"left near the end of the range", patched(18, INT_MAX - 5)},
+        {"top at the start of the range", patched(22, INT_MIN)},
         {"BMP length past the end", patched(26 + 11 + 2, 1 << 30)},
         {"empty", {}},
     };
