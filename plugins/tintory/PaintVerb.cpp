@@ -42,8 +42,14 @@ int32_t findBitmapFigure(const THostCalls& host)
 TEditResult RunPaintEditor(QImage& bitmap, TStream* stream)
 {
     TPaintEditor editor;
+    const bool accepted = editor.Edit(bitmap, stream);
+    return EditResultOf(editor, accepted);
+}
+
+TEditResult EditResultOf(TPaintEditor& editor, bool accepted)
+{
     TEditResult result;
-    result.Accepted = editor.Edit(bitmap, stream);
+    result.Accepted = accepted;
     result.LayerCount = editor.Layers().Count();
     if (result.Accepted && result.LayerCount > 1) {
         TMemoryStream out;

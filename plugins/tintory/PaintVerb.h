@@ -43,6 +43,10 @@ struct TEditResult {
 // Runs the editor on a bitmap (null: none) and a layer stream (null: none).
 using TEditorRun = std::function<TEditResult(QImage& bitmap, TStream* stream)>;
 
+class TPaintEditor;
+// What an editor hands back once it is closed, accepted or not.
+TEditResult EditResultOf(TPaintEditor& editor, bool accepted);
+
 // The editor as the user sees it: modal, until OK or Cancel.
 TEditResult RunPaintEditor(QImage& bitmap, TStream* stream);
 

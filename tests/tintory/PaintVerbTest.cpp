@@ -105,15 +105,7 @@ struct TScriptedRun {
             editor.Open(bitmap, stream);
             if (Act)
                 Act(editor);
-            TEditResult r;
-            r.Accepted = editor.Finish(Result, bitmap);
-            r.LayerCount = editor.Layers().Count();
-            if (r.Accepted && r.LayerCount > 1) {
-                TMemoryStream out;
-                SaveLayers(out, editor.Layers());
-                r.LayerStream.assign(out.Bytes().begin(), out.Bytes().end());
-            }
-            return r;
+            return EditResultOf(editor, editor.Finish(Result, bitmap));
         };
     }
 };
