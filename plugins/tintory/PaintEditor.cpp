@@ -614,7 +614,7 @@ void TPaintEditor::mouseMove(QPoint s, Qt::KeyboardModifiers mods, bool buttonDo
     }
     if (tool_ == ptMove && mouseDown_ && buttonDown) {
         const QPoint d = view_.ScreenToCanvas(s) - view_.ScreenToCanvas(lastMouse_);
-        if (!(mods & Qt::ControlModifier)) {
+        if (!(mods & Qt::ControlModifier) && !ctrlHeld_) {
             if (TPaintLayer* l = layers_->Current()) {
                 for (QPoint& c : l->Corners)
                     c += d;
@@ -1065,6 +1065,9 @@ void TPaintEditor::ApplyEffectCommand()
 
 bool TPaintEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    // A Ctrl let go in another window is not seen here.
+    if (watched == this && event->type() == QEvent::WindowDeactivate)
+        ctrlHeld_ = false;
     // The size edits take digits, Backspace and Enter only.
     if ((watched == widthEdit_ || watched == heightEdit_) && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
@@ -1101,6 +1104,8 @@ void TPaintEditor::keyDown(QKeyEvent* e)
 {
     const bool ctrl = e->key() == Qt::Key_Control;
     const bool shift = e->key() == Qt::Key_Shift;
+    if (ctrl)
+        ctrlHeld_ = true;
     int wanted = cursor_;
     if (tool_ == ptZoom && ctrl)
         wanted = crZoomOut;
@@ -1142,6 +1147,7 @@ void TPaintEditor::keyUp(QKeyEvent* e)
     case Qt::Key_Delete: DeleteSelectedPixels(); break;
     case Qt::Key_Escape: ClearSelection(); break;
     case Qt::Key_Control:
+        ctrlHeld_ = false;
         if (tool_ == ptZoom)
             setCursorNumber(crZoomIn);
         else if (tool_ == ptMove)

@@ -139,6 +139,7 @@ private:
     QImage canvas_;
     TSelection selection_;
     bool showSelection_ = true;
+    bool ctrlHeld_ = false; // Ctrl as the editor's keys saw it
     int tool_ = ptMove;
     int cursor_ = crMove;
     QColor colour_ = QColor(255, 0, 0);

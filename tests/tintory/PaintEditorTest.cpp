@@ -13,11 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace orvane::paint {
 namespace {
@@ -376,6 +380,121 @@ TEST_F(PaintEditorTest, RefusedTransformLeavesTheLayerAndSaysWhy)
     Drag(Screen(QPoint(50, 30)), Screen(QPoint(50, 10))); // no height left
     EXPECT_EQ(dialogs->Calls().size(), 1u);
     EXPECT_EQ(editor->Layers().At(0).Bitmap.size(), QSize(40, 20));
+}
+
+TEST_F(PaintEditorTest, InsertPictureAddsAReadablePictureAsATopLayer)
+{
+    Show(Solid(60, 60, {0, 0, 0}));
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath("photo.jpg");
+    ASSERT_TRUE(Solid(16, 8, {0, 0, 255}).save(jpeg, "JPG", 100));
+    const QString bmp = dir.filePath("pic.bmp");
+    ASSERT_TRUE(Solid(7, 5, {1, 2, 3}).save(bmp, "BMP"));
+    struct Case {
+        QString File;
+        std::string Name;
+        QSize Size;
+    };
+    const std::vector<Case> cases = {
+        {bmp, "pic.bmp", QSize(7, 5)},
+        {jpeg, "photo.jpg", QSize(16, 8)},
+        {ORVANE_FIXTURES "/libreoffice-squares.emf", "libreoffice-squares.emf", QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int before = editor->Layers().Count();
+        dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, c.File.toStdString());
+        Click("insertPicture");
+        ASSERT_EQ(editor->Layers().Count(), before + 1);
+        const TPaintLayer& l = editor->Layers().At(0);
+        EXPECT_EQ(l.Name, c.Name);
+        EXPECT_EQ(l.Left(), 0);
+        EXPECT_FALSE(l.Bitmap.isNull());
+        if (c.Size.isValid()) {
+            EXPECT_EQ(l.Bitmap.size(), c.Size);
+        }
+    }
+    const Bgr red = At(editor->Layers().At(1).Bitmap, 8, 4);
+    EXPECT_GT(red[2], 240);
+    EXPECT_LT(red[0], 15);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+TEST_F(PaintEditorTest, EveryCursorIsItsOwnImage)
+{
+    std::set<qint64> images;
+    for (int n : {crZoomIn, crZoomOut, crPen, crBrush, crBucket, crDropper, crPan, crMove, crMoveSelection, crCrossAdd,
+                  crCrossSubtract, crCrossNew}) {
+        const QCursor c = PaintCursor(n);
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << n;
+        EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << n;
+        images.insert(c.pixmap().cacheKey());
+    }
+    EXPECT_EQ(images.size(), 12u);
+}
+
+TEST_F(PaintEditorTest, CtrlMoveMovesTheSelectionAndPanScrolls)
+{
+    Show(Solid(1000, 1000, {0, 0, 0}));
+    Click("tool2");
+    Drag(Screen(QPoint(10, 10)), Screen(QPoint(20, 20)));
+    Click("tool1");
+    QTest::keyPress(editor->PaintBox(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(editor->CursorNumber(), crMoveSelection);
+    Drag(Screen(QPoint(50, 50)), Screen(QPoint(80, 90)), Qt::ControlModifier);
+    QTest::keyRelease(editor->PaintBox(), Qt::Key_Control);
+    EXPECT_EQ(editor->CursorNumber(), crMove);
+    EXPECT_EQ(editor->SelectionRegion().boundingRect(), QRect(40, 50, 10, 10));
+    EXPECT_EQ(editor->Layers().At(0).Left(), 0); // the layer stays
+    Click("tool7");
+    QScrollBar* v = nullptr;
+    for (QScrollBar* bar : editor->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical && bar->isVisible())
+            v = bar;
+    ASSERT_NE(v, nullptr);
+    v->setValue(300);
+    Drag(QPoint(100, 100), QPoint(100, 40));
+    EXPECT_EQ(v->value(), 360);
+}
+
+TEST_F(PaintEditorTest, FreehandSelectionAndPenLine)
+{
+    Show(Solid(100, 100, {255, 255, 255}));
+    Click("tool9");
+    QWidget* box = editor->PaintBox();
+    QTest::mousePress(box, Qt::LeftButton, {}, Screen(QPoint(10, 10)));
+    for (QPoint p : {QPoint(60, 10), QPoint(60, 60), QPoint(10, 60)})
+        QTest::mouseMove(box, Screen(p));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, Screen(QPoint(10, 60)));
+    ASSERT_EQ(editor->Selection().Objects().size(), 1u);
+    EXPECT_EQ(editor->Selection().Objects()[0].Kind, skPolygon);
+    EXPECT_TRUE(editor->SelectionRegion().contains(QPoint(30, 30)));
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    editor->SetColour(QColor(0, 128, 0));
+    Click("tool5");
+    Drag(Screen(QPoint(5, 80)), Screen(QPoint(90, 80)));
+    EXPECT_EQ(At(editor->Layers().At(0).Bitmap, 50, 80), (Bgr{0, 128, 0}));
+    EXPECT_EQ(At(editor->Layers().At(0).Bitmap, 50, 82), (Bgr{255, 255, 255}));
+}
+
+TEST_F(PaintEditorTest, LayerButtonsDuplicateFlattenAndMerge)
+{
+    Show(Solid(40, 40, {5, 5, 5}));
+    Click("duplicateLayer");
+    ASSERT_EQ(editor->Layers().Count(), 2);
+    EXPECT_EQ(editor->Layers().At(0).Name, "BackGround Copy");
+    Click("mergeVisible");
+    EXPECT_EQ(editor->Layers().Count(), 1);
+    Click("duplicateLayer");
+    Click("flattenImage");
+    ASSERT_EQ(editor->Layers().Count(), 1);
+    EXPECT_EQ(editor->Layers().At(0).Name, "BackGround");
+    Click("deleteLayer");
+    EXPECT_EQ(editor->Layers().Count(), 0);
+    Click("flattenImage"); // nothing to flatten
+    EXPECT_EQ(editor->Layers().Count(), 0);
+    EXPECT_EQ(Child<QLabel>("layerCaption")->text(), "No Layer Selected");
 }
 
 } // namespace
