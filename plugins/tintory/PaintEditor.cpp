@@ -1,5 +1,6 @@
 #include "plugins/tintory/PaintEditor.h"
 
+#include "plugins/tintory/JpegFile.h"
 #include "plugins/tintory/LayerStream.h"
 #include "plugins/tintory/PaintWidgets.h"
 #include "plugins/tintory/Transforms.h"
@@ -76,8 +77,9 @@ bool isSelectionTool(int tool)
     return tool == ptSelectRect || tool == ptSelectEllipse || tool == ptSelectFreehand;
 }
 
-// A picture file as a 24-bit image: BMP by our reader, metafiles played by
-// the platform's player, the rest (JPEG, icons, PNG ...) by the image readers.
+// A picture file as a 24-bit image: BMP by the platform's reader, metafiles
+// played by its player, JPEG by libjpeg, the rest (icons, PNG ...) by the
+// image readers; all of them under one read budget.
 QImage loadPicture(const std::string& fileName)
 {
     TReadScope read;
@@ -97,6 +99,8 @@ QImage loadPicture(const std::string& fileName)
     }
     if (suffix == "bmp" || suffix == "dib")
         return ToPaintImage(LoadBmpImageFile(fileName, MaxLayerPixels));
+    if (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe" || suffix == "jfif")
+        return LoadJpegFile(fileName);
     return ToPaintImage(LoadPictureImageFile(fileName, MaxLayerPixels));
 }
 
@@ -835,7 +839,8 @@ void TPaintEditor::InsertPicture()
 {
     const std::string file = Dialogs().OpenPicture(
         "Insert Bitmap From File", {},
-        "Pictures|*.bmp;*.dib;*.jpg;*.jpeg;*.ico;*.emf;*.wmf;*.png|Bitmaps|*.bmp;*.dib|JPEG|*.jpg;*.jpeg|"
+        "Pictures|*.bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.ico;*.emf;*.wmf;*.png|Bitmaps|*.bmp;*.dib|"
+        "JPEG|*.jpg;*.jpeg;*.jpe;*.jfif|"
         "Icons|*.ico|Enhanced Metafiles|*.emf|Metafiles|*.wmf");
     if (file.empty())
         return;
