@@ -4,6 +4,7 @@
 // program's main window, their verbs run as commands from the menus.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/MainForm.h"
@@ -97,14 +98,7 @@ protected:
         QDir().mkpath(folder);
         QFile::setPermissions(folder, OwnerFolder);
     }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : dialogs->Calls())
-            if (call.Kind == TScriptedDialogs::dkMessage)
-                texts.push_back(call.Text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return dialogs->MessageTexts(); }
 
     FreshUser user;
     TScriptedDialogs* dialogs = nullptr;
@@ -339,29 +333,16 @@ protected:
     // Opens the main menu's Title and, in its submenu Submenu, clicks Caption.
     void chooseFromMenu(const QString& title, const std::string& submenu, const std::string& caption) const
     {
-        QMenuBar* bar = form->menuBar();
-        QAction* top = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title)
-                top = a;
-        ASSERT_TRUE(top && top->menu()) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QMenu* sub = nullptr;
-        for (QAction* a : menu->actions())
-            if (auto* item = qobject_cast<TCommandMenuItem*>(a); item && item->Caption() == submenu)
-                sub = a->menu();
-        ASSERT_TRUE(sub) << submenu;
+        QMenu* menu = OpenTopMenu(*form, title);
+        ASSERT_TRUE(menu);
+        QAction* list = MenuEntry(menu, submenu);
+        ASSERT_TRUE(list && list->menu()) << submenu;
+        QMenu* sub = list->menu();
         sub->popup(menu->mapToGlobal(QPoint(menu->width(), 0)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
-        QAction* entry = nullptr;
-        for (QAction* a : sub->actions())
-            if (auto* item = qobject_cast<TCommandMenuItem*>(a); item && item->Caption() == caption)
-                entry = a;
+        QAction* entry = MenuEntry(sub, caption);
         ASSERT_TRUE(entry) << caption;
-        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(entry).center());
-        QApplication::processEvents();
+        ClickEntry(sub, entry);
         menu->close();
     }
 

@@ -67,14 +67,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : dialogs->Calls())
-            if (call.Kind == TScriptedDialogs::dkMessage)
-                texts.push_back(call.Text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return dialogs->MessageTexts(); }
     bool laterStepsRan() const
     {
         const std::vector<int>& done = form->StepsDone();

@@ -96,28 +96,14 @@ QV_PLUGIN_EXPORT const char* GetVerbs()
     return verbs.c_str();
 }
 
-QV_PLUGIN_EXPORT const char* GetName()
-{
-    return "Orvane test plug-in";
-}
-QV_PLUGIN_EXPORT const char* GetDesc()
-{
-    return "Draws a line \xE2\x80\x94 and fails on request";
-}
-QV_PLUGIN_EXPORT const char* GetCompany()
-{
-    return "Orvane";
-}
-QV_PLUGIN_EXPORT const char* GetDate()
-{
-    return "2026-12-15";
-}
-QV_PLUGIN_EXPORT const char* GetVersion()
-{
-    return "1.0";
-}
-QV_PLUGIN_EXPORT const char* GetLicence()
-{
-    return "Free to use";
-}
+// Its information, one export a line.
+#define TEST_PLUGIN_INFO(Export, Text) \
+    QV_PLUGIN_EXPORT const char* Export() { return Text; }
+TEST_PLUGIN_INFO(GetName, "Orvane test plug-in")
+TEST_PLUGIN_INFO(GetDesc, "Draws a line \xE2\x80\x94 and fails on request")
+TEST_PLUGIN_INFO(GetCompany, "Orvane")
+TEST_PLUGIN_INFO(GetDate, "2026-12-15")
+TEST_PLUGIN_INFO(GetVersion, "1.0")
+TEST_PLUGIN_INFO(GetLicence, "Free to use")
+#undef TEST_PLUGIN_INFO
 #endif
