@@ -1,11 +1,12 @@
 // The paint plug-in in the running program, as a new user meets it: the
 // library Tintory installed in the user's plugins folder and loaded by the
 // plug-in manager; a bitmap inserted and selected; "Open Tintory" run from
-// its command; in the editor a new layer painted, set to half opacity and
+// the Tools menu; in the editor a new layer painted, set to half opacity and
 // given an effect; OK puts the flattened picture into the figure. Saved,
 // opened again and edited again, the figure brings every layer back.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/MainForm.h"
@@ -117,11 +118,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         watchForMessages();
     }
+    // The plug-in's list of verbs, put in the Tools menu as Customize would.
+    void putVerbsInTheToolsMenu()
+    {
+        auto* list = dynamic_cast<TCommandList*>(form->CadInterface1->FindCommand("Tintory"));
+        auto* tools = dynamic_cast<TCommandList*>(form->CadInterface1->FindCommand("Tools"));
+        ASSERT_TRUE(list && tools);
+        tools->AddCommand(list, true);
+        form->CadInterface1->BuildUI();
+    }
+    // Tools > Tintory > Open Tintory, clicked.
     void openTintory()
     {
-        TQuarvCommand* verb = form->CadInterface1->FindCommand("Open Tintory");
-        ASSERT_TRUE(verb);
-        verb->Execute(nullptr);
+        QMenu* menu = OpenTopMenu(*form, "Tools");
+        ASSERT_TRUE(menu);
+        QAction* list = MenuEntry(menu, "Tintory");
+        ASSERT_TRUE(list && list->menu());
+        QMenu* sub = list->menu();
+        sub->popup(menu->mapToGlobal(QPoint(menu->width(), 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+        QAction* entry = MenuEntry(sub, "Open Tintory");
+        ASSERT_TRUE(entry);
+        ClickEntry(sub, entry);
+        menu->close();
     }
     // The figure's bitmap and layer stream, through the program's host functions.
     QImage figureBitmap(int32_t figure)
@@ -153,6 +172,7 @@ TEST_F(TintoryInTheProgram, PaintLayersOnABitmapFigureAndGetThemBackAfterReopeni
     auto& manager = *static_cast<TPluginManager*>(form->Dialogs.Plugin);
     ASSERT_EQ(manager.Plugins(), std::vector<std::string>{"Tintory.so"});
     ASSERT_EQ(manager.PluginVerbs(0), std::vector<std::string>{"Open Tintory"});
+    ASSERT_NO_FATAL_FAILURE(putVerbsInTheToolsMenu());
 
     // A grey picture of 120 x 80, inserted and selected.
     QImage grey(120, 80, QImage::Format_BGR888);
