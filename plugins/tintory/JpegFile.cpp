@@ -42,8 +42,12 @@ void prepare(jpeg_decompress_struct& info, TJpegErrors& errors)
     errors.Message[0] = '\0';
 }
 
-// The picture's size; false with the message when the header is damaged.
-bool readSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height, TJpegErrors& errors)
+// Reads the header, asks Rows for the picture's rows (Height rows of
+// Stride bytes, B, G, R) given its width and height, and decodes into them.
+// False, with the message, when the data is damaged. What Rows throws (a
+// refused size) goes on to the caller once libjpeg's state is freed.
+template <class F>
+bool decode(const uint8_t* data, size_t size, TJpegErrors& errors, F rows)
 {
     jpeg_decompress_struct info;
     prepare(info, errors);
@@ -54,29 +58,18 @@ bool readSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& heigh
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    width = info.image_width;
-    height = info.image_height;
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-// Decodes into Rows (Height rows of Stride bytes, B, G, R); false with the
-// message when the data is damaged.
-bool decode(const uint8_t* data, size_t size, uint8_t* rows, size_t stride, uint32_t height, TJpegErrors& errors)
-{
-    jpeg_decompress_struct info;
-    prepare(info, errors);
-    if (setjmp(errors.Jump)) {
+    uint8_t* first = nullptr;
+    size_t stride = 0;
+    try {
+        first = rows(info.image_width, info.image_height, stride);
+    } catch (...) {
         jpeg_destroy_decompress(&info);
-        return false;
+        throw;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height && info.output_scanline < height) {
-        JSAMPROW row = rows + stride * info.output_scanline;
+    while (info.output_scanline < info.output_height && info.output_scanline < info.image_height) {
+        JSAMPROW row = first + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -93,21 +86,23 @@ QImage ReadJpegImage(const uint8_t* data, size_t size)
     if (size > size_t(MaxPictureFileBytes))
         throw EJpegError("JPEG file is too large");
     TJpegErrors errors;
-    uint32_t width = 0, height = 0;
-    if (!readSize(data, size, width, height, errors))
-        throw EJpegError(std::string("Damaged JPEG file: ") + errors.Message);
-    const int64_t pixels = int64_t(width) * height;
-    if (width == 0 || height == 0 || width > uint32_t(MaxLayerSide) || height > uint32_t(MaxLayerSide)
-        || pixels > MaxLayerPixels)
-        throw EJpegError("JPEG picture is too large");
-    if (!CompressedClaimPlausible(pixels, int64_t(size)))
-        throw EJpegError("JPEG picture claims more pixels than its data holds");
-    ChargeReadPixels(pixels);
-    QImage image(int(width), int(height), QImage::Format_BGR888);
-    if (image.isNull())
-        throw EJpegError("Not enough memory for the JPEG picture");
-    image.fill(Qt::white); // what a truncated file leaves undecoded
-    if (!decode(data, size, image.bits(), size_t(image.bytesPerLine()), height, errors))
+    QImage image;
+    const bool read = decode(data, size, errors, [&](uint32_t width, uint32_t height, size_t& stride) {
+        const int64_t pixels = int64_t(width) * height;
+        if (width == 0 || height == 0 || width > uint32_t(MaxLayerSide) || height > uint32_t(MaxLayerSide)
+            || pixels > MaxLayerPixels)
+            throw EJpegError("JPEG picture is too large");
+        if (!CompressedClaimPlausible(pixels, int64_t(size)))
+            throw EJpegError("JPEG picture claims more pixels than its data holds");
+        ChargeReadPixels(pixels);
+        image = QImage(int(width), int(height), QImage::Format_BGR888);
+        if (image.isNull())
+            throw EJpegError("Not enough memory for the JPEG picture");
+        image.fill(Qt::white); // what a truncated file leaves undecoded
+        stride = size_t(image.bytesPerLine());
+        return image.bits();
+    });
+    if (!read)
         throw EJpegError(std::string("Damaged JPEG file: ") + errors.Message);
     return image;
 }
