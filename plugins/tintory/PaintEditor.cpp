@@ -1056,11 +1056,12 @@ void TPaintEditor::ApplyEffectCommand()
     const QRegion local = LayerRegion(selection_.Region(), *l);
     const QRect box = local.boundingRect();
     const int position = amount_->value();
+    std::mt19937 random(noiseSeed_ ? *noiseSeed_ : std::random_device{}());
     if (box.isEmpty()) {
-        ApplyEffect(l->Bitmap, effect_, position, l->Transparent, &random_);
+        ApplyEffect(l->Bitmap, effect_, position, l->Transparent, &random);
     } else {
         QImage work = l->Bitmap.copy(box);
-        ApplyEffect(work, effect_, position, l->Transparent, &random_);
+        ApplyEffect(work, effect_, position, l->Transparent, &random);
         QPainter p(&l->Bitmap);
         p.setClipRegion(local);
         p.drawImage(box.topLeft(), work);

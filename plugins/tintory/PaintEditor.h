@@ -73,8 +73,9 @@ public:
     const TSelection& Selection() const { return selection_; }
     QRegion SelectionRegion() const { return selection_.Region(); }
     int TransformMode() const { return transformMode_; }
-    // Seeds the noise of the next Apply (tests).
-    void SeedNoise(uint32_t seed) { random_.seed(seed); }
+    // The seed of the noise of every following Apply (tests); without one
+    // each Apply draws a fresh seed.
+    void SeedNoise(uint32_t seed) { noiseSeed_ = seed; }
 
     // The commands, as their buttons and keys run them.
     void NewLayer();
@@ -163,7 +164,7 @@ private:
     int effect_ = efGaussianBlur;
     QImage previewSource_, previewOutput_;
     std::optional<QRegion> previewClip_;
-    std::mt19937 random_{std::random_device{}()};
+    std::optional<uint32_t> noiseSeed_;
     double ratio_ = 1;
     bool ratioGuard_ = false;
 

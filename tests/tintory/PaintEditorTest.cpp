@@ -327,6 +327,22 @@ TEST_F(PaintEditorTest, EffectOnTheSelectionOnlyAndItsPreviewClip)
     EXPECT_EQ(Child<QSlider>("amount")->value(), 0);
 }
 
+TEST_F(PaintEditorTest, NoiseIsSeededAtEachApply)
+{
+    Show(Solid(30, 30, {128, 128, 128}));
+    Click("duplicateLayer");
+    editor->SeedNoise(7);
+    editor->ChooseEffect(efColorNoise);
+    Child<QSlider>("amount")->setValue(50);
+    Click("applyButton");
+    editor->SelectLayerRow(1);
+    Click("applyButton");
+    const QImage& a = editor->Layers().At(0).Bitmap;
+    const QImage& b = editor->Layers().At(1).Bitmap;
+    EXPECT_TRUE(SamePixels(a, b));
+    EXPECT_FALSE(SamePixels(a, Solid(30, 30, {128, 128, 128})));
+}
+
 TEST_F(PaintEditorTest, BrushFillAndPickerOnTheCurrentLayer)
 {
     Show(Solid(80, 80, {255, 255, 255}));
