@@ -638,6 +638,9 @@ private:
 // The forms open now: every live form of ours, then a form for each other
 // top-level window of the program (unowned, not freed with the list).
 std::vector<TCustomForm*> ScreenForms();
+// Registers every control class with its ancestors (once); the concrete
+// ones with a factory, so that form files can name them.
+void RegisterControlClasses();
 // The form that shows Control, nullptr when none.
 TCustomForm* FormOf(TControl* control);
 
