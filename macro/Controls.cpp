@@ -199,6 +199,9 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
     widget_->setGeometry(left, top, std::clamp(width, 0, 32767), std::clamp(height, 0, 32767));
     if (parent_ && align_ != alNone)
         parent_->Realign();
+    // A hidden widget hears of its new size only when shown: lay out now.
+    if (auto* windowed = dynamic_cast<TWinControl*>(this))
+        windowed->Realign();
 }
 
 void TControl::SetVisible(bool visible)
