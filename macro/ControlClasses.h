@@ -68,6 +68,7 @@ public:
 // A widget that paints through a function (shapes, paint boxes, images, bevels, panels).
 class TPaintedWidget : public QWidget {
 public:
+    using QWidget::QWidget;
     std::function<void(QPainter&)> Paint;
 
 protected:

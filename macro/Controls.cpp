@@ -15,10 +15,16 @@ namespace orvane {
 
 TEventSlot* TEventHost::Event(const std::string& name)
 {
-    const std::string key = MacroUpper(name);
-    for (auto& [n, slot] : events_)
-        if (n == key)
+    // Event names are ASCII: compared without regard to case, without a copy.
+    for (auto& [n, slot] : events_) {
+        if (n.size() != name.size())
+            continue;
+        size_t i = 0;
+        while (i < n.size() && n[i] == (name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 32) : name[i]))
+            ++i;
+        if (i == n.size())
             return &slot;
+    }
     return nullptr;
 }
 
@@ -112,6 +118,31 @@ bool ColorToRgb(int32_t color, uint32_t& rgb)
 
 // ---- controls -----------------------------------------------------------------------------
 
+namespace {
+
+QWidget*& CurrentNewWidgetParent()
+{
+    static QWidget* parent = nullptr;
+    return parent;
+}
+
+} // namespace
+
+QWidget* NewWidgetParent()
+{
+    return CurrentNewWidgetParent();
+}
+
+TNewWidgetParent::TNewWidgetParent(QWidget* parent) : previous_(CurrentNewWidgetParent())
+{
+    CurrentNewWidgetParent() = parent;
+}
+
+TNewWidgetParent::~TNewWidgetParent()
+{
+    CurrentNewWidgetParent() = previous_;
+}
+
 TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
     : TComponent(owner), widget_(widget), borrowed_(borrowed), font_(std::make_unique<TFontObject>())
 {
@@ -168,18 +199,23 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        parent_->Realign();
+        if (align_ != alNone)
+            parent_->Realign();
     }
     parent_ = parent;
     if (!widget_)
         return;
-    const QRect geometry = widget_->geometry();
-    widget_->setParent(parent ? parent->Container() : nullptr);
-    widget_->setGeometry(geometry);
+    QWidget* container = parent ? parent->Container() : nullptr;
+    if (widget_->parentWidget() != container || !container) {
+        const QRect geometry = widget_->geometry();
+        widget_->setParent(container);
+        widget_->setGeometry(geometry);
+    }
     if (parent) {
         parent->controls_.push_back(this);
         widget_->setVisible(visible_);
-        parent->Realign();
+        if (align_ != alNone)
+            parent->Realign();
     } else {
         widget_->hide();
     }

@@ -137,6 +137,21 @@ bool ColorToRgb(int32_t color, uint32_t& rgb);
 
 // ---- controls -----------------------------------------------------------------------------
 
+// The widget new controls make their widgets in: the container a form file
+// is filling (so they need not move there afterwards), nullptr otherwise (a
+// hidden window of their own until they get a parent).
+QWidget* NewWidgetParent();
+class TNewWidgetParent {
+public:
+    explicit TNewWidgetParent(QWidget* parent);
+    ~TNewWidgetParent();
+    TNewWidgetParent(const TNewWidgetParent&) = delete;
+    TNewWidgetParent& operator=(const TNewWidgetParent&) = delete;
+
+private:
+    QWidget* previous_;
+};
+
 class TWinControl;
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -209,6 +224,8 @@ protected:
     // of the program's own) and watches its events.
     TControl(TComponent* owner, QWidget* widget, bool borrowed = false);
     virtual void ApplyFont();
+    // The colour value alone, for controls whose widget shows it already.
+    void SetColorValue(int32_t color) { color_ = color; }
     // Watches one more widget of the control (an inner viewport) for mouse and key events.
     void WatchAlso(QObject* widget);
     // Hooks of the event watch: true when the event is consumed.

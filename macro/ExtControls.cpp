@@ -38,7 +38,7 @@ void TPaintedWidget::paintEvent(QPaintEvent*)
 
 // ---- shape ---------------------------------------------------------------------------------
 
-TShape::TShape(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget)
+TShape::TShape(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 65, 65);
     pen_.OnChange = [this] { StyleChanged(); };
@@ -75,14 +75,14 @@ void TShape::Draw(QPainter& p)
 
 // ---- paint box and image -------------------------------------------------------------------
 
-TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget)
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 105, 105);
     Publish("OnPaint", "TNotifyEvent");
     Painted(Widget())->Paint = [this](QPainter&) { Fire("OnPaint", this); };
 }
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget)
+TImage::TImage(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 105, 105);
     picture_.OnChange = [this] {
@@ -117,7 +117,7 @@ TCanvasObject& TImage::Canvas()
 
 // ---- bevel ---------------------------------------------------------------------------------
 
-TBevel::TBevel(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget)
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 50, 50);
     Painted(Widget())->Paint = [this](QPainter& p) {
@@ -152,7 +152,7 @@ TBevel::TBevel(TComponent* owner) : TGraphicControl(owner, new TPaintedWidget)
 
 // ---- panel ---------------------------------------------------------------------------------
 
-TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner, new TPaintedWidget)
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner, new TPaintedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 41);
     Publish("OnResize", "TNotifyEvent");
@@ -269,12 +269,12 @@ void TCustomRadioGroup::SetColumns(int32_t n)
 
 // ---- notebook, pages, header, page control -------------------------------------------------
 
-TPage::TPage(TComponent* owner) : TCustomControl(owner, new QWidget)
+TPage::TPage(TComponent* owner) : TCustomControl(owner, new QWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 105);
 }
 
-TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner, new QStackedWidget)
+TNotebook::TNotebook(TComponent* owner) : TCustomControl(owner, new QStackedWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 150, 150);
     pages_.Push = [this](const std::vector<std::string>&) { Rebuild(); };
@@ -330,7 +330,7 @@ void TNotebook::SetPageIndex(int32_t index)
 }
 
 THeader::THeader(TComponent* owner)
-    : TCustomControl(owner, new QWidget), model_(std::make_unique<QStandardItemModel>())
+    : TCustomControl(owner, new QWidget(NewWidgetParent())), model_(std::make_unique<QStandardItemModel>())
 {
     SetBounds(0, 0, 250, 25);
     header_ = new QHeaderView(Qt::Horizontal, Widget());
@@ -368,7 +368,7 @@ void THeader::SetAllowResize(bool on)
     header_->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget)
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 289, 193);
     Publish("OnChange", "TNotifyEvent");
@@ -377,7 +377,7 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidge
 
 QTabWidget* TPageControl::Tabs() const { return static_cast<QTabWidget*>(Widget()); }
 
-TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget) {}
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget(NewWidgetParent())) {}
 
 void TTabSheet::SetParent(TWinControl* parent)
 {

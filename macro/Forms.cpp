@@ -294,7 +294,7 @@ void TCustomForm::SetBorderStyle(uint8_t style)
 
 // ---- scroll box ----------------------------------------------------------------------------
 
-TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner, new QScrollArea)
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner, new QScrollArea(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 41);
     auto* inner = new QWidget;

@@ -268,19 +268,31 @@ bool SetPublishedProperty(TComponent& component, const std::string& path, const 
             return true;
         }
     }
-    const TValueOf of{path, value};
-    const std::string member = "." + MacroUpper(path);
-    const auto& table = PublishedTable();
-    std::string cls = component.ClassName();
-    for (int steps = 0; steps < 64 && !cls.empty(); ++steps) {
-        const auto it = table.find(MacroUpper(cls) + member);
-        if (it != table.end()) {
-            it->second(component, of);
-            return true;
+    // The walk up the classes, once for each class and property.
+    static std::unordered_map<std::string, const TSetter*> resolved;
+    const std::string key = component.ClassName() + "." + path;
+    auto found = resolved.find(key);
+    if (found == resolved.end()) {
+        const TSetter* setter = nullptr;
+        const std::string member = "." + MacroUpper(path);
+        const auto& table = PublishedTable();
+        std::string cls = component.ClassName();
+        for (int steps = 0; steps < 64 && !cls.empty() && !setter; ++steps) {
+            const auto it = table.find(MacroUpper(cls) + member);
+            if (it != table.end())
+                setter = &it->second;
+            cls = ParentClassNameOf(cls);
         }
-        cls = ParentClassNameOf(cls);
+        // Names a file makes up are not kept: they go through the walk each time.
+        if (setter || resolved.size() < 4096)
+            found = resolved.emplace(key, setter).first;
+        else if (!setter)
+            return false;
     }
-    return false;
+    if (!found->second)
+        return false;
+    (*found->second)(component, TValueOf{path, value});
+    return true;
 }
 
 namespace {
@@ -311,14 +323,20 @@ void BuildChildren(const TFormNode& node, TComponent& container, TComponent& roo
         TClassFactory factory = ClassFactoryOf(child.ClassName);
         if (!factory)
             throw EClassError("Class " + child.ClassName + " not found");
-        auto* component = dynamic_cast<TComponent*>(HandleRegistry::Find<TPersistent>(factory(root.Handle())));
+        auto* windowed = dynamic_cast<TWinControl*>(&container);
+        THandle id = 0;
+        {
+            TNewWidgetParent inPlace(windowed ? windowed->Container() : nullptr);
+            id = factory(root.Handle());
+        }
+        auto* component = dynamic_cast<TComponent*>(HandleRegistry::Find<TPersistent>(id));
         if (!component)
             throw EClassError("Class " + child.ClassName + " not found");
         made.push_back(component);
         component->SetName(child.Name);
         if (auto* control = dynamic_cast<TControl*>(component))
-            if (auto* parent = dynamic_cast<TWinControl*>(&container))
-                control->SetParent(parent);
+            if (windowed)
+                control->SetParent(windowed);
         for (const TFormProperty& p : child.Properties)
             SetPublishedProperty(*component, p.Name, p.Value);
         BuildChildren(child, *component, root, made);

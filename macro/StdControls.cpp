@@ -55,7 +55,7 @@ TGraphicControl::TGraphicControl(TComponent* owner, QWidget* widget) : TControl(
 
 // ---- label ---------------------------------------------------------------------------------
 
-TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner, new QLabel)
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner, new QLabel(NewWidgetParent()))
 {
     Label()->setTextFormat(Qt::PlainText);
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -104,10 +104,10 @@ void TCustomLabel::SetWordWrap(bool on)
 TCustomEdit::TCustomEdit(TComponent* owner, QWidget* widget) : TWinControl(owner, widget)
 {
     Publish("OnChange", "TNotifyEvent");
-    SetColor(0xFFFFFF);
+    SetColorValue(int32_t(0x80000005)); // the window colour, which Qt's edits show
 }
 
-TEdit::TEdit(TComponent* owner) : TCustomEdit(owner, new QLineEdit)
+TEdit::TEdit(TComponent* owner) : TCustomEdit(owner, new QLineEdit(NewWidgetParent()))
 {
     SetBounds(0, 0, 121, 24);
     QObject::connect(Line(), &QLineEdit::textChanged, Line(), [this](const QString& text) {
@@ -188,7 +188,7 @@ void TEdit::SetCharCase(uint8_t c)
 uint8_t TEdit::BorderStyle() const { return Line() && !Line()->hasFrame() ? 0 : 1; }
 void TEdit::SetBorderStyle(uint8_t s) { if (Line()) Line()->setFrame(s != 0); }
 
-TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner, new QPlainTextEdit)
+TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner, new QPlainTextEdit(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 89);
     Edit()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -266,7 +266,7 @@ void TCustomMemo::SetWordWrap(bool on)
 
 // ---- combo box -----------------------------------------------------------------------------
 
-TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner, new QComboBox)
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner, new QComboBox(NewWidgetParent()))
 {
     SetBounds(0, 0, 145, 24);
     Combo()->setEditable(true);
@@ -408,10 +408,10 @@ void TCustomComboBox::SetSorted(bool on)
 
 // ---- list box ------------------------------------------------------------------------------
 
-TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner, new QListWidget)
+TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner, new QListWidget(NewWidgetParent()))
 {
     SetBounds(0, 0, 121, 97);
-    SetColor(0xFFFFFF);
+    SetColorValue(int32_t(0x80000005));
     WatchAlso(List()->viewport());
     items_.Push = [this](const std::vector<std::string>&) { Reload(); };
 }
@@ -477,7 +477,7 @@ void TCustomListBox::SetSorted(bool on)
 
 // ---- scroll bar ----------------------------------------------------------------------------
 
-TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new QScrollBar(Qt::Horizontal))
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner, new QScrollBar(Qt::Horizontal, NewWidgetParent()))
 {
     SetBounds(0, 0, 121, 16);
     Bar()->setRange(0, 100);
@@ -547,7 +547,7 @@ void TButtonControl::SetText(const std::string& text)
         b->setText(Q(text));
 }
 
-TButton::TButton(TComponent* owner) : TButtonControl(owner, new QPushButton)
+TButton::TButton(TComponent* owner) : TButtonControl(owner, new QPushButton(NewWidgetParent()))
 {
     SetBounds(0, 0, 75, 25);
     // After the click event: the modal result ends a modal show.
@@ -569,7 +569,7 @@ void TButton::Click()
 bool TButton::Default() const { return Button() && Button()->isDefault(); }
 void TButton::SetDefault(bool on) { if (Button()) Button()->setDefault(on); }
 
-TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner, new QCheckBox)
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner, new QCheckBox(NewWidgetParent()))
 {
     SetBounds(0, 0, 97, 17);
 }
@@ -609,7 +609,7 @@ void TCustomCheckBox::SetAlignment(uint8_t a)
         Box()->setLayoutDirection(a == 0 ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, new QRadioButton)
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner, new QRadioButton(NewWidgetParent()))
 {
     SetBounds(0, 0, 113, 17);
 }
@@ -639,7 +639,7 @@ void TRadioButton::SetAlignment(uint8_t a)
 
 // ---- group box -----------------------------------------------------------------------------
 
-TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner, new QGroupBox)
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner, new QGroupBox(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 105);
 }
