@@ -6,6 +6,9 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +162,26 @@ TEST_F(MacroEditor, RunShowsErrorsOnTheirLineAndIsOffWhileRunning)
     QTest::mouseClick(form.Button(4), Qt::LeftButton);
     EXPECT_EQ(form.Editor()->textCursor().blockNumber(), 2);
     EXPECT_EQ(form.Panel(3)->text().toStdString(), "3");
+}
+
+// The editor with a macro in it, drawn and kept as a picture.
+TEST_F(MacroEditor, TheEditorIsDrawnWithItsMacro)
+{
+    Write("Rectangle.cmf", "{ draws a rectangle }\r\nbegin\r\n  Result := 1;\r\nend.\r\n");
+    Open();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    const QImage image = form.grab().toImage();
+    const QString folder = QCoreApplication::applicationDirPath() + "/../../test-artifacts";
+    QDir().mkpath(folder);
+    image.save(folder + "/macro-editor.png");
+    const QRect text = form.Editor()->geometry().translated(form.Editor()->parentWidget()->mapTo(&form, QPoint(0, 0)));
+    int ink = 0;
+    for (int y = text.top(); y < text.top() + 40 && y < image.height(); ++y)
+        for (int x = text.left(); x < text.right() && x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 20);
 }
 
 } // namespace

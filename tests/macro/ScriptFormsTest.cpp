@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -470,6 +472,45 @@ TEST(FormFiles, DamageIsAClearErrorAndNothingIsShown)
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && w->windowTitle().isEmpty() && dynamic_cast<TFormWidget*>(w));
     }
+}
+
+} // namespace
+
+namespace {
+
+QString Artifacts()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/../../test-artifacts";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+// The sample form as a user sees it, drawn and read back; kept as a picture.
+TEST(ScriptForms, TheFormIsDrawnWithItsControls)
+{
+    TFormFiles files;
+    const std::string form = files.Write("Shown.dfm", SampleForm());
+    files.Write("Shown.pas", SampleScript);
+    TCustomForm* f = RunScriptForm(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f->Widget()));
+    QApplication::processEvents();
+    const QImage image = f->Widget()->grab().toImage();
+    image.save(Artifacts() + "/script-form.png");
+    // The button's caption and the memo's lines are ink on the form.
+    EXPECT_GT(DarkPixels(image, Child<TButton>(*f, "Button1")->Widget()->geometry()), 10);
+    EXPECT_GT(DarkPixels(image, Child<TMemo>(*f, "Memo1")->Widget()->geometry()), 10);
+    delete f;
+    Settle();
 }
 
 } // namespace
