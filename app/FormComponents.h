@@ -2,16 +2,18 @@
 // The dialog components the main window owns, and the folder each of them
 // is given at start-up.
 //
-// The plug-in manager and the macro manager take their folder and do
-// nothing more yet; opened, they say so. The plug-in manager lists what it would load: only
+// The plug-in manager takes its folder and does nothing more yet; opened,
+// it says so. The macro manager opens the macro editor on its folder. The plug-in manager lists what it would load: only
 // libraries of a folder, and files, that belong to the user or root and that
 // no one else can write. MakeFormDialogs is the one place that makes the
 // five components (the layer, block and fill dialogs: LayerDialog.h,
 // BlockDialog.h, FillDialog.h).
 
 #include "app/Dialogs.h"
+#include "macro/MacroEditor.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,18 +45,24 @@ private:
     std::string folder_;
 };
 
-// Lists no macro yet; keeps its folder.
+// Lists no macro yet; keeps its folder and opens the macro editor on it.
 class TMacroManager : public TQVMacroDialog {
 public:
-    using TQVMacroDialog::TQVMacroDialog;
+    explicit TMacroManager(QObject* owner = nullptr);
+    ~TMacroManager() override;
     const std::string& MacroDirectory() const { return folder_; }
     void SetMacroDirectory(const std::string& folder) { folder_ = folder; }
     std::vector<std::string> MacroFiles() const override { return {}; }
-    // Says that macros cannot be run yet.
+    // The editor on the macro folder: its macros listed, the first loaded;
+    // "Macro directory is not specified" without a folder.
     void Show() override;
+    void SetPosition(int left, int top) override;
+    // The editor window (made on first use).
+    TMacroForm& Editor();
 
 private:
     std::string folder_;
+    std::unique_ptr<TMacroForm> editor_;
 };
 
 // The five dialog components (owned by the QObject given to

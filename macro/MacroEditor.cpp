@@ -55,6 +55,16 @@ void Message(const std::string& text, uint32_t flags = MB_OK | MB_ICONERROR)
 
 } // namespace
 
+std::function<void(const std::string& text)> MacroComponentRunner()
+{
+    auto comp = std::make_shared<TMacroComp>();
+    return [comp](const std::string& text) {
+        comp->Script().SetText(text);
+        comp->Prepare("Self", comp.get());
+        comp->Run();
+    };
+}
+
 // ---- the text editor ------------------------------------------------------------------------
 
 TPasMemo::TPasMemo(QWidget* parent) : QPlainTextEdit(parent)

@@ -18,6 +18,11 @@ class QToolButton;
 
 namespace orvane {
 
+// Runs macro text with a script component of its own: the text replaces
+// its script, so every run compiles afresh, and Self is that component.
+// Compile and run errors pass to the caller.
+std::function<void(const std::string& text)> MacroComponentRunner();
+
 class TPasMemo : public QPlainTextEdit {
 public:
     explicit TPasMemo(QWidget* parent = nullptr);

@@ -167,8 +167,25 @@ TEST_F(Startup, PluginsComeOnlyFromPlacesNoOneElseCanWrite)
     EXPECT_TRUE(IsTrustedCodePath(form->Places().Plugins));
 }
 
-// Until macros and plug-ins can run, their managers say so when opened.
-TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
+// The macro manager opens the macro editor on the user's macro folder.
+TEST_F(Startup, MacroManagerOpensTheEditorOnTheMacroFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TQuarvCommand* command = form->CadInterface1->FindCommand("Macro Manager");
+    ASSERT_TRUE(command);
+    command->Execute(nullptr);
+    TMacroForm* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = dynamic_cast<TMacroForm*>(w); e && e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Quarvel Macro Dialog");
+    EXPECT_EQ(editor->MacroFolder(), form->Places().Macros + "/");
+    editor->close();
+}
+
+// Until plug-ins can run, their manager says so when opened.
+TEST_F(Startup, PluginManagerSaysItIsNotThereYet)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const struct {
@@ -176,7 +193,6 @@ TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
         const char* caption;
         const char* says;
     } cases[] = {
-        {"Macro Manager", "Macro Manager", "Macros are not available"},
         {"Plugin Manager", "Plugin Manager", "Plug-ins are not available"},
     };
     for (const auto& c : cases) {
