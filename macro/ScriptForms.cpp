@@ -454,7 +454,10 @@ void TMacroEvent::Invoke(TComponent* sender, TEventArgs& args, const TEventType&
             continue;
         const ScriptValue back = GetParam(HandlerPath + "." + nameAt(i + 1));
         switch (type.Args[i].Kind) {
-        case TScriptKind::String: args[i] = ScriptValue(bind::Char(back)); break;
+        case TScriptKind::String:
+            // A key is one character: the first of what the handler left.
+            args[i] = ScriptValue(MacroUpper(type.Name) == "TKEYPRESSEVENT" ? bind::Char(back) : back.AsString());
+            break;
         case TScriptKind::Boolean: args[i] = ScriptValue(back.AsBoolean()); break;
         case TScriptKind::Object: args[i] = ObjectToVariant(VariantToObjectId(back)); break;
         default: args[i] = ScriptValue(back.AsInteger()); break;

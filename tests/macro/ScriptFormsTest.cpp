@@ -514,3 +514,126 @@ TEST(ScriptForms, TheFormIsDrawnWithItsControls)
 }
 
 } // namespace
+
+namespace {
+
+// A component publishing one event of each type the bridge takes.
+class TEveryEvent : public TComponent, public TEventHost {
+public:
+    explicit TEveryEvent(TComponent* owner) : TComponent(owner)
+    {
+        for (const char* type : {"TCloseEvent", "TCloseQueryEvent", "TDragOverEvent", "TStartDragEvent",
+                                 "TKeyPressEvent", "TKeyEvent", "TMouseEvent", "TMouseMoveEvent", "TQRFilterEvent",
+                                 "THelpEvent", "TQRLabelOnPrintEvent", "TNotifyEvent"})
+            Publish(std::string("On") + type, type);
+    }
+};
+
+// Each event type's arguments reach the handler's parameters, and what the
+// handler writes back comes out, converted as the event takes it.
+TEST(ScriptForms, EveryEventTypeHandsItsArgumentsInAndBack)
+{
+    auto* scripted = new TScriptedDialogs;
+    TDialogsOverride use{std::unique_ptr<TDialogs>(scripted)};
+    TForm root(nullptr);
+    root.SetName("Form1");
+    auto* source = new TEveryEvent(&root);
+    source->SetName("Source");
+    auto* comp = new TMacroComp(&root);
+    comp->Script().SetText(R"(var Seen: String;
+procedure TForm1.Close(Sender: TObject; var Action: Byte);
+begin Seen := IntToStr(Action); Action := caFree; end;
+procedure TForm1.CloseQuery(Sender: TObject; var CanClose: Boolean);
+begin CanClose := False; end;
+procedure TForm1.DragOver(Sender, Source: TObject; X, Y: Integer; State: ShortInt; var Accept: Boolean);
+begin Seen := IntToStr(X) + ',' + IntToStr(Y) + ',' + IntToStr(State); Accept := True; end;
+procedure TForm1.StartDrag(Sender: TObject; var DragObject: TObject);
+begin DragObject := Sender; end;
+procedure TForm1.KeyPress(Sender: TObject; var Key: Char);
+begin Key := 'zz'; end;
+procedure TForm1.KeyDown(Sender: TObject; var Key: Word; Shift: Byte);
+begin Seen := IntToStr(Key) + '/' + IntToStr(Shift); Key := 0; end;
+procedure TForm1.MouseDown(Sender: TObject; Button, Shift: Byte; X, Y: Integer);
+begin Seen := IntToStr(Button) + '/' + IntToStr(Shift) + '/' + IntToStr(X) + '/' + IntToStr(Y); end;
+procedure TForm1.MouseMove(Sender: TObject; Shift: Byte; X, Y: Integer);
+begin Seen := IntToStr(X + Y); end;
+procedure TForm1.Filter(Unused: TObject; var PrintRecord: Boolean);
+begin PrintRecord := False; end;
+procedure TForm1.Help(Unused: TObject; Command: Word; Data: Integer; var CallHelp: Boolean);
+begin Seen := IntToStr(Command) + ':' + IntToStr(Data); CallHelp := False; end;
+procedure TForm1.LabelPrint(Sender: TObject; var Value: String);
+begin Value := Value + '!'; end;
+procedure TForm1.Notify(Sender: TComponent);
+begin Seen := Sender.Name; end;
+begin
+end.
+)");
+    comp->Prepare({}, nullptr);
+    comp->Runner()->KeepNames = true;
+    comp->Runner()->LoadOnly = true;
+    comp->Run();
+    const char* handlers[] = {"Close", "CloseQuery", "DragOver", "StartDrag", "KeyPress", "KeyDown",
+                              "MouseDown", "MouseMove", "Filter", "Help", "LabelPrint", "Notify"};
+    MethodNameHolders().assign(std::begin(handlers), std::end(handlers));
+    int n = 0;
+    for (auto& [name, slot] : source->Events())
+        slot.Holder = ++n;
+    HookScriptEvents(*source, root);
+    MethodNameHolders().clear();
+    auto seen = [&] {
+        const TIdentListItem* item = comp->Runner()->Names().Find("SEEN");
+        return comp->Runner()->Program()->Slot(item->Value).AsString();
+    };
+    using K = TScriptKind;
+    auto fire = [&](const char* event, TEventArgs args) {
+        EXPECT_TRUE(source->Fire(event, source, args)) << event;
+        return args;
+    };
+    TEventArgs a = fire("OnTCloseEvent", {ScriptValue::Int(K::Byte, 1)});
+    EXPECT_EQ(seen(), "1");
+    EXPECT_EQ(a[0].AsInteger(), 2);
+    EXPECT_FALSE(fire("OnTCloseQueryEvent", {ScriptValue(true)})[0].AsBoolean());
+    a = fire("OnTDragOverEvent", {ObjectToVariant(0), ScriptValue(3), ScriptValue(4), ScriptValue::Int(K::ShortInt, 1),
+                                  ScriptValue(false)});
+    EXPECT_EQ(seen(), "3,4,1");
+    EXPECT_TRUE(a[4].AsBoolean());
+    EXPECT_EQ(VariantToObjectId(fire("OnTStartDragEvent", {ObjectToVariant(0)})[0]), source->Handle());
+    EXPECT_EQ(fire("OnTKeyPressEvent", {ScriptValue(std::string("a"))})[0].AsString(), "z"); // the first character
+    a = fire("OnTKeyEvent", {ScriptValue::Int(K::Word, 65), ScriptValue::Int(K::Byte, 4)});
+    EXPECT_EQ(seen(), "65/4");
+    EXPECT_EQ(a[0].AsInteger(), 0);
+    fire("OnTMouseEvent", {ScriptValue::Int(K::Byte, 1), ScriptValue::Int(K::Byte, 16), ScriptValue(7), ScriptValue(9)});
+    EXPECT_EQ(seen(), "1/16/7/9");
+    fire("OnTMouseMoveEvent", {ScriptValue::Int(K::Byte, 0), ScriptValue(2), ScriptValue(5)});
+    EXPECT_EQ(seen(), "7");
+    EXPECT_FALSE(fire("OnTQRFilterEvent", {ScriptValue(true)})[0].AsBoolean());
+    a = fire("OnTHelpEvent", {ScriptValue::Int(K::Word, 3), ScriptValue(44), ScriptValue(true)});
+    EXPECT_EQ(seen(), "3:44");
+    EXPECT_FALSE(a[2].AsBoolean());
+    EXPECT_EQ(fire("OnTQRLabelOnPrintEvent", {ScriptValue(std::string("v"))})[0].AsString(), "v!");
+    fire("OnTNotifyEvent", {});
+    EXPECT_EQ(seen(), "Source");
+    EXPECT_TRUE(scripted->Calls().empty()) << scripted->Calls()[0].Text;
+}
+
+TEST(MacroForms, ScreenAndApplication)
+{
+    TForm form(&ApplicationObject());
+    form.SetName("ScreenProbe");
+    EXPECT_GE(Eval("Screen.FormCount").AsInteger(), 1);
+    EXPECT_NE(EvalFailure("Screen.Forms[Screen.FormCount]").find("List index out of bounds"), std::string::npos);
+    EXPECT_EQ(RunForResult("var F: TForm; begin F := Screen.Forms[Screen.FormCount - 1]; Result := F.ClassName end.")
+                  .AsString(),
+              "TForm");
+    const std::string exe = Eval("Application.ExeName").AsString();
+    EXPECT_NE(exe.find("test_macro"), std::string::npos) << exe;
+    EXPECT_EQ(exe.front(), '/');
+    EXPECT_EQ(RunForResult("begin Application.Title := 'T'; Result := Application.Title end.").AsString(), "T");
+    RunForResult("begin Screen.Cursor := crHourglass end.");
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    RunForResult("begin Screen.Cursor := crDefault end.");
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+} // namespace
