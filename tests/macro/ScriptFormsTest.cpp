@@ -634,6 +634,42 @@ TEST(MacroForms, ScreenAndApplication)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     RunForResult("begin Screen.Cursor := crDefault end.");
     EXPECT_FALSE(QApplication::overrideCursor());
+    // A window of the program's own is a form on the screen, not the macro's to free.
+    QWidget own;
+    own.setWindowTitle("The program's own");
+    own.show();
+    const std::string listed = RunForResult(
+        "var F: TForm; I: Integer; begin Result := ''; for I := 0 to Screen.FormCount - 1 do begin "
+        "F := Screen.Forms[I]; Result := Result + F.Caption + ';' end end.").AsString();
+    EXPECT_NE(listed.find("The program's own;"), std::string::npos) << listed;
+    EXPECT_NE(FailureOf("var F: TForm; begin F := Screen.Forms[Screen.FormCount - 1]; F.Free end.").find("belongs to the program"),
+              std::string::npos);
+    EXPECT_TRUE(own.isVisible());
+}
+
+// Handlers run in the context their form was opened in (the drawing macros act on).
+TEST(ScriptForms, HandlersRunInTheContextTheFormWasOpenedIn)
+{
+    int entered = 0, left = 0, captured = 0;
+    SetScriptFormContext([&]() -> TFormContextEnter {
+        ++captured;
+        return [&]() -> std::shared_ptr<void> {
+            ++entered;
+            return std::shared_ptr<void>(nullptr, [&](void*) { ++left; });
+        };
+    });
+    TFormFiles files;
+    const std::string form = files.Write("Context.dfm", SampleForm());
+    files.Write("Context.pas", SampleScript);
+    TCustomForm* f = RunScriptForm(form);
+    SetScriptFormContext(nullptr);
+    EXPECT_EQ(captured, 1);
+    EXPECT_EQ(entered, 1); // OnCreate
+    QTest::mouseClick(Child<TButton>(*f, "Button1")->Widget(), Qt::LeftButton);
+    EXPECT_EQ(entered, 2);
+    EXPECT_EQ(left, 2);
+    delete f;
+    Settle();
 }
 
 } // namespace
