@@ -450,7 +450,7 @@ void RegisterControlClasses()
     RegisterClass("TPageControl", "TWinControl", Factory<TPageControl>());
     RegisterClass("TTabSheet", "TWinControl", Factory<TTabSheet>());
     RegisterClass("TForm", "TCustomForm", Factory<TForm>());
-    RegisterClass("TScrollBox", "TScrollingWinControl", Factory<TScrollBox>());
+    RegisterClass("TScrollBox", "TScrollingWinControl", Factory<TMacroScrollBox>());
 }
 
 } // namespace orvane

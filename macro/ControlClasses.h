@@ -602,10 +602,10 @@ public:
     ORVANE_CLASS_NAME(TForm)
 };
 
-class TScrollBox : public TScrollingWinControl {
+class TMacroScrollBox : public TScrollingWinControl {
 public:
-    explicit TScrollBox(TComponent* owner);
-    ORVANE_CLASS_NAME(TScrollBox)
+    explicit TMacroScrollBox(TComponent* owner);
+    std::string ClassName() const override { return "TScrollBox"; }
     QScrollArea* Area() const;
     QWidget* Container() const override;
 };

@@ -294,7 +294,7 @@ void TCustomForm::SetBorderStyle(uint8_t style)
 
 // ---- scroll box ----------------------------------------------------------------------------
 
-TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner, new QScrollArea(NewWidgetParent()))
+TMacroScrollBox::TMacroScrollBox(TComponent* owner) : TScrollingWinControl(owner, new QScrollArea(NewWidgetParent()))
 {
     SetBounds(0, 0, 185, 41);
     auto* inner = new QWidget;
@@ -303,8 +303,8 @@ TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner, new QScr
     Area()->setWidgetResizable(true);
 }
 
-QScrollArea* TScrollBox::Area() const { return static_cast<QScrollArea*>(Widget()); }
-QWidget* TScrollBox::Container() const { return Area() ? Area()->widget() : nullptr; }
+QScrollArea* TMacroScrollBox::Area() const { return static_cast<QScrollArea*>(Widget()); }
+QWidget* TMacroScrollBox::Container() const { return Area() ? Area()->widget() : nullptr; }
 
 // ---- the screen's forms --------------------------------------------------------------------
 
