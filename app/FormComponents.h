@@ -2,9 +2,9 @@
 // The dialog components the main window owns, and the folder each of them
 // is given at start-up.
 //
-// The macro dialog is MacroDialog.h. MakeFormDialogs is the one place that makes the five components
-// (the layer, block, fill and plug-in dialogs: LayerDialog.h, BlockDialog.h,
-// FillDialog.h, PluginManager.h).
+// MakeFormDialogs is the one place that makes the five components (the
+// macro, layer, block, fill and plug-in dialogs: MacroDialog.h,
+// LayerDialog.h, BlockDialog.h, FillDialog.h, PluginManager.h).
 
 #include "app/Dialogs.h"
 

@@ -2,6 +2,7 @@
 
 #include "macro/DrawingBindings.h"
 #include "macro/MacroComp.h"
+#include "macro/MacroEditor.h"
 #include "macro/MacroErrors.h"
 
 #include "platform/Dialogs.h"
@@ -45,6 +46,8 @@ TMacroDialog* CurrentMacroDialog()
 TMacroDialog::TMacroDialog(QObject* owner) : TQVMacroDialog(owner), comp_(std::make_unique<TMacroComp>())
 {
     current() = this;
+    // Forms a macro opens keep acting on the drawing the macro acted on.
+    KeepScriptTargetInForms();
 }
 
 TMacroDialog::~TMacroDialog() = default;
@@ -123,11 +126,33 @@ bool TMacroDialog::RunScriptFile(const std::string& fileName)
     return RunScript(text);
 }
 
+TMacroForm& TMacroDialog::Editor()
+{
+    if (!editor_) {
+        editor_ = std::make_unique<TMacroForm>();
+        editor_->RunHook = [this](const std::string& text) { RunScript(text); };
+    }
+    return *editor_;
+}
+
 void TMacroDialog::Show()
 {
-    Dialogs().MessageBox("The macro editor is not available in this version of Orvane; the macros of the "
-                         "macro folder run as commands of the Macros category.",
-                         "Macro Manager", MB_OK | MB_ICONINFORMATION);
+    if (folder_.empty()) {
+        Dialogs().MessageBox("Macro directory is not specified", "Macro Manager", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    TMacroForm& editor = Editor();
+    editor.SetMacroFolder(folder_);
+    editor.RefreshMacroList();
+    editor.LoadFirstMacro();
+    editor.show();
+    editor.raise();
+    editor.activateWindow();
+}
+
+void TMacroDialog::SetPosition(int left, int top)
+{
+    Editor().move(left, top);
 }
 
 } // namespace orvane

@@ -1,8 +1,8 @@
 #pragma once
-// The macro dialog component of the main window, without its editor
-// window: it keeps the macro folder (the "MacroDir" setting), lists the
-// folder's macro files for the command set, and runs macro text on its
-// drawing through a script component of its own ("Self" in the macro).
+// The macro dialog component of the main window: it keeps the macro folder
+// (the "MacroDir" setting), lists the folder's macro files for the command
+// set, runs macro text on its drawing through a script component of its own
+// ("Self" in the macro), and opens the macro editor on the folder.
 
 #include "app/Dialogs.h"
 
@@ -15,6 +15,7 @@
 namespace orvane {
 
 class TMacroComp;
+class TMacroForm;
 class TQuarvel;
 
 class TMacroDialog : public TQVMacroDialog {
@@ -47,8 +48,13 @@ public:
     // asked to during the run).
     std::function<void()> OnRunEnded;
 
-    // Says that the macro editor is not there yet.
+    // The editor on the macro folder: its macros listed, the first loaded;
+    // "Macro directory is not specified" without a folder. The editor runs
+    // its text through RunScript.
     void Show() override;
+    void SetPosition(int left, int top) override;
+    // The editor window (made on first use).
+    TMacroForm& Editor();
 
     // The script component macros run in.
     TMacroComp& Comp() { return *comp_; }
@@ -56,6 +62,7 @@ public:
 private:
     std::string folder_;
     std::unique_ptr<TMacroComp> comp_;
+    std::unique_ptr<TMacroForm> editor_;
     int running_ = 0;
 };
 

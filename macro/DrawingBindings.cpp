@@ -10,6 +10,7 @@
 #include "drawing/Quarvel.h"
 #include "hostapi/HostApi.h"
 #include "macro/MacroProgram.h"
+#include "macro/FormContext.h"
 
 #include <QPointer>
 
@@ -53,6 +54,14 @@ TScriptTargetScope::~TScriptTargetScope()
 {
     // By id: a component that went during the run is not put back.
     SetScriptTarget(componentOfId(previous_));
+}
+
+void KeepScriptTargetInForms()
+{
+    SetScriptFormContext([]() -> TFormContextEnter {
+        const THandle id = ScriptTarget() ? ScriptTarget()->UserHandle() : 0;
+        return [id]() -> std::shared_ptr<void> { return std::make_shared<TScriptTargetScope>(componentOfId(id)); };
+    });
 }
 
 void ParsePointText(const std::string& text, std::vector<TDoublePoint>& points)

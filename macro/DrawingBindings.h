@@ -38,6 +38,10 @@ private:
     THandle previous_;
 };
 
+// Script forms opened by a macro act, in their handlers, on the drawing
+// that macro acted on (by id: a drawing that went is not put back).
+void KeepScriptTargetInForms();
+
 // Registers every constant, property and routine (once; the binding units'
 // start-up calls it). An entry that cannot be registered is a start-up
 // error naming it.
