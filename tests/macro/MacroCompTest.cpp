@@ -245,17 +245,19 @@ TEST(MacroComp, TimeInTheMacrosOwnDialogsDoesNotCount)
         "TestSlowDialog",
         [](THandle, const std::string&, TScriptArgs&, ScriptValue&) {
             TMacroDialogTime dialog;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+            // Longer than the delay; the macro's own work stays far below
+            // it even on a busy machine.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
             while (std::chrono::steady_clock::now() < until) {
             }
         },
         {pkNone});
-    TMacroRunWatch::SetDelay(std::chrono::milliseconds(100));
+    TMacroRunWatch::SetDelay(std::chrono::milliseconds(400));
     auto dialogs = std::make_unique<TScriptedDialogs>();
     TScriptedDialogs* seen = dialogs.get();
     TDialogsOverride use(std::move(dialogs));
     TMacroComp comp;
-    comp.Script().SetText("var i: Integer; begin TestSlowDialog; for i := 1 to 20000 do begin end end.");
+    comp.Script().SetText("var i: Integer; begin TestSlowDialog; for i := 1 to 1000 do begin end end.");
     EXPECT_NO_THROW(comp.Evaluate());
     EXPECT_TRUE(seen->Calls().empty());
     TMacroRunWatch::SetDelay(std::chrono::milliseconds(1000));
