@@ -30,6 +30,8 @@ TEventSlot* TEventHost::Event(const std::string& name)
 
 void TEventHost::Publish(const std::string& name, const std::string& type)
 {
+    if (events_.empty())
+        events_.reserve(24); // a control publishes about 20: one allocation
     if (!Event(name))
         events_.emplace_back(MacroUpper(name), TEventSlot{type, 0, {}});
 }
