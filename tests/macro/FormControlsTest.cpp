@@ -176,23 +176,35 @@ TEST(MacroControls, AWindowedControlFreesWhatItShows)
 TEST(MacroForms, ShowModalEndsWithTheCloseBoxOrAButtonsResult)
 {
     TFormRun f;
+    // Tried until the form is up: on a busy machine the macro takes a while
+    // to get there.
+    QTimer poll;
+    poll.setInterval(20);
     // The close box: mrCancel (2).
-    QTimer::singleShot(50, [] {
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == "modal")
+            if (w->isVisible() && w->windowTitle() == "modal") {
+                poll.stop();
                 w->close();
+            }
     });
+    poll.start();
     EXPECT_EQ(f.Run("var F: TForm; begin F := TForm.Create(Application); F.Caption := 'modal'; "
                     "Result := F.ShowModal; F.Free end.")
                   .AsInteger(),
               2);
     // A button with a modal result, clicked by the user.
-    QTimer::singleShot(50, [] {
+    QTimer poll2;
+    poll2.setInterval(20);
+    QObject::connect(&poll2, &QTimer::timeout, [&poll2] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == "modal2")
-                if (auto* b = w->findChild<QPushButton*>())
+                if (auto* b = w->findChild<QPushButton*>()) {
+                    poll2.stop();
                     QTest::mouseClick(b, Qt::LeftButton);
+                }
     });
+    poll2.start();
     const ScriptValue r = f.Run(
         "var F: TForm; B: TButton; begin F := TForm.Create(Application); F.Caption := 'modal2'; "
         "B := TButton.Create(F); B.Parent := F; B.ModalResult := mrOk; "
