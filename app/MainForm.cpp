@@ -7,7 +7,7 @@
 #include "app/StripedText.h"
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
-#include "drawing/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "dxf/DxfImport.h"
 #include "dxf/DxfWriter.h"
 #include "platform/Dialogs.h"

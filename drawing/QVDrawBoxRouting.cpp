@@ -9,7 +9,7 @@
 
 #include "drawing/Cursors.h"
 #include "drawing/PaintBoxExt.h"
-#include "drawing/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "figures/ModPoint.h"
 #include "platform/Round.h"
 

@@ -2,7 +2,7 @@
 
 #include "drawing/ForeignWindow.h"
 #include "drawing/Guard.h"
-#include "drawing/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Round.h"
 #include "widgets/MenuPaint.h"
 

@@ -20,12 +20,6 @@
 
 using namespace orvane;
 
-// Fontconfig keeps its caches to the end (the bars' controls resolve fonts).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

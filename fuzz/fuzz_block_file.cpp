@@ -32,12 +32,6 @@ std::vector<uint8_t> original;
 
 } // namespace
 
-// Fontconfig keeps its caches to the end (drawing text resolves fonts).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

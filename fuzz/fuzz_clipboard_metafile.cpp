@@ -16,12 +16,6 @@
 
 using namespace orvane;
 
-// Fontconfig keeps its caches to the end (drawing text resolves fonts).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 namespace {
 TQVDrawing* drawing = nullptr;
 }

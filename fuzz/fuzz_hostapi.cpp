@@ -285,12 +285,6 @@ void run(const uint8_t* bytes, size_t size)
 
 } // namespace
 
-// The font libraries keep their caches to the end.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     orvane::fuzz::StartQuietProgram(argc, argv);

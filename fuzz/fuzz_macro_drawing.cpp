@@ -102,6 +102,9 @@ void run(const uint8_t* bytes, size_t size)
         TScriptTargetScope target(data.ConsumeIntegral<uint8_t>() < 0xF8 ? &q : nullptr);
         const auto& all = routines();
         TScriptArgs args;
+        // Bitmaps and metafiles the routines hand out: a macro's program
+        // frees them when it ends, these calls run outside one.
+        std::vector<THandle> handedOut;
         for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
             const TFunListItem* entry = BoundAt(all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)]);
             for (int32_t k = 0; k < std::max<int32_t>(entry->ArgCount, 1); ++k)
@@ -117,17 +120,17 @@ void run(const uint8_t* bytes, size_t size)
             } catch (const std::exception&) {
                 // A run error for the macro.
             }
+            if (result.Kind() == TScriptKind::Integer && result.AsInteger() != 0 &&
+                OwnedHandles::Held(THandle(uint32_t(result.AsInteger()))))
+                handedOut.push_back(THandle(uint32_t(result.AsInteger())));
         }
+        for (THandle h : handedOut)
+            OwnedHandles::Release(h);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

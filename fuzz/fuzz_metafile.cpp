@@ -54,13 +54,6 @@ void decodeAll(const orvane::TMetafile& mf)
 
 } // namespace
 
-// Font look-ups (faces named by the input) fill the font library's caches,
-// which live for the process: not leaks of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

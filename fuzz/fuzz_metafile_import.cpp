@@ -14,11 +14,6 @@
 
 using namespace orvane;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 namespace {
 TQVDrawing* drawing = nullptr;
 }

@@ -11,12 +11,6 @@
 #include <cstdlib>
 #include <string_view>
 
-// Font look-ups fill the font library's caches, which live for the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -45,12 +45,6 @@ void runCommands(const std::string& text)
 
 } // namespace
 
-// The font libraries keep their caches to the end.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -20,36 +20,6 @@ Qt::CursorShape CursorShapeOf(int16_t cursor)
     }
 }
 
-uint16_t VirtualKeyOf(int qtKey)
-{
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return uint16_t(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return uint16_t(112 + (qtKey - Qt::Key_F1));
-    switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-    }
-}
-
 uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)
 {
     uint8_t s = 0;
@@ -92,7 +62,7 @@ bool TControlWatch::Key(QKeyEvent* key, bool down)
     // By id: a handler may free the control.
     const THandle id = control_.Handle();
     auto alive = [id] { return HandleRegistry::Find<TPersistent>(id) != nullptr; };
-    TEventArgs args{ScriptValue::Int(TScriptKind::Word, VirtualKeyOf(key->key())),
+    TEventArgs args{ScriptValue::Int(TScriptKind::Word, VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier)),
                     ByteValue(ShiftStateOf(key->modifiers(), Qt::NoButton))};
     if (control_.Fire(down ? "OnKeyDown" : "OnKeyUp", &control_, args)) {
         if (!alive())

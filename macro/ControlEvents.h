@@ -3,6 +3,7 @@
 // focus, size, and the click of controls that have no click signal.
 
 #include "macro/Controls.h"
+#include "platform/VirtualKeys.h"
 
 #include <QObject>
 
@@ -13,8 +14,6 @@ namespace orvane {
 
 // Qt's cursor shape for a cursor constant (crArrow ...); the arrow for others.
 Qt::CursorShape CursorShapeOf(int16_t cursor);
-// The virtual-key code of a Qt key (VK_RETURN 13, 'A' 65 ...), 0 when none.
-uint16_t VirtualKeyOf(int qtKey);
 // The shift state as a set of ssShift .. ssDouble bits.
 uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);
 

@@ -30,6 +30,8 @@ TEventSlot* TEventHost::Event(const std::string& name)
 
 void TEventHost::Publish(const std::string& name, const std::string& type)
 {
+    if (events_.empty())
+        events_.reserve(24); // a control publishes about 20: one allocation
     if (!Event(name))
         events_.emplace_back(MacroUpper(name), TEventSlot{type, 0, {}});
 }
@@ -315,13 +317,23 @@ void TControl::ApplyFont()
     font.setItalic(f.Style & 2);
     font.setUnderline(f.Style & 4);
     font.setStrikeOut(f.Style & 8);
-    widget_->setFont(font);
+    // A control on its parent's font that already shows it (Qt passes a
+    // parent's font and palette down) keeps them unset: it goes on following
+    // its parent, and a form of many controls builds without a font and a
+    // palette per control.
+    const bool inherits = ParentFont && parent_;
+    if (!inherits || widget_->font() != font)
+        widget_->setFont(font);
     uint32_t rgb = 0;
     if (ColorToRgb(f.Color, rgb)) {
+        const QColor color = QColor::fromRgb(rgb);
         QPalette palette = widget_->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgb(rgb));
-        palette.setColor(QPalette::Text, QColor::fromRgb(rgb));
-        palette.setColor(QPalette::ButtonText, QColor::fromRgb(rgb));
+        if (inherits && palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color &&
+            palette.color(QPalette::ButtonText) == color)
+            return;
+        palette.setColor(QPalette::WindowText, color);
+        palette.setColor(QPalette::Text, color);
+        palette.setColor(QPalette::ButtonText, color);
         widget_->setPalette(palette);
     }
 }

@@ -69,6 +69,9 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner, new TF
     Publish("OnClose", "TCloseEvent");
     Publish("OnCloseQuery", "TCloseQueryEvent");
     SetVisible(false);
+    // The form shows its font from the start: the controls on it that take
+    // their parent's font get it from Qt.
+    ApplyFont();
     LiveForms().push_back(this);
 }
 

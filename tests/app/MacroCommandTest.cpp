@@ -2,7 +2,8 @@
 // folder becomes a command of the Macros category, Customize puts it on a
 // tool bar, a click runs it on the drawing, and its figures and files are
 // read back. A macro with a typo says where, and a runaway one is stopped
-// from its window. The program runs offscreen with a fresh HOME.
+// from its window. A macro's script form draws from its buttons. The
+// program runs offscreen with a fresh HOME.
 
 #include "FreshUser.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,14 @@ std::string starPoints()
         out << (i ? "; " : "") << 100 + r * std::sin(a) << ", " << 100 + r * std::cos(a);
     }
     return out.str();
+}
+
+// The script form Shapes.dfm: two buttons whose clicks Shapes.pas beside it
+// handles by drawing a rectangle and a circle.
+void copyShapesForm(const QString& folder)
+{
+    for (const char* name : {"Shapes.dfm", "Shapes.pas"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_FIXTURES "/macros/") + name, folder + "/" + name));
 }
 
 class MacroCommands : public ::testing::Test {
@@ -254,6 +264,73 @@ TEST_F(MacroCommands, RunawayMacroIsStoppedFromItsWindow)
     // Once the run has ended the window closes.
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MacroCommands, ScriptFormButtonsDrawOnTheDrawingTheMacroRanOn)
+{
+    TCadInterface& gui = *form->CadInterface1;
+    TQuarvel& q = *form->Quarvel1;
+    ASSERT_NO_FATAL_FAILURE(copyShapesForm(macros));
+    writeFile(macros + "/shapes.cmf", "begin\n  RunForm('" + (macros + "/Shapes.dfm").toStdString() + "');\nend.\n");
+    gui.SyncMacroCommands();
+    TQuarvCommand* command = gui.FindCommand("shapes.cmf");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->Category, 10);
+    command->Execute(nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialogs->Calls().empty()) << dialogs->Calls().front().Text;
+    // The run has ended: only the form keeps the drawing.
+    EXPECT_EQ(ScriptTarget(), nullptr);
+
+    QPointer<QWidget> shapes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Shapes")
+            shapes = w;
+    ASSERT_TRUE(shapes);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shapes));
+    auto buttonCaptioned = [&](const QString& caption) -> QPushButton* {
+        for (auto* b : shapes->findChildren<QPushButton*>())
+            if (b->text() == caption)
+                return b;
+        return nullptr;
+    };
+    QPushButton* rectangle = buttonCaptioned("Rectangle");
+    QPushButton* circle = buttonCaptioned("Circle");
+    ASSERT_TRUE(rectangle && circle);
+
+    QTest::mouseClick(rectangle, Qt::LeftButton);
+    EXPECT_EQ(shapes->windowTitle().toStdString(), "Rectangle drawn");
+    EXPECT_EQ(ScriptTarget(), nullptr);
+    QTest::mouseClick(circle, Qt::LeftButton);
+    EXPECT_EQ(ScriptTarget(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs->Calls().empty()) << dialogs->Calls().front().Text;
+
+    ASSERT_EQ(q.FigureCount(), 2);
+    struct Expected {
+        double MinX, MinY, MaxX, MaxY;
+    } expected[] = {{20, 30, 120, 90}, {140, 30, 200, 90}};
+    const char* classes[] = {"TRectangle", "TCircle"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(q.FigureAt(i)->ClassName(), classes[i]);
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        q.FigureAt(i)->GetExtent(maxX, maxY, minX, minY);
+        EXPECT_NEAR(minX, expected[i].MinX, 1.5);
+        EXPECT_NEAR(minY, expected[i].MinY, 1.5);
+        EXPECT_NEAR(maxX, expected[i].MaxX, 1.5);
+        EXPECT_NEAR(maxY, expected[i].MaxY, 1.5);
+    }
+
+    form->grab().save(artifactsFolder() + "/macro-form-drawing.png");
+    shapes->grab().save(artifactsFolder() + "/macro-form-buttons.png");
+
+    // Closing the form frees it; the figures stay.
+    shapes->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shapes.isNull());
+    EXPECT_EQ(q.FigureCount(), 2);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "QuarvelFixture.h"
 
-#include "drawing/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLineEdit>

@@ -70,6 +70,31 @@ TEST(MacroControls, CaptionAndTextFollowTheClassWalk)
     EXPECT_EQ(f.Run("begin Result := E.Perform(12, 0, 0) end.").AsInteger(), 0);
 }
 
+TEST(MacroControls, ControlsOnTheirParentsFontFollowItsChanges)
+{
+    TFormRun f;
+    auto* panel = new TPanel(&f.form);
+    panel->SetName("P");
+    panel->SetParent(&f.form);
+    auto* edit = new TEdit(&f.form);
+    edit->SetName("E");
+    edit->SetParent(panel);
+    auto* own = new TEdit(&f.form);
+    own->SetName("Own");
+    own->SetParent(&f.form);
+    own->Font().SetSize(20);
+    f.form.Font().SetSize(14);
+    f.form.Font().SetColor(255); // red
+    // The panel and the edit on it take the form's font, the edit with a font
+    // of its own keeps it.
+    for (TControl* c : {static_cast<TControl*>(panel), static_cast<TControl*>(edit)}) {
+        EXPECT_EQ(c->Widget()->font().pointSize(), 14) << c->Name();
+        EXPECT_EQ(c->Widget()->palette().color(QPalette::Text), QColor(Qt::red)) << c->Name();
+    }
+    EXPECT_EQ(own->Widget()->font().pointSize(), 20);
+    EXPECT_EQ(own->Widget()->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
 TEST(MacroControls, PasswordCharTakesTheFirstCharacterAndNothingForEmptyText)
 {
     TFormRun f;

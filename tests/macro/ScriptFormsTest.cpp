@@ -112,6 +112,7 @@ procedure TForm1.Edit1KeyDown(Sender: TObject; var Key: Word; Shift: Byte);
 begin
   { Key is a Word: = compares kinds, so the text is compared }
   if IntToStr(Key) = '13' then Label1.Caption := 'enter';
+  if IntToStr(Key) = '101' then Label1.Caption := 'keypad 5';
 end;
 procedure TForm1.Label1MouseDown(Sender: TObject; Button: Byte; Shift: Byte; X, Y: Integer);
 begin
@@ -177,6 +178,9 @@ TEST(ScriptForms, HandlersRunOnRealEventsWithTheirArguments)
     EXPECT_EQ(edit->Text(), "ybz");
     QTest::keyClick(edit->Widget(), Qt::Key_Return);
     EXPECT_EQ(Child<TLabel>(*f, "Label1")->Text(), "enter");
+    // Keys have the codes the drawing's keys have: the keypad's own.
+    QTest::keyClick(edit->Widget(), Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(Child<TLabel>(*f, "Label1")->Text(), "keypad 5");
     QTest::mousePress(Child<TLabel>(*f, "Label1")->Widget(), Qt::LeftButton, {}, QPoint(5, 7));
     EXPECT_EQ(Child<TLabel>(*f, "Label1")->Text(), "5,7");
     EXPECT_EQ(scripted->Calls().size(), 0u) << scripted->Calls()[0].Text;

@@ -1,4 +1,4 @@
-#include "drawing/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 #include <Qt>
 
