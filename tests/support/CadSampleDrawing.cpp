@@ -85,11 +85,37 @@ void DxfHatch(DxfText& t, const CadHatch& h)
                 if (p.Bulges)
                     t.Real(42, v.Bulge);
             }
+        } else if (p.EdgeType == 1) {
+            const size_t n = p.Vertices.size();
+            t.Int(93, int(n));
+            for (size_t k = 0; k < n; ++k) {
+                const CadHatch::Vertex& to = p.Vertices[(k + 1) % n];
+                t.Int(72, 1);
+                t.Real(10, p.Vertices[k].X), t.Real(20, p.Vertices[k].Y);
+                t.Real(11, to.X), t.Real(21, to.Y);
+            }
+        } else if (p.EdgeType == 4) {
+            t.Int(93, 1);
+            t.Int(72, 4);
+            t.Int(94, p.Degree);
+            t.Int(73, 0);
+            t.Int(74, 0);
+            t.Int(95, int(p.Knots.size()));
+            t.Int(96, int(p.Vertices.size()));
+            for (double k : p.Knots)
+                t.Real(40, k);
+            for (const CadHatch::Vertex& v : p.Vertices)
+                t.Real(10, v.X), t.Real(20, v.Y);
         } else {
             t.Int(93, 1);
-            t.Int(72, 2);
+            t.Int(72, p.EdgeType);
             t.Real(10, p.CenterX), t.Real(20, p.CenterY);
-            t.Real(40, p.Radius);
+            if (p.EdgeType == 3) {
+                t.Real(11, p.AxisX), t.Real(21, p.AxisY);
+                t.Real(40, p.Ratio);
+            } else {
+                t.Real(40, p.Radius);
+            }
             t.Real(50, p.Start), t.Real(51, p.End);
             t.Int(73, p.CounterClockwise ? 1 : 0);
         }

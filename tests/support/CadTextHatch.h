@@ -37,13 +37,20 @@ struct CadHatch {
     struct Vertex {
         double X = 0, Y = 0, Bulge = 0;
     };
-    // A polyline path (Vertices), or one circular arc edge.
+    // A polyline path (flag 2: Vertices with their bulges), or a path of
+    // edges of one kind: lines from each of Vertices to the next (1), one
+    // circular arc (2), one elliptic arc (3) or one spline through the
+    // control points Vertices (4).
     struct Path {
         int Flags = 2; // 2 polyline, 16 outermost
+        int EdgeType = 2;
         std::vector<Vertex> Vertices;
         bool Bulges = false;
         double CenterX = 0, CenterY = 0, Radius = 0, Start = 0, End = 360; // degrees
+        double AxisX = 1, AxisY = 0, Ratio = 1; // elliptic arc: major axis end, minor to major
         bool CounterClockwise = true;
+        int Degree = 3;
+        std::vector<double> Knots;
     };
     struct PatternLine {
         double Angle = 0; // degrees

@@ -753,11 +753,37 @@ std::string DwgFileWriter::Hatch(int type, uint32_t handle, const DwgEntityHead&
                     if (p.Bulges)
                         w.BD(x.Bulge);
                 }
+            } else if (p.EdgeType == 1) {
+                const size_t n = p.Vertices.size();
+                w.BL(int32_t(n));
+                for (size_t k = 0; k < n; ++k) {
+                    const CadHatch::Vertex& to = p.Vertices[(k + 1) % n];
+                    w.RC(1);
+                    w.RD2(p.Vertices[k].X, p.Vertices[k].Y);
+                    w.RD2(to.X, to.Y);
+                }
+            } else if (p.EdgeType == 4) {
+                w.BL(1);
+                w.RC(4);
+                w.BL(p.Degree);
+                w.B(0);
+                w.B(0);
+                w.BL(int32_t(p.Knots.size()));
+                w.BL(int32_t(p.Vertices.size()));
+                for (double k : p.Knots)
+                    w.BD(k);
+                for (const CadHatch::Vertex& x : p.Vertices)
+                    w.RD2(x.X, x.Y);
             } else {
                 w.BL(1);
-                w.RC(2);
+                w.RC(uint8_t(p.EdgeType));
                 w.RD2(p.CenterX, p.CenterY);
-                w.BD(p.Radius);
+                if (p.EdgeType == 3) {
+                    w.RD2(p.AxisX, p.AxisY);
+                    w.BD(p.Ratio);
+                } else {
+                    w.BD(p.Radius);
+                }
                 w.BD(Radians(p.Start));
                 w.BD(Radians(p.End));
                 w.B(p.CounterClockwise);
