@@ -4,6 +4,7 @@
 #include "plugins/cadimport/Dwg12Reader.h"
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Lines.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "plugins/cadimport/Viewport.h"
@@ -156,6 +157,10 @@ TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const T
         RaiseDamagedDwg();
     } catch (const EListError&) {
         RaiseDamagedDwg();
+    } catch (const EHatchError& e) {
+        // A hatch pattern that cannot be laid out ends the read as it does
+        // in a DXF file, with its own message.
+        throw EdwgError(e.what());
     }
 }
 

@@ -898,6 +898,21 @@ TEST_P(CadDwgEntities, HatchPattern)
     EXPECT_EQ(hatch->Layer->Name, "0");
 }
 
+// A pattern line whose offset has no length cannot be laid out: the load
+// ends with the hatch's own message.
+TEST_P(CadDwgEntities, HatchPatternWithoutOffset)
+{
+    CadHatch h;
+    h.Solid = false;
+    h.Paths = {Square(false)};
+    CadHatch::PatternLine none;
+    none.OffsetX = 0, none.OffsetY = 0;
+    h.Lines = {none};
+    W.Classes.push_back({HatchClassNumber, "HATCH"});
+    W.AddObject(0x20, W.Hatch(HatchClassNumber, 0x20, OnLayerZero(), h));
+    EXPECT_EQ(DwgErrorOf(W.Build()), "Hatch parameters error");
+}
+
 // Counts of a hatch that run past its data end the load as damage.
 TEST_P(CadDwgEntities, HatchCountsBeyondTheData)
 {
