@@ -149,10 +149,10 @@ void DxfEntity(DxfText& t, const CadSample& s, const CadSample::Entity& e)
     switch (e.Type) {
     case CadSample::Text:
     case CadSample::Attdef:
-        DxfTextFields(t, e.Words, e.Type == CadSample::Attdef);
+        DxfTextFields(t, *e.Words, e.Type == CadSample::Attdef);
         break;
     case CadSample::MText: {
-        const CadMText& m = e.Paragraph;
+        const CadMText& m = *e.Paragraph;
         t.Real(10, m.X), t.Real(20, m.Y), t.Real(30, m.Z);
         t.Real(40, m.Height);
         t.Real(41, m.RefWidth);
@@ -168,7 +168,7 @@ void DxfEntity(DxfText& t, const CadSample& s, const CadSample::Entity& e)
         break;
     }
     case CadSample::Hatch:
-        DxfHatch(t, e.Fill);
+        DxfHatch(t, *e.Fill);
         break;
     case CadSample::Line:
         t.Real(10, e.X1), t.Real(20, e.Y1), t.Real(30, e.Z1);
@@ -306,7 +306,7 @@ std::string Dwg12Entity(const CadSample::Entity& e, int blockIndex)
     }
     case CadSample::Text:
     case CadSample::Attdef:
-        return Dwg12Text(e.Type == CadSample::Text ? 7 : 15, e.Color, e.Layer, e.Words);
+        return Dwg12Text(e.Type == CadSample::Text ? 7 : 15, e.Color, e.Layer, *e.Words);
     case CadSample::MText:
     case CadSample::Hatch:
         return {}; // not in an R11/R12 file
@@ -448,13 +448,13 @@ uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, boo
     }
     case CadSample::Text:
     case CadSample::Attdef:
-        w.AddObject(h, w.Text(e.Type == CadSample::Text ? 1 : 3, h, head, e.Words));
+        w.AddObject(h, w.Text(e.Type == CadSample::Text ? 1 : 3, h, head, *e.Words));
         return h + 1;
     case CadSample::MText:
-        w.AddObject(h, w.MText(h, head, e.Paragraph));
+        w.AddObject(h, w.MText(h, head, *e.Paragraph));
         return h + 1;
     case CadSample::Hatch:
-        w.AddObject(h, w.Hatch(HatchClass, h, head, e.Fill, 2));
+        w.AddObject(h, w.Hatch(HatchClass, h, head, *e.Fill, 2));
         return h + 1;
     }
     return h + 1;
@@ -470,6 +470,12 @@ CadSample::Entity MakeEntity(CadSample::Kind kind, int layer = 0, int color = 25
     e.Type = kind;
     e.Layer = layer;
     e.Color = color;
+    if (kind == CadSample::Text || kind == CadSample::Attdef)
+        e.Words = std::make_shared<CadText>();
+    else if (kind == CadSample::MText)
+        e.Paragraph = std::make_shared<CadMText>();
+    else if (kind == CadSample::Hatch)
+        e.Fill = std::make_shared<CadHatch>();
     return e;
 }
 
@@ -509,23 +515,23 @@ CadSample StandardCadSample()
     insert.Attribs[1].Value = "secret", insert.Attribs[1].Tag = "OWNER", insert.Attribs[1].AttFlags = 1;
 
     E attdef = MakeEntity(CadSample::Attdef);
-    attdef.Words.X = 0.2, attdef.Words.Y = 1.2, attdef.Words.Height = 0.25;
-    attdef.Words.Value = "D-000", attdef.Words.Tag = "NUMBER", attdef.Words.Prompt = "Door number";
+    attdef.Words->X = 0.2, attdef.Words->Y = 1.2, attdef.Words->Height = 0.25;
+    attdef.Words->Value = "D-000", attdef.Words->Tag = "NUMBER", attdef.Words->Prompt = "Door number";
     s.BlockEntities.push_back(attdef);
 
     E text = MakeEntity(CadSample::Text, 1, 3);
-    text.Words.X = 5, text.Words.Y = -2, text.Words.Height = 2.5, text.Words.Value = "Ground floor %%c25";
+    text.Words->X = 5, text.Words->Y = -2, text.Words->Height = 2.5, text.Words->Value = "Ground floor %%c25";
     E rotated = MakeEntity(CadSample::Text, 2);
-    rotated.Words.X = 12, rotated.Words.Y = 4, rotated.Words.Height = 1.25, rotated.Words.Rotation = 30;
-    rotated.Words.WidthFactor = 0.8, rotated.Words.Oblique = 15, rotated.Words.Value = "Plan 1:50";
+    rotated.Words->X = 12, rotated.Words->Y = 4, rotated.Words->Height = 1.25, rotated.Words->Rotation = 30;
+    rotated.Words->WidthFactor = 0.8, rotated.Words->Oblique = 15, rotated.Words->Value = "Plan 1:50";
     E centred = MakeEntity(CadSample::Text);
-    centred.Words.X = 0, centred.Words.Y = 50, centred.Words.Height = 3, centred.Words.Value = "Title";
-    centred.Words.HAlign = 1, centred.Words.VAlign = 2, centred.Words.HasAlign = true;
-    centred.Words.AlignX = 20, centred.Words.AlignY = 50;
+    centred.Words->X = 0, centred.Words->Y = 50, centred.Words->Height = 3, centred.Words->Value = "Title";
+    centred.Words->HAlign = 1, centred.Words->VAlign = 2, centred.Words->HasAlign = true;
+    centred.Words->AlignX = 20, centred.Words->AlignY = 50;
     E fitted = MakeEntity(CadSample::Text, 1);
-    fitted.Words.X = 0, fitted.Words.Y = 60, fitted.Words.Height = 2, fitted.Words.Value = "Fit";
-    fitted.Words.HAlign = 5, fitted.Words.HasAlign = true, fitted.Words.AlignX = 12, fitted.Words.AlignY = 60;
-    fitted.Words.Flags = 2;
+    fitted.Words->X = 0, fitted.Words->Y = 60, fitted.Words->Height = 2, fitted.Words->Value = "Fit";
+    fitted.Words->HAlign = 5, fitted.Words->HasAlign = true, fitted.Words->AlignX = 12, fitted.Words->AlignY = 60;
+    fitted.Words->Flags = 2;
     s.Entities = {line, line3d, circle, arc, point, poly, insert, text, rotated, centred, fitted};
     return s;
 }
@@ -535,33 +541,33 @@ CadSample ModernCadSample()
     CadSample s = StandardCadSample();
     using E = CadSample::Entity;
     E note = MakeEntity(CadSample::MText, 1, 5);
-    note.Paragraph.X = 30, note.Paragraph.Y = 40, note.Paragraph.Height = 1.5, note.Paragraph.RefWidth = 12;
-    note.Paragraph.Attachment = 5;
-    note.Paragraph.Contents = "{\\H2x;Doors} open\\Pinwards to the left side of the hall";
+    note.Paragraph->X = 30, note.Paragraph->Y = 40, note.Paragraph->Height = 1.5, note.Paragraph->RefWidth = 12;
+    note.Paragraph->Attachment = 5;
+    note.Paragraph->Contents = "{\\H2x;Doors} open\\Pinwards to the left side of the hall";
     E turned = MakeEntity(CadSample::MText, 2);
-    turned.Paragraph.X = -10, turned.Paragraph.Y = 5, turned.Paragraph.DirX = 0, turned.Paragraph.DirY = 1;
-    turned.Paragraph.Contents = std::string(300, 'w') + " end";
+    turned.Paragraph->X = -10, turned.Paragraph->Y = 5, turned.Paragraph->DirX = 0, turned.Paragraph->DirY = 1;
+    turned.Paragraph->Contents = std::string(300, 'w') + " end";
     E solid = MakeEntity(CadSample::Hatch, 1, 4);
     CadHatch::Path square;
     square.Flags = 2 | 16;
     square.Vertices = {{0, 0, 0}, {10, 0, 0.5}, {10, 10, 0}, {0, 10, 0}};
     square.Bulges = true;
-    solid.Fill.Paths = {square};
+    solid.Fill->Paths = {square};
     E pattern = MakeEntity(CadSample::Hatch, 2);
-    pattern.Fill.Solid = false;
-    pattern.Fill.PatternName = "ANSI31";
+    pattern.Fill->Solid = false;
+    pattern.Fill->PatternName = "ANSI31";
     CadHatch::Path outer;
     outer.Flags = 2 | 16;
     outer.Vertices = {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}};
     CadHatch::Path hole;
     hole.Flags = 0;
     hole.CenterX = 30, hole.CenterY = 10, hole.Radius = 4;
-    pattern.Fill.Paths = {outer, hole};
+    pattern.Fill->Paths = {outer, hole};
     CadHatch::PatternLine diagonal;
     diagonal.Angle = 45, diagonal.OffsetX = -2, diagonal.OffsetY = 2;
     CadHatch::PatternLine dashed;
     dashed.Angle = 270, dashed.BaseX = 1, dashed.OffsetX = 3, dashed.OffsetY = 0, dashed.Dashes = {1.5, -0.5};
-    pattern.Fill.Lines = {diagonal, dashed};
+    pattern.Fill->Lines = {diagonal, dashed};
     for (const E& e : {note, turned, solid, pattern})
         s.Entities.push_back(e);
     return s;

@@ -7,6 +7,7 @@
 #include "tests/support/CadTextHatch.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ struct CadSample {
         std::vector<std::pair<double, double>> Vertices;
         bool Closed = false;
         double Scale = 1, Rotation = 0; // inserts of the block, degrees
-        std::vector<CadText> Attribs;   // of an insert
-        CadText Words;                  // text, attribute definition
-        CadMText Paragraph;
-        CadHatch Fill;
+        std::vector<CadText> Attribs; // of an insert
+        // Kept apart so that drawings of many lines and circles stay small.
+        std::shared_ptr<CadText> Words; // text, attribute definition
+        std::shared_ptr<CadMText> Paragraph;
+        std::shared_ptr<CadHatch> Fill;
     };
     std::vector<LineType> LineTypes;
     std::vector<Layer> Layers;
