@@ -321,6 +321,29 @@ constexpr uint32_t EntityBase = 0x100;
 // The class number hatches are written with.
 constexpr int HatchClass = 500;
 
+// The handles First..Last an entity owns: all of them from R2004 on, the
+// first and the last before.
+void OwnedHandles(DwgBitWriter& b, int version, uint32_t first, uint32_t last)
+{
+    if (version >= 3) {
+        for (uint32_t k = first; k <= last; ++k)
+            b.H(4, k);
+    } else {
+        b.H(4, first);
+        b.H(4, last);
+    }
+}
+
+// The head of an entity that Owner owns (a vertex, an attribute).
+DwgEntityHead OwnedHead(uint32_t owner, uint32_t layer)
+{
+    DwgEntityHead head;
+    head.Layer = layer;
+    head.Mode = 0;
+    head.Owner = owner;
+    return head;
+}
+
 // Writes E (and, for a polyline, its vertices) from handle H on; gives the
 // next free handle.
 uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, bool inBlock)
@@ -376,19 +399,8 @@ uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, boo
                                if (v >= 3)
                                    b.BL(int32_t(e.Vertices.size()));
                            },
-                           [&](DwgBitWriter& b) {
-                               if (v >= 3) {
-                                   for (uint32_t k = first; k <= last; ++k)
-                                       b.H(4, k);
-                               } else {
-                                   b.H(4, first);
-                                   b.H(4, last);
-                               }
-                           }));
-        DwgEntityHead vertexHead;
-        vertexHead.Layer = head.Layer;
-        vertexHead.Mode = 0;
-        vertexHead.Owner = h;
+                           [&](DwgBitWriter& b) { OwnedHandles(b, v, first, last); }));
+        const DwgEntityHead vertexHead = OwnedHead(h, head.Layer);
         uint32_t k = first;
         for (const auto& vertex : e.Vertices) {
             w.AddObject(k, w.BuildEntity(10, k, vertexHead, [&](DwgBitWriter& b) {
@@ -425,20 +437,10 @@ uint32_t DwgEntity(DwgFileWriter& w, const CadSample::Entity& e, uint32_t h, boo
                            },
                            [&](DwgBitWriter& b) {
                                b.H(5, BlockHandle);
-                               if (!attribs)
-                                   return;
-                               if (v >= 3) {
-                                   for (uint32_t k = first; k <= last; ++k)
-                                       b.H(4, k);
-                               } else {
-                                   b.H(4, first);
-                                   b.H(4, last);
-                               }
+                               if (attribs)
+                                   OwnedHandles(b, v, first, last);
                            }));
-        DwgEntityHead attribHead;
-        attribHead.Layer = head.Layer;
-        attribHead.Mode = 0;
-        attribHead.Owner = h;
+        const DwgEntityHead attribHead = OwnedHead(h, head.Layer);
         uint32_t k = first;
         for (const CadText& a : e.Attribs) {
             w.AddObject(k, w.Text(2, k, attribHead, a));
