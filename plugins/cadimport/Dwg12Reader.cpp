@@ -7,6 +7,7 @@
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 
 #include <cstring>
 #include <memory>
@@ -45,10 +46,13 @@ TEntity* NewEntity(int type)
     case 1: return new TLine;
     case 2: return new TPointEntity;
     case 3: return new TCircle;
+    case 7: return new TText;
     case 8: return new TArc;
     case 11: return new TSolid;
     case 12: return new TBlock;
     case 14: return new TInsert;
+    case 15: return new TAttdef;
+    case 16: return new TAttrib;
     case 17: return new TSeqend;
     case 19: return new TPolyline;
     case 20: return new TVertex;
@@ -481,6 +485,59 @@ void Tdwg12Reader::ReadData(TRecord& r)
             v.StartWidth = v.EndWidth = 0;
         break;
     }
+    case 7: {
+        auto& t = static_cast<TText&>(*r.Entity);
+        t.Point = Point12(r, false);
+        t.Height = float(ReadDouble());
+        t.SetText(ReadString12());
+        if (o & 0x01)
+            t.Rotation = float(ReadAngle());
+        if (o & 0x02)
+            t.WidthFactor = float(ReadDouble());
+        if (o & 0x04)
+            t.SetOblique(float(ReadAngle()));
+        if (o & 0x08)
+            ReadByte(); // the style
+        // The generation flags mirror the text as a DXF file's group 71.
+        if (o & 0x10)
+            t.SetFlags(ReadByte());
+        if (o & 0x20)
+            t.HAlign = ReadByte();
+        if (o & 0x40)
+            t.AlignPoint = Point12(r, false);
+        if (o & 0x100)
+            t.VAlign = ReadByte();
+        break;
+    }
+    case 15:
+    case 16: {
+        auto& a = static_cast<TAttdef&>(*r.Entity);
+        a.Point = Point12(r, false);
+        a.Height = float(ReadDouble());
+        a.SetText(ReadString12());
+        if (r.Type == 15)
+            ReadString12(); // the prompt
+        a.Tag = ReadString12();
+        // Kept as a DXF file keeps them: an invisible attribute shows no text.
+        a.AttFlags = ReadByte();
+        if (o & 0x01)
+            ReadByte();
+        if (o & 0x02)
+            a.Rotation = float(ReadAngle());
+        if (o & 0x04)
+            a.WidthFactor = float(ReadDouble());
+        if (o & 0x08)
+            a.SetOblique(float(ReadAngle()));
+        if (o & 0x10)
+            ReadByte(); // the style
+        if (o & 0x20)
+            a.SetFlags(ReadByte());
+        if (o & 0x40)
+            a.HAlign = ReadByte();
+        if (o & 0x80)
+            a.AlignPoint = Point12(r, false);
+        break;
+    }
     case 23: {
         auto& d = static_cast<TDimension&>(*r.Entity);
         SetInsertBlock12(d);
@@ -508,6 +565,10 @@ void Tdwg12Reader::AttachRecord(TRecord& r, std::unique_ptr<TEntity>& hold)
     case 17:
         if (LastEntity && typeid(*LastEntity) == typeid(TPolyline))
             Converter.EntityLoaded(LastEntity);
+        break;
+    case 16:
+        if (dynamic_cast<TInsert*>(LastEntity))
+            owner = LastEntity;
         break;
     case 20:
         if (dynamic_cast<TPolyline*>(LastEntity))

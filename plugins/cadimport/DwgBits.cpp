@@ -70,14 +70,6 @@ void TBitStream::ReadRawBytes(void* dest, size_t n)
     Cursor += uint64_t(n) * 8;
 }
 
-int TBitStream::ReadB()
-{
-    Need(1);
-    const int bit = (Data[Cursor >> 3] >> (7 - (Cursor & 7))) & 1;
-    ++Cursor;
-    return bit;
-}
-
 int TBitStream::ReadBB()
 {
     Need(2);
@@ -94,13 +86,6 @@ int TBitStream::Read3B()
             break;
     }
     return v;
-}
-
-uint8_t TBitStream::ReadRC()
-{
-    uint8_t b;
-    ReadRawBytes(&b, 1);
-    return b;
 }
 
 int32_t TBitStream::ReadRS()

@@ -61,11 +61,26 @@ public:
     // N whole bytes starting at any bit, in file order.
     void ReadRawBytes(void* dest, size_t n);
 
-    int ReadB();
+    int ReadB()
+    {
+        Need(1);
+        const int bit = (Data[Cursor >> 3] >> (7 - (Cursor & 7))) & 1;
+        ++Cursor;
+        return bit;
+    }
     int ReadBB();
     // 1 to 3 bits: 0, 2 (10), 6 (110) or 7 (111).
     int Read3B();
-    uint8_t ReadRC();
+    uint8_t ReadRC()
+    {
+        Need(8);
+        const size_t i = size_t(Cursor >> 3);
+        const unsigned shift = unsigned(Cursor & 7);
+        // With the byte's bits read, the byte behind a split one is readable.
+        const uint8_t b = shift == 0 ? Data[i] : uint8_t(Data[i] << shift | Data[i + 1] >> (8 - shift));
+        Cursor += 8;
+        return b;
+    }
     int32_t ReadRS();
     int32_t ReadRL();
     // A raw double; a magnitude above 1e30 or a NaN reads as +1e30.

@@ -4,9 +4,12 @@
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/Curves.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Spline.h"
+#include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/Viewport.h"
 
 #include <cmath>
@@ -224,6 +227,146 @@ void TdwgEntity::ResolveEntityRefs()
 }
 
 namespace {
+
+// ---- texts ----
+
+class TdwgText : public TdwgEntity {
+public:
+    enum TKind { tkText, tkAttrib, tkAttdef };
+    TdwgText(TdwgReader& r, TKind kind) : TdwgEntity(r, NewText(kind)), Kind(kind) {}
+    TText& Text() const { return *static_cast<TText*>(Entity); }
+
+    void ReadData(TBitStream& s) override
+    {
+        TText& t = Text();
+        if (Version >= dvR2000) {
+            // Each set bit of the data flags leaves a field out.
+            const int f = s.ReadRC();
+            if (!(f & 0x01))
+                s.ReadRD(); // the elevation
+            const double x = s.ReadRD();
+            const double y = s.ReadRD();
+            t.Point = ToPoint(x, y, 0);
+            if (!(f & 0x02)) {
+                const double ax = s.ReadDD(x);
+                const double ay = s.ReadDD(y);
+                t.AlignPoint = ToPoint(ax, ay, 0);
+            } else {
+                t.AlignPoint = t.Point;
+            }
+            t.ExtrusionDir = s.ReadBE(Version);
+            s.ReadBT(Version);
+            if (!(f & 0x04))
+                t.SetOblique(Degrees(s.ReadRD()));
+            if (!(f & 0x08))
+                t.Rotation = Degrees(s.ReadRD());
+            t.Height = float(s.ReadRD());
+            if (!(f & 0x10))
+                t.WidthFactor = float(s.ReadRD());
+            t.SetText(s.ReadTV());
+            if (!(f & 0x20))
+                t.SetFlags(s.ReadBS());
+            if (!(f & 0x40))
+                t.HAlign = uint8_t(s.ReadBS());
+            if (!(f & 0x80))
+                t.VAlign = uint8_t(s.ReadBS());
+        } else {
+            s.ReadBD();
+            t.Point = s.Read2RD();
+            t.AlignPoint = s.Read2RD();
+            t.ExtrusionDir = s.Read3BD();
+            s.ReadBD();
+            t.SetOblique(Degrees(s.ReadBD()));
+            t.Rotation = Degrees(s.ReadBD());
+            t.Height = float(s.ReadBD());
+            t.WidthFactor = float(s.ReadBD());
+            t.SetText(s.ReadTV());
+            t.SetFlags(s.ReadBS());
+            t.HAlign = uint8_t(s.ReadBS());
+            t.VAlign = uint8_t(s.ReadBS());
+        }
+        if (Kind == tkText)
+            return;
+        auto& a = static_cast<TAttdef&>(t);
+        a.Tag = s.ReadTV();
+        s.ReadBS(); // the field length
+        a.AttFlags = s.ReadRC();
+        if (Kind == tkAttdef)
+            s.ReadTV(); // the prompt
+    }
+
+    void ReadOwnHandles(TBitStream& s) override { StyleHandle = ReadHandle(s); }
+
+    void ResolveReferences() override
+    {
+        if (StyleHandle != 0)
+            if (auto* style = dynamic_cast<TStyle*>(Reader.GetObject(StyleHandle)))
+                Text().SetStyle(style);
+        ResolveEntityRefs();
+    }
+
+    TKind Kind;
+    uint32_t StyleHandle = 0;
+
+private:
+    static TText* NewText(TKind kind)
+    {
+        switch (kind) {
+        case tkAttrib: return new TAttrib;
+        case tkAttdef: return new TAttdef;
+        default: return new TText;
+        }
+    }
+};
+
+// A colour as R2004 stores it: index, true colour, and the names its flags
+// announce.
+void SkipColorValue(TBitStream& s)
+{
+    s.ReadBS();
+    s.ReadBL();
+    const int names = s.ReadRC();
+    if (names & 1)
+        s.ReadTV();
+    if (names & 2)
+        s.ReadTV();
+}
+
+class TdwgMText : public TdwgEntity {
+public:
+    explicit TdwgMText(TdwgReader& r) : TdwgEntity(r, new TMText) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& m = *static_cast<TMText*>(Entity);
+        m.Point = s.Read3BD();
+        s.Read3BD(); // the extrusion
+        m.Direction = s.Read3BD();
+        m.RefWidth = float(s.ReadBD());
+        m.MTextHeight = float(s.ReadBD());
+        m.Attachment = s.ReadBS();
+        s.ReadBS(); // the drawing direction
+        s.ReadBD();
+        s.ReadBD(); // the extents
+        std::string text = s.ReadTV();
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        m.Contents = m.TextChunks + text;
+        if (Version >= dvR2000) {
+            s.ReadBS(); // the line-spacing style
+            m.LineSpacing = float(s.ReadBD());
+            s.ReadB();
+        }
+        if (Version >= dvR2004) {
+            // The background: flags, then scale, colour and transparency
+            // when it is filled.
+            if (s.ReadBL() & 1) {
+                s.ReadBD();
+                SkipColorValue(s);
+                s.ReadBL();
+            }
+        }
+    }
+};
 
 // ---- simple entities ----
 
@@ -799,6 +942,163 @@ public:
     uint32_t HeaderHandle = 0;
 };
 
+
+class TdwgHatch : public TdwgEntity {
+public:
+    explicit TdwgHatch(TdwgReader& r) : TdwgEntity(r, new THatch) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& h = *static_cast<THatch*>(Entity);
+        if (Version >= dvR2004) {
+            // The gradient: nothing of it is drawn.
+            s.ReadBL();
+            s.ReadBL();
+            s.ReadBD();
+            s.ReadBD();
+            s.ReadBL();
+            s.ReadBD();
+            const int32_t colours = s.ReadBL();
+            CheckCount(s, colours, 4);
+            for (int32_t k = 0; k < colours; ++k) {
+                s.ReadBD();
+                SkipColorValue(s);
+            }
+            s.ReadTV();
+        }
+        const double elevation = s.ReadBD();
+        h.Point1 = ToPoint(0, 0, elevation);
+        h.ElevationPoint = h.Point1;
+        h.HatchExtrusion = s.Read3BD();
+        h.ExtrusionDir = h.HatchExtrusion;
+        h.PatternName = s.ReadTV();
+        h.SolidFill = s.ReadB() != 0;
+        s.Skip(1); // associative
+        const int32_t paths = s.ReadBL();
+        CheckCount(s, paths, 34);
+        h.PathCount = paths;
+        bool pixelSize = false;
+        for (int32_t p = 0; p < paths; ++p)
+            ReadPath(s, h, pixelSize);
+        s.ReadBS(); // the hatch style
+        s.ReadBS(); // the pattern type
+        if (!h.SolidFill) {
+            s.ReadBD(); // the angle and scale the lines below already carry
+            s.ReadBD();
+            s.Skip(1);
+            const int32_t lines = s.ReadBS();
+            CheckCount(s, lines, 12);
+            h.PatternLineCount = lines;
+            for (int32_t k = 0; k < lines; ++k) {
+                THatchPatternLine& line = h.PatternLines.emplace_back();
+                line.PatternAngle = Degrees(s.ReadBD());
+                const TPoint base = s.Read2BD();
+                const TPoint offset = s.Read2BD();
+                line.LineBaseX = base.X;
+                line.LineBaseY = base.Y;
+                line.LineOffsetX = offset.X;
+                line.LineOffsetY = offset.Y;
+                line.DashCount = s.ReadBS();
+                CheckCount(s, line.DashCount, 2);
+                line.HasDashes = line.DashCount > 0;
+                if (line.HasDashes) {
+                    line.LineDashes = std::make_unique<TLines>();
+                    for (int d = 0; d < line.DashCount; ++d) {
+                        const float v = float(s.ReadBD());
+                        line.LineDashes->AddTick(v);
+                        line.DashLengths.push_back(v);
+                    }
+                }
+            }
+        }
+        if (pixelSize)
+            s.ReadBD();
+        const int32_t seeds = s.ReadBL();
+        CheckCount(s, seeds, 128);
+        s.Skip(128 * uint64_t(seeds));
+    }
+
+private:
+    static void ReadPath(TBitStream& s, THatch& h, bool& pixelSize)
+    {
+        std::vector<THatchEdge>& path = h.Paths.emplace_back();
+        const int32_t flags = s.ReadBL();
+        if (flags & 4)
+            pixelSize = true;
+        const bool outermost = (flags & 16) != 0;
+        auto edge = [&](uint8_t kind, const TPoint& at) -> THatchEdge& {
+            THatchEdge& e = path.emplace_back();
+            e.Kind = kind;
+            e.X = at.X;
+            e.Y = at.Y;
+            e.OutermostPath = outermost;
+            return e;
+        };
+        if (flags & 2) {
+            const bool bulges = s.ReadB() != 0;
+            s.Skip(1); // closed
+            const int32_t vertices = s.ReadBL();
+            CheckCount(s, vertices, 128);
+            for (int32_t k = 0; k < vertices; ++k) {
+                THatchEdge& e = edge(THatchEdge::ekLine, s.Read2RD());
+                if (bulges)
+                    e.EdgeBulge = float(s.ReadBD());
+            }
+        } else {
+            const int32_t edges = s.ReadBL();
+            CheckCount(s, edges, 8);
+            for (int32_t k = 0; k < edges; ++k) {
+                switch (s.ReadRC()) {
+                case 1:
+                    edge(THatchEdge::ekLine, s.Read2RD());
+                    s.Read2RD(); // the end: the next edge starts there
+                    break;
+                case 2: {
+                    THatchEdge& e = edge(THatchEdge::ekArc, s.Read2RD());
+                    e.RadiusOrRatio = float(s.ReadBD());
+                    e.EdgeStart = Degrees(s.ReadBD());
+                    e.EdgeEnd = Degrees(s.ReadBD());
+                    e.CounterClockwise = s.ReadB() != 0;
+                    break;
+                }
+                case 3: {
+                    THatchEdge& e = edge(THatchEdge::ekEllipse, s.Read2RD());
+                    const TPoint axis = s.Read2RD();
+                    e.X2 = axis.X;
+                    e.Y2 = axis.Y;
+                    e.RadiusOrRatio = float(s.ReadBD());
+                    e.EdgeStart = Degrees(s.ReadBD());
+                    e.EdgeEnd = Degrees(s.ReadBD());
+                    e.CounterClockwise = s.ReadB() != 0;
+                    break;
+                }
+                case 4: {
+                    s.ReadBL(); // the degree
+                    const bool rational = s.ReadB() != 0;
+                    s.Skip(1); // periodic
+                    const int32_t knots = s.ReadBL();
+                    const int32_t controls = s.ReadBL();
+                    CheckCount(s, knots, 2);
+                    CheckCount(s, controls, 128);
+                    THatchEdge& e = edge(THatchEdge::ekSpline, TPoint{});
+                    e.EdgeSpline = std::make_unique<TSpline>();
+                    for (int32_t j = 0; j < knots; ++j)
+                        e.EdgeSpline->Knots.push_back(float(s.ReadBD()));
+                    for (int32_t j = 0; j < controls; ++j) {
+                        e.EdgeSpline->ControlPoints.push_back(s.Read2RD());
+                        if (rational)
+                            s.ReadBD();
+                    }
+                    break;
+                }
+                default: break;
+                }
+            }
+        }
+        const int32_t sources = s.ReadBL();
+        CheckCount(s, sources, 0);
+    }
+};
+
 class TdwgImageEnt : public TdwgEntity {
 public:
     explicit TdwgImageEnt(TdwgReader& r) : TdwgEntity(r, new TImageEnt) {}
@@ -833,6 +1133,9 @@ public:
 std::unique_ptr<TdwgObject> CreateDwgEntity(TdwgReader& r, int type)
 {
     switch (type) {
+    case 1: return std::make_unique<TdwgText>(r, TdwgText::tkText);
+    case 2: return std::make_unique<TdwgText>(r, TdwgText::tkAttrib);
+    case 3: return std::make_unique<TdwgText>(r, TdwgText::tkAttdef);
     case 7: return std::make_unique<TdwgInsert>(r, false);
     case 8: return std::make_unique<TdwgInsert>(r, true);
     case 10: return std::make_unique<TdwgVertex>(r, true);
@@ -859,12 +1162,14 @@ std::unique_ptr<TdwgObject> CreateDwgEntity(TdwgReader& r, int type)
     case 34: return std::make_unique<TdwgViewport>(r);
     case 35: return std::make_unique<TdwgEllipse>(r);
     case 36: return std::make_unique<TdwgSpline>(r);
+    case 44: return std::make_unique<TdwgMText>(r);
     case 45:
         if (r.VersionIndex < dvR2000)
             return nullptr;
         return std::make_unique<TdwgLeader>(r);
     case 54: return std::make_unique<TdwgImageEnt>(r);
     case 77: return std::make_unique<TdwgLWPline>(r);
+    case 78: return std::make_unique<TdwgHatch>(r);
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include "plugins/cadimport/Dwg12Reader.h"
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Lines.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "plugins/cadimport/Viewport.h"
@@ -156,6 +157,10 @@ TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const T
         RaiseDamagedDwg();
     } catch (const EListError&) {
         RaiseDamagedDwg();
+    } catch (const EHatchError& e) {
+        // A hatch pattern that cannot be laid out ends the read as it does
+        // in a DXF file, with its own message.
+        throw EdwgError(e.what());
     }
 }
 
@@ -461,8 +466,9 @@ void TdwgReader::ReadObjectMap(uint64_t offset, uint64_t size)
 {
     TBitStream s = SectionStream(offset, size);
     const size_t before = FMap.size();
-    // An entry takes two bytes at least, most take four to six.
-    FMap.reserve(before + size_t(size / 4));
+    // An entry takes two bytes at least: the map never grows past this.
+    FMap.reserve(before + size_t(size / 2));
+    FHandleCache.fill({});
     bool ascending = true;
     const int64_t base = VersionIndex == dvR2004 ? int64_t(offset + size) : 0;
     for (;;) {
@@ -485,7 +491,7 @@ void TdwgReader::ReadObjectMap(uint64_t offset, uint64_t size)
             if (FMap.size() > before && handle <= FMap.back().Handle)
                 ascending = false;
             // An offset outside the image fails when the object is read.
-            FMap.push_back({handle, at < 0 ? UINT64_MAX : uint64_t(at), TObjectState::Unread, nullptr});
+            FMap.push_back({.Offset = at < 0 ? UINT64_MAX : uint64_t(at), .Handle = handle});
         }
         s.Skip(16); // the run's check sum
     }
@@ -499,10 +505,19 @@ void TdwgReader::ReadObjectMap(uint64_t offset, uint64_t size)
 
 size_t TdwgReader::FindHandle(uint32_t handle, bool& found) const
 {
+    THandleHit& hit = FHandleCache[handle % HandleCacheSize];
+    if (hit.Handle == handle && hit.Index < FMap.size()) {
+        found = true;
+        return hit.Index;
+    }
     const auto it = std::lower_bound(FMap.begin(), FMap.end(), handle,
                                      [](const TMapEntry& e, uint32_t h) { return e.Handle < h; });
     found = it != FMap.end() && it->Handle == handle;
-    return size_t(it - FMap.begin());
+    const size_t index = size_t(it - FMap.begin());
+    // The first of a handle listed twice is the one found.
+    if (found && index < UINT32_MAX)
+        hit = {handle, uint32_t(index)};
+    return index;
 }
 
 TEntity* TdwgReader::GetObject(uint32_t handle)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,11 +95,12 @@ public:
 
     // ---- the object map ----
     enum class TObjectState : uint8_t { Unread, InProgress, Entity, None };
+    // 24 bytes: a large drawing has a million of them.
     struct TMapEntry {
-        uint32_t Handle = 0;
         uint64_t Offset = 0;
-        TObjectState State = TObjectState::Unread;
         TEntity* Entity = nullptr;
+        uint32_t Handle = 0;
+        TObjectState State = TObjectState::Unread;
     };
     const std::vector<TMapEntry>& ObjectMap() const { return FMap; }
     const std::vector<int>& ClassMap() const { return FClassMap; }
@@ -139,6 +141,14 @@ private:
     std::string FImage; // the file, or the rebuilt R2004 stream
     std::vector<int> FClassMap;
     std::vector<TMapEntry> FMap;
+    // Recently found handles by their low bits: layers, line types and
+    // owners are looked up again and again.
+    static constexpr size_t HandleCacheSize = 256;
+    struct THandleHit {
+        uint32_t Handle = 0;
+        uint32_t Index = UINT32_MAX;
+    };
+    mutable std::array<THandleHit, HandleCacheSize> FHandleCache{};
     std::unique_ptr<TTable> FPaperSpaceHolder;
     bool FDeferLayouts = false;
     int FNesting = 0;

@@ -112,7 +112,9 @@ void TLines::CentredWalk(double L, F&& at)
 
 bool TLines::TooMany(double L) const
 {
-    return !(L / PatternLength <= 1000) ||
+    // A negative line-type scale (read from a file as it stands) makes the
+    // length negative: such a pattern is drawn solid too.
+    return !(L / PatternLength >= 0 && L / PatternLength <= 1000) ||
            (std::floor(L / PatternLength) + 2) * double(FTicks.size()) > double(MaxDashPoints);
 }
 

@@ -10,6 +10,7 @@
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 #include "tests/support/Dwg12FileWriter.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,83 @@ TEST(CadDwg12, Progress)
     // After the tables the position is the size of both.
     EXPECT_EQ(calls[2], std::make_tuple(1, tables, total));
     EXPECT_EQ(calls.back(), std::make_tuple(2, total, total));
+}
+
+// A text record with every option: the optional fields in their order, the
+// point at the record's elevation.
+TEST(CadDwg12, TextOptions)
+{
+    constexpr double Pi = 3.14159265358979;
+    Dwg12FileWriter w = BaseDrawing();
+    Dwg12Bytes b;
+    b.Double(3);                                    // elevation (flag 0x04)
+    b.Point(1, 2).Double(2.5).Text("Ground %%p1");  // point, height, value
+    b.Double(Pi / 2).Double(0.75).Double(Pi / 12);  // rotation, width, oblique
+    b.Byte(0).Byte(4).Byte(1).Point(9, 2).Byte(2);  // style, flags, alignments, point
+    w.AddEntity(Dwg12FileWriter::Record(7, 0x04, 0, 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x100, b.Bytes()));
+    w.AddEntity(Dwg12FileWriter::Record(7, 0, 0, 0, Dwg12Bytes().Point(5, 6).Double(1).Text("Plain").Bytes()));
+    w.AddEntity(LineRecord(0x04, 0));
+    auto c = LoadDwgBytes(w.Build());
+    ASSERT_EQ(c->SectionCount(TConverter::siEntities), 3);
+    auto* t = EntityAs<TText>(*c, 0);
+    EXPECT_EQ(t->Point, (TPoint{1, 2, 3}));
+    EXPECT_FLOAT_EQ(t->Height, 2.5f);
+    EXPECT_EQ(t->Text, "Ground \xB1" "1");
+    EXPECT_NEAR(t->Rotation, 90, 1e-4);
+    EXPECT_FLOAT_EQ(t->WidthFactor, 0.75f);
+    EXPECT_NEAR(t->ObliqueAngle, 15, 1e-4);
+    EXPECT_TRUE(t->UpsideDown);
+    EXPECT_EQ(t->HAlign, 1);
+    EXPECT_EQ(t->VAlign, 2);
+    EXPECT_EQ(t->AlignPoint, (TPoint{9, 2, 3}));
+    auto* plain = EntityAs<TText>(*c, 1);
+    EXPECT_EQ(plain->Text, "Plain");
+    EXPECT_FALSE(plain->HasAlignPoint());
+    EXPECT_EQ(plain->Layer->Name, "0");
+    EXPECT_NE(EntityAs<TLine>(*c, 2), nullptr);
+}
+
+// Attributes belong to the insert before them and are freed without one;
+// an attribute definition is a drawing entity of its own.
+TEST(CadDwg12, AttributesAndDefinitions)
+{
+    Dwg12FileWriter w = BaseDrawing();
+    w.AddBlockName("B");
+    w.AddBlockEntity(Dwg12FileWriter::Record(12, 0, 0, 0, Dwg12Bytes().Point(0, 0).Bytes()));
+    w.AddBlockEntity(Dwg12FileWriter::Record(13, 0, 0, 0, ""));
+    auto attrib = [](const std::string& tag, const std::string& value, int flags) {
+        return Dwg12FileWriter::Record(16, 0, 0, 0x02 | 0x40 | 0x80,
+                                       Dwg12Bytes().Point(1, 1).Double(0.5).Text(value).Text(tag).Byte(flags)
+                                           .Double(3.14159265358979).Byte(2).Point(3, 1).Bytes());
+    };
+    w.AddEntity(attrib("LOST", "nobody's", 0));
+    w.AddEntity(Dwg12FileWriter::Record(15, 0, 0, 0x04,
+                                        Dwg12Bytes().Point(2, 2).Double(1).Text("D-0").Text("Number?").Text("NUMBER")
+                                            .Byte(8).Double(0.5).Bytes()));
+    w.AddEntity(Dwg12FileWriter::Record(14, 0x80, 0, 0, Dwg12Bytes().Word(0).Point(10, 10).Bytes()));
+    w.AddEntity(attrib("NUMBER", "D-7", 0));
+    w.AddEntity(attrib("OWNER", "secret", 1));
+    w.AddEntity(Dwg12FileWriter::Record(17, 0, 0, 0, ""));
+    auto c = LoadDwgBytes(w.Build());
+    ASSERT_EQ(c->SectionCount(TConverter::siEntities), 2);
+    auto* def = EntityAs<TAttdef>(*c, 0);
+    EXPECT_EQ(def->Tag, "NUMBER");
+    EXPECT_EQ(def->Text, "D-0");
+    EXPECT_EQ(def->AttFlags, 8);
+    EXPECT_FLOAT_EQ(def->WidthFactor, 0.5f);
+    auto* insert = EntityAs<TInsert>(*c, 1);
+    ASSERT_EQ(insert->Attribs.size(), 2u);
+    auto* shown = static_cast<TAttrib*>(insert->Attribs[0]);
+    auto* hidden = static_cast<TAttrib*>(insert->Attribs[1]);
+    EXPECT_EQ(shown->Tag, "NUMBER");
+    EXPECT_EQ(shown->Text, "D-7");
+    EXPECT_NEAR(shown->Rotation, 180, 1e-3);
+    EXPECT_EQ(shown->HAlign, 2);
+    EXPECT_EQ(shown->AlignPoint, (TPoint{3, 1, 0}));
+    EXPECT_TRUE(shown->Visible);
+    EXPECT_EQ(hidden->Tag, "OWNER");
+    EXPECT_EQ(hidden->Text, "");
+    EXPECT_FALSE(hidden->Visible);
 }
 
 // A record shorter than its head, tables larger than the file and a file

@@ -7,6 +7,7 @@
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/Curves.h"
 #include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace orvane::cad {
 namespace {
@@ -603,6 +605,347 @@ TEST_P(CadDwgEntities, ActiveViewWithoutDirection)
         b.BD(0);
     }));
     EXPECT_EQ(DwgErrorOf(W.Build()), "Damaged DWG file");
+}
+
+
+// ---- texts ----
+
+// Every text field lands where the DXF group fills it; from R2000 on, data
+// flags 0xFF leave out all but the point, height and value, and the
+// alignment point is then the insertion point.
+TEST_P(CadDwgEntities, TextFields)
+{
+    test::CadText full;
+    full.X = 1, full.Y = 2, full.HasAlign = true, full.AlignX = 7, full.AlignY = 2;
+    full.Height = 2.5, full.Rotation = 30, full.WidthFactor = 0.8, full.Oblique = 15;
+    full.Value = "Hall %%d", full.Flags = 2, full.HAlign = 2, full.VAlign = 1;
+    test::CadText bare;
+    bare.X = 3, bare.Y = 4, bare.Height = 1.5, bare.Rotation = 45, bare.WidthFactor = 2, bare.Value = "Bare";
+    W.AddObject(0x20, W.Text(1, 0x20, OnLayerZero(), full));
+    if (V >= 2)
+        W.AddObject(0x21, W.Text(1, 0x21, OnLayerZero(), bare, 0, 0xFF));
+    auto conv = Load(W);
+
+    auto* t = dynamic_cast<TText*>(First(*conv));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Point, (TPoint{1, 2, 0}));
+    EXPECT_EQ(t->AlignPoint, (TPoint{7, 2, 0}));
+    EXPECT_FLOAT_EQ(t->Height, 2.5f);
+    EXPECT_NEAR(t->Rotation, 30, 1e-4);
+    EXPECT_FLOAT_EQ(t->WidthFactor, 0.8f);
+    EXPECT_NEAR(t->ObliqueAngle, 15, 1e-4);
+    EXPECT_TRUE(t->Font.Italic);
+    EXPECT_EQ(t->Text, "Hall \xB0");
+    EXPECT_TRUE(t->Backward);
+    EXPECT_FALSE(t->UpsideDown);
+    EXPECT_EQ(t->HAlign, 2);
+    EXPECT_EQ(t->VAlign, 1);
+    ASSERT_NE(t->Style, nullptr); // the standard style when none is named
+    EXPECT_EQ(t->Layer->Name, "0");
+    if (V < 2)
+        return;
+    auto* b = dynamic_cast<TText*>(conv->Entity(1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Point, (TPoint{3, 4, 0}));
+    EXPECT_EQ(b->AlignPoint, b->Point);
+    EXPECT_FLOAT_EQ(b->Height, 1.5f);
+    EXPECT_EQ(b->Text, "Bare");
+    EXPECT_EQ(b->Rotation, 0);
+    EXPECT_EQ(b->WidthFactor, 1);
+    EXPECT_EQ(b->HAlign, 0);
+}
+
+// A text naming a style takes the style's face; attributes belong to their
+// insert, an invisible one without its text; a definition keeps its tag.
+TEST_P(CadDwgEntities, StylesAndAttributes)
+{
+    W.AddObject(0x14, Style(W, 0x14, "NAMED", {{0x12, XShort(70, 1) + XString("Liberation Sans")}}));
+    test::CadText text;
+    text.Value = "Styled";
+    W.AddObject(0x20, W.Text(1, 0x20, OnLayerZero(), text, 0x14));
+
+    test::CadText attdef;
+    attdef.Value = "D-000", attdef.Tag = "NUMBER", attdef.Prompt = "Number?", attdef.AttFlags = 8;
+    DwgEntityHead inBlock = OnLayerZero();
+    inBlock.Mode = 0;
+    inBlock.Owner = 0x30;
+    W.AddObject(0x31, W.Text(3, 0x31, inBlock, attdef));
+    W.AddObject(0x30, W.BlockHeader(0x30, "DOOR", 2, 0, 0, {0x31}));
+
+    W.AddObject(0x40, W.BuildEntity(
+                          7, 0x40, OnLayerZero(),
+                          [&](DwgBitWriter& b) {
+                              b.BD3(5, 5, 0);
+                              if (V >= 2)
+                                  b.BB(3);
+                              else
+                                  b.BD3(1, 1, 1);
+                              b.BD(0);
+                              b.BD3(0, 0, 1);
+                              b.B(1);
+                              if (V >= 3)
+                                  b.BL(2);
+                          },
+                          [&](DwgBitWriter& b) {
+                              b.H(5, 0x30);
+                              b.H(4, 0x41);
+                              b.H(4, 0x42);
+                          }));
+    DwgEntityHead ofInsert = OnLayerZero();
+    ofInsert.Mode = 0;
+    ofInsert.Owner = 0x40;
+    test::CadText shown, hidden;
+    shown.Value = "D-101", shown.Tag = "NUMBER";
+    hidden.Value = "secret", hidden.Tag = "OWNER", hidden.AttFlags = 1;
+    W.AddObject(0x41, W.Text(2, 0x41, ofInsert, shown));
+    W.AddObject(0x42, W.Text(2, 0x42, ofInsert, hidden));
+    auto conv = Load(W);
+
+    auto* styled = dynamic_cast<TText*>(First(*conv));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->Style, conv->GetStyle("NAMED"));
+    EXPECT_EQ(styled->Font.Name, "Liberation Sans");
+
+    TBlock* door = conv->FindBlockByName("DOOR");
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->Children.size(), 1u);
+    auto* def = dynamic_cast<TAttdef*>(door->Children[0]);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->Tag, "NUMBER");
+    EXPECT_EQ(def->AttFlags, 8);
+    EXPECT_EQ(def->Text, "D-000");
+
+    ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 2);
+    auto* insert = dynamic_cast<TInsert*>(conv->Entity(1));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_EQ(insert->Attribs.size(), 2u);
+    auto* a = static_cast<TAttrib*>(insert->Attribs[0]);
+    auto* h = static_cast<TAttrib*>(insert->Attribs[1]);
+    EXPECT_EQ(a->Tag, "NUMBER");
+    EXPECT_EQ(a->Text, "D-101");
+    EXPECT_TRUE(a->Visible);
+    EXPECT_EQ(h->Tag, "OWNER");
+    EXPECT_EQ(h->Text, "");
+    EXPECT_FALSE(h->Visible);
+}
+
+// A multiline text's value loses exactly one trailing zero byte; the R2004
+// background fill before the handles is read whole.
+TEST_P(CadDwgEntities, MultilineText)
+{
+    struct Case {
+        std::string stored, contents;
+    } cases[] = {{std::string("Two\\Plines\0", 11), "Two\\Plines"},
+                 {std::string("Zero\0\0", 6), std::string("Zero\0", 5)},
+                 {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        DwgFileWriter w = DrawingWith(V);
+        test::CadMText m;
+        m.X = 2, m.Y = 3, m.Height = 2, m.RefWidth = 30, m.Attachment = 7, m.DirX = 0, m.DirY = 1;
+        m.LineSpacing = 1.5, m.Contents = c.stored;
+        DwgEntityHead head = OnLayerZero();
+        head.Color = 3;
+        w.AddObject(0x20, w.MText(0x20, head, m));
+        auto conv = Load(w);
+        auto* t = dynamic_cast<TMText*>(First(*conv));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Contents, c.contents);
+        EXPECT_EQ(t->Point, (TPoint{2, 3, 0}));
+        EXPECT_FLOAT_EQ(t->MTextHeight, 2);
+        EXPECT_FLOAT_EQ(t->RefWidth, 30);
+        EXPECT_EQ(t->Attachment, 7);
+        EXPECT_NEAR(t->Rotation, 90, 1e-4);
+        EXPECT_FLOAT_EQ(t->LineSpacing, V >= 2 ? 1.5f : 0.0f);
+        EXPECT_EQ(t->InsertColor, ColorFromIndex(3));
+        EXPECT_EQ(t->Layer->Name, "0");
+    }
+}
+
+// ---- hatches ----
+
+using test::CadHatch;
+
+constexpr int HatchClassNumber = 500;
+
+THatch* LoadHatch(DwgFileWriter& w, const CadHatch& h, TDwgConverterRef& conv, int gradient = 0)
+{
+    w.Classes.push_back({HatchClassNumber, "HATCH"});
+    w.AddObject(0x20, w.Hatch(HatchClassNumber, 0x20, OnLayerZero(), h, gradient));
+    conv = Load(w);
+    auto* hatch = dynamic_cast<THatch*>(First(*conv));
+    EXPECT_NE(hatch, nullptr);
+    return hatch;
+}
+
+CadHatch::Path Square(bool bulges)
+{
+    CadHatch::Path p;
+    p.Flags = 2 | 16;
+    p.Bulges = bulges;
+    p.Vertices = {{0, 0, 0}, {10, 0, bulges ? 1 : 0}, {10, 10, 0}, {0, 10, 0}};
+    return p;
+}
+
+// A polyline path with bulges gives one edge per vertex with its bulge (the
+// bulged one then gets its arc points); a line edge keeps its start point;
+// arcs, elliptic arcs and splines become points on their curves.
+TEST_P(CadDwgEntities, HatchBoundaries)
+{
+    struct Case {
+        const char* name;
+        CadHatch::Path path;
+        size_t records;
+    };
+    CadHatch::Path lines = Square(false);
+    lines.Flags = 16;
+    lines.EdgeType = 1;
+    CadHatch::Path arc;
+    arc.Flags = 0;
+    arc.CenterX = 5, arc.CenterY = 5, arc.Radius = 2, arc.Start = 0, arc.End = 90;
+    CadHatch::Path ellipse;
+    ellipse.Flags = 0;
+    ellipse.EdgeType = 3;
+    ellipse.CenterX = 5, ellipse.CenterY = 5, ellipse.AxisX = 4, ellipse.AxisY = 0, ellipse.Ratio = 0.5;
+    CadHatch::Path spline;
+    spline.Flags = 0;
+    spline.EdgeType = 4;
+    spline.Vertices = {{0, 0, 0}, {5, 10, 0}, {10, 0, 0}, {15, 10, 0}};
+    spline.Knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    const Case cases[] = {
+        {"bulged polyline", Square(true), 4 + 15},
+        {"plain polyline", Square(false), 4},
+        {"lines", lines, 4},
+        {"quarter arc", arc, 8},
+        {"elliptic arc", ellipse, 32},
+        {"spline", spline, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DwgFileWriter w = DrawingWith(V);
+        CadHatch h;
+        h.Paths = {c.path};
+        TDwgConverterRef conv;
+        THatch* hatch = LoadHatch(w, h, conv);
+        ASSERT_NE(hatch, nullptr);
+        EXPECT_TRUE(hatch->SolidFill);
+        EXPECT_EQ(hatch->PathCount, 1);
+        ASSERT_EQ(hatch->Paths.size(), 1u);
+        const std::vector<THatchEdge>& path = hatch->Paths[0];
+        if (c.records)
+            EXPECT_EQ(path.size(), c.records);
+        else
+            EXPECT_GT(path.size(), 4u);
+        EXPECT_EQ(path[0].OutermostPath, (c.path.Flags & 16) != 0);
+        switch (c.path.Flags & 2 ? 0 : c.path.EdgeType) {
+        case 0:
+        case 1:
+            EXPECT_EQ(path[0].Kind, THatchEdge::ekLine);
+            EXPECT_EQ(path[1].X, 10);
+            EXPECT_EQ(path[1].Y, 0);
+            if (c.path.Bulges)
+                EXPECT_FLOAT_EQ(path[1].EdgeBulge, 1);
+            break;
+        case 2:
+        case 3:
+            for (const THatchEdge& e : path) {
+                const double dx = (e.X - 5) / 4, dy = (e.Y - 5) / (c.path.EdgeType == 3 ? 2 : 4);
+                const double r = c.path.EdgeType == 3 ? 1 : 0.5;
+                EXPECT_NEAR(std::hypot(dx, dy), r, 1e-5);
+            }
+            break;
+        default:
+            EXPECT_NEAR(path.front().X, 0, 1e-4);
+            EXPECT_NEAR(path.back().X, 15, 1e-4);
+            break;
+        }
+        EXPECT_TRUE(hatch->HatchLines.empty());
+    }
+}
+
+// Pattern lines with their angles (degrees) and dashes; a solid hatch reads
+// none. R2004 steps over a gradient of two colours first.
+TEST_P(CadDwgEntities, HatchPattern)
+{
+    CadHatch h;
+    h.Solid = false;
+    h.PatternName = "ANSI31";
+    h.Elevation = 2;
+    h.Paths = {Square(false)};
+    CadHatch::PatternLine diagonal;
+    diagonal.Angle = 45, diagonal.OffsetX = -1, diagonal.OffsetY = 1;
+    CadHatch::PatternLine dashed;
+    dashed.Angle = 90, dashed.BaseX = 0.5, dashed.OffsetX = 2, dashed.OffsetY = 0, dashed.Dashes = {1, -0.5};
+    h.Lines = {diagonal, dashed};
+    TDwgConverterRef conv;
+    THatch* hatch = LoadHatch(W, h, conv, 2);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(hatch->PatternName, "ANSI31");
+    EXPECT_FALSE(hatch->SolidFill);
+    EXPECT_EQ(hatch->ElevationPoint, (TPoint{0, 0, 2}));
+    EXPECT_EQ(hatch->PatternLineCount, 2);
+    ASSERT_EQ(hatch->PatternLines.size(), 2u);
+    EXPECT_NEAR(hatch->PatternLines[0].PatternAngle, 45, 1e-4);
+    EXPECT_FALSE(hatch->PatternLines[0].HasDashes);
+    const THatchPatternLine& d = hatch->PatternLines[1];
+    EXPECT_NEAR(d.PatternAngle, 90, 1e-4);
+    EXPECT_EQ(d.LineBaseX, 0.5f);
+    EXPECT_EQ(d.LineOffsetX, 2);
+    EXPECT_EQ(d.DashCount, 2);
+    EXPECT_TRUE(d.HasDashes);
+    EXPECT_EQ(d.DashLengths, (std::vector<float>{1, -0.5f}));
+    EXPECT_FALSE(hatch->HatchLines.empty());
+    EXPECT_EQ(hatch->Layer->Name, "0");
+}
+
+// A pattern line whose offset has no length cannot be laid out: the load
+// ends with the hatch's own message.
+TEST_P(CadDwgEntities, HatchPatternWithoutOffset)
+{
+    CadHatch h;
+    h.Solid = false;
+    h.Paths = {Square(false)};
+    CadHatch::PatternLine none;
+    none.OffsetX = 0, none.OffsetY = 0;
+    h.Lines = {none};
+    W.Classes.push_back({HatchClassNumber, "HATCH"});
+    W.AddObject(0x20, W.Hatch(HatchClassNumber, 0x20, OnLayerZero(), h));
+    EXPECT_EQ(DwgErrorOf(W.Build()), "Hatch parameters error");
+}
+
+// Counts of a hatch that run past its data end the load as damage.
+TEST_P(CadDwgEntities, HatchCountsBeyondTheData)
+{
+    auto hatchWith = [&](const std::function<void(DwgBitWriter&)>& paths, int gradientColours = 0) {
+        DwgFileWriter w = DrawingWith(V);
+        w.Classes.push_back({HatchClassNumber, "HATCH"});
+        w.AddObject(0x20, w.BuildEntity(HatchClassNumber, 0x20, OnLayerZero(), [&](DwgBitWriter& b) {
+            if (V >= 3) {
+                b.BL(0), b.BL(0), b.BD(0), b.BD(0), b.BL(0), b.BD(0);
+                b.BL(gradientColours);
+                if (gradientColours == 0)
+                    b.TV("");
+            }
+            b.BD(0);
+            b.BD3(0, 0, 1);
+            b.TV("X");
+            b.B(1);
+            b.B(0);
+            paths(b);
+        }));
+        return DwgErrorOf(w.Build());
+    };
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1 << 28); }), "Damaged DWG file");
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(0), b.BL(1 << 28); }), "Damaged DWG file");
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(2), b.B(0), b.B(0), b.BL(1 << 28); }),
+              "Damaged DWG file");
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) {
+                  b.BL(1), b.BL(0), b.BL(1), b.RC(4), b.BL(3), b.B(0), b.B(0), b.BL(1 << 28), b.BL(0);
+              }),
+              "Damaged DWG file");
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(-1); }), "Damaged DWG file");
+    if (V >= 3)
+        EXPECT_EQ(hatchWith([](DwgBitWriter&) {}, 1 << 28), "Damaged DWG file");
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "tests/cadimport/DwgTestSupport.h"
 
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 #include "tests/support/CadSampleDrawing.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,45 @@ Signature Sign(TEntity& e)
     if (!e.OwnColor(s.Color))
         s.Color = -1;
     auto add = [&](const TPoint& p) { s.Numbers.insert(s.Numbers.end(), {p.X, p.Y, p.Z}); };
-    if (auto* i = dynamic_cast<TInsert*>(&e)) {
+    auto addBox = [&](const TBox& b) { s.Numbers.insert(s.Numbers.end(), {b.Left, b.Top, b.Right, b.Bottom}); };
+    s.Numbers.push_back(e.Visible);
+    if (auto* t = dynamic_cast<TText*>(&e)) {
+        s.Kind += " \"" + t->Text + "\" " + CodePointsToUtf8(t->WideText);
+        if (auto* a = dynamic_cast<TAttdef*>(t))
+            s.Kind += " tag " + a->Tag + " flags " + std::to_string(a->AttFlags);
+        s.Kind += " font " + t->Font.Name;
+        add(t->Point);
+        add(t->Origin);
+        s.Numbers.insert(s.Numbers.end(), {t->Height, t->Rotation, t->WidthFactor, t->ObliqueAngle,
+                                           double(t->HAlign), double(t->VAlign), double(t->Backward)});
+        addBox(t->TextBox);
+        s.Numbers.push_back(t->MText != nullptr);
+    } else if (auto* m = dynamic_cast<TMText*>(&e)) {
+        s.Color = m->InsertColor;
+        s.Kind += " \"" + m->Contents + "\"";
+        add(m->Point);
+        s.Numbers.insert(s.Numbers.end(), {m->Rotation, m->RefWidth, m->MTextHeight, double(m->Attachment)});
+        TBox box = EmptyBox();
+        m->GetBox(box);
+        addBox(box);
+        s.Numbers.push_back(double(m->Block ? m->Block->Children.size() : 0));
+    } else if (auto* h = dynamic_cast<THatch*>(&e)) {
+        s.Kind += " " + h->PatternName + (h->SolidFill ? " solid" : " pattern");
+        addBox(h->HatchBox);
+        for (const auto& path : h->Paths) {
+            s.Numbers.push_back(double(path.size()));
+            for (const THatchEdge& edge : path)
+                s.Numbers.insert(s.Numbers.end(), {edge.X, edge.Y, double(edge.OutermostPath)});
+        }
+        s.Numbers.push_back(double(h->HatchLines.size()));
+        for (const TPoint& p : h->HatchLines)
+            add(p);
+    } else if (auto* i = dynamic_cast<TInsert*>(&e)) {
+        for (TEntity* a : i->Attribs) {
+            const Signature as = Sign(*a);
+            s.Kind += " [" + as.Kind + "]";
+            s.Numbers.insert(s.Numbers.end(), as.Numbers.begin(), as.Numbers.end());
+        }
         s.Color = i->InsertColor;
         add(i->Point);
         add(i->Scale);
@@ -113,6 +153,25 @@ TEST(CadDwgParity, EveryFormLoadsTheSameModel)
             auto dwg = LoadDwgBytes(test::CadSampleAsDwg(sample, v));
             ExpectSame(*dxf, *dwg, sample);
         }
+    }
+}
+
+// Multiline texts and hatches exist from R13 on.
+TEST(CadDwgParity, TextsAndHatchesLoadTheSameModel)
+{
+    const test::CadSample sample = test::ModernCadSample();
+    auto dxf = LoadDxf(test::CadSampleAsDxf(sample), false);
+    // The comparison has something to compare: wrapped runs, pattern lines.
+    const int n = dxf->SectionCount(TConverter::siEntities);
+    auto* note = dynamic_cast<TMText*>(dxf->Entity(n - 4));
+    auto* pattern = dynamic_cast<THatch*>(dxf->Entity(n - 1));
+    ASSERT_TRUE(note && pattern);
+    EXPECT_GT(note->Block->Children.size(), 3u);
+    EXPECT_GT(pattern->HatchLines.size(), 20u);
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(VersionName(v));
+        auto dwg = LoadDwgBytes(test::CadSampleAsDwg(sample, v));
+        ExpectSame(*dxf, *dwg, sample);
     }
 }
 

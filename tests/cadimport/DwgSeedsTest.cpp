@@ -88,11 +88,13 @@ std::map<std::string, std::map<std::string, std::string>> AllSeeds()
     std::map<std::string, std::map<std::string, std::string>> seeds;
     const test::CadSample standard = test::StandardCadSample();
     const test::CadSample random = test::RandomCadSample(40);
+    const test::CadSample modern = test::ModernCadSample();
     for (int v = 0; v < 4; ++v) {
         const std::string corpus = v == 3 ? "dwg2004" : "dwg";
         const std::string name = VersionName(v);
         seeds[corpus]["standard_" + name] = test::CadSampleAsDwg(standard, v);
         seeds[corpus]["random_" + name] = test::CadSampleAsDwg(random, v);
+        seeds[corpus]["texts_hatches_" + name] = test::CadSampleAsDwg(modern, v);
         seeds[corpus]["rich_" + name] = Rich(v);
         std::string preview = Rich(v);
         preview[7] = 1; // the targets' preview-only switch

@@ -76,6 +76,21 @@ TEST(CadDashes, ScaleStretchesThePattern)
     ExpectXs(points, {0, 1, 1.5f, 2.5f, 3, 4});
 }
 
+TEST(CadDashes, NegativeScaleIsDrawnSolid)
+{
+    TLines lines = Pattern({0.5f, -0.25f});
+    lines.Scale = -2;
+    std::vector<TPoint> points;
+    lines.Line(MakePoint(0, 0, 0), MakePoint(4, 0, 0), points);
+    ExpectXs(points, {0, 4});
+    TLines curve = Pattern({0.5f, -0.25f});
+    curve.Scale = -2;
+    std::vector<TPoint> path;
+    const TPoint vertices[] = {MakePoint(0, 0, 0), MakePoint(4, 0, 0), MakePoint(4, 4, 0)};
+    curve.Curve(vertices, path, false);
+    ExpectXs(path, {0, 4, 4, 4});
+}
+
 TEST(CadDashes, LongPatternOfTinyElementsIsDrawnSolid)
 {
     // A few thousand elements a thousand times over would be millions of

@@ -4,7 +4,10 @@
 // tests can check that every form loads into the same model, fuzz targets
 // get seeds and benchmarks get large drawings.
 
+#include "tests/support/CadTextHatch.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ struct CadSample {
         std::string Name;
         std::vector<double> Dashes;
     };
-    enum Kind { Line, Circle, Arc, Point, Polyline, Insert };
+    enum Kind { Line, Circle, Arc, Point, Polyline, Insert, Text, Attdef, MText, Hatch };
     struct Entity {
         Kind Type = Line;
         int Layer = 0;   // index into Layers
@@ -30,6 +33,11 @@ struct CadSample {
         std::vector<std::pair<double, double>> Vertices;
         bool Closed = false;
         double Scale = 1, Rotation = 0; // inserts of the block, degrees
+        std::vector<CadText> Attribs; // of an insert
+        // Kept apart so that drawings of many lines and circles stay small.
+        std::shared_ptr<CadText> Words; // text, attribute definition
+        std::shared_ptr<CadMText> Paragraph;
+        std::shared_ptr<CadHatch> Fill;
     };
     std::vector<LineType> LineTypes;
     std::vector<Layer> Layers;
@@ -38,8 +46,12 @@ struct CadSample {
     std::vector<Entity> Entities;
 };
 
-// A small drawing with every kind, on several layers and colours.
+// A small drawing with every kind an R11/R12 file holds, on several layers
+// and colours.
 CadSample StandardCadSample();
+// The standard drawing with multiline texts and hatches added (kinds an
+// R11/R12 file cannot hold).
+CadSample ModernCadSample();
 // Count entities from a fixed seed: lines, circles, arcs, points, closed
 // polylines of four vertices and inserts.
 CadSample RandomCadSample(int count, uint32_t seed = 20261215);

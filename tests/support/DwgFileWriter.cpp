@@ -599,3 +599,215 @@ std::string SmallDib(int width, int height, uint32_t rgb)
 }
 
 } // namespace orvane::test
+
+namespace orvane::test {
+
+namespace {
+
+double Radians(double degrees)
+{
+    return degrees * 3.14159265358979323846 / 180;
+}
+
+// A colour with its index and true colour, and no names.
+void ColorValue(DwgBitWriter& w, int index)
+{
+    w.BS(index);
+    w.BL(0);
+    w.RC(0);
+}
+
+} // namespace
+
+std::string DwgFileWriter::Text(int type, uint32_t handle, const DwgEntityHead& head, const CadText& t,
+                                uint32_t style, int dataFlags) const
+{
+    const int v = Version;
+    return BuildEntity(
+        type, handle, head,
+        [&](DwgBitWriter& w) {
+            if (v >= 2) {
+                int f = dataFlags;
+                if (f < 0) {
+                    f = 0x01;
+                    f |= t.HasAlign ? 0 : 0x02;
+                    f |= t.Oblique == 0 ? 0x04 : 0;
+                    f |= t.Rotation == 0 ? 0x08 : 0;
+                    f |= t.WidthFactor == 1 ? 0x10 : 0;
+                    f |= t.Flags == 0 ? 0x20 : 0;
+                    f |= t.HAlign == 0 ? 0x40 : 0;
+                    f |= t.VAlign == 0 ? 0x80 : 0;
+                }
+                w.RC(uint8_t(f));
+                if (!(f & 0x01))
+                    w.RD(0);
+                w.RD2(t.X, t.Y);
+                if (!(f & 0x02)) {
+                    w.DD(t.AlignX, t.X);
+                    w.DD(t.AlignY, t.Y);
+                }
+                w.BE(0, 0, 1, v);
+                w.BT(0, v);
+                if (!(f & 0x04))
+                    w.RD(Radians(t.Oblique));
+                if (!(f & 0x08))
+                    w.RD(Radians(t.Rotation));
+                w.RD(t.Height);
+                if (!(f & 0x10))
+                    w.RD(t.WidthFactor);
+                w.TV(t.Value);
+                if (!(f & 0x20))
+                    w.BS(t.Flags);
+                if (!(f & 0x40))
+                    w.BS(t.HAlign);
+                if (!(f & 0x80))
+                    w.BS(t.VAlign);
+            } else {
+                w.BD(0);
+                w.RD2(t.X, t.Y);
+                w.RD2(t.AlignX, t.AlignY);
+                w.BD3(0, 0, 1);
+                w.BD(0);
+                w.BD(Radians(t.Oblique));
+                w.BD(Radians(t.Rotation));
+                w.BD(t.Height);
+                w.BD(t.WidthFactor);
+                w.TV(t.Value);
+                w.BS(t.Flags);
+                w.BS(t.HAlign);
+                w.BS(t.VAlign);
+            }
+            if (type == 1)
+                return;
+            w.TV(t.Tag);
+            w.BS(0);
+            w.RC(uint8_t(t.AttFlags));
+            if (type == 3)
+                w.TV(t.Prompt);
+        },
+        [&](DwgBitWriter& w) { w.H(5, style); });
+}
+
+std::string DwgFileWriter::MText(uint32_t handle, const DwgEntityHead& head, const CadMText& t) const
+{
+    const int v = Version;
+    return BuildEntity(44, handle, head, [&](DwgBitWriter& w) {
+        w.BD3(t.X, t.Y, t.Z);
+        w.BD3(0, 0, 1);
+        w.BD3(t.DirX, t.DirY, 0);
+        w.BD(t.RefWidth);
+        w.BD(t.Height);
+        w.BS(t.Attachment);
+        w.BS(1);
+        w.BD(0);
+        w.BD(0);
+        w.TV(t.Contents);
+        if (v >= 2) {
+            w.BS(1);
+            w.BD(t.LineSpacing);
+            w.B(0);
+        }
+        if (v >= 3) {
+            // A filled background: scale, colour, transparency.
+            w.BL(1);
+            w.BD(1.5);
+            ColorValue(w, 7);
+            w.BL(0);
+        }
+    });
+}
+
+std::string DwgFileWriter::Hatch(int type, uint32_t handle, const DwgEntityHead& head, const CadHatch& h,
+                                 int gradientColours) const
+{
+    const int v = Version;
+    return BuildEntity(type, handle, head, [&](DwgBitWriter& w) {
+        if (v >= 3) {
+            w.BL(gradientColours > 0);
+            w.BL(0);
+            w.BD(0);
+            w.BD(0);
+            w.BL(0);
+            w.BD(0);
+            w.BL(gradientColours);
+            for (int k = 0; k < gradientColours; ++k) {
+                w.BD(k);
+                ColorValue(w, k + 1);
+            }
+            w.TV(gradientColours > 0 ? "LINEAR" : "");
+        }
+        w.BD(h.Elevation);
+        w.BD3(0, 0, 1);
+        w.TV(h.PatternName);
+        w.B(h.Solid);
+        w.B(0);
+        w.BL(int32_t(h.Paths.size()));
+        for (const CadHatch::Path& p : h.Paths) {
+            w.BL(p.Flags);
+            if (p.Flags & 2) {
+                w.B(p.Bulges);
+                w.B(1);
+                w.BL(int32_t(p.Vertices.size()));
+                for (const CadHatch::Vertex& x : p.Vertices) {
+                    w.RD2(x.X, x.Y);
+                    if (p.Bulges)
+                        w.BD(x.Bulge);
+                }
+            } else if (p.EdgeType == 1) {
+                const size_t n = p.Vertices.size();
+                w.BL(int32_t(n));
+                for (size_t k = 0; k < n; ++k) {
+                    const CadHatch::Vertex& to = p.Vertices[(k + 1) % n];
+                    w.RC(1);
+                    w.RD2(p.Vertices[k].X, p.Vertices[k].Y);
+                    w.RD2(to.X, to.Y);
+                }
+            } else if (p.EdgeType == 4) {
+                w.BL(1);
+                w.RC(4);
+                w.BL(p.Degree);
+                w.B(0);
+                w.B(0);
+                w.BL(int32_t(p.Knots.size()));
+                w.BL(int32_t(p.Vertices.size()));
+                for (double k : p.Knots)
+                    w.BD(k);
+                for (const CadHatch::Vertex& x : p.Vertices)
+                    w.RD2(x.X, x.Y);
+            } else {
+                w.BL(1);
+                w.RC(uint8_t(p.EdgeType));
+                w.RD2(p.CenterX, p.CenterY);
+                if (p.EdgeType == 3) {
+                    w.RD2(p.AxisX, p.AxisY);
+                    w.BD(p.Ratio);
+                } else {
+                    w.BD(p.Radius);
+                }
+                w.BD(Radians(p.Start));
+                w.BD(Radians(p.End));
+                w.B(p.CounterClockwise);
+            }
+            w.BL(0);
+        }
+        w.BS(0);
+        w.BS(1);
+        if (!h.Solid) {
+            w.BD(0);
+            w.BD(1);
+            w.B(0);
+            w.BS(int32_t(h.Lines.size()));
+            for (const CadHatch::PatternLine& l : h.Lines) {
+                w.BD(Radians(l.Angle));
+                w.BD2(l.BaseX, l.BaseY);
+                w.BD2(l.OffsetX, l.OffsetY);
+                w.BS(int32_t(l.Dashes.size()));
+                for (double d : l.Dashes)
+                    w.BD(d);
+            }
+        }
+        w.BL(0);
+    });
+}
+
+} // namespace orvane::test

@@ -6,6 +6,7 @@
 // through DwgBitWriter by the helpers below, in the layout each version
 // stores.
 
+#include "tests/support/CadTextHatch.h"
 #include "tests/support/DwgBitWriter.h"
 
 #include <cstdint>
@@ -104,6 +105,16 @@ public:
     std::string Image(int type, uint32_t handle, const DwgEntityHead& head,
                       const std::vector<std::pair<double, double>>& clip, uint32_t def) const;
     std::string ImageDef(int type, uint32_t handle, const std::string& path) const;
+    // A text (type 1), attribute (2) or attribute definition (3) in the
+    // layout of the version; from R2000 on, fields at their defaults are
+    // left out through the data flags unless DataFlags gives them.
+    std::string Text(int type, uint32_t handle, const DwgEntityHead& head, const CadText& text, uint32_t style = 0,
+                     int dataFlags = -1) const;
+    std::string MText(uint32_t handle, const DwgEntityHead& head, const CadMText& text) const;
+    // A hatch of the class Type; R2004 writes a gradient of GradientColours
+    // colours first.
+    std::string Hatch(int type, uint32_t handle, const DwgEntityHead& head, const CadHatch& hatch,
+                      int gradientColours = 0) const;
 
     // The whole file.
     std::string Build() const;
