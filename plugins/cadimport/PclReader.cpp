@@ -442,7 +442,7 @@ QImage TpclReader::MakeImage() const
     int y = 0;
     for (const TRowRun& run : FRows) {
         for (int64_t k = 0; k < run.Count; ++k, ++y) {
-            if (!run.Bytes)
+            if (!run.Bytes || run.Bytes->empty())
                 continue;
             const std::vector<uint8_t>& bytes = *run.Bytes;
             uchar* line = image.scanLine(y);
