@@ -9,10 +9,12 @@
 #include "plugins/cadimport/ClipboardStream.h"
 #include "plugins/cadimport/Picture.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Viewport.h"
 #include "tests/cadimport/CadLoad.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -313,6 +315,34 @@ TEST(CadPictureTest, LoadFromFileKeepsTheCurrentFolderAndKnowsTheDrawingsFolder)
     EXPECT_EQ(std::filesystem::path(image->Converter().FileName).parent_path(),
               std::filesystem::path(path).parent_path());
     EXPECT_EQ(image->GetWidth(), 126);
+}
+
+TEST(CadPictureTest, RelativeNamesAreTakenFromTheDrawingsFolder)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path folder(dir.path().toStdString());
+    std::filesystem::create_directories(folder / "sub");
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString((folder / "sub" / "picture.png").string())));
+    const std::string objects = "0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\n2B\n1\nsub/picture.png\n0\nENDSEC\n";
+    const std::string image = "0\nIMAGE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n8\n23\n8\n340\n2B\n";
+    const std::string path = (folder / "plan.dxf").string();
+    {
+        std::ofstream(path, std::ios::binary) << objects + Section("ENTITIES", image) + "0\nEOF\n";
+    }
+    TImage picture;
+    picture.LoadFromFile(path);
+    ASSERT_EQ(picture.Converter().ImageDefCount(), 1);
+    auto* def = dynamic_cast<TImageDef*>(picture.Converter().ImageDef(0));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(std::filesystem::path(def->FileName), folder / "sub" / "picture.png");
+    EXPECT_NE(def->Picture, nullptr);
+    // The picture is drawn where the image stands.
+    TBitmap bitmap(100, 100);
+    bitmap.Fill(clWhite);
+    picture.Draw(bitmap.Canvas(), Rect(0, 0, 100, 100));
+    EXPECT_EQ(bitmap.Pixel(50, 50), clBlue);
 }
 
 TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
