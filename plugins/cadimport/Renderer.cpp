@@ -104,6 +104,20 @@ struct TRenderer {
     bool CornersArePoints = false;
     TColor PenColor = clBlack;
 
+    // The font of the texts drawn last, and what it was made of.
+    struct TFontKey {
+        std::string_view Name;
+        bool Bold, Italic, Underline;
+        int Height, Width, Escapement;
+        uint8_t Charset;
+        TColor Color;
+        bool operator==(const TFontKey&) const = default;
+    };
+    TFontKey FontKeyOf{};
+    std::string FontName;
+    TFont Font;
+    bool FontValid = false;
+
     bool ClipActive = false;
     int ViewportDC = 0;
     TRgnOwner ViewportRgn;
@@ -203,12 +217,14 @@ struct TRenderer {
     void Convert(std::span<const TPoint> points, std::vector<DevPoint>& out)
     {
         out.clear();
+        out.reserve(points.size());
         DevPoint previous{};
         for (size_t i = 0; i < points.size(); ++i) {
-            DevPoint p = Map(points[i]);
-            if ((i & 1) && i > 0 && p == previous)
+            const DevPoint mapped = Map(points[i]);
+            DevPoint p = mapped;
+            if ((i & 1) && p == previous)
                 ++p.X; // a segment of no length still shows a pixel
-            previous = Map(points[i]);
+            previous = mapped;
             if (!NoThinning && out.size() >= 2) {
                 const DevPoint& a = out[out.size() - 1];
                 const DevPoint& b = out[out.size() - 2];
@@ -497,18 +513,54 @@ void DrawInsert(void*, TEntity& e)
             attrib->Iterate(r.C, [](void* data, TEntity& child) { RenderEntity(data, child); }, &r);
 }
 
-std::string TextBytesToUtf8(const std::string& bytes, uint8_t charset)
+bool IsAscii(std::string_view bytes)
 {
-    bool ascii = true;
     for (const char ch : bytes)
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return bytes;
-    const std::string utf8 = AnsiToWideCP(bytes, charset == 255 ? 850 : 1252);
-    return utf8.empty() ? bytes : utf8;
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+// The model's text bytes as UTF-8: Windows-1252, or OEM 850 for a drawing
+// written in OEM characters.
+std::string TextBytesToUtf8(std::string_view bytes, uint8_t charset)
+{
+    const std::string utf8 = AnsiToWideCP(std::string(bytes), charset == 255 ? 850 : 1252);
+    return utf8.empty() ? std::string(bytes) : utf8;
+}
+
+// The canvas font of a text: made again only when what it is made of
+// changes (a drawing's texts mostly share one).
+const TFont& TextFont(TRenderer& r, const TText& text, int height, int width, int escapement, uint8_t charset,
+                      TColor color)
+{
+    TRenderer::TFontKey key{text.Font.Name.empty() ? std::string_view("Arial") : std::string_view(text.Font.Name),
+                            text.Font.Bold, text.Font.Italic, text.Font.Underline, height, width, escapement, charset,
+                            color};
+    if (r.FontValid && key == r.FontKeyOf) {
+        return r.Font;
+    }
+    TExtFont font;
+    font.SetName(std::string(key.Name));
+    TFontStyles style = 0;
+    if (key.Bold)
+        style |= FontStyle(fmBold);
+    if (key.Italic)
+        style |= FontStyle(fmItalic);
+    if (key.Underline)
+        style |= FontStyle(fmUnderline);
+    font.SetStyle(style);
+    font.Height = height;
+    font.SetWidth(uint16_t(std::clamp(width, 0, 0xFFFF)));
+    font.SetEscapement(escapement);
+    font.Charset = charset;
+    font.Color = color;
+    r.Font = font.CanvasFont();
+    r.FontName = font.Name();
+    key.Name = r.FontName;
+    r.FontKeyOf = key;
+    r.FontValid = true;
+    return r.Font;
 }
 
 void DrawText(void*, TEntity& e)
@@ -517,22 +569,23 @@ void DrawText(void*, TEntity& e)
     auto& text = static_cast<TText&>(e);
     if (text.WidthFactor == 0)
         return;
-    std::string s = text.Text;
-    float factor = text.WidthFactor;
-    float rotation = text.Rotation;
-    TBox box = text.TextBox;
-    TPoint origin = text.Origin;
+    std::string_view s = text.Text;
+    const float factor = text.WidthFactor;
+    const float rotation = text.Rotation;
+    const TBox& box = text.TextBox;
+    const TPoint origin = text.Origin;
     const bool isAttribute = dynamic_cast<TAttdef*>(&e) != nullptr;
-    if (auto* def = dynamic_cast<TAttdef*>(&e); def && !dynamic_cast<TAttrib*>(&e)) {
+    if (isAttribute && !dynamic_cast<TAttrib*>(&e)) {
         // A definition inside an insert gives way to the insert's attribute
         // of its tag; elsewhere it shows its tag.
+        auto& def = static_cast<TAttdef&>(e);
         if (r.Params.Insert) {
             TPoint at;
-            if (r.Params.Insert->FindAttrib(def->Tag, at))
+            if (r.Params.Insert->FindAttrib(def.Tag, at))
                 return;
         }
-        if (!def->Tag.empty())
-            s = def->Tag;
+        if (!def.Tag.empty())
+            s = def.Tag;
     }
     const bool wide = text.HasWideText && !text.WideText.empty();
     if (TrimBlanks(s).empty() && !wide)
@@ -550,39 +603,35 @@ void DrawText(void*, TEntity& e)
     if (height == 0)
         height = 1;
     const double angle = isAttribute ? rotation : rotation - r.Params.Angle;
-    TExtFont font;
-    font.SetName(text.Font.Name.empty() ? std::string("Arial") : text.Font.Name);
-    TFontStyles style = 0;
-    if (text.Font.Bold)
-        style |= FontStyle(fmBold);
-    if (text.Font.Italic)
-        style |= FontStyle(fmItalic);
-    if (text.Font.Underline)
-        style |= FontStyle(fmUnderline);
-    font.SetStyle(style);
-    font.Height = height;
-    font.SetWidth(uint16_t(std::min(width, 0xFFFF)));
-    font.SetEscapement(Round(std::fmod(angle, 360.0) * 10));
-    const bool controlCodes = s.find_first_of("\x88\xB1\xB0") != std::string::npos;
-    font.Charset = controlCodes ? DEFAULT_CHARSET : r.Pic.Charset;
-    font.Color = r.Pic.DrawMode() == dmNormal ? r.PenColor
-                 : r.Pic.DrawMode() == dmDefaultColor ? r.Pic.DefaultColor() : clGray;
+    const int escapement = Round(std::fmod(angle, 360.0) * 10);
+    const bool controlCodes = s.find_first_of("\x88\xB1\xB0") != std::string_view::npos;
+    const uint8_t charset = controlCodes ? DEFAULT_CHARSET : r.Pic.Charset;
+    const TColor color = r.Pic.DrawMode() == dmNormal         ? r.PenColor
+                         : r.Pic.DrawMode() == dmDefaultColor ? r.Pic.DefaultColor()
+                                                              : clGray;
     r.Canvas.Pen().Color = r.ModeColor(r.PenColor);
-    // A run of spaces is widened as the drawing's own fonts space it.
-    if (const size_t run = s.find("  "); run != std::string::npos) {
-        size_t end = run;
-        while (end < s.size() && s[end] == ' ')
-            ++end;
-        const size_t extra = (end - run - 2) * 2;
-        s.insert(run, extra, ' ');
-    }
     if (height >= 2) {
-        r.Canvas.Font() = font.CanvasFont();
+        const TFont& font = TextFont(r, text, height, width, escapement, charset, color);
+        if (!(r.Canvas.Font() == font))
+            r.Canvas.Font() = font;
         r.Canvas.SetTextAlign(TA_LEFT | TA_TOP);
         r.Canvas.SetBkMode(TRANSPARENT);
-        const std::string utf8 = wide ? CodePointsToUtf8(text.WideText)
-                                      : TextBytesToUtf8(s, controlCodes ? DEFAULT_CHARSET : r.Pic.Charset);
-        r.Canvas.TextOut(Round(ox), Round(oy), utf8);
+        // A run of spaces is widened as the drawing's own fonts space it.
+        const size_t run = wide ? std::string_view::npos : s.find("  ");
+        if (run == std::string_view::npos && !wide && IsAscii(s)) {
+            r.Canvas.TextOut(Round(ox), Round(oy), s);
+            return;
+        }
+        std::string shown = wide ? CodePointsToUtf8(text.WideText) : std::string(s);
+        if (run != std::string_view::npos) {
+            size_t end = run;
+            while (end < shown.size() && shown[end] == ' ')
+                ++end;
+            shown.insert(run, (end - run - 2) * 2, ' ');
+        }
+        if (!wide && !IsAscii(shown))
+            shown = TextBytesToUtf8(shown, charset);
+        r.Canvas.TextOut(Round(ox), Round(oy), shown);
         return;
     }
     // Too small to read: the text's box stands for it.
@@ -592,7 +641,7 @@ void DrawText(void*, TEntity& e)
     r.Canvas.Brush().Style = bsClear;
     const DevPoint a = r.Map({box.Left, box.Top, 0});
     const DevPoint b = r.Map({box.Right, box.Bottom, 0});
-    if (font.Escapement() == 0) {
+    if (escapement % 3600 == 0) {
         r.Canvas.Rectangle(std::min(a.X, b.X) + 1, std::min(a.Y, b.Y) + 1, std::max(a.X, b.X) - 1,
                            std::max(a.Y, b.Y) - 1);
         return;
@@ -735,6 +784,7 @@ void AttachDrawProcedure(TEntity& entity)
     }
 }
 
+
 // The entity step: visibility, the clip test, the pen colour, the draw.
 void RenderEntity(void* data, TEntity& e)
 {
@@ -743,11 +793,13 @@ void RenderEntity(void* data, TEntity& e)
     TLayer* layer = EffectiveLayer(e, insert);
     if ((!layer || layer->Name == "0") && insert)
         layer = EffectiveLayer(*insert, insert->Parent);
-    const bool isInsert = dynamic_cast<TInsert*>(&e) != nullptr;
+    // The draw procedure tells the class apart without a cast per entity.
+    const bool isInsert = e.OnDraw == DrawInsert;
     const bool visible =
         e.Visible && (!layer || (layer->Shown && !layer->Hidden() && !layer->FrozenInView) ||
                       (layer->Name == "0" && isInsert));
-    if (auto* vp = dynamic_cast<TViewport*>(&e)) {
+    if (e.OnDraw == DrawViewport) {
+        auto* vp = static_cast<TViewport*>(&e);
         vp->Shown = visible;
         r.CornerCount = 0;
         r.PenColor = r.Pic.DefaultColor();
@@ -759,7 +811,7 @@ void RenderEntity(void* data, TEntity& e)
     r.CornerCount = 0;
     r.CornersArePoints = false;
     r.EntityRect = Rect(32767, 32767, -32767, -32767);
-    if (!r.IsMetafile && !dynamic_cast<TAttdef*>(&e)) {
+    if (!r.IsMetafile && !(e.OnDraw == DrawText && dynamic_cast<TAttdef*>(&e))) {
         r.CornersArePoints = e.EnumBoxCorners(r.Params.HasRotation, AddCorner, &r);
         ++r.EntityRect.Right;
         ++r.EntityRect.Bottom;
