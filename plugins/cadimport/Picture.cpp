@@ -11,6 +11,7 @@
 #include "plugins/cadimport/RasterPicture.h"
 #include "plugins/cadimport/Renderer.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Xref.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,48 @@ std::string ReadRest(TStream& stream)
     return bytes;
 }
 
+void AttachAll(TEntity& entity, int depth);
+
+void AttachDrawProcedures(TConverter& c)
+{
+    AttachAll(*c.EntitiesSection(), 0);
+    AttachAll(*c.BlocksSection(), 0);
+}
+
+// A drawing an external reference names, loaded as a picture loads it (DXF
+// or DWG by its extension, never a DWG's preview alone) with the draw
+// procedures its entities need; null for any other file or one that cannot
+// be read.
+TConverterRef LoadPictureXref(const std::string& path, TConverter& host)
+{
+    const std::string ext = LowerAscii(std::filesystem::path(path).extension().string());
+    if (ext != ".dxf" && ext != ".dwg")
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const EStreamError&) {
+        return nullptr;
+    }
+    const auto attach = [](TConverter&, TEntity& entity) { AttachDrawProcedure(entity); };
+    if (ext == ".dwg") {
+        TConverterRef c(new TDwgConverter);
+        PrepareNestedConverter(host, *c, path);
+        c->OnCreate = attach;
+        LoadDwg(static_cast<TDwgConverter&>(*c),
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), TDwgLoadOptions{});
+        AttachDrawProcedures(*c);
+        return c;
+    }
+    TConverterRef c(new TConverter);
+    PrepareNestedConverter(host, *c, path);
+    c->OnCreate = attach;
+    c->Text.assign(bytes.begin(), bytes.end());
+    c->Load();
+    AttachDrawProcedures(*c);
+    return c;
+}
+
 } // namespace
 
 // ---- construction ----
@@ -85,6 +128,8 @@ void TImage::AttachConverter()
     c.OnCreate = [](TConverter&, TEntity& entity) { AttachDrawProcedure(entity); };
     if (!c.ImageLoader)
         c.ImageLoader = LoadRasterPicture;
+    if (!c.XrefLoader)
+        c.XrefLoader = LoadPictureXref;
     c.OnBeginLoad = [this](TConverter&) { Progress(psStarting, 0, FProgressMessage); };
     c.OnProgress = [this](TConverter& conv) {
         if (FCancelled) {
@@ -200,8 +245,7 @@ void TImage::PostLoad()
     Charset = c.IsOemText() ? 255 : DEFAULT_CHARSET;
     // Entities a reader made without reporting them get their procedures
     // here, so that every reader's drawing draws alike.
-    AttachAll(*c.EntitiesSection(), 0);
-    AttachAll(*c.BlocksSection(), 0);
+    AttachDrawProcedures(c);
     c.ComputeExtents();
     SetCurrentLayout(c.Layout(0));
 }

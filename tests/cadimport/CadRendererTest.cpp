@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 namespace orvane::cad {
 namespace {
@@ -214,6 +217,23 @@ TEST(CadRendererTest, AViewportClipsTheModelItShows)
     EXPECT_TRUE(IsWhite(image, 90, 35)) << "clipped left of the view";
     EXPECT_TRUE(IsWhite(image, 160, 35)) << "clipped right of the view";
     EXPECT_TRUE(InkNear(image, 50, 135)) << "the paper line outside the view is not clipped";
+}
+
+TEST(CadRendererTest, AnExternalReferenceIsDrawnFromTheDrawingsFolder)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    {
+        std::ofstream(folder + "/b.dxf", std::ios::binary) << Dxf(Line(1, 2, 3, 4));
+    }
+    const std::string block = "0\nBLOCK\n2\nB\n70\n4\n1\nb.dxf\n10\n0\n20\n0\n0\nENDBLK\n";
+    {
+        std::ofstream(folder + "/a.dxf", std::ios::binary) << Dxf("0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n", {}, block);
+    }
+    TImage picture;
+    picture.LoadFromFile(folder + "/a.dxf");
+    const QImage image = Render(picture, 100, 100);
+    EXPECT_TRUE(InkNear(image, 50, 50)) << "the referenced drawing's line";
 }
 
 TEST(CadRendererTest, DrawingLeavesTheCanvasAsItWas)
