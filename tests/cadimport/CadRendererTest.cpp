@@ -236,6 +236,62 @@ TEST(CadRendererTest, AnExternalReferenceIsDrawnFromTheDrawingsFolder)
     EXPECT_TRUE(InkNear(image, 50, 50)) << "the referenced drawing's line";
 }
 
+int InkInRow(const QImage& image, int y, int from, int to)
+{
+    int n = 0;
+    for (int x = from; x < to; ++x)
+        n += !IsWhite(image, x, y);
+    return n;
+}
+
+TEST(CadRendererTest, DashedLinesShowTheirGaps)
+{
+    const std::string ltype = Table("LTYPE", "0\nLTYPE\n2\nDASHED\n70\n0\n3\n\n72\n65\n73\n2\n40\n15\n49\n10\n49\n-5\n");
+    TImage picture;
+    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n6\nDASHED\n") + Line(0, 40, 100, 40), ltype));
+    // 125 x 50 units on 125 x 50 pixels: y 0 on row 45, y 40 on row 5.
+    const QImage image = Render(picture, 125, 50);
+    const int dashed = InkInRow(image, 45, 13, 112), solid = InkInRow(image, 5, 13, 112);
+    EXPECT_GT(solid, 95);
+    EXPECT_GT(dashed, 50);
+    EXPECT_LT(dashed, 80) << "gaps of a third of the pattern";
+}
+
+TEST(CadRendererTest, CirclesDrawAsPolylinesOrNativeEllipses)
+{
+    for (const bool arcs : {false, true}) {
+        TImage picture;
+        LoadText(picture, Dxf("0\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n50\n"));
+        picture.SetUseArcs(arcs);
+        // Extents 125 x 125: the centre on (62, 62), the radius 50 pixels.
+        const QImage image = Render(picture, 125, 125);
+        EXPECT_TRUE(InkNear(image, 112, 62)) << arcs;
+        EXPECT_TRUE(InkNear(image, 62, 12)) << arcs;
+        EXPECT_FALSE(InkNear(image, 62, 62)) << arcs;
+    }
+}
+
+TEST(CadRendererTest, FaceEdgesAndWidePolylines)
+{
+    const std::string face = "0\n3DFACE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n12\n100\n22\n100\n13\n0\n23\n100\n70\n1\n";
+    TImage picture;
+    LoadText(picture, Dxf(face));
+    // 125 x 125 on as many pixels: x 100 on column 112, y 0 on row 112.
+    const QImage image = Render(picture, 125, 125);
+    EXPECT_FALSE(InkNear(image, 62, 112)) << "the first edge is hidden";
+    EXPECT_TRUE(InkNear(image, 112, 62));
+    EXPECT_TRUE(InkNear(image, 62, 12));
+
+    TImage wide;
+    LoadText(wide, Dxf("0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n43\n10\n10\n0\n20\n0\n10\n100\n20\n0\n" +
+                       Line(0, -50, 0, 50)));
+    const QImage thick = Render(wide, 125, 125);
+    int rows = 0;
+    for (int y = 0; y < 125; ++y)
+        rows += !IsWhite(thick, 62, y);
+    EXPECT_GE(rows, 9) << "ten units wide";
+}
+
 TEST(CadRendererTest, DrawingLeavesTheCanvasAsItWas)
 {
     TImage picture;
