@@ -8,6 +8,7 @@
 #include "plugins/cadimport/ClipboardStream.h"
 #include "plugins/cadimport/DwgReader.h"
 #include "plugins/cadimport/DxfPairs.h"
+#include "plugins/cadimport/HpglImage.h"
 #include "plugins/cadimport/RasterPicture.h"
 #include "plugins/cadimport/Renderer.h"
 #include "plugins/cadimport/TableEntries.h"
@@ -658,6 +659,7 @@ std::vector<TPictureFormat>& FormatTable()
         };
         add({{"dxf"}, "DXF drawing", "Veltrane DXF Image", [] { return std::make_unique<TImage>(); }});
         add({{"dwg"}, "DWG drawing", "Veltrane DWG Image", [] { return std::make_unique<TDwgImage>(); }});
+        add(HPGLPictureFormat());
         return t;
     }();
     return table;
