@@ -48,7 +48,7 @@ using THPGLProgress = std::function<void(int stage, int64_t position, int64_t si
 // Points that fill and edge commands may copy out of the polygon buffer in
 // one read, together. A file that fills a large buffer over and over again
 // would otherwise make copies without end from a few bytes each.
-inline constexpr int64_t MaxPolygonCopyPoints = int64_t(1) << 22;
+inline constexpr int64_t MaxPolygonCopyPoints = int64_t(1) << 20;
 
 class THPGLReader {
 public:

@@ -341,6 +341,24 @@ TEST(HpglReader, ModelHasTheTreeOfADrawing)
     EXPECT_NEAR(box.Top, 5, 0.2);
 }
 
+TEST(HpglReader, FillsStopCopyingTheBufferAtTheReadsBound)
+{
+    // 999 pairs after the pen: polylines of 1000 points, filled over and
+    // over again from a few bytes each.
+    std::string script = "IN;PU0,0;PM0;PD";
+    for (int k = 0; k < 999; ++k)
+        script += (k ? "," : "") + std::to_string(k % 7) + "," + std::to_string(k % 5);
+    script += ";PM2;";
+    const int64_t fills = MaxPolygonCopyPoints / 1000;
+    for (int64_t k = 0; k < fills + 50; ++k)
+        script += "FP;";
+    script += "PU0,0;PD1,1;";
+    TConverterRef c = LoadPlot(script);
+    // Every fill within the bound, and the line after the last one.
+    ASSERT_EQ(EntityCount(*c), fills + 1);
+    EXPECT_NE(As<TLine>(*c, int(fills)), nullptr);
+}
+
 // ---- PCL rasters ----
 
 TBytes Row(std::initializer_list<int> bytes)
