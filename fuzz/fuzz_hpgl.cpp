@@ -3,6 +3,7 @@
 // never an escaping error), within the read's pixel budget, and the model
 // then answers a picture's questions (extents, the walk) without a crash.
 
+#include "fuzz/CadWalk.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 #include "plugins/cadimport/HpglReader.h"
@@ -12,19 +13,7 @@
 #include <span>
 
 using namespace orvane::cad;
-
-namespace {
-
-void Count(void* data, TEntity& entity)
-{
-    TBox box;
-    entity.GetBox(box);
-    ++*static_cast<int*>(data);
-}
-
-void NoDraw(void*, TEntity&) {}
-
-} // namespace
+using namespace orvane::cad::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     }
-    TDrawParams params;
-    int reported = 0;
-    c->IterateEntities(params, Count, &reported);
+    WalkBothSpaces(*c);
     return 0;
 }

@@ -42,30 +42,6 @@ float ParseNumber(std::string_view token)
     return float(v);
 }
 
-// A PJL value as an integer: an optional sign and decimal digits.
-bool ParsePjlInteger(std::string_view text, int& out)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return false;
-    int64_t v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > INT32_MAX)
-        return false;
-    out = int(v);
-    return true;
-}
-
 void AddVertex(TPolyline& poly, const TPoint& p)
 {
     auto* v = new TVertex;
@@ -962,7 +938,7 @@ void THPGLReader::ApplyPjl(std::string line)
             if ((c >= '0' && c <= '9') || c == '+' || c == ',' || c == '-' || c == '.')
                 digits += c;
         int value = 0;
-        if (!ParsePjlInteger(digits, value))
+        if (!ParseDecimalInt(digits, value))
             return;
         switch (k) {
         case 0:

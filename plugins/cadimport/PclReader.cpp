@@ -17,25 +17,11 @@ constexpr uint8_t Esc = 27;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A PCL value: an optional sign and decimal digits in 32 bits, else 0.
+// A PCL value, 0 when it is no integer.
 int IntValue(std::string_view text)
 {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return 0;
-    int64_t v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            return 0;
-    }
-    v = negative ? -v : v;
-    return v > INT32_MAX ? 0 : int(v);
+    int v = 0;
+    return ParseDecimalInt(text, v) ? v : 0;
 }
 
 void Put(std::vector<uint8_t>& row, int64_t at, uint8_t value)
@@ -211,6 +197,29 @@ void DecodeNearReplacement(std::span<const uint8_t> data, std::vector<uint8_t>& 
 }
 
 } // namespace
+
+bool ParseDecimalInt(std::string_view text, int& out)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > INT32_MAX)
+        return false;
+    out = int(v);
+    return true;
+}
 
 void DecodePclRow(int mode, std::span<const uint8_t> data, std::vector<uint8_t>& row)
 {

@@ -25,6 +25,10 @@ class THPGLReader;
 // Bytes one decoded raster row holds at most; longer rows are cut.
 inline constexpr size_t MaxPclRowBytes = 16380;
 
+// Text as a 32-bit integer: an optional sign and decimal digits, nothing
+// else. False (Out unchanged) otherwise.
+bool ParseDecimalInt(std::string_view text, int& out);
+
 // Decodes the row Data in compression Mode (1 run-length, 2 TIFF PackBits,
 // 3 delta row, 10 near-replacement delta row of 24-bit pixels; any other
 // mode takes the bytes as they are). Row holds the previous row (the seed)
