@@ -4,21 +4,13 @@
 // spaces as a picture would. The load ends with the model or with a read
 // error; nothing else may escape, and the model stays usable either way.
 
+#include "fuzz/CadWalk.h"
 #include "plugins/cadimport/CadTypes.h"
 #include "plugins/cadimport/DwgReader.h"
 
 #include <string>
 
 namespace orvane::cad::fuzz {
-
-inline void CountEntity(void* data, TEntity& entity)
-{
-    TBox box;
-    entity.GetBox(box);
-    ++*static_cast<int*>(data);
-}
-
-inline void NoDraw(void*, TEntity&) {}
 
 // Version: six characters put in front of the bytes' own, or empty to keep
 // them.
@@ -36,15 +28,7 @@ inline void LoadAndWalk(std::string bytes, const char* version, bool previewOnly
         // EdwgError among them: what was attached before stays usable.
     }
     c->ComputeExtents();
-    for (bool paper : {false, true}) {
-        c->PaperSpace = paper;
-        TDrawParams params;
-        int reported = 0;
-        c->IterateEntities(params, CountEntity, &reported);
-        c->ExpandInserts = true;
-        c->IterateEntities(params, CountEntity, &reported);
-        c->ExpandInserts = false;
-    }
+    WalkBothSpaces(*c);
 }
 
 } // namespace orvane::cad::fuzz

@@ -3,6 +3,7 @@
 // asked of a loaded drawing (extents, header values, the walk in both
 // spaces) without a crash.
 
+#include "fuzz/CadWalk.h"
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/TableEntries.h"
 
@@ -10,19 +11,7 @@
 #include <string>
 
 using namespace orvane::cad;
-
-namespace {
-
-void Count(void* data, TEntity& entity)
-{
-    TBox box;
-    entity.GetBox(box);
-    ++*static_cast<int*>(data);
-}
-
-void NoDraw(void*, TEntity&) {}
-
-} // namespace
+using namespace orvane::cad::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,15 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EConvertError&) {
     }
     c->PaperSpaceMode();
-    for (bool paper : {false, true}) {
-        c->PaperSpace = paper;
-        TDrawParams params;
-        int reported = 0;
-        c->IterateEntities(params, Count, &reported);
-        c->ExpandInserts = true;
-        c->IterateEntities(params, Count, &reported);
-        c->ExpandInserts = false;
-    }
+    WalkBothSpaces(*c);
     // The LAYER table may hold other records than layers.
     for (int i = 0; i < c->SectionCount(TConverter::siLayers); ++i)
         if (TLayer* layer = c->LayerAt(i))

@@ -44,6 +44,34 @@ void TConverter::CreateRoot()
     Root = std::make_unique<TSection>();
 }
 
+void TConverter::MakeDrawingTables()
+{
+    if (!Root || !TablesSection())
+        return;
+    auto make = [&](int index, const char* name) {
+        auto* table = new TTable;
+        table->Name = name;
+        if (!TablesSection()->AddEntity(table)) {
+            delete table;
+            return;
+        }
+        SetSection(index, table);
+    };
+    if (!LTypes)
+        make(siLTypes, "LTYPE");
+    if (!Layers)
+        make(siLayers, "LAYERS");
+    if (!Styles)
+        make(siStyles, "STYLE");
+    TablesSection()->Name = "TABLES";
+    BlocksSection()->Name = "BLOCKS";
+    EntitiesSection()->Name = "ENTITIES";
+    auto& roots = Root->Children;
+    for (TSection* s : {TablesSection(), BlocksSection(), EntitiesSection()})
+        if (std::find(roots.begin(), roots.end(), s) == roots.end())
+            roots.push_back(s);
+}
+
 void TConverter::Release()
 {
     if (RefCount > 0)

@@ -55,6 +55,10 @@ public:
     TConverter& operator=(const TConverter&) = delete;
 
     virtual void CreateRoot();
+    // Gives a model that is not read from a DXF text the tree shape of one:
+    // the LTYPE, LAYERS and STYLE tables in the TABLES section and the three
+    // sections named and listed under the root.
+    void MakeDrawingTables();
     // Reads Text into the tree; a failure raises EDxfReadError with the line.
     void Load();
     void Clear();
