@@ -934,6 +934,7 @@ void TImage::Draw(TCanvas& canvas, const TRect& rect)
             FParams.Insert = nullptr;
             FParams.ScaleX = FParams.ScaleY = 0;
             c.DrawParams = &FParams;
+            c.ResetInsertExpansions();
             c.IterateContainer(*FCurrentLayout->Block, RenderEntity, &r);
         } else {
             c.IterateEntities(FParams, RenderEntity, &r);
