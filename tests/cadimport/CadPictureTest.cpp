@@ -250,7 +250,11 @@ TEST(CadPictureTest, AssignSharesTheDrawingBeyondTheSourcesLife)
 {
     auto source = std::make_unique<TImage>();
     LoadText(*source, LineDxf(0, 0, 100, 40));
+    int changes = 0;
+    source->OnChange = [&](TImage&) { ++changes; };
     source->SetDrawMode(dmGray);
+    source->SetDrawMode(dmGray);
+    EXPECT_EQ(changes, 1) << "only a change is told";
     TImage copy;
     copy.Assign(*source);
     EXPECT_EQ(&copy.Converter(), &source->Converter());

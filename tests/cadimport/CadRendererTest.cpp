@@ -1,6 +1,7 @@
 // The picture's drawing, read back from the pixels of an image canvas.
 
 #include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "plugins/cadimport/Picture.h"
 #include "tests/cadimport/CadLoad.h"
 
@@ -290,6 +291,31 @@ TEST(CadRendererTest, FaceEdgesAndWidePolylines)
     for (int y = 0; y < 125; ++y)
         rows += !IsWhite(thick, 62, y);
     EXPECT_GE(rows, 9) << "ten units wide";
+}
+
+TEST(CadRendererTest, TextBytesReachTheCanvasAsUtf8)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"Caf\xE9", "Caf\xC3\xA9"},             // Windows-1252
+        {"Caf\x82 \x82\x82", "Caf\xC3\xA9 \xC3\xA9\xC3\xA9"}, // OEM 850: the drawing's bytes are OEM ones
+        {"A  B", "A  B"},                          // a run of two spaces stays
+        {"A    B", "A        B"},                  // each space past two adds two
+    };
+    for (const Case& c : cases) {
+        TImage picture;
+        LoadText(picture, Dxf("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n50\n30\n1\n" + c.bytes + "\n" +
+                              Line(0, -100, 100, 100)));
+        TRecordingCanvas canvas({200, 200});
+        picture.Draw(canvas, Rect(0, 0, 200, 200));
+        const TCanvasCall* text = canvas.Last("TextOut");
+        ASSERT_NE(text, nullptr) << c.bytes;
+        EXPECT_EQ(text->text, c.shown);
+        EXPECT_EQ(text->font.Escapement, 300) << "turned by the text's rotation";
+        EXPECT_GE(text->font.Height, 2);
+    }
 }
 
 TEST(CadRendererTest, DrawingLeavesTheCanvasAsItWas)
