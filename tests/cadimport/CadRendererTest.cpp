@@ -272,6 +272,24 @@ TEST(CadRendererTest, CirclesDrawAsPolylinesOrNativeEllipses)
     }
 }
 
+TEST(CadRendererTest, ArcsKeepTheirSweepAsPolylinesAndNativeArcs)
+{
+    for (const bool arcs : {false, true}) {
+        TImage picture;
+        // A quarter from 0 to 90 degrees, and a circle that sets the extents
+        // round the whole of it.
+        LoadText(picture, Dxf("0\nARC\n8\n0\n10\n50\n20\n50\n40\n50\n50\n0\n51\n90\n" + Line(0, 0, 100, 100, "8\n0\n60\n1\n")));
+        picture.SetUseArcs(arcs);
+        picture.SetWithoutMargins(true);
+        picture.SetExtents(MakeBox(0, 100, 0, 100, 0, 0), false);
+        // One pixel a unit, y up: 45 degrees at (85, 15), 225 at (15, 85).
+        const QImage image = Render(picture, 100, 100);
+        EXPECT_TRUE(InkNear(image, 85, 15)) << arcs;
+        EXPECT_FALSE(InkNear(image, 15, 85)) << arcs;
+        EXPECT_FALSE(InkNear(image, 15, 15)) << arcs;
+    }
+}
+
 TEST(CadRendererTest, FaceEdgesAndWidePolylines)
 {
     const std::string face = "0\n3DFACE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n12\n100\n22\n100\n13\n0\n23\n100\n70\n1\n";
