@@ -33,12 +33,6 @@ std::string LineDxf(double x1, double y1, double x2, double y2, const std::strin
     return text + "0\nEOF\n";
 }
 
-void LoadText(TImage& image, const std::string& text)
-{
-    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    image.LoadFromStream(stream);
-}
-
 // ---- fonts ----
 
 TEST(CadFontTest, UpwardAndDownwardExcludeEachOther)
@@ -134,7 +128,7 @@ TEST(CadPictureTest, SizeFollowsTheLayoutBoxWithItsMargins)
     for (const Case& c : cases) {
         TImage image;
         image.SetWithoutMargins(c.withoutMargins);
-        LoadText(image, LineDxf(0, 0, c.w, c.h));
+        LoadPictureBytes(image, LineDxf(0, 0, c.w, c.h));
         EXPECT_EQ(image.GetWidth(), c.width) << c.w << " x " << c.h;
         EXPECT_EQ(image.GetHeight(), c.height) << c.w << " x " << c.h;
     }
@@ -143,7 +137,7 @@ TEST(CadPictureTest, SizeFollowsTheLayoutBoxWithItsMargins)
 TEST(CadPictureTest, AWideDrawingReportsAtMost32767Pixels)
 {
     TImage image;
-    LoadText(image, LineDxf(0, 0, 100000, 10));
+    LoadPictureBytes(image, LineDxf(0, 0, 100000, 10));
     EXPECT_DOUBLE_EQ(image.SizeFactor(), 32767.0 / 125000);
     EXPECT_GE(image.GetWidth(), 32767);
     EXPECT_LE(image.GetWidth(), 32768);
@@ -152,7 +146,7 @@ TEST(CadPictureTest, AWideDrawingReportsAtMost32767Pixels)
 TEST(CadPictureTest, ADrawingWithoutEntitiesIsTheUnitBox)
 {
     TImage image;
-    LoadText(image, Section("ENTITIES", "") + "0\nEOF\n");
+    LoadPictureBytes(image, Section("ENTITIES", "") + "0\nEOF\n");
     EXPECT_TRUE(image.GetEmpty());
     EXPECT_EQ(image.SizeFactor(), 10);
     EXPECT_EQ(image.GetWidth(), 10);
@@ -164,10 +158,10 @@ TEST(CadPictureTest, ADrawingWithoutEntitiesIsTheUnitBox)
 TEST(CadPictureTest, MeasurementDecidesWhetherTheDrawingIsMetric)
 {
     TImage imperial;
-    LoadText(imperial, LineDxf(0, 0, 1, 1, "9\n$MEASUREMENT\n70\n0\n"));
+    LoadPictureBytes(imperial, LineDxf(0, 0, 1, 1, "9\n$MEASUREMENT\n70\n0\n"));
     EXPECT_FALSE(imperial.GetIsMetric());
     TImage unsaid;
-    LoadText(unsaid, LineDxf(0, 0, 1, 1));
+    LoadPictureBytes(unsaid, LineDxf(0, 0, 1, 1));
     EXPECT_TRUE(unsaid.GetIsMetric());
 }
 
@@ -177,7 +171,7 @@ TEST(CadPictureTest, SavesTheTextAsReadAndADwgPictureSavesNothing)
 {
     const std::string text = LineDxf(0, 0, 10, 10);
     TImage image;
-    LoadText(image, text);
+    LoadPictureBytes(image, text);
     TMemoryStream out;
     image.SaveToStream(out);
     EXPECT_EQ(std::string(out.Bytes().begin(), out.Bytes().end()), text);
@@ -197,7 +191,7 @@ TEST(CadPictureTest, SaveToFileReplacesTheFileWhole)
         std::ofstream(path) << "old contents that are longer than the new ones by far, far, far";
     }
     TImage image;
-    LoadText(image, LineDxf(0, 0, 1, 1));
+    LoadPictureBytes(image, LineDxf(0, 0, 1, 1));
     image.SaveToFile(path);
     EXPECT_EQ(ReadWholeFile(path).size(), image.Converter().Text.size());
 }
@@ -206,7 +200,7 @@ TEST(CadPictureTest, CopiesAsTextWithAMarkerAndPastesBack)
 {
     const std::string text = LineDxf(0, 0, 100, 40);
     TImage image;
-    LoadText(image, text);
+    LoadPictureBytes(image, text);
     image.CopyToClipboard();
     const auto clipText = TClipboard::GetData(CF_TEXT);
     ASSERT_TRUE(clipText);
@@ -249,7 +243,7 @@ TEST(CadPictureTest, DataUnderAnotherFormatIsInvalid)
 TEST(CadPictureTest, AssignSharesTheDrawingBeyondTheSourcesLife)
 {
     auto source = std::make_unique<TImage>();
-    LoadText(*source, LineDxf(0, 0, 100, 40));
+    LoadPictureBytes(*source, LineDxf(0, 0, 100, 40));
     int changes = 0;
     source->OnChange = [&](TImage&) { ++changes; };
     source->SetDrawMode(dmGray);
@@ -280,7 +274,7 @@ int DarkPixels(const TBitmap& bitmap)
 TEST(CadPictureTest, AssignToSizesTheBitmapAndDrawsOnIt)
 {
     TImage image;
-    LoadText(image, LineDxf(0, 0, 100, 40));
+    LoadPictureBytes(image, LineDxf(0, 0, 100, 40));
     TBitmap bitmap;
     image.AssignTo(bitmap);
     EXPECT_EQ(bitmap.Width(), 126);
@@ -359,12 +353,12 @@ TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
             return;
         TImage inner;
         try {
-            LoadText(inner, text);
+            LoadPictureBytes(inner, text);
         } catch (const ELoadBusy&) {
             busy = true;
         }
     };
-    LoadText(outer, text);
+    LoadPictureBytes(outer, text);
     EXPECT_TRUE(busy);
     EXPECT_EQ(outer.GetWidth(), 126) << "the first load ran on";
     EXPECT_EQ(TImage::LoadingPicture(), nullptr);
@@ -372,21 +366,21 @@ TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
     TImage cancelled;
     cancelled.OnProgress = [](TImage& sender, TProgressStage, int, const std::string&) { sender.CancelLoading(); };
     try {
-        LoadText(cancelled, text);
+        LoadPictureBytes(cancelled, text);
         ADD_FAILURE() << "the load ran to its end";
     } catch (const ELoadCancelled& e) {
         EXPECT_STREQ(e.what(), "Loading cancelled");
     }
     EXPECT_TRUE(cancelled.GetEmpty());
     cancelled.OnProgress = nullptr;
-    LoadText(cancelled, text);
+    LoadPictureBytes(cancelled, text);
     EXPECT_FALSE(cancelled.GetEmpty()) << "a later load is not cancelled";
 }
 
 TEST(CadPictureTest, AReadErrorLeavesNoLoadRunning)
 {
     TImage image;
-    EXPECT_ANY_THROW(LoadText(image, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n0\nEOF\n"));
+    EXPECT_ANY_THROW(LoadPictureBytes(image, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n0\nEOF\n"));
     EXPECT_EQ(TImage::LoadingPicture(), nullptr);
 }
 
