@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -375,6 +376,28 @@ TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
     cancelled.OnProgress = nullptr;
     LoadPictureBytes(cancelled, text);
     EXPECT_FALSE(cancelled.GetEmpty()) << "a later load is not cancelled";
+}
+
+TEST(CadPictureTest, RunningProgressIsToldAtMostOnceIn256Milliseconds)
+{
+    std::string entities;
+    for (int i = 0; i < 2000; ++i)
+        entities += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    TImage image;
+    int running = 0, starting = 0, ending = 0;
+    const auto start = std::chrono::steady_clock::now();
+    image.OnProgress = [&](TImage&, TProgressStage stage, int percent, const std::string& message) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        EXPECT_EQ(message, "Load file...");
+        (stage == psRunning ? running : stage == psStarting ? starting : ending)++;
+    };
+    LoadPictureBytes(image, Section("ENTITIES", entities) + "0\nEOF\n");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(starting, 1);
+    EXPECT_EQ(ending, 1);
+    // 2000 records read: one running event per 256 ms tick at the most.
+    EXPECT_LE(running, int(ms.count() / 256) + 2);
 }
 
 TEST(CadPictureTest, AReadErrorLeavesNoLoadRunning)

@@ -330,6 +330,15 @@ TEST(CadRendererTest, TextBytesReachTheCanvasAsUtf8)
     }
 }
 
+TEST(CadRendererTest, AColourLeftByLayerWithoutALayerDrawsInTheDefaultColour)
+{
+    TImage picture;
+    // No layer group: the colour stays "by layer" with nothing to take it from.
+    LoadPictureBytes(picture, Dxf("0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n" + Line(0, 40, 100, 40)));
+    const QImage image = Render(picture, 125, 50);
+    EXPECT_EQ(image.pixel(62, 45) & 0xFFFFFF, 0u) << "black, not the white the reserved value would give";
+}
+
 TEST(CadRendererTest, DrawingLeavesTheCanvasAsItWas)
 {
     TImage picture;
