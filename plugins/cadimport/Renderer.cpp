@@ -827,11 +827,12 @@ void RenderEntity(void* data, TEntity& e)
     r.CornerCount = 0;
     r.CornersArePoints = false;
     r.EntityRect = Rect(32767, 32767, -32767, -32767);
-    if (!r.IsMetafile && !(e.OnDraw == DrawText && dynamic_cast<TAttdef*>(&e))) {
+    if (!(e.OnDraw == DrawText && dynamic_cast<TAttdef*>(&e))) {
         r.CornersArePoints = e.EnumBoxCorners(r.Params.HasRotation, AddCorner, &r);
         ++r.EntityRect.Right;
         ++r.EntityRect.Bottom;
-        if (!r.RectVisible(r.EntityRect))
+        // A metafile keeps everything: its player clips.
+        if (!r.IsMetafile && !r.RectVisible(r.EntityRect))
             return;
     }
     int32_t color = EffectiveColor(e, insert);
