@@ -16,6 +16,7 @@
 #include "macro/DrawingBindings.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
+#include "tests/support/ListDrops.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -115,24 +116,8 @@ protected:
                 return i;
         return -1;
     }
-    static void clickRow(QListWidget* list, int row)
-    {
-        ASSERT_GE(row, 0);
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    }
-    static bool drop(QListWidget* list, QMimeData* data)
-    {
-        const QPoint at = list->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &move);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &dropped);
-        delete data;
-        return dropped.isAccepted();
-    }
+    static void clickRow(QListWidget* list, int row) { ClickListRow(list, row); }
+    static bool drop(QListWidget* list, QMimeData* data) { return DropOnList(list, data); }
 
     FreshUser user;
     QString macros;

@@ -12,6 +12,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Handles.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShownDrawing.h"
 
 #include <QApplication>
 #include <QTest>
@@ -29,12 +30,7 @@ protected:
     {
         RegisterHostBindings();
         doc = std::make_unique<TQuarvel>();
-        doc->SetBevelOuter(TQVPanel::bvNone);
-        doc->SetGrids(false);
-        doc->resize(700, 500);
-        doc->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowPlainDrawing(*doc));
         SetScriptTarget(doc.get());
     }
     void TearDown() override
