@@ -69,6 +69,13 @@ public:
     void Rectangle(int32_t, int32_t, int32_t, int32_t) override { ++Other; }
 };
 
+void LoadMillionEntities(cad::TImage& picture, int count)
+{
+    const std::string text = MillionEntityDxf(count, true);
+    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    picture.LoadFromStream(stream);
+}
+
 QColor ToQt(TColor c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -116,11 +123,7 @@ void Compare_CadRenderMillionEntities(benchmark::State& state)
     EnsureGuiApplication();
     const int count = int(state.range(0));
     cad::TImage picture;
-    {
-        const std::string text = MillionEntityDxf(count, true);
-        TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        picture.LoadFromStream(stream);
-    }
+    LoadMillionEntities(picture, count);
     TCapture captured({kWidth, kHeight});
     captured.SetLogQueries(false);
     picture.Draw(captured, Rect(0, 0, kWidth, kHeight));
@@ -184,11 +187,7 @@ void BM_CadRenderWalkOnly(benchmark::State& state)
 {
     EnsureGuiApplication();
     cad::TImage picture;
-    {
-        const std::string text = MillionEntityDxf(int(state.range(0)), true);
-        TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        picture.LoadFromStream(stream);
-    }
+    LoadMillionEntities(picture, int(state.range(0)));
     TNullCanvas canvas({kWidth, kHeight});
     canvas.SetLogQueries(false);
     for (auto _ : state)
@@ -206,11 +205,7 @@ void BM_CadRenderOnImage(benchmark::State& state)
 {
     EnsureGuiApplication();
     cad::TImage picture;
-    {
-        const std::string text = MillionEntityDxf(int(state.range(0)), true);
-        TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        picture.LoadFromStream(stream);
-    }
+    LoadMillionEntities(picture, int(state.range(0)));
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);

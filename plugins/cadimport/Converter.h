@@ -130,6 +130,8 @@ public:
     // walk has expanded as many as it may (blocks that each insert the next
     // one many times would otherwise multiply beyond any time).
     bool ChargeInsertExpansion() { return ++FExpansions <= MaxExpansions; }
+    // Starts the count for a walk that does not begin with IterateEntities.
+    void ResetInsertExpansions() { FExpansions = 0; }
     int64_t MaxExpansions = int64_t(1) << 22;
     TMatrix GetViewMatrix() const { return ViewMatrix; }
     void CountTextBytes(std::string_view text);

@@ -178,6 +178,10 @@ public:
     TBox ClipBox = EmptyBox();
     TClipFormat ClipboardFormat = 0;
 
+    // Told when what the picture shows changes (a new extent, layout, mode
+    // or colour).
+    std::function<void(TImage&)> OnChange;
+
     // ---- progress ----
     TPictureProgress OnProgress;
     // Called after each progress event that was passed on (the program
@@ -208,7 +212,11 @@ protected:
     {
         return ClipBox.Right >= ClipBox.Left && ClipBox.Top >= ClipBox.Bottom && ClipBox.Z2 >= ClipBox.Z1;
     }
-    void Changed() {}
+    void Changed()
+    {
+        if (OnChange)
+            OnChange(*this);
+    }
 
     std::string FProgressMessage = "Load file...";
     bool FCancelled = false;

@@ -470,7 +470,23 @@ void DrawArc(void* data, TEntity& e)
         r.SetPen(arc.PenLine.get());
         TArcDescription d;
         arc.MakeArcDescription(r.Params, d);
-        if (d.Valid) {
+        const auto& poly = arc.PolyPointList();
+        if (d.Valid && poly.size() >= 3) {
+            // The canvas draws counterclockwise as seen on the device: the
+            // ends go in the order whose sweep passes the arc's middle point.
+            const TPoint mid = TransformPoint(poly[poly.size() / 2], r.Params.Matrix);
+            const auto angle = [&](const TPoint& p) {
+                return std::atan2(-(double(p.Y) - d.Center.Y), double(p.X) - d.Center.X);
+            };
+            const auto sweep = [](double from, double to) {
+                double a = to - from;
+                while (a < 0)
+                    a += 2 * Pi;
+                return a;
+            };
+            const double a0 = angle(d.StartPoint), a1 = angle(d.EndPoint), am = angle(mid);
+            if (sweep(a0, am) > sweep(a0, a1))
+                std::swap(d.StartPoint, d.EndPoint);
             const auto R = [](float v) { return Round(ClampCoordinate(v)); };
             const int l = R(std::min(d.Bounds.Left, d.Bounds.Right)), rt = R(std::max(d.Bounds.Left, d.Bounds.Right));
             const int t = R(std::min(d.Bounds.Top, d.Bounds.Bottom)), b = R(std::max(d.Bounds.Top, d.Bounds.Bottom));
@@ -811,11 +827,12 @@ void RenderEntity(void* data, TEntity& e)
     r.CornerCount = 0;
     r.CornersArePoints = false;
     r.EntityRect = Rect(32767, 32767, -32767, -32767);
-    if (!r.IsMetafile && !(e.OnDraw == DrawText && dynamic_cast<TAttdef*>(&e))) {
+    if (!(e.OnDraw == DrawText && dynamic_cast<TAttdef*>(&e))) {
         r.CornersArePoints = e.EnumBoxCorners(r.Params.HasRotation, AddCorner, &r);
         ++r.EntityRect.Right;
         ++r.EntityRect.Bottom;
-        if (!r.RectVisible(r.EntityRect))
+        // A metafile keeps everything: its player clips.
+        if (!r.IsMetafile && !r.RectVisible(r.EntityRect))
             return;
     }
     int32_t color = EffectiveColor(e, insert);
@@ -934,6 +951,7 @@ void TImage::Draw(TCanvas& canvas, const TRect& rect)
             FParams.Insert = nullptr;
             FParams.ScaleX = FParams.ScaleY = 0;
             c.DrawParams = &FParams;
+            c.ResetInsertExpansions();
             c.IterateContainer(*FCurrentLayout->Block, RenderEntity, &r);
         } else {
             c.IterateEntities(FParams, RenderEntity, &r);

@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 #include "platform/QtCanvas.h"
 #include "plugins/cadimport/Picture.h"
+#include "tests/cadimport/CadLoad.h"
 #include "tests/cadimport/DwgTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 
 namespace orvane::cad {
 namespace {
-
-void LoadBytes(TImage& image, const std::string& bytes)
-{
-    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    image.LoadFromStream(stream);
-}
 
 // Leaves the preview switch as it was found.
 struct TPreviewOnly {
@@ -41,7 +36,7 @@ TEST(CadDwgPictureTest, ReadsTheDrawingAndDrawsIt)
 {
     TPreviewOnly preview(false);
     TDwgImage picture;
-    LoadBytes(picture, DrawingWithPreview());
+    LoadPictureBytes(picture, DrawingWithPreview());
     EXPECT_FALSE(picture.GetEmpty());
     EXPECT_EQ(picture.GetWidth(), 126);
     EXPECT_EQ(picture.GetHeight(), 50);
@@ -61,7 +56,7 @@ TEST(CadDwgPictureTest, APreviewStandsInForTheDrawing)
 {
     TPreviewOnly preview(true);
     TDwgImage picture;
-    LoadBytes(picture, DrawingWithPreview());
+    LoadPictureBytes(picture, DrawingWithPreview());
     EXPECT_FALSE(picture.GetEmpty());
     EXPECT_EQ(picture.GetWidth(), 5);
     EXPECT_EQ(picture.GetHeight(), 3);
@@ -80,9 +75,9 @@ TEST(CadDwgPictureTest, ADamagedFileRaisesAndLeavesNoLoadRunning)
     TDwgImage picture;
     std::string bytes = DrawingWithPreview();
     bytes[5] = '9'; // AC1019: a version the readers do not know
-    EXPECT_THROW(LoadBytes(picture, bytes), EdwgError);
+    EXPECT_THROW(LoadPictureBytes(picture, bytes), EdwgError);
     EXPECT_EQ(TImage::LoadingPicture(), nullptr);
-    EXPECT_THROW(LoadBytes(picture, "AC10"), std::exception);
+    EXPECT_THROW(LoadPictureBytes(picture, "AC10"), std::exception);
 }
 
 TEST(CadDwgPictureTest, LoadsByExtensionFromAFile)

@@ -1,7 +1,9 @@
 #pragma once
 // Loading small DXF texts and fixture files into a converter for the tests.
 
+#include "platform/Stream.h"
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,13 @@ T* EntityAs(TConverter& c, int index)
     auto* e = dynamic_cast<T*>(c.Entity(index));
     EXPECT_NE(e, nullptr) << "entity " << index;
     return e;
+}
+
+// Loads the bytes of a drawing file into Picture.
+inline void LoadPictureBytes(TImage& picture, const std::string& bytes)
+{
+    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    picture.LoadFromStream(stream);
 }
 
 } // namespace orvane::cad

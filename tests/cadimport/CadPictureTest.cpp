@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -31,12 +32,6 @@ std::string LineDxf(double x1, double y1, double x2, double y2, const std::strin
     text += Section("ENTITIES", "0\nLINE\n8\n0\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) +
                                     "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n");
     return text + "0\nEOF\n";
-}
-
-void LoadText(TImage& image, const std::string& text)
-{
-    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    image.LoadFromStream(stream);
 }
 
 // ---- fonts ----
@@ -134,7 +129,7 @@ TEST(CadPictureTest, SizeFollowsTheLayoutBoxWithItsMargins)
     for (const Case& c : cases) {
         TImage image;
         image.SetWithoutMargins(c.withoutMargins);
-        LoadText(image, LineDxf(0, 0, c.w, c.h));
+        LoadPictureBytes(image, LineDxf(0, 0, c.w, c.h));
         EXPECT_EQ(image.GetWidth(), c.width) << c.w << " x " << c.h;
         EXPECT_EQ(image.GetHeight(), c.height) << c.w << " x " << c.h;
     }
@@ -143,7 +138,7 @@ TEST(CadPictureTest, SizeFollowsTheLayoutBoxWithItsMargins)
 TEST(CadPictureTest, AWideDrawingReportsAtMost32767Pixels)
 {
     TImage image;
-    LoadText(image, LineDxf(0, 0, 100000, 10));
+    LoadPictureBytes(image, LineDxf(0, 0, 100000, 10));
     EXPECT_DOUBLE_EQ(image.SizeFactor(), 32767.0 / 125000);
     EXPECT_GE(image.GetWidth(), 32767);
     EXPECT_LE(image.GetWidth(), 32768);
@@ -152,7 +147,7 @@ TEST(CadPictureTest, AWideDrawingReportsAtMost32767Pixels)
 TEST(CadPictureTest, ADrawingWithoutEntitiesIsTheUnitBox)
 {
     TImage image;
-    LoadText(image, Section("ENTITIES", "") + "0\nEOF\n");
+    LoadPictureBytes(image, Section("ENTITIES", "") + "0\nEOF\n");
     EXPECT_TRUE(image.GetEmpty());
     EXPECT_EQ(image.SizeFactor(), 10);
     EXPECT_EQ(image.GetWidth(), 10);
@@ -164,10 +159,10 @@ TEST(CadPictureTest, ADrawingWithoutEntitiesIsTheUnitBox)
 TEST(CadPictureTest, MeasurementDecidesWhetherTheDrawingIsMetric)
 {
     TImage imperial;
-    LoadText(imperial, LineDxf(0, 0, 1, 1, "9\n$MEASUREMENT\n70\n0\n"));
+    LoadPictureBytes(imperial, LineDxf(0, 0, 1, 1, "9\n$MEASUREMENT\n70\n0\n"));
     EXPECT_FALSE(imperial.GetIsMetric());
     TImage unsaid;
-    LoadText(unsaid, LineDxf(0, 0, 1, 1));
+    LoadPictureBytes(unsaid, LineDxf(0, 0, 1, 1));
     EXPECT_TRUE(unsaid.GetIsMetric());
 }
 
@@ -177,7 +172,7 @@ TEST(CadPictureTest, SavesTheTextAsReadAndADwgPictureSavesNothing)
 {
     const std::string text = LineDxf(0, 0, 10, 10);
     TImage image;
-    LoadText(image, text);
+    LoadPictureBytes(image, text);
     TMemoryStream out;
     image.SaveToStream(out);
     EXPECT_EQ(std::string(out.Bytes().begin(), out.Bytes().end()), text);
@@ -197,7 +192,7 @@ TEST(CadPictureTest, SaveToFileReplacesTheFileWhole)
         std::ofstream(path) << "old contents that are longer than the new ones by far, far, far";
     }
     TImage image;
-    LoadText(image, LineDxf(0, 0, 1, 1));
+    LoadPictureBytes(image, LineDxf(0, 0, 1, 1));
     image.SaveToFile(path);
     EXPECT_EQ(ReadWholeFile(path).size(), image.Converter().Text.size());
 }
@@ -206,7 +201,7 @@ TEST(CadPictureTest, CopiesAsTextWithAMarkerAndPastesBack)
 {
     const std::string text = LineDxf(0, 0, 100, 40);
     TImage image;
-    LoadText(image, text);
+    LoadPictureBytes(image, text);
     image.CopyToClipboard();
     const auto clipText = TClipboard::GetData(CF_TEXT);
     ASSERT_TRUE(clipText);
@@ -249,8 +244,12 @@ TEST(CadPictureTest, DataUnderAnotherFormatIsInvalid)
 TEST(CadPictureTest, AssignSharesTheDrawingBeyondTheSourcesLife)
 {
     auto source = std::make_unique<TImage>();
-    LoadText(*source, LineDxf(0, 0, 100, 40));
+    LoadPictureBytes(*source, LineDxf(0, 0, 100, 40));
+    int changes = 0;
+    source->OnChange = [&](TImage&) { ++changes; };
     source->SetDrawMode(dmGray);
+    source->SetDrawMode(dmGray);
+    EXPECT_EQ(changes, 1) << "only a change is told";
     TImage copy;
     copy.Assign(*source);
     EXPECT_EQ(&copy.Converter(), &source->Converter());
@@ -276,7 +275,7 @@ int DarkPixels(const TBitmap& bitmap)
 TEST(CadPictureTest, AssignToSizesTheBitmapAndDrawsOnIt)
 {
     TImage image;
-    LoadText(image, LineDxf(0, 0, 100, 40));
+    LoadPictureBytes(image, LineDxf(0, 0, 100, 40));
     TBitmap bitmap;
     image.AssignTo(bitmap);
     EXPECT_EQ(bitmap.Width(), 126);
@@ -355,12 +354,12 @@ TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
             return;
         TImage inner;
         try {
-            LoadText(inner, text);
+            LoadPictureBytes(inner, text);
         } catch (const ELoadBusy&) {
             busy = true;
         }
     };
-    LoadText(outer, text);
+    LoadPictureBytes(outer, text);
     EXPECT_TRUE(busy);
     EXPECT_EQ(outer.GetWidth(), 126) << "the first load ran on";
     EXPECT_EQ(TImage::LoadingPicture(), nullptr);
@@ -368,21 +367,43 @@ TEST(CadPictureTest, OneLoadAtATimeAndALoadCanBeCancelled)
     TImage cancelled;
     cancelled.OnProgress = [](TImage& sender, TProgressStage, int, const std::string&) { sender.CancelLoading(); };
     try {
-        LoadText(cancelled, text);
+        LoadPictureBytes(cancelled, text);
         ADD_FAILURE() << "the load ran to its end";
     } catch (const ELoadCancelled& e) {
         EXPECT_STREQ(e.what(), "Loading cancelled");
     }
     EXPECT_TRUE(cancelled.GetEmpty());
     cancelled.OnProgress = nullptr;
-    LoadText(cancelled, text);
+    LoadPictureBytes(cancelled, text);
     EXPECT_FALSE(cancelled.GetEmpty()) << "a later load is not cancelled";
+}
+
+TEST(CadPictureTest, RunningProgressIsToldAtMostOnceIn256Milliseconds)
+{
+    std::string entities;
+    for (int i = 0; i < 2000; ++i)
+        entities += "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    TImage image;
+    int running = 0, starting = 0, ending = 0;
+    const auto start = std::chrono::steady_clock::now();
+    image.OnProgress = [&](TImage&, TProgressStage stage, int percent, const std::string& message) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        EXPECT_EQ(message, "Load file...");
+        (stage == psRunning ? running : stage == psStarting ? starting : ending)++;
+    };
+    LoadPictureBytes(image, Section("ENTITIES", entities) + "0\nEOF\n");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(starting, 1);
+    EXPECT_EQ(ending, 1);
+    // 2000 records read: one running event per 256 ms tick at the most.
+    EXPECT_LE(running, int(ms.count() / 256) + 2);
 }
 
 TEST(CadPictureTest, AReadErrorLeavesNoLoadRunning)
 {
     TImage image;
-    EXPECT_ANY_THROW(LoadText(image, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n0\nEOF\n"));
+    EXPECT_ANY_THROW(LoadPictureBytes(image, "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n0\nEOF\n"));
     EXPECT_EQ(TImage::LoadingPicture(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The picture's drawing, read back from the pixels of an image canvas.
 
 #include "platform/QtCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "plugins/cadimport/Picture.h"
 #include "tests/cadimport/CadLoad.h"
 
@@ -13,12 +14,6 @@
 
 namespace orvane::cad {
 namespace {
-
-void LoadText(TImage& image, const std::string& text)
-{
-    TMemoryStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    image.LoadFromStream(stream);
-}
 
 std::string Dxf(const std::string& entities, const std::string& tables = {}, const std::string& blocks = {})
 {
@@ -87,7 +82,7 @@ int CountColour(const QImage& image, int x, QRgb colour)
 TEST(CadRendererTest, StretchFillsTheRectangleAndOtherwiseTheSmallerScaleIsCentred)
 {
     TImage picture;
-    LoadText(picture, Dxf(Square(100)));
+    LoadPictureBytes(picture, Dxf(Square(100)));
     // Extents 125 x 125 (margins of an eighth): the square's left edge lies
     // at x 20 stretched over 200 pixels, at x 60 at the smaller scale.
     const QImage stretched = Render(picture, 200, 100);
@@ -111,7 +106,7 @@ TEST(CadRendererTest, AFrozenLayerHidesItsEntitiesButNotAnInsertOnLayerZero)
     const std::string entities = "0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n50\n" + Line(0, 100, 100, 100, "8\nV\n") +
                                  Line(0, 75, 100, 75, "8\nF\n");
     TImage picture;
-    LoadText(picture, Dxf(entities, layers, block));
+    LoadPictureBytes(picture, Dxf(entities, layers, block));
     // Extents 125 x 62.5 on 250 x 125 pixels: y 50 on row 112, 75 on 62, 100 on 12.
     const QImage image = Render(picture, 250, 125);
     EXPECT_TRUE(InkNear(image, 125, 12)) << "a line on a visible layer";
@@ -122,7 +117,7 @@ TEST(CadRendererTest, AFrozenLayerHidesItsEntitiesButNotAnInsertOnLayerZero)
 TEST(CadRendererTest, DrawModeTwoPaintsGreyButWhiteStaysWhite)
 {
     TImage picture;
-    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n") + Line(0, 40, 100, 40, "8\n0\n62\n7\n")));
+    LoadPictureBytes(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n") + Line(0, 40, 100, 40, "8\n0\n62\n7\n")));
     picture.SetDefaultColor(clWhite);
     picture.SetDrawMode(dmGray);
     const QImage image = Render(picture, 250, 100, 0, qRgb(0, 0, 0));
@@ -134,7 +129,7 @@ TEST(CadRendererTest, DrawModeTwoPaintsGreyButWhiteStaysWhite)
 TEST(CadRendererTest, LineWeightsByColourSetThePenWidth)
 {
     TImage picture;
-    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n") + Line(0, 40, 100, 40, "8\n0\n62\n3\n")));
+    LoadPictureBytes(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n") + Line(0, 40, 100, 40, "8\n0\n62\n3\n")));
     // 4000 dots per metre: a quarter of a millimetre per pixel.
     const QImage thin = Render(picture, 250, 100, 4000);
     EXPECT_EQ(CountColour(thin, 125, qRgb(255, 0, 0)), 1);
@@ -149,7 +144,7 @@ TEST(CadRendererTest, LineWeightsByColourSetThePenWidth)
 TEST(CadRendererTest, HugePenWidthsAndFarCoordinatesStayBounded)
 {
     TImage picture;
-    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n370\n211\n") + Line(-1e30, 5, 1e30, 5, "8\n0\n")));
+    LoadPictureBytes(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n370\n211\n") + Line(-1e30, 5, 1e30, 5, "8\n0\n")));
     picture.MillimetresPerPixel = 1e-30;
     picture.SetExtents(MakeBox(0, 10, 0, 100, -10, 0), false);
     const QImage image = Render(picture, 100, 50);
@@ -160,7 +155,7 @@ TEST(CadRendererTest, TinyTextIsShownAsItsBox)
 {
     const std::string text = "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + std::string(40, 'H') + "\n";
     TImage picture;
-    LoadText(picture, Dxf(text + Line(0, -40, 40, 40)));
+    LoadPictureBytes(picture, Dxf(text + Line(0, -40, 40, 40)));
     // 100 units high on 50 pixels: the text would be under one pixel high.
     const QImage tiny = Render(picture, 50, 50);
     int ink = 0;
@@ -170,7 +165,7 @@ TEST(CadRendererTest, TinyTextIsShownAsItsBox)
     EXPECT_GT(ink, 5) << "the box outline";
     // The same text large enough is drawn in its font.
     TImage big;
-    LoadText(big, Dxf(text + Line(0, -4, 40, 4)));
+    LoadPictureBytes(big, Dxf(text + Line(0, -4, 40, 4)));
     const QImage large = Render(big, 400, 100);
     int glyphs = 0;
     for (int y = 0; y < 100; ++y)
@@ -191,7 +186,7 @@ TEST(CadRendererTest, ASolidHatchIsFilled)
     path += "97\n0\n";
     const std::string hatch = "0\nHATCH\n8\n0\n62\n5\n2\nSOLID\n70\n1\n91\n1\n" + path + "75\n0\n76\n1\n78\n0\n";
     TImage picture;
-    LoadText(picture, Dxf(hatch));
+    LoadPictureBytes(picture, Dxf(hatch));
     const QImage image = Render(picture, 125, 125);
     EXPECT_EQ(image.pixel(62, 62) & 0xFFFFFF, 0x0000FFu) << "filled in blue";
     EXPECT_TRUE(IsWhite(image, 5, 5)) << "outside the boundary";
@@ -207,7 +202,7 @@ TEST(CadRendererTest, AViewportClipsTheModelItShows)
         "0\nVIEWPORT\n5\n1\n67\n1\n10\n100\n20\n100\n40\n200\n41\n200\n69\n1\n"
         "0\nVIEWPORT\n5\n2\n67\n1\n10\n100\n20\n100\n40\n40\n41\n40\n45\n20\n12\n50\n22\n50\n69\n2\n";
     TImage picture;
-    LoadText(picture, Dxf(entities));
+    LoadPictureBytes(picture, Dxf(entities));
     ASSERT_GE(picture.LayoutCount(), 2);
     picture.SetCurrentLayout(picture.Layouts(1));
     // Paper extents 250 x 150 (the paper line, the view and the margins):
@@ -248,7 +243,7 @@ TEST(CadRendererTest, DashedLinesShowTheirGaps)
 {
     const std::string ltype = Table("LTYPE", "0\nLTYPE\n2\nDASHED\n70\n0\n3\n\n72\n65\n73\n2\n40\n15\n49\n10\n49\n-5\n");
     TImage picture;
-    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n6\nDASHED\n") + Line(0, 40, 100, 40), ltype));
+    LoadPictureBytes(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n6\nDASHED\n") + Line(0, 40, 100, 40), ltype));
     // 125 x 50 units on 125 x 50 pixels: y 0 on row 45, y 40 on row 5.
     const QImage image = Render(picture, 125, 50);
     const int dashed = InkInRow(image, 45, 13, 112), solid = InkInRow(image, 5, 13, 112);
@@ -261,7 +256,7 @@ TEST(CadRendererTest, CirclesDrawAsPolylinesOrNativeEllipses)
 {
     for (const bool arcs : {false, true}) {
         TImage picture;
-        LoadText(picture, Dxf("0\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n50\n"));
+        LoadPictureBytes(picture, Dxf("0\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n50\n"));
         picture.SetUseArcs(arcs);
         // Extents 125 x 125: the centre on (62, 62), the radius 50 pixels.
         const QImage image = Render(picture, 125, 125);
@@ -271,11 +266,29 @@ TEST(CadRendererTest, CirclesDrawAsPolylinesOrNativeEllipses)
     }
 }
 
+TEST(CadRendererTest, ArcsKeepTheirSweepAsPolylinesAndNativeArcs)
+{
+    for (const bool arcs : {false, true}) {
+        TImage picture;
+        // A quarter from 0 to 90 degrees, and a circle that sets the extents
+        // round the whole of it.
+        LoadPictureBytes(picture, Dxf("0\nARC\n8\n0\n10\n50\n20\n50\n40\n50\n50\n0\n51\n90\n" + Line(0, 0, 100, 100, "8\n0\n60\n1\n")));
+        picture.SetUseArcs(arcs);
+        picture.SetWithoutMargins(true);
+        picture.SetExtents(MakeBox(0, 100, 0, 100, 0, 0), false);
+        // One pixel a unit, y up: 45 degrees at (85, 15), 225 at (15, 85).
+        const QImage image = Render(picture, 100, 100);
+        EXPECT_TRUE(InkNear(image, 85, 15)) << arcs;
+        EXPECT_FALSE(InkNear(image, 15, 85)) << arcs;
+        EXPECT_FALSE(InkNear(image, 15, 15)) << arcs;
+    }
+}
+
 TEST(CadRendererTest, FaceEdgesAndWidePolylines)
 {
     const std::string face = "0\n3DFACE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n12\n100\n22\n100\n13\n0\n23\n100\n70\n1\n";
     TImage picture;
-    LoadText(picture, Dxf(face));
+    LoadPictureBytes(picture, Dxf(face));
     // 125 x 125 on as many pixels: x 100 on column 112, y 0 on row 112.
     const QImage image = Render(picture, 125, 125);
     EXPECT_FALSE(InkNear(image, 62, 112)) << "the first edge is hidden";
@@ -283,7 +296,7 @@ TEST(CadRendererTest, FaceEdgesAndWidePolylines)
     EXPECT_TRUE(InkNear(image, 62, 12));
 
     TImage wide;
-    LoadText(wide, Dxf("0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n43\n10\n10\n0\n20\n0\n10\n100\n20\n0\n" +
+    LoadPictureBytes(wide, Dxf("0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n43\n10\n10\n0\n20\n0\n10\n100\n20\n0\n" +
                        Line(0, -50, 0, 50)));
     const QImage thick = Render(wide, 125, 125);
     int rows = 0;
@@ -292,10 +305,44 @@ TEST(CadRendererTest, FaceEdgesAndWidePolylines)
     EXPECT_GE(rows, 9) << "ten units wide";
 }
 
+TEST(CadRendererTest, TextBytesReachTheCanvasAsUtf8)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"Caf\xE9", "Caf\xC3\xA9"},             // Windows-1252
+        {"Caf\x82 \x82\x82", "Caf\xC3\xA9 \xC3\xA9\xC3\xA9"}, // OEM 850: the drawing's bytes are OEM ones
+        {"A  B", "A  B"},                          // a run of two spaces stays
+        {"A    B", "A        B"},                  // each space past two adds two
+    };
+    for (const Case& c : cases) {
+        TImage picture;
+        LoadPictureBytes(picture, Dxf("0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n10\n50\n30\n1\n" + c.bytes + "\n" +
+                              Line(0, -100, 100, 100)));
+        TRecordingCanvas canvas({200, 200});
+        picture.Draw(canvas, Rect(0, 0, 200, 200));
+        const TCanvasCall* text = canvas.Last("TextOut");
+        ASSERT_NE(text, nullptr) << c.bytes;
+        EXPECT_EQ(text->text, c.shown);
+        EXPECT_EQ(text->font.Escapement, 300) << "turned by the text's rotation";
+        EXPECT_GE(text->font.Height, 2);
+    }
+}
+
+TEST(CadRendererTest, AColourLeftByLayerWithoutALayerDrawsInTheDefaultColour)
+{
+    TImage picture;
+    // No layer group: the colour stays "by layer" with nothing to take it from.
+    LoadPictureBytes(picture, Dxf("0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n" + Line(0, 40, 100, 40)));
+    const QImage image = Render(picture, 125, 50);
+    EXPECT_EQ(image.pixel(62, 45) & 0xFFFFFF, 0u) << "black, not the white the reserved value would give";
+}
+
 TEST(CadRendererTest, DrawingLeavesTheCanvasAsItWas)
 {
     TImage picture;
-    LoadText(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n")));
+    LoadPictureBytes(picture, Dxf(Line(0, 0, 100, 0, "8\n0\n62\n1\n")));
     QImage image(50, 50, QImage::Format_RGB32);
     TQtCanvas canvas(image);
     canvas.Pen().Color = clBlue;
