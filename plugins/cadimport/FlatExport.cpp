@@ -2,10 +2,8 @@
 
 #include "platform/BmpFile.h"
 #include "platform/CodePages.h"
-#include "platform/Files.h"
 #include "platform/Stream.h"
 #include "plugins/cadimport/Curves.h"
-#include "plugins/cadimport/DwgReader.h"
 #include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
@@ -43,6 +41,8 @@ void SetLastErrorFrom(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const std::bad_cast&) {
         SetLastError(CadErrorInvalidHandle, SInvalidHandle);
+    } catch (const EUnknownPictureFormat&) {
+        SetLastError(CadErrorInvalidHandle, SInvalidHandle);
     } catch (const EListError& e) {
         SetLastError(CadErrorListIndex, e.what());
     } catch (const std::out_of_range& e) {
@@ -54,29 +54,6 @@ void SetLastErrorFrom(std::exception_ptr error)
     } catch (const std::exception& e) {
         SetLastError(CadErrorOther, e.what());
     }
-}
-
-std::string LowerExtension(const std::string& fileName)
-{
-    const size_t slash = fileName.find_last_of('/');
-    const size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return LowerAscii(fileName.substr(dot));
-}
-
-// Makes the layout the drawing was saved in current: the walk reports the
-// paper space only when that layout is a paper layout without a block of
-// its own.
-void SetSavedLayout(TConverter& c)
-{
-    const int index = c.PaperSpaceMode();
-    TLayout* layout = index < c.LayoutCount() ? c.Layout(index) : nullptr;
-    if (!layout) {
-        c.PaperSpace = false;
-        return;
-    }
-    c.PaperSpace = UpperAscii(layout->BlockName) != "*MODEL_SPACE" && !layout->Block;
 }
 
 // ---- the walk ----
@@ -522,39 +499,16 @@ std::string CadTextToUtf8(std::string_view bytes, bool oem)
     return AnsiToWideCP(std::string(bytes), oem ? 850 : 1252);
 }
 
-TConverterRef LoadCadFile(const std::string& fileName)
-{
-    const std::string ext = LowerExtension(fileName);
-    if (ext != ".dxf" && ext != ".dwg")
-        throw std::bad_cast();
-    const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    TConverterRef converter;
-    if (ext == ".dwg") {
-        auto* dwg = new TDwgConverter;
-        converter.reset(dwg);
-        dwg->FileName = fileName;
-        dwg->ImageLoader = LoadRasterPicture;
-        LoadDwg(*dwg, view);
-    } else {
-        converter.reset(new TConverter);
-        converter->FileName = fileName;
-        converter->ImageLoader = LoadRasterPicture;
-        converter->Text.assign(view);
-        converter->Load();
-    }
-    converter->ComputeExtents();
-    SetSavedLayout(*converter);
-    return converter;
-}
-
 TCADImage* CreateCADImage(const std::string& fileName)
 {
     try {
-        auto image = std::make_unique<TCADImage>();
-        image->FileName = fileName;
-        image->Converter = LoadCadFile(fileName);
-        return image.release();
+        std::unique_ptr<TImage> picture = CreatePictureForFile(fileName);
+        picture->LoadFromFile(fileName);
+        // The walk reports the space the drawing was saved in.
+        const int layout = picture->Converter().PaperSpaceMode();
+        if (layout < picture->LayoutCount())
+            picture->SetCurrentLayout(picture->Layouts(layout));
+        return picture.release();
     } catch (const std::exception&) {
         SetLastErrorFrom(std::current_exception());
         return nullptr;
@@ -573,11 +527,11 @@ int32_t FreeCADImage(TCADImage* image)
 
 int32_t EnumCADEntities(TCADImage* image, bool includeHidden, TCadEntityProc proc, void* userData)
 {
-    if (!image || !image->Converter || !proc)
+    if (!image || !proc)
         return 0;
     try {
         TIterator iterator(proc, includeHidden, userData);
-        iterator.Iterate(*image->Converter);
+        iterator.Iterate(image->Converter());
         return 1;
     } catch (const std::exception&) {
         SetLastErrorFrom(std::current_exception());

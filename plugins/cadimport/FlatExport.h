@@ -12,6 +12,7 @@
 
 #include "plugins/cadimport/CadTypes.h"
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/Picture.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,10 +71,7 @@ struct TCADEntityRecord {
 using TCadEntityProc = void (*)(const TCADEntityRecord& record, void* userData);
 
 // A CAD drawing loaded from a file, ready for the walk.
-struct TCADImage {
-    TConverterRef Converter;
-    std::string FileName;
-};
+using TCADImage = TImage;
 
 // Last error codes.
 inline constexpr int32_t CadErrorOther = 1000;
@@ -83,8 +81,8 @@ inline constexpr int32_t CadErrorFileOpen = 1003;
 inline constexpr int32_t CadErrorRead = 1004;
 inline constexpr const char* SInvalidHandle = "Invalid handle";
 
-// The drawing in FileName, read by the reader its extension names (".dxf",
-// ".dwg"), with the layout the drawing was saved in made current; null with
+// The drawing in FileName, read by the picture format its extension names
+// (Picture.h), with the layout the drawing was saved in made current; null with
 // the last error set when it cannot be read. The process's folder is left
 // alone.
 TCADImage* CreateCADImage(const std::string& fileName);
@@ -98,10 +96,6 @@ int32_t GetCADLastError(std::string* text = nullptr);
 // Throws a std::runtime_error with the last error's text (at most 255
 // characters).
 [[noreturn]] void RaiseCADLastError();
-
-// Reads a file into a new converter: the one place that turns a file into
-// a CAD model for the flat functions. Raises the readers' errors.
-TConverterRef LoadCadFile(const std::string& fileName);
 
 // Model text bytes as UTF-8: Windows-1252, or OEM 850 when Oem.
 std::string CadTextToUtf8(std::string_view bytes, bool oem);
