@@ -394,6 +394,7 @@ private:
         FRec.Count = uint32_t(FData.size());
         FRec.FitPoints = FFit;
         FRec.Knots = spline.Knots;
+        FRec.Curve = TransformAll(spline.PolyPointList(), FCurve);
     }
 
     void TextRecord(TText& text)
@@ -481,6 +482,7 @@ private:
     std::vector<TPoint> FPoints;
     std::vector<TPoint> FData;
     std::vector<TPoint> FFit;
+    std::vector<TPoint> FCurve;
     std::vector<uint32_t> FPathCounts;
     std::vector<float> FDashes;
     std::vector<uint8_t> FImage;

@@ -62,6 +62,8 @@ struct TCADEntityRecord {
     std::span<const TPoint> Data;
     std::span<const TPoint> FitPoints; // splines
     std::span<const float> Knots;      // splines
+    // Splines: the curve as the model samples it, before any dashes.
+    std::span<const TPoint> Curve;
     std::span<const uint32_t> PathCounts; // hatches: points of each path
     const TEntity* Block = nullptr;    // inserts without expansion
     uint8_t HAlign = 0;

@@ -1,0 +1,224 @@
+#include "plugins/cadimport/import/ImportDialog.h"
+
+#include "platform/Dialogs.h"
+#include "plugins/cadimport/Picture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace orvane::cad {
+
+namespace {
+
+constexpr int ItemHeight = 16;
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray bytes = file.readAll();
+    for (const QByteArray& line : bytes.split('\n')) {
+        std::string text = line.toStdString();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        lines.push_back(std::move(text));
+    }
+    return lines;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder of the library this code is in (the plug-in, or the program
+// that links it).
+std::string OwnFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&RunImportDialog), &info) || !info.dli_fname)
+        return {};
+    std::string path = info.dli_fname;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Replaces a caption by its translation when the file gives a value for it.
+void Translate(const std::vector<std::string>& lines, const QString& caption,
+               const std::function<void(const QString&)>& set)
+{
+    const std::string value = LanguageValue(lines, caption.toStdString());
+    if (!value.empty())
+        set(QString::fromStdString(value));
+}
+
+} // namespace
+
+std::string LanguageValue(const std::vector<std::string>& lines, const std::string& key)
+{
+    for (const std::string& line : lines) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && SameNoCase(std::string_view(line).substr(0, eq), key))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
+
+TfmImportCAD::TfmImportCAD(QWidget* parent, const std::string& languageFile) : QDialog(parent)
+{
+    setObjectName("fmImportCAD");
+    setWindowTitle(SImportCaption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setFixedSize(276, 191);
+    const auto make = [this](auto* w, const char* name, int x, int y, int width, int height) {
+        w->setObjectName(name);
+        w->setGeometry(x, y, width, height);
+        return w;
+    };
+    rbLayoutMode = make(new QRadioButton("Layout mode:", this), "rbLayoutMode", 12, 12, 100, 20);
+    cbLayoutMode = make(new QComboBox(this), "cbLayoutMode", 120, 10, 144, 22);
+    rbScaleMode = make(new QRadioButton("Scale mode:", this), "rbScaleMode", 12, 44, 100, 20);
+    cbScaleMode = make(new QComboBox(this), "cbScaleMode", 120, 42, 144, 22);
+    chbBeforeClear = make(new QCheckBox("Clear all before loading", this), "chbBeforeClear", 12, 78, 252, 20);
+    lblStatus = make(new QLabel(this), "lblStatus", 12, 106, 252, 36);
+    lblStatus->setWordWrap(true);
+    btnOpenFile = make(new QPushButton("Open CAD file", this), "btnOpenFile", 12, 154, 120, 26);
+    btnClose = make(new QPushButton("Close", this), "btnClose", 144, 154, 120, 26);
+    for (const TPaperFormat& f : PaperFormats) {
+        std::string name = f.Name;
+        name.resize(std::max<size_t>(name.size(), 4), ' ');
+        cbLayoutMode->addItem(QString::fromStdString(name + "(" + std::to_string(int(f.Long)) + "x" +
+                                                     std::to_string(int(f.Short)) + ")"));
+    }
+    cbLayoutMode->addItem(SAutomaticPaper);
+    for (const TDrawingScale& s : DrawingScales)
+        cbScaleMode->addItem(QString("    ") + s.Caption);
+    for (QComboBox* box : {cbLayoutMode, cbScaleMode})
+        box->setStyleSheet(QString("QComboBox QAbstractItemView::item { min-height: %1px; }").arg(ItemHeight));
+    chbBeforeClear->setChecked(true);
+    connect(rbLayoutMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbLayoutModeClick();
+    });
+    connect(rbScaleMode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbScaleModeClick();
+    });
+    connect(btnOpenFile, &QPushButton::clicked, this, [this] { btnOpenFileClick(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    ChooseFile = [](QWidget*) { return Dialogs().OpenFile("Open CAD file", "", SImportFilter); };
+    FormCreate(languageFile);
+}
+
+void TfmImportCAD::FormCreate(const std::string& languageFile)
+{
+    rbLayoutMode->setChecked(true);
+    cbLayoutMode->setEnabled(true);
+    rbScaleMode->setChecked(false);
+    cbScaleMode->setEnabled(false);
+    cbScaleMode->setCurrentIndex(-1);
+    if (!languageFile.empty() && QFile::exists(QString::fromStdString(languageFile))) {
+        const std::vector<std::string> lines = ReadLines(languageFile);
+        Translate(lines, windowTitle(), [this](const QString& v) { setWindowTitle(v); });
+        Translate(lines, rbLayoutMode->text(), [this](const QString& v) { rbLayoutMode->setText(v); });
+        Translate(lines, btnOpenFile->text(), [this](const QString& v) { btnOpenFile->setText(v); });
+        Translate(lines, btnClose->text(), [this](const QString& v) { btnClose->setText(v); });
+        Translate(lines, chbBeforeClear->text(),
+                  [this](const QString& v) { chbBeforeClear->setText(v); });
+        Translate(lines, SAutomaticPaper,
+                  [this](const QString& v) { cbLayoutMode->setItemText(AutomaticPaper, v); });
+    }
+    cbLayoutMode->setCurrentIndex(AutomaticPaper);
+}
+
+void TfmImportCAD::rbLayoutModeClick()
+{
+    rbScaleMode->setChecked(false);
+    cbScaleMode->setEnabled(false);
+    cbScaleMode->setCurrentIndex(-1);
+    cbLayoutMode->setEnabled(true);
+    cbLayoutMode->setCurrentIndex(AutomaticPaper);
+}
+
+void TfmImportCAD::rbScaleModeClick()
+{
+    rbLayoutMode->setChecked(false);
+    cbLayoutMode->setEnabled(false);
+    cbLayoutMode->setCurrentIndex(-1);
+    cbScaleMode->setEnabled(true);
+    cbScaleMode->setCurrentIndex(OneToOneScale);
+}
+
+void TfmImportCAD::btnOpenFileClick()
+{
+    lblStatus->clear();
+    std::string fileName;
+    {
+        // A DWG shown in the file dialog's preview reads only its stored preview.
+        TDwgImage::PreviewOnly() = true;
+        struct TReset {
+            ~TReset() { TDwgImage::PreviewOnly() = false; }
+        } reset;
+        fileName = ChooseFile(this);
+    }
+    if (fileName.empty())
+        return;
+    const QString name = QString::fromStdString(BaseName(fileName));
+    lblStatus->setText("Opening \"" + name + "\"...");
+    TImportRequest request;
+    request.ScaleMode = rbScaleMode->isChecked();
+    request.FileName = fileName;
+    request.Index = request.ScaleMode ? cbScaleMode->currentIndex() : cbLayoutMode->currentIndex();
+    request.ClearBefore = chbBeforeClear->isChecked();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TImportResult result = TImportResult::Cancelled;
+    try {
+        result = Import(request);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    switch (result) {
+    case TImportResult::Imported:
+        accept();
+        break;
+    case TImportResult::LayerExists:
+        lblStatus->setText("Error when opening: \"" + name + "\".");
+        break;
+    case TImportResult::Cancelled:
+        lblStatus->clear();
+        break;
+    }
+}
+
+void RunImportDialog(QWidget* parent)
+{
+    const std::string folder = OwnFolder();
+    TfmImportCAD dialog(parent, folder.empty() ? std::string() : folder + "/" + SLanguageFileName);
+    dialog.exec();
+}
+
+} // namespace orvane::cad
