@@ -106,8 +106,8 @@ TfmImportCAD::TfmImportCAD(QWidget* parent, const std::string& languageFile) : Q
     btnOpenFile = make(new QPushButton("Open CAD file", this), "btnOpenFile", 12, 154, 120, 26);
     btnClose = make(new QPushButton("Close", this), "btnClose", 144, 154, 120, 26);
     for (const TPaperFormat& f : PaperFormats) {
-        std::string name = f.Name;
-        name.resize(std::max<size_t>(name.size(), 4), ' ');
+        // One-letter names are padded to line up with the others' sizes.
+        std::string name = std::string(f.Name) + (f.Name[1] ? " " : "   ");
         cbLayoutMode->addItem(QString::fromStdString(name + "(" + std::to_string(int(f.Long)) + "x" +
                                                      std::to_string(int(f.Short)) + ")"));
     }
