@@ -96,10 +96,10 @@ TfmImportCAD::TfmImportCAD(QWidget* parent, const std::string& languageFile) : Q
         w->setGeometry(x, y, width, height);
         return w;
     };
-    rbLayoutMode = make(new QRadioButton("Layout mode:", this), "rbLayoutMode", 12, 12, 100, 20);
-    cbLayoutMode = make(new QComboBox(this), "cbLayoutMode", 120, 10, 144, 22);
-    rbScaleMode = make(new QRadioButton("Scale mode:", this), "rbScaleMode", 12, 44, 100, 20);
-    cbScaleMode = make(new QComboBox(this), "cbScaleMode", 120, 42, 144, 22);
+    rbLayoutMode = make(new QRadioButton("Layout mode:", this), "rbLayoutMode", 8, 12, 112, 20);
+    cbLayoutMode = make(new QComboBox(this), "cbLayoutMode", 124, 10, 144, 22);
+    rbScaleMode = make(new QRadioButton("Scale mode:", this), "rbScaleMode", 8, 44, 112, 20);
+    cbScaleMode = make(new QComboBox(this), "cbScaleMode", 124, 42, 144, 22);
     chbBeforeClear = make(new QCheckBox("Clear all before loading", this), "chbBeforeClear", 12, 78, 252, 20);
     lblStatus = make(new QLabel(this), "lblStatus", 12, 106, 252, 36);
     lblStatus->setWordWrap(true);
