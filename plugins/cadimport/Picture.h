@@ -204,6 +204,10 @@ protected:
     // Passes a progress event on (at most one running event per 256 ms).
     void Progress(TProgressStage stage, int percent, const std::string& message);
     void CheckCancelled();
+    bool IsValidClipBox() const
+    {
+        return ClipBox.Right >= ClipBox.Left && ClipBox.Top >= ClipBox.Bottom && ClipBox.Z2 >= ClipBox.Z1;
+    }
     void Changed() {}
 
     std::string FProgressMessage = "Load file...";

@@ -11,4 +11,7 @@ namespace orvane::cad {
 // get none.
 void AttachDrawProcedure(TEntity& entity);
 
+// The entity step of a picture's walk (Data is the renderer of the Draw).
+void RenderEntity(void* data, TEntity& entity);
+
 } // namespace orvane::cad

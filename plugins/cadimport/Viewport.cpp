@@ -283,7 +283,7 @@ void TImageDef::Loaded(TConverter& c)
     std::error_code ec;
     if (FileName.empty())
         return;
-    if (!fs::exists(fs::path(FileName), ec)) {
+    if (!fs::exists(fs::path(FileName), ec) || (fs::path(FileName).is_relative() && !c.FileName.empty())) {
         // A name not at its own path is looked for beside the drawing.
         const std::string found = FindBesideDrawing(FileName, c.FileName);
         if (found.empty())

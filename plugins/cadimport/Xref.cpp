@@ -38,8 +38,16 @@ bool IsFile(const std::string& path)
 
 std::string FindBesideDrawing(const std::string& path, const std::string& drawingFile)
 {
-    if (IsFile(path))
+    // A relative name is the drawing's: it is taken from the drawing's
+    // folder, never from the process's current one.
+    const fs::path given(path);
+    if (!path.empty() && given.is_relative() && !drawingFile.empty()) {
+        const std::string inFolder = (fs::path(drawingFile).parent_path() / given).string();
+        if (IsFile(inFolder))
+            return inFolder;
+    } else if (IsFile(path)) {
         return path;
+    }
     const std::string name = BaseName(path);
     if (name.empty())
         return {};

@@ -33,9 +33,10 @@ public:
     TBox Box = EmptyBox();
 };
 
-// The file a drawing names: Path itself when it exists, else a file of
-// its name (after the last '/' or '\') in the folder of DrawingFile; empty
-// when neither exists.
+// The file a drawing names: Path itself when it exists (a relative Path
+// is taken from the folder of DrawingFile when that is known), else a file
+// of its name (after the last '/' or '\') in the folder of DrawingFile;
+// empty when neither exists.
 std::string FindBesideDrawing(const std::string& path, const std::string& drawingFile);
 
 // Gives a converter made for a drawing nested in Host what it inherits:
