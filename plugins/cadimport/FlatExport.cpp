@@ -27,11 +27,13 @@ namespace {
 
 int32_t LastErrorCode = 0;
 std::string LastErrorText;
+bool LastLoadCancelled = false;
 
 void SetLastError(int32_t code, std::string text)
 {
     LastErrorCode = code;
     LastErrorText = std::move(text);
+    LastLoadCancelled = false;
 }
 
 // The last error an exception stands for.
@@ -47,6 +49,9 @@ void SetLastErrorFrom(std::exception_ptr error)
         SetLastError(CadErrorListIndex, e.what());
     } catch (const std::out_of_range& e) {
         SetLastError(CadErrorListIndex, e.what());
+    } catch (const ELoadCancelled& e) {
+        SetLastError(CadErrorOther, e.what());
+        LastLoadCancelled = true;
     } catch (const EFOpenError& e) {
         SetLastError(CadErrorFileOpen, e.what());
     } catch (const EReadError& e) {
@@ -501,10 +506,16 @@ std::string CadTextToUtf8(std::string_view bytes, bool oem)
     return AnsiToWideCP(std::string(bytes), oem ? 850 : 1252);
 }
 
-TCADImage* CreateCADImage(const std::string& fileName)
+bool CADLoadWasCancelled()
+{
+    return LastLoadCancelled;
+}
+
+TCADImage* CreateCADImage(const std::string& fileName, const TPictureProgress& progress)
 {
     try {
         std::unique_ptr<TImage> picture = CreatePictureForFile(fileName);
+        picture->OnProgress = progress;
         picture->LoadFromFile(fileName);
         // The walk reports the space the drawing was saved in.
         const int layout = picture->Converter().PaperSpaceMode();

@@ -87,7 +87,11 @@ inline constexpr const char* SInvalidHandle = "Invalid handle";
 // (Picture.h), with the layout the drawing was saved in made current; null with
 // the last error set when it cannot be read. The process's folder is left
 // alone.
-TCADImage* CreateCADImage(const std::string& fileName);
+// Progress, when given, hears from the load (at most every 256 ms) and may
+// cancel it through the picture.
+TCADImage* CreateCADImage(const std::string& fileName, const TPictureProgress& progress = {});
+// Whether the last failed creation was a load the user cancelled.
+bool CADLoadWasCancelled();
 // 1, or 0 with the last error set.
 int32_t FreeCADImage(TCADImage* image);
 // Walks the drawing, calling Proc once per reported record. 1 when the

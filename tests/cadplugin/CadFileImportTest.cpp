@@ -272,6 +272,28 @@ TEST_F(CadImport, ClearingAsksFirstWhenTheDrawingHasChanges)
     EXPECT_EQ(dialogs->Calls().size(), asked);
 }
 
+TEST_F(CadImport, CancelledLoadChangesNothing)
+{
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += Line;
+    host.Updated = 1;
+    TImportRequest r;
+    r.FileName = write("big.dxf", lines);
+    int heard = 0;
+    r.Progress = [&](TImage& picture, TProgressStage, int, const std::string&) {
+        ++heard;
+        picture.CancelLoading();
+    };
+    EXPECT_EQ(ImportCADFile(r), TImportResult::LoadCancelled);
+    EXPECT_GT(heard, 0);
+    EXPECT_TRUE(host.Calls.empty());
+    EXPECT_TRUE(dialogs->Calls().empty());
+    std::string text;
+    GetCADLastError(&text);
+    EXPECT_EQ(text, "Loading cancelled");
+}
+
 TEST_F(CadImport, UnreadableFileChangesNothing)
 {
     host.Updated = 1;

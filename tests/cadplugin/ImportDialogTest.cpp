@@ -129,6 +129,12 @@ TEST_F(ImportDialog, OpeningAFile)
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(QApplication::overrideCursor());
 
+    d.Import = [](const TImportRequest&) { return TImportResult::LoadCancelled; };
+    QTest::mouseClick(d.btnOpenFile, Qt::LeftButton);
+    EXPECT_EQ(d.lblStatus->text(), "Loading cancelled");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.isEnabled());
+
     d.Import = [](const TImportRequest&) { return TImportResult::Imported; };
     QTest::mouseClick(d.btnOpenFile, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());

@@ -303,9 +303,12 @@ TImportResult ImportCADFile(const TImportRequest& request)
 {
     // The picture is made before anything else: a file that cannot be read
     // leaves the drawing as it was.
-    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName));
-    if (!picture)
+    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName, request.Progress));
+    if (!picture) {
+        if (CADLoadWasCancelled())
+            return TImportResult::LoadCancelled;
         RaiseCADLastError();
+    }
     if (request.ClearBefore) {
         if (!MayClearDrawing())
             return TImportResult::Cancelled;

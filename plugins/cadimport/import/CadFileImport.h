@@ -44,6 +44,8 @@ struct TImportRequest {
     // Layout mode: the paper format 0 to 11; scale mode: the scale 0 to 28.
     int32_t Index = AutomaticPaper;
     bool ClearBefore = true;
+    // Hears from the file's load (none: the load runs silently).
+    TPictureProgress Progress;
 };
 
 enum class TImportResult {
@@ -52,6 +54,8 @@ enum class TImportResult {
     LayerExists,
     // The user kept the drawing's unsaved changes: nothing was done.
     Cancelled,
+    // The user stopped the file's load: nothing was done.
+    LoadCancelled,
 };
 
 // The layer a file's figures go to: the file name with its extension's dot

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -22,6 +23,8 @@ namespace orvane::cad {
 namespace {
 
 constexpr int ItemHeight = 16;
+// A load shorter than this shows no progress window.
+constexpr int LoadProgressDelayMs = 500;
 
 std::vector<std::string> ReadLines(const std::string& path)
 {
@@ -191,16 +194,42 @@ void TfmImportCAD::btnOpenFileClick()
     request.FileName = fileName;
     request.Index = request.ScaleMode ? cbScaleMode->currentIndex() : cbLayoutMode->currentIndex();
     request.ClearBefore = chbBeforeClear->isChecked();
+    // A long load shows its progress with Cancel; the dialog's own buttons
+    // wait meanwhile, so that no second load starts over the first.
+    std::unique_ptr<QProgressDialog> progress;
+    request.Progress = [&](TImage& picture, TProgressStage stage, int percent, const std::string&) {
+        if (stage == psStarting && !progress) {
+            progress = std::make_unique<QProgressDialog>("Loading \"" + name + "\"...", "Cancel", 0, 100, this);
+            progress->setObjectName("loadProgress");
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(LoadProgressDelayMs);
+        }
+        if (!progress)
+            return;
+        progress->setValue(stage == psEnding ? 100 : std::clamp(percent, 0, 99));
+        if (progress->wasCanceled())
+            picture.CancelLoading();
+    };
+    auto& pump = TImage::ProcessMessages();
+    const std::function<void()> savedPump = pump;
+    pump = [] { QCoreApplication::processEvents(); };
+    setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = [&] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        pump = savedPump;
+        progress.reset();
+    };
     TImportResult result = TImportResult::Cancelled;
     try {
         result = Import(request);
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
+        restore();
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    restore();
     switch (result) {
     case TImportResult::Imported:
         accept();
@@ -210,6 +239,9 @@ void TfmImportCAD::btnOpenFileClick()
         break;
     case TImportResult::Cancelled:
         lblStatus->clear();
+        break;
+    case TImportResult::LoadCancelled:
+        lblStatus->setText("Loading cancelled");
         break;
     }
 }

@@ -24,7 +24,8 @@ inline constexpr const char* SAutomaticPaper = "Automatically (recommended)";
 // The file dialog's filter, "Description|patterns" pairs.
 inline constexpr const char* SImportFilter =
     "AutoCad DXF (*.dxf)|*.DXF|AutoCad DWG (*.dwg)|*.DWG|"
-    "HPGL (*.plt; *.hgl; *.hg; *.hpg; *.plo; *.hp2)|*.plt;*.hgl;*.hg;*.hpg;*.plo;*.hp2";
+    "HPGL (*.plt; *.hgl; *.hg; *.hpg; *.plo; *.hp; *.hp1; *.hp2; *.hpgl; *.hpgl2; *.gl2; *.prn; *.spl)|"
+    "*.plt;*.hgl;*.hg;*.hpg;*.plo;*.hp;*.hp1;*.hp2;*.hpgl;*.hpgl2;*.gl2;*.prn;*.spl";
 inline constexpr const char* SLanguageFileName = "CADPlugin.lng";
 
 // The value of Key in a language file's lines (the key compared without
