@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,68 @@ TEST_F(ImportDialog, CancellingTheFileDialogChangesNothing)
     EXPECT_TRUE(d.isVisible());
     QTest::mouseClick(d.btnClose, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(ImportDialog, FileDialogPreviewsTheFileUnderTheCursor)
+{
+    const std::string dxf = dir.filePath("plan.dxf").toStdString();
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1\n10\n0\n20\n0\n11\n100\n21\n50\n"
+                          "0\nENDSEC\n0\nEOF\n";
+    const std::string broken = dir.filePath("broken.dxf").toStdString();
+    std::ofstream(broken) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n99999999999\n0\nENDSEC\n0\nEOF\n";
+    QImage shown;
+    QString damaged;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* files = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                files = d;
+        ASSERT_NE(files, nullptr);
+        filters = files->nameFilters();
+        auto* preview = files->findChild<QLabel*>("cadPreview");
+        ASSERT_NE(preview, nullptr);
+        // The folder's files are listed once the dialog has read them.
+        files->setDirectory(dir.path());
+        auto* list = files->findChild<QListView*>("listView");
+        ASSERT_NE(list, nullptr);
+        QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }, 5000);
+        // The user clicks the file in the list.
+        const auto click = [&](const char* name) {
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                if (index.data().toString() == name) {
+                    list->scrollTo(index);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                    return;
+                }
+            }
+            ADD_FAILURE() << name << " not listed";
+        };
+        click("plan.dxf");
+        QTest::qWaitFor([&] { return !preview->pixmap().isNull(); }, 5000);
+        shown = preview->pixmap().toImage();
+        click("broken.dxf");
+        QTest::qWaitFor([&] { return !preview->text().isEmpty(); }, 5000);
+        damaged = preview->text();
+        files->reject();
+    });
+    EXPECT_EQ(ChooseCadFile(nullptr), "");
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[0], "AutoCad DXF (*.DXF *.dxf)");
+    EXPECT_TRUE(filters[2].endsWith("(*.plt *.hgl *.hg *.hpg *.plo *.hp *.hp1 *.hp2 *.hpgl *.hpgl2 *.gl2 *.prn *.spl)"));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), 200);
+    EXPECT_LE(shown.height(), 150);
+    // The red line is in the picture.
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(damaged, "No preview");
 }
 
 TEST(MorlithLibrary, VerbsAndTheSecondVerb)

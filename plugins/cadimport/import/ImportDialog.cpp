@@ -1,5 +1,6 @@
 #include "plugins/cadimport/import/ImportDialog.h"
 
+#include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
 #include "plugins/cadimport/Picture.h"
 
@@ -7,6 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -23,6 +27,8 @@ namespace orvane::cad {
 namespace {
 
 constexpr int ItemHeight = 16;
+constexpr int PreviewWidth = 200;
+constexpr int PreviewHeight = 150;
 // A load shorter than this shows no progress window.
 constexpr int LoadProgressDelayMs = 500;
 
@@ -76,7 +82,112 @@ void Translate(const std::vector<std::string>& lines, const QString& caption,
         set(QString::fromStdString(value));
 }
 
+// "Description|patterns" pairs as the file dialog's name filters.
+QStringList NameFilters(const std::string& filter)
+{
+    QStringList out;
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // File names are case-sensitive here: each pattern is offered as
+        // written and in lower case.
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            for (const QString& v : {p.trimmed(), p.trimmed().toLower()})
+                if (!patterns.contains(v))
+                    patterns << v;
+        QString description = parts[i];
+        if (const int paren = description.indexOf(" ("); paren >= 0)
+            description.truncate(paren);
+        out << description + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+// The picture of the file under the cursor of the file dialog. One picture
+// loads at a time: a newer file cancels the load of the older one, and is
+// shown once that load has stopped.
+class TPreviewPane {
+public:
+    explicit TPreviewPane(QLabel& label) : label_(label) {}
+
+    void Show(const QString& path)
+    {
+        pending_ = path;
+        if (loading_) {
+            if (TImage* older = TImage::LoadingPicture())
+                older->CancelLoading();
+            return;
+        }
+        while (!pending_.isNull()) {
+            const QString next = std::exchange(pending_, QString());
+            loading_ = true;
+            render(next.toStdString());
+            loading_ = false;
+        }
+    }
+
+private:
+    void render(const std::string& path)
+    {
+        label_.clear();
+        if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile() || !FindPictureFormat(Extension(path)))
+            return;
+        try {
+            std::unique_ptr<TImage> picture = CreatePictureForFile(path);
+            // Progress events let the dialog's events through, so that the
+            // user can move on while a large file loads.
+            picture->OnProgress = [](TImage&, TProgressStage, int, const std::string&) {};
+            picture->LoadFromFile(path);
+            if (!pending_.isNull())
+                return;
+            const double w = std::max(1, picture->GetWidth()), h = std::max(1, picture->GetHeight());
+            const double scale = std::min(PreviewWidth / w, PreviewHeight / h);
+            TBitmap bitmap(std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+            picture->AssignTo(bitmap);
+            label_.setPixmap(QPixmap::fromImage(bitmap.Image()));
+        } catch (const std::exception&) {
+            label_.setText("No preview");
+        }
+    }
+    static std::string Extension(const std::string& path)
+    {
+        const size_t dot = path.find_last_of('.');
+        return dot == std::string::npos || path.find('/', dot) != std::string::npos ? std::string()
+                                                                                     : path.substr(dot);
+    }
+
+    QLabel& label_;
+    bool loading_ = false;
+    QString pending_;
+};
+
 } // namespace
+
+std::string ChooseCadFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, "Open CAD file");
+    dialog.setObjectName("OpenCADFileDlg");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(NameFilters(SImportFilter));
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName("cadPreview");
+    preview->setFixedSize(PreviewWidth, PreviewHeight);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    TPreviewPane pane(*preview);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&pane](const QString& path) { pane.Show(path); });
+    auto& pump = TImage::ProcessMessages();
+    const std::function<void()> savedPump = pump;
+    pump = [] { QCoreApplication::processEvents(); };
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    pump = savedPump;
+    if (!chosen || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
 
 std::string LanguageValue(const std::vector<std::string>& lines, const std::string& key)
 {
@@ -130,7 +241,7 @@ TfmImportCAD::TfmImportCAD(QWidget* parent, const std::string& languageFile) : Q
     });
     connect(btnOpenFile, &QPushButton::clicked, this, [this] { btnOpenFileClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    ChooseFile = [](QWidget*) { return Dialogs().OpenFile("Open CAD file", "", SImportFilter); };
+    ChooseFile = ChooseCadFile;
     FormCreate(languageFile);
 }
 

@@ -32,6 +32,10 @@ inline constexpr const char* SLanguageFileName = "CADPlugin.lng";
 // regard to case); empty when the key is not there.
 std::string LanguageValue(const std::vector<std::string>& lines, const std::string& key);
 
+// The file dialog of the import: the import filter and a preview of the
+// file under the cursor. The chosen path, or empty when cancelled.
+std::string ChooseCadFile(QWidget* parent);
+
 class TfmImportCAD : public QDialog {
 public:
     // LanguageFile: the path of the translation file (none when it is not there).
