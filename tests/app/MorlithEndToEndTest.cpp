@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,7 +121,37 @@ protected:
                 if (!files)
                     return false;
                 chosen = true;
-                files->selectFile(QString::fromStdString(file));
+                // The user clicks the file in the list: its preview shows.
+                const QFileInfo info(QString::fromStdString(file));
+                // Its kind in the list of kinds, its folder, and the file.
+                for (const QString& kind : files->nameFilters())
+                    if (kind.contains("*." + info.suffix().toUpper()))
+                        files->selectNameFilter(kind);
+                files->setDirectory(info.absolutePath());
+                auto* list = files->findChild<QListView*>("listView");
+                auto* preview = files->findChild<QLabel*>("cadPreview");
+                if (list && preview) {
+                    const auto listed = [&] {
+                        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                            if (index.data().toString() == info.fileName())
+                                return index;
+                        }
+                        return QModelIndex();
+                    };
+                    QTest::qWaitFor([&] { return listed().isValid(); }, 5000);
+                    if (const QModelIndex index = listed(); index.isValid()) {
+                        list->scrollTo(index);
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                        QTest::qWaitFor([&] { return !preview->pixmap().isNull() || !preview->text().isEmpty(); },
+                                        5000);
+                        previews.push_back(!preview->pixmap().isNull());
+                    }
+                }
+                // The click selected it; a file not clicked is typed in.
+                const QStringList selected = files->selectedFiles();
+                if (selected.size() != 1 || QFileInfo(selected[0]).fileName() != info.fileName())
+                    files->selectFile(QString::fromStdString(file));
                 QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
                 return true;
             });
@@ -163,6 +196,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
     std::vector<std::string> messages;
+    // Whether each file clicked in the file dialog showed a picture.
+    std::vector<bool> previews;
 };
 
 TEST_F(MorlithInTheProgram, ImportADxfAndADwgThenADamagedFile)
@@ -215,6 +250,7 @@ TEST_F(MorlithInTheProgram, ImportADxfAndADwgThenADamagedFile)
     EXPECT_NE(messages[0].find("99999999999"), std::string::npos) << messages[0];
     EXPECT_EQ(qvGetPropLayerCount(), layers);
     EXPECT_EQ(form->Quarvel1->FigureCount(), 3);
+    EXPECT_EQ(previews, (std::vector<bool>{true, true, false}));
 }
 
 } // namespace
