@@ -78,6 +78,9 @@ void Compare_CadImportMillionEntities(benchmark::State& state)
     if (imported == 0 || imported != loaded)
         state.SkipWithError("the two sides made different drawings");
 }
-BENCHMARK(Compare_CadImportMillionEntities)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// A hundred thousand entities: the host's selection scaling and moving look
+// each selected figure up in the whole list, so the fitting grows with the
+// square of the count and a million would run for hours.
+BENCHMARK(Compare_CadImportMillionEntities)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
