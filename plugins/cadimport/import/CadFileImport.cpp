@@ -194,9 +194,8 @@ bool MayClearDrawing()
 {
     if (!qv::qvGetPropUpdated || !qv::qvGetPropUpdated())
         return true;
-    std::string name = qv::qvGetPropActiveFile && qv::qvGetPropActiveFile() ? qv::qvGetPropActiveFile() : "";
-    if (const size_t slash = name.find_last_of('/'); slash != std::string::npos)
-        name.erase(0, slash + 1);
+    const std::string name =
+        FileNamePart(qv::qvGetPropActiveFile && qv::qvGetPropActiveFile() ? qv::qvGetPropActiveFile() : "");
     switch (Dialogs().MessageBox("Do you want to save the changes to " + name + "?", SConfirmCaption,
                                  MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
@@ -221,17 +220,17 @@ void ClearDrawing()
             qv::qvDeleteLayerWithNbr(layer);
 }
 
-std::string BaseName(const std::string& fileName)
-{
-    const size_t slash = fileName.find_last_of('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
 } // namespace
+
+std::string FileNamePart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string ImportLayerName(const std::string& fileName)
 {
-    std::string name = BaseName(fileName);
+    std::string name = FileNamePart(fileName);
     if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)
         name[dot] = '_';
     return name;
@@ -316,7 +315,7 @@ TImportResult ImportCADFile(const TImportRequest& request)
     }
     const std::string layerName = ImportLayerName(request.FileName);
     if (qv::qvGetLayerNbr && qv::qvGetLayerNbr(layerName.c_str()) > 0) {
-        Dialogs().MessageBox("\"" + BaseName(request.FileName) + "\" has been added.\r"
+        Dialogs().MessageBox("\"" + FileNamePart(request.FileName) + "\" has been added.\r"
                                                                   "Please select other file or rename current file.",
                              "ERROR", MB_OK | MB_ICONERROR);
         return TImportResult::LayerExists;

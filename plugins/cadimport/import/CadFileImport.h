@@ -58,6 +58,9 @@ enum class TImportResult {
     LoadCancelled,
 };
 
+// The file's name without its folder.
+std::string FileNamePart(const std::string& path);
+
 // The layer a file's figures go to: the file name with its extension's dot
 // made "_" ("plan.dxf" gives "plan_dxf").
 std::string ImportLayerName(const std::string& fileName);

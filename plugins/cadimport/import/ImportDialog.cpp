@@ -55,12 +55,6 @@ bool SameNoCase(std::string_view a, std::string_view b)
            });
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The folder of the library this code is in (the plug-in, or the program
 // that links it).
 std::string OwnFolder()
@@ -298,7 +292,7 @@ void TfmImportCAD::btnOpenFileClick()
     }
     if (fileName.empty())
         return;
-    const QString name = QString::fromStdString(BaseName(fileName));
+    const QString name = QString::fromStdString(FileNamePart(fileName));
     lblStatus->setText("Opening \"" + name + "\"...");
     TImportRequest request;
     request.ScaleMode = rbScaleMode->isChecked();
