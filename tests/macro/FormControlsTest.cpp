@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -148,25 +150,38 @@ TEST(MacroControls, AWindowedControlFreesWhatItShows)
     EXPECT_EQ(f.form.ComponentCount(), 1); // the macro component alone
 }
 
+// Acts on the window titled Title once it is shown. The macro run lets
+// events through (its Stop window) before it reaches ShowModal, so a
+// single timer could fire before the form is there; this one keeps looking.
+void WhenShown(const QString& title, std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, title, act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title) {
+                poll->stop();
+                poll->deleteLater();
+                act(w);
+                return;
+            }
+    });
+    poll->start();
+}
+
 TEST(MacroForms, ShowModalEndsWithTheCloseBoxOrAButtonsResult)
 {
     TFormRun f;
     // The close box: mrCancel (2).
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == "modal")
-                w->close();
-    });
+    WhenShown("modal", [](QWidget* w) { w->close(); });
     EXPECT_EQ(f.Run("var F: TForm; begin F := TForm.Create(Application); F.Caption := 'modal'; "
                     "Result := F.ShowModal; F.Free end.")
                   .AsInteger(),
               2);
     // A button with a modal result, clicked by the user.
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == "modal2")
-                if (auto* b = w->findChild<QPushButton*>())
-                    QTest::mouseClick(b, Qt::LeftButton);
+    WhenShown("modal2", [](QWidget* w) {
+        if (auto* b = w->findChild<QPushButton*>())
+            QTest::mouseClick(b, Qt::LeftButton);
     });
     const ScriptValue r = f.Run(
         "var F: TForm; B: TButton; begin F := TForm.Create(Application); F.Caption := 'modal2'; "
