@@ -1,0 +1,194 @@
+// The flat walk over a drawing loaded from a file: what records a consumer
+// that knows nothing of the CAD model receives.
+
+#include "plugins/cadimport/FlatExport.h"
+
+#include "CadLoad.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace orvane::cad {
+namespace {
+
+// A record as the test keeps it once the call is over.
+struct TKept {
+    uint16_t Kind = 0;
+    uint32_t Count = 0;
+    int32_t Color = 0;
+    std::string Layer;
+    std::string Name;
+    TPoint P1, P2, P3, P4;
+    std::vector<TPoint> Data;
+};
+
+void Keep(const TCADEntityRecord& r, void* user)
+{
+    TKept k;
+    k.Kind = r.Kind;
+    k.Count = r.Count;
+    k.Color = r.Color;
+    k.Layer = r.LayerName ? r.LayerName : "";
+    k.Name = r.Name ? r.Name : "";
+    k.P1 = r.Point1;
+    k.P2 = r.Point2;
+    k.P3 = r.Point3;
+    k.P4 = r.Point4;
+    k.Data.assign(r.Data.begin(), r.Data.end());
+    static_cast<std::vector<TKept>*>(user)->push_back(std::move(k));
+}
+
+class FlatExport : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::vector<TKept> walk(const std::string& dxf, bool includeHidden = false)
+    {
+        TCADImage* image = CreateCADImage(write("drawing.dxf", dxf + "0\nEOF\n"));
+        EXPECT_NE(image, nullptr);
+        std::vector<TKept> out;
+        if (!image)
+            return out;
+        EXPECT_EQ(EnumCADEntities(image, includeHidden, Keep, &out), 1);
+        EXPECT_EQ(FreeCADImage(image), 1);
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+const std::string Layers = Section(
+    "TABLES", Table("LAYER", "0\nLAYER\n2\n0\n70\n0\n62\n7\n0\nLAYER\n2\nA\n70\n0\n62\n1\n"
+                             "0\nLAYER\n2\nB\n70\n0\n62\n3\n0\nLAYER\n2\nF\n70\n1\n62\n5\n"));
+
+TEST_F(FlatExport, RecordsOfTheDrawing)
+{
+    struct TCase {
+        const char* What;
+        std::string Entities;
+        std::string Blocks;
+        std::vector<uint16_t> Kinds;
+        std::vector<uint32_t> Counts;
+    };
+    const std::string mesh = "0\nPOLYLINE\n66\n1\n70\n16\n71\n3\n72\n2\n"
+                             "0\nVERTEX\n10\n0\n20\n0\n70\n64\n0\nVERTEX\n10\n0\n20\n1\n70\n64\n"
+                             "0\nVERTEX\n10\n1\n20\n0\n70\n64\n0\nVERTEX\n10\n1\n20\n1\n70\n64\n"
+                             "0\nVERTEX\n10\n2\n20\n0\n70\n64\n0\nVERTEX\n10\n2\n20\n1\n70\n64\n0\nSEQEND\n";
+    const TCase cases[] = {
+        {"closed LWPOLYLINE of 4 vertices repeats its first point",
+         "0\nLWPOLYLINE\n8\nA\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n", "",
+         {ckLWPolyline}, {5}},
+        {"3 x 2 mesh: two columns of 3, three rows of 2", mesh, "", {ckPolyline, ckPolyline, ckPolyline, ckPolyline,
+         ckPolyline}, {3, 3, 2, 2, 2}},
+        {"entity on a frozen layer", "0\nLINE\n8\nF\n10\n0\n20\n0\n11\n1\n21\n1\n", "", {}, {}},
+        {"insert without block is reported", "0\nINSERT\n8\nB\n2\nNOWHERE\n10\n1\n20\n2\n", "", {ckInsert}, {0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto blocks = c.Blocks.empty() ? std::string() : Section("BLOCKS", c.Blocks);
+        for (bool hidden : {false, true}) {
+            const auto got = walk(Layers + blocks + Section("ENTITIES", c.Entities), hidden);
+            ASSERT_EQ(got.size(), c.Kinds.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].Kind, c.Kinds[i]) << i;
+                EXPECT_EQ(got[i].Count, c.Counts[i]) << i;
+            }
+        }
+    }
+}
+
+TEST_F(FlatExport, LineOnItsLayer)
+{
+    const auto got = walk(Layers + Section("ENTITIES", "0\nLINE\n8\nA\n62\n1\n10\n1\n20\n2\n11\n3\n21\n4\n"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Kind, ckLine);
+    EXPECT_EQ(got[0].Color, 0x0000FF);
+    EXPECT_EQ(got[0].Layer, "A");
+    EXPECT_EQ(got[0].P1, (TPoint{1, 2, 0}));
+    EXPECT_EQ(got[0].P2, (TPoint{3, 4, 0}));
+}
+
+TEST_F(FlatExport, InsertIsExpandedOntoItsLayer)
+{
+    const auto got = walk(Layers + Section("BLOCKS", "0\nBLOCK\n2\nBL\n10\n0\n20\n0\n0\nLINE\n8\n0\n62\n256\n10\n0\n20\n0"
+                                                     "\n11\n1\n21\n0\n0\nENDBLK\n") +
+                          Section("ENTITIES", "0\nINSERT\n8\nB\n2\nBL\n10\n10\n20\n20\n41\n2\n42\n2\n"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Kind, ckLine);
+    EXPECT_EQ(got[0].Layer, "B");
+    EXPECT_EQ(got[0].Color, 0x00FF00);
+    EXPECT_EQ(got[0].P1, (TPoint{10, 20, 0}));
+    EXPECT_EQ(got[0].P2, (TPoint{12, 20, 0}));
+}
+
+TEST_F(FlatExport, MirroredInsertReversesAnArc)
+{
+    const std::string block = Section("BLOCKS", "0\nBLOCK\n2\nARC\n10\n0\n20\n0\n0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n"
+                                                "51\n90\n0\nENDBLK\n");
+    const auto plain = walk(block + Section("ENTITIES", "0\nINSERT\n2\nARC\n10\n0\n20\n0\n"));
+    const auto mirrored = walk(block + Section("ENTITIES", "0\nINSERT\n2\nARC\n10\n0\n20\n0\n41\n-1\n"));
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_EQ(plain[0].Kind, ckArc);
+    // Unmirrored: from (1, 0) to (0, 1).
+    EXPECT_NEAR(plain[0].P3.X, 1, 1e-4);
+    EXPECT_NEAR(plain[0].P4.Y, 1, 1e-4);
+    // Mirrored in X the arc runs from (0, 1) to (-1, 0): its ends change places.
+    EXPECT_NEAR(mirrored[0].P3.Y, 1, 1e-4);
+    EXPECT_NEAR(mirrored[0].P4.X, -1, 1e-4);
+    // The box of the arc's circle, top the larger Y.
+    EXPECT_NEAR(plain[0].P1.X, -1, 1e-4);
+    EXPECT_NEAR(plain[0].P1.Y, 1, 1e-4);
+    EXPECT_NEAR(plain[0].P2.X, 1, 1e-4);
+    EXPECT_NEAR(plain[0].P2.Y, -1, 1e-4);
+}
+
+TEST_F(FlatExport, CountsHoldMoreThanSixteenBits)
+{
+    std::string poly = "0\nLWPOLYLINE\n90\n70000\n70\n0\n";
+    for (int i = 0; i < 70000; ++i)
+        poly += "10\n" + std::to_string(i) + "\n20\n" + std::to_string(i % 7) + "\n";
+    const auto got = walk(Section("ENTITIES", poly));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Count, 70000u);
+    EXPECT_EQ(got[0].Data.back().X, 69999.0f);
+}
+
+TEST_F(FlatExport, TextsArriveAsUtf8)
+{
+    const auto got = walk(Section("ENTITIES", "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\nCaf\xE9\n"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Kind, ckText);
+    EXPECT_EQ(got[0].Name, "Caf\xC3\xA9");
+    EXPECT_EQ(CadTextToUtf8("\x82", true), "\xC3\xA9"); // OEM 850
+}
+
+TEST_F(FlatExport, ErrorsOfCreation)
+{
+    std::string text;
+    EXPECT_EQ(CreateCADImage(write("drawing.xyz", "0\nEOF\n")), nullptr);
+    EXPECT_EQ(GetCADLastError(&text), CadErrorInvalidHandle);
+    EXPECT_EQ(text, "Invalid handle");
+    EXPECT_THROW(RaiseCADLastError(), std::runtime_error);
+
+    EXPECT_EQ(CreateCADImage(dir.filePath("missing.dxf").toStdString()), nullptr);
+    EXPECT_EQ(GetCADLastError(), CadErrorFileOpen);
+
+    EXPECT_EQ(CreateCADImage(write("broken.dwg", "AC1015 not really a drawing")), nullptr);
+    EXPECT_EQ(GetCADLastError(&text), CadErrorRead);
+    EXPECT_FALSE(text.empty());
+
+    EXPECT_EQ(FreeCADImage(nullptr), 0);
+    EXPECT_EQ(EnumCADEntities(nullptr, false, Keep, nullptr), 0);
+}
+
+} // namespace
+} // namespace orvane::cad

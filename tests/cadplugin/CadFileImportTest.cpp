@@ -1,0 +1,316 @@
+// The import of a CAD file into a host drawing, followed through a fake
+// host that records the figures made and the page set.
+
+#include "FakeHost.h"
+
+#include "plugins/cadimport/import/CadFileImport.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+namespace orvane::cad {
+namespace {
+
+using test::TFakeFigure;
+using test::TFakeHost;
+using test::TScriptedDialogs;
+
+std::string Section(const std::string& name, const std::string& body)
+{
+    return "0\nSECTION\n2\n" + name + "\n" + body + "0\nENDSEC\n";
+}
+
+class CadImport : public ::testing::Test {
+protected:
+    CadImport()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
+    }
+    std::string write(const std::string& name, const std::string& entities)
+    {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << Section("ENTITIES", entities) << "0\nEOF\n";
+        return path;
+    }
+    // Imports Entities without clearing, in layout mode on the automatic page.
+    TImportResult import(const std::string& entities, int index = 11, bool scaleMode = false,
+                         const std::string& name = "plan.dxf")
+    {
+        TImportRequest r;
+        r.FileName = write(name, entities);
+        r.ClearBefore = false;
+        r.Index = index;
+        r.ScaleMode = scaleMode;
+        return ImportCADFile(r);
+    }
+    const TFakeFigure& only()
+    {
+        EXPECT_EQ(host.Figures.size(), 1u);
+        static TFakeFigure none;
+        return host.Figures.empty() ? none : host.Figures.front();
+    }
+
+    QTemporaryDir dir;
+    TFakeHost host;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TDialogsOverride> override_;
+};
+
+const std::string Line = "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n5\n";
+
+TEST_F(CadImport, FileLandsOnItsOwnLayerOnceOnly)
+{
+    ASSERT_EQ(import(Line), TImportResult::Imported);
+    ASSERT_EQ(host.Layers.size(), 2u);
+    EXPECT_EQ(host.Layers[1], "plan_dxf");
+    EXPECT_EQ(host.Active, 1);
+    EXPECT_EQ(only().Layer, 1);
+
+    const auto figures = host.Figures.size();
+    const auto calls = host.Calls.size();
+    EXPECT_EQ(import(Line), TImportResult::LayerExists);
+    ASSERT_EQ(dialogs->MessageTexts(),
+              std::vector<std::string>{"\"plan.dxf\" has been added.\rPlease select other file or rename current file."});
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "ERROR");
+    EXPECT_EQ(host.Figures.size(), figures);
+    EXPECT_EQ(host.Calls.size(), calls);
+    EXPECT_EQ(host.Layers.size(), 2u);
+
+    EXPECT_EQ(ImportLayerName("/a/b/plan"), "plan");
+    EXPECT_EQ(ImportLayerName("/a/b.c/plan.v2.dxf"), "plan.v2_dxf");
+}
+
+TEST_F(CadImport, YIsNegated)
+{
+    // The 10 x 5 drawing fits the automatic page as it is and moves to the
+    // origin: (0, 0) to (10, -5) before, (0, 5) to (10, 0) after.
+    ASSERT_EQ(import(Line), TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "Line");
+    EXPECT_EQ(f.Points, (std::vector<double>{0, 5, 10, 0}));
+    EXPECT_EQ(host.ScaleFactor, 1);
+}
+
+TEST_F(CadImport, SolidBecomesAFilledPolygonWithoutOutline)
+{
+    ASSERT_EQ(import("0\nSOLID\n62\n1\n10\n0\n20\n0\n11\n4\n21\n0\n12\n0\n22\n3\n13\n4\n23\n3\n"),
+              TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "PolyLine");
+    // Corners 1, 2, 4, 3, moved up by 3 to the origin.
+    EXPECT_EQ(f.Points, (std::vector<double>{0, 3, 4, 3, 4, 0, 0, 0}));
+    EXPECT_EQ(f.PenStyle, 5);
+    EXPECT_EQ(f.BrushStyle, 0);
+    EXPECT_EQ(f.BrushColor, 0x0000FF);
+    EXPECT_EQ(f.Closed, 1);
+}
+
+TEST_F(CadImport, FittingOnThePaper)
+{
+    struct TCase {
+        const char* What;
+        double W, H;
+        int Index;
+        bool ScaleMode;
+        double Factor;
+        int Layout;
+        int Orient;
+    };
+    const TCase cases[] = {
+        {"A4 halves a drawing 594 wide", 594, 200, 4, false, 0.5, 4, 0},
+        {"A4 keeps a drawing 100 x 50", 100, 50, 4, false, 1, 4, 0},
+        {"A4 fits a high drawing by its height", 100, 420, 4, false, 0.5, 4, 1},
+        {"1:1 puts 200 x 140 on format T", 200, 140, 9, true, 1, 10, 0},
+        {"1:10 puts 2000 x 1400 on format T", 2000, 1400, 13, true, 0.1, 10, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFakeHost fresh;
+        const std::string box = "0\nLINE\n10\n0\n20\n0\n11\n" + std::to_string(c.W) + "\n21\n" + std::to_string(c.H) +
+                                "\n";
+        ASSERT_EQ(import(box, c.Index, c.ScaleMode), TImportResult::Imported);
+        EXPECT_NEAR(fresh.ScaleFactor, c.Factor, 1e-12);
+        EXPECT_EQ(fresh.PageLayout, c.Layout);
+        EXPECT_EQ(fresh.PageOrient, c.Orient);
+        const auto b = fresh.Bounds(1);
+        EXPECT_NEAR(b[2], 0, 1e-9);
+        EXPECT_NEAR(b[3], 0, 1e-9);
+        EXPECT_NEAR(b[0], c.W * c.Factor, 1e-6);
+    }
+}
+
+TEST_F(CadImport, AutomaticPageGrowsToTheDrawing)
+{
+    ASSERT_EQ(import("0\nLINE\n10\n0\n20\n0\n11\n300\n21\n500\n"), TImportResult::Imported);
+    EXPECT_EQ(host.WorkWidth, 300);
+    EXPECT_EQ(host.WorkHeight, 500);
+    EXPECT_EQ(host.PageOrient, 1);
+}
+
+TEST_F(CadImport, ReservedColoursDrawBlack)
+{
+    // By layer on a layer of colour 7 (the foreground), and by block at the top.
+    ASSERT_EQ(import("0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"),
+              TImportResult::Imported);
+    ASSERT_EQ(host.Figures.size(), 2u);
+    for (const TFakeFigure& f : host.Figures)
+        EXPECT_EQ(f.PenColor, 0);
+}
+
+TEST_F(CadImport, SolidHatchTakesTheSolidBrush)
+{
+    const std::string hatch = "0\nHATCH\n62\n3\n2\nSOLID\n70\n1\n91\n1\n92\n1\n93\n4\n"
+                              "72\n1\n10\n0\n20\n0\n11\n10\n21\n0\n72\n1\n10\n10\n20\n0\n11\n10\n21\n10\n"
+                              "72\n1\n10\n10\n20\n10\n11\n0\n21\n10\n72\n1\n10\n0\n20\n10\n11\n0\n21\n0\n97\n0\n";
+    ASSERT_EQ(import(hatch), TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "PolyLine");
+    EXPECT_EQ(f.BrushStyle, 0);
+    EXPECT_EQ(f.BrushColor, 0x00FF00);
+    EXPECT_EQ(f.PenStyle, 5);
+}
+
+TEST_F(CadImport, EllipsesKeepBothRadii)
+{
+    ASSERT_EQ(import("0\nELLIPSE\n10\n0\n20\n0\n11\n20\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n"
+                     "0\nELLIPSE\n10\n0\n20\n0\n11\n20\n21\n0\n40\n0.5\n41\n0\n42\n1.5707963267948966\n"),
+              TImportResult::Imported);
+    ASSERT_EQ(host.Figures.size(), 2u);
+    EXPECT_EQ(host.Figures[0].Kind, "Ellipse");
+    EXPECT_NEAR(host.Figures[0].A, 20, 1e-4);
+    EXPECT_NEAR(host.Figures[0].B, 10, 1e-4);
+    EXPECT_EQ(host.Figures[1].Kind, "ElpArc");
+    EXPECT_NEAR(host.Figures[1].A, 20, 1e-4);
+    EXPECT_NEAR(host.Figures[1].B, 10, 1e-4);
+    // From 0 to 90 degrees in the model: 270 to 360 in the host, Y being negated.
+    EXPECT_NEAR(host.Figures[1].Angle1, 1.5 * std::numbers::pi, 1e-5);
+    EXPECT_NEAR(host.Figures[1].Angle2, 2 * std::numbers::pi, 1e-5);
+}
+
+TEST_F(CadImport, ArcAnglesAreMirrored)
+{
+    ASSERT_EQ(import("0\nARC\n10\n0\n20\n0\n40\n5\n50\n30\n51\n120\n"), TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "Arc");
+    EXPECT_NEAR(f.A, 5, 1e-4);
+    EXPECT_NEAR(f.Angle1, (360 - 120) * std::numbers::pi / 180, 1e-6);
+    EXPECT_NEAR(f.Angle2, (360 - 30) * std::numbers::pi / 180, 1e-6);
+}
+
+TEST_F(CadImport, SplinesFollowTheirCurve)
+{
+    // A clamped cubic over knots 0..1: one span, sampled along the curve
+    // and not only at its ends.
+    const std::string bezier = "0\nSPLINE\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1"
+                               "\n40\n1\n40\n1\n10\n0\n20\n0\n10\n0\n20\n10\n10\n10\n20\n10\n10\n10\n20\n0\n";
+    ASSERT_EQ(import(bezier), TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "PolyLine");
+    ASSERT_GT(f.Points.size(), 20u);
+    // The middle of the curve is at (5, 7.5) in the model: it lies 7.5 above
+    // the curve's ends, which sit on the page's lower edge after fitting.
+    double top = 0;
+    for (size_t i = 1; i < f.Points.size(); i += 2)
+        top = std::max(top, f.Points[i]);
+    EXPECT_NEAR(top, 7.5, 0.05);
+
+    // Huge knots end too.
+    TFakeHost fresh;
+    const std::string huge = "0\nSPLINE\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1e30\n40\n1e30"
+                             "\n40\n1e30\n40\n1e30\n10\n0\n20\n0\n10\n0\n20\n10\n10\n10\n20\n10\n10\n10\n20\n0\n";
+    ASSERT_EQ(import(huge, 11, false, "huge.dxf"), TImportResult::Imported);
+    EXPECT_EQ(fresh.Figures.size(), 1u);
+}
+
+TEST_F(CadImport, TextsAndPoints)
+{
+    ASSERT_EQ(import("0\nTEXT\n10\n0\n20\n0\n40\n2\n50\n90\n1\nHello\n0\nPOINT\n10\n3\n20\n4\n"),
+              TImportResult::Imported);
+    ASSERT_EQ(host.Figures.size(), 2u);
+    EXPECT_EQ(host.Figures[0].Kind, "Text");
+    EXPECT_EQ(host.Figures[0].Text, "Hello");
+    EXPECT_NEAR(host.Figures[0].A, 2, 1e-6);
+    EXPECT_NEAR(host.Figures[0].Angle1, -std::numbers::pi / 2, 1e-6);
+    EXPECT_EQ(host.Figures[1].Kind, "Vertex");
+}
+
+TEST_F(CadImport, ClearingAsksFirstWhenTheDrawingHasChanges)
+{
+    host.Layers.push_back("mine");
+    host.Figures.push_back(TFakeFigure{"Line", 1, {0, 0, 1, 1}});
+    host.Updated = 1;
+    TImportRequest r;
+    r.FileName = write("plan.dxf", Line);
+    r.ClearBefore = true;
+
+    dialogs->AnswerMessage(IDCANCEL);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Cancelled);
+    ASSERT_EQ(dialogs->MessageTexts(), std::vector<std::string>{"Do you want to save the changes to Drawing1.qvd?"});
+    EXPECT_EQ(host.Layers.size(), 2u);
+    EXPECT_EQ(host.Figures.size(), 1u);
+
+    dialogs->AnswerMessage(IDYES);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(host.SaveCalls, 1);
+    EXPECT_EQ(host.Layers, (std::vector<std::string>{"0", "plan_dxf"}));
+    EXPECT_EQ(host.Figures.size(), 1u);
+    EXPECT_EQ(host.Figures[0].Layer, 1);
+
+    // Without changes nothing is asked.
+    host.Updated = 0;
+    const size_t asked = dialogs->Calls().size();
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(dialogs->Calls().size(), asked);
+}
+
+TEST_F(CadImport, CancelledLoadChangesNothing)
+{
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += Line;
+    host.Updated = 1;
+    TImportRequest r;
+    r.FileName = write("big.dxf", lines);
+    int heard = 0;
+    r.Progress = [&](TImage& picture, TProgressStage, int, const std::string&) {
+        ++heard;
+        picture.CancelLoading();
+    };
+    EXPECT_EQ(ImportCADFile(r), TImportResult::LoadCancelled);
+    EXPECT_GT(heard, 0);
+    EXPECT_TRUE(host.Calls.empty());
+    EXPECT_TRUE(dialogs->Calls().empty());
+    std::string text;
+    GetCADLastError(&text);
+    EXPECT_EQ(text, "Loading cancelled");
+}
+
+TEST_F(CadImport, UnreadableFileChangesNothing)
+{
+    host.Updated = 1;
+    TImportRequest r;
+    r.FileName = dir.filePath("broken.dxf").toStdString();
+    std::ofstream(r.FileName) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n99999999999\n0\nENDSEC\n0\nEOF\n";
+    r.ClearBefore = true;
+    try {
+        ImportCADFile(r);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("DXF read error"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(host.Calls.empty());
+    EXPECT_TRUE(dialogs->Calls().empty());
+    EXPECT_EQ(host.Layers.size(), 1u);
+}
+
+} // namespace
+} // namespace orvane::cad
