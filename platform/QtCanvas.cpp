@@ -15,6 +15,8 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <map>
+#include <span>
 
 namespace orvane {
 
@@ -854,13 +856,101 @@ void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
     drawShape(p, closed);
 }
 
+namespace {
+
+// The pixels a one-colour ellipse in a box of W x H pixels covers, as row
+// runs relative to the box's top left corner, found once per size by drawing
+// it as a shape onto a scratch image (the shape's pixels do not depend on
+// where the box lies on the device grid).
+const std::vector<QRect>& ellipseRuns(int w, int h)
+{
+    thread_local std::map<std::pair<int, int>, std::vector<QRect>> cache;
+    auto it = cache.find({w, h});
+    if (it != cache.end())
+        return it->second;
+    constexpr int Margin = 2;
+    QImage image(w + 2 * Margin, h + 2 * Margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TQtCanvas scratch(image);
+        scratch.Pen().Color = clBlack;
+        scratch.Brush().Color = clBlack;
+        scratch.Brush().Style = bsSolid;
+        // A pen other than psSolid takes the shape's own way.
+        scratch.Pen().Style = psInsideFrame;
+        scratch.Ellipse(Margin, Margin, Margin + w, Margin + h);
+        scratch.EndPaint();
+    }
+    std::vector<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && (row[x] & 0xFFFFFF) != 0xFFFFFF)
+                ++x;
+            runs.emplace_back(from - Margin, y - Margin, x - from, 1);
+        }
+    }
+    return cache.emplace(std::pair(w, h), std::move(runs)).first->second;
+}
+
+// Ellipses up to this size in pixels are drawn from their row runs.
+constexpr int MaxRunEllipse = 32;
+
+} // namespace
+
+bool TQtCanvas::oneColourBlocks() const
+{
+    return pathState_ != TPathState::Open && pixelLines() && pen_.Style == psSolid && pen_.Mode == pmCopy
+        && brush_.Style == bsSolid && !brush_.Bitmap && brush_.Color == pen_.Color;
+}
+
+void TQtCanvas::fillBlocks(int64_t x0, int64_t y0, std::span<const QRect> blocks)
+{
+    if (!ensure())
+        return;
+    realizeBrushBackground();
+    setComposition(QPainter::CompositionMode_SourceOver);
+    const QColor colour = ToQColor(pen_.Color);
+    // Only what can reach the device goes to the painter (coordinates stay in range).
+    const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+    const int64_t minX = -1 - dx, minY = -1 - dy;
+    const int64_t maxX = image_->width() + 1 - dx, maxY = image_->height() + 1 - dy;
+    for (const QRect& b : blocks) {
+        const int64_t left = std::max<int64_t>(x0 + b.x(), minX), top = std::max<int64_t>(y0 + b.y(), minY);
+        const int64_t right = std::min<int64_t>(x0 + b.x() + b.width(), maxX);
+        const int64_t bottom = std::min<int64_t>(y0 + b.y() + b.height(), maxY);
+        if (right > left && bottom > top)
+            painter_.fillRect(QRect(int(left), int(top), int(right - left), int(bottom - top)), colour);
+    }
+}
+
 void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
 {
+    // Small one-colour ellipses (the handles of a selection, thousands at a
+    // time) are filled from their row runs.
+    if (l < r && t < b && int64_t(r) - l <= MaxRunEllipse && int64_t(b) - t <= MaxRunEllipse && oneColourBlocks()) {
+        fillBlocks(l, t, ellipseRuns(r - l, b - t));
+        return;
+    }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddEllipseFigure(p, box); }, true);
 }
 
 void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
 {
+    // Outline and fill in one colour on device pixels: one block of pixels,
+    // the same the outline and the fill cover.
+    if (l != r && t != b && oneColourBlocks()) {
+        const int64_t x0 = std::min(l, r), y0 = std::min(t, b);
+        const QRect block(0, 0, int(std::min<int64_t>(int64_t(std::max(l, r)) - x0, INT32_MAX)),
+                          int(std::min<int64_t>(int64_t(std::max(t, b)) - y0, INT32_MAX)));
+        fillBlocks(x0, y0, std::span(&block, 1));
+        return;
+    }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddRectangleFigure(p, box); }, true);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace orvane;
 using orvane::test::TImageCanvas;
 
@@ -38,6 +40,70 @@ TEST(QtCanvasShapes, RectangleFillWithAndWithoutPen)
         EXPECT_FALSE(c.Dark(k.lastFilled + 1, 5)) << k.pen;
         EXPECT_FALSE(c.Dark(5, k.lastFilled + 1)) << k.pen;
         EXPECT_TRUE(c.Dark(0, 0)) << k.pen;
+    }
+}
+
+// A rectangle outlined and filled in one solid colour is drawn as one block
+// of pixels; it must cover exactly what the outline and the fill cover when
+// drawn as shapes (a width-1 inside-frame pen takes that way), under an
+// integer offset, a clip, reversed and thin boxes and far-off coordinates.
+TEST(QtCanvasShapes, OneColourRectangleCoversWhatOutlineAndFillCover)
+{
+    struct Box {
+        int32_t l, t, r, b;
+    };
+    const Box boxes[] = {{2, 2, 12, 12}, {12, 12, 2, 2},  {3, 9, 4, 10},    {5, 5, 6, 14},     {-4, -4, 3, 3},
+                         {7, 1, 20, 2},  {0, 0, 1, 1},    {9, 9, 9, 15},    {-2000000000, 3, 2000000000, 8},
+                         {14, 14, 30, 30}, {1, 13, 13, 1}};
+    for (const bool offset : {false, true})
+        for (const bool clip : {false, true})
+            for (const Box& box : boxes) {
+                SCOPED_TRACE(testing::Message() << box.l << "," << box.t << "," << box.r << "," << box.b << " offset "
+                                                << offset << " clip " << clip);
+                auto draw = [&](TPenStyle style) {
+                    TImageCanvas c(16, 16);
+                    if (offset)
+                        c->SetWorldTransform({1, 0, 0, 1, 3, -2});
+                    if (clip)
+                        c->IntersectClipRect({1, 2, 9, 11});
+                    c->Pen().Style = style;
+                    c->Pen().Color = clRed;
+                    c->Brush().Style = bsSolid;
+                    c->Brush().Color = clRed;
+                    c->Rectangle(box.l, box.t, box.r, box.b);
+                    c->EndPaint();
+                    return c.image;
+                };
+                EXPECT_EQ(draw(psSolid), draw(psInsideFrame));
+            }
+}
+
+// Small one-colour ellipses are filled from row runs found once per size;
+// wherever the box lies they cover what the ellipse drawn as a shape covers.
+TEST(QtCanvasShapes, SmallOneColourEllipseCoversWhatTheShapeCovers)
+{
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> at(-12, 40), size(1, 34);
+    for (int k = 0; k < 400; ++k) {
+        const int l = at(random), t = at(random), w = size(random), h = k % 3 ? w : size(random);
+        const bool offset = k % 4 == 1, clip = k % 5 == 2;
+        SCOPED_TRACE(testing::Message() << l << "," << t << " " << w << "x" << h << " offset " << offset << " clip "
+                                        << clip);
+        auto draw = [&](TPenStyle style) {
+            TImageCanvas c(48, 48);
+            if (offset)
+                c->SetWorldTransform({1, 0, 0, 1, -5, 7});
+            if (clip)
+                c->IntersectClipRect({4, 6, 30, 33});
+            c->Pen().Style = style;
+            c->Pen().Color = clBlue;
+            c->Brush().Style = bsSolid;
+            c->Brush().Color = clBlue;
+            c->Ellipse(l, t, l + w, t + h);
+            c->EndPaint();
+            return c.image;
+        };
+        ASSERT_EQ(draw(psSolid), draw(psInsideFrame));
     }
 }
 
