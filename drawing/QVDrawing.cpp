@@ -43,6 +43,18 @@ public:
     void Refresh() override { drawing_.Refresh(); }
     void SettingsChanged() override { drawing_.SettingsChanged(); }
     void CancelActions() override { drawing_.CancelActions(); }
+    void CancelActionsBeforeRepaint() override
+    {
+        const bool autoRefresh = drawing_.AutoRefresh();
+        drawing_.SetAutoRefresh(false);
+        try {
+            drawing_.CancelActions();
+        } catch (...) {
+            drawing_.SetAutoRefresh(autoRefresh);
+            throw;
+        }
+        drawing_.SetAutoRefresh(autoRefresh);
+    }
     void DeleteGuides() override { drawing_.Guides.clear(); }
     void DeselectAll(int layerIndex) override { drawing_.DeselectAll(layerIndex); }
     void FigureLeaving(TFigure* figure) override
@@ -138,7 +150,6 @@ TQVDrawing::~TQVDrawing()
     model_.reset();
     CustomStream.reset();
     modPoints_.clear();
-    modPointSlots_.clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);

@@ -305,6 +305,8 @@ public:
     // ---- selection (QVDrawingSelection.cpp) ----------------------------------------------
     bool SelectionActive();
     bool SelectByPoint(int layerIndex, double x, double y, bool add);
+    // SelectByPoint with the figure at the point already found (null: none there).
+    bool SelectFoundAtPoint(int layerIndex, TFigure* found, bool add);
     TFigure* FigureAtPoint(int layerIndex, double x, double y);
     bool SelectWithInArea(int layerIndex, TDoubleRect rect, bool add);
     void SelectFigure(TFigure* figure);
@@ -929,8 +931,8 @@ private:
     void drawSelectionPoints(const TFigureList& selected);
 
     // Handles in creation order; freed slots are null until compaction.
+    // Each handle knows its slot (TModPoint::Slot).
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
-    std::unordered_map<const TModPoint*, size_t> modPointSlots_;
     size_t modPointCount_ = 0;
 
     std::string defaultPictureFolder_;

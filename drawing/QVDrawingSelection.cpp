@@ -107,7 +107,13 @@ bool TQVDrawing::SelectByPoint(int layerIndex, double x, double y, bool add)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return false;
-    TFigure* figure = FigureAtPoint(layerIndex, x, y);
+    return SelectFoundAtPoint(layerIndex, FigureAtPoint(layerIndex, x, y), add);
+}
+
+bool TQVDrawing::SelectFoundAtPoint(int layerIndex, TFigure* figure, bool add)
+{
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return false;
     if (figure && !figure->LockSelect)
         return SelectByFigure(layerIndex, figure->TopLevel(), add);
     if (!add && SelectionActive()) {
@@ -298,7 +304,7 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
     // blink's phase.
     handle->Visible = !(blink && blinkHidden_);
     TModPoint* raw = handle.get();
-    modPointSlots_[raw] = modPoints_.size();
+    raw->Slot = uint32_t(modPoints_.size());
     modPoints_.push_back(std::move(handle));
     ++modPointCount_;
     return raw;
@@ -306,13 +312,12 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
 
 void TQVDrawing::RemoveModPoint(TModPoint* handle)
 {
-    auto it = modPointSlots_.find(handle);
-    if (it == modPointSlots_.end())
+    // A handle of this drawing sits in its slot; any other is left alone.
+    if (!handle || handle->Slot >= modPoints_.size() || modPoints_[handle->Slot].get() != handle)
         return;
     if (PressedHandle == handle)
         PressedHandle = nullptr;
-    modPoints_[it->second].reset();
-    modPointSlots_.erase(it);
+    modPoints_[handle->Slot].reset();
     --modPointCount_;
     // Freed slots are dropped once they outnumber the handles.
     if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
@@ -322,9 +327,8 @@ void TQVDrawing::RemoveModPoint(TModPoint* handle)
 void TQVDrawing::compactModPoints()
 {
     std::erase_if(modPoints_, [](const auto& h) { return !h; });
-    modPointSlots_.clear();
     for (size_t i = 0; i < modPoints_.size(); ++i)
-        modPointSlots_[modPoints_[i].get()] = i;
+        modPoints_[i]->Slot = uint32_t(i);
 }
 
 std::vector<TModPoint*> TQVDrawing::ModPoints() const
