@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -80,90 +81,71 @@ void report(benchmark::State& state, const TBuilt& built)
     state.counters["peak_rss_mb"] = double(peak) / (1 << 20);
 }
 
-void Compare_LargeSelectAll(benchmark::State& state)
+// One row: the scene of the state's size set up by Before, the comparison
+// made, then After may report an error.
+using TScene = scenes::TLargeDrawingScene;
+struct TRow {
+    const char* Baseline;
+    int RoundsFactor;
+    std::function<void(TScene&)> Before;
+    std::function<TComparedSide(TScene&)> Subject;
+    std::function<TComparedSide(TScene&)> Base;
+    std::function<const char*(TScene&)> After; // an error, or null
+};
+
+void runRow(benchmark::State& state, const TRow& row)
 {
     TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
+    TScene& s = *b.Scene;
+    if (row.Before)
+        row.Before(s);
     TComparison c;
-    c.Baseline = "a flag set per figure";
-    c.Rounds = rounds(s.Count());
-    c.Subject = {[&] { s.DeselectAll(); }, [&] { s.SelectAll(); }};
-    c.Base = {nullptr, [&] { s.RawMark(); }};
+    c.Baseline = row.Baseline;
+    c.Rounds = rounds(s.Count()) * row.RoundsFactor + (row.RoundsFactor > 1 ? 1 : 0);
+    c.Subject = row.Subject(s);
+    c.Base = row.Base(s);
     RunComparison(state, c);
-    if (s.Drawing().SelectedCount() != s.Drawing().FigureCount())
-        state.SkipWithError("not everything was selected");
+    if (const char* error = row.After ? row.After(s) : nullptr)
+        state.SkipWithError(error);
     report(state, b);
 }
 
-void Compare_LargeArrowMove(benchmark::State& state)
-{
-    TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
-    s.SelectAll();
-    TComparison c;
-    c.Baseline = "a loop offsetting the same points";
-    c.Rounds = rounds(s.Count());
-    c.Subject = {nullptr, [&] { s.ArrowMove(); }};
-    c.Base = {nullptr, [&] { s.RawMove(); }};
-    RunComparison(state, c);
-    report(state, b);
-}
+const TRow selectAll{
+    "a flag set per figure", 1, nullptr,
+    [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.SelectAll(); }}; },
+    [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawMark(); }}; },
+    [](TScene& s) {
+        return s.Drawing().SelectedCount() != s.Drawing().FigureCount() ? "not everything was selected" : nullptr;
+    }};
+const TRow arrowMove{"a loop offsetting the same points", 1, [](TScene& s) { s.SelectAll(); },
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { s.ArrowMove(); }}; },
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawMove(); }}; }, nullptr};
+const TRow undoMove{"copying the same points back", 1, [](TScene& s) { s.SelectAll(); },
+                    [](TScene& s) { return TComparedSide{[&s] { s.ArrowMove(); }, [&s] { s.Undo(); }}; },
+                    [](TScene& s) { return TComparedSide{[&s] { s.RawMove(); }, [&s] { s.RawCopyRecords(); }}; },
+                    nullptr};
+const TRow clickEmpty{"every extent tested against the point", 2, nullptr,
+                      [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.ClickEmpty(); }}; },
+                      [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; }, nullptr};
+const TRow clickFigure{
+    "every extent tested against the point", 2, nullptr,
+    [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.ClickFigure(); }}; },
+    [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; },
+    [](TScene& s) {
+        auto& d = s.Drawing();
+        return d.SelectedCount() != 1 || d.GetSelectedHandle(0) != d.FigureAt(0) ? "the click did not select the figure"
+                                                                                  : nullptr;
+    }};
+const TRow redraw{"every extent tested against a point (no drawing)", 1, [](TScene& s) { s.DeselectAll(); },
+                  [](TScene& s) { return TComparedSide{nullptr, [&s] { s.Redraw(); }}; },
+                  [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; }, nullptr};
 
-void Compare_LargeUndoMove(benchmark::State& state)
-{
-    TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
-    s.SelectAll();
-    TComparison c;
-    c.Baseline = "copying the same points back";
-    c.Rounds = rounds(s.Count());
-    c.Subject = {[&] { s.ArrowMove(); }, [&] { s.Undo(); }};
-    c.Base = {[&] { s.RawMove(); }, [&] { s.RawCopyRecords(); }};
-    RunComparison(state, c);
-    report(state, b);
-}
-
-void Compare_LargeClickEmpty(benchmark::State& state)
-{
-    TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
-    TComparison c;
-    c.Baseline = "every extent tested against the point";
-    c.Rounds = rounds(s.Count()) * 2 + 1;
-    c.Subject = {[&] { s.DeselectAll(); }, [&] { s.ClickEmpty(); }};
-    c.Base = {nullptr, [&] { s.RawClick(); }};
-    RunComparison(state, c);
-    report(state, b);
-}
-
-void Compare_LargeClickFigure(benchmark::State& state)
-{
-    TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
-    TComparison c;
-    c.Baseline = "every extent tested against the point";
-    c.Rounds = rounds(s.Count()) * 2 + 1;
-    c.Subject = {[&] { s.DeselectAll(); }, [&] { s.ClickFigure(); }};
-    c.Base = {nullptr, [&] { s.RawClick(); }};
-    RunComparison(state, c);
-    if (s.Drawing().SelectedCount() != 1 || s.Drawing().GetSelectedHandle(0) != s.Drawing().FigureAt(0))
-        state.SkipWithError("the click did not select the figure");
-    report(state, b);
-}
-
-void Compare_LargeRedraw(benchmark::State& state)
-{
-    TBuilt& b = scene(int(state.range(0)));
-    auto& s = *b.Scene;
-    s.DeselectAll();
-    TComparison c;
-    c.Baseline = "every extent tested against a point (no drawing)";
-    c.Rounds = rounds(s.Count());
-    c.Subject = {nullptr, [&] { s.Redraw(); }};
-    c.Base = {nullptr, [&] { s.RawClick(); }};
-    RunComparison(state, c);
-    report(state, b);
-}
+void Compare_LargeSelectAll(benchmark::State& state) { runRow(state, selectAll); }
+void Compare_LargeArrowMove(benchmark::State& state) { runRow(state, arrowMove); }
+void Compare_LargeUndoMove(benchmark::State& state) { runRow(state, undoMove); }
+void Compare_LargeClickEmpty(benchmark::State& state) { runRow(state, clickEmpty); }
+void Compare_LargeClickFigure(benchmark::State& state) { runRow(state, clickFigure); }
+void Compare_LargeRedraw(benchmark::State& state) { runRow(state, redraw); }
 
 // Every row at one size before the next size, so each drawing is built once.
 const bool registered = [] {

@@ -931,8 +931,11 @@ private:
     void drawSelectionPoints(const TFigureList& selected);
 
     // Handles in creation order; freed slots are null until compaction.
-    // Each handle knows its slot (TModPoint::Slot).
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
+    // The slot after the handle removed last: handles mostly go in the order
+    // they came (a repaint makes them again figure by figure), so the search
+    // for the next one starts there.
+    size_t modPointCursor_ = 0;
     size_t modPointCount_ = 0;
 
     std::string defaultPictureFolder_;

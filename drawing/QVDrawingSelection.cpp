@@ -304,7 +304,6 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
     // blink's phase.
     handle->Visible = !(blink && blinkHidden_);
     TModPoint* raw = handle.get();
-    raw->Slot = uint32_t(modPoints_.size());
     modPoints_.push_back(std::move(handle));
     ++modPointCount_;
     return raw;
@@ -312,12 +311,25 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
 
 void TQVDrawing::RemoveModPoint(TModPoint* handle)
 {
-    // A handle of this drawing sits in its slot; any other is left alone.
-    if (!handle || handle->Slot >= modPoints_.size() || modPoints_[handle->Slot].get() != handle)
+    if (!handle)
+        return;
+    // Near the last one removed first, then everywhere; a handle that is not
+    // this drawing's is left alone.
+    const size_t count = modPoints_.size();
+    size_t slot = count;
+    const size_t from = modPointCursor_ > 8 ? modPointCursor_ - 8 : 0;
+    for (size_t i = from; i < count && i < modPointCursor_ + 8 && slot == count; ++i)
+        if (modPoints_[i].get() == handle)
+            slot = i;
+    for (size_t i = 0; i < count && slot == count; ++i)
+        if (modPoints_[i].get() == handle)
+            slot = i;
+    if (slot == count)
         return;
     if (PressedHandle == handle)
         PressedHandle = nullptr;
-    modPoints_[handle->Slot].reset();
+    modPoints_[slot].reset();
+    modPointCursor_ = slot + 1;
     --modPointCount_;
     // Freed slots are dropped once they outnumber the handles.
     if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
@@ -326,9 +338,12 @@ void TQVDrawing::RemoveModPoint(TModPoint* handle)
 
 void TQVDrawing::compactModPoints()
 {
+    // The cursor keeps its place among the handles left.
+    const size_t before = size_t(std::count_if(modPoints_.begin(),
+                                                modPoints_.begin() + std::ptrdiff_t(std::min(modPointCursor_, modPoints_.size())),
+                                                [](const auto& h) { return h != nullptr; }));
     std::erase_if(modPoints_, [](const auto& h) { return !h; });
-    for (size_t i = 0; i < modPoints_.size(); ++i)
-        modPoints_[i]->Slot = uint32_t(i);
+    modPointCursor_ = before;
 }
 
 std::vector<TModPoint*> TQVDrawing::ModPoints() const

@@ -49,9 +49,6 @@ public:
     bool Hidden = false;  // neither drawn in nor found by the main view
     bool Blink = false;   // the drawing's blink timer toggles Visible
     bool Visible = true;
-    // Where the drawing keeps the handle in its handle list (the drawing's
-    // bookkeeping: it finds the handle again without a search).
-    uint32_t Slot = 0;
 
     // The box tests: within Tolerance of the handle in X and in Y, edges
     // included. World units; device pixels of the main view; pixels of the

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <map>
-#include <span>
 
 namespace orvane {
 
@@ -898,43 +897,40 @@ const std::vector<QRect>& ellipseRuns(int w, int h)
     return cache.emplace(std::pair(w, h), std::move(runs)).first->second;
 }
 
-// Ellipses up to this size in pixels are drawn from their row runs.
-constexpr int MaxRunEllipse = 32;
+// Circles up to this size in pixels are drawn from their row runs.
+constexpr int MaxRunEllipse = 16;
+
+// Pen and brush of one solid colour, copied: a filled shape is then whole
+// blocks of that colour.
+bool oneColour(const TPen& pen, const TBrush& brush)
+{
+    return pen.Style == psSolid && pen.Mode == pmCopy && brush.Style == bsSolid && !brush.Bitmap
+        && brush.Color == pen.Color;
+}
+
+// Fills the block at (X, Y) of W x H logical pixels through FillRect, cut to
+// Bounds (the device in logical pixels, a pixel wider on each side) so that
+// coordinates stay in range.
+void fillBlock(TCanvas& canvas, const int64_t bounds[4], int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    const int64_t left = std::max(x, bounds[0]), top = std::max(y, bounds[1]);
+    const int64_t right = std::min(x + w, bounds[2]), bottom = std::min(y + h, bounds[3]);
+    if (right > left && bottom > top)
+        canvas.FillRect(TRect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
+}
 
 } // namespace
 
-bool TQtCanvas::oneColourBlocks() const
-{
-    return pathState_ != TPathState::Open && pixelLines() && pen_.Style == psSolid && pen_.Mode == pmCopy
-        && brush_.Style == bsSolid && !brush_.Bitmap && brush_.Color == pen_.Color;
-}
-
-void TQtCanvas::fillBlocks(int64_t x0, int64_t y0, std::span<const QRect> blocks)
-{
-    if (!ensure())
-        return;
-    realizeBrushBackground();
-    setComposition(QPainter::CompositionMode_SourceOver);
-    const QColor colour = ToQColor(pen_.Color);
-    // Only what can reach the device goes to the painter (coordinates stay in range).
-    const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
-    const int64_t minX = -1 - dx, minY = -1 - dy;
-    const int64_t maxX = image_->width() + 1 - dx, maxY = image_->height() + 1 - dy;
-    for (const QRect& b : blocks) {
-        const int64_t left = std::max<int64_t>(x0 + b.x(), minX), top = std::max<int64_t>(y0 + b.y(), minY);
-        const int64_t right = std::min<int64_t>(x0 + b.x() + b.width(), maxX);
-        const int64_t bottom = std::min<int64_t>(y0 + b.y() + b.height(), maxY);
-        if (right > left && bottom > top)
-            painter_.fillRect(QRect(int(left), int(top), int(right - left), int(bottom - top)), colour);
-    }
-}
-
 void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
 {
-    // Small one-colour ellipses (the handles of a selection, thousands at a
-    // time) are filled from their row runs.
-    if (l < r && t < b && int64_t(r) - l <= MaxRunEllipse && int64_t(b) - t <= MaxRunEllipse && oneColourBlocks()) {
-        fillBlocks(l, t, ellipseRuns(r - l, b - t));
+    // Small one-colour circles on device pixels (the handles of a selection,
+    // thousands at a time) are filled from their row runs.
+    if (l < r && int64_t(r) - l <= MaxRunEllipse && int64_t(b) - t == int64_t(r) - l
+        && pathState_ != TPathState::Open && pixelLines() && oneColour(pen_, brush_)) {
+        const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+        const int64_t bounds[4] = {-1 - dx, -1 - dy, image_->width() + 1 - dx, image_->height() + 1 - dy};
+        for (const QRect& run : ellipseRuns(r - l, b - t))
+            fillBlock(*this, bounds, int64_t(l) + run.x(), int64_t(t) + run.y(), run.width(), run.height());
         return;
     }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddEllipseFigure(p, box); }, true);
@@ -944,11 +940,12 @@ void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
 {
     // Outline and fill in one colour on device pixels: one block of pixels,
     // the same the outline and the fill cover.
-    if (l != r && t != b && oneColourBlocks()) {
+    if (std::abs(int64_t(r) - l) >= 2 && std::abs(int64_t(b) - t) >= 2 && pathState_ != TPathState::Open
+        && pixelLines() && oneColour(pen_, brush_)) {
+        const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+        const int64_t bounds[4] = {-1 - dx, -1 - dy, image_->width() + 1 - dx, image_->height() + 1 - dy};
         const int64_t x0 = std::min(l, r), y0 = std::min(t, b);
-        const QRect block(0, 0, int(std::min<int64_t>(int64_t(std::max(l, r)) - x0, INT32_MAX)),
-                          int(std::min<int64_t>(int64_t(std::max(t, b)) - y0, INT32_MAX)));
-        fillBlocks(x0, y0, std::span(&block, 1));
+        fillBlock(*this, bounds, x0, y0, int64_t(std::max(l, r)) - x0, int64_t(std::max(t, b)) - y0);
         return;
     }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddRectangleFigure(p, box); }, true);

@@ -45,7 +45,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 class QImage;
@@ -210,11 +209,6 @@ private:
     void closedThinOutline(int count);
     void openThinLine(int count);
     bool pixelLines() const;
-    // Pen and brush of one solid colour, copied onto logical pixels that are
-    // device pixels: a filled shape is then whole blocks of pixels.
-    bool oneColourBlocks() const;
-    // Fills Blocks (offset by X0, Y0) in the pen's colour, each cut to the device.
-    void fillBlocks(int64_t x0, int64_t y0, std::span<const QRect> blocks);
     bool geometricDashed() const;
     void rasterStart();
     void rasterSegment(QPoint a, QPoint b);

@@ -78,14 +78,16 @@ TEST(QtCanvasShapes, OneColourRectangleCoversWhatOutlineAndFillCover)
             }
 }
 
-// Small one-colour ellipses are filled from row runs found once per size;
-// wherever the box lies they cover what the ellipse drawn as a shape covers.
-TEST(QtCanvasShapes, SmallOneColourEllipseCoversWhatTheShapeCovers)
+// Small one-colour circles are filled from row runs found once per size;
+// wherever the box lies they cover what the circle drawn as a shape covers
+// (flat ellipses and larger circles take the shape's way).
+TEST(QtCanvasShapes, SmallOneColourCircleCoversWhatTheShapeCovers)
 {
     std::mt19937 random(77);
     std::uniform_int_distribution<int> at(-12, 40), size(1, 34);
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < 1500; ++k) {
         const int l = at(random), t = at(random), w = size(random), h = k % 3 ? w : size(random);
+        // (Sizes 17 to 34 and flat ones check the way round the runs.)
         const bool offset = k % 4 == 1, clip = k % 5 == 2;
         SCOPED_TRACE(testing::Message() << l << "," << t << " " << w << "x" << h << " offset " << offset << " clip "
                                         << clip);

@@ -117,7 +117,9 @@ void TLargeDrawingScene::DeselectAll()
 
 void TLargeDrawingScene::ArrowMove()
 {
-    key(Qt::Key_Right, false);
+    // Right and left in turn: the drawing stays where it was built.
+    key(rightNext_ ? Qt::Key_Right : Qt::Key_Left, false);
+    rightNext_ = !rightNext_;
 }
 
 void TLargeDrawingScene::Undo()

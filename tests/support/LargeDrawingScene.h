@@ -37,7 +37,7 @@ public:
     // ---- the program, through its events ----
     void SelectAll();         // Ctrl+A
     void DeselectAll();       // untimed set-up
-    void ArrowMove();         // the right arrow: everything selected moves 1 mm
+    void ArrowMove();         // an arrow key: the selection moves 1 mm (right, then left)
     void Undo();              // Ctrl+Z
     void ClickEmpty();        // press and release on the empty spot
     void ClickFigure();       // press and release on the lowest figure
@@ -61,6 +61,7 @@ private:
     std::vector<TDoubleRect> extents_;
     std::vector<uint8_t> marks_;
     int rawHits_ = 0;
+    bool rightNext_ = true;
 };
 
 } // namespace orvane::scenes
