@@ -91,6 +91,7 @@ TQVDock* TCadInterface::DockBottom() const
 
 TCadInterface::~TCadInterface()
 {
+    SetPluginDialog(nullptr);
     QObject::disconnect(cadWatch_);
     SetCadControl(nullptr);
     QObject::disconnect(cadWatch_);
@@ -195,6 +196,20 @@ void TCadInterface::SetBlockDialog(TQVBlockDlg* dialog)
 {
     blockDialog_ = dialog;
     SyncBlockCommands();
+}
+
+void TCadInterface::SetPluginDialog(TQVPluginDlg* dialog)
+{
+    if (TQVPluginDlg* old = pluginDialog_.data())
+        old->OnPluginsLoaded = nullptr;
+    pluginDialog_ = dialog;
+    if (dialog)
+        dialog->OnPluginsLoaded = [this] {
+            if (!enabled_)
+                return;
+            SyncPluginCommands();
+            BuildUI();
+        };
 }
 
 void TCadInterface::SetEnabled(bool value)
@@ -628,6 +643,9 @@ void TCadInterface::SyncPluginCommands()
         for (size_t j = 0; j < usable; ++j) {
             // Commands are found by name: a verb named like any command (a
             // verb of another plug-in, a menu's command) runs through that one.
+            // An empty line is a verb without a name: no command.
+            if (verbs[j].empty())
+                continue;
             TQuarvCommand* verb = FindCommand(verbs[j]);
             if (!verb) {
                 verb = NewCommand(verbs[j], CommandNumber(TCommandId::cmPluginVerb), 12,

@@ -77,7 +77,9 @@ public:
     TDlgBase* LayerDialog() const { return layerDialog_; }
     void SetLayerDialog(TDlgBase* dialog) { layerDialog_ = dialog; }
     TQVPluginDlg* PluginDialog() const { return pluginDialog_; }
-    void SetPluginDialog(TQVPluginDlg* dialog) { pluginDialog_ = dialog; }
+    // After every load of the dialog's plug-ins, the plug-in commands are
+    // rebuilt and the menus and bars with them.
+    void SetPluginDialog(TQVPluginDlg* dialog);
     TDlgBase* FillDialog() const { return fillDialog_; }
     void SetFillDialog(TDlgBase* dialog) { fillDialog_ = dialog; }
     bool Enabled() const { return enabled_; }

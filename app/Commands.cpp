@@ -241,8 +241,10 @@ void TQuarvCommand::Execute(TCommandMenuItem* sender)
             gui->Customize();
         return;
     case TCommandId::cmPluginVerb:
+        // What a plug-in throws is shown here and goes no further; the
+        // manager has repainted the drawing already.
         if (gui && gui->PluginDialog())
-            gui->PluginDialog()->DoVerb(Param / 1000 - 1, Param % 1000 - 1);
+            guarded([&] { gui->PluginDialog()->DoVerb(Param / 1000 - 1, Param % 1000 - 1); });
         return;
     case TCommandId::cmPluginManager:
         if (gui)

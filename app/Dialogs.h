@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
 
 // The plug-in manager: the loaded plug-ins, each with its name (its file
 // name without folder and extension) and its verbs (one per line of its verb
-// text), and running a verb (0-based indices).
+// text), and running a verb (0-based indices; what the plug-in throws comes
+// out of DoVerb).
 class TQVPluginDlg : public TDlgBase {
 public:
     using TDlgBase::TDlgBase;
@@ -63,6 +65,9 @@ public:
     virtual std::string PluginName(int index) const = 0;
     virtual std::vector<std::string> PluginVerbs(int index) const = 0;
     virtual void DoVerb(int plugin, int verb) = 0;
+    // Called after every load of the plug-ins (the GUI component rebuilds
+    // its plug-in commands).
+    std::function<void()> OnPluginsLoaded;
 };
 
 } // namespace orvane

@@ -3,59 +3,15 @@
 #include "app/BlockDialog.h"
 #include "app/FillDialog.h"
 #include "app/LayerDialog.h"
+#include "app/PluginManager.h"
 
 #include "platform/Dialogs.h"
-#include "platform/Settings.h"
-#include "platform/TrustedPath.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace orvane {
 
-TPluginManager::TPluginManager(QObject* owner) : TQVPluginDlg(owner)
-{
-    std::string folder;
-    ReadRegistryString("PlgDir", folder);
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder_ = folder;
-}
-
-void TPluginManager::SetPluginsDirectory(const std::string& folder)
-{
-    folder_ = folder;
-    if (!folder_.empty() && folder_.back() != '/')
-        folder_ += '/';
-    WriteRegistryString("PlgDir", folder_);
-}
-
-std::vector<std::string> TPluginManager::LoadablePlugins() const
-{
-    std::vector<std::string> files;
-    if (folder_.empty() || !IsTrustedCodePath(folder_))
-        return files;
-    const QDir dir(QString::fromStdString(folder_));
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const std::string path = entry.absoluteFilePath().toStdString();
-        if (IsTrustedCodePath(path))
-            files.push_back(path);
-    }
-    return files;
-}
-
-const char* const SPluginsNotThere =
-    "Plug-ins are not available in this version of Orvane: no plug-in is loaded, and the plug-in "
-    "manager has nothing to show yet.";
 const char* const SMacrosNotThere =
     "Macros are not available in this version of Orvane: the macro language and its editor are "
     "not there yet.";
-
-void TPluginManager::Show()
-{
-    Dialogs().MessageBox(SPluginsNotThere, "Plugin Manager", MB_OK | MB_ICONINFORMATION);
-}
 
 void TMacroManager::Show()
 {

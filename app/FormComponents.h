@@ -2,12 +2,10 @@
 // The dialog components the main window owns, and the folder each of them
 // is given at start-up.
 //
-// The plug-in manager and the macro manager take their folder and do
-// nothing more yet; opened, they say so. The plug-in manager lists what it would load: only
-// libraries of a folder, and files, that belong to the user or root and that
-// no one else can write. MakeFormDialogs is the one place that makes the
-// five components (the layer, block and fill dialogs: LayerDialog.h,
-// BlockDialog.h, FillDialog.h).
+// The macro manager takes its folder and does nothing more yet; opened, it
+// says so. MakeFormDialogs is the one place that makes the five components
+// (the layer, block, fill and plug-in dialogs: LayerDialog.h, BlockDialog.h,
+// FillDialog.h, PluginManager.h).
 
 #include "app/Dialogs.h"
 
@@ -16,32 +14,6 @@
 #include <vector>
 
 namespace orvane {
-
-// Loads no plug-in yet; keeps its folder and the "PlgDir" setting.
-class TPluginManager : public TQVPluginDlg {
-public:
-    // Reads the "PlgDir" setting as its first folder.
-    explicit TPluginManager(QObject* owner = nullptr);
-
-    // The folder, ending in '/' (empty: none).
-    const std::string& PluginsDirectory() const { return folder_; }
-    // Stores the folder with a trailing '/' and writes it to "PlgDir".
-    void SetPluginsDirectory(const std::string& folder);
-    // The libraries (*.so) of the folder that may be loaded: the folder and
-    // each file belong to the user or root and are not writable by group or
-    // others. Empty for any other folder.
-    std::vector<std::string> LoadablePlugins() const;
-
-    int PluginCount() const override { return 0; }
-    std::string PluginName(int) const override { return {}; }
-    std::vector<std::string> PluginVerbs(int) const override { return {}; }
-    void DoVerb(int, int) override {}
-    // Says that plug-ins cannot be loaded yet.
-    void Show() override;
-
-private:
-    std::string folder_;
-};
 
 // Lists no macro yet; keeps its folder.
 class TMacroManager : public TQVMacroDialog {

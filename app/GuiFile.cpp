@@ -305,6 +305,9 @@ TGuiSource LoadStartupGUI(TCadInterface& gui, const TGuiFilePlaces& places)
             return TGuiSource::Installed;
     }
     gui.CreateDefaultGUI();
+    // The plug-ins loaded before the interface was made have their
+    // commands from the first start on.
+    gui.SyncPluginCommands();
     // A damaged file that could not be put aside is not written over.
     if (!places.User.empty() && !QFileInfo::exists(QString::fromStdString(places.User)))
         SaveGUIFile(gui, places.User);

@@ -11,6 +11,7 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/DxfPairs.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <charconv>
@@ -52,18 +53,24 @@ void Compare_CadDxfLoadMillionEntities(benchmark::State& state)
     c.Baseline = "raw memchr scan of the same bytes in memory";
     c.Aim = 13;
     c.Rounds = 5;
+    size_t heapBefore = 0, heapAfter = 0;
     c.Subject = {[&] {
                      converter.reset();
                      converter.reset(new cad::TConverter);
                      converter->Text = text;
+                     heapBefore = mallinfo2().uordblks;
                  },
                  [&] {
                      converter->Load();
+                     heapAfter = mallinfo2().uordblks;
                      entities = converter->SectionCount(cad::TConverter::siEntities);
                  }};
     c.Base = {nullptr, [&] { lines = ScanLines(text); }};
     RunComparison(state, c);
     state.counters["peak_rss_mb"] = PeakRssMb();
+    // What the loaded model holds on the heap, its text not counted (the
+    // peak also holds the benchmark's own copy of the text).
+    state.counters["model_mb"] = double(heapAfter - heapBefore) / (1024 * 1024);
     state.counters["text_mb"] = double(text.size()) / (1024 * 1024);
     if (lines == 0 || entities != state.range(0))
         state.SkipWithError("the text was not read whole");

@@ -17,8 +17,12 @@ if [ ! -x /usr/bin/time ]; then
   echo "skipped: /usr/bin/time is not installed"
   exit 0
 fi
-if python3 -c 'import ezdxf' 2>/dev/null; then
-  /usr/bin/time -f 'ezdxf readfile: %e s, %M KB peak' python3 -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$file"
+python=
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import ezdxf' 2>/dev/null; then python=$candidate; break; fi
+done
+if [ -n "$python" ]; then
+  /usr/bin/time -f 'ezdxf readfile: %e s, %M KB peak' "$python" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$file"
 else
   echo "ezdxf: skipped (python3 cannot import ezdxf)"
 fi

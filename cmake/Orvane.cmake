@@ -12,6 +12,14 @@ function(orvane_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# orvane_quick_to_build(<target>)
+# Test code is run, not profiled, and a debugging session uses the debug
+# build: in the release tree it is compiled at -O1 without debug information,
+# which halves its compile time. The libraries it tests keep their flags.
+function(orvane_quick_to_build target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g0>")
+endfunction()
+
 # orvane_test(<folder> DEPS <libs...>)
 # One GoogleTest binary per tests/<folder>, made of every .cpp in it.
 function(orvane_test folder)
@@ -24,6 +32,7 @@ function(orvane_test folder)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} orvane_testsupport GTest::gtest GTest::gmock orvane_testmain)
+  orvane_quick_to_build(${target})
   target_compile_definitions(${target} PRIVATE
     ORVANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST

@@ -24,6 +24,8 @@ inline constexpr const char* SDXFUnavailable = "DXF interchange is not available
 class DXF_Object {
 public:
     virtual ~DXF_Object() = default;
+    // False when a problem ended the reading (and the reader has said so).
+    virtual bool ReadWhole() const { return true; }
 };
 
 // The DXF writer: the drawing paints itself on its canvas, which records the

@@ -59,6 +59,8 @@ public:
     using EReadError::EReadError;
 };
 inline constexpr const char* SNotValidStream = "Not a Valid Stream Format";
+// What a DXF import that read the file but brought no figure in says.
+inline constexpr const char* SDXFNothingImported = "Nothing was imported: the DXF file holds no entity the import reads";
 
 class TQVDrawing : public TQVDrawBox, public TDrawingServices {
     Q_OBJECT

@@ -60,12 +60,14 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     };
     std::string failure;
     bool imported = false;
+    bool read = false; // the reader took the file (it reports its own faults)
     try {
         TDXFInterchange& dxf = interchange();
         std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
         SetAutoRefresh(false);
         if (recording)
             SetRecordUndo(false);
+        read = object && object->ReadWhole();
         if (object)
             dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
         if (recording)
@@ -101,6 +103,11 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     if (!failure.empty()) {
         ManualRefresh();
         Dialogs().MessageBox(failure, "Error", MB_OK | MB_ICONERROR);
+    } else if (read && !imported) {
+        // A readable file of kinds the import passes over (a drawing of
+        // LWPOLYLINE or SPLINE only, say) would otherwise leave the user
+        // wondering whether anything happened.
+        Dialogs().MessageBox(SDXFNothingImported, "Import", MB_OK | MB_ICONINFORMATION);
     }
     return imported;
 }

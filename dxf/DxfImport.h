@@ -84,6 +84,7 @@ public:
     bool MapPoint(const TDoublePoint& point, const TDxfOptMatrix& matrix, double& x, double& y) const;
     // Whether the file gave anything to import.
     bool HasEntities() const;
+    bool ReadWhole() const override { return !Failed; }
 };
 
 // What one conversion shares with the entities it converts.

@@ -55,6 +55,9 @@ layers)
             [[ $hit =~ \#[[:space:]]*include[[:space:]]*\"([^/\"]+)/ ]] || continue
             target=${BASH_REMATCH[1]}
             ok=0
+            # Plug-ins see the host interface's C headers (qv.h, its lists
+            # and the plug-in protocol), nothing else of the program.
+            [ "$dir" = plugins ] && [[ $hit =~ \#[[:space:]]*include[[:space:]]*\"hostapi/qv[a-z_]*\.h\" ]] && ok=1
             for a in "${allowed[@]}"; do
                 [ "$target" = "$a" ] && ok=1
             done

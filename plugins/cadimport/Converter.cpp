@@ -93,6 +93,7 @@ void TConverter::Clear()
     }
     ImageDefs.clear();
     Xrefs.clear();
+    XrefImages.clear();
     FDetached.clear();
     // Sections replaced by later ones: emptied first, as they may list one
     // another, then freed.
@@ -105,6 +106,7 @@ void TConverter::Clear()
     PaperModeCache = -1;
     PendingRefs = 0;
     ActiveVPortRead = false;
+    HatchWork = 0;
 }
 
 void TConverter::Load()

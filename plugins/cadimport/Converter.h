@@ -28,6 +28,14 @@ class TLineType;
 class TLines;
 class TBlock;
 class TRasterPicture;
+class TTextMeasure;
+
+class TConverter;
+struct TConverterRelease {
+    void operator()(TConverter* converter) const;
+};
+// One reference to a converter, released when it goes.
+using TConverterRef = std::unique_ptr<TConverter, TConverterRelease>;
 
 // The pattern without elements that every converter shares: layers made on
 // demand and lines without a line type draw with it.
@@ -170,6 +178,19 @@ public:
     // Loads a raster picture file for an image definition (none: images
     // keep no picture). Errors it raises leave the picture empty.
     std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
+    // What the hatches read so far have spent making their patterns.
+    int64_t HatchWork = 0;
+    // Loads the drawing an external reference names (the path exists) into
+    // a new converter, or gives null when the file cannot be opened. None:
+    // DXF files load through this reader.
+    std::function<TConverterRef(const std::string& path, TConverter& host)> XrefLoader;
+    // The drawings this one is nested in, outermost first.
+    std::vector<std::string> XrefChain;
+    // The external drawings loaded for this one, by their full path: each
+    // is loaded once however many references name it.
+    std::unordered_map<std::string, TConverterRef> XrefImages;
+    // Measures the texts of the drawing (none: fixed advances).
+    TTextMeasure* TextMeasure = nullptr;
     // Set while a viewport walks the model space through itself.
     bool InViewportWalk = false;
 
@@ -202,10 +223,9 @@ private:
     int64_t FExpansions = 0;
 };
 
-struct TConverterRelease {
-    void operator()(TConverter* converter) const { converter->Release(); }
-};
-// One reference to a converter, released when it goes.
-using TConverterRef = std::unique_ptr<TConverter, TConverterRelease>;
+inline void TConverterRelease::operator()(TConverter* converter) const
+{
+    converter->Release();
+}
 
 } // namespace orvane::cad

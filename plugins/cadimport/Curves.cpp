@@ -49,6 +49,12 @@ TArcParams TCircle::GetArcParams() const
     return p;
 }
 
+TCircle::~TCircle()
+{
+    // The children point into the samples: they go first.
+    ClearChildren();
+}
+
 void TCircle::Loaded(TConverter& c)
 {
     Segments = c.CircleSegments;
@@ -62,11 +68,13 @@ void TCircle::Loaded(TConverter& c)
     int n = RoundTo<int>((e - s) / PiD * Segments);
     n = std::min(std::max(n, 3), MaxCurveSamples);
     const TPoint centre = GetCenter();
+    FSamples.reset(new TVertex[size_t(n)]);
     Children.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
         const double t = s + k * (e - s) / (n - 1);
         const double x = std::cos(t) * a.RadiusX, y = std::sin(t) * a.RadiusY;
-        auto* v = new TVertex;
+        TVertex* v = &FSamples[size_t(k)];
+        v->HeldByConverter = true;
         v->Point = MakePoint3D(centre.X + x * a.AxisCos - y * a.AxisSin, centre.Y + x * a.AxisSin + y * a.AxisCos,
                                centre.Z);
         Children.push_back(v);

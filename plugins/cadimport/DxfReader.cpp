@@ -4,10 +4,12 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/Spline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/Viewport.h"
 #include "platform/ReadBudget.h"
 
@@ -37,10 +39,10 @@ const std::array<TRecordClass, 36> RecordClasses = {{
     {"ELLIPSE", Make<TEllipse>},    {"DIMENSION", Make<TDimension>},    {"LEADER", Make<TLeader>},
     {"LTYPE", Make<TLineType>},      {"LAYER", Make<TLayer>},          {"BLOCK_RECORD", Make<TBlockRecord>},
     {"POLYLINE", Make<TPolyline>},   {"LWPOLYLINE", Make<TLWPolyline>}, {"SPLINE", Make<TSpline>},
-    {"HATCH", Make<TEntity>},        {"INSERT", Make<TInsert>},        {"TEXT", Make<TEntity>},
-    {"MTEXT", Make<TEntity>},        {"ATTDEF", Make<TEntity>},        {"VIEWPORT", Make<TViewport>},
+    {"HATCH", Make<THatch>},         {"INSERT", Make<TInsert>},        {"TEXT", Make<TText>},
+    {"MTEXT", Make<TMText>},        {"ATTDEF", Make<TAttdef>},        {"VIEWPORT", Make<TViewport>},
     {"TABLE", Make<TTable>},         {"BLOCK", Make<TBlock>},          {"VPORT", Make<TVport>},
-    {"3DFACE", Make<T3dFace>},       {"POINT", Make<TPointEntity>},       {"ATTRIB", Make<TEntity>},
+    {"3DFACE", Make<T3dFace>},       {"POINT", Make<TPointEntity>},       {"ATTRIB", Make<TAttrib>},
     {"SECTION", Make<TSection>},     {"LAYOUT", Make<TLayout>},        {"ENDSEC", Make<TSeqend>},
     {"ENDTAB", Make<TSeqend>},       {"ENDBLK", Make<TSeqend>},        {"EOF", Make<TSeqend>},
     {"IMAGE", Make<TImageEnt>},      {"IMAGEDEF", Make<TImageDef>},    {"STYLE", Make<TStyle>},

@@ -84,8 +84,9 @@ public:
     bool HasChildren = false;
     bool PaperSpace = false;
     bool Visible = true;
-    // Set on the three sections the converter holds itself: a container
-    // that lists one of them does not free it.
+    // Set on entities whose storage is held elsewhere: the three sections
+    // the converter holds itself, and the vertices a curve samples into one
+    // block of its own. A container that lists one of them does not free it.
     bool HeldByConverter = false;
     float LineTypeScale = 1.0f;
     int64_t Handle = -1;

@@ -2,7 +2,11 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/PenLines.h"
+#include "plugins/cadimport/Text.h"
+#include "plugins/cadimport/Xref.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::cad {
@@ -77,25 +81,32 @@ void TInsert::ReadProperty(TConverter& c)
     case 62:
         InsertColor = ColorFromIndex(c.IntValue());
         break;
-    case 210:
-        ExtrusionDir.X = float(c.FloatValue());
-        break;
-    case 220:
-        ExtrusionDir.Y = float(c.FloatValue());
-        break;
-    case 230:
-        ExtrusionDir.Z = float(c.FloatValue());
-        break;
     default:
+        ReadCoordinate(c, 210, ExtrusionDir);
         break;
     }
 }
 
-bool TInsert::AddEntity(TEntity*)
+bool TInsert::AddEntity(TEntity* entity)
 {
-    // Attributes join once their class reads them; until then an insert's
-    // ATTRIB records are read past and dropped.
-    return false;
+    // Attributes only: a descendant or an ancestor of theirs is refused.
+    if (typeid(*entity) != typeid(TAttrib))
+        return false;
+    Attribs.push_back(entity);
+    return true;
+}
+
+TEntity* TInsert::FindAttrib(std::string_view tag, TPoint& point) const
+{
+    for (TEntity* e : Attribs) {
+        auto* attrib = static_cast<TAttrib*>(e);
+        if (attrib->Tag != tag)
+            continue;
+        if (SavedParams)
+            point = TransformPoint(attrib->Origin, SavedParams->Matrix);
+        return attrib;
+    }
+    return nullptr;
 }
 
 std::string TInsert::GetEntityName(const TConverter& converter) const
@@ -111,6 +122,8 @@ void TInsert::Loaded(TConverter& c)
     Box = EmptyBox();
     if (!Block || Block->Children.empty() || Block->PendingCount >= 1)
         return;
+    if (Block->Xref && std::find(c.Xrefs.begin(), c.Xrefs.end(), Block->Xref) == c.Xrefs.end())
+        c.Xrefs.push_back(Block->Xref);
     Converter = nullptr;
     Box = Block->Box;
     if (ExtrusionDir != TPoint{0, 0, 1})

@@ -34,6 +34,10 @@ public:
     // when the insert was loaded.
     void ResolveBlock(TConverter& converter);
     void SetRotation(float degrees);
+    // The first attribute with exactly that tag, or nil. While the insert is
+    // being expanded Point receives the attribute's origin carried by the
+    // draw matrix around the insert (attributes are in world coordinates).
+    TEntity* FindAttrib(std::string_view tag, TPoint& point) const;
 
     float Rotation = 0;
     std::vector<TEntity*> Attribs; // owned

@@ -9,8 +9,13 @@ namespace {
 
 const TPoint DefaultExtrusion{0, 0, 1};
 
-// Reads group Code (10, 20, 30 style: X at Base, Y at Base+10, Z at Base+20)
-// into P; False when the code is none of the three.
+TBox PointBox(const TPoint& p)
+{
+    return {p.X, p.Y, p.Z, p.X, p.Y, p.Z};
+}
+
+} // namespace
+
 bool ReadCoordinate(TConverter& c, int base, TPoint& p)
 {
     const int code = c.Code();
@@ -24,13 +29,6 @@ bool ReadCoordinate(TConverter& c, int base, TPoint& p)
         return false;
     return true;
 }
-
-TBox PointBox(const TPoint& p)
-{
-    return {p.X, p.Y, p.Z, p.X, p.Y, p.Z};
-}
-
-} // namespace
 
 void TPenLine::ReadProperty(TConverter& c)
 {

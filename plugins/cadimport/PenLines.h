@@ -8,6 +8,10 @@
 
 namespace orvane::cad {
 
+// Reads the current pair into P when its code is one of Base, Base + 10,
+// Base + 20 (X, Y, Z: 10, 20, 30 or 210, 220, 230); False otherwise.
+bool ReadCoordinate(TConverter& converter, int base, TPoint& p);
+
 class TPenLine : public TPenEntity {
 public:
     void GetBox(TBox& box) override;

@@ -26,6 +26,23 @@ double AngleFrom(double cx, double cy, const TPoint& p)
 
 } // namespace
 
+TBulgeArc BulgeArc(const TPoint& P, const TPoint& Q, double b)
+{
+    const double mx = (double(P.X) + Q.X) / 2, my = (double(P.Y) + Q.Y) / 2;
+    const double l = (1 - b * b) / (2 * b);
+    TBulgeArc a;
+    a.CX = mx + (P.Y - my) * l;
+    a.CY = my - (P.X - mx) * l;
+    a.Start = AngleFrom(a.CX, a.CY, P);
+    a.End = AngleFrom(a.CX, a.CY, Q);
+    a.Radius = std::hypot(mx - (P.Y - my) * b - a.CX, my + b * (P.X - mx) - a.CY);
+    if (b > 0 && a.End < a.Start)
+        a.Start -= TwoPi;
+    if (b < 0 && a.Start < a.End)
+        a.End -= TwoPi;
+    return a;
+}
+
 void TVertex::ReadProperty(TConverter& c)
 {
     TCustomVertex::ReadProperty(c);
@@ -224,17 +241,8 @@ void TPolyline::InsertBulges()
             continue;
         const TPoint P = pv->Point;
         const TPoint Q = Vertex(i + 1 < count ? i + 1 : 0)->Point;
-        const double mx = (double(P.X) + Q.X) / 2, my = (double(P.Y) + Q.Y) / 2;
-        const double l = (1 - b * b) / (2 * b);
-        const double cx = mx + (P.Y - my) * l;
-        const double cy = my - (P.X - mx) * l;
-        double s = AngleFrom(cx, cy, P);
-        double e = AngleFrom(cx, cy, Q);
-        const double r = std::hypot(mx - (P.Y - my) * b - cx, my + b * (P.X - mx) - cy);
-        if (b > 0 && e < s)
-            s -= TwoPi;
-        if (b < 0 && s < e)
-            e -= TwoPi;
+        const TBulgeArc a = BulgeArc(P, Q, b);
+        const double cx = a.CX, cy = a.CY, r = a.Radius, s = a.Start, e = a.End;
         std::vector<TEntity*> arc;
         arc.reserve(BulgeSteps);
         for (int k = 0; k < BulgeSteps; ++k) {

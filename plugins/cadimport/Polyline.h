@@ -10,6 +10,18 @@
 
 namespace orvane::cad {
 
+// The arc a bulge makes from P to Q: its centre and radius, and the angles
+// (radians) of P and Q on it, the end reached from the start in the
+// bulge's direction.
+struct TBulgeArc {
+    double CX = 0;
+    double CY = 0;
+    double Radius = 0;
+    double Start = 0;
+    double End = 0;
+};
+TBulgeArc BulgeArc(const TPoint& p, const TPoint& q, double bulge);
+
 class TVertex : public TCustomVertex {
 public:
     void ReadProperty(TConverter& converter) override;

@@ -2,7 +2,9 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/Viewport.h"
+#include "plugins/cadimport/Xref.h"
 
 namespace orvane::cad {
 
@@ -206,6 +208,8 @@ void TBlock::Loaded(TConverter& c)
 {
     if (Complete)
         return;
+    if ((BlockFlags & (4 | 32)) != 0 && !XrefPath.empty())
+        LoadXref(c);
     PendingCount = std::max(PendingCount, 0);
     if (!BlockName.empty())
         PendingCount = c.PendingRefs - PendingCount;
@@ -220,6 +224,30 @@ void TBlock::Loaded(TConverter& c)
         ComputeBox();
         Complete = true;
     }
+}
+
+void TBlock::LoadXref(TConverter& c)
+{
+    auto xref = std::make_unique<TXref>();
+    xref->Layer = Layer;
+    if (xref->LoadXref(c, XrefPath)) {
+        xref->Loaded(c);
+        TXref* taken = xref.release();
+        if (!AddEntity(taken))
+            delete taken;
+        return;
+    }
+    // A drawing that is not there shows its path.
+    auto text = std::make_unique<TText>();
+    if (c.OnCreate)
+        c.OnCreate(c, *text);
+    text->Layer = Layer;
+    text->Height = 0.2f;
+    text->SetText(XrefPath);
+    text->Loaded(c);
+    TText* taken = text.release();
+    if (!AddEntity(taken))
+        delete taken;
 }
 
 void TBlock::FinishBlock()
@@ -240,6 +268,8 @@ bool TBlock::AddEntity(TEntity* entity)
     Append(entity);
     if (auto* viewport = dynamic_cast<TViewport*>(entity))
         viewport->OwnerBlock = this;
+    else if (auto* xref = dynamic_cast<TXref*>(entity))
+        Xref = xref;
     return true;
 }
 

@@ -106,6 +106,8 @@ public:
     TPoint Point;
 };
 
+class TXref;
+
 class TBlock : public TGroup {
 public:
     TBlock() { HasChildren = true; }
@@ -116,6 +118,8 @@ public:
     const char* ClassRecordName() const override { return "BLOCK"; }
     // Computes the box of a block whose references were pending.
     void FinishBlock();
+    // Loads the external drawing the block stands for, or shows its path.
+    void LoadXref(TConverter& converter);
 
     uint8_t BlockFlags = 0;
     int PendingCount = -1;
@@ -125,6 +129,7 @@ public:
     TPoint BasePoint;
     std::string OwnerName;
     bool IsPaperBlock = false;
+    TXref* Xref = nullptr; // one of the children
     std::string XrefPath;
 };
 

@@ -2,6 +2,7 @@
 
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
+#include "plugins/cadimport/Xref.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -284,10 +285,10 @@ void TImageDef::Loaded(TConverter& c)
         return;
     if (!fs::exists(fs::path(FileName), ec)) {
         // A name not at its own path is looked for beside the drawing.
-        const std::string name = fs::path(FileName).filename().string();
-        FileName = c.FileName.empty() ? name : (fs::path(c.FileName).parent_path() / name).string();
-        if (!fs::exists(fs::path(FileName), ec))
+        const std::string found = FindBesideDrawing(FileName, c.FileName);
+        if (found.empty())
             return;
+        FileName = found;
     }
     if (!c.ImageLoader || !IsRasterFileName(FileName))
         return;

@@ -3,6 +3,7 @@
 // test binary started again as the same user opening what was saved.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/MainForm.h"
 #include "dxf/DxfReader.h"
@@ -108,22 +109,11 @@ public:
     // The entry Caption of the main menu's Title, opened and clicked.
     void menu(const QString& title, const std::string& caption) const
     {
-        QMenuBar* bar = form_.menuBar();
-        QAction* top = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title)
-                top = a;
-        ASSERT_TRUE(top && top->menu()) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (auto* item = qobject_cast<TCommandMenuItem*>(a); item && item->Caption() == caption)
-                entry = a;
+        QMenu* menu = OpenTopMenu(form_, title);
+        ASSERT_TRUE(menu);
+        QAction* entry = MenuEntry(menu, caption);
         ASSERT_TRUE(entry) << caption;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        QApplication::processEvents();
+        ClickEntry(menu, entry);
     }
     // Types Text into the next modal box and presses Enter.
     static void answerNextBox(const QString& text)

@@ -67,14 +67,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : dialogs->Calls())
-            if (call.Kind == TScriptedDialogs::dkMessage)
-                texts.push_back(call.Text);
-        return texts;
-    }
+    std::vector<std::string> messages() const { return dialogs->MessageTexts(); }
     bool laterStepsRan() const
     {
         const std::vector<int>& done = form->StepsDone();
@@ -134,41 +127,19 @@ TEST_F(Startup, AStepThatFailsIsReportedAloneAndTheLaterStepsRun)
     EXPECT_TRUE(laterStepsRan());
 }
 
-TEST_F(Startup, PluginsComeOnlyFromPlacesNoOneElseCanWrite)
+TEST_F(Startup, ThePluginsFolderIsTheUsersOwnAndKeptInTheSettings)
 {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/plugins";
-    QDir().mkpath(folder);
-    write(folder + "/good.so", "x");
-    write(folder + "/open.so", "x");
-    QFile::setPermissions(folder + "/good.so", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(folder + "/open.so", QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
-    TPluginManager manager;
-    manager.SetPluginsDirectory(folder.toStdString());
-    EXPECT_EQ(manager.PluginsDirectory(), folder.toStdString() + "/");
-    struct Case {
-        QFile::Permissions folder;
-        std::vector<std::string> loadable;
-    };
-    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    for (const Case& c : {Case{owner, {(folder + "/good.so").toStdString()}},
-                          Case{owner | QFile::WriteGroup | QFile::ExeGroup, {}},
-                          Case{owner | QFile::WriteOther | QFile::ExeOther, {}}}) {
-        QFile::setPermissions(folder, c.folder);
-        EXPECT_EQ(manager.LoadablePlugins(), c.loadable) << int(c.folder);
-    }
-    EXPECT_FALSE(IsTrustedCodePath((folder + "/missing.so").toStdString()));
-    EXPECT_FALSE(IsTrustedCodePath(""));
-    // The folder given at start-up is the user's own, and kept in "PlgDir".
     ASSERT_NO_FATAL_FAILURE(start());
     std::string saved;
     ReadRegistryString("PlgDir", saved);
-    EXPECT_EQ(saved, form->Places().Plugins + "/");
+    EXPECT_EQ(saved, form->Places().Plugins);
     EXPECT_TRUE(IsTrustedCodePath(form->Places().Plugins));
+    EXPECT_FALSE(IsTrustedCodePath(form->Places().Plugins + "/missing.so"));
+    EXPECT_FALSE(IsTrustedCodePath(""));
 }
 
-// Until macros and plug-ins can run, their managers say so when opened.
-TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
+// Until macros can run, their manager says so when opened.
+TEST_F(Startup, TheMacroManagerSaysItIsNotThereYet)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const struct {
@@ -177,7 +148,6 @@ TEST_F(Startup, MacroAndPluginManagersSayTheyAreNotThereYet)
         const char* says;
     } cases[] = {
         {"Macro Manager", "Macro Manager", "Macros are not available"},
-        {"Plugin Manager", "Plugin Manager", "Plug-ins are not available"},
     };
     for (const auto& c : cases) {
         TQuarvCommand* command = form->CadInterface1->FindCommand(c.command);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <typeinfo>
 
@@ -49,8 +50,12 @@ TEST(CadDxfReader, EveryRecordNameNamesItsEntity)
         body += std::string("0\n") + n + "\n5\nA\n";
     TConverterRef c = LoadDxf(Section("ENTITIES", body));
     ASSERT_EQ(c->EntitiesSection()->GetCount(), int(std::size(names)));
+    // Texts add their text (and attributes their tag) to the name.
+    const std::map<std::string, std::string> textNames = {
+        {"TEXT", "TEXT "}, {"MTEXT", "MTEXT  "}, {"ATTDEF", "ATTDEF  = "}, {"ATTRIB", "ATTRIB  = "}};
     for (int i = 0; i < int(std::size(names)); ++i) {
-        EXPECT_EQ(c->Entity(i)->GetEntityName(*c), names[i]);
+        const auto text = textNames.find(names[i]);
+        EXPECT_EQ(c->Entity(i)->GetEntityName(*c), text == textNames.end() ? names[i] : text->second);
         // A dimension reads no handle.
         EXPECT_EQ(c->Entity(i)->Handle, std::string(names[i]) == "DIMENSION" ? -1 : 10);
     }

@@ -1,5 +1,6 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Insert.h"
+#include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/TableEntries.h"
 
 #include "CadLoad.h"
@@ -261,12 +262,23 @@ TEST(CadInsert, ExpansionsPerWalkAreCapped)
     EXPECT_GT(reported, 0);
 }
 
-TEST(CadInsert, AttributesAreNotTakenYet)
+TEST(CadInsert, TakesItsAttributesOnly)
 {
+    // An attribute definition among the attributes is refused; the record
+    // after SEQEND belongs to the section.
     TConverterRef c = LoadDxf(Section("BLOCKS", "0\nBLOCK\n2\nB\n0\nVERTEX\n0\nENDBLK\n") +
-                              Section("ENTITIES", "0\nINSERT\n66\n1\n2\nB\n0\nATTRIB\n1\nv\n0\nSEQEND\n0\nVERTEX\n"));
+                              Section("ENTITIES", "0\nINSERT\n66\n1\n2\nB\n0\nATTRIB\n2\nT1\n1\nv\n0\nATTDEF\n2\nT2\n0\n"
+                                                  "ATTRIB\n2\nT1\n1\nw\n0\nSEQEND\n0\nVERTEX\n"));
     EXPECT_EQ(c->EntitiesSection()->GetCount(), 2);
-    EXPECT_EQ(c->Entity(0)->GetCount(), 0);
+    auto* insert = EntityAs<TInsert>(*c, 0);
+    ASSERT_EQ(insert->GetCount(), 2);
+    TPoint unused{7, 7, 7};
+    auto* first = dynamic_cast<TAttrib*>(insert->FindAttrib("T1", unused));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Text, "v");
+    // Outside an expansion the point is left alone.
+    EXPECT_EQ(unused, (TPoint{7, 7, 7}));
+    EXPECT_EQ(insert->FindAttrib("t1", unused), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,13 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Viewport.h"
 
+#include "plugins/cadimport/RasterPicture.h"
+
 #include "CadLoad.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +196,32 @@ TEST(CadViewport, ImagesAndTheirDefinitions)
     EXPECT_FALSE(IsRasterFileName("a.dxf"));
     EXPECT_FALSE(IsRasterFileName("a.dwg"));
     EXPECT_FALSE(IsRasterFileName("png"));
+}
+
+TEST(CadViewport, ImageDefinitionDecodesItsPictureFile)
+{
+    // The program's loader reads the picture; a damaged one leaves none.
+    QTemporaryDir dir;
+    const std::string good = dir.filePath("good.png").toStdString();
+    QImage pixels(3, 2, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(good), "PNG"));
+    const std::string broken = dir.filePath("broken.png").toStdString();
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "\x89PNG not really";
+    }
+    TConverterRef c(new TConverter);
+    c->ImageLoader = LoadRasterPicture;
+    c->Text = "0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\n2A\n1\n" + good + "\n0\nIMAGEDEF\n5\n2B\n1\n" + broken +
+              "\n0\nENDSEC\n0\nEOF\n";
+    c->Load();
+    ASSERT_EQ(c->ImageDefCount(), 2);
+    auto* def = static_cast<TImageDef*>(c->ImageDef(0));
+    ASSERT_NE(def->Picture, nullptr);
+    EXPECT_FALSE(def->Picture->Empty());
+    EXPECT_EQ(static_cast<TImagePicture*>(def->Picture.get())->Image.size(), QSize(3, 2));
+    EXPECT_EQ(static_cast<TImageDef*>(c->ImageDef(1))->Picture, nullptr);
 }
 
 } // namespace

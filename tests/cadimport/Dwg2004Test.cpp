@@ -1,10 +1,12 @@
 #include "plugins/cadimport/Dwg2004.h"
 #include "plugins/cadimport/DwgBits.h"
+#include "tests/support/Dwg2004File.h"
 #include "tests/support/Dwg2004Pages.h"
 #include "tests/support/DwgBitWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,8 @@ TEST(CadDwg2004Decompress, FaultsThrow)
         {"match before this page's output", ByteString({0x01}) + "WXYZ" + ByteString({0x21, 0x10, 0x00}),
          100},
         {"far match on a short page", ByteString({0x01}) + "WXYZ" + ByteString({0x11, 0x00, 0x00}), 100},
-        {"match past the share", ByteString({0x01}) + "WXYZ" + ByteString({0xF0, 0x00}), 10},
         {"literals past the source", ByteString({0x05}) + "ab", 100},
-        {"literals past the share", ByteString({0x05}) + "abcdefgh", 4},
         {"match literals past the source", ByteString({0x01}) + "WXYZ" + ByteString({0x43, 0x00}) + "a", 100},
-        {"match literals past the share", ByteString({0x01}) + "WXYZ" + ByteString({0x43, 0x00}) + "abc", 8},
         {"long length past the source", ByteString({0x00, 0x00, 0x00}), 100},
         {"word cut short", ByteString({0x01}) + "WXYZ" + ByteString({0x21, 0x10}), 100},
         {"offset byte cut short", ByteString({0x01}) + "WXYZ" + ByteString({0x45}), 100},
@@ -130,6 +129,29 @@ TEST(CadDwg2004Decompress, FaultsThrow)
         } catch (const EdwgError& e) {
             EXPECT_STREQ(e.what(), "Damaged DWG file");
         }
+    }
+}
+
+// Codes that run past the share are cut at it: a stored section may be
+// compressed with bytes behind the share its locator gives.
+TEST(CadDwg2004Decompress, RunsPastTheShareAreCut)
+{
+    struct Case {
+        const char* what;
+        std::string page;
+        size_t maxOut;
+        std::string want;
+    } cases[] = {
+        {"match past the share", ByteString({0x01}) + "WXYZ" + ByteString({0xF0, 0x00}), 10, "WXYZZZZZZZ"},
+        {"literals past the share", ByteString({0x05}) + "abcdefgh", 4, "abcd"},
+        {"match literals past the share", ByteString({0x01}) + "WXYZ" + ByteString({0x43, 0x00}) + "abc", 8,
+         "WXYZZZZa"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t produced = 0;
+        EXPECT_EQ(Inflate(c.page, c.maxOut, &produced), c.want);
+        EXPECT_EQ(produced, c.maxOut);
     }
 }
 
@@ -156,6 +178,141 @@ TEST(CadDwg2004Decompress, CoderRoundTrips)
         }
     }
     EXPECT_LT(CompressDwg2004(repetitive.substr(0, PageShare2004)).size(), PageShare2004 / 4);
+}
+
+} // namespace
+} // namespace orvane::cad
+
+namespace orvane::cad {
+namespace {
+
+using test::BuildDwg2004;
+using test::Dwg2004Options;
+
+// Options with one change.
+template <typename F>
+Dwg2004Options With(F change)
+{
+    Dwg2004Options o;
+    change(o);
+    return o;
+}
+
+uint32_t LocatorWord(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | uint8_t(s[at + size_t(k)]);
+    return v;
+}
+
+// The section that locator I of a rebuilt stream points at.
+std::string RebuiltSection(const std::string& rebuilt, int i)
+{
+    const size_t at = 25 + 9 * size_t(i);
+    EXPECT_EQ(uint8_t(rebuilt[at]), i);
+    return rebuilt.substr(LocatorWord(rebuilt, at + 1), LocatorWord(rebuilt, at + 5));
+}
+
+std::array<std::string, 4> FourSections()
+{
+    return {Pattern(300, 11), Pattern(1000, 12), Pattern(0x9000, 13), Pattern(5000, 14)};
+}
+
+// Every section comes back whole, in the layout of the earlier versions,
+// whatever match form the pages use and whatever else the maps list.
+TEST(CadDwg2004Rebuild, SectionsComeBackInOrder)
+{
+    const auto sections = FourSections();
+    struct Case {
+        const char* what;
+        Dwg2004Options options;
+    } cases[] = {
+        {"plain", {}},
+        {"far matches", With([](auto& o) { o.Coding.PreferForm = 1; })},
+        {"near matches", With([](auto& o) { o.Coding.PreferForm = 3; })},
+        {"a gap entry in the page map", With([](auto& o) { o.GapEntry = true; })},
+        {"other sections between", With([](auto& o) {
+             o.ExtraSections = {{"Preview", Pattern(200, 3)}, {"SummaryInfo", "abcdef"}};
+         })},
+        {"a prefix before the pages", With([](auto& o) { o.Prefix = Pattern(77, 4); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rebuilt = Rebuild2004(BuildDwg2004(sections, c.options).Bytes);
+        EXPECT_EQ(rebuilt.substr(0, 6), "AC1018");
+        EXPECT_EQ(rebuilt[0x15], 4);
+        EXPECT_EQ(LocatorWord(rebuilt, 26), Rebuilt2004HeaderSize);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(RebuiltSection(rebuilt, i), sections[size_t(i)]) << "section " << i;
+        size_t total = Rebuilt2004HeaderSize;
+        for (const auto& s : sections)
+            total += s.size();
+        EXPECT_EQ(rebuilt.size(), total);
+    }
+}
+
+// The Classes section is stored 8 bytes longer than the stream takes.
+TEST(CadDwg2004Rebuild, ClassesLoseEightBytes)
+{
+    auto sections = FourSections();
+    sections[1] = Pattern(992, 2);
+    const std::string rebuilt = Rebuild2004(BuildDwg2004(sections).Bytes);
+    EXPECT_EQ(LocatorWord(rebuilt, 25 + 9 + 5), 992u);
+}
+
+// A large drawing has more than 512 pages: every page number the page map
+// lists is found.
+TEST(CadDwg2004Rebuild, MorePagesThan512)
+{
+    auto sections = FourSections();
+    std::string big;
+    for (int page = 0; page < 520; ++page)
+        big += std::string(PageShare2004 - 1, char('a' + page % 26)) + char(page);
+    sections[3] = big;
+    const std::string rebuilt = Rebuild2004(BuildDwg2004(sections).Bytes);
+    EXPECT_EQ(RebuiltSection(rebuilt, 3), big);
+}
+
+TEST(CadDwg2004Rebuild, FaultsThrow)
+{
+    const auto sections = FourSections();
+    auto patched = [&](auto patch) {
+        test::Dwg2004File f = BuildDwg2004(sections);
+        patch(f);
+        return f.Bytes;
+    };
+    auto setWord = [](std::string& s, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            s[at + size_t(k)] = char(uint8_t(v >> (8 * k)));
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"shorter than its second header", BuildDwg2004(sections).Bytes.substr(0, 0xF0)},
+        {"a missing Handles section", BuildDwg2004(sections, With([](auto& o) { o.OmitSection = 2; })).Bytes},
+        {"a missing Header section", BuildDwg2004(sections, With([](auto& o) { o.OmitSection = 0; })).Bytes},
+        {"a section map id of 512", BuildDwg2004(sections, With([](auto& o) { o.SectionMapId = 512; })).Bytes},
+        {"a section map id the page map does not list", BuildDwg2004(sections, With([](auto& o) { o.SectionMapId = 400; })).Bytes},
+        {"a page map past the file", patched([](test::Dwg2004File& f) { f.Bytes.resize(f.PageMapAt + 10); })},
+        {"a system page with a compressed size below 3",
+         patched([&](test::Dwg2004File& f) { setWord(f.Bytes, f.PageMapAt + 8, 2); })},
+        {"a system page whose codes run past the file",
+         patched([&](test::Dwg2004File& f) { setWord(f.Bytes, f.PageMapAt + 8, 0x100000); })},
+        {"pages cut off", patched([](test::Dwg2004File& f) {
+             f.Bytes.erase(0x200, 0x100);
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Rebuild2004(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EdwgError& e) {
+            EXPECT_STREQ(e.what(), "Damaged DWG file");
+        }
+    }
 }
 
 } // namespace

@@ -377,8 +377,13 @@ TEST_F(ImportChoiceTest, TheNameSaysTheKindBeforeTheFilter)
     for (const Case& c : cases) {
         log->Calls.clear();
         drawingDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, Path(c.Name), c.Filter);
+        // The recorded reader brings no figure in, which the import says.
+        if (c.Dxf)
+            dialogs->AnswerMessage(IDOK);
         q.CmdImportDxf();
         EXPECT_EQ(WentToDxf(Path(c.Name)), c.Dxf) << c.Name << " under filter " << c.Filter;
+        if (c.Dxf)
+            EXPECT_EQ(LastMessage(), SDXFNothingImported);
     }
     EXPECT_EQ(q.FigureCount(), 0);
 }
@@ -397,8 +402,10 @@ TEST_F(ImportChoiceTest, TheTypedImportTakesTheRestOfTheLineAsTheName)
     };
     for (const Case& c : cases) {
         log->Calls.clear();
+        dialogs->AnswerMessage(IDOK);
         q.ExecuteVerbalCommand(c.Text);
         EXPECT_TRUE(WentToDxf(c.Imported)) << c.Text;
+        EXPECT_EQ(LastMessage(), SDXFNothingImported);
     }
     // A drawing goes to the drawing import, which says nothing of a missing file.
     log->Calls.clear();

@@ -42,14 +42,7 @@ public:
             doc->ExecuteVerbalCommand(line);
     }
     TFigure* Last() { return doc->FigureCount() ? doc->FigureAt(doc->FigureCount() - 1) : nullptr; }
-    std::vector<std::string> Messages()
-    {
-        std::vector<std::string> texts;
-        for (const auto& call : script->Calls())
-            if (call.Kind == TScriptedDialogs::dkMessage)
-                texts.push_back(call.Text);
-        return texts;
-    }
+    std::vector<std::string> Messages() { return script->MessageTexts(); }
 
     TScriptedDialogs* script = nullptr;
     std::unique_ptr<TDialogsOverride> guard;

@@ -103,12 +103,17 @@ TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
     struct TCase {
         const char* name;
         std::string path;
-        const char* message; // the one message shown; null: none
+        const char* message; // the one message shown
     };
     const std::string cut = good.substr(0, good.size() / 2);
     const TCase cases[] = {
         {"cut short", Write(cut, "cut.dxf"), SDxfNoEntities},
-        {"no entities", Write(File({Section("ENTITIES", {})}), "empty.dxf"), nullptr},
+        {"no entities", Write(File({Section("ENTITIES", {})}), "empty.dxf"), SDXFNothingImported},
+        {"only kinds the import passes over",
+         Write(File({Section("ENTITIES", {{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "5"},
+                                          {20, "5"}})}),
+               "lw.dxf"),
+         SDXFNothingImported},
         {"missing", dir.filePath("none.dxf").toStdString(), "Cannot open file"},
     };
     for (const TCase& c : cases) {

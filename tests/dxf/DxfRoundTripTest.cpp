@@ -220,7 +220,8 @@ TEST_F(DxfRoundTrip, EveryExportFigureKindReadsBackOrIsPassedOver)
 
 // A drawing exported through the drawing's own export entry and imported
 // into a second drawing: the figures the import knows come back with their
-// sizes and colours; those it does not know leave no trace and no message.
+// sizes and colours; those it does not know leave no trace, and the user is told
+// that nothing came in.
 TEST_F(DxfRoundTrip, ADrawingExportedAndImportedKeepsWhatTheImportKnows)
 {
     struct Case {
@@ -264,10 +265,14 @@ TEST_F(DxfRoundTrip, ADrawingExportedAndImportedKeepsWhatTheImportKnows)
         const auto back = ReadBack(TDXFObject(path));
         if (c.Class.empty()) {
             EXPECT_TRUE(back.empty()) << back.front().Class;
+            const size_t said = Messages().size();
+            dialogs->AnswerMessage(IDOK);
             EXPECT_FALSE(target.ImportDXF(path, true, true));
             EXPECT_EQ(target.FigureCount(), 0);
-            // The file reads without a problem: nothing is said.
-            EXPECT_TRUE(Messages().empty());
+            // The file reads without a problem; the one thing said is that
+            // nothing came in.
+            ASSERT_EQ(Messages().size(), said + 1);
+            EXPECT_EQ(Messages().back(), SDXFNothingImported);
             continue;
         }
         ASSERT_EQ(back.size(), 1u);
@@ -297,7 +302,8 @@ TEST_F(DxfRoundTrip, ADrawingExportedAndImportedKeepsWhatTheImportKnows)
         } else {
             EXPECT_NEAR(box.Right - box.Left, 2 * c.Numbers[2], 2 * Precision);
         }
-        EXPECT_TRUE(Messages().empty());
+        for (const std::string& said : Messages())
+            EXPECT_EQ(said, SDXFNothingImported);
         target.Clear(0);
         target.DeleteAllUserLayers();
     }

@@ -21,6 +21,18 @@ inline std::string ByteString(std::initializer_list<int> bytes)
     return s;
 }
 
+// Little-endian 32-bit values in byte strings.
+inline void PutLe32(std::string& s, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        s.push_back(char(uint8_t(v >> (8 * k))));
+}
+inline void SetLe32(std::string& s, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        s[at + size_t(k)] = char(uint8_t(v >> (8 * k)));
+}
+
 class DwgBitWriter {
 public:
     // The bytes written; the last byte's unused low bits are zero.

@@ -67,6 +67,15 @@ bool TScriptedDialogs::accepted(TCall call, TAnswer& answer)
     return next(kind, answer) && answer.Ok;
 }
 
+std::vector<std::string> TScriptedDialogs::MessageTexts() const
+{
+    std::vector<std::string> texts;
+    for (const TCall& call : calls_)
+        if (call.Kind == dkMessage)
+            texts.push_back(call.Text);
+    return texts;
+}
+
 int TScriptedDialogs::MessageBox(const std::string& text, const std::string& caption, uint32_t flags)
 {
     calls_.push_back({dkMessage, caption, text, flags, {}});

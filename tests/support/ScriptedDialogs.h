@@ -40,6 +40,8 @@ public:
     void AnswerStopAfter(int polls);
 
     const std::vector<TCall>& Calls() const { return calls_; }
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> MessageTexts() const;
     int Unexpected() const { return unexpected_; }
     size_t Pending() const { return script_.size(); }
 

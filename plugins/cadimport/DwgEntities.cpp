@@ -1,0 +1,872 @@
+// The graphic objects of an R13 to R2004 DWG file: the data every entity
+// shares, then each type's own fields in the order the file stores them.
+
+#include "plugins/cadimport/ColorIndex.h"
+#include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/DwgObjects.h"
+#include "plugins/cadimport/Insert.h"
+#include "plugins/cadimport/PenLines.h"
+#include "plugins/cadimport/Spline.h"
+#include "plugins/cadimport/Viewport.h"
+
+#include <cmath>
+
+namespace orvane::cad {
+
+namespace {
+
+constexpr double PiD = 3.14159265358979323846;
+
+float Degrees(double radians)
+{
+    return float(radians * 180 / PiD);
+}
+
+TPoint ToPoint(double x, double y, double z)
+{
+    return {float(x), float(y), float(z)};
+}
+
+} // namespace
+
+// ---- shared pieces ----
+
+void CheckCount(const TBitStream& s, int64_t count, uint64_t minBits)
+{
+    if (count < 0 || (count > 0 && uint64_t(count) > s.BitsLeft() / std::max<uint64_t>(minBits, 1)))
+        RaiseDamagedDwg();
+}
+
+int DwgLineWeight(int index)
+{
+    static constexpr uint8_t Table[24] = {0,  5,  9,  13, 15, 18, 20, 25,  30,  35,  40,  50,
+                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    return index >= 0 && index < 24 ? Table[index] : 0;
+}
+
+bool TDwgPolyline::AddEntity(TEntity* entity)
+{
+    if (!TPolyline::AddEntity(entity))
+        return false;
+    auto* vertex = static_cast<TVertex*>(entity);
+    if (vertex->Point.Z == 0)
+        vertex->Point.Z = PenLine->Point1.Z;
+    return true;
+}
+
+void ReadXDataItem(TBitStream& s, TDwgXDataItem& item)
+{
+    item.Code = s.ReadRC();
+    auto eightBytes = [&] {
+        uint32_t v = 0;
+        for (int k = 0; k < 8; ++k)
+            v = v << 8 | s.ReadRC();
+        return v;
+    };
+    switch (item.Code) {
+    case 0: {
+        const int n = s.ReadRC();
+        s.ReadRS();
+        item.Text.resize(size_t(n));
+        if (n > 0)
+            s.ReadRawBytes(item.Text.data(), size_t(n));
+        break;
+    }
+    case 2: s.Skip(8); break;
+    case 3:
+    case 5: item.Handle = eightBytes(); break;
+    case 4: s.Skip(8 * uint64_t(s.ReadRC())); break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        for (double& v : item.Point)
+            v = s.ReadRD();
+        break;
+    case 40: item.Real = s.ReadRD(); break;
+    case 41:
+    case 42: s.Skip(64); break;
+    case 70: item.Short = s.ReadRS(); break;
+    case 71: s.Skip(32); break;
+    default: break;
+    }
+}
+
+uint32_t TdwgObject::ReadHandle(TBitStream& s, int* code) const
+{
+    int c = 0;
+    const uint32_t h = s.ReadH(c, Handle);
+    if (code)
+        *code = c;
+    return h;
+}
+
+void TdwgObject::ReadOwnedRange(TBitStream& s)
+{
+    if (Version < dvR2004) {
+        FirstOwned = ReadHandle(s);
+        LastOwned = ReadHandle(s);
+        return;
+    }
+    CheckCount(s, OwnedCount, 8);
+    for (int32_t k = 0; k < OwnedCount; ++k) {
+        const uint32_t h = ReadHandle(s);
+        if (k == 0 || h < FirstOwned)
+            FirstOwned = h;
+        if (k == 0 || h > LastOwned)
+            LastOwned = h;
+    }
+}
+
+// ---- the common entity data ----
+
+TEntity* TdwgEntity::GetOwner()
+{
+    if (OwnerHandle != 0)
+        return Reader.GetObject(OwnerHandle);
+    if (EntityMode == 1)
+        return &Reader.PaperSpaceHolder();
+    return Reader.Converter.EntitiesSection();
+}
+
+void TdwgEntity::ReadBody(TBitStream& s)
+{
+    ReadCommonEntity(s);
+    ReadOwnHandles(s);
+}
+
+void TdwgEntity::ReadCommonEntity(TBitStream& s)
+{
+    if (s.ReadB()) {
+        const int32_t graphicSize = s.ReadRL();
+        if (graphicSize < 0)
+            RaiseDamagedDwg();
+        s.Skip(8 * uint64_t(graphicSize));
+    }
+    if (Version <= dvR14)
+        s.ReadRL();
+    EntityMode = s.ReadBB();
+    const int32_t reactors = s.ReadBL();
+    CheckCount(s, reactors, 8);
+    if (Version <= dvR14)
+        NoLineTypeHandle = s.ReadB() != 0;
+    const int links = s.ReadB();
+    const int colour = s.ReadBS();
+    if (Version == dvR2004 && (colour & 0xC000) == 0x8000)
+        s.ReadBL(); // the true colour
+    Color = colour == 256 ? ByLayerColorIndex : uint32_t(colour & 0xFF);
+    Entity->LineTypeScale = float(s.ReadBD());
+    int plotStyle = 0;
+    if (Version >= dvR2000) {
+        const int lineTypeFlags = s.ReadBB();
+        NoLineTypeHandle = lineTypeFlags != 3;
+        if (lineTypeFlags == 2)
+            Entity->SetLineType(nullptr);
+        plotStyle = s.ReadBB();
+    }
+    Entity->Visible = s.ReadBS() == 0;
+    if (Version >= dvR2000)
+        LineWeight = uint8_t(DwgLineWeight(s.ReadRC()));
+
+    ReadData(s);
+
+    if (EntityMode == 0)
+        OwnerHandle = ReadHandle(s);
+    if (Version <= dvR2000) {
+        // Reactors (soft pointers) up to the dictionary, the first owner.
+        for (int code = 0; code != 3;)
+            ReadHandle(s, &code);
+    } else {
+        for (int32_t k = 0; k < reactors; ++k)
+            ReadHandle(s);
+    }
+    if (Version <= dvR14) {
+        LayerHandle = ReadHandle(s);
+        if (!NoLineTypeHandle)
+            LineTypeHandle = ReadHandle(s);
+    }
+    if (links) {
+        NextHandle = Handle + 1;
+    } else {
+        if (Version <= dvR2000)
+            ReadHandle(s);
+        NextHandle = ReadHandle(s);
+    }
+    if (Version >= dvR2000) {
+        LayerHandle = ReadHandle(s);
+        if (!NoLineTypeHandle)
+            LineTypeHandle = ReadHandle(s);
+        if (plotStyle == 3)
+            ReadHandle(s);
+    }
+}
+
+void TdwgEntity::ResolveEntityRefs()
+{
+    if (LineTypeHandle != 0) {
+        TEntity* lineType = Reader.GetObject(LineTypeHandle);
+        Entity->SetLineType(dynamic_cast<TLineType*>(lineType));
+    }
+    if (LayerHandle != 0) {
+        TEntity* named = Reader.GetObject(LayerHandle);
+        auto* layer = dynamic_cast<TLayer*>(named);
+        if (named && !layer)
+            RaiseDamagedDwg();
+        Entity->Layer = layer;
+        if (layer)
+            layer->Used = true;
+        if (auto* polyline = dynamic_cast<TPolyline*>(Entity))
+            polyline->PenLine->Layer = layer;
+    }
+    if (Color != ByLayerColorIndex)
+        Entity->SetColor(ColorFromIndex(int(Color)));
+    Entity->SetLineWeight(LineWeight);
+}
+
+namespace {
+
+// ---- simple entities ----
+
+class TdwgInsert : public TdwgEntity {
+public:
+    TdwgInsert(TdwgReader& r, bool multiple) : TdwgEntity(r, new TInsert), Multiple(multiple) {}
+    TInsert& Insert() const { return *static_cast<TInsert*>(Entity); }
+
+    void ReadData(TBitStream& s) override
+    {
+        const TPoint p = s.Read3BD();
+        Insert().Point = p;
+        TPoint scale{1, 1, 1};
+        if (Version >= dvR2000) {
+            switch (s.ReadBB()) {
+            case 3: break;
+            case 1:
+                scale.Y = float(s.ReadDD(1.0));
+                scale.Z = float(s.ReadDD(1.0));
+                break;
+            case 2: {
+                const double x = s.ReadRD();
+                scale = ToPoint(x, x, x);
+                break;
+            }
+            default: {
+                const double x = s.ReadRD();
+                scale.X = float(x);
+                scale.Y = float(s.ReadDD(double(scale.X)));
+                scale.Z = float(s.ReadDD(double(scale.X)));
+                break;
+            }
+            }
+        } else {
+            scale = s.Read3BD();
+        }
+        Insert().Scale = scale;
+        Insert().SetRotation(Degrees(s.ReadBD()));
+        Insert().ExtrusionDir = s.Read3BD();
+        HasAttributes = s.ReadB() != 0;
+        Insert().HasChildren = HasAttributes;
+        if (Version >= dvR2004 && HasAttributes)
+            OwnedCount = s.ReadBL();
+        if (Multiple) {
+            s.ReadBS();
+            s.ReadBS();
+            s.ReadBD();
+            s.ReadBD();
+        }
+    }
+
+    void ReadOwnHandles(TBitStream& s) override
+    {
+        BlockHandle = ReadHandle(s);
+        if (HasAttributes)
+            ReadOwnedRange(s);
+    }
+
+    void ResolveReferences() override
+    {
+        if (BlockHandle != 0)
+            Insert().Block = dynamic_cast<TBlock*>(Reader.GetObject(BlockHandle));
+        ResolveEntityRefs();
+    }
+
+    bool Multiple = false;
+    bool HasAttributes = false;
+    uint32_t BlockHandle = 0;
+};
+
+class TdwgDimension : public TdwgInsert {
+public:
+    TdwgDimension(TdwgReader& r, int type) : TdwgInsert(r, false), Type(type)
+    {
+        delete Entity;
+        Entity = new TDimension;
+    }
+
+    void ReadData(TBitStream& s) override
+    {
+        TInsert& d = Insert();
+        d.ExtrusionDir = s.Read3BD();
+        s.Read2RD();
+        s.ReadBD();
+        s.ReadRC();
+        s.ReadTV();
+        s.ReadBD();
+        s.ReadBD();
+        d.Scale = s.Read3BD();
+        d.SetRotation(Degrees(s.ReadBD()));
+        if (Version >= dvR2000) {
+            s.ReadBS();
+            s.ReadBS();
+            s.ReadBD();
+            s.ReadBD();
+        }
+        d.Point = s.Read2RD();
+        auto points = [&](int n) {
+            for (int k = 0; k < n; ++k)
+                s.Read3BD();
+        };
+        switch (Type) {
+        case 20: points(3), s.ReadRC(); break;
+        case 21: points(3), s.ReadBD(), s.ReadBD(); break;
+        case 22: points(3), s.ReadBD(); break;
+        case 23: points(4); break;
+        case 24: s.Read2RD(), points(4); break;
+        default: points(2), s.ReadBD(); break;
+        }
+    }
+
+    void ReadOwnHandles(TBitStream& s) override
+    {
+        ReadHandle(s); // the dimension style
+        BlockHandle = ReadHandle(s);
+    }
+
+    int Type;
+};
+
+class TdwgVertex : public TdwgEntity {
+public:
+    TdwgVertex(TdwgReader& r, bool twoD) : TdwgEntity(r, new TVertex), TwoD(twoD) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& v = *static_cast<TVertex*>(Entity);
+        v.VertexFlags = s.ReadRC();
+        v.Point = s.Read3BD();
+        if (!TwoD)
+            return;
+        const double w = s.ReadBD();
+        v.StartWidth = float(std::fabs(w));
+        v.EndWidth = w >= 0 ? float(s.ReadBD()) : float(std::fabs(w));
+        v.Bulge = float(s.ReadBD());
+        s.ReadBD();
+    }
+    bool TwoD;
+};
+
+class TdwgPolyline : public TdwgEntity {
+public:
+    enum TKind { pk2D, pk3D, pkMesh };
+    TdwgPolyline(TdwgReader& r, TKind kind) : TdwgEntity(r, new TDwgPolyline), Kind(kind) {}
+    TPolyline& Poly() const { return *static_cast<TPolyline*>(Entity); }
+
+    void ReadData(TBitStream& s) override
+    {
+        TPolyline& p = Poly();
+        p.HasChildren = true;
+        switch (Kind) {
+        case pk2D: {
+            p.Closed = (s.ReadBS() & 1) != 0;
+            s.ReadBS();
+            s.ReadBD();
+            s.ReadBD();
+            p.PenLine->Thickness = float(s.ReadBT(Version));
+            p.PenLine->Point1 = ToPoint(0, 0, s.ReadBD());
+            p.PenLine->ExtrusionDir = s.ReadBE(Version);
+            break;
+        }
+        case pk3D:
+            s.ReadRC();
+            p.Closed = (s.ReadRC() & 1) != 0;
+            break;
+        case pkMesh: {
+            p.Closed = (s.ReadBS() & 1) != 0;
+            s.ReadBS();
+            p.MeshM = s.ReadBS();
+            p.MeshN = s.ReadBS();
+            if (const int m = s.ReadBS())
+                p.MeshM = m;
+            if (const int n = s.ReadBS())
+                p.MeshN = n;
+            break;
+        }
+        }
+        if (Version >= dvR2004)
+            OwnedCount = s.ReadBL();
+    }
+
+    void ReadOwnHandles(TBitStream& s) override { ReadOwnedRange(s); }
+
+    TKind Kind;
+};
+
+class TdwgCircle : public TdwgEntity {
+public:
+    TdwgCircle(TdwgReader& r, bool arc) : TdwgEntity(r, arc ? new TArc : new TCircle), IsArc(arc) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& c = *static_cast<TCircle*>(Entity);
+        c.SetCenter(s.Read3BD());
+        c.Radius = float(s.ReadBD());
+        c.PenLine->Thickness = float(s.ReadBT(Version));
+        c.PenLine->ExtrusionDir = s.ReadBE(Version);
+        if (IsArc) {
+            auto& a = static_cast<TArc&>(c);
+            a.StartAngle = Degrees(s.ReadBD());
+            a.EndAngle = Degrees(s.ReadBD());
+        }
+    }
+    bool IsArc;
+};
+
+class TdwgLine : public TdwgEntity {
+public:
+    explicit TdwgLine(TdwgReader& r) : TdwgEntity(r, new TLine) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& l = *static_cast<TLine*>(Entity);
+        if (Version >= dvR2000) {
+            const bool flat = s.ReadB() != 0;
+            const double x1 = s.ReadRD();
+            const double x2 = s.ReadDD(x1);
+            const double y1 = s.ReadRD();
+            const double y2 = s.ReadDD(y1);
+            double z1 = 0, z2 = 0;
+            if (!flat) {
+                z1 = s.ReadRD();
+                z2 = s.ReadDD(z1);
+            }
+            l.Point1 = ToPoint(x1, y1, z1);
+            l.Point2 = ToPoint(x2, y2, z2);
+        } else {
+            l.Point1 = s.Read3BD();
+            l.Point2 = s.Read3BD();
+        }
+        l.Thickness = float(s.ReadBT(Version));
+        l.ExtrusionDir = s.ReadBE(Version);
+    }
+};
+
+class TdwgPoint : public TdwgEntity {
+public:
+    explicit TdwgPoint(TdwgReader& r) : TdwgEntity(r, new TPointEntity) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& p = *static_cast<TPointEntity*>(Entity);
+        p.Point1 = s.Read3BD();
+        p.Thickness = float(s.ReadBT(Version));
+        p.ExtrusionDir = s.ReadBE(Version);
+        s.ReadBD();
+    }
+};
+
+class Tdwg3DFace : public TdwgEntity {
+public:
+    explicit Tdwg3DFace(TdwgReader& r) : TdwgEntity(r, new T3dFace) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& f = *static_cast<T3dFace*>(Entity);
+        TPoint* corners[4] = {&f.Point1, &f.Point2, &f.Point3, &f.Point4};
+        if (Version >= dvR2000) {
+            const bool noFlags = s.ReadB() != 0;
+            const bool flat = s.ReadB() != 0;
+            double x = s.ReadRD();
+            double y = s.ReadRD();
+            double z = flat ? 0.0 : s.ReadRD();
+            *corners[0] = ToPoint(x, y, z);
+            for (int k = 1; k < 4; ++k) {
+                x = s.ReadDD(x);
+                y = s.ReadDD(y);
+                z = s.ReadDD(z);
+                *corners[k] = ToPoint(x, y, z);
+            }
+            if (!noFlags)
+                f.EdgeFlags = s.ReadBS();
+        } else {
+            for (TPoint* c : corners)
+                *c = s.Read3BD();
+            f.EdgeFlags = s.ReadBS();
+        }
+    }
+};
+
+class TdwgSolid : public TdwgEntity {
+public:
+    explicit TdwgSolid(TdwgReader& r) : TdwgEntity(r, new TSolid) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& f = *static_cast<TSolid*>(Entity);
+        f.Thickness = float(s.ReadBT(Version));
+        s.ReadBD();
+        for (TPoint* c : {&f.Point1, &f.Point2, &f.Point3, &f.Point4})
+            *c = s.Read2RD();
+        f.ExtrusionDir = s.ReadBE(Version);
+    }
+};
+
+class TdwgEllipse : public TdwgEntity {
+public:
+    explicit TdwgEllipse(TdwgReader& r) : TdwgEntity(r, new TEllipse) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& e = *static_cast<TEllipse*>(Entity);
+        e.SetCenter(s.Read3BD());
+        e.MajorAxis = s.Read3BD();
+        e.PenLine->ExtrusionDir = s.Read3BD();
+        e.Ratio = float(s.ReadBD());
+        // Parameters beyond two turns change no point; kept within a float.
+        e.StartAngle = Degrees(std::fmod(s.ReadBD(), 4 * PiD));
+        e.EndAngle = Degrees(std::fmod(s.ReadBD(), 4 * PiD));
+    }
+};
+
+class TdwgLWPline : public TdwgEntity {
+public:
+    explicit TdwgLWPline(TdwgReader& r) : TdwgEntity(r, new TDwgPolyline) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& p = *static_cast<TDwgPolyline*>(Entity);
+        const int flags = s.ReadBS();
+        p.Closed = (flags & 512) != 0;
+        if (flags & 4) {
+            p.ConstantWidth = float(s.ReadBD());
+            if (p.ConstantWidth < 1e-6f)
+                p.ConstantWidth = 0;
+        }
+        const double elevation = (flags & 8) ? s.ReadBD() : 0.0;
+        if (flags & 2)
+            p.PenLine->Thickness = float(s.ReadBD());
+        if (flags & 1)
+            p.PenLine->ExtrusionDir = s.Read3BD();
+        const int32_t points = s.ReadBL();
+        const int32_t bulges = (flags & 16) ? s.ReadBL() : 0;
+        const int32_t widths = (flags & 32) ? s.ReadBL() : 0;
+        CheckCount(s, points, Version >= dvR2000 ? 4 : 128);
+        CheckCount(s, bulges, 2);
+        CheckCount(s, widths, 4);
+        std::vector<TVertex*> vertices;
+        vertices.reserve(size_t(points));
+        double x = 0, y = 0;
+        for (int32_t k = 0; k < points; ++k) {
+            if (Version >= dvR2000 && k > 0) {
+                x = s.ReadDD(x);
+                y = s.ReadDD(y);
+            } else {
+                x = s.ReadRD();
+                y = s.ReadRD();
+            }
+            auto* v = new TVertex;
+            v->Point = ToPoint(x, y, elevation);
+            if (!p.AddEntity(v)) {
+                delete v;
+                continue;
+            }
+            vertices.push_back(v);
+        }
+        for (int32_t k = 0; k < bulges; ++k) {
+            const double b = s.ReadBD();
+            if (size_t(k) < vertices.size())
+                vertices[size_t(k)]->Bulge = float(b);
+        }
+        for (int32_t k = 0; k < widths; ++k) {
+            const double w1 = s.ReadBD();
+            const double w2 = s.ReadBD();
+            if (size_t(k) < vertices.size()) {
+                vertices[size_t(k)]->StartWidth = float(w1);
+                vertices[size_t(k)]->EndWidth = float(w2);
+            }
+        }
+    }
+};
+
+// ---- complex entities ----
+
+class TdwgSpline : public TdwgEntity {
+public:
+    explicit TdwgSpline(TdwgReader& r) : TdwgEntity(r, new TSpline) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& sp = *static_cast<TSpline*>(Entity);
+        const int scenario = s.ReadBS();
+        s.ReadBS();
+        int32_t fits = 0, knots = 0, controls = 0;
+        bool weighted = false;
+        if (scenario & 2) {
+            s.ReadBD();
+            sp.StartTangent = s.Read3BD();
+            sp.EndTangent = s.Read3BD();
+            fits = s.ReadBL();
+        }
+        if (scenario & 1) {
+            s.Skip(1);
+            sp.Closed = s.ReadB() != 0;
+            s.Skip(1);
+            s.ReadBD();
+            s.ReadBD();
+            knots = s.ReadBL();
+            controls = s.ReadBL();
+            weighted = s.ReadB() != 0;
+        }
+        CheckCount(s, knots, 2);
+        CheckCount(s, controls, 6);
+        CheckCount(s, fits, 6);
+        for (int32_t k = 0; k < knots; ++k)
+            sp.Knots.push_back(float(s.ReadBD()));
+        for (int32_t k = 0; k < controls; ++k) {
+            sp.ControlPoints.push_back(s.Read3BD());
+            if (weighted)
+                s.ReadBD();
+        }
+        for (int32_t k = 0; k < fits; ++k)
+            sp.FitPoints.push_back(s.Read3BD());
+        sp.FitMode = true;
+    }
+};
+
+class TdwgLeader : public TdwgEntity {
+public:
+    explicit TdwgLeader(TdwgReader& r) : TdwgEntity(r, new TLeader) {}
+    TLeader& Leader() const { return *static_cast<TLeader*>(Entity); }
+
+    void ReadData(TBitStream& s) override
+    {
+        TLeader& l = Leader();
+        s.Skip(1);
+        s.ReadBS();
+        s.ReadBS();
+        const int32_t points = s.ReadBL();
+        CheckCount(s, points, 6);
+        for (int32_t k = 0; k < points; ++k) {
+            const TPoint p = s.Read3BD();
+            l.ControlPoints.push_back(p);
+            auto* v = new TVertex;
+            v->Point = p;
+            if (!l.AddEntity(v))
+                delete v;
+        }
+        s.Read3BD();
+        l.PenLine->ExtrusionDir = s.Read3BD();
+        const TPoint dir = s.Read3BD();
+        l.Arrow->SetRotation(float(std::atan2(double(dir.Y), double(dir.X)) * 57.295779513082320877));
+        s.Read3BD();
+        s.Read3BD();
+        s.ReadBD();
+        s.ReadBD();
+        s.Skip(1);
+        l.HasArrow = s.ReadB() != 0;
+        s.ReadBS();
+        s.Skip(2);
+    }
+
+    void ReadExtendedData(TBitStream& s, uint64_t end) override
+    {
+        int last = -1;
+        WalkXData(s, end, [&](const TDwgXDataItem& item) {
+            if (item.Code == 70) {
+                last = item.Short;
+            } else if (item.Code == 40) {
+                if (last == 40)
+                    Leader().DimScale = float(item.Real);
+                else if (last == 41)
+                    Leader().ArrowSize = float(item.Real);
+            } else if (item.Code == 5) {
+                ArrowBlockHandle = item.Handle;
+            }
+            return true;
+        });
+    }
+
+    void ResolveReferences() override
+    {
+        ResolveEntityRefs();
+        TLeader& l = Leader();
+        if (l.ArrowSize == 0)
+            l.ArrowSize = Reader.DefaultArrowSize;
+        if (ArrowBlockHandle != 0)
+            if (auto* block = dynamic_cast<TBlock*>(Reader.GetObject(ArrowBlockHandle)))
+                l.Arrow->Block = block;
+    }
+
+    uint32_t ArrowBlockHandle = 0;
+};
+
+class TdwgViewport : public TdwgEntity {
+public:
+    explicit TdwgViewport(TdwgReader& r) : TdwgEntity(r, new TViewport) {}
+    TViewport& View() const { return *static_cast<TViewport*>(Entity); }
+
+    void ReadData(TBitStream& s) override
+    {
+        TViewport& v = View();
+        v.Center = s.Read3BD();
+        v.Width = float(s.ReadBD());
+        v.Height = float(s.ReadBD());
+        if (Version < dvR2000)
+            return;
+        v.ViewTarget = s.Read3BD();
+        v.ViewDirection = s.Read3BD();
+        v.Twist = Degrees(s.ReadBD());
+        v.ViewHeight = float(s.ReadBD());
+        s.ReadBD();
+        v.FrontClip = float(s.ReadBD());
+        v.BackClip = float(s.ReadBD());
+        s.ReadBD();
+        const TPoint centre = s.Read2RD();
+        v.ViewCenterX = centre.X;
+        v.ViewCenterY = centre.Y;
+        s.Read2RD();
+        s.Read2RD();
+        s.Read2RD();
+        s.ReadBS();
+        FrozenCount = s.ReadBL();
+        v.StatusFlags = s.ReadBL();
+        s.ReadTV();
+        s.ReadRC();
+        s.Skip(2);
+        for (int k = 0; k < 3; ++k)
+            s.Read3BD();
+        s.ReadBD();
+        s.ReadBS();
+        if (Version >= dvR2004)
+            s.ReadBS(); // the shade plot mode
+    }
+
+    void ReadOwnHandles(TBitStream& s) override
+    {
+        if (Version < dvR2000) {
+            HeaderHandle = ReadHandle(s);
+            return;
+        }
+        CheckCount(s, FrozenCount, 8);
+        for (int32_t k = 0; k < FrozenCount; ++k)
+            View().FrozenLayers.push_back(ReadHandle(s));
+        View().ClipHandle = ReadHandle(s);
+        for (int k = 0; k < 3; ++k)
+            ReadHandle(s);
+    }
+
+    void ReadExtendedData(TBitStream& s, uint64_t end) override
+    {
+        TViewport& v = View();
+        int points = 0, reals = 0;
+        WalkXData(s, end, [&](const TDwgXDataItem& item) {
+            switch (item.Code) {
+            case 10: {
+                const TPoint p = ToPoint(item.Point[0], item.Point[1], item.Point[2]);
+                if (points == 0)
+                    v.ViewTarget = p;
+                else if (points == 1)
+                    v.ViewDirection = p;
+                ++points;
+                break;
+            }
+            case 40:
+                switch (++reals) {
+                case 1: v.Twist = Degrees(item.Real); break;
+                case 2: v.ViewHeight = float(item.Real); break;
+                case 3: v.ViewCenterX += float(item.Real); break;
+                case 4: v.ViewCenterY += float(item.Real); break;
+                default: break;
+                }
+                break;
+            case 3: v.FrozenLayers.push_back(item.Handle); break;
+            case 5: Handle = item.Handle; break;
+            default: break;
+            }
+            return true;
+        });
+    }
+
+    void ResolveReferences() override
+    {
+        if (View().ClipHandle != 0)
+            View().SetClipEntity(Reader.GetObject(uint32_t(View().ClipHandle)));
+        if (HeaderHandle != 0)
+            Reader.GetObject(HeaderHandle);
+        ResolveEntityRefs();
+    }
+
+    int32_t FrozenCount = 0;
+    uint32_t HeaderHandle = 0;
+};
+
+class TdwgImageEnt : public TdwgEntity {
+public:
+    explicit TdwgImageEnt(TdwgReader& r) : TdwgEntity(r, new TImageEnt) {}
+    void ReadData(TBitStream& s) override
+    {
+        auto& im = *static_cast<TImageEnt*>(Entity);
+        s.ReadBL();
+        im.Point1 = s.Read3BD();
+        im.Point2 = s.Read3BD();
+        im.Point3 = s.Read3BD();
+        im.Point4 = s.Read2RD();
+        s.ReadBS();
+        s.Skip(25);
+        if (s.ReadBS() == 1) {
+            s.Read2RD();
+            s.Read2RD();
+        } else {
+            const int32_t n = s.ReadBL();
+            CheckCount(s, n, 128);
+            for (int32_t k = 0; k < n; ++k)
+                s.Read2RD();
+        }
+    }
+    void ReadOwnHandles(TBitStream& s) override
+    {
+        static_cast<TImageEnt*>(Entity)->ImageDefHandle = ReadHandle(s);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TdwgObject> CreateDwgEntity(TdwgReader& r, int type)
+{
+    switch (type) {
+    case 7: return std::make_unique<TdwgInsert>(r, false);
+    case 8: return std::make_unique<TdwgInsert>(r, true);
+    case 10: return std::make_unique<TdwgVertex>(r, true);
+    case 11:
+    case 12:
+    case 13: return std::make_unique<TdwgVertex>(r, false);
+    case 15: return std::make_unique<TdwgPolyline>(r, TdwgPolyline::pk2D);
+    case 16: return std::make_unique<TdwgPolyline>(r, TdwgPolyline::pk3D);
+    case 17: return std::make_unique<TdwgCircle>(r, true);
+    case 18: return std::make_unique<TdwgCircle>(r, false);
+    case 19: return std::make_unique<TdwgLine>(r);
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return std::make_unique<TdwgDimension>(r, type);
+    case 27: return std::make_unique<TdwgPoint>(r);
+    case 28: return std::make_unique<Tdwg3DFace>(r);
+    case 30: return std::make_unique<TdwgPolyline>(r, TdwgPolyline::pkMesh);
+    case 31:
+    case 32: return std::make_unique<TdwgSolid>(r);
+    case 34: return std::make_unique<TdwgViewport>(r);
+    case 35: return std::make_unique<TdwgEllipse>(r);
+    case 36: return std::make_unique<TdwgSpline>(r);
+    case 45:
+        if (r.VersionIndex < dvR2000)
+            return nullptr;
+        return std::make_unique<TdwgLeader>(r);
+    case 54: return std::make_unique<TdwgImageEnt>(r);
+    case 77: return std::make_unique<TdwgLWPline>(r);
+    default: return nullptr;
+    }
+}
+
+} // namespace orvane::cad

@@ -1,0 +1,462 @@
+// The plug-in manager with real plug-ins: copies of the test plug-in
+// (tests/plugins/TestPlugin.cpp) in plugins folders, loaded, listed, their
+// information and verbs, unsafe places refused, the window; and, in the
+// program's main window, their verbs run as commands from the menus.
+
+#include "FreshUser.h"
+#include "MenuClicks.h"
+
+#include "app/CadInterface.h"
+#include "app/MainForm.h"
+#include "app/PluginManager.h"
+#include "drawing/Quarvel.h"
+#include "figures/Figure.h"
+#include "platform/Settings.h"
+#include "support/ScriptedDialogs.h"
+#include "widgets/CommandMenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace orvane::test {
+namespace {
+
+const QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+const QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+
+// Puts a copy of Library into Folder under Name (readable by all, written
+// by the owner only).
+void Install(const QString& library, const QString& folder, const QString& name)
+{
+    const QString target = folder + "/" + name;
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(library, target)) << target.toStdString();
+    QFile::setPermissions(target, OwnerFile);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QFile::setPermissions(path, OwnerFile);
+}
+
+// An export of the copy of the test plug-in at Path, when that copy is
+// loaded; null when it is not.
+template <class F>
+F LoadedExport(const QString& path, const char* name)
+{
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return nullptr;
+    auto f = reinterpret_cast<F>(dlsym(handle, name));
+    dlclose(handle); // still held by the manager
+    return f;
+}
+
+bool IsLoaded(const QString& path)
+{
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// The information of a plug-in without information exports, named Name.
+std::string BareInfo(const std::string& name)
+{
+    return "Name: " + name
+           + "\rDescription: N/A\rCompany: N/A\rDate: N/A\rVersion: N/A\rLicence: N/A\r\rVerbs Provided\r"
+             "-------------------\r";
+}
+
+class PluginFolder : public ::testing::Test {
+protected:
+    PluginFolder()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
+        folder = root.path() + "/plugins";
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, OwnerFolder);
+    }
+    std::vector<std::string> messages() const { return dialogs->MessageTexts(); }
+
+    FreshUser user;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TDialogsOverride> override_;
+    QTemporaryDir root;
+    QString folder;
+};
+
+TEST_F(PluginFolder, QveFilesComeFirstThenSoFilesAndABrokenOneIsListedInert)
+{
+    Install(QV_TEST_PLUGIN, folder, "b.qve");
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    Install(QV_TEST_PLUGIN, folder, "c.so");
+    WriteFile(folder + "/broken.so", "not a library");
+    WriteFile(folder + "/notes.txt", "not a plug-in");
+    // Each copy's Init notes its name here.
+    qputenv("QV_TEST_PLUGIN_LOG", "");
+
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    EXPECT_EQ(manager.Plugins(), (std::vector<std::string>{"b.qve", "a.so", "broken.so", "c.so"}));
+    std::vector<std::string> names;
+    manager.GetPluginNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "broken", "c"}));
+    EXPECT_EQ(qgetenv("QV_TEST_PLUGIN_LOG"), QByteArray("b a c "));
+    qunsetenv("QV_TEST_PLUGIN_LOG");
+    EXPECT_TRUE(messages().empty());
+
+    EXPECT_EQ(manager.PluginVerbs(1), (std::vector<std::string>{"Draw Line a", "Red Pen a", "Fail a"}));
+    // The broken one: no library, no verbs, the information of none.
+    EXPECT_FALSE(manager.Loaded(2));
+    EXPECT_TRUE(manager.PluginVerbs(2).empty());
+    std::string info;
+    manager.GetPluginInfo(2, info);
+    EXPECT_EQ(info, BareInfo("broken"));
+    manager.DoVerb(2, 0); // nothing to run, nothing happens
+
+    // Every copy was initialised once, and found every host function.
+    for (const char* name : {"b.qve", "a.so", "c.so"}) {
+        const QString path = folder + "/" + name;
+        auto inits = LoadedExport<int (*)()>(path, "TestPluginInitCalls");
+        auto unbound = LoadedExport<int (*)()>(path, "TestPluginUnbound");
+        ASSERT_TRUE(inits && unbound) << name;
+        EXPECT_EQ(inits(), 1) << name;
+        EXPECT_EQ(unbound(), 0) << name;
+    }
+}
+
+TEST_F(PluginFolder, AFolderOfManyFilesIsLoadedWhole)
+{
+    for (int i = 0; i < 300; ++i)
+        WriteFile(folder + QString("/n%1.so").arg(i, 3, 10, QChar('0')), "not a library");
+    Install(QV_TEST_PLUGIN, folder, "z.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    ASSERT_EQ(manager.PluginCount(), 301);
+    EXPECT_EQ(manager.PluginName(300), "z");
+    EXPECT_TRUE(manager.Loaded(300));
+    EXPECT_EQ(manager.PluginVerbs(300).size(), 3u);
+    EXPECT_EQ(manager.Form()->ListBox1->count(), 301);
+}
+
+TEST_F(PluginFolder, TheInformationTextIsBuiltLineByLine)
+{
+    Install(QV_TEST_PLUGIN, folder, "full.so");
+    Install(QV_TEST_PLUGIN_BARE, folder, "bare.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    ASSERT_EQ(manager.Plugins(), (std::vector<std::string>{"bare.so", "full.so"}));
+    const struct {
+        int plugin;
+        std::string info;
+    } cases[] = {
+        {0, BareInfo("bare")},
+        {1, "Name: Orvane test plug-in\rDescription: Draws a line \xE2\x80\x94 and fails on request\r"
+            "Company: Orvane\rDate: 2026-12-15\rVersion: 1.0\rLicence: Free to use\r"
+            "Verbs Provided\r-------------------\rDraw Line full\r\nRed Pen full\nFail full"},
+        {2, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) {
+        std::string info = "left over";
+        manager.GetPluginInfo(c.plugin, info);
+        EXPECT_EQ(info, c.info) << c.plugin;
+    }
+    // Without GetVerbs there are no verbs.
+    EXPECT_TRUE(manager.PluginVerbs(0).empty());
+}
+
+TEST_F(PluginFolder, AnEmptyFolderNameKeepsThePluginsAndAChosenEmptyFolderUnloadsThem)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    ASSERT_EQ(manager.PluginCount(), 1);
+    // Written as given; kept with a trailing '/'.
+    std::string saved;
+    ReadRegistryString("PlgDir", saved);
+    EXPECT_EQ(saved, folder.toStdString());
+    EXPECT_EQ(manager.PluginsDirectory(), folder.toStdString() + "/");
+
+    manager.SetPluginsDirectory("");
+    EXPECT_EQ(manager.PluginCount(), 1);
+    EXPECT_TRUE(IsLoaded(folder + "/a.so"));
+    ReadRegistryString("PlgDir", saved);
+    EXPECT_EQ(saved, folder.toStdString());
+
+    // The folder chooser: an empty folder unloads them; the setting keeps
+    // the folder as the window shows it.
+    const QString empty = root.path() + "/empty";
+    QDir().mkpath(empty);
+    QFile::setPermissions(empty, OwnerFolder);
+    dialogs->AnswerText(TScriptedDialogs::dkFolder, empty.toStdString());
+    manager.Form()->SpeedButton1Click();
+    EXPECT_EQ(dialogs->Calls().back().Caption, "Select Plugins Directory");
+    EXPECT_EQ(manager.PluginCount(), 0);
+    EXPECT_FALSE(IsLoaded(folder + "/a.so"));
+    EXPECT_EQ(manager.Form()->ListBox1->count(), 0);
+    ReadRegistryString("PlgDir", saved);
+    EXPECT_EQ(saved, empty.toStdString() + "/");
+
+    // Cancelled, the chooser changes nothing.
+    dialogs->AnswerCancel(TScriptedDialogs::dkFolder);
+    manager.Form()->SpeedButton1Click();
+    EXPECT_EQ(manager.PluginsDirectory(), empty.toStdString() + "/");
+
+    // A new manager starts from the setting.
+    Install(QV_TEST_PLUGIN, empty, "e.so");
+    TPluginManager next;
+    EXPECT_EQ(next.Plugins(), std::vector<std::string>{"e.so"});
+}
+
+TEST_F(PluginFolder, PlacesOthersCanWriteAreRefusedWithAMessageNamingThem)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    const struct {
+        QFile::Permissions folder, file;
+        std::string named;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {OwnerFolder | QFile::WriteGroup | QFile::ExeGroup, OwnerFile, folder.toStdString() + "/", {}},
+        {OwnerFolder | QFile::WriteOther | QFile::ExeOther, OwnerFile, folder.toStdString() + "/", {}},
+        {OwnerFolder, OwnerFile | QFile::WriteOther, folder.toStdString() + "/a.so", {"a.so"}},
+    };
+    TPluginManager manager;
+    for (const auto& c : cases) {
+        QFile::setPermissions(folder, c.folder);
+        QFile::setPermissions(folder + "/a.so", c.file);
+        const size_t before = messages().size();
+        manager.SetPluginsDirectory(folder.toStdString());
+        EXPECT_EQ(manager.Plugins(), c.listed);
+        EXPECT_FALSE(manager.Loaded(0));
+        EXPECT_FALSE(IsLoaded(folder + "/a.so"));
+        ASSERT_EQ(messages().size(), before + 1);
+        EXPECT_NE(messages().back().find(c.named + " is not"), std::string::npos) << messages().back();
+        EXPECT_EQ(dialogs->Calls().back().Caption, "Plugin Manager");
+    }
+    // A folder that is not there has no plug-ins, and says nothing.
+    const size_t before = messages().size();
+    manager.SetPluginsDirectory((root.path() + "/nowhere").toStdString());
+    EXPECT_EQ(manager.PluginCount(), 0);
+    EXPECT_EQ(messages().size(), before);
+}
+
+TEST_F(PluginFolder, TheWindowListsThePluginsShowsTheChosenOneAndReloads)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    Install(QV_TEST_PLUGIN_BARE, folder, "b.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    TfrmPlugin* form = manager.Form();
+
+    bool checked = false;
+    QTimer::singleShot(0, form, [&] {
+        EXPECT_TRUE(manager.Visible());
+        EXPECT_EQ(form->windowTitle(), "Plugin Manager");
+        EXPECT_EQ(form->Edit1->text(), folder + "/");
+        ASSERT_EQ(form->ListBox1->count(), 2);
+        EXPECT_EQ(form->ListBox1->item(0)->text(), "a");
+        QListWidgetItem* bare = form->ListBox1->item(1);
+        QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {},
+                          form->ListBox1->visualItemRect(bare).center());
+        EXPECT_EQ(form->Memo1->toPlainText().toStdString(),
+                  "Name: b\nDescription: N/A\nCompany: N/A\nDate: N/A\nVersion: N/A\nLicence: N/A\n\n"
+                  "Verbs Provided\n-------------------\n");
+        // Reloaded without b.so: the first is shown.
+        QFile::remove(folder + "/b.so");
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(form->ListBox1->count(), 1);
+        EXPECT_EQ(form->ListBox1->currentRow(), 0);
+        EXPECT_TRUE(form->Memo1->toPlainText().startsWith("Name: Orvane test plug-in\n"));
+        EXPECT_TRUE(form->Memo1->toPlainText().endsWith("---\nDraw Line a\nRed Pen a\nFail a"))
+            << form->Memo1->toPlainText().toStdString();
+        checked = true;
+        QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    });
+    manager.Show();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(manager.Visible());
+    EXPECT_EQ(manager.Plugins(), std::vector<std::string>{"a.so"});
+}
+
+// ---- in the program's main window ---------------------------------------------------------
+
+class PluginsInTheProgram : public PluginFolder {
+protected:
+    PluginsInTheProgram()
+    {
+        userPlugins = user.DataFolder("plugins");
+        QDir().mkpath(userPlugins);
+        QFile::setPermissions(userPlugins, OwnerFolder);
+    }
+    ~PluginsInTheProgram() override { form.reset(); }
+    void start()
+    {
+        form = std::make_unique<TForm1>(nullptr);
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->Quarvel1->OnRefresh = [this](QObject*) { ++refreshes; };
+    }
+    TQuarvCommand* command(const std::string& name) const { return form->CadInterface1->FindCommand(name); }
+    // The information texts of the drawing's figures, in order.
+    std::vector<std::string> figures() const
+    {
+        std::vector<std::string> infos;
+        for (int i = 0; i < form->Quarvel1->FigureCount(); ++i)
+            infos.push_back(form->Quarvel1->FigureAt(i)->Info);
+        return infos;
+    }
+    TPluginManager& manager() const { return *static_cast<TPluginManager*>(form->Dialogs.Plugin); }
+    // Opens the main menu's Title and, in its submenu Submenu, clicks Caption.
+    void chooseFromMenu(const QString& title, const std::string& submenu, const std::string& caption) const
+    {
+        QMenu* menu = OpenTopMenu(*form, title);
+        ASSERT_TRUE(menu);
+        QAction* list = MenuEntry(menu, submenu);
+        ASSERT_TRUE(list && list->menu()) << submenu;
+        QMenu* sub = list->menu();
+        sub->popup(menu->mapToGlobal(QPoint(menu->width(), 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+        QAction* entry = MenuEntry(sub, caption);
+        ASSERT_TRUE(entry) << caption;
+        ClickEntry(sub, entry);
+        menu->close();
+    }
+
+    QString userPlugins;
+    std::unique_ptr<TForm1> form;
+    int refreshes = 0;
+};
+
+TEST_F(PluginsInTheProgram, AnInstalledPluginsVerbDrawsFromTheMenuAndUndoRemovesIt)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "lines.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(manager().Plugins(), std::vector<std::string>{"lines.so"});
+    TQuarvCommand* verb = command("Draw Line lines");
+    ASSERT_TRUE(verb);
+    EXPECT_EQ(verb->Param, 1001);
+    // The plug-in's list of verbs, put in the Tools menu as Customize would.
+    auto* list = dynamic_cast<TCommandList*>(command("lines"));
+    auto* tools = dynamic_cast<TCommandList*>(command("Tools"));
+    ASSERT_TRUE(list && tools);
+    tools->AddCommand(list, true);
+    form->CadInterface1->BuildUI();
+
+    ASSERT_TRUE(figures().empty());
+    ASSERT_FALSE(form->Quarvel1->Updated);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Tools", "lines", "Draw Line lines"));
+    EXPECT_EQ(figures(), std::vector<std::string>{"lines"});
+    EXPECT_TRUE(form->Quarvel1->Updated);
+    EXPECT_GE(refreshes, 1);
+
+    TQuarvCommand* undo = command("Undo Action");
+    ASSERT_TRUE(undo);
+    undo->Execute(nullptr);
+    EXPECT_TRUE(figures().empty());
+}
+
+TEST_F(PluginsInTheProgram, ParamTwoThousandAndThreeRunsVerbTwoOfPluginOneAndItsFailureIsShown)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "b.qve");
+    Install(QV_TEST_PLUGIN, userPlugins, "a.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    TQuarvCommand* fail = command("Fail a");
+    ASSERT_TRUE(fail);
+    EXPECT_EQ(fail->Param, 2003);
+
+    const size_t before = dialogs->Calls().size();
+    fail->Execute(nullptr);
+    ASSERT_EQ(dialogs->Calls().size(), before + 1);
+    EXPECT_EQ(dialogs->Calls().back().Text, "The test plug-in a cannot do this.");
+    EXPECT_EQ(dialogs->Calls().back().Caption, "Orvane");
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(form->Quarvel1->Updated);
+
+    // The program goes on: the next verb runs.
+    command("Draw Line a")->Execute(nullptr);
+    EXPECT_EQ(figures(), std::vector<std::string>{"a"});
+    // A property setter: new figures take the plug-in's pen colour.
+    command("Red Pen b")->Execute(nullptr);
+    EXPECT_EQ(int32_t(form->Quarvel1->DefaultPenColor()), 0x0000FF);
+}
+
+TEST_F(PluginsInTheProgram, AfterAReloadEveryVerbCommandRunsItsOwnPlugin)
+{
+    for (const char* name : {"b.qve", "a.so", "c.so"})
+        Install(QV_TEST_PLUGIN, userPlugins, name);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(command("Draw Line b"));
+    EXPECT_EQ(command("Draw Line c")->Param, 3001);
+
+    QFile::remove(userPlugins + "/b.qve");
+    manager().Form()->SpeedButton2Click();
+    EXPECT_EQ(manager().Plugins(), (std::vector<std::string>{"a.so", "c.so"}));
+    EXPECT_EQ(command("Draw Line b"), nullptr);
+    EXPECT_EQ(command("b"), nullptr);
+    const struct {
+        const char* verb;
+        int32_t param;
+        const char* drawnBy;
+    } cases[] = {{"Draw Line c", 2001, "c"}, {"Draw Line a", 1001, "a"}};
+    std::vector<std::string> drawn;
+    for (const auto& c : cases) {
+        TQuarvCommand* verb = command(c.verb);
+        ASSERT_TRUE(verb) << c.verb;
+        EXPECT_EQ(verb->Param, c.param) << c.verb;
+        verb->Execute(nullptr);
+        drawn.push_back(c.drawnBy);
+        EXPECT_EQ(figures(), drawn) << c.verb;
+    }
+}
+
+TEST_F(PluginsInTheProgram, AReloadWhileAVerbRunsLeavesItsLibraryLoaded)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "a.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The line the verb draws asks for a reload before the verb returns.
+    int reloads = 0;
+    form->Quarvel1->OnObjectInserted = [&](QObject*, TInsertReason) {
+        ++reloads;
+        manager().LoadPlugins();
+    };
+    command("Draw Line a")->Execute(nullptr);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(figures(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(IsLoaded(userPlugins + "/a.so"));
+    // Once the verb is done, reloading works again.
+    form->Quarvel1->OnObjectInserted = nullptr;
+    auto inits = LoadedExport<int (*)()>(userPlugins + "/a.so", "TestPluginInitCalls");
+    ASSERT_TRUE(inits);
+    const int before = inits();
+    manager().LoadPlugins();
+    inits = LoadedExport<int (*)()>(userPlugins + "/a.so", "TestPluginInitCalls");
+    ASSERT_TRUE(inits);
+    EXPECT_EQ(inits(), 1) << "a fresh load after " << before;
+}
+
+} // namespace
+} // namespace orvane::test
