@@ -9,13 +9,37 @@
 
 namespace orvane {
 
-const char* const SMacrosNotThere =
-    "Macros are not available in this version of Orvane: the macro language and its editor are "
-    "not there yet.";
+TMacroManager::TMacroManager(QObject* owner) : TQVMacroDialog(owner) {}
+
+TMacroManager::~TMacroManager() = default;
+
+TMacroForm& TMacroManager::Editor()
+{
+    if (!editor_) {
+        editor_ = std::make_unique<TMacroForm>();
+        editor_->RunHook = MacroComponentRunner();
+    }
+    return *editor_;
+}
 
 void TMacroManager::Show()
 {
-    Dialogs().MessageBox(SMacrosNotThere, "Macro Manager", MB_OK | MB_ICONINFORMATION);
+    if (folder_.empty()) {
+        Dialogs().MessageBox("Macro directory is not specified", "Macro Manager", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    TMacroForm& editor = Editor();
+    editor.SetMacroFolder(folder_);
+    editor.RefreshMacroList();
+    editor.LoadFirstMacro();
+    editor.show();
+    editor.raise();
+    editor.activateWindow();
+}
+
+void TMacroManager::SetPosition(int left, int top)
+{
+    Editor().move(left, top);
 }
 
 TFormDialogs MakeFormDialogs(QObject* owner)

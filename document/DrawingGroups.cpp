@@ -30,7 +30,7 @@ TFigure* TDrawingModel::GroupSelection()
             ++count;
     if (count == 0)
         return nullptr;
-    auto made = TFigureGrp::Create(LayerAt(0), host_.Services());
+    auto made = TFigureGrp::Create(LayerAt(0), Services());
     TFigureGrp* group = made.get();
 
     // From the top down: the topmost selected figure fixes the place.

@@ -6,6 +6,7 @@
 #include "figures/FigureRegistry.h"
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
+#include "figures/ModPoint.h"
 #include "platform/Bitmap.h"
 #include "render/DrawEngine.h"
 
@@ -28,6 +29,29 @@ private:
     bool updated_ = false;
 };
 
+void TDrawingHost::ApplyPageSetting(const TPageSetting& setting)
+{
+    switch (setting.Tag) {
+    case dtBackGround: page_.BackGround = setting.Int; break;
+    case dtGridColor: page_.GridColor = setting.Int; break;
+    case dtOldGridStep: page_.GridStep = setting.Int / 10.0; break;
+    case dtGuideColor: page_.GuideColor = setting.Int; break;
+    case dtOldWorkWidth: SetWorkWidth(setting.Int / 10.0); break;
+    case dtOldWorkHeight: SetWorkHeight(setting.Int / 10.0); break;
+    case dtZoomScale: page_.ZoomScale = setting.Int; break;
+    case dtPageColor: page_.PageColor = setting.Int; break;
+    case dtPageLayout: page_.PageLayout = uint8_t(setting.Int); break;
+    case dtPageOrient: page_.PageOrient = uint8_t(setting.Int); break;
+    case dtVerticalZero: page_.VerticalZero = TVertZero(setting.Int); break;
+    case dtHorizontalZero: page_.HorizontalZero = THorzZero(setting.Int); break;
+    case dtRulerSystem: page_.RulerSystem = TRulerSystem(setting.Int); break;
+    case dtGridStep: page_.GridStep = setting.Double; break;
+    case dtWorkWidth: SetWorkWidth(setting.Double); break;
+    case dtWorkHeight: SetWorkHeight(setting.Double); break;
+    default: break;
+    }
+}
+
 TDrawingModel::TDrawingModel(TDrawingHost& host) : Updated(host.UpdatedFlag()), host_(host)
 {
     construct();
@@ -39,6 +63,17 @@ TDrawingModel::TDrawingModel(std::unique_ptr<TOwnHost> ownHost)
     : Updated(ownHost->UpdatedFlag()), host_(*ownHost), ownHost_(std::move(ownHost))
 {
     construct();
+}
+
+TDrawingModel::TDrawingModel(TDrawingHost& host, const TDrawingModel& real)
+    : Updated(host.UpdatedFlag()), host_(host)
+{
+    // No base layer: the file's layers are read in at their own indices.
+    Defaults = real.Defaults;
+    mapScale_ = real.mapScale_;
+    recordUndo_ = false;
+    buildPenPatterns();
+    brushPatterns_ = real.brushPatterns_;
 }
 
 void TDrawingModel::construct()
@@ -156,6 +191,116 @@ void TDrawingModel::FireLayerLoadData(TLayer* layer, TMemoryStream& stream)
 {
     if (OnLayerLoadData)
         OnLayerLoadData(layer, stream);
+}
+
+// ---- what only a view has ------------------------------------------------------------------------
+
+TDrawingServices* TDrawingModel::viewServices() const
+{
+    TDrawingServices* services = host_.Services();
+    // A host may hand the model itself as its figures' drawing.
+    return services == this ? nullptr : services;
+}
+
+TModPoint* TDrawingModel::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
+                                      double x, double y, int index, double z, bool hidden, bool blink)
+{
+    if (TDrawingServices* view = viewServices())
+        return view->AddModPoint(figure, kind, shape, color, size, x, y, index, z, hidden, blink);
+    auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    handle->Hidden = hidden;
+    handle->Blink = blink;
+    ownHandles_.push_back(std::move(handle));
+    return ownHandles_.back().get();
+}
+
+void TDrawingModel::RemoveModPoint(TModPoint* handle)
+{
+    if (TDrawingServices* view = viewServices())
+        return view->RemoveModPoint(handle);
+    std::erase_if(ownHandles_, [handle](const auto& own) { return own.get() == handle; });
+}
+
+std::string TDrawingModel::DefaultPictureFolder() const
+{
+    const TDrawingServices* view = viewServices();
+    return view ? view->DefaultPictureFolder() : std::string();
+}
+
+bool TDrawingModel::NativeFill() const
+{
+    const TDrawingServices* view = viewServices();
+    return view && view->NativeFill();
+}
+
+std::string TDrawingModel::TextureFolder() const
+{
+    const TDrawingServices* view = viewServices();
+    return view ? view->TextureFolder() : std::string();
+}
+
+bool TDrawingModel::MirrorStraight() const
+{
+    const TDrawingServices* view = viewServices();
+    return view && view->MirrorStraight();
+}
+
+bool TDrawingModel::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
+{
+    TDrawingServices* view = viewServices();
+    return view && view->DrawUserFigureEvent(cname, canvas, mode, figure);
+}
+
+bool TDrawingModel::PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x, double y)
+{
+    TDrawingServices* view = viewServices();
+    return view && view->PointInUserFigureEvent(cname, figure, test, x, y);
+}
+
+void TDrawingModel::CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit)
+{
+    if (TDrawingServices* view = viewServices())
+        view->CalibrateLayerScale(p1, p2, unit);
+}
+
+TFigure* TDrawingModel::ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y)
+{
+    TDrawingServices* view = viewServices();
+    return view ? view->ImportEnhMetafile(layer, metafile, flag, x, y) : nullptr;
+}
+
+T2DPoint TDrawingModel::PressPoint() const
+{
+    const TDrawingServices* view = viewServices();
+    return view ? view->PressPoint() : pressPoint_;
+}
+
+void TDrawingModel::SetPressPoint(const T2DPoint& p)
+{
+    if (TDrawingServices* view = viewServices())
+        view->SetPressPoint(p);
+    else
+        pressPoint_ = p;
+}
+
+T2DPoint TDrawingModel::DragOffset() const
+{
+    const TDrawingServices* view = viewServices();
+    return view ? view->DragOffset() : dragOffset_;
+}
+
+void TDrawingModel::SetDragOffset(const T2DPoint& offset)
+{
+    if (TDrawingServices* view = viewServices())
+        view->SetDragOffset(offset);
+    else
+        dragOffset_ = offset;
+}
+
+uint8_t TDrawingModel::LastShiftState() const
+{
+    const TDrawingServices* view = viewServices();
+    return view ? view->LastShiftState() : 0;
 }
 
 } // namespace orvane

@@ -24,6 +24,7 @@
 // drawing's font) and DrawingFactories.cpp (figures made from explicit
 // attributes).
 
+#include "document/DrawingFile.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/FigureStyle.h"
@@ -38,6 +39,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -114,13 +117,13 @@ public:
     virtual TDrawingServices* Services() { return nullptr; }
 
     // The page and the rulers.
-    virtual TVertZero VerticalZero() const { return vzBottom; }
-    virtual THorzZero HorizontalZero() const { return hzLeft; }
-    virtual double WorkWidth() const { return workWidth_; }
-    virtual double WorkHeight() const { return workHeight_; }
-    virtual void SetWorkWidth(double value) { workWidth_ = value; }
-    virtual void SetWorkHeight(double value) { workHeight_ = value; }
-    virtual TRulerSystem RulerSystem() const { return rsMetric; }
+    virtual TVertZero VerticalZero() const { return page_.VerticalZero; }
+    virtual THorzZero HorizontalZero() const { return page_.HorizontalZero; }
+    virtual double WorkWidth() const { return page_.WorkWidth; }
+    virtual double WorkHeight() const { return page_.WorkHeight; }
+    virtual void SetWorkWidth(double value) { page_.WorkWidth = value; }
+    virtual void SetWorkHeight(double value) { page_.WorkHeight = value; }
+    virtual TRulerSystem RulerSystem() const { return page_.RulerSystem; }
     virtual std::string UserFigureName() const { return {}; }
     virtual void MapScaleChanged(int mapScale) { (void)mapScale; }
 
@@ -139,6 +142,8 @@ public:
     virtual void CancelActionsBeforeRepaint() { CancelActions(); }
     virtual void DeleteGuides() {}
     virtual void DeselectAll(int layerIndex) { (void)layerIndex; }
+    // The same without repainting the marks (the caller repaints).
+    virtual void DropSelection(int layerIndex) { DeselectAll(layerIndex); }
 
     // A figure leaves the model for good: the view (the pressed figure and
     // handle) and the owner drop their links to it (called while the figure
@@ -149,9 +154,26 @@ public:
     // at once.
     virtual void DeferFlush(std::function<void()> flush) { flush(); }
 
+    // ---- the drawing file --------------------------------------------------------------
+    // The page and view settings and the guide lines a file is written with.
+    virtual TPageSettings PageSettings() const { return page_; }
+    // One setting read from a file, in file order, once the drawing's
+    // figures and guides are gone (the map scale is the model's and does not
+    // come here). A model with no view keeps what it can show again.
+    virtual void ApplyPageSetting(const TPageSetting& setting);
+    // The guide lines read from a file, after the old ones went.
+    virtual void AddGuideLines(const std::vector<TGuideLine>& guides)
+    {
+        page_.Guides.insert(page_.Guides.end(), guides.begin(), guides.end());
+    }
+    // The preview a file starts with, as the bytes of a BMP file; empty for none.
+    virtual std::vector<uint8_t> PreviewPicture() { return {}; }
+    // While a load puts what it read in place, repaints wait (Hold true),
+    // then go on as they were (Hold false).
+    virtual void HoldRepaints(bool hold) { (void)hold; }
+
 private:
-    double workWidth_ = 210;
-    double workHeight_ = 297;
+    TPageSettings page_;
     int activeLayer_ = 0;
 };
 
@@ -165,7 +187,12 @@ struct TNewFigureStyle {
     TFont Font;
 };
 
-class TDrawingModel {
+// The model is the figures' drawing interface itself: its own lists, layers,
+// defaults, events and operations. What only a view has (the selection
+// handles, the mouse press, the owner's drawing events, the folders and fill
+// options) it takes from its host's Services() when there is one; a model
+// with no view keeps handles of its own and answers the rest with defaults.
+class TDrawingModel : public TDrawingServices {
 public:
     // The charset codes that the charset indices 0..17 stand for.
     static constexpr std::array<uint8_t, 18> CharsetCode = {0,   1,   2,   128, 134, 129, 136, 255, 130,
@@ -175,7 +202,7 @@ public:
     explicit TDrawingModel(TDrawingHost& host);
     // A model of its own, with no view.
     TDrawingModel();
-    ~TDrawingModel();
+    ~TDrawingModel() override;
     TDrawingModel(const TDrawingModel&) = delete;
     TDrawingModel& operator=(const TDrawingModel&) = delete;
 
@@ -195,11 +222,16 @@ public:
     TModelEvent<void(TFigure* figure, double dx, double dy)> OnFigureMoved;
     TModelEvent<void(double& dx, double& dy)> OnBeforeMoveAll;
     TModelEvent<void(double dx, double dy)> OnAfterMoveAll;
+    // The file: each figure once its record is written; before the owner
+    // data is written; after owner data was read.
+    TModelEvent<void(TFigure* figure)> OnObjectSaved;
+    TModelEvent<void()> OnCustomStreamUpdate;
+    TModelEvent<void()> OnCustomStreamLoaded;
 
     // ---- properties ------------------------------------------------------------
     // The modified flag (the host's).
     bool& Updated;
-    int MapScale() const { return mapScale_; }
+    int MapScale() const override { return mapScale_; }
     // Any value below 1 is taken as 1.
     void SetMapScale(int value);
     TMapRescale RescaleToMap = rsNever;
@@ -210,23 +242,25 @@ public:
     int UndoCount = 24;
     // The style of new figures and the drawing's font.
     TNewFigureStyle Defaults;
-    const TFigureStyle& DefaultStyle() const { return Defaults.Style; }
+    TFigureStyle DefaultStyle() const override { return Defaults.Style; }
     int DefaultPenWidth() const { return Defaults.Style.Pen.Width; }
     TColor DefaultPenColor() const { return Defaults.Style.Pen.Color; }
     int DefaultPenStyle() const { return Defaults.Style.Pen.Style; }
     TColor DefaultBrushColor() const { return Defaults.Style.Brush.Color; }
     int DefaultBrushStyle() const { return Defaults.Style.Brush.Style; }
     int DefaultRowStyle() const { return Defaults.Style.RowStyle; }
-    double DefaultTextHeight() const { return Defaults.TextHeight; }
+    double DefaultTextHeight() const override { return Defaults.TextHeight; }
     double DefaultTextRatio() const { return Defaults.TextRatio; }
-    bool DefaultPLineClosed() const { return Defaults.PLineClosed; }
+    bool DefaultPLineClosed() const override { return Defaults.PLineClosed; }
     int DefaultArcStyle() const { return Defaults.Style.ArcStyle; }
-    const TFont& Font() const { return Defaults.Font; }
+    const TFont& Font() const override { return Defaults.Font; }
+    // Owner data stored with the drawing (null when none).
+    std::unique_ptr<TMemoryStream> CustomStream;
 
     // ---- layers ----------------------------------------------------------------------
-    int LayerCount() const { return int(layers_.size()); }
-    TLayer* LayerAt(int index) const;
-    int IndexOfLayer(const TLayer* layer) const;
+    int LayerCount() const override { return int(layers_.size()); }
+    TLayer* LayerAt(int index) const override;
+    int IndexOfLayer(const TLayer* layer) const override;
     int NewLayer(const std::string& name);
     int GetLayerNbr(const std::string& name) const;
     bool DeleteLayerWithNbr(int n);
@@ -253,19 +287,19 @@ public:
     void ZeroChanged();
 
     // ---- figures -----------------------------------------------------------------------
-    int FigureCount() const { return int(figures_.size()); }
-    TFigure* FigureAt(int index) const;
-    int IndexOfFigure(const TFigure* figure) const;
-    void AppendFigure(std::unique_ptr<TFigure> figure);
+    int FigureCount() const override { return int(figures_.size()); }
+    TFigure* FigureAt(int index) const override;
+    int IndexOfFigure(const TFigure* figure) const override;
+    void AppendFigure(std::unique_ptr<TFigure> figure) override;
     // Puts Figure in at Index (clamped to the list).
     void InsertFigure(int index, std::unique_ptr<TFigure> figure);
-    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure);
+    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override;
     // Takes the figure out of the model for good and hands it over; the
     // selection, the handles and the undo steps let go of it first.
-    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure);
+    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override;
     // The figure leaves the model: its links go at once, the object itself
     // once the caller's code has returned (its own code may still run).
-    void DiscardFigure(std::unique_ptr<TFigure> figure);
+    void DiscardFigure(std::unique_ptr<TFigure> figure) override;
     // The one way a figure of the model (listed, or held by undo steps) is
     // freed; see the top of this file. Figures the model does not know are
     // left alone.
@@ -353,7 +387,7 @@ public:
     // ---- undo and redo (DrawingUndo.cpp) -----------------------------------------------
     void AddUndoAction(std::unique_ptr<TUndoAction> step);
     void FreeUndoAction(std::unique_ptr<TUndoAction> step);
-    void ClearUndoList();
+    void ClearUndoList() override;
     void RecordInsertUndo(TFigure* figure, int32_t chainMark);
     // Given a figure: a step for it. Given null: for every selected figure in
     // z-order, followed by the lines glued to it.
@@ -370,7 +404,7 @@ public:
     // ---- operations on the selection (DrawingOps.cpp) ------------------------------------
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
-    void MoveSelection(double dx, double dy);
+    void MoveSelection(double dx, double dy) override;
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode);
     // Deletes the selected figures that OnBeforeDelete lets go.
@@ -378,7 +412,7 @@ public:
     // Glueing line ends (no undo step).
     // End 1 or the last end of Line is glued to every figure at P, the
     // lowest in z-order last.
-    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p);
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
     void BoundSelectedLine();
     void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
     void UnBoundLine();
@@ -426,8 +460,8 @@ public:
     TFigureList SelectedInListOrder() const;
 
     // ---- transforms (DrawingTransforms.cpp) ------------------------------------------------
-    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy);
-    void RotateSelection(const TDoublePoint& centre, double angle);
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
+    void RotateSelection(const TDoublePoint& centre, double angle) override;
     // No undo step.
     void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
     // Moves every figure (one undo step holding them all); OnBeforeMoveAll
@@ -437,17 +471,17 @@ public:
     void MoveAllSilent(double dx, double dy);
     void AlignPageDown();
     void AlignPageUp();
-    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2);
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
     void InterBreakSelection();
-    void ArrayRectSelection(int columns, int rows, double dx, double dy);
+    void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
-    void ArrayPolarSelection(const TDoublePoint& centre, double angle);
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
     static constexpr int MaxPolarCopies = 3600;
-    void DuplicateSelection(double dx, double dy);
-    void DuplicateSelectionAsBezier(double dx, double dy);
+    void DuplicateSelection(double dx, double dy) override;
+    void DuplicateSelectionAsBezier(double dx, double dy) override;
     void ConvertSelectionToBezier();
     void LockSelectionToMove(bool value);
     void LockSelectionToModify(bool value);
@@ -527,34 +561,125 @@ public:
     TLayer* LayerOrBase(int index) const;
     // Repaints the view.
     void Refresh() { host_.Refresh(); }
-    // The drawing interface that figures of this model belong to.
+    // The drawing interface that figures of this model belong to: the
+    // host's, which may be the model itself. A model whose host has none
+    // makes figures of no drawing (a text then measures nothing through a
+    // font system that may not be there); the model still serves the
+    // figures a file is read into while they are read.
     TDrawingServices* Services() const { return host_.Services(); }
 
     // ---- patterns ---------------------------------------------------------------------------
-    int GetPenPatternCount() const { return int(penPatterns_.size()); }
-    TPattern* GetPenPattern(int index) const;
-    int GetBrushPatternCount() const { return int(brushPatterns_.size()); }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const;
+    int GetPenPatternCount() const override { return int(penPatterns_.size()); }
+    TPattern* GetPenPattern(int index) const override;
+    int GetBrushPatternCount() const override { return int(brushPatterns_.size()); }
+    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override;
     // Brush patterns: empty at creation; owners add them.
     std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return brushPatterns_; }
 
     // ---- the drawing interface (the host's answers where the view knows) ------------------
-    int ActiveLayer() const { return host_.ActiveLayer(); }
-    TVertZero VerticalZero() const { return host_.VerticalZero(); }
-    THorzZero HorizontalZero() const { return host_.HorizontalZero(); }
-    double WorkWidth() const { return host_.WorkWidth(); }
-    double WorkHeight() const { return host_.WorkHeight(); }
-    void SetWorkWidth(double value) { host_.SetWorkWidth(value); }
-    void SetWorkHeight(double value) { host_.SetWorkHeight(value); }
-    TRulerSystem RulerSystem() const { return host_.RulerSystem(); }
-    std::string UserFigureName() const { return host_.UserFigureName(); }
-    TQVDrawEngine& Engine() { return host_.View().Engine(); }
-    const TViewScale& ViewScale() const { return host_.View().ViewScale(); }
-    void SetViewScale(const TViewScale& scale) { host_.View().SetViewScale(scale); }
-    void FireFigureModify(TFigure* figure);
-    void FireLayerInitData(TLayer* layer);
-    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream);
-    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream);
+    int ActiveLayer() const override { return host_.ActiveLayer(); }
+    TVertZero VerticalZero() const override { return host_.VerticalZero(); }
+    THorzZero HorizontalZero() const override { return host_.HorizontalZero(); }
+    double WorkWidth() const override { return host_.WorkWidth(); }
+    double WorkHeight() const override { return host_.WorkHeight(); }
+    void SetWorkWidth(double value) override { host_.SetWorkWidth(value); }
+    void SetWorkHeight(double value) override { host_.SetWorkHeight(value); }
+    TRulerSystem RulerSystem() const override { return host_.RulerSystem(); }
+    std::string UserFigureName() const override { return host_.UserFigureName(); }
+    TQVDrawEngine& Engine() override { return host_.View().Engine(); }
+    const TViewScale& ViewScale() const override { return host_.View().ViewScale(); }
+    void SetViewScale(const TViewScale& scale) override { host_.View().SetViewScale(scale); }
+    void FireFigureModify(TFigure* figure) override;
+    void FireLayerInitData(TLayer* layer) override;
+    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) override;
+    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override;
+    bool SelectionChangedMark() const override { return selectionChangedMark_; }
+    void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
+
+    // ---- what only a view has (the host's Services(), else defaults) ----------------------
+    using TDrawingLists::AddModPoint;
+    TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
+                           double y, int index, double z, bool hidden, bool blink) override;
+    void RemoveModPoint(TModPoint* handle) override;
+    std::string DefaultPictureFolder() const override;
+    bool NativeFill() const override;
+    std::string TextureFolder() const override;
+    bool MirrorStraight() const override;
+    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
+    bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
+                                double y) override;
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
+    T2DPoint PressPoint() const override;
+    void SetPressPoint(const T2DPoint& p) override;
+    T2DPoint DragOffset() const override;
+    void SetDragOffset(const T2DPoint& offset) override;
+    uint8_t LastShiftState() const override;
+
+    // ---- the drawing file (DrawingFile.cpp) --------------------------------------------------
+    // The file's bytes, written at Stream's position: the preview and page
+    // settings the host gives, the layers, the figures (OnObjectSaved after
+    // each), the joins and the owner data (OnCustomStreamUpdate first).
+    // Figures whose joins could not be found again by name get fresh names.
+    // Clears Updated.
+    void SaveToStream(TStream& stream);
+    // Writes the file beside FileName and renames it over the name; the undo
+    // list is emptied and Updated cleared only once the file is in place. A
+    // file that cannot be written raises EStreamError (EFOpenError,
+    // EWriteError) with the file's name and leaves any file of that name as
+    // it was.
+    void SaveToFile(const std::string& fileName);
+    // Reads a whole drawing file into a scratch model first; only a clean
+    // read replaces what is open, after which the load events fire in the
+    // order the read met them. Raises EReadError (EDrawingFileError,
+    // ETaggedStreamError, EReadBudgetError) on damage and changes nothing then.
+    void LoadFromStream(TStream& stream);
+    // LoadFromStream on the file's bytes. Damage shows its message in a
+    // message box and gives false, the open drawing untouched; a file that
+    // cannot be opened raises EFOpenError. Clears Updated and repaints.
+    bool LoadFromFile(const std::string& fileName);
+    // The records of the first "Figures" section of a drawing file's bytes,
+    // read against this model's layers and belonging to it; nothing when the
+    // file has no such section. Damage raises as LoadFromStream does.
+    std::optional<TOwnedFigureList> ReadFigureSection(std::span<const uint8_t> bytes);
+    // The first top-level figure, bottom first, named exactly Name; null when none.
+    TFigure* FindFigureByName(const std::string& name) const;
+    // A copy of the owner data (empty when there is none).
+    std::vector<uint8_t> GetCustomStream() const;
+    // Size <= 0 (or no buffer) drops the owner data.
+    void SetCustomStream(int64_t size, const void* buffer);
+    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
+    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
+
+    // ---- clipboard records and block files (DrawingClipboard.cpp) ---------------------------
+    // The block of the selected figures' records (document/FigureBlock.h);
+    // empty when nothing is selected.
+    std::vector<uint8_t> SelectionBlock();
+    // The one selected figure when it is closed (pasted figures go inside
+    // it), else null.
+    TFigure* PasteContainer() const;
+    // Reads a figure block whole, then puts its figures in: onto layer
+    // LayerIndex (an index outside the layers keeps the layer each names),
+    // with fresh names where theirs are taken, selected, or inside
+    // Container when one is given. Each raises OnObjectInserted (irPaste)
+    // and enters Step when one is given. Damage raises the reader's error
+    // and inserts nothing.
+    void PasteFigureBlock(std::span<const uint8_t> block, int layerIndex, TFigure* container, TUndoAction* step);
+    // Writes the selection as a block file named FileName (several
+    // selected figures are grouped first); nothing without a selection.
+    void MakeSelectionBlock(const std::string& fileName);
+    // Inserts the block file at (X, Y) mm (both -1: the page's centre) on
+    // Layer, selected, with an insert step; a damaged file shows its message
+    // and gives null. A file that cannot be opened raises EFOpenError.
+    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
+    // The number of blocks named Name in the drawing.
+    int CountBlock(const std::string& name) const;
+    // Marks the selection changed since it was last emptied.
+    void MarkSelectionActive()
+    {
+        selectionActive_ = true;
+        selectionChangedMark_ = true;
+    }
 
 protected:
     TDrawingHost& host_;
@@ -563,6 +688,8 @@ private:
     // The widget façade reaches the lists while its own operations work on them.
     friend class TQVDrawing;
     class TOwnHost;
+    class TLoadHost;
+    struct TLoadedFile;
 
     TDrawingModel(std::unique_ptr<TOwnHost> ownHost);
     void construct();
@@ -627,6 +754,17 @@ private:
 
     void fillClassCounts(const TFigure* figure);
 
+    // ---- the drawing file (DrawingFile.cpp) ---------------------------------------------------
+    // A scratch model that reads a file for Real: its host answers with the
+    // settings read so far, its events are logged.
+    TDrawingModel(TDrawingHost& host, const TDrawingModel& real);
+    void readSections(TStream& in, int sections, TLoadedFile& loaded);
+    void commitLoad(TDrawingModel& scratch, TLoadedFile& loaded);
+    void nameJoinedFigures();
+    // The host's Services() where they are not this model's own: what only
+    // a view has is asked of them.
+    TDrawingServices* viewServices() const;
+
     // ---- groups (DrawingGroups.cpp) -----------------------------------------------------------
     // Moves the members of a group that a conversion made into Parts; the
     // emptied group is the caller's to free.
@@ -664,6 +802,10 @@ private:
     bool recordUndo_ = true;
     // Bitmap handles a picture took over (InsertBitmapHandle).
     std::unordered_set<THandle> takenBitmaps_;
+    // Handles of figures of a model whose host keeps none.
+    std::vector<std::unique_ptr<TModPoint>> ownHandles_;
+    T2DPoint pressPoint_;
+    T2DPoint dragOffset_;
 };
 
 } // namespace orvane

@@ -12,11 +12,14 @@
 #include "figures/Figure.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace orvane {
 
+class TBlock;
 class TDrawingServices;
 class TLayer;
 
@@ -31,5 +34,23 @@ std::vector<uint8_t> WriteFigureBlock(const TFigureList& figures);
 // what was read. Figures whose record names no layer of Drawing get
 // Layer.
 TOwnedFigureList ReadFigureBlock(std::span<const uint8_t> block, TLayer* layer, TDrawingServices* drawing);
+
+// ---- block files -----------------------------------------------------------------------
+// A block file is exactly one figure record of class TBlock: it starts with
+// the class name "TBlock" and its zero, and has no framing of its own. It is
+// outside input: the record is read with the checked record reader inside
+// one read scope (one picture budget, one nesting limit), apart from any
+// drawing.
+
+// The block of a block file's bytes, its figures on Layer and of Drawing.
+// Null when the bytes do not start as a block or the record turns out to be
+// of another class (a forged or foreign file). Damage (a record cut short
+// or broken, a picture inside it that is no picture) raises EReadError
+// saying "Damaged block file".
+std::unique_ptr<TBlock> ReadBlockFile(std::span<const uint8_t> data, TLayer* layer, TDrawingServices* drawing);
+
+// A block's name from its file's name: without the folder and without a
+// ".qvb" ending (any case).
+std::string BlockNameOf(const std::string& fileName);
 
 } // namespace orvane

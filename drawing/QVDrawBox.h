@@ -16,6 +16,7 @@
 // hooks (the surface events, the figure answers, the drawing of figures and
 // selection marks during a rebuild).
 
+#include "document/DrawingFile.h"
 #include "drawing/QVPanel.h"
 #include "drawing/ViewTypes.h"
 #include "geometry/WorldTypes.h"
@@ -37,14 +38,6 @@ class TCanvas;
 class TFigure;
 class TModPoint;
 class TPaintBoxExt;
-
-// A guide line: Orientation 1 is horizontal (a line of constant Y), 0
-// vertical; Position is the world coordinate in millimetres.
-struct TGuideLine {
-    TGuideLine(uint8_t orientation, double position) : Orientation(orientation), Position(position) {}
-    uint8_t Orientation = 0;
-    double Position = 0;
-};
 
 // The process-wide state of a mouse drag, shared by every view and the
 // component (only one drag exists at a time). DragState: 0 none, 1 moving

@@ -11,6 +11,7 @@
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "platform/Bitmap.h"
+#include "platform/BmpFile.h"
 
 #include <QMetaObject>
 
@@ -57,6 +58,7 @@ public:
     }
     void DeleteGuides() override { drawing_.Guides.clear(); }
     void DeselectAll(int layerIndex) override { drawing_.DeselectAll(layerIndex); }
+    void DropSelection(int layerIndex) override { drawing_.deselectAll(layerIndex, false); }
     void FigureLeaving(TFigure* figure) override
     {
         if (drawing_.PressedFigure == figure)
@@ -70,8 +72,92 @@ public:
         QMetaObject::invokeMethod(&drawing_, std::move(flush), Qt::QueuedConnection);
     }
 
+    // ---- the drawing file: the view's page settings and guides ----
+    TPageSettings PageSettings() const override
+    {
+        const TQVDrawBox& view = drawing_;
+        TPageSettings page;
+        page.BackGround = view.BackGround();
+        page.GridColor = view.GridColor();
+        page.GridStep = view.GridStep();
+        page.GuideColor = view.GuideColor();
+        page.WorkWidth = view.WorkWidth();
+        page.WorkHeight = view.WorkHeight();
+        page.ZoomScale = view.ZoomScale();
+        page.PageColor = view.PageColor();
+        page.PageLayout = view.PageLayout();
+        page.PageOrient = view.PageOrient();
+        page.VerticalZero = view.VerticalZero();
+        page.HorizontalZero = view.HorizontalZero();
+        page.RulerSystem = view.RulerSystem();
+        page.Guides.reserve(view.Guides.size());
+        for (const auto& guide : view.Guides)
+            page.Guides.push_back(*guide);
+        return page;
+    }
+    void ApplyPageSetting(const TPageSetting& v) override
+    {
+        TQVDrawing& d = drawing_;
+        switch (v.Tag) {
+        case dtBackGround: d.SetBackGround(v.Int); break;
+        case dtGridColor: d.SetGridColor(v.Int); break;
+        case dtOldGridStep: d.SetGridStep(v.Int / 10.0); break;
+        case dtGuideColor: d.SetGuideColor(v.Int); break;
+        case dtOldWorkWidth: d.SetWorkWidth(v.Int / 10.0); break;
+        case dtOldWorkHeight: d.SetWorkHeight(v.Int / 10.0); break;
+        case dtZoomScale:
+            // A zoom the view refuses is left out.
+            if (v.Int >= 1 && v.Int <= 3000)
+                d.SetZoomScale(v.Int);
+            break;
+        case dtPageColor: d.SetPageColor(v.Int); break;
+        case dtPageLayout:
+            if (v.Int >= plA0 && v.Int <= plCustom)
+                d.SetPageLayout(TPageLayout(v.Int));
+            break;
+        case dtPageOrient:
+            if (v.Int == poLandscape || v.Int == poPortrait)
+                d.SetPageOrient(TPageOrient(v.Int));
+            break;
+        case dtVerticalZero: d.SetVerticalZero(TVertZero(v.Int)); break;
+        case dtHorizontalZero: d.SetHorizontalZero(THorzZero(v.Int)); break;
+        case dtRulerSystem: {
+            // The step in the file is already the one for its ruler: the
+            // setter's conversion between millimetres and inches would take
+            // a fifth off (or add a quarter) at every open.
+            const double step = d.GridStep();
+            d.SetRulerSystem(TRulerSystem(v.Int));
+            d.SetGridStep(step);
+            break;
+        }
+        case dtGridStep: d.SetGridStep(v.Double); break;
+        case dtWorkWidth: d.SetWorkWidth(v.Double); break;
+        case dtWorkHeight: d.SetWorkHeight(v.Double); break;
+        default: break;
+        }
+    }
+    void AddGuideLines(const std::vector<TGuideLine>& guides) override
+    {
+        for (const TGuideLine& guide : guides)
+            drawing_.Guides.push_back(std::make_unique<TGuideLine>(guide));
+    }
+    std::vector<uint8_t> PreviewPicture() override
+    {
+        return drawing_.SaveWithPreview ? WriteBmp(*drawing_.CreatePreviewBitmap()) : std::vector<uint8_t>();
+    }
+    void HoldRepaints(bool hold) override
+    {
+        if (hold) {
+            heldAutoRefresh_ = drawing_.AutoRefresh();
+            drawing_.SetAutoRefresh(false);
+        } else {
+            drawing_.SetAutoRefresh(heldAutoRefresh_);
+        }
+    }
+
 private:
     TQVDrawing& drawing_;
+    bool heldAutoRefresh_ = true;
 };
 
 TQVDrawing::TQVDrawing(QWidget* parent)
@@ -80,6 +166,7 @@ TQVDrawing::TQVDrawing(QWidget* parent)
       model_(std::make_unique<TDrawingModel>(*hostLink_)),
       RescaleToMap(model_->RescaleToMap),
       UndoCount(model_->UndoCount),
+      CustomStream(model_->CustomStream),
       ClassCounts(model_->ClassCounts)
 {
     handle_ = HandleRegistry::Add<TQVDrawing>(this);
@@ -137,6 +224,10 @@ void TQVDrawing::bindModelEvents()
                           [this] { return bool(OnAfterMoveAll); });
     m.OnObjectInserted.Bind([this](TInsertReason reason) { OnObjectInserted(this, reason); },
                             [this] { return bool(OnObjectInserted); });
+    m.OnObjectSaved.Bind([this](TFigure* figure) { OnObjectSaved(this, figure); },
+                         [this] { return bool(OnObjectSaved); });
+    m.OnCustomStreamUpdate.Bind([this] { OnCustomStreamUpdate(this); }, [this] { return bool(OnCustomStreamUpdate); });
+    m.OnCustomStreamLoaded.Bind([this] { OnCustomStreamLoaded(this); }, [this] { return bool(OnCustomStreamLoaded); });
 }
 
 TQVDrawing::~TQVDrawing()
@@ -148,7 +239,6 @@ TQVDrawing::~TQVDrawing()
     SetAutoRefresh(false);
     // The model frees every figure while the handle list is still there.
     model_.reset();
-    CustomStream.reset();
     modPoints_.clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);

@@ -53,12 +53,6 @@ public:
 };
 inline constexpr const char* SExportTooLarge = "The picture would be too large to export";
 
-// A drawing file that cannot be read as it stands.
-class EDrawingFileError : public EReadError {
-public:
-    using EReadError::EReadError;
-};
-inline constexpr const char* SNotValidStream = "Not a Valid Stream Format";
 // What a DXF import that read the file but brought no figure in says.
 inline constexpr const char* SDXFNothingImported = "Nothing was imported: the DXF file holds no entity the import reads";
 
@@ -240,8 +234,8 @@ public:
     // The class name of the one selected figure at the last SelectionChanged
     // (the component's current tool class follows it).
     std::string CurrentClassText;
-    // Owner data stored with the drawing (null when none).
-    std::unique_ptr<TMemoryStream> CustomStream;
+    // Owner data stored with the drawing (null when none; the model's).
+    std::unique_ptr<TMemoryStream>& CustomStream;
     // Counts of the selection per class, filled with the selection list.
     std::array<int32_t, ClassCountKinds>& ClassCounts;
 
@@ -713,35 +707,39 @@ public:
     // Rotates the selection about the centre of its rectangle (radians).
     void RotateSelectionCenter(double angle);
 
-    // ---- the drawing file (QVDrawingFile.cpp) ---------------------------------------------
+    // ---- the drawing file (the model's) ---------------------------------------------------
     // Saves the drawing: the bytes are written to a temporary file beside
     // FileName, which then replaces it; the undo list is emptied and Updated
     // cleared only once the file is in place. A file that cannot be written
     // raises EStreamError (EFOpenError, EWriteError) with the file's name and
     // leaves any file of that name as it was.
-    void SaveToFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName) { model_->SaveToFile(fileName); }
     // Opens a drawing file. The file is read whole into a scratch drawing
     // first; only a clean read replaces what is open (then the load events
     // fire, Updated is cleared and the view repaints). A file that is not a
     // drawing or is damaged shows its message (SNotValidStream, or what the
     // reader found) in a message box and returns false, the open drawing
     // untouched. A file that cannot be opened raises EFOpenError.
-    bool LoadFromFile(const std::string& fileName);
+    bool LoadFromFile(const std::string& fileName) { return model_->LoadFromFile(fileName); }
     // The container's writer and reader. LoadFromStream raises EReadError
     // (EDrawingFileError, ETaggedStreamError, EReadBudgetError) on damage and
     // changes nothing then.
-    void SaveToStream(TStream& stream);
-    void LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream) { model_->SaveToStream(stream); }
+    void LoadFromStream(TStream& stream) { model_->LoadFromStream(stream); }
     // The first top-level figure, bottom first, named exactly Name; null when none.
-    TFigure* FindFigureByName(const std::string& name) const;
+    TFigure* FindFigureByName(const std::string& name) const { return model_->FindFigureByName(name); }
     // A copy of the owner data (empty when there is none).
-    std::vector<uint8_t> GetCustomStream() const;
+    std::vector<uint8_t> GetCustomStream() const { return model_->GetCustomStream(); }
     // Size <= 0 (or no buffer) drops the owner data.
-    void SetCustomStream(int64_t size, const void* buffer);
-    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
-    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
-    // What a clean read of a drawing file gave (the reader's own type).
-    struct TLoadedDrawing;
+    void SetCustomStream(int64_t size, const void* buffer) { model_->SetCustomStream(size, buffer); }
+    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure)
+    {
+        return TDrawingModel::GetFigureCustomStream(figure);
+    }
+    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer)
+    {
+        TDrawingModel::SetFigureCustomStream(figure, size, buffer);
+    }
 
     // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
     // Pixels an exported bitmap may have: 64 megapixels.
@@ -832,15 +830,22 @@ public:
     // null when nothing was made (the selection is cleared then).
     TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
 
-    // ---- Block files (QVDrawingBlocks.cpp) ----
+    // ---- Block files (the model's; previews in QVDrawingBlocks.cpp) ----
     // Writes the selection as a block file named FileName.
-    void MakeSelectionBlock(const std::string& fileName);
+    void MakeSelectionBlock(const std::string& fileName) { model_->MakeSelectionBlock(fileName); }
     // Inserts the block file at (X, Y) mm on Layer; the new block, or null.
-    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
+    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y)
+    {
+        return model_->InsertBlockwithFileName(layer, fileName, x, y);
+    }
     // Sets Figure's Info text.
-    void SetBlockInfo(TFigure* figure, const std::string& info);
+    void SetBlockInfo(TFigure* figure, const std::string& info)
+    {
+        if (figure)
+            figure->Info = info;
+    }
     // The number of blocks named Name in the drawing.
-    int CountBlock(const std::string& name) const;
+    int CountBlock(const std::string& name) const { return model_->CountBlock(name); }
     // A metafile showing the block of the file, or null.
     std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
     // That metafile handed over by handle (see CreatePreviewBitmapHandle); 0 when none.
@@ -886,20 +891,9 @@ private:
     friend class TQVDrawingAccess;
 
     // ---- the clipboard (QVDrawingClipboard.cpp) -------------------------------------------
-    // The one selected figure when it is closed, else null.
-    TFigure* pasteContainer() const;
     // The metafile picture on the clipboard, or null.
     static std::unique_ptr<TMetafile> clipboardMetafile();
 
-    // ---- the drawing file (QVDrawingFile.cpp) -------------------------------------------
-    void commitLoad(TLoadedDrawing& loaded);
-    void readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& scratch);
-    // The records of the first "Figures" section of a drawing file's bytes,
-    // read against this drawing's layers and owned by this drawing; nothing
-    // when the file has no such section. Damage raises as LoadFromStream does.
-    std::optional<TOwnedFigureList> readFigureSection(std::span<const uint8_t> bytes);
-    // Joined figures whose names a join entry could not find again get fresh names.
-    void nameJoinedFigures();
     // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
     // the origin and gives the target's size (round(DrawScale × side) + 1).
     TSize placeExtent(const TDoubleRect& extent);

@@ -7,8 +7,7 @@
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "platform/Dialogs.h"
-
-#include <QFile>
+#include "platform/Files.h"
 
 namespace orvane {
 
@@ -125,19 +124,17 @@ void TQVDrawing::ExportAsDxf(const std::string& fileName)
 
 TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    std::vector<uint8_t> data;
+    try {
+        data = ReadWholeFile(fileName);
+    } catch (const EFOpenError&) {
         return nullptr;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
-    file.close();
+    }
 
     TLayer* target = LayerAt(layer >= 0 && layer < LayerCount() ? layer : 0);
     std::optional<TOwnedFigureList> members;
     try {
-        members = readFigureSection(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+        members = model_->ReadFigureSection(data);
     } catch (const EReadError& e) {
         // Not a drawing, or a damaged one: nothing of it comes in.
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);

@@ -57,6 +57,11 @@ TUnits& Units()
     static TUnits units = [] {
         TUnits u;
         u.Start[size_t(TBindingUnit::Classes)] = RegisterClassBindings;
+        u.Start[size_t(TBindingUnit::Controls)] = RegisterControlBindings;
+        u.Start[size_t(TBindingUnit::Dialogs)] = RegisterDialogBindings;
+        u.Start[size_t(TBindingUnit::ExtCtrls)] = RegisterExtCtrlBindings;
+        u.Start[size_t(TBindingUnit::Forms)] = RegisterFormBindings;
+        u.Start[size_t(TBindingUnit::StdCtrls)] = RegisterStdCtrlBindings;
         u.Start[size_t(TBindingUnit::System)] = RegisterSystemBindings;
         u.Start[size_t(TBindingUnit::SysUtils)] = RegisterSysUtilsBindings;
         return u;

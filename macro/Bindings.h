@@ -210,6 +210,11 @@ void StartMacroBindings();
 namespace orvane {
 // The registration operations of the units in this folder.
 void RegisterClassBindings();
+void RegisterControlBindings();
+void RegisterDialogBindings();
+void RegisterExtCtrlBindings();
+void RegisterFormBindings();
+void RegisterStdCtrlBindings();
 void RegisterSystemBindings();
 void RegisterSysUtilsBindings();
 } // namespace orvane

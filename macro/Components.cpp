@@ -109,9 +109,20 @@ TComponent* TComponent::FindComponent(const std::string& name) const
 {
     if (name.empty())
         return nullptr;
-    const std::string key = MacroUpper(name);
+    // Component names are ASCII identifiers: compared without regard to
+    // case, without a copy (forms look up every new name).
+    auto same = [&name](const std::string& other) {
+        if (other.size() != name.size())
+            return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const auto a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(other[i]);
+            if (a != b && !(a >= 'a' && a <= 'z' && a - 32 == b) && !(b >= 'a' && b <= 'z' && b - 32 == a))
+                return false;
+        }
+        return true;
+    };
     for (TComponent* c : components_)
-        if (MacroUpper(c->name_) == key)
+        if (same(c->name_))
             return c;
     return nullptr;
 }

@@ -1,10 +1,16 @@
 #include "platform/Dialogs.h"
 
 #include "platform/InputForms.h"
+#include "platform/Printer.h"
 #include "platform/RichEditForm.h"
 #include "platform/RichText.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QEventLoop>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -300,6 +306,165 @@ void ProcessPendingEvents(bool userInput)
     if (!QCoreApplication::instance())
         return;
     QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- macro windows and the message dialog ----------------------------------------
+
+void TDialogs::RunModal(QWidget* window, const std::function<bool()>& finished)
+{
+    (void)window;
+    if (!QCoreApplication::instance())
+        return;
+    // Each event handled may end it (a button's modal result, the close box).
+    while (!finished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
+namespace {
+
+// Button bits of the message dialog and their modal results.
+constexpr int DlgResults[] = {IDYES, IDNO, IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, 8, 9, 10, 0};
+
+uint32_t IconOfType(int type)
+{
+    switch (type) {
+    case 0: return MB_ICONWARNING;
+    case 1: return MB_ICONERROR;
+    case 2: return MB_ICONINFORMATION;
+    case 3: return MB_ICONQUESTION;
+    default: return 0;
+    }
+}
+
+const char* CaptionOfType(int type)
+{
+    switch (type) {
+    case 0: return "Warning";
+    case 1: return "Error";
+    case 2: return "Information";
+    case 3: return "Confirmation";
+    default: return "";
+    }
+}
+
+} // namespace
+
+int TDialogs::MessageDlg(const std::string& text, int type, uint32_t buttons)
+{
+    auto has = [buttons](int bit) { return (buttons >> bit) & 1u; };
+    uint32_t set = MB_OK;
+    if (has(0) && has(1))
+        set = has(3) ? MB_YESNOCANCEL : MB_YESNO;
+    else if (has(4) && has(5) && has(6))
+        set = MB_ABORTRETRYIGNORE;
+    else if (has(5) && has(3))
+        set = MB_RETRYCANCEL;
+    else if (has(2) && has(3))
+        set = MB_OKCANCEL;
+    return MessageBox(text, CaptionOfType(type), set | IconOfType(type));
+}
+
+int TQtDialogs::MessageDlg(const std::string& text, int type, uint32_t buttons)
+{
+    if (!haveWidgets())
+        return IDCANCEL;
+    QMessageBox box(owner());
+    box.setWindowTitle(type == 4 ? QApplication::applicationDisplayName() : qs(CaptionOfType(type)));
+    box.setText(qs(text));
+    switch (IconOfType(type)) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const QMessageBox::StandardButton standard[] = {
+        QMessageBox::Yes,    QMessageBox::No,       QMessageBox::Ok,      QMessageBox::Cancel,
+        QMessageBox::Abort,  QMessageBox::Retry,    QMessageBox::Ignore,  QMessageBox::YesToAll,
+        QMessageBox::NoToAll, QMessageBox::YesToAll, QMessageBox::Help};
+    std::vector<std::pair<QAbstractButton*, int>> shown;
+    for (int bit = 0; bit <= 10; ++bit) {
+        if (!((buttons >> bit) & 1u))
+            continue;
+        QAbstractButton* b = nullptr;
+        if (bit == 7)
+            b = box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole);
+        else if (bit == 9)
+            b = box.addButton(QStringLiteral("Yes to All"), QMessageBox::YesRole);
+        else
+            b = box.addButton(standard[bit]);
+        shown.emplace_back(b, DlgResults[bit]);
+    }
+    box.exec();
+    for (const auto& [b, result] : shown)
+        if (box.clickedButton() == b)
+            return result;
+    return IDCANCEL;
+}
+
+bool TQtDialogs::ChooseColor(int32_t& color)
+{
+    if (!haveWidgets())
+        return false;
+    const auto c = uint32_t(color);
+    const QColor start = c <= 0xFFFFFF ? QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)) : Qt::black;
+    const QColor chosen = QColorDialog::getColor(start, owner());
+    if (!chosen.isValid())
+        return false;
+    color = int32_t(uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16);
+    return true;
+}
+
+bool TQtDialogs::ChooseFont(TFontChoice& font)
+{
+    if (!haveWidgets())
+        return false;
+    QFont start(qs(font.Name));
+    start.setPointSize(std::max(font.Size, 1));
+    start.setBold(font.Style & 1);
+    start.setItalic(font.Style & 2);
+    start.setUnderline(font.Style & 4);
+    start.setStrikeOut(font.Style & 8);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, owner());
+    if (!ok)
+        return false;
+    font.Name = chosen.family().toStdString();
+    font.Size = chosen.pointSize();
+    font.Style = uint8_t((chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
+                         (chosen.strikeOut() ? 8 : 0));
+    return true;
+}
+
+void TQtDialogs::PrinterSetup()
+{
+    QPrinter* printer = Printer().QtPrinter();
+    if (!haveWidgets() || !printer)
+        return;
+    QPrintDialog dialog(printer, owner());
+    dialog.exec();
+}
+
+bool TQtDialogs::Print(TPrintChoice& choice)
+{
+    QPrinter* printer = Printer().QtPrinter();
+    if (!haveWidgets() || !printer)
+        return false;
+    QPrintDialog dialog(printer, owner());
+    if (choice.MaxPage > 0)
+        dialog.setMinMax(choice.MinPage, choice.MaxPage);
+    if (choice.FromPage > 0)
+        printer->setFromTo(choice.FromPage, choice.ToPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.Copies = printer->copyCount();
+    choice.Collate = printer->collateCopies();
+    choice.FromPage = printer->fromPage();
+    choice.ToPage = printer->toPage();
+    choice.PrintToFile = !printer->outputFileName().isEmpty();
+    choice.Range = dialog.printRange() == QAbstractPrintDialog::Selection ? 1
+                   : dialog.printRange() == QAbstractPrintDialog::PageRange ? 2 : 0;
+    return true;
 }
 
 } // namespace orvane

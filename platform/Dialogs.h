@@ -7,8 +7,11 @@
 // on Qt widgets.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+class QWidget;
 
 namespace orvane {
 
@@ -78,6 +81,54 @@ public:
     // Shows the window of a long macro run; null when none can be shown
     // (the run then goes on until it ends).
     virtual std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() { return nullptr; }
+
+    // A window of the program's own (a macro's form) shown modally: events
+    // are handled until Finished, asked after each, says so. The window is
+    // shown already.
+    virtual void RunModal(QWidget* window, const std::function<bool()>& finished);
+    // The message dialog of macros: Type 0 warning, 1 error, 2 information,
+    // 3 confirmation, 4 custom; Buttons a set of bits (0 Yes, 1 No, 2 OK,
+    // 3 Cancel, 4 Abort, 5 Retry, 6 Ignore, 7 All, 8 No to all, 9 Yes to
+    // all, 10 Help). Returns the modal result of the button (Yes 6, No 7, OK
+    // 1, Cancel 2, Abort 3, Retry 4, Ignore 5, All 8, No to all 9, Yes to
+    // all 10); closing gives Cancel. By default the nearest message box.
+    virtual int MessageDlg(const std::string& text, int type, uint32_t buttons);
+    // The colour chooser on Color (blue, green, red bytes); false when cancelled.
+    virtual bool ChooseColor(int32_t& color)
+    {
+        (void)color;
+        return false;
+    }
+    // The font chooser: Style bits bold 0, italic 1, underline 2, strike-out 3.
+    struct TFontChoice {
+        std::string Name;
+        int32_t Size = 8;
+        int32_t Color = 0;
+        uint8_t Style = 0;
+    };
+    virtual bool ChooseFont(TFontChoice& font)
+    {
+        (void)font;
+        return false;
+    }
+    // The printer set-up dialog on the printer in force.
+    virtual void PrinterSetup() {}
+    // The print dialog: copies and page range in and out.
+    struct TPrintChoice {
+        int32_t Copies = 1;
+        int32_t FromPage = 0;
+        int32_t ToPage = 0;
+        int32_t MinPage = 0;
+        int32_t MaxPage = 0;
+        uint8_t Range = 0; // all pages, selection, page numbers
+        bool Collate = false;
+        bool PrintToFile = false;
+    };
+    virtual bool Print(TPrintChoice& choice)
+    {
+        (void)choice;
+        return false;
+    }
 };
 
 // The dialogs in force (a TQtDialogs unless replaced).
@@ -112,6 +163,11 @@ public:
     std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
     std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() override;
+    int MessageDlg(const std::string& text, int type, uint32_t buttons) override;
+    bool ChooseColor(int32_t& color) override;
+    bool ChooseFont(TFontChoice& font) override;
+    void PrinterSetup() override;
+    bool Print(TPrintChoice& choice) override;
 };
 
 // Puts a dialog object in force for the life of this guard.

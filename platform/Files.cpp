@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,6 +76,27 @@ void SaveFileSafely(const std::string& fileName, const void* data, size_t size)
     if (!syncFolder(QFileInfo(name).absolutePath()))
         throw EWriteError("Cannot write file \"" + fileName + "\". The folder could not be flushed to the disk.");
     told(TSyncStep::Folder, fileName);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + file.errorString().toStdString());
+    auto failed = [&] {
+        return EFOpenError("Cannot read file \"" + fileName + "\". " + file.errorString().toStdString());
+    };
+    // Straight into the buffer, then whatever a growing file added since.
+    std::vector<uint8_t> data(size_t(std::max<qint64>(file.size(), 0)));
+    const qint64 got = data.empty() ? 0 : file.read(reinterpret_cast<char*>(data.data()), qint64(data.size()));
+    if (got < 0)
+        throw failed();
+    data.resize(size_t(got));
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw failed();
+    data.insert(data.end(), rest.begin(), rest.end());
+    return data;
 }
 
 TSyncObserver SetSyncObserver(TSyncObserver observer)

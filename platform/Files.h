@@ -2,8 +2,10 @@
 // Questions about files and folders by path (UTF-8).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -15,6 +17,11 @@ namespace orvane {
 // be made and EWriteError when writing, flushing or renaming fails (the old
 // file is then left as it was).
 void SaveFileSafely(const std::string& fileName, const void* data, size_t size);
+
+// The whole content of FileName. Raises EFOpenError ("Cannot open file" or
+// "Cannot read file", with the name and the reason) when it cannot be opened
+// or read to the end.
+std::vector<uint8_t> ReadWholeFile(const std::string& fileName);
 
 // What SaveFileSafely flushes: the new bytes (before the rename) or the
 // folder holding the name (after it).

@@ -138,28 +138,21 @@ TEST_F(Startup, ThePluginsFolderIsTheUsersOwnAndKeptInTheSettings)
     EXPECT_FALSE(IsTrustedCodePath(""));
 }
 
-// Until macros can run, their manager says so when opened.
-TEST_F(Startup, TheMacroManagerSaysItIsNotThereYet)
+// The macro manager opens the macro editor on the user's macro folder.
+TEST_F(Startup, MacroManagerOpensTheEditorOnTheMacroFolder)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    const struct {
-        const char* command;
-        const char* caption;
-        const char* says;
-    } cases[] = {
-        {"Macro Manager", "Macro Manager", "Macros are not available"},
-    };
-    for (const auto& c : cases) {
-        TQuarvCommand* command = form->CadInterface1->FindCommand(c.command);
-        ASSERT_TRUE(command) << c.command;
-        const size_t before = dialogs->Calls().size();
-        command->Execute(nullptr);
-        ASSERT_EQ(dialogs->Calls().size(), before + 1) << c.command;
-        const TScriptedDialogs::TCall& shown = dialogs->Calls().back();
-        EXPECT_EQ(shown.Kind, TScriptedDialogs::dkMessage);
-        EXPECT_EQ(shown.Caption, c.caption);
-        EXPECT_NE(shown.Text.find(c.says), std::string::npos) << shown.Text;
-    }
+    TQuarvCommand* command = form->CadInterface1->FindCommand("Macro Manager");
+    ASSERT_TRUE(command);
+    command->Execute(nullptr);
+    TMacroForm* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = dynamic_cast<TMacroForm*>(w); e && e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Quarvel Macro Dialog");
+    EXPECT_EQ(editor->MacroFolder(), form->Places().Macros + "/");
+    editor->close();
 }
 
 TEST_F(Startup, ClosingWritesTheGuiFileFirstAndACancelKeepsTheProgramRunning)

@@ -12,6 +12,7 @@
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/Spline.h"
 #include "plugins/cadimport/TableEntries.h"
+#include "plugins/cadimport/Text.h"
 #include "plugins/cadimport/Viewport.h"
 
 #include <gtest/gtest.h>
@@ -479,7 +480,11 @@ TEST_P(CadDwgEntities, BlockFlags)
     EXPECT_EQ(xref->BlockFlags, 4);
     EXPECT_EQ(xref->XrefPath, "other.dwg");
     EXPECT_EQ(xref->BasePoint, (TPoint{2, 3, 0}));
-    EXPECT_TRUE(xref->Children.empty());
+    // other.dwg is nowhere to be found: the block shows its path instead.
+    ASSERT_EQ(xref->GetCount(), 1);
+    auto* path = dynamic_cast<TText*>(xref->GetEntity(0));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->Text.ends_with("other.dwg")) << path->Text;
     TBlock* anon = conv->FindBlockByName("*U1");
     ASSERT_NE(anon, nullptr);
     EXPECT_EQ(anon->BlockFlags, 1 + 2 + 64);

@@ -255,8 +255,9 @@ TEST_F(DrawingFile, SectionsFollowPreviewAndOwnerData)
             EXPECT_LE(image.width(), 85);
             EXPECT_LE(image.height(), 100);
         }
-        if (c.custom == 2)
+        if (c.custom == 2) {
             EXPECT_EQ(sections.back().Body, Bytes{9});
+        }
     }
 }
 
@@ -535,8 +536,9 @@ protected:
         TDialogsOverride scripted(std::move(dialogs));
         EXPECT_FALSE(d.LoadFromFile(WriteFile("damaged.qvd", file)));
         ASSERT_EQ(script->Calls().size(), 1u);
-        if (!message.empty())
+        if (!message.empty()) {
             EXPECT_EQ(script->Calls()[0].Text, message);
+        }
         EXPECT_EQ(size_t(d.UndoStepCount()), undo);
         EXPECT_EQ(Save(d), before);
     }

@@ -382,8 +382,9 @@ TEST_F(ImportChoiceTest, TheNameSaysTheKindBeforeTheFilter)
             dialogs->AnswerMessage(IDOK);
         q.CmdImportDxf();
         EXPECT_EQ(WentToDxf(Path(c.Name)), c.Dxf) << c.Name << " under filter " << c.Filter;
-        if (c.Dxf)
+        if (c.Dxf) {
             EXPECT_EQ(LastMessage(), SDXFNothingImported);
+        }
     }
     EXPECT_EQ(q.FigureCount(), 0);
 }

@@ -282,10 +282,12 @@ TEST(QvProps, EveryWriteReadsBackAndTellsAsItsKindSays)
         ASSERT_NE(row.Get(), value) << "the write must be a change";
         row.Set(value);
         EXPECT_EQ(row.Get(), value);
-        if (!row.Setter)
+        if (!row.Setter) {
             EXPECT_TRUE(c.Told.empty()) << "a field write tells no notifier";
-        if (row.Notifier != evNone)
+        }
+        if (row.Notifier != evNone) {
             EXPECT_TRUE(c.WasTold(row.Notifier));
+        }
         EXPECT_EQ(c.q.Updated, row.MarksUpdated);
         EXPECT_TRUE(c.Dialogs->Calls().empty());
     }

@@ -250,9 +250,10 @@ TEST_F(RunMacroFiles, Windows1252MacroGivesUtf8)
     EXPECT_EQ(Eval(Call(utf8)).AsString(), "caf\xC3\xA9");
 }
 
-TEST_F(RunMacroFiles, FormsAreNotAvailableYet)
+TEST_F(RunMacroFiles, AMissingFormFileIsAnErrorNamingIt)
 {
-    EXPECT_EQ(FailureOf("begin RunForm('dialog.dfm') end."), "Script forms are not available yet: cannot open dialog.dfm");
+    const std::string failure = FailureOf("begin RunForm('no-such-dialog.dfm') end.");
+    EXPECT_NE(failure.find("no-such-dialog.dfm"), std::string::npos) << failure;
 }
 
 } // namespace

@@ -85,6 +85,16 @@ int TScriptedDialogs::MessageBox(const std::string& text, const std::string& cap
     return a.Result;
 }
 
+int TScriptedDialogs::MessageDlg(const std::string& text, int type, uint32_t buttons)
+{
+    // Flags: the button bits; Value: the dialog type.
+    calls_.push_back({dkMessageDlg, {}, text, buttons, std::to_string(type)});
+    TAnswer a;
+    if (!next(dkMessage, a))
+        return IDCANCEL;
+    return a.Result;
+}
+
 bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
     TAnswer a;

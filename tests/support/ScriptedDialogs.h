@@ -16,7 +16,7 @@ namespace orvane::test {
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile, dkMacroRunning };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile, dkMacroRunning, dkMessageDlg };
 
     struct TCall {
         TKind Kind;
@@ -26,7 +26,7 @@ public:
         std::string Value;     // the value shown on entry, as text
     };
 
-    // Answers: a message box result; OK with a value; Cancel.
+    // Answers: a message box result (also for the message dialog); OK with a value; Cancel.
     void AnswerMessage(int result);
     // dkInput, dkMemo, dkFolder, dkOpenPicture, dkRichText (the edited RTF),
     // dkOpenFile, dkSaveFile
@@ -46,6 +46,7 @@ public:
     size_t Pending() const { return script_.size(); }
 
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+    int MessageDlg(const std::string& text, int type, uint32_t buttons) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
     bool InputFloat(const std::string& caption, const std::string& prompt, double& value) override;
     bool InputInteger(const std::string& caption, const std::string& prompt, int& value) override;

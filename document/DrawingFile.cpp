@@ -6,30 +6,27 @@
 //   section: 4-byte body length L, zero-terminated name, L bytes of body.
 //
 // Reading treats the file as hostile. The whole file is read into memory and
-// parsed into a scratch drawing (TLoadScratch) that stands in for this one
-// while figures and layers are built: they ask it for layers and the page
-// settings read so far, and it records the load events instead of firing
-// them. Every length and count is checked against what is left, and damage
-// raises EDrawingFileError (or the record readers' errors) before anything
-// of the open drawing has changed. Only a clean read is put in place
-// (commitLoad), after which the events fire on this drawing, in order.
+// parsed into a scratch model that stands in for this one while figures and
+// layers are built: they ask it for layers and the page settings read so
+// far, and it logs the load events instead of raising them. Every length
+// and count is checked against what is left, and damage raises
+// EDrawingFileError (or the record readers' errors) before anything of the
+// open drawing has changed. Only a clean read is put in place (commitLoad),
+// after which the events fire on this model, in order.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
+#include "figures/ModPoint.h"
 #include "figures/Polyline.h"
 #include "geometry/TaggedStream.h"
-#include "platform/Bitmap.h"
-#include "platform/BmpFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/ReadBudget.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -49,29 +46,6 @@ constexpr const char* SSectionTruncated = "Damaged drawing file: a section runs 
 constexpr const char* SHeaderTruncated = "Damaged drawing file: the header is cut off";
 constexpr const char* SGuidesDamaged = "Damaged drawing file: the guide lines are cut off";
 constexpr const char* SRecordDamaged = "Damaged drawing file: a record cannot be read";
-
-// Document tags.
-enum : uint8_t {
-    dtBackGround = 21,
-    dtGridColor = 22,
-    dtOldGridStep = 23,
-    dtGuideColor = 24,
-    dtOldWorkWidth = 25,
-    dtOldWorkHeight = 26,
-    dtZoomScale = 27,
-    dtMapScale = 28,
-    dtPageColor = 29,
-    dtPageLayout = 90,
-    dtPageOrient = 91,
-    dtVerticalZero = 92,
-    dtHorizontalZero = 93,
-    dtRulerSystem = 94,
-    dtOldGuides = 150,
-    dtGuides = 151,
-    dtGridStep = 220,
-    dtWorkWidth = 221,
-    dtWorkHeight = 222,
-};
 
 // Join tags: ends 1 and 2 of a line, ends 1 and 2 of a polyline; and a
 // figure drawn clipped inside a closed one (pasted into it), "inside,container".
@@ -98,14 +72,6 @@ bool positiveSize(double value)
     return std::isfinite(value) && value > 0;
 }
 
-// One page or view setting read from the "Document" section; applied in
-// file order once the read is clean.
-struct TDocValue {
-    uint8_t Tag = 0;
-    int32_t Int = 0;
-    double Double = 0;
-};
-
 // A load event, fired on the drawing once the read is in place.
 struct TLayerInitEvent {
     TLayer* Layer;
@@ -129,178 +95,61 @@ struct TJoinEntry {
 
 } // namespace
 
-struct TQVDrawing::TLoadedDrawing {
-    std::vector<TDocValue> Settings;
+struct TDrawingModel::TLoadedFile {
+    std::vector<TPageSetting> Settings;
     std::vector<TGuideLine> GuideLines;
-    std::vector<std::unique_ptr<TLayer>> Layers;
-    TOwnedFigureList Figures;
     std::vector<TJoinEntry> Joins;
     bool HasCustomStream = false;
     std::vector<uint8_t> CustomBytes;
     std::vector<TLoadEvent> Events;
 };
 
-namespace {
-
-// The drawing that figures and layers see while a file is read: its own
-// layer and figure lists, the page settings the file has given so far, and
-// a log of the load events; everything else is the real drawing's.
-class TLoadScratch final : public TDrawingServices {
+// The host of the scratch model a file is read into: the real model's view
+// (engine and view scale) and handles, its page size and user figure name,
+// and the zeros and ruler the file has given so far.
+class TDrawingModel::TLoadHost final : public TDrawingHost {
 public:
-    // RealLayers: records name the real drawing's layers by their index
-    // (figures taken from another file into this drawing).
-    TLoadScratch(TQVDrawing& real, TQVDrawing::TLoadedDrawing& loaded, bool realLayers = false)
-        : real_(real), loaded_(loaded), vertZero_(real.VerticalZero()), horzZero_(real.HorizontalZero()),
-          mapScale_(real.MapScale()), rulerSystem_(real.RulerSystem()), realLayers_(realLayers)
+    explicit TLoadHost(TDrawingModel& real)
+        : real_(real), vertZero_(real.VerticalZero()), horzZero_(real.HorizontalZero()),
+          rulerSystem_(real.RulerSystem())
     {
     }
 
-    // The settings that figures read while they are built.
-    void SetVerticalZero(TVertZero value) { vertZero_ = value; }
-    void SetHorizontalZero(THorzZero value) { horzZero_ = value; }
-    void SetMapScale(int value) { mapScale_ = value; }
-    void SetRulerSystem(TRulerSystem value) { rulerSystem_ = value; }
-
-    // ---- lists: the scratch's own ----
-    TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
-                           double y, int index, double z, bool hidden, bool blink) override
-    {
-        return real_.AddModPoint(figure, kind, shape, color, size, x, y, index, z, hidden, blink);
-    }
-    void RemoveModPoint(TModPoint* handle) override { real_.RemoveModPoint(handle); }
-    void BoundLinePoint(TFigure*, int, const TDoublePoint&) override {}
-    int FigureCount() const override { return int(loaded_.Figures.size()); }
-    TFigure* FigureAt(int index) const override
-    {
-        return index >= 0 && index < FigureCount() ? loaded_.Figures[size_t(index)].get() : nullptr;
-    }
-    int IndexOfFigure(const TFigure* figure) const override
-    {
-        for (size_t i = loaded_.Figures.size(); i-- > 0;)
-            if (loaded_.Figures[i].get() == figure)
-                return int(i);
-        return -1;
-    }
-    void AppendFigure(std::unique_ptr<TFigure> figure) override
-    {
-        if (figure)
-            loaded_.Figures.push_back(std::move(figure));
-    }
-    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override
-    {
-        if (index < 0 || index >= FigureCount() || !figure)
-            return figure;
-        std::swap(loaded_.Figures[size_t(index)], figure);
-        return figure;
-    }
-    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override
-    {
-        const int index = IndexOfFigure(figure);
-        if (index < 0)
-            return nullptr;
-        auto owned = std::move(loaded_.Figures[size_t(index)]);
-        loaded_.Figures.erase(loaded_.Figures.begin() + index);
-        return owned;
-    }
-    int LayerCount() const override { return realLayers_ ? real_.LayerCount() : int(loaded_.Layers.size()); }
-    TLayer* LayerAt(int index) const override
-    {
-        if (realLayers_)
-            return real_.LayerAt(index);
-        return index >= 0 && index < LayerCount() ? loaded_.Layers[size_t(index)].get() : nullptr;
-    }
-    int IndexOfLayer(const TLayer* layer) const override
-    {
-        if (realLayers_)
-            return real_.IndexOfLayer(layer);
-        for (size_t i = 0; i < loaded_.Layers.size(); ++i)
-            if (loaded_.Layers[i].get() == layer)
-                return int(i);
-        return -1;
-    }
-    int ActiveLayer() const override { return 0; }
-    int GetPenPatternCount() const override { return real_.GetPenPatternCount(); }
-    TPattern* GetPenPattern(int index) const override { return real_.GetPenPattern(index); }
-    int GetBrushPatternCount() const override { return real_.GetBrushPatternCount(); }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override
-    {
-        return real_.GetBrushPattern(index);
-    }
-    void ClearUndoList() override {}
-
-    // ---- defaults: the real drawing's, with the page settings read so far ----
-    TFigureStyle DefaultStyle() const override { return real_.DefaultStyle(); }
-    bool DefaultPLineClosed() const override { return real_.DefaultPLineClosed(); }
-    double DefaultTextHeight() const override { return real_.DefaultTextHeight(); }
-    const TFont& Font() const override { return real_.Font(); }
-    std::string DefaultPictureFolder() const override { return real_.DefaultPictureFolder(); }
+    TDrawingView& View() override { return real_.host_.View(); }
+    bool& UpdatedFlag() override { return updated_; }
+    TDrawingServices* Services() override { return real_.Services(); }
     TVertZero VerticalZero() const override { return vertZero_; }
     THorzZero HorizontalZero() const override { return horzZero_; }
     double WorkWidth() const override { return real_.WorkWidth(); }
     double WorkHeight() const override { return real_.WorkHeight(); }
     void SetWorkWidth(double) override {}
     void SetWorkHeight(double) override {}
-    int MapScale() const override { return mapScale_; }
     TRulerSystem RulerSystem() const override { return rulerSystem_; }
-    bool NativeFill() const override { return real_.NativeFill(); }
-    std::string TextureFolder() const override { return real_.TextureFolder(); }
-    bool MirrorStraight() const override { return real_.MirrorStraight(); }
     std::string UserFigureName() const override { return real_.UserFigureName(); }
+    int ActiveLayer() const override { return 0; }
+    void SetCurrentLayer(int) override {}
+    void SetActiveLayerIndex(int) override {}
 
-    // ---- events: recorded, fired after the swap ----
-    void FireFigureModify(TFigure*) override {}
-    void FireLayerInitData(TLayer* layer) override { loaded_.Events.push_back(TLayerInitEvent{layer}); }
-    void FireLayerSaveData(TLayer*, TMemoryStream&) override {}
-    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override
-    {
-        auto bytes = stream.Bytes();
-        loaded_.Events.push_back(TLayerLoadEvent{layer, {bytes.begin(), bytes.end()}});
-    }
-    bool DrawUserFigureEvent(const std::string&, TCanvas*, int, THandle) override { return false; }
-    bool PointInUserFigureEvent(const std::string&, THandle, bool&, double, double) override { return false; }
-
-    // ---- operations: none while reading ----
-    bool SelectionChangedMark() const override { return false; }
-    void SetSelectionChangedMark(bool) override {}
-    void MoveSelection(double, double) override {}
-    void RotateSelection(const TDoublePoint&, double) override {}
-    void MirrorSelection(const TDoublePoint&, const TDoublePoint&, bool) override {}
-    void DuplicateSelection(double, double) override {}
-    void DuplicateSelectionAsBezier(double, double) override {}
-    void ArrayPolarSelection(const TDoublePoint&, double) override {}
-    void ArrayRectSelection(int, int, double, double) override {}
-    void KnifeSelection(const TDoublePoint&, const TDoublePoint&) override {}
-    void CalibrateLayerScale(const TDoublePoint&, const TDoublePoint&, uint8_t) override {}
-    TFigure* ImportEnhMetafile(int, const TMetafile&, int, double, double) override { return nullptr; }
-
-    // ---- pointer and view: the real drawing's ----
-    T2DPoint PressPoint() const override { return real_.PressPoint(); }
-    void SetPressPoint(const T2DPoint&) override {}
-    T2DPoint DragOffset() const override { return real_.DragOffset(); }
-    void SetDragOffset(const T2DPoint&) override {}
-    uint8_t LastShiftState() const override { return real_.LastShiftState(); }
-    TQVDrawEngine& Engine() override { return real_.Engine(); }
-    const TViewScale& ViewScale() const override { return real_.ViewScale(); }
-    void SetViewScale(const TViewScale& scale) override { real_.SetViewScale(scale); }
+    void SetVerticalZero(TVertZero value) { vertZero_ = value; }
+    void SetHorizontalZero(THorzZero value) { horzZero_ = value; }
+    void SetRulerSystem(TRulerSystem value) { rulerSystem_ = value; }
 
 private:
-    TQVDrawing& real_;
-    TQVDrawing::TLoadedDrawing& loaded_;
+    TDrawingModel& real_;
     TVertZero vertZero_;
     THorzZero horzZero_;
-    int mapScale_;
     TRulerSystem rulerSystem_;
-    bool realLayers_;
+    bool updated_ = false;
 };
 
-// Whether a document value may go to its setter: values no setter can take
-// (layouts past the size table, sizes that are not positive, zooms the view
-// refuses) are left out.
-bool acceptable(const TDocValue& v)
+namespace {
+
+// Whether a setting may go to its setter: zeros, rulers, sizes, steps and
+// map scales no setter can take are left out here; the view leaves out the
+// layouts, orientations and zooms it has no use for.
+bool acceptable(const TPageSetting& v)
 {
     switch (v.Tag) {
-    case dtPageLayout: return v.Int >= plA0 && v.Int <= plCustom;
-    case dtPageOrient: return v.Int == poLandscape || v.Int == poPortrait;
     case dtVerticalZero: return v.Int == vzBottom || v.Int == vzTop;
     case dtHorizontalZero: return v.Int == hzLeft || v.Int == hzRight;
     case dtRulerSystem: return v.Int == rsMetric || v.Int == rsWhitworth;
@@ -310,17 +159,20 @@ bool acceptable(const TDocValue& v)
     case dtGridStep:
     case dtWorkWidth:
     case dtWorkHeight: return positiveSize(v.Double);
-    case dtZoomScale: return v.Int >= 1 && v.Int <= 3000;
     case dtMapScale: return v.Int >= 1;
     default: return true;
     }
 }
 
-void readDocument(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratch& scratch)
+// The "Document" section: the settings in file order, the guides. Figures
+// built later in the read take the zeros, ruler and map scale from Scratch.
+template <typename Scratch>
+void readDocument(TStream& body, std::vector<TPageSetting>& settings, std::vector<TGuideLine>& guides,
+                  Scratch&& applyToScratch)
 {
     TTaggedProperty p;
     while (ReadTaggedProperty(body, p)) {
-        TDocValue v;
+        TPageSetting v;
         v.Tag = p.Tag;
         switch (p.Tag) {
         case dtBackGround:
@@ -350,7 +202,7 @@ void readDocument(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratc
                 const double position = p.Tag == dtGuides ? doubleAt(entry + 1) : int32At(entry + 1) / 10.0;
                 // A guide at no finite place is nowhere to be drawn or snapped to.
                 if (std::isfinite(position))
-                    loaded.GuideLines.emplace_back(entry[0], position);
+                    guides.emplace_back(entry[0], position);
             }
             continue;
         }
@@ -358,47 +210,31 @@ void readDocument(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratc
         }
         if (!acceptable(v))
             continue;
-        // Figures built later in the read take these from the scratch.
-        switch (v.Tag) {
-        case dtVerticalZero: scratch.SetVerticalZero(TVertZero(v.Int)); break;
-        case dtHorizontalZero: scratch.SetHorizontalZero(THorzZero(v.Int)); break;
-        case dtMapScale: scratch.SetMapScale(v.Int); break;
-        case dtRulerSystem: scratch.SetRulerSystem(TRulerSystem(v.Int)); break;
-        default: break;
-        }
-        loaded.Settings.push_back(v);
+        applyToScratch(v);
+        settings.push_back(v);
     }
 }
 
-void readLayers(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratch& scratch, TQVDrawEngine& engine)
+void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
+                 TDrawingServices& scratch)
 {
     const int32_t count = ReadItemCount(body, 4);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t length = ReadBlockLength(body);
-        TViewStream record(body, length);
-        loaded.Layers.push_back(TLayer::ReadLayer(record, &engine, &scratch));
-    }
-}
-
-void readFigures(TStream& body, TQVDrawing::TLoadedDrawing& loaded, TLoadScratch& scratch)
-{
-    const int32_t count = ReadItemCount(body, 4);
-    loaded.Figures.reserve(loaded.Figures.size() + size_t(count));
+    figures.reserve(figures.size() + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = ReadBlockLength(body);
         TViewStream record(body, length);
         if (auto figure = ReadFigure(record, nullptr, &scratch, true)) {
-            loaded.Figures.push_back(std::move(figure));
-            TInsertedEvent* run = loaded.Events.empty() ? nullptr : std::get_if<TInsertedEvent>(&loaded.Events.back());
+            figures.push_back(std::move(figure));
+            TInsertedEvent* run = events.empty() ? nullptr : std::get_if<TInsertedEvent>(&events.back());
             if (run)
                 ++run->Count;
             else
-                loaded.Events.push_back(TInsertedEvent{});
+                events.push_back(TInsertedEvent{});
         }
     }
 }
 
-void readJoins(TStream& body, TQVDrawing::TLoadedDrawing& loaded)
+void readJoins(TStream& body, std::vector<TJoinEntry>& joins)
 {
     TTaggedProperty p;
     while (ReadTaggedProperty(body, p)) {
@@ -408,13 +244,13 @@ void readJoins(TStream& body, TQVDrawing::TLoadedDrawing& loaded)
         // Exactly two names: one comma.
         if (comma == std::string::npos || p.Text.find(',', comma + 1) != std::string::npos)
             continue;
-        loaded.Joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1)});
+        joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1)});
     }
 }
 
 // The figures drawn inside Container that are figures of the drawing (the
 // only ones a file can name).
-TFigureList savedInsideObjects(const TQVDrawing& drawing, TFigure* container)
+TFigureList savedInsideObjects(const TDrawingModel& drawing, TFigure* container)
 {
     TFigureList list;
     for (TFigure* inside : container->InsideObjects)
@@ -428,7 +264,7 @@ TFigureList savedInsideObjects(const TQVDrawing& drawing, TFigure* container)
 // or one with no outline to clip to, takes nothing: no circle can form.
 void putInside(TFigure* inside, TFigure* container)
 {
-    if (inside == container || inside->IsInside || container->IsInside || !TQVDrawing::IsClosedFigure(container))
+    if (inside == container || inside->IsInside || container->IsInside || !TDrawingModel::IsClosedFigure(container))
         return;
     inside->Deselect();
     container->InsideObjects.push_back(inside);
@@ -512,60 +348,41 @@ void writeWithLength(TMemoryStream& out, Write&& write)
 
 // ---- reading ----------------------------------------------------------------------------------
 
-void TQVDrawing::LoadFromStream(TStream& stream)
+namespace {
+
+// The file's bytes in memory: in place when the stream has them so, else
+// copied; the stream is left at its end.
+std::span<const uint8_t> wholeInput(TStream& stream, std::vector<uint8_t>& owned)
 {
-    TReadScope read;
-    // The whole input in memory: sections and records are then read in
-    // place, and nothing is decided before the last byte is known.
-    std::vector<uint8_t> owned;
     std::span<const uint8_t> bytes = stream.InPlaceBytes();
     if (bytes.empty() || int64_t(bytes.size()) != stream.Remaining()) {
         const int64_t size = stream.Remaining();
         owned.resize(size_t(size));
         stream.ReadBuffer(owned.data(), size);
-        bytes = owned;
-    } else {
-        stream.Seek(int64_t(bytes.size()), TSeekOrigin::soCurrent);
+        return owned;
     }
+    stream.Seek(int64_t(bytes.size()), TSeekOrigin::soCurrent);
+    return bytes;
+}
 
-    TViewStream in(bytes);
+// The signature and the header; the number of sections.
+int readHeader(TStream& in)
+{
     uint8_t signature[8];
     if (in.Read(signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
         throw EDrawingFileError(SNotValidStream);
     if (in.Remaining() < 3)
         throw EDrawingFileError(SHeaderTruncated);
     in.ReadUInt16(); // the version: every version reads the same
-    const int sections = in.ReadUInt8();
-
-    TLoadedDrawing loaded;
-    TLoadScratch scratch(*this, loaded);
-    // The record readers below raise their own errors for damage they find
-    // (a picture that is no bitmap, a metafile cut short): all of them are
-    // damage of this file.
-    try {
-        readSections(in, sections, loaded, scratch);
-    } catch (const EReadError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw EDrawingFileError(std::string(SRecordDamaged) + ": " + e.what());
-    }
-    commitLoad(loaded);
+    return in.ReadUInt8();
 }
 
-std::optional<TOwnedFigureList> TQVDrawing::readFigureSection(std::span<const uint8_t> bytes)
+// Calls Read for every section (name, body) in order. The record readers
+// raise their own errors for damage they find (a picture that is no
+// bitmap, a metafile cut short): all of them are damage of this file.
+template <typename Read>
+void forEachSection(TStream& in, int sections, Read&& read)
 {
-    TReadScope read;
-    TViewStream in(bytes);
-    uint8_t signature[8];
-    if (in.Read(signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
-        throw EDrawingFileError(SNotValidStream);
-    if (in.Remaining() < 3)
-        throw EDrawingFileError(SHeaderTruncated);
-    in.ReadUInt16();
-    const int sections = in.ReadUInt8();
-    std::optional<TOwnedFigureList> figures;
     try {
         for (int s = 0; s < sections; ++s) {
             if (in.Remaining() < 4)
@@ -575,16 +392,7 @@ std::optional<TOwnedFigureList> TQVDrawing::readFigureSection(std::span<const ui
             if (length < 0 || length > in.Remaining())
                 throw EDrawingFileError(SSectionTruncated);
             TViewStream body(in, length);
-            // The first figure section only; the file's own layers, page and
-            // joins are not taken over.
-            if (name != "Figures" || figures)
-                continue;
-            TLoadedDrawing loaded;
-            TLoadScratch scratch(*this, loaded, true);
-            readFigures(body, loaded, scratch);
-            for (auto& figure : loaded.Figures)
-                giveDrawing(*figure, this);
-            figures = std::move(loaded.Figures);
+            read(name, body);
         }
     } catch (const EReadError&) {
         throw;
@@ -593,28 +401,49 @@ std::optional<TOwnedFigureList> TQVDrawing::readFigureSection(std::span<const ui
     } catch (const std::exception& e) {
         throw EDrawingFileError(std::string(SRecordDamaged) + ": " + e.what());
     }
-    return figures;
 }
 
-void TQVDrawing::readSections(TStream& in, int sections, TLoadedDrawing& loaded, TDrawingServices& services)
+} // namespace
+
+void TDrawingModel::LoadFromStream(TStream& stream)
 {
-    auto& scratch = static_cast<TLoadScratch&>(services);
-    for (int s = 0; s < sections; ++s) {
-        if (in.Remaining() < 4)
-            throw EDrawingFileError(SSectionTruncated);
-        const int32_t length = in.ReadInt32();
-        const std::string name = ReadStreamString(in);
-        if (length < 0 || length > in.Remaining())
-            throw EDrawingFileError(SSectionTruncated);
-        TViewStream body(in, length);
+    TReadScope read;
+    // The whole input in memory: sections and records are then read in
+    // place, and nothing is decided before the last byte is known.
+    std::vector<uint8_t> owned;
+    TViewStream in(wholeInput(stream, owned));
+    const int sections = readHeader(in);
+
+    TLoadedFile loaded;
+    TLoadHost scratchHost(*this);
+    TDrawingModel scratch(scratchHost, *this);
+    scratch.OnLayerInitData = [&loaded](TLayer* layer) { loaded.Events.push_back(TLayerInitEvent{layer}); };
+    scratch.OnLayerLoadData = [&loaded](TLayer* layer, TMemoryStream& data) {
+        auto bytes = data.Bytes();
+        loaded.Events.push_back(TLayerLoadEvent{layer, {bytes.begin(), bytes.end()}});
+    };
+    forEachSection(in, sections, [&](const std::string& name, TViewStream& body) {
         if (name == "Document") {
-            readDocument(body, loaded, scratch);
+            readDocument(body, loaded.Settings, loaded.GuideLines, [&](const TPageSetting& v) {
+                switch (v.Tag) {
+                case dtVerticalZero: scratchHost.SetVerticalZero(TVertZero(v.Int)); break;
+                case dtHorizontalZero: scratchHost.SetHorizontalZero(THorzZero(v.Int)); break;
+                case dtMapScale: scratch.mapScale_ = v.Int; break;
+                case dtRulerSystem: scratchHost.SetRulerSystem(TRulerSystem(v.Int)); break;
+                default: break;
+                }
+            });
         } else if (name == "Layers") {
-            readLayers(body, loaded, scratch, TQVDrawBox::Engine());
+            const int32_t count = ReadItemCount(body, 4);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t length = ReadBlockLength(body);
+                TViewStream record(body, length);
+                scratch.layers_.push_back(TLayer::ReadLayer(record, &Engine(), &scratch));
+            }
         } else if (name == "Figures") {
-            readFigures(body, loaded, scratch);
+            readFigures(body, scratch.figures_, loaded.Events, scratch);
         } else if (name == "Joins") {
-            readJoins(body, loaded);
+            readJoins(body, loaded.Joins);
         } else if (name == "Custom Stream") {
             auto view = body.Bytes();
             loaded.HasCustomStream = true;
@@ -622,95 +451,102 @@ void TQVDrawing::readSections(TStream& in, int sections, TLoadedDrawing& loaded,
             loaded.Events.push_back(TCustomLoadedEvent{});
         }
         // Any other section (the preview too) is stepped over.
-    }
+    });
+    commitLoad(scratch, loaded);
 }
 
-void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
+std::optional<TOwnedFigureList> TDrawingModel::ReadFigureSection(std::span<const uint8_t> bytes)
 {
-    const bool autoRefresh = AutoRefresh();
-    SetAutoRefresh(false);
+    TReadScope read;
+    TViewStream in(bytes);
+    const int sections = readHeader(in);
+    std::optional<TOwnedFigureList> figures;
+    TLoadHost scratchHost(*this);
+    TDrawingModel scratch(scratchHost, *this);
+    // The records name this model's layers by index: the scratch holds them
+    // while it reads (the layers themselves stay where they are) and hands
+    // them back, also when the read fails.
+    scratch.layers_ = std::move(layers_);
+    struct TGiveBack {
+        TDrawingModel& from;
+        TDrawingModel& to;
+        ~TGiveBack() { to.layers_ = std::move(from.layers_); }
+    } giveBack{scratch, *this};
+    std::vector<TLoadEvent> ignored;
+    forEachSection(in, sections, [&](const std::string& name, TViewStream& body) {
+        // The first figure section only; the file's own layers, page and
+        // joins are not taken over.
+        if (name != "Figures" || figures)
+            return;
+        readFigures(body, scratch.figures_, ignored, scratch);
+        figures.emplace();
+        figures->reserve(scratch.figures_.size());
+        for (auto& figure : scratch.figures_) {
+            giveDrawing(*figure, Services());
+            figures->push_back(std::move(figure));
+        }
+        scratch.figures_.clear();
+    });
+    return figures;
+}
+
+void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
+{
+    host_.HoldRepaints(true);
     struct TRestore {
-        TQVDrawing& d;
-        bool on;
-        ~TRestore() { d.SetAutoRefresh(on); }
-    } restore{*this, autoRefresh};
+        TDrawingHost& host;
+        ~TRestore() { host.HoldRepaints(false); }
+    } restore{host_};
 
     // What was open goes: figures, guides and undo steps, then the layers.
     ClearFigures(0, false);
     ClearUndoList();
-    model_->flushDiscarded();
-    model_->layers_.clear();
+    flushDiscarded();
+    layers_.clear();
 
     // The page and view settings through their setters, in file order (a
     // layout read after the sizes sets them anew). Nothing rescales: the
     // drawing has no figures yet.
-    for (const TDocValue& v : loaded.Settings) {
-        switch (v.Tag) {
-        case dtBackGround: SetBackGround(v.Int); break;
-        case dtGridColor: SetGridColor(v.Int); break;
-        case dtOldGridStep: SetGridStep(v.Int / 10.0); break;
-        case dtGuideColor: SetGuideColor(v.Int); break;
-        case dtOldWorkWidth: SetWorkWidth(v.Int / 10.0); break;
-        case dtOldWorkHeight: SetWorkHeight(v.Int / 10.0); break;
-        case dtZoomScale: SetZoomScale(v.Int); break;
-        case dtMapScale: SetMapScale(v.Int); break;
-        case dtPageColor: SetPageColor(v.Int); break;
-        case dtPageLayout: SetPageLayout(TPageLayout(v.Int)); break;
-        case dtPageOrient: SetPageOrient(TPageOrient(v.Int)); break;
-        case dtVerticalZero: SetVerticalZero(TVertZero(v.Int)); break;
-        case dtHorizontalZero: SetHorizontalZero(THorzZero(v.Int)); break;
-        case dtRulerSystem: {
-            // The step in the file is already the one for its ruler: the
-            // setter's conversion between millimetres and inches would take
-            // a fifth off (or add a quarter) at every open.
-            const double step = GridStep();
-            SetRulerSystem(TRulerSystem(v.Int));
-            SetGridStep(step);
-            break;
-        }
-        case dtGridStep: SetGridStep(v.Double); break;
-        case dtWorkWidth: SetWorkWidth(v.Double); break;
-        case dtWorkHeight: SetWorkHeight(v.Double); break;
-        default: break;
-        }
+    for (const TPageSetting& v : loaded.Settings) {
+        if (v.Tag == dtMapScale)
+            SetMapScale(v.Int);
+        else
+            host_.ApplyPageSetting(v);
     }
-    for (const TGuideLine& guide : loaded.GuideLines)
-        Guides.push_back(std::make_unique<TGuideLine>(guide));
+    host_.AddGuideLines(loaded.GuideLines);
 
     // The layers, with the drawing's zero settings; a file without any
     // still leaves the base layer the rest of the drawing relies on.
-    for (auto& layer : loaded.Layers) {
-        layer->Engine = &TQVDrawBox::Engine();
+    layers_ = std::move(scratch.layers_);
+    scratch.layers_.clear();
+    if (layers_.empty())
+        layers_.push_back(std::make_unique<TLayer>("Base Layer"));
+    for (auto& layer : layers_) {
+        layer->Engine = &Engine();
         layer->VertZero = VerticalZero();
         layer->HorzZero = HorizontalZero();
-        model_->layers_.push_back(std::move(layer));
     }
-    if (model_->layers_.empty()) {
-        auto base = std::make_unique<TLayer>("Base Layer");
-        base->Engine = &TQVDrawBox::Engine();
-        base->VertZero = VerticalZero();
-        base->HorzZero = HorizontalZero();
-        model_->layers_.push_back(std::move(base));
-    }
-    if (activeLayer_ < 0 || activeLayer_ >= LayerCount())
-        activeLayer_ = 0;
+    if (ActiveLayer() < 0 || ActiveLayer() >= LayerCount())
+        host_.SetActiveLayerIndex(0);
 
     // The figures; one whose layer index named no layer goes to layer 0.
     std::unordered_set<const TLayer*> known;
-    for (auto& layer : model_->layers_)
+    for (auto& layer : layers_)
         known.insert(layer.get());
-    model_->figures_.reserve(model_->figures_.size() + loaded.Figures.size());
-    for (auto& figure : loaded.Figures) {
-        giveDrawing(*figure, this);
+    TDrawingServices* services = Services();
+    figures_.reserve(figures_.size() + scratch.figures_.size());
+    for (auto& figure : scratch.figures_) {
+        giveDrawing(*figure, services);
         if (!known.count(figure->Layer))
-            figure->Layer = model_->layers_.front().get();
-        model_->figures_.push_back(std::move(figure));
+            figure->Layer = layers_.front().get();
+        figures_.push_back(std::move(figure));
     }
+    scratch.figures_.clear();
 
     // The joins, by name (the lowest figure of a name wins).
     if (!loaded.Joins.empty()) {
         std::unordered_map<std::string, TFigure*> byName;
-        for (auto& figure : model_->figures_)
+        for (auto& figure : figures_)
             byName.emplace(figure->Name, figure.get());
         for (const TJoinEntry& join : loaded.Joins) {
             auto first = byName.find(join.First);
@@ -743,26 +579,19 @@ void TQVDrawing::commitLoad(TLoadedDrawing& loaded)
             FireLayerLoadData(data->Layer, stream);
         } else if (auto* inserted = std::get_if<TInsertedEvent>(&event)) {
             for (int64_t i = 0; i < inserted->Count && OnObjectInserted; ++i)
-                OnObjectInserted(this, irLoad);
+                OnObjectInserted(irLoad);
         } else if (OnCustomStreamLoaded) {
-            OnCustomStreamLoaded(this);
+            OnCustomStreamLoaded();
         }
     }
     Updated = false;
 }
 
-bool TQVDrawing::LoadFromFile(const std::string& fileName)
+bool TDrawingModel::LoadFromFile(const std::string& fileName)
 {
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + file.errorString().toStdString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError("Cannot read file \"" + fileName + "\". " + file.errorString().toStdString());
-    file.close();
+    const std::vector<uint8_t> data = ReadWholeFile(fileName);
     try {
-        TViewStream stream(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
-                                                    size_t(data.size())));
+        TViewStream stream(data);
         LoadFromStream(stream);
     } catch (const EReadError& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
@@ -775,10 +604,10 @@ bool TQVDrawing::LoadFromFile(const std::string& fileName)
 
 // ---- writing ----------------------------------------------------------------------------------
 
-void TQVDrawing::nameJoinedFigures()
+void TDrawingModel::nameJoinedFigures()
 {
     std::unordered_set<TFigure*> joined;
-    for (auto& figure : model_->figures_) {
+    for (auto& figure : figures_) {
         if (auto* line = dynamic_cast<TLine*>(figure.get())) {
             if (line->Join1 || line->Join2)
                 joined.insert(line);
@@ -795,9 +624,9 @@ void TQVDrawing::nameJoinedFigures()
     if (joined.empty())
         return;
     std::unordered_map<std::string, int> uses;
-    for (auto& figure : model_->figures_)
+    for (auto& figure : figures_)
         ++uses[figure->Name];
-    for (auto& owned : model_->figures_) {
+    for (auto& owned : figures_) {
         TFigure* figure = owned.get();
         if (!joined.count(figure))
             continue;
@@ -813,7 +642,7 @@ void TQVDrawing::nameJoinedFigures()
     }
 }
 
-void TQVDrawing::SaveToStream(TStream& stream)
+void TDrawingModel::SaveToStream(TStream& stream)
 {
     nameJoinedFigures();
     // The file's bytes, from the signature on, at Out's position.
@@ -824,35 +653,35 @@ void TQVDrawing::SaveToStream(TStream& stream)
         out.WriteUInt8(0);
         uint8_t sections = 0;
 
-        if (SaveWithPreview) {
-            const std::vector<uint8_t> bmp = WriteBmp(*CreatePreviewBitmap());
+        if (const std::vector<uint8_t> bmp = host_.PreviewPicture(); !bmp.empty()) {
             TSectionWriter section(out, "Preview");
             out.WriteBuffer(bmp.data(), int64_t(bmp.size()));
             ++sections;
         }
         {
+            const TPageSettings page = host_.PageSettings();
             TSectionWriter section(out, "Document");
-            WriteTaggedInt(dtBackGround, out, BackGround());
-            WriteTaggedInt(dtGridColor, out, GridColor());
-            WriteTaggedDouble(dtGridStep, out, GridStep());
-            WriteTaggedInt(dtGuideColor, out, GuideColor());
+            WriteTaggedInt(dtBackGround, out, page.BackGround);
+            WriteTaggedInt(dtGridColor, out, page.GridColor);
+            WriteTaggedDouble(dtGridStep, out, page.GridStep);
+            WriteTaggedInt(dtGuideColor, out, page.GuideColor);
             WriteTaggedDouble(dtWorkWidth, out, WorkWidth());
             WriteTaggedDouble(dtWorkHeight, out, WorkHeight());
-            WriteTaggedInt(dtZoomScale, out, ZoomScale());
+            WriteTaggedInt(dtZoomScale, out, page.ZoomScale);
             WriteTaggedInt(dtMapScale, out, MapScale());
-            WriteTaggedInt(dtPageColor, out, PageColor());
-            WriteTaggedByte(dtPageLayout, out, PageLayout());
-            WriteTaggedByte(dtPageOrient, out, PageOrient());
+            WriteTaggedInt(dtPageColor, out, page.PageColor);
+            WriteTaggedByte(dtPageLayout, out, page.PageLayout);
+            WriteTaggedByte(dtPageOrient, out, page.PageOrient);
             WriteTaggedByte(dtVerticalZero, out, VerticalZero());
             WriteTaggedByte(dtHorizontalZero, out, HorizontalZero());
             WriteTaggedByte(dtRulerSystem, out, RulerSystem());
-            if (!Guides.empty()) {
+            if (!page.Guides.empty()) {
                 std::vector<uint8_t> packed;
-                packed.reserve(Guides.size() * 9);
-                for (const auto& guide : Guides) {
-                    packed.push_back(guide->Orientation);
+                packed.reserve(page.Guides.size() * 9);
+                for (const TGuideLine& guide : page.Guides) {
+                    packed.push_back(guide.Orientation);
                     uint64_t v;
-                    std::memcpy(&v, &guide->Position, 8);
+                    std::memcpy(&v, &guide.Position, 8);
                     for (int i = 0; i < 8; ++i)
                         packed.push_back(uint8_t(v >> (8 * i)));
                 }
@@ -863,23 +692,23 @@ void TQVDrawing::SaveToStream(TStream& stream)
         {
             TSectionWriter section(out, "Layers");
             out.WriteInt32(LayerCount());
-            for (auto& layer : model_->layers_)
+            for (auto& layer : layers_)
                 writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
             ++sections;
         }
         {
             TSectionWriter section(out, "Figures");
             out.WriteInt32(FigureCount());
-            for (auto& figure : model_->figures_) {
+            for (auto& figure : figures_) {
                 writeWithLength(out, [&] { figure->SaveToStream(out); });
                 if (OnObjectSaved)
-                    OnObjectSaved(this, figure.get());
+                    OnObjectSaved(figure.get());
             }
             ++sections;
         }
         {
             TSectionWriter section(out, "Joins");
-            for (auto& figure : model_->figures_) {
+            for (auto& figure : figures_) {
                 auto* line = dynamic_cast<TLine*>(figure.get());
                 if (!line)
                     continue;
@@ -895,7 +724,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
                 }
             }
             // What was pasted into a closed figure stays drawn inside it.
-            for (auto& figure : model_->figures_)
+            for (auto& figure : figures_)
                 for (TFigure* inside : savedInsideObjects(*this, figure.get()))
                     WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
             ++sections;
@@ -903,7 +732,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
         if (CustomStream)
             CustomStream->SetPosition(0);
         if (OnCustomStreamUpdate)
-            OnCustomStreamUpdate(this);
+            OnCustomStreamUpdate();
         if (CustomStream) {
             TSectionWriter section(out, "Custom Stream");
             auto bytes = CustomStream->Bytes();
@@ -919,7 +748,7 @@ void TQVDrawing::SaveToStream(TStream& stream)
     auto* target = dynamic_cast<TMemoryStream*>(&stream);
     if (target && (target->Size() != 0 || target->Position() != 0))
         target = nullptr;
-    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(model_->figures_, CustomStream.get()));
+    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(figures_, CustomStream.get()));
     TMemoryStream& out = target ? *target : own;
     if (target) {
         // Nothing of a failed save stays in the caller's stream.
@@ -936,10 +765,10 @@ void TQVDrawing::SaveToStream(TStream& stream)
     Updated = false;
 }
 
-void TQVDrawing::SaveToFile(const std::string& fileName)
+void TDrawingModel::SaveToFile(const std::string& fileName)
 {
     const bool wasUpdated = Updated;
-    TMemoryStream bytes(roomFor(model_->figures_, CustomStream.get()));
+    TMemoryStream bytes(roomFor(figures_, CustomStream.get()));
     SaveToStream(bytes);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;
@@ -951,15 +780,15 @@ void TQVDrawing::SaveToFile(const std::string& fileName)
 
 // ---- names and owner data ---------------------------------------------------------------------
 
-TFigure* TQVDrawing::FindFigureByName(const std::string& name) const
+TFigure* TDrawingModel::FindFigureByName(const std::string& name) const
 {
-    for (const auto& figure : model_->figures_)
+    for (const auto& figure : figures_)
         if (figure->Name == name)
             return figure.get();
     return nullptr;
 }
 
-std::vector<uint8_t> TQVDrawing::GetCustomStream() const
+std::vector<uint8_t> TDrawingModel::GetCustomStream() const
 {
     if (!CustomStream)
         return {};
@@ -967,7 +796,7 @@ std::vector<uint8_t> TQVDrawing::GetCustomStream() const
     return {bytes.begin(), bytes.end()};
 }
 
-void TQVDrawing::SetCustomStream(int64_t size, const void* buffer)
+void TDrawingModel::SetCustomStream(int64_t size, const void* buffer)
 {
     CustomStream.reset();
     if (size > 0 && buffer)
@@ -975,7 +804,7 @@ void TQVDrawing::SetCustomStream(int64_t size, const void* buffer)
             std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size_t(size)));
 }
 
-std::vector<uint8_t> TQVDrawing::GetFigureCustomStream(const TFigure* figure)
+std::vector<uint8_t> TDrawingModel::GetFigureCustomStream(const TFigure* figure)
 {
     if (!figure || !figure->CustomStream)
         return {};
@@ -983,7 +812,7 @@ std::vector<uint8_t> TQVDrawing::GetFigureCustomStream(const TFigure* figure)
     return {bytes.begin(), bytes.end()};
 }
 
-void TQVDrawing::SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer)
+void TDrawingModel::SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer)
 {
     if (!figure)
         return;

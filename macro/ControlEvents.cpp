@@ -1,0 +1,201 @@
+#include "macro/ControlEvents.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace orvane {
+
+Qt::CursorShape CursorShapeOf(int16_t cursor)
+{
+    switch (cursor) {
+    case -3: return Qt::CrossCursor;
+    case -4: return Qt::IBeamCursor;
+    case -11: return Qt::WaitCursor;
+    case -12: return Qt::DragMoveCursor;
+    case -22: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+uint16_t VirtualKeyOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return uint16_t(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return uint16_t(112 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)
+{
+    uint8_t s = 0;
+    if (modifiers & Qt::ShiftModifier) s |= 1;
+    if (modifiers & Qt::AltModifier) s |= 2;
+    if (modifiers & Qt::ControlModifier) s |= 4;
+    if (buttons & Qt::LeftButton) s |= 8;
+    if (buttons & Qt::RightButton) s |= 16;
+    if (buttons & Qt::MiddleButton) s |= 32;
+    if (doubleClick) s |= 64;
+    return s;
+}
+
+namespace {
+
+ScriptValue ByteValue(int v) { return ScriptValue::Int(TScriptKind::Byte, v); }
+
+uint8_t ButtonOf(Qt::MouseButton b)
+{
+    return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
+}
+
+} // namespace
+
+TControlWatch::TControlWatch(TControl& control) : control_(control)
+{
+    Watch(control.Widget());
+}
+
+void TControlWatch::Watch(QObject* widget)
+{
+    if (widget)
+        widget->installEventFilter(this);
+}
+
+bool TControlWatch::Key(QKeyEvent* key, bool down)
+{
+    if (!control_.IsWindowed())
+        return false;
+    // By id: a handler may free the control.
+    const THandle id = control_.Handle();
+    auto alive = [id] { return HandleRegistry::Find<TPersistent>(id) != nullptr; };
+    TEventArgs args{ScriptValue::Int(TScriptKind::Word, VirtualKeyOf(key->key())),
+                    ByteValue(ShiftStateOf(key->modifiers(), Qt::NoButton))};
+    if (control_.Fire(down ? "OnKeyDown" : "OnKeyUp", &control_, args)) {
+        if (!alive())
+            return true;
+        if (args[0].AsInteger() == 0)
+            return true; // the handler took the key
+    }
+    if (!down || key->text().isEmpty())
+        return false;
+    const std::string text = key->text().toStdString();
+    TEventArgs press{ScriptValue(text)};
+    if (!control_.Fire("OnKeyPress", &control_, press))
+        return false;
+    if (!alive())
+        return true;
+    const std::string result = press[0].AsString();
+    if (result.empty())
+        return true; // set to '': the key is dropped
+    if (result == text)
+        return false;
+    // Another character: the control gets that one instead.
+    QPointer<QWidget> widget = control_.Widget();
+    resending_ = true;
+    QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), QString::fromStdString(result));
+    if (widget)
+        QApplication::sendEvent(widget, &replaced);
+    if (alive())
+        resending_ = false;
+    return true;
+}
+
+bool TControlWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (resending_)
+        return false;
+    const THandle id = control_.Handle();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QPoint at = mouse->position().toPoint();
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w != control_.Widget() && control_.Widget())
+            at = w->mapTo(control_.Widget(), at);
+        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+        TEventArgs args{ByteValue(ButtonOf(mouse->button())),
+                        ByteValue(ShiftStateOf(mouse->modifiers(), mouse->buttons(), dbl)), ScriptValue(at.x()),
+                        ScriptValue(at.y())};
+        const bool up = event->type() == QEvent::MouseButtonRelease;
+        control_.Fire(up ? "OnMouseUp" : "OnMouseDown", &control_, args);
+        if (!HandleRegistry::Find<TPersistent>(id))
+            return true;
+        if (dbl)
+            control_.Fire("OnDblClick", &control_);
+        else if (up && mouse->button() == Qt::LeftButton && control_.ClickOnRelease() && control_.Widget() &&
+                 control_.Widget()->rect().contains(at))
+            control_.Fire("OnClick", &control_);
+        return !HandleRegistry::Find<TPersistent>(id);
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        TEventArgs args{ByteValue(ShiftStateOf(mouse->modifiers(), mouse->buttons())),
+                        ScriptValue(int32_t(mouse->position().x())), ScriptValue(int32_t(mouse->position().y()))};
+        control_.Fire("OnMouseMove", &control_, args);
+        return !HandleRegistry::Find<TPersistent>(id);
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return Key(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress);
+    case QEvent::FocusIn:
+        if (watched == control_.Widget())
+            control_.Fire("OnEnter", &control_);
+        return false;
+    case QEvent::FocusOut:
+        if (watched == control_.Widget())
+            control_.Fire("OnExit", &control_);
+        return false;
+    case QEvent::Resize:
+        if (watched == control_.Widget()) {
+            if (auto* win = dynamic_cast<TWinControl*>(&control_))
+                win->Realign();
+            control_.Fire("OnResize", &control_);
+        }
+        return false;
+    case QEvent::Show:
+        if (watched == control_.Widget() && control_.Widget()->isWindow())
+            control_.Fire("OnShow", &control_);
+        return false;
+    case QEvent::Hide:
+        if (watched == control_.Widget() && control_.Widget()->isWindow())
+            control_.Fire("OnHide", &control_);
+        return false;
+    case QEvent::WindowActivate:
+        if (watched == control_.Widget())
+            control_.Fire("OnActivate", &control_);
+        return false;
+    case QEvent::WindowDeactivate:
+        if (watched == control_.Widget())
+            control_.Fire("OnDeactivate", &control_);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,36 @@
+#pragma once
+// Turns a control's Qt events into its published events: mouse, keys,
+// focus, size, and the click of controls that have no click signal.
+
+#include "macro/Controls.h"
+
+#include <QObject>
+
+class QEvent;
+class QKeyEvent;
+
+namespace orvane {
+
+// Qt's cursor shape for a cursor constant (crArrow ...); the arrow for others.
+Qt::CursorShape CursorShapeOf(int16_t cursor);
+// The virtual-key code of a Qt key (VK_RETURN 13, 'A' 65 ...), 0 when none.
+uint16_t VirtualKeyOf(int qtKey);
+// The shift state as a set of ssShift .. ssDouble bits.
+uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);
+
+class TControlWatch : public QObject {
+public:
+    explicit TControlWatch(TControl& control);
+    // Watches one more widget of the control (an inner viewport).
+    void Watch(QObject* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Key(QKeyEvent* key, bool down);
+    TControl& control_;
+    bool resending_ = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,430 @@
+// The model's files with no widget and no QApplication: the native drawing
+// file saved and read back, damaged files refused with the open drawing
+// untouched, the clipboard's figure records, and block files.
+
+#include "ModelFixture.h"
+
+#include "document/FigureBlock.h"
+#include "figures/FigureGrp.h"
+#include "figures/Layer.h"
+#include "figures/Line.h"
+#include "figures/ModPoint.h"
+#include "figures/Rectangle.h"
+#include "platform/Files.h"
+#include "platform/Metafile.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace orvane::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A folder of its own under the system's temporary folder, removed with its
+// files at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-document-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    bool Valid() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A host whose model's figures belong to the model itself (they then save
+// the index of their layer).
+class ServingHost : public RecordingHost {
+public:
+    TDrawingServices* Services() override { return Served; }
+    TDrawingServices* Served = nullptr;
+};
+
+struct ServedModel {
+    ServedModel() { host.Served = &model; }
+    ServingHost host;
+    TDrawingModel model{host};
+};
+
+class DocumentFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.Valid()); }
+
+    ServedModel own;
+    ServingHost& host = own.host;
+    TDrawingModel& model = own.model;
+
+    TFigure* AddBox(TDrawingModel& m, double x1, double y1, double x2, double y2, int layer = 0,
+                    const std::string& name = {})
+    {
+        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, clBlue, m.LayerAt(layer), true,
+                                      m.Services());
+        box->Name = name;
+        TFigure* raw = box.get();
+        m.AppendFigure(std::move(box));
+        return raw;
+    }
+
+    static Bytes Save(TDrawingModel& m)
+    {
+        TMemoryStream out;
+        m.SaveToStream(out);
+        auto bytes = out.Bytes();
+        return {bytes.begin(), bytes.end()};
+    }
+
+    static void Load(TDrawingModel& m, const Bytes& bytes)
+    {
+        TViewStream in(bytes);
+        m.LoadFromStream(in);
+    }
+
+    static std::vector<std::string> Names(const TDrawingModel& m)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < m.FigureCount(); ++i)
+            names.push_back(m.FigureAt(i)->Name);
+        return names;
+    }
+
+    // Two layers, a box, a line glued to it, owner data, a map scale, a
+    // page size and a guide.
+    void Populate()
+    {
+        model.NewLayer("Walls");
+        TFigure* box = AddBox(model, 0, 0, 20, 10, 1, "box");
+        TFigure* line = model.Line(0, 30, 30, 50, 30, 2, 0, clRed, 0, false);
+        line->Name = "line";
+        static_cast<TLine*>(line)->SetJoin1(box);
+        model.SetMapScale(100);
+        host.SetWorkWidth(420);
+        const uint8_t owner[] = {1, 2, 3};
+        model.SetCustomStream(3, owner);
+        host.AddGuideLines({TGuideLine(1, 12.5)});
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(DocumentFiles, ARoundTripThroughASecondModelKeepsEverythingAndRaisesTheLoadEvents)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    Populate();
+    const Bytes saved = Save(model);
+    EXPECT_FALSE(model.Updated);
+
+    ServedModel served;
+    ServingHost& otherHost = served.host;
+    TDrawingModel& other = served.model;
+    std::vector<std::string> events;
+    other.OnLayerInitData = [&](TLayer* layer) { events.push_back("init " + layer->Name); };
+    other.OnObjectInserted = [&](TInsertReason reason) { events.push_back("inserted " + std::to_string(reason)); };
+    other.OnCustomStreamLoaded = [&] { events.push_back("owner data"); };
+    other.Updated = true;
+    Load(other, saved);
+
+    EXPECT_EQ(other.LayerCount(), 2);
+    EXPECT_EQ(other.GetLayerName(1), "Walls");
+    EXPECT_EQ(Names(other), (std::vector<std::string>{"box", "line"}));
+    EXPECT_EQ(other.FigureAt(0)->Layer, other.LayerAt(1));
+    EXPECT_EQ(other.FigureAt(0)->Drawing, &other); // not the scratch it was read with
+    EXPECT_EQ(static_cast<TLine*>(other.FigureAt(1))->Join1, other.FigureAt(0));
+    EXPECT_EQ(other.MapScale(), 100);
+    EXPECT_EQ(other.WorkWidth(), 420);
+    ASSERT_EQ(otherHost.PageSettings().Guides.size(), 1u);
+    EXPECT_EQ(otherHost.PageSettings().Guides[0].Position, 12.5);
+    EXPECT_EQ(other.GetCustomStream(), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(other.Updated);
+    // Each layer read asks for its owner's data, then the figures come in
+    // as one run, the owner data last: on the filled model, in file order.
+    EXPECT_EQ(events, (std::vector<std::string>{"init Base Layer", "init Walls", "inserted 2", "inserted 2",
+                                                "owner data"}));
+    // The file the second model writes is the one it read.
+    EXPECT_EQ(Save(other), saved);
+}
+
+TEST_F(DocumentFiles, DamagedFilesAreRefusedAndTheOpenDrawingStaysAsItWas)
+{
+    Populate();
+    const Bytes good = Save(model);
+    const Bytes before = good;
+    TFigure* first = model.FigureAt(0);
+    TLayer* walls = model.LayerAt(1);
+
+    Bytes wrongSignature = good;
+    wrongSignature[0] ^= 1;
+    Bytes hugeSection = good;
+    hugeSection[11 + 3] = 0x7F; // the first section's length
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"wrong signature", wrongSignature},
+        {"header cut", Bytes(good.begin(), good.begin() + 9)},
+        {"section past the end", hugeSection},
+        {"cut in the middle", Bytes(good.begin(), good.begin() + ptrdiff_t(good.size() / 2))},
+        {"last byte missing", Bytes(good.begin(), good.end() - 1)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(Load(model, c.bytes), EReadError) << c.name;
+        EXPECT_EQ(model.FigureAt(0), first) << c.name;
+        EXPECT_EQ(model.LayerAt(1), walls) << c.name;
+        EXPECT_EQ(model.MapScale(), 100) << c.name;
+    }
+    EXPECT_EQ(Save(model), before);
+}
+
+TEST_F(DocumentFiles, LoadFromFileReportsDamageAndSaveToFileCommitsOnlyAWrittenFile)
+{
+    Populate();
+    model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false); // an undo step
+    ASSERT_GT(model.UndoStepCount(), 0);
+    const std::string path = folder.File("drawing.qvd");
+    model.SaveToFile(path);
+    EXPECT_EQ(model.UndoStepCount(), 0);
+    EXPECT_FALSE(model.Updated);
+
+    // A file that cannot be written raises, and the drawing is still unsaved.
+    model.Updated = true;
+    model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false);
+    EXPECT_THROW(model.SaveToFile(folder.File("missing/drawing.qvd")), EStreamError);
+    EXPECT_TRUE(model.Updated);
+    EXPECT_GT(model.UndoStepCount(), 0);
+
+    ServedModel served;
+    ServingHost& otherHost = served.host;
+    TDrawingModel& other = served.model;
+    EXPECT_TRUE(other.LoadFromFile(path));
+    EXPECT_EQ(other.FigureCount(), 3);
+    EXPECT_GT(otherHost.Refreshes, 0);
+
+    const Bytes bytes = ReadWholeFile(path);
+    const std::string damaged = folder.File("damaged.qvd");
+    WriteBytes(damaged, Bytes(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() - 3)));
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    dialogs->AnswerMessage(IDOK);
+    TScriptedDialogs* script = dialogs.get();
+    {
+        TDialogsOverride scripted(std::move(dialogs));
+        EXPECT_FALSE(other.LoadFromFile(damaged));
+        ASSERT_EQ(script->Calls().size(), 1u);
+        EXPECT_EQ(script->Calls()[0].Caption, "Error");
+    }
+    EXPECT_EQ(other.FigureCount(), 3);
+    EXPECT_THROW(other.LoadFromFile(folder.File("none.qvd")), EFOpenError);
+}
+
+TEST_F(DocumentFiles, ReadingAFigureSectionGivesTheLayersBackAlsoWhenItFails)
+{
+    Populate();
+    const Bytes good = Save(model);
+    ServedModel served;
+    TDrawingModel& other = served.model;
+    other.NewLayer("A");
+    other.NewLayer("B");
+    TLayer* base = other.LayerAt(0);
+
+    const auto figures = other.ReadFigureSection(good);
+    ASSERT_TRUE(figures.has_value());
+    ASSERT_EQ(figures->size(), 2u);
+    // Records name layers by index: "box" was on layer 1, here "A".
+    EXPECT_EQ((*figures)[0]->Layer, other.LayerAt(1));
+    EXPECT_EQ((*figures)[0]->Drawing, &other);
+    EXPECT_EQ(other.FigureCount(), 0);
+
+    // Cut inside the figure records.
+    const Bytes cut(good.begin(), good.end() - 40);
+    EXPECT_THROW(other.ReadFigureSection(cut), EReadError);
+    ASSERT_EQ(other.LayerCount(), 3);
+    EXPECT_EQ(other.LayerAt(0), base);
+    EXPECT_EQ(other.GetLayerName(2), "B");
+}
+
+// ---- the clipboard's records ------------------------------------------------------------------
+
+TEST_F(DocumentFiles, TheSelectionsRecordsPasteIntoAnotherModelSelectedAndUndoable)
+{
+    TFigure* box = AddBox(model, 0, 0, 10, 10, 0, "box");
+    TFigure* line = model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false);
+    line->Name = "line";
+    EXPECT_TRUE(model.SelectionBlock().empty());
+    model.SelectFigure(box);
+    model.SelectFigure(line);
+    const Bytes block = model.SelectionBlock();
+
+    ServedModel served;
+    TDrawingModel& other = served.model;
+    other.NewLayer("Target");
+    AddBox(other, 50, 50, 60, 60, 0, "box"); // the name is taken there
+    int inserted = 0;
+    other.OnObjectInserted = [&](TInsertReason reason) { inserted += reason == irPaste; };
+    TUndoAction step(ukInsert);
+    other.PasteFigureBlock(block, 1, nullptr, &step);
+
+    ASSERT_EQ(other.FigureCount(), 3);
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(step.Items.size(), 2u);
+    TFigure* pastedBox = other.FigureAt(1);
+    EXPECT_NE(pastedBox->Name, "box");
+    EXPECT_EQ(other.FigureAt(2)->Name, "line");
+    for (TFigure* pasted : {pastedBox, other.FigureAt(2)}) {
+        EXPECT_TRUE(pasted->Selected);
+        EXPECT_EQ(pasted->Layer, other.LayerAt(1));
+        EXPECT_EQ(pasted->Drawing, &other);
+    }
+}
+
+TEST_F(DocumentFiles, RecordsPastedWithOneClosedFigureSelectedGoInsideIt)
+{
+    TFigure* line = model.Line(0, 1, 1, 4, 4, 1, 0, clBlack, 0, true);
+    (void)line;
+    const Bytes block = model.SelectionBlock();
+
+    ServedModel served;
+    TDrawingModel& other = served.model;
+    TFigure* frame = AddBox(other, 0, 0, 10, 10);
+    other.SelectFigure(frame);
+    TFigure* container = other.PasteContainer();
+    ASSERT_EQ(container, frame);
+    other.PasteFigureBlock(block, -1, container, nullptr);
+    ASSERT_EQ(other.FigureCount(), 2);
+    EXPECT_TRUE(other.FigureAt(1)->IsInside);
+    EXPECT_FALSE(other.FigureAt(1)->Selected);
+    EXPECT_EQ(frame->InsideObjects, TFigureList{other.FigureAt(1)});
+}
+
+TEST_F(DocumentFiles, ADamagedBlockOfRecordsPastesNothing)
+{
+    AddBox(model, 0, 0, 10, 10);
+    model.SelectFigure(model.FigureAt(0));
+    const Bytes good = model.SelectionBlock();
+    Bytes hugeCount = good;
+    hugeCount[3] = 0x7F;
+    Bytes hugeLength = good;
+    hugeLength[7] = 0x7F;
+    for (const Bytes& bad : {Bytes{}, Bytes(good.begin(), good.end() - 1), hugeCount, hugeLength}) {
+        ServedModel served;
+        TDrawingModel& other = served.model;
+        TUndoAction step(ukInsert);
+        EXPECT_THROW(other.PasteFigureBlock(bad, 0, nullptr, &step), std::exception);
+        EXPECT_EQ(other.FigureCount(), 0);
+        EXPECT_TRUE(step.Items.empty());
+    }
+}
+
+// ---- block files ------------------------------------------------------------------------------
+
+TEST_F(DocumentFiles, ABlockFileWrittenFromTheSelectionIsInsertedCentredCountedAndUndoable)
+{
+    AddBox(model, 0, 0, 10, 10);
+    AddBox(model, 20, 0, 30, 10);
+    const std::string path = folder.File("Door.qvb");
+    model.MakeSelectionBlock(path); // nothing selected: no file
+    EXPECT_FALSE(IsExistingFile(path));
+    model.SelectFigure(model.FigureAt(0));
+    model.SelectFigure(model.FigureAt(1));
+    model.MakeSelectionBlock(path);
+    ASSERT_TRUE(IsExistingFile(path));
+    EXPECT_EQ(model.FigureCount(), 1); // grouped first
+
+    ServedModel served;
+    ServingHost& otherHost = served.host;
+    TDrawingModel& other = served.model;
+    otherHost.SetWorkWidth(200);
+    otherHost.SetWorkHeight(100);
+    TFigure* block = other.InsertBlockwithFileName(0, path, -1, -1);
+    ASSERT_NE(block, nullptr);
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    block->GetExtent(maxX, maxY, minX, minY);
+    EXPECT_NEAR((minX + maxX) / 2, 100, 1e-9);
+    EXPECT_NEAR((minY + maxY) / 2, 50, 1e-9);
+    EXPECT_TRUE(block->Selected);
+    EXPECT_EQ(other.CountBlock("Door"), 1);
+    EXPECT_TRUE(other.Updated);
+    other.UnDo();
+    EXPECT_EQ(other.FigureCount(), 0);
+    EXPECT_EQ(other.CountBlock("Door"), 0);
+}
+
+TEST_F(DocumentFiles, DamagedForeignAndMissingBlockFiles)
+{
+    AddBox(model, 0, 0, 10, 10);
+    model.SelectFigure(model.FigureAt(0));
+    const std::string good = folder.File("Box.qvb");
+    model.MakeSelectionBlock(good);
+    const Bytes bytes = ReadWholeFile(good);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool reported; // a damaged block is reported; a file that is no block is not
+    };
+    const std::vector<Case> cases = {
+        {"not a block", Bytes{'T', 'L', 'i', 'n', 'e', 0}, false},
+        {"empty", {}, false},
+        {"cut at the end", Bytes(bytes.begin(), bytes.end() - 2), true},
+        {"cut in the middle", Bytes(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() / 2)), true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.File("bad.qvb");
+        WriteBytes(path, c.bytes);
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        if (c.reported)
+            dialogs->AnswerMessage(IDOK);
+        TScriptedDialogs* script = dialogs.get();
+        TDialogsOverride scripted(std::move(dialogs));
+        ServedModel served;
+        TDrawingModel& other = served.model;
+        EXPECT_EQ(other.InsertBlockwithFileName(0, path, 0, 0), nullptr) << c.name;
+        EXPECT_EQ(other.FigureCount(), 0) << c.name;
+        EXPECT_EQ(script->Calls().size(), c.reported ? 1u : 0u) << c.name;
+        EXPECT_EQ(script->Unexpected(), 0) << c.name;
+    }
+    TDrawingModel other;
+    EXPECT_THROW(other.InsertBlockwithFileName(0, folder.File("none.qvb"), 0, 0), EFOpenError);
+}
+
+// ---- the model as its figures' drawing ---------------------------------------------------------
+
+TEST_F(DocumentFiles, AModelWithNoViewKeepsTheHandlesAndPressPointAskedOfIt)
+{
+    // What a file's figures may ask of the model while they are read.
+    TDrawingModel alone;
+    TFigure* line = alone.Line(0, 0, 0, 10, 0, 1, 0, clBlack, 0, false);
+    THandleSpec spec;
+    spec.At = DoublePoint(10, 0);
+    TModPoint* handle = alone.AddModPoint(line, spec);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->Figure, line);
+    alone.RemoveModPoint(handle);
+    alone.RemoveModPoint(handle); // gone already: nothing
+    alone.SetPressPoint(T2DPoint{3, 4});
+    EXPECT_EQ(alone.PressPoint(), (T2DPoint{3, 4}));
+    EXPECT_FALSE(alone.NativeFill());
+    EXPECT_EQ(alone.ImportEnhMetafile(0, TMetafile(), 0, 0, 0), nullptr);
+}
+
+} // namespace
+} // namespace orvane::test
