@@ -240,6 +240,7 @@ TQVDrawing::~TQVDrawing()
     // The model frees every figure while the handle list is still there.
     model_.reset();
     modPoints_.clear();
+    spareModPoints_.clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);

@@ -933,6 +933,8 @@ private:
     // for the next one starts there.
     size_t modPointCursor_ = 0;
     size_t modPointCount_ = 0;
+    // Objects of removed handles, for the next ones made.
+    std::vector<std::unique_ptr<TModPoint>> spareModPoints_;
 
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;

@@ -297,7 +297,16 @@ TFigure* TQVDrawing::GetSelectedHandle(int n) const
 TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
                                    double x, double y, int index, double z, bool hidden, bool blink)
 {
-    auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    // A repaint makes every handle of the selection again: the objects of
+    // the ones it removed are used again.
+    std::unique_ptr<TModPoint> handle;
+    if (spareModPoints_.empty()) {
+        handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    } else {
+        handle = std::move(spareModPoints_.back());
+        spareModPoints_.pop_back();
+        *handle = TModPoint(figure, kind, shape, color, size, x, y, index, z);
+    }
     handle->Hidden = hidden;
     handle->Blink = blink;
     // Handles are made again on every repaint: a blinking one takes the
@@ -328,9 +337,12 @@ void TQVDrawing::RemoveModPoint(TModPoint* handle)
         return;
     if (PressedHandle == handle)
         PressedHandle = nullptr;
-    modPoints_[slot].reset();
+    spareModPoints_.push_back(std::move(modPoints_[slot]));
     modPointCursor_ = slot + 1;
     --modPointCount_;
+    // Spare objects are kept for as many handles as there are.
+    if (spareModPoints_.size() > 64 && spareModPoints_.size() > modPointCount_)
+        spareModPoints_.clear();
     // Freed slots are dropped once they outnumber the handles.
     if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
         compactModPoints();
