@@ -933,6 +933,10 @@ private:
     // for the next one starts there.
     size_t modPointCursor_ = 0;
     size_t modPointCount_ = 0;
+    // Figures whose handles were made since the last repaint of the
+    // selection, in the order of the figure list (the repaint makes the
+    // others' again).
+    TFigureList freshHandles_;
     // Objects of removed handles, for the next ones made.
     std::vector<std::unique_ptr<TModPoint>> spareModPoints_;
 

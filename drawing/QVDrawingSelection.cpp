@@ -229,9 +229,13 @@ void TQVDrawing::SelectAll(int layerIndex)
             || figure->LockSelect)
             continue;
         figure->Select();
+        freshHandles_.push_back(figure);
         model_->selectionActive_ = true;
     }
+    // The figures just selected have their handles made: the repaint draws
+    // them as they are.
     ReDrawSelection();
+    freshHandles_.clear();
     SettingsChanged();
 }
 
@@ -435,8 +439,16 @@ void TQVDrawing::RefreshSelection()
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
     const TFigureList selected = selectedInListOrder();
-    for (TFigure* figure : selected)
-        figure->RefreshHandles();
+    // Both lists in the order of the figure list (a fresh figure missing
+    // from the selection only means the rest are made again).
+    auto fresh = freshHandles_.begin();
+    for (TFigure* figure : selected) {
+        if (fresh != freshHandles_.end() && *fresh == figure)
+            ++fresh;
+        else
+            figure->RefreshHandles();
+    }
+    freshHandles_.clear();
     drawSelectionPoints(selected);
     model_->SetSelectionList(std::move(selected));
     SelectionActive();

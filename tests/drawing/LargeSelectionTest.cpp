@@ -2,12 +2,16 @@
 // comes back byte for byte.
 
 #include "drawing/QVDrawing.h"
+#include "figures/Figure.h"
+#include "figures/ModPoint.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvane::test {
@@ -81,6 +85,32 @@ TEST_F(LargeSelection, MoveRotateAndDeleteUndoAndRedoToTheSameBytes)
         EXPECT_EQ(Saved(), before);
         d.DeselectAll(0);
     }
+}
+
+// Select all keeps the handles the figures made as they were selected and
+// makes again those of figures selected before: the handles are then the
+// ones a full remaking gives, and the selection is in list order.
+TEST_F(LargeSelection, SelectAllGivesTheHandlesARemakeGives)
+{
+    auto handles = [&] {
+        std::vector<std::tuple<TFigure*, int, uint8_t, double, double>> list;
+        for (TModPoint* h : d.ModPoints())
+            list.emplace_back(h->Figure, h->Index, h->Kind, h->Point.X, h->Point.Y);
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    for (int i = 0; i < Count; i += 1000)
+        d.FigureAt(i)->Select();
+    d.Model().RelistSelection();
+    d.MoveSelection(2, 1);
+    d.SelectAll(0);
+    ASSERT_EQ(d.Selection().size(), size_t(Count));
+    EXPECT_EQ(d.Selection().front(), d.FigureAt(0));
+    EXPECT_EQ(d.Selection().back(), d.FigureAt(Count - 1));
+    const auto after = handles();
+    EXPECT_GE(after.size(), size_t(2 * Count));
+    d.Reselect();
+    EXPECT_EQ(handles(), after);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CanvasTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Region.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +56,31 @@ TEST(QtCanvasShapes, OneColourRectangleCoversWhatOutlineAndFillCover)
     const Box boxes[] = {{2, 2, 12, 12}, {12, 12, 2, 2},  {3, 9, 4, 10},    {5, 5, 6, 14},     {-4, -4, 3, 3},
                          {7, 1, 20, 2},  {0, 0, 1, 1},    {9, 9, 9, 15},    {-2000000000, 3, 2000000000, 8},
                          {14, 14, 30, 30}, {1, 13, 13, 1}};
+    // The block is written straight into images of these formats; a clip
+    // of two rectangles leaves it to the painter.
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGB888, QImage::Format_BGR888};
+    for (const QImage::Format format : formats)
     for (const bool offset : {false, true})
-        for (const bool clip : {false, true})
+        for (const int clip : {0, 1, 2})
             for (const Box& box : boxes) {
                 SCOPED_TRACE(testing::Message() << box.l << "," << box.t << "," << box.r << "," << box.b << " offset "
-                                                << offset << " clip " << clip);
+                                                << offset << " clip " << clip << " format " << int(format));
                 auto draw = [&](TPenStyle style) {
-                    TImageCanvas c(16, 16);
+                    TImageCanvas c(16, 16, format);
                     if (offset)
                         c->SetWorldTransform({1, 0, 0, 1, 3, -2});
                     if (clip)
                         c->IntersectClipRect({1, 2, 9, 11});
+                    if (clip == 2) {
+                        const HRGN hole = CreateRectRgn(4, 4, 6, 6);
+                        c->ExtSelectClipRgn(hole, RGN_DIFF);
+                        DeleteRgn(hole);
+                    }
                     c->Pen().Style = style;
-                    c->Pen().Color = clRed;
+                    c->Pen().Color = TColor(0x3080C0);
                     c->Brush().Style = bsSolid;
-                    c->Brush().Color = clRed;
+                    c->Brush().Color = TColor(0x3080C0);
                     c->Rectangle(box.l, box.t, box.r, box.b);
                     c->EndPaint();
                     return c.image;
