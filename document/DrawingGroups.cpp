@@ -48,7 +48,7 @@ TFigure* TDrawingModel::GroupSelection()
         figure->Deselect();
         figure->StoredIndex = i;
         collected.push_back(std::move(figures_[size_t(i)]));
-        figures_.erase(figures_.begin() + i);
+        eraseListed(figures_.begin() + i);
         group->Layer = figure->Layer;
     }
     std::erase(selection_, nullptr);
@@ -156,7 +156,7 @@ void TDrawingModel::takeMembersBack(TFigure* figure)
         if (it == handed.end())
             continue;
         owned[size_t(it - handed.begin())] = std::move(figures_[size_t(i)]);
-        figures_.erase(figures_.begin() + i);
+        eraseListed(figures_.begin() + i);
     }
     for (auto& member : owned) {
         if (!member)

@@ -7,6 +7,9 @@
 #include "platform/Dialogs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -51,6 +54,7 @@ std::unique_ptr<TFigure> TDrawingModel::ReplaceFigure(int index, std::unique_ptr
     if (index < 0 || index >= FigureCount() || !figure)
         return figure;
     std::swap(figures_[size_t(index)], figure);
+    ++listRemovals_;
     return figure;
 }
 
@@ -63,7 +67,7 @@ bool TDrawingModel::TakeOutFigure(TFigure* figure)
     figure->Deleted = true;
     figure->StoredIndex = index;
     held_.emplace(figure, std::move(figures_[size_t(index)]));
-    figures_.erase(figures_.begin() + index);
+    eraseListed(figures_.begin() + index);
     return true;
 }
 
@@ -79,13 +83,92 @@ bool TDrawingModel::PutBackFigure(TFigure* figure, int index)
     return true;
 }
 
+TFigureList TDrawingModel::TakeOutFigures(const TFigureList& figures)
+{
+    TFigureList taken;
+    // Where each figure is listed, found in one pass.
+    std::unordered_map<const TFigure*, size_t> wanted;
+    wanted.reserve(figures.size());
+    for (const TFigure* figure : figures)
+        wanted.emplace(figure, SIZE_MAX);
+    bool inOrder = wanted.size() == figures.size();
+    for (size_t i = 0; i < figures_.size() && inOrder; ++i)
+        if (auto it = wanted.find(figures_[i].get()); it != wanted.end())
+            it->second = i;
+    // One pass needs them all listed, in z-order (each one's place is then
+    // its place in the list less the figures taken before it).
+    size_t last = 0;
+    for (size_t k = 0; k < figures.size() && inOrder; ++k) {
+        const size_t at = wanted[figures[k]];
+        inOrder = at != SIZE_MAX && (k == 0 || at > last);
+        last = at;
+    }
+    if (!inOrder) {
+        for (TFigure* figure : figures)
+            if (TakeOutFigure(figure))
+                taken.push_back(figure);
+        return taken;
+    }
+    taken.reserve(figures.size());
+    for (size_t k = 0; k < figures.size(); ++k) {
+        TFigure* figure = figures[k];
+        const size_t at = wanted[figure];
+        figure->Deselect();
+        figure->Deleted = true;
+        figure->StoredIndex = int(at - k);
+        held_.emplace(figure, std::move(figures_[at]));
+        taken.push_back(figure);
+    }
+    std::erase_if(figures_, [](const std::unique_ptr<TFigure>& f) { return !f; });
+    ++listRemovals_;
+    return taken;
+}
+
+void TDrawingModel::PutBackFigures(const TFigureList& figures, const std::function<void(TFigure*)>& put)
+{
+    // Putting back from the last to the first at non-decreasing places no
+    // further than the list's end leaves figure K at its place plus K: one merge.
+    bool merge = true;
+    std::unordered_set<const TFigure*> seen;
+    seen.reserve(figures.size());
+    for (size_t k = 0; k < figures.size() && merge; ++k)
+        merge = IsHeldFigure(figures[k]) && figures[k]->StoredIndex >= 0
+            && figures[k]->StoredIndex <= FigureCount()
+            && (k == 0 || figures[k]->StoredIndex >= figures[k - 1]->StoredIndex)
+            && seen.insert(figures[k]).second;
+    if (!merge) {
+        for (size_t k = figures.size(); k-- > 0;)
+            if (PutBackFigure(figures[k], figures[k]->StoredIndex) && put)
+                put(figures[k]);
+        return;
+    }
+    TOwnedFigureList merged;
+    merged.reserve(figures_.size() + figures.size());
+    size_t from = 0;
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const size_t at = size_t(figures[k]->StoredIndex) + k;
+        while (merged.size() < at)
+            merged.push_back(std::move(figures_[from++]));
+        auto it = held_.find(figures[k]);
+        it->second->Deleted = false;
+        merged.push_back(std::move(it->second));
+        held_.erase(it);
+    }
+    while (from < figures_.size())
+        merged.push_back(std::move(figures_[from++]));
+    figures_ = std::move(merged);
+    if (put)
+        for (size_t k = figures.size(); k-- > 0;)
+            put(figures[k]);
+}
+
 bool TDrawingModel::MoveFigureTo(TFigure* figure, int index)
 {
     const int from = findFigure(figure);
     if (from < 0)
         return false;
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(from)]);
-    figures_.erase(figures_.begin() + from);
+    eraseListed(figures_.begin() + from);
     index = std::clamp(index, 0, FigureCount());
     figures_.insert(figures_.begin() + index, std::move(owned));
     return true;

@@ -68,6 +68,7 @@ struct TLayerInfo {
 // on: the record stores the layer by index, which deleting layers changes.
 class TUndoSnapshot : public TMemoryStream {
 public:
+    using TMemoryStream::TMemoryStream;
     TLayer* Layer = nullptr;
 };
 
@@ -137,6 +138,8 @@ public:
     virtual void Refresh() {}
     virtual void SettingsChanged() {}
     virtual void CancelActions() {}
+    // The same, with the repaint left to the caller, which repaints next.
+    virtual void CancelActionsBeforeRepaint() { CancelActions(); }
     virtual void DeleteGuides() {}
     virtual void DeselectAll(int layerIndex) { (void)layerIndex; }
     // The same without repainting the marks (the caller repaints).
@@ -309,6 +312,14 @@ public:
     // Puts a figure that TakeOutFigure took out back at Index (clamped);
     // clears Deleted.
     bool PutBackFigure(TFigure* figure, int index);
+    // TakeOutFigure for each figure of the list in turn (the same StoredIndex
+    // each gets), in one pass over the figure list when the figures are
+    // listed in z-order. Returns the figures taken out.
+    TFigureList TakeOutFigures(const TFigureList& figures);
+    // PutBackFigure(figure, figure->StoredIndex) for each figure of the list
+    // from the last to the first, in one pass when the places allow; Put
+    // runs for each figure put back, in that order.
+    void PutBackFigures(const TFigureList& figures, const std::function<void(TFigure*)>& put);
     // Moves a listed figure to z-index Index (clamped); false when it is not listed.
     bool MoveFigureTo(TFigure* figure, int index);
     // A figure the model keeps while it is out of the list.
@@ -691,6 +702,18 @@ private:
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.
     int findFigure(const TFigure* figure) const;
+    // Every way a figure leaves the figure list counts in listRemovals_: a
+    // loop over figures that were listed when it began searches for each one
+    // again only once something has left the list meanwhile.
+    TOwnedFigureList::iterator eraseListed(TOwnedFigureList::const_iterator at)
+    {
+        ++listRemovals_;
+        return figures_.erase(at);
+    }
+    bool stillListed(const TFigure* figure, uint64_t removals) const
+    {
+        return removals == listRemovals_ ? figure != nullptr : findFigure(figure) >= 0;
+    }
     // Moves each figure of the list that is still in the drawing, telling
     // OnFigureMoved of each.
     void moveListed(const TFigureList& figures, double dx, double dy);
@@ -758,6 +781,7 @@ private:
 
     std::unique_ptr<TOwnHost> ownHost_;
     TOwnedFigureList figures_;
+    uint64_t listRemovals_ = 0;
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
     std::vector<std::unique_ptr<TFigure>> discarded_;
     bool flushQueued_ = false;

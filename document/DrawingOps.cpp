@@ -130,8 +130,10 @@ void TDrawingModel::MoveSelection(double dx, double dy)
 
 void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
 {
+    // The callers list figures of the list; OnFigureMoved may take some out.
+    const uint64_t removals = listRemovals_;
     for (TFigure* figure : figures) {
-        if (findFigure(figure) < 0)
+        if (!stillListed(figure, removals))
             continue;
         figure->Move(dx, dy);
         if (OnFigureMoved)
@@ -224,6 +226,21 @@ void TDrawingModel::RemoveSelection()
     const bool record = RecordUndo();
     auto step = std::make_unique<TUndoAction>(ukDelete);
     const TFigureList selected = SelectedInListOrder();
+    if (record && !OnBeforeDelete && !OnAfterDelete) {
+        // No event can intervene: the figures go in one pass over the list.
+        for (TFigure* figure : selected) {
+            figure->Deselect();
+            figure->ClearInsideObjects();
+        }
+        for (TFigure* figure : TakeOutFigures(selected)) {
+            ++figure->UndoRefs;
+            step->Items.push_back(figure);
+        }
+        AddUndoAction(std::move(step));
+        Refresh();
+        Updated = true;
+        return;
+    }
     for (TFigure* figure : selected) {
         // An earlier deletion may have taken it with its container.
         if (findFigure(figure) < 0)
@@ -464,7 +481,7 @@ void TDrawingModel::ClipSelBitmapToSelFigure()
     clip->Deselect();
     const int index = findFigure(clip);
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
-    figures_.erase(figures_.begin() + index);
+    eraseListed(figures_.begin() + index);
     std::erase(selection_, clip);
     bitmap->AttachClipFigure(std::move(owned));
     Refresh();

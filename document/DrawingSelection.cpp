@@ -12,25 +12,59 @@
 #include "figures/Vertex.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 namespace orvane {
 
+namespace {
+
+// The classes a figure of one dynamic type belongs to, one bit per count.
+uint32_t classMaskOf(const TFigure* figure)
+{
+    uint32_t mask = 0;
+    auto count = [&](TDrawingModel::TClassCount kind, bool is) {
+        if (is)
+            mask |= 1u << kind;
+    };
+    count(TDrawingModel::ccBitmap, dynamic_cast<const TBMPObject*>(figure) != nullptr);
+    count(TDrawingModel::ccLine, dynamic_cast<const TLine*>(figure) != nullptr);
+    count(TDrawingModel::ccPolyline, dynamic_cast<const TPolyline*>(figure) != nullptr);
+    count(TDrawingModel::ccArc, dynamic_cast<const TArc*>(figure) != nullptr);
+    count(TDrawingModel::ccCircle, dynamic_cast<const TCircle*>(figure) != nullptr);
+    count(TDrawingModel::ccEllipse, dynamic_cast<const TEllipse*>(figure) != nullptr);
+    count(TDrawingModel::ccVertex, dynamic_cast<const TVertex*>(figure) != nullptr);
+    count(TDrawingModel::ccGroup, TDrawingModel::IsGroupFigure(figure));
+    count(TDrawingModel::ccRectangle, dynamic_cast<const TRectangle*>(figure) != nullptr);
+    count(TDrawingModel::ccDimLine, dynamic_cast<const TDimLine*>(figure) != nullptr);
+    return mask;
+}
+
+} // namespace
+
 void TDrawingModel::fillClassCounts(const TFigure* figure)
 {
-    auto count = [&](TClassCount kind, bool is) {
-        if (is)
-            ++ClassCounts[kind];
+    // The classes depend on the figure's type alone: found once per type (a
+    // large selection holds a few types many times over).
+    struct TKnown {
+        const std::type_info* Type;
+        uint32_t Mask;
     };
-    count(ccBitmap, dynamic_cast<const TBMPObject*>(figure) != nullptr);
-    count(ccLine, dynamic_cast<const TLine*>(figure) != nullptr);
-    count(ccPolyline, dynamic_cast<const TPolyline*>(figure) != nullptr);
-    count(ccArc, dynamic_cast<const TArc*>(figure) != nullptr);
-    count(ccCircle, dynamic_cast<const TCircle*>(figure) != nullptr);
-    count(ccEllipse, dynamic_cast<const TEllipse*>(figure) != nullptr);
-    count(ccVertex, dynamic_cast<const TVertex*>(figure) != nullptr);
-    count(ccGroup, IsGroupFigure(figure));
-    count(ccRectangle, dynamic_cast<const TRectangle*>(figure) != nullptr);
-    count(ccDimLine, dynamic_cast<const TDimLine*>(figure) != nullptr);
+    thread_local std::vector<TKnown> known;
+    if (!figure)
+        return;
+    const std::type_info& type = typeid(*figure);
+    uint32_t mask = 0;
+    const auto it = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
+    if (it != known.end()) {
+        mask = it->Mask;
+    } else {
+        mask = classMaskOf(figure);
+        known.push_back({&type, mask});
+    }
+    for (int kind = 0; kind < ClassCountKinds; ++kind)
+        if (mask & (1u << kind))
+            ++ClassCounts[size_t(kind)];
 }
 
 void TDrawingModel::GetSelectionList(TFigureList* list)

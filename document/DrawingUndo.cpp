@@ -44,8 +44,13 @@ int32_t indexOf(const TUndoEntry& entry)
 
 std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
 {
-    auto snapshot = std::make_unique<TUndoSnapshot>();
-    figure.SaveToStream(*snapshot);
+    // The record is written into a buffer that keeps its room from one
+    // snapshot to the next, then kept at its exact size: a step of a large
+    // selection holds one small block per figure.
+    thread_local TMemoryStream scratch;
+    scratch.SetSize(0);
+    figure.SaveToStream(scratch);
+    auto snapshot = std::make_unique<TUndoSnapshot>(scratch.Bytes());
     snapshot->Layer = figure.Layer;
     return snapshot;
 }
@@ -138,18 +143,18 @@ void TDrawingModel::RecordModifyUndo(TFigure* figure)
     if (figure) {
         AddFigureState(*step, figure);
     } else {
-        std::unordered_set<TFigure*> added;
-        auto add = [&](TFigure* f) {
-            if (added.insert(f).second)
-                AddFigureState(*step, f);
-        };
+        // Each selected figure once (the list holds each once), then the
+        // lines glued to them that are neither selected nor taken already:
+        // only those go through the set.
+        std::unordered_set<TFigure*> joined;
         for (size_t i = 0; i < figures_.size(); ++i) {
             TFigure* selected = figures_[i].get();
             if (!selected->Selected)
                 continue;
-            add(selected);
+            AddFigureState(*step, selected);
             for (TFigure* line : selected->JoinedLines)
-                add(line);
+                if (line && !line->Selected && joined.insert(line).second)
+                    AddFigureState(*step, line);
         }
     }
     if (step->Items.empty())
@@ -282,7 +287,7 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
         return;
     clip->Deselect();
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);
-    figures_.erase(figures_.begin() + index);
+    eraseListed(figures_.begin() + index);
     bitmap->AttachClipFigure(std::move(owned));
 }
 
@@ -306,13 +311,10 @@ void TDrawingModel::undoStep(TUndoAction& step)
         }
         break;
     case ukDelete:
-        for (size_t i = step.Items.size(); i-- > 0;) {
-            TFigure* figure = step.Items[i];
-            if (PutBackFigure(figure, figure->StoredIndex)) {
-                figure->Select();
-                selectionActive_ = true;
-            }
-        }
+        PutBackFigures(step.Items, [this](TFigure* figure) {
+            figure->Select();
+            selectionActive_ = true;
+        });
         break;
     case ukReorder: {
         const size_t count = std::min(step.Items.size(), step.Old.size());
@@ -364,8 +366,7 @@ void TDrawingModel::redoStep(TUndoAction& step)
             }
         break;
     case ukDelete:
-        for (TFigure* figure : step.Items)
-            TakeOutFigure(figure);
+        TakeOutFigures(step.Items);
         break;
     case ukReorder: {
         const size_t count = std::min(step.Items.size(), step.New.size());
@@ -404,7 +405,12 @@ void TDrawingModel::UnDo()
     // events, the inner ones finishing first.
     int pending = 0;
     for (;;) {
-        CancelActions();
+        // A step undone is repainted after it: the pending action is then
+        // cancelled without a repaint of its own.
+        if (!OnCustomUndo && !undoList_.empty() && undoIndex_ < UndoStepCount())
+            host_.CancelActionsBeforeRepaint();
+        else
+            CancelActions();
         if (OnCustomUndo) {
             OnCustomUndo(false);
             break;
@@ -431,7 +437,10 @@ void TDrawingModel::ReDo()
 {
     int pending = 0;
     for (;;) {
-        CancelActions();
+        if (!OnCustomUndo && !undoList_.empty() && undoIndex_ > 0)
+            host_.CancelActionsBeforeRepaint();
+        else
+            CancelActions();
         if (OnCustomUndo) {
             OnCustomUndo(true);
             break;
@@ -553,7 +562,7 @@ void TDrawingModel::FreeFigure(TFigure* figure)
     const int now = findFigure(figure);
     if (now >= 0) {
         owned = std::move(figures_[size_t(now)]);
-        figures_.erase(figures_.begin() + now);
+        eraseListed(figures_.begin() + now);
     } else if (auto it = held_.find(figure); it != held_.end()) {
         owned = std::move(it->second);
         held_.erase(it);
@@ -568,7 +577,7 @@ std::unique_ptr<TFigure> TDrawingModel::RemoveFigure(TFigure* figure)
     letGo(figure);
     const int now = findFigure(figure);
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(now)]);
-    figures_.erase(figures_.begin() + now);
+    eraseListed(figures_.begin() + now);
     return owned;
 }
 

@@ -44,6 +44,18 @@ public:
     void Refresh() override { drawing_.Refresh(); }
     void SettingsChanged() override { drawing_.SettingsChanged(); }
     void CancelActions() override { drawing_.CancelActions(); }
+    void CancelActionsBeforeRepaint() override
+    {
+        const bool autoRefresh = drawing_.AutoRefresh();
+        drawing_.SetAutoRefresh(false);
+        try {
+            drawing_.CancelActions();
+        } catch (...) {
+            drawing_.SetAutoRefresh(autoRefresh);
+            throw;
+        }
+        drawing_.SetAutoRefresh(autoRefresh);
+    }
     void DeleteGuides() override { drawing_.Guides.clear(); }
     void DeselectAll(int layerIndex) override { drawing_.DeselectAll(layerIndex); }
     void DropSelection(int layerIndex) override { drawing_.deselectAll(layerIndex, false); }
@@ -228,7 +240,7 @@ TQVDrawing::~TQVDrawing()
     // The model frees every figure while the handle list is still there.
     model_.reset();
     modPoints_.clear();
-    modPointSlots_.clear();
+    spareModPoints_.clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);

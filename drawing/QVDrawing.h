@@ -301,6 +301,8 @@ public:
     // ---- selection (QVDrawingSelection.cpp) ----------------------------------------------
     bool SelectionActive();
     bool SelectByPoint(int layerIndex, double x, double y, bool add);
+    // SelectByPoint with the figure at the point already found (null: none there).
+    bool SelectFoundAtPoint(int layerIndex, TFigure* found, bool add);
     TFigure* FigureAtPoint(int layerIndex, double x, double y);
     bool SelectWithInArea(int layerIndex, TDoubleRect rect, bool add);
     void SelectFigure(TFigure* figure);
@@ -926,8 +928,17 @@ private:
 
     // Handles in creation order; freed slots are null until compaction.
     std::vector<std::unique_ptr<TModPoint>> modPoints_;
-    std::unordered_map<const TModPoint*, size_t> modPointSlots_;
+    // The slot after the handle removed last: handles mostly go in the order
+    // they came (a repaint makes them again figure by figure), so the search
+    // for the next one starts there.
+    size_t modPointCursor_ = 0;
     size_t modPointCount_ = 0;
+    // Figures whose handles were made since the last repaint of the
+    // selection, in the order of the figure list (the repaint makes the
+    // others' again).
+    TFigureList freshHandles_;
+    // Objects of removed handles, for the next ones made.
+    std::vector<std::unique_ptr<TModPoint>> spareModPoints_;
 
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;

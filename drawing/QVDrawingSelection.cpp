@@ -107,7 +107,13 @@ bool TQVDrawing::SelectByPoint(int layerIndex, double x, double y, bool add)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return false;
-    TFigure* figure = FigureAtPoint(layerIndex, x, y);
+    return SelectFoundAtPoint(layerIndex, FigureAtPoint(layerIndex, x, y), add);
+}
+
+bool TQVDrawing::SelectFoundAtPoint(int layerIndex, TFigure* figure, bool add)
+{
+    if (layerIndex < 0 || layerIndex > LayerCount() - 1)
+        return false;
     if (figure && !figure->LockSelect)
         return SelectByFigure(layerIndex, figure->TopLevel(), add);
     if (!add && SelectionActive()) {
@@ -223,9 +229,13 @@ void TQVDrawing::SelectAll(int layerIndex)
             || figure->LockSelect)
             continue;
         figure->Select();
+        freshHandles_.push_back(figure);
         model_->selectionActive_ = true;
     }
+    // The figures just selected have their handles made: the repaint draws
+    // them as they are.
     ReDrawSelection();
+    freshHandles_.clear();
     SettingsChanged();
 }
 
@@ -291,14 +301,22 @@ TFigure* TQVDrawing::GetSelectedHandle(int n) const
 TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
                                    double x, double y, int index, double z, bool hidden, bool blink)
 {
-    auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    // A repaint makes every handle of the selection again: the objects of
+    // the ones it removed are used again.
+    std::unique_ptr<TModPoint> handle;
+    if (spareModPoints_.empty()) {
+        handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+    } else {
+        handle = std::move(spareModPoints_.back());
+        spareModPoints_.pop_back();
+        *handle = TModPoint(figure, kind, shape, color, size, x, y, index, z);
+    }
     handle->Hidden = hidden;
     handle->Blink = blink;
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
     handle->Visible = !(blink && blinkHidden_);
     TModPoint* raw = handle.get();
-    modPointSlots_[raw] = modPoints_.size();
     modPoints_.push_back(std::move(handle));
     ++modPointCount_;
     return raw;
@@ -306,14 +324,29 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
 
 void TQVDrawing::RemoveModPoint(TModPoint* handle)
 {
-    auto it = modPointSlots_.find(handle);
-    if (it == modPointSlots_.end())
+    if (!handle)
+        return;
+    // Near the last one removed first, then everywhere; a handle that is not
+    // this drawing's is left alone.
+    const size_t count = modPoints_.size();
+    size_t slot = count;
+    const size_t from = modPointCursor_ > 8 ? modPointCursor_ - 8 : 0;
+    for (size_t i = from; i < count && i < modPointCursor_ + 8 && slot == count; ++i)
+        if (modPoints_[i].get() == handle)
+            slot = i;
+    for (size_t i = 0; i < count && slot == count; ++i)
+        if (modPoints_[i].get() == handle)
+            slot = i;
+    if (slot == count)
         return;
     if (PressedHandle == handle)
         PressedHandle = nullptr;
-    modPoints_[it->second].reset();
-    modPointSlots_.erase(it);
+    spareModPoints_.push_back(std::move(modPoints_[slot]));
+    modPointCursor_ = slot + 1;
     --modPointCount_;
+    // Spare objects are kept for as many handles as there are.
+    if (spareModPoints_.size() > 64 && spareModPoints_.size() > modPointCount_)
+        spareModPoints_.clear();
     // Freed slots are dropped once they outnumber the handles.
     if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
         compactModPoints();
@@ -321,10 +354,12 @@ void TQVDrawing::RemoveModPoint(TModPoint* handle)
 
 void TQVDrawing::compactModPoints()
 {
+    // The cursor keeps its place among the handles left.
+    const size_t before = size_t(std::count_if(modPoints_.begin(),
+                                                modPoints_.begin() + std::ptrdiff_t(std::min(modPointCursor_, modPoints_.size())),
+                                                [](const auto& h) { return h != nullptr; }));
     std::erase_if(modPoints_, [](const auto& h) { return !h; });
-    modPointSlots_.clear();
-    for (size_t i = 0; i < modPoints_.size(); ++i)
-        modPointSlots_[modPoints_[i].get()] = i;
+    modPointCursor_ = before;
 }
 
 std::vector<TModPoint*> TQVDrawing::ModPoints() const
@@ -404,8 +439,16 @@ void TQVDrawing::RefreshSelection()
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
     const TFigureList selected = selectedInListOrder();
-    for (TFigure* figure : selected)
-        figure->RefreshHandles();
+    // Both lists in the order of the figure list (a fresh figure missing
+    // from the selection only means the rest are made again).
+    auto fresh = freshHandles_.begin();
+    for (TFigure* figure : selected) {
+        if (fresh != freshHandles_.end() && *fresh == figure)
+            ++fresh;
+        else
+            figure->RefreshHandles();
+    }
+    freshHandles_.clear();
     drawSelectionPoints(selected);
     model_->SetSelectionList(std::move(selected));
     SelectionActive();

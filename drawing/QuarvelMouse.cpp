@@ -133,7 +133,8 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
                 Refresh();
                 return;
             }
-            SelectByPoint(ActiveLayer(), x, y, toggle);
+            // The figure found above is the one at the point: the drawing is scanned once.
+            SelectFoundAtPoint(ActiveLayer(), hit, toggle);
             if (hit) {
                 if (button == mbLeft && ToolIdx == toolSelect) {
                     const TFigureList& selected = Selection();

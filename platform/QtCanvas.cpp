@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <map>
 
 namespace orvane {
 
@@ -854,13 +855,145 @@ void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
     drawShape(p, closed);
 }
 
+namespace {
+
+// The pixels a one-colour ellipse in a box of W x H pixels covers, as row
+// runs relative to the box's top left corner, found once per size by drawing
+// it as a shape onto a scratch image (the shape's pixels do not depend on
+// where the box lies on the device grid).
+const std::vector<QRect>& ellipseRuns(int w, int h)
+{
+    thread_local std::map<std::pair<int, int>, std::vector<QRect>> cache;
+    auto it = cache.find({w, h});
+    if (it != cache.end())
+        return it->second;
+    constexpr int Margin = 2;
+    QImage image(w + 2 * Margin, h + 2 * Margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TQtCanvas scratch(image);
+        scratch.Pen().Color = clBlack;
+        scratch.Brush().Color = clBlack;
+        scratch.Brush().Style = bsSolid;
+        // A pen other than psSolid takes the shape's own way.
+        scratch.Pen().Style = psInsideFrame;
+        scratch.Ellipse(Margin, Margin, Margin + w, Margin + h);
+        scratch.EndPaint();
+    }
+    std::vector<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && (row[x] & 0xFFFFFF) != 0xFFFFFF)
+                ++x;
+            runs.emplace_back(from - Margin, y - Margin, x - from, 1);
+        }
+    }
+    return cache.emplace(std::pair(w, h), std::move(runs)).first->second;
+}
+
+// Circles up to this size in pixels are drawn from their row runs.
+constexpr int MaxRunEllipse = 16;
+
+// Pen and brush of one solid colour, copied: a filled shape is then whole
+// blocks of that colour.
+bool oneColour(const TPen& pen, const TBrush& brush)
+{
+    return pen.Style == psSolid && pen.Mode == pmCopy && brush.Style == bsSolid && !brush.Bitmap
+        && brush.Color == pen.Color;
+}
+
+} // namespace
+
+void TQtCanvas::fillBlock(const int64_t bounds[4], int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    // Cut to Bounds (the device in logical pixels, a pixel wider on each
+    // side) so that coordinates stay in range.
+    const int64_t left = std::max(x, bounds[0]), top = std::max(y, bounds[1]);
+    const int64_t right = std::min(x + w, bounds[2]), bottom = std::min(y + h, bounds[3]);
+    if (right <= left || bottom <= top)
+        return;
+    const TRect rect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    if (!ensure())
+        return;
+    realizeBrushBackground();
+    if (!writeBlock(rect, brush_.Color))
+        FillRect(rect);
+}
+
+bool TQtCanvas::writeBlock(const TRect& rect, TColor color)
+{
+    // Straight into the image when nothing but a rectangle clips, the pixels
+    // the painter's fill of one opaque colour would write.
+    const QImage::Format f = image_->format();
+    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    const bool narrow = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
+    if ((!wide && !narrow) || !image_->isDetached())
+        return false;
+    QRect area = image_->rect();
+    if (st_.clip) {
+        if (st_.clip->rectCount() > 1)
+            return false;
+        area &= st_.clip->boundingRect();
+    }
+    const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
+    area &= QRect(QPoint(rect.Left + dx, rect.Top + dy), QPoint(rect.Right - 1 + dx, rect.Bottom - 1 + dy));
+    if (area.isEmpty())
+        return true;
+    const TColor rgb = ColorToRGB(color);
+    uchar* bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    if (wide) {
+        const uint32_t value =
+            0xFF000000u | (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(bits + stride * y) + area.left(), area.width(), value);
+        return true;
+    }
+    const int r = f == QImage::Format_RGB888 ? 0 : 2, b = 2 - r;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* px = bits + stride * y + 3 * area.left();
+        for (int x = 0; x < area.width(); ++x, px += 3) {
+            px[r] = GetRValue(rgb);
+            px[1] = GetGValue(rgb);
+            px[b] = GetBValue(rgb);
+        }
+    }
+    return true;
+}
+
 void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
 {
+    // Small one-colour circles on device pixels (the handles of a selection,
+    // thousands at a time) are filled from their row runs.
+    if (l < r && int64_t(r) - l <= MaxRunEllipse && int64_t(b) - t == int64_t(r) - l
+        && pathState_ != TPathState::Open && pixelLines() && oneColour(pen_, brush_)) {
+        const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+        const int64_t bounds[4] = {-1 - dx, -1 - dy, image_->width() + 1 - dx, image_->height() + 1 - dy};
+        for (const QRect& run : ellipseRuns(r - l, b - t))
+            fillBlock(bounds, int64_t(l) + run.x(), int64_t(t) + run.y(), run.width(), run.height());
+        return;
+    }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddEllipseFigure(p, box); }, true);
 }
 
 void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
 {
+    // Outline and fill in one colour on device pixels: one block of pixels,
+    // the same the outline and the fill cover.
+    if (std::abs(int64_t(r) - l) >= 2 && std::abs(int64_t(b) - t) >= 2 && pathState_ != TPathState::Open
+        && pixelLines() && oneColour(pen_, brush_)) {
+        const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+        const int64_t bounds[4] = {-1 - dx, -1 - dy, image_->width() + 1 - dx, image_->height() + 1 - dy};
+        const int64_t x0 = std::min(l, r), y0 = std::min(t, b);
+        fillBlock(bounds, x0, y0, int64_t(std::max(l, r)) - x0, int64_t(std::max(t, b)) - y0);
+        return;
+    }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddRectangleFigure(p, box); }, true);
 }
 

@@ -214,6 +214,10 @@ private:
     void rasterSegment(QPoint a, QPoint b);
     void rasterFlush();
     bool writePixels(const std::vector<QPoint>& pts, TColor color);
+    // One-colour blocks of logical pixels (the small shapes of a selection's
+    // handles): Bounds is the device a pixel wider on each side.
+    void fillBlock(const int64_t bounds[4], int64_t x, int64_t y, int64_t w, int64_t h);
+    bool writeBlock(const TRect& rect, TColor color);
     void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,
                bool closed);
     void drawPathNow(bool stroke, bool fill);

@@ -1,8 +1,11 @@
 #include "CanvasTestSupport.h"
 
 #include "platform/Bitmap.h"
+#include "platform/Region.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace orvane;
 using orvane::test::TImageCanvas;
@@ -38,6 +41,82 @@ TEST(QtCanvasShapes, RectangleFillWithAndWithoutPen)
         EXPECT_FALSE(c.Dark(k.lastFilled + 1, 5)) << k.pen;
         EXPECT_FALSE(c.Dark(5, k.lastFilled + 1)) << k.pen;
         EXPECT_TRUE(c.Dark(0, 0)) << k.pen;
+    }
+}
+
+// A rectangle outlined and filled in one solid colour is drawn as one block
+// of pixels; it must cover exactly what the outline and the fill cover when
+// drawn as shapes (a width-1 inside-frame pen takes that way), under an
+// integer offset, a clip, reversed and thin boxes and far-off coordinates.
+TEST(QtCanvasShapes, OneColourRectangleCoversWhatOutlineAndFillCover)
+{
+    struct Box {
+        int32_t l, t, r, b;
+    };
+    const Box boxes[] = {{2, 2, 12, 12}, {12, 12, 2, 2},  {3, 9, 4, 10},    {5, 5, 6, 14},     {-4, -4, 3, 3},
+                         {7, 1, 20, 2},  {0, 0, 1, 1},    {9, 9, 9, 15},    {-2000000000, 3, 2000000000, 8},
+                         {14, 14, 30, 30}, {1, 13, 13, 1}};
+    // The block is written straight into images of these formats; a clip
+    // of two rectangles leaves it to the painter.
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGB888, QImage::Format_BGR888};
+    for (const QImage::Format format : formats)
+    for (const bool offset : {false, true})
+        for (const int clip : {0, 1, 2})
+            for (const Box& box : boxes) {
+                SCOPED_TRACE(testing::Message() << box.l << "," << box.t << "," << box.r << "," << box.b << " offset "
+                                                << offset << " clip " << clip << " format " << int(format));
+                auto draw = [&](TPenStyle style) {
+                    TImageCanvas c(16, 16, format);
+                    if (offset)
+                        c->SetWorldTransform({1, 0, 0, 1, 3, -2});
+                    if (clip)
+                        c->IntersectClipRect({1, 2, 9, 11});
+                    if (clip == 2) {
+                        const HRGN hole = CreateRectRgn(4, 4, 6, 6);
+                        c->ExtSelectClipRgn(hole, RGN_DIFF);
+                        DeleteRgn(hole);
+                    }
+                    c->Pen().Style = style;
+                    c->Pen().Color = TColor(0x3080C0);
+                    c->Brush().Style = bsSolid;
+                    c->Brush().Color = TColor(0x3080C0);
+                    c->Rectangle(box.l, box.t, box.r, box.b);
+                    c->EndPaint();
+                    return c.image;
+                };
+                EXPECT_EQ(draw(psSolid), draw(psInsideFrame));
+            }
+}
+
+// Small one-colour circles are filled from row runs found once per size;
+// wherever the box lies they cover what the circle drawn as a shape covers
+// (flat ellipses and larger circles take the shape's way).
+TEST(QtCanvasShapes, SmallOneColourCircleCoversWhatTheShapeCovers)
+{
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> at(-12, 40), size(1, 34);
+    for (int k = 0; k < 1500; ++k) {
+        const int l = at(random), t = at(random), w = size(random), h = k % 3 ? w : size(random);
+        // (Sizes 17 to 34 and flat ones check the way round the runs.)
+        const bool offset = k % 4 == 1, clip = k % 5 == 2;
+        SCOPED_TRACE(testing::Message() << l << "," << t << " " << w << "x" << h << " offset " << offset << " clip "
+                                        << clip);
+        auto draw = [&](TPenStyle style) {
+            TImageCanvas c(48, 48);
+            if (offset)
+                c->SetWorldTransform({1, 0, 0, 1, -5, 7});
+            if (clip)
+                c->IntersectClipRect({4, 6, 30, 33});
+            c->Pen().Style = style;
+            c->Pen().Color = clBlue;
+            c->Brush().Style = bsSolid;
+            c->Brush().Color = clBlue;
+            c->Ellipse(l, t, l + w, t + h);
+            c->EndPaint();
+            return c.image;
+        };
+        ASSERT_EQ(draw(psSolid), draw(psInsideFrame));
     }
 }
 

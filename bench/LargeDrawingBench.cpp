@@ -1,0 +1,163 @@
+// A large drawing as a user works on it, through the drawing component's own
+// key and mouse events (tests/support/LargeDrawingScene.h), each step
+// against the same work done the simplest way on plain copies of the data:
+// select all against a flag set per figure, the arrow move against a loop
+// offsetting the same points, its undo against copying the same points
+// back, a click against testing every figure's extent.
+
+#include "bench/BenchSupport.h"
+#include "bench/Compare.h"
+#include "drawing/Quarvel.h"
+#include "tests/support/LargeDrawingScene.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+// Resident and peak resident memory of the process, in bytes.
+void memory(int64_t& resident, int64_t& peak)
+{
+    resident = peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long long kb = 0;
+            if (std::sscanf(line, "VmRSS: %lld", &kb) == 1)
+                resident = kb * 1024;
+            else if (std::sscanf(line, "VmHWM: %lld", &kb) == 1)
+                peak = kb * 1024;
+        }
+        std::fclose(f);
+    }
+}
+
+struct TBuilt {
+    std::unique_ptr<scenes::TLargeDrawingScene> Scene;
+    int64_t Bytes = 0; // resident memory the drawing added
+};
+
+// One scene per size, made on first use and kept (the widget lives with the
+// application); a larger scene frees the smaller ones first.
+TBuilt& scene(int count)
+{
+    // Never destroyed: a widget cannot be taken down from an exit handler.
+    static auto& scenes = *new std::map<int, TBuilt>;
+    auto it = scenes.find(count);
+    if (it != scenes.end())
+        return it->second;
+    EnsureGuiApplication();
+    scenes.clear();
+    QApplication::processEvents();
+    int64_t before = 0, peak = 0, after = 0;
+    memory(before, peak);
+    TBuilt built;
+    built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count);
+    memory(after, peak);
+    built.Bytes = after - before;
+    return scenes[count] = std::move(built);
+}
+
+int rounds(int count)
+{
+    return count >= 1000000 ? 3 : count >= 100000 ? 5 : 9;
+}
+
+void report(benchmark::State& state, const TBuilt& built)
+{
+    int64_t resident = 0, peak = 0;
+    memory(resident, peak);
+    state.counters["figures"] = built.Scene->Count();
+    state.counters["bytes_per_figure"] = double(built.Bytes) / built.Scene->Count();
+    state.counters["peak_rss_mb"] = double(peak) / (1 << 20);
+}
+
+// One row: the scene of the state's size set up by Before, the comparison
+// made, then After may report an error.
+using TScene = scenes::TLargeDrawingScene;
+struct TRow {
+    const char* Baseline;
+    int RoundsFactor;
+    std::function<void(TScene&)> Before;
+    std::function<TComparedSide(TScene&)> Subject;
+    std::function<TComparedSide(TScene&)> Base;
+    std::function<const char*(TScene&)> After; // an error, or null
+};
+
+void runRow(benchmark::State& state, const TRow& row)
+{
+    TBuilt& b = scene(int(state.range(0)));
+    TScene& s = *b.Scene;
+    if (row.Before)
+        row.Before(s);
+    TComparison c;
+    c.Baseline = row.Baseline;
+    c.Rounds = rounds(s.Count()) * row.RoundsFactor + (row.RoundsFactor > 1 ? 1 : 0);
+    c.Subject = row.Subject(s);
+    c.Base = row.Base(s);
+    RunComparison(state, c);
+    if (const char* error = row.After ? row.After(s) : nullptr)
+        state.SkipWithError(error);
+    report(state, b);
+}
+
+const TRow selectAll{
+    "a flag set per figure", 1, nullptr,
+    [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.SelectAll(); }}; },
+    [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawMark(); }}; },
+    [](TScene& s) {
+        return s.Drawing().SelectedCount() != s.Drawing().FigureCount() ? "not everything was selected" : nullptr;
+    }};
+const TRow arrowMove{"a loop offsetting the same points", 1, [](TScene& s) { s.SelectAll(); },
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { s.ArrowMove(); }}; },
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawMove(); }}; }, nullptr};
+const TRow undoMove{"copying the same points back", 1, [](TScene& s) { s.SelectAll(); },
+                    [](TScene& s) { return TComparedSide{[&s] { s.ArrowMove(); }, [&s] { s.Undo(); }}; },
+                    [](TScene& s) { return TComparedSide{[&s] { s.RawMove(); }, [&s] { s.RawCopyRecords(); }}; },
+                    nullptr};
+const TRow clickEmpty{"every extent tested against the point", 2, nullptr,
+                      [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.ClickEmpty(); }}; },
+                      [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; }, nullptr};
+const TRow clickFigure{
+    "every extent tested against the point", 2, nullptr,
+    [](TScene& s) { return TComparedSide{[&s] { s.DeselectAll(); }, [&s] { s.ClickFigure(); }}; },
+    [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; },
+    [](TScene& s) {
+        auto& d = s.Drawing();
+        return d.SelectedCount() != 1 || d.GetSelectedHandle(0) != d.FigureAt(0) ? "the click did not select the figure"
+                                                                                  : nullptr;
+    }};
+const TRow redraw{"every extent tested against a point (no drawing)", 1, [](TScene& s) { s.DeselectAll(); },
+                  [](TScene& s) { return TComparedSide{nullptr, [&s] { s.Redraw(); }}; },
+                  [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; }, nullptr};
+
+void Compare_LargeSelectAll(benchmark::State& state) { runRow(state, selectAll); }
+void Compare_LargeArrowMove(benchmark::State& state) { runRow(state, arrowMove); }
+void Compare_LargeUndoMove(benchmark::State& state) { runRow(state, undoMove); }
+void Compare_LargeClickEmpty(benchmark::State& state) { runRow(state, clickEmpty); }
+void Compare_LargeClickFigure(benchmark::State& state) { runRow(state, clickFigure); }
+void Compare_LargeRedraw(benchmark::State& state) { runRow(state, redraw); }
+
+// Every row at one size before the next size, so each drawing is built once.
+const bool registered = [] {
+    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
+        {"Compare_LargeSelectAll", Compare_LargeSelectAll},     {"Compare_LargeArrowMove", Compare_LargeArrowMove},
+        {"Compare_LargeUndoMove", Compare_LargeUndoMove},       {"Compare_LargeClickEmpty", Compare_LargeClickEmpty},
+        {"Compare_LargeClickFigure", Compare_LargeClickFigure}, {"Compare_LargeRedraw", Compare_LargeRedraw},
+    };
+    for (int count : {10000, 100000, 1000000})
+        for (const auto& [name, run] : rows)
+            benchmark::RegisterBenchmark(name, run)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// A large drawing in the drawing component on screen (offscreen platform),
+// driven by real key and mouse events as a user works on it: select all, an
+// arrow move of everything, the undo of that move, clicks on an empty spot
+// and on a figure, a full redraw at fit-to-page. Beside each, the same work
+// done the simplest way on plain copies of the figures' data: a loop
+// marking, offsetting or copying the same points and testing the same
+// extents (scripts/bench puts them side by side).
+//
+// The figures are a mix of lines, polylines, rectangles, circles and texts,
+// small, spread over the page but for an empty square round EmptySpot. The
+// lowest figure in the z-order is a line across that square at FigureSpot,
+// so a click there tests every figure above it first.
+
+#include "geometry/WorldTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvane {
+class TQuarvel;
+}
+
+namespace orvane::scenes {
+
+class TLargeDrawingScene {
+public:
+    explicit TLargeDrawingScene(int count);
+    ~TLargeDrawingScene();
+
+    static constexpr double EmptyX = 105, EmptyY = 150, FigureY = 146;
+
+    TQuarvel& Drawing() const { return *drawing_; }
+    int Count() const { return count_; }
+
+    // ---- the program, through its events ----
+    void SelectAll();         // Ctrl+A
+    void DeselectAll();       // untimed set-up
+    void ArrowMove();         // an arrow key: the selection moves 1 mm (right, then left)
+    void Undo();              // Ctrl+Z
+    void ClickEmpty();        // press and release on the empty spot
+    void ClickFigure();       // press and release on the lowest figure
+    void Redraw();            // the full redraw (Refresh)
+    // ---- the baselines, on plain copies ----
+    void RawMark();           // a flag set per figure
+    void RawMove();           // every point offset by 1 mm
+    void RawCopyRecords();    // the points copied back, as an undo restores them
+    void RawClick();          // every extent tested against the clicked point
+    // The hits of the last RawClick (figures whose extent holds the point).
+    int RawHits() const { return rawHits_; }
+
+private:
+    void key(int key, bool ctrl);
+    void click(double x, double y);
+
+    int count_;
+    std::unique_ptr<TQuarvel> drawing_;
+    std::vector<TDoublePoint> points_;
+    std::vector<TDoublePoint> saved_;
+    std::vector<TDoubleRect> extents_;
+    std::vector<uint8_t> marks_;
+    int rawHits_ = 0;
+    bool rightNext_ = true;
+};
+
+} // namespace orvane::scenes
