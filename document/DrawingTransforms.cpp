@@ -87,10 +87,19 @@ void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
     // A figure may put a replacement in its own place while it scales.
+    // The selection list may still name figures that have left the drawing
+    // since it was made: only listed ones scale, found in one pass.
     const TFigureList list = selection_;
-    for (TFigure* figure : list)
-        if (findFigure(figure) >= 0)
+    std::unordered_set<const TFigure*> listed;
+    listed.reserve(figures_.size());
+    for (const auto& figure : figures_)
+        listed.insert(figure.get());
+    const uint64_t removals = listRemovals_;
+    for (TFigure* figure : list) {
+        const bool isListed = removals == listRemovals_ ? listed.count(figure) > 0 : findFigure(figure) >= 0;
+        if (isListed)
             figure->Scale(centre, sx, sy);
+    }
     Refresh();
     Updated = true;
 }
