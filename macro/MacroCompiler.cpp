@@ -193,6 +193,35 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
     }
 }
 
+void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies)
+{
+    // From the last argument back, so that a copy taken out moves none that
+    // is still to be looked at.
+    for (size_t i = args.size(); i-- > 0;) {
+        const int32_t at = copies[i];
+        const int32_t size = int32_t(code_.size());
+        if (at < 0 || at >= size || barrier_ > at || data_[size_t(at)] || code_[size_t(at)].Op != opMove ||
+            code_[size_t(at)].A != args[i])
+            continue;
+        const int32_t variable = code_[size_t(at)].B;
+        // The later arguments' code only computes into temporaries (no call,
+        // no jump, no label) and leaves the variable alone.
+        bool pure = true;
+        for (int32_t k = at + 1; k < size && pure; ++k) {
+            const TMacroInstruction& in = code_[size_t(k)];
+            const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
+                                  IsThreeOperand(in.Op);
+            pure = !data_[size_t(k)] && computes && in.A != variable && IsTemp(in.A);
+        }
+        if (!pure)
+            continue;
+        code_.erase(code_.begin() + at);
+        lines_.erase(lines_.begin() + at);
+        data_.erase(data_.begin() + at);
+        args[i] = variable;
+    }
+}
+
 void MacroCompiler::EmitMove(int32_t dest, int32_t src)
 {
     if (IsTemp(src) && src != dest && CanReplaceLast()) {
@@ -872,13 +901,20 @@ int32_t MacroCompiler::CallForm(const std::string& name, bool statement)
     if (entry.IsProcedure && !statement)
         Error("Invalid procedure usage");
     const int32_t saved = nextSlot_;
-    std::vector<int32_t> args;
+    std::vector<int32_t> args, copies;
     for (int32_t i = 0; i < entry.ArgCount; ++i) {
         const uint8_t kind = entry.Kinds[size_t(i)];
         if (i > 0 && kind != pkAssigned && GetToken().Kind != ',')
             Error("Comma expected");
+        copies.push_back(-1);
         switch (kind) {
-        case pkValue: args.push_back(Expression()); break;
+        case pkValue: {
+            const size_t before = code_.size();
+            args.push_back(Expression());
+            if (code_.size() == before + 1)
+                copies.back() = CopyInto(args.back());
+            break;
+        }
         case pkVar: args.push_back(CompileVarRef()); break;
         case pkOpenArray:
             args.push_back(CompileArray(entry.ArgCount > 1 ? TListBrackets::Required : TListBrackets::Optional));
@@ -893,6 +929,7 @@ int32_t MacroCompiler::CallForm(const std::string& name, bool statement)
         default: Error("Unsupported parameter type");
         }
     }
+    ReadArgumentsInPlace(args, copies);
     nextSlot_ = saved;
     EmitSelection(selection);
     const int32_t result = NewSlot();

@@ -111,6 +111,10 @@ private:
     // The position of the instruction just written when it copied a variable
     // into the temporary Slot, else -1.
     int32_t CopyInto(int32_t slot) const noexcept;
+    // Value arguments that are copies of variables (Copies: the copy's
+    // position, else -1) read the variable in place where nothing after the
+    // copy can change it.
+    void ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies);
     // Dest := Src; a temporary the instruction just before computed is
     // computed into Dest instead.
     void EmitMove(int32_t dest, int32_t src);

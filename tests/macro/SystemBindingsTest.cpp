@@ -74,6 +74,19 @@ TEST(SystemBindings, StringRoutinesWritingOverTheirArguments)
                       .AsString(),
                   expected)
             << statements;
+    // A variable passed by value is read as it stood where the argument is
+    // written, whatever the later arguments do to it.
+    EXPECT_EQ(RunForResult("var S: Variant; function Change: Variant; begin S := 'zzz'; Result := 'abc' end;\n"
+                           "begin S := 'b'; Result := Pos(S, Change()) end.")
+                  .AsInteger(),
+              2);
+    EXPECT_EQ(RunForResult("var S: Variant; function Cut: Integer; begin S := 'x'; Result := 2 end;\n"
+                           "begin S := 'abcd'; Result := Copy(S, Cut(), 2) + S end.")
+                  .AsString(),
+              "bcx");
+    EXPECT_EQ(RunForResult("var S, T: Variant; begin S := 'abc'; T := 'b'; Insert(T, S, 2); Result := S + T end.")
+                  .AsString(),
+              "abbcb");
     EXPECT_NE(EvalFailure("Copy('abc', 'x', 1)"), "");
     EXPECT_NE(EvalFailure("Length(VARARRAYOF(1))"), "");
 }
