@@ -185,6 +185,7 @@ void TMacroComp::Prepare(const std::string& name, TComponent* object)
         }
         runner_ = std::make_unique<MacroRunner>(std::move(source));
         runner_->Owner = this;
+        runner_->StopHook = &TMacroRunWatch::Poll;
     }
     boundName_ = name;
     boundObject_ = object ? object->Handle() : 0;
@@ -232,7 +233,6 @@ void TMacroComp::Run()
         }
     } running(*this);
     TMacroRunWatch watch;
-    runner_->StopHook = &TMacroRunWatch::Poll;
     runner_->Run();
 }
 

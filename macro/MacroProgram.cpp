@@ -322,7 +322,8 @@ void MacroProgram::RunFrom(int32_t start)
         steps_ = 0;
         nextCheck_ = NextCheck();
         hints_.clear();
-        hinted_.clear();
+        if (!hinted_.empty())
+            hinted_.clear();
     }
     counter_ = start;
     ++running_;
