@@ -305,6 +305,8 @@ TGuiSource LoadStartupGUI(TCadInterface& gui, const TGuiFilePlaces& places)
             return TGuiSource::Installed;
     }
     gui.CreateDefaultGUI();
+    // The user's macro files are commands from the first start on.
+    gui.SyncMacroCommands();
     // The plug-ins loaded before the interface was made have their
     // commands from the first start on.
     gui.SyncPluginCommands();

@@ -3,6 +3,7 @@
 #include "app/BarPositions.h"
 #include "app/Compass.h"
 #include "app/CustomizeDialog.h"
+#include "app/MacroDialog.h"
 #include "app/StripedText.h"
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
@@ -98,7 +99,12 @@ public:
         if (!form_.closing_)
             form_.close();
     }
-    void RunMacroFile(const std::string&) override {}
+    // A macro file's command runs it on the drawing through the macro dialog.
+    void RunMacroFile(const std::string& fileName) override
+    {
+        if (auto* dialog = dynamic_cast<TMacroDialog*>(form_.Dialogs.Macro))
+            dialog->RunScriptFile(fileName);
+    }
 
 private:
     TForm1& form_;
@@ -186,6 +192,11 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
         dialog->SetCadControl(Quarvel1);
     CadInterface1->SetCadControl(Quarvel1);
     CadInterface1->SetMacroDialog(Dialogs.Macro);
+    if (auto* dialog = dynamic_cast<TMacroDialog*>(Dialogs.Macro))
+        dialog->OnRunEnded = [this] {
+            if (std::exchange(closeAfterMacro_, false))
+                QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        };
     CadInterface1->SetBlockDialog(Dialogs.Block);
     CadInterface1->SetLayerDialog(Dialogs.Layer);
     CadInterface1->SetPluginDialog(Dialogs.Plugin);
@@ -324,6 +335,13 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A running macro works on the drawing: the window closes once it has
+    // ended (the question to save comes then).
+    if (auto* dialog = dynamic_cast<TMacroDialog*>(Dialogs.Macro); dialog && dialog->Running()) {
+        closeAfterMacro_ = true;
+        event->ignore();
+        return;
+    }
     saveGui();
     // Ending was agreed already (File > Exit asked its question).
     bool leave = exitConfirmed_;

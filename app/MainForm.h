@@ -95,6 +95,8 @@ private:
     // Inside closeEvent's question; the drawing has agreed to end.
     bool closing_ = false;
     bool exitConfirmed_ = false;
+    // Asked to close while a macro ran: closes when it has ended.
+    bool closeAfterMacro_ = false;
 };
 
 // Whether keys typed into Widget belong to it alone (a line, number or text

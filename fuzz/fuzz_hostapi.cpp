@@ -11,7 +11,7 @@
 #include "drawing/DrawingDialogs.h"
 #include "drawing/Quarvel.h"
 #include "figures/Layer.h"
-#include "fuzz/ScratchFile.h"
+#include "fuzz/DrawingScene.h"
 #include "hostapi/HostApi.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -58,21 +58,6 @@ constexpr std::string_view Excluded[] = {
     // The component's commands with their questions and dialogs.
     "qvcNewDrawing", "qvcOpenDrawing", "qvcOpenDrawingFile", "qvcSaveDrawing", "qvcSaveAsDrawing", "qvcPrintDrawing",
     "qvcPrintDrawingAsWmf", "qvcTestPrinter", "qvcExportAs", "qvcImportDxf",
-};
-
-// Dialogs and shell that answer at once and keep nothing.
-class TQuietDrawingDialogs : public TDrawingDialogs {
-public:
-    bool OpenDrawing(TFileDialogRequest&) override { return false; }
-    bool SaveDrawing(TFileDialogRequest&) override { return false; }
-    bool Print() override { return false; }
-    bool PrinterSetup() override { return false; }
-};
-
-class TQuietShell : public TShell {
-public:
-    void Terminate() override {}
-    void RunMacroFile(const std::string&) override {}
 };
 
 // What the arguments are made from, for one input.
@@ -267,28 +252,14 @@ void run(const uint8_t* bytes, size_t size)
     FuzzedDataProvider data(bytes, size);
     const bool sweep = data.ConsumeIntegral<uint8_t>() % 2 == 0;
     {
-        TQuarvel q;
-        q.resize(240, 180);
-        q.show();
-        q.PopupHook = [](QMenu&, QPoint) {};
-        q.MetricMode = 0;
         // Figures and layers to pass, one figure removed (its id stale), a
         // second drawing's figure and layer, a bitmap, forged ids.
-        TQuarvel other;
-        q.NewLayer("second");
-        TFigure* line = q.Line(0, 10, 10, 50, 40, 1, 0, 0, 0, false);
-        TFigure* circle = q.AddCircleFigure(1, 30, 30, 10, 1, 0, 0, 1, 0, true);
-        TFigure* gone = q.Line(0, 0, 0, 5, 5, 1, 0, 0, 0, false);
-        const auto goneId = int32_t(gone->UserHandle());
-        q.RemoveFigure(gone).reset();
-        TFigure* foreign = other.Line(0, 1, 1, 2, 2, 1, 0, 0, 0, false);
+        fuzz::TFuzzDrawing scene;
+        TQuarvel& q = scene.Q;
+        q.MetricMode = 0;
         const THandle bitmap = OwnedHandles::Give(std::make_unique<TBitmap>(4, 4));
-        std::vector<int32_t> ids = {int32_t(line->UserHandle()),    int32_t(circle->UserHandle()),
-                                    int32_t(q.LayerAt(0)->Handle()), int32_t(q.LayerAt(1)->Handle()),
-                                    int32_t(q.UserHandle()),          goneId,
-                                    int32_t(foreign->UserHandle()),   int32_t(other.LayerAt(0)->Handle()),
-                                    int32_t(bitmap),                  0x7FFF0001,
-                                    -2};
+        std::vector<int32_t> ids = scene.Ids;
+        ids.insert(ids.begin() + 8, int32_t(bitmap));
         TArguments arguments(data, std::move(ids));
         // Bound again before each call (a call of qvSetControlForPlugins
         // may have bound something else), unless the input says not.
@@ -322,17 +293,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Settings a function writes stay in the scratch folder.
-    const std::string& scratch = orvane::fuzz::ScratchFolder();
-    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
-    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed, like the application it stands for.
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    SetDialogs(std::make_unique<test::TQuietDialogs>());
-    SetDrawingDialogs(std::make_unique<TQuietDrawingDialogs>());
-    SetProgramShell(std::make_unique<TQuietShell>());
+    orvane::fuzz::StartQuietProgram(argc, argv);
     // Fonts and the platform's caches load once, here, not in a run.
     const uint8_t warm[] = {0, 1, 2, 3};
     run(warm, sizeof warm);

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -67,12 +68,36 @@ R ZeroOf() noexcept
         return R{};
 }
 
+// A call of a host function on behalf of a macro: the function works on
+// Target instead of the bound component, and an error of the operation is
+// kept in Error for the caller to raise, where a plug-in's call swallows
+// it. Only the first host function entered while the scope lives takes it:
+// host functions a plug-in calls from inside that operation work as
+// plug-in calls again.
+struct TCallScope {
+    explicit TCallScope(TQuarvel* target) noexcept;
+    ~TCallScope();
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
+    // Raises the error the call kept, if any.
+    void Rethrow() const;
+
+    TQuarvel* Target;
+    std::exception_ptr Error;
+    TCallScope* Outer;
+};
+
+namespace detail {
+inline TCallScope* Scope = nullptr;
+} // namespace detail
+
 // Runs Body on the bound component and gives its result as R; unbound, or
 // when Body throws anything at all, the zero result.
 template <class R, class Body>
 R Guarded(Body&& body) noexcept
 {
-    TQuarvel* q = PluginControl();
+    TCallScope* scope = std::exchange(detail::Scope, nullptr);
+    TQuarvel* q = scope ? scope->Target : PluginControl();
     if (!q)
         return ZeroOf<R>();
     try {
@@ -81,6 +106,8 @@ R Guarded(Body&& body) noexcept
         else
             return static_cast<R>(body(*q));
     } catch (...) {
+        if (scope)
+            scope->Error = std::current_exception();
     }
     return ZeroOf<R>();
 }

@@ -1,4 +1,5 @@
 #include "macro/Bindings.h"
+#include "macro/DrawingBindings.h"
 
 #include <array>
 
@@ -56,6 +57,7 @@ TUnits& Units()
 {
     static TUnits units = [] {
         TUnits u;
+        u.Start[size_t(TBindingUnit::Drawing)] = RegisterHostBindings;
         u.Start[size_t(TBindingUnit::Classes)] = RegisterClassBindings;
         u.Start[size_t(TBindingUnit::Controls)] = RegisterControlBindings;
         u.Start[size_t(TBindingUnit::Dialogs)] = RegisterDialogBindings;

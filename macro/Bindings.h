@@ -196,7 +196,7 @@ void RegisterClasses(std::initializer_list<TClassLink> classes);
 
 // The binding units in their start-up order: a name two units register
 // stays with the earlier unit.
-enum class TBindingUnit { Classes, Controls, Dialogs, ExtCtrls, Forms, StdCtrls, System, SysUtils, Count };
+enum class TBindingUnit { Drawing, Classes, Controls, Dialogs, ExtCtrls, Forms, StdCtrls, System, SysUtils, Count };
 
 // Gives a unit its registration operation (before the start; the units of
 // the macro folder give theirs themselves).

@@ -1,9 +1,11 @@
 #include "macro/MacroProgram.h"
 
 #include "macro/ScriptOps.h"
+#include "platform/Handles.h"
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace orvane {
 
@@ -361,6 +363,34 @@ bool MacroProgram::Step()
     return Execute(1);
 }
 
+namespace {
+MacroProgram* callingProgram = nullptr;
+} // namespace
+
+MacroProgram::~MacroProgram()
+{
+    for (const THandle handle : kept_)
+        OwnedHandles::Release(handle);
+}
+
+MacroProgram* MacroProgram::Calling() noexcept
+{
+    return callingProgram;
+}
+
+void MacroProgram::KeepHandle(THandle handle)
+{
+    if (!handle)
+        return;
+    try {
+        kept_.push_back(handle);
+    } catch (...) {
+        // Without room to remember it, the object goes at once.
+        OwnedHandles::Release(handle);
+        throw;
+    }
+}
+
 void MacroProgram::CallBound(const TMacroInstruction& in)
 {
     const TFunListItem* entry = BoundAt(in.B);
@@ -385,8 +415,14 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
         args_[size_t(k)] = slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
     }
     ScriptValue result;
-    if (entry->Callback)
+    if (entry->Callback) {
+        struct TCalling {
+            MacroProgram* outer = std::exchange(callingProgram, nullptr);
+            ~TCalling() { callingProgram = outer; }
+        } calling;
+        callingProgram = this;
         entry->Callback(current_, entry->ShortName, args_, result);
+    }
     slots_[size_t(in.A)] = std::move(result);
     if (!hasVar)
         return;

@@ -31,6 +31,17 @@ public:
     // position. A damaged stream raises ECompilerError ("Unknown reader
     // type", "Invalid opcode", or what is wrong with it).
     explicit MacroProgram(TStream& stream);
+    // Frees the objects handed to the program (KeepHandle).
+    ~MacroProgram();
+    MacroProgram(const MacroProgram&) = delete;
+    MacroProgram& operator=(const MacroProgram&) = delete;
+    // The program whose bound routine is being called (the innermost one),
+    // null outside bound calls.
+    static MacroProgram* Calling() noexcept;
+    // Makes an object of the handle table (OwnedHandles) the program's: it
+    // is freed with the program, unless something took it out of the table
+    // before.
+    void KeepHandle(THandle handle);
 
     // The source line of every instruction, as the compiler gives them
     // (ignored unless there is one per instruction).
@@ -101,6 +112,7 @@ private:
     std::vector<TMacroHint> hints_;
     std::set<int32_t> hinted_;
     int32_t running_ = 0;
+    std::vector<THandle> kept_;
     int64_t steps_ = 0;
     int64_t nextCheck_ = 4096;
     int64_t NextCheck() const noexcept;

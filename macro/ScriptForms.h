@@ -7,6 +7,7 @@
 // handler's error is shown and ends that event alone.
 
 #include "macro/ControlClasses.h"
+#include "macro/FormContext.h"
 #include "macro/FormFile.h"
 #include "macro/MacroComp.h"
 
@@ -76,10 +77,5 @@ TComponent* LoadScriptForm(const std::string& fileName, TComponent& form);
 // file that fails to load leaves nothing behind.
 TCustomForm* RunScriptForm(const std::string& fileName);
 
-// What the handlers of a form run against: Capture is asked when the form
-// opens and gives what puts that context (the drawing macros act on) in
-// force around one handler, as a guard that restores the previous one.
-using TFormContextEnter = std::function<std::shared_ptr<void>()>;
-void SetScriptFormContext(std::function<TFormContextEnter()> capture);
 
 } // namespace orvane

@@ -12,6 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Settings.h"
 #include "platform/Stream.h"
+#include "tests/support/ListDrops.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -104,10 +105,7 @@ struct Customizing : ::testing::Test {
 
     static void clickRow(QListWidget* list, int row, Qt::MouseButton button = Qt::LeftButton)
     {
-        ASSERT_GE(row, 0);
-        ASSERT_LT(row, list->count());
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), button, {}, list->visualItemRect(list->item(row)).center());
+        ClickListRow(list, row, button);
     }
     static int rowOf(QListWidget* list, const std::string& text)
     {
@@ -125,22 +123,7 @@ struct Customizing : ::testing::Test {
         return -1;
     }
 
-    // A drag of Data entering, moving over and dropped on List; true when
-    // the drop was taken.
-    static bool drop(QListWidget* list, QMimeData* data)
-    {
-        const QPoint at = list->viewport()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &move);
-        const bool moveTaken = move.isAccepted();
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(list->viewport(), &dropped);
-        delete data;
-        EXPECT_EQ(moveTaken, dropped.isAccepted());
-        return dropped.isAccepted();
-    }
+    static bool drop(QListWidget* list, QMimeData* data) { return DropOnList(list, data); }
     bool dropCommand(QListWidget* list, const std::string& name)
     {
         showAllCommands();

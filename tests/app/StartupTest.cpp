@@ -11,6 +11,7 @@
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/FigureRegistry.h"
+#include "macro/MacroEditor.h"
 #include "platform/TrustedPath.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/ToolButtons.h"

@@ -10,6 +10,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Round.h"
 #include "platform/Stream.h"
+#include "support/ShownDrawing.h"
 
 #include <QApplication>
 #include <QTest>
@@ -59,12 +60,7 @@ protected:
     TestDrawing& Make(int width = 700, int height = 500)
     {
         doc = std::make_unique<TestDrawing>();
-        doc->SetBevelOuter(TQVPanel::bvNone);
-        doc->SetGrids(false); // the pixel checks read figures on a white page
-        doc->resize(width, height);
-        doc->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
-        QApplication::processEvents();
+        EXPECT_TRUE(ShowPlainDrawing(*doc, width, height));
         return *doc;
     }
 

@@ -9,6 +9,7 @@
 #include "figures/Line.h"
 #include "platform/Bitmap.h"
 #include "platform/Round.h"
+#include "support/ShownDrawing.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -69,12 +70,7 @@ public:
     TestQuarvel& Make(int width = 700, int height = 500)
     {
         doc = std::make_unique<TestQuarvel>();
-        doc->SetBevelOuter(TQVPanel::bvNone);
-        doc->SetGrids(false);
-        doc->resize(width, height);
-        doc->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
-        QApplication::processEvents();
+        EXPECT_TRUE(ShowPlainDrawing(*doc, width, height));
         // The menu is read, never shown.
         doc->PopupHook = [this](QMenu& menu, QPoint) {
             ++popups;

@@ -7,6 +7,7 @@
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShownDrawing.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -26,12 +27,7 @@ protected:
     void SetUp() override
     {
         doc = std::make_unique<TQuarvel>();
-        doc->SetBevelOuter(TQVPanel::bvNone);
-        doc->SetGrids(false);
-        doc->resize(700, 500);
-        doc->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(doc.get()));
-        QApplication::processEvents();
+        ASSERT_TRUE(ShowPlainDrawing(*doc));
         BindPluginControl(doc.get());
         ASSERT_EQ(PluginControl(), doc.get());
     }

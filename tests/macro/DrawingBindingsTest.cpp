@@ -1,0 +1,446 @@
+// The drawing bindings: macros run on a drawing component on screen
+// (offscreen platform) through the script target.
+
+#include "macro/DrawingBindings.h"
+#include "MacroTestSupport.h"
+
+#include "drawing/Quarvel.h"
+#include "figures/Layer.h"
+#include "hostapi/HostApi.h"
+#include "hostapi/qv.h"
+#include "macro/MacroProgram.h"
+#include "platform/Bitmap.h"
+#include "platform/Handles.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ShownDrawing.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orvane::test {
+namespace {
+
+class DrawingMacro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterHostBindings();
+        doc = std::make_unique<TQuarvel>();
+        ASSERT_TRUE(ShowPlainDrawing(*doc));
+        SetScriptTarget(doc.get());
+    }
+    void TearDown() override
+    {
+        SetScriptTarget(nullptr);
+        doc.reset();
+    }
+
+    // Runs a macro; the variables are read back through the run.
+    std::unique_ptr<TMacroRun> Run(const std::string& body, const std::string& vars = "")
+    {
+        std::string source = vars.empty() ? "" : "var " + vars + ": Variant;\n";
+        source += "begin\n" + body + "\nend.";
+        return std::make_unique<TMacroRun>(source);
+    }
+    // The value of one expression.
+    ScriptValue Eval(const std::string& expression, const std::string& before = "")
+    {
+        auto run = Run(before + "\nR := " + expression + ";", "R");
+        return run->Var("R");
+    }
+    std::string Error(const std::string& body, const std::string& vars = "", int* line = nullptr)
+    {
+        std::string source = vars.empty() ? "" : "var " + vars + ": Variant;\n";
+        source += "begin\n" + body + "\nend.";
+        return RunError(source, line);
+    }
+    TFigure* Fig(int32_t handle) { return hostapi::FigureOf(*doc, handle); }
+    int32_t Line(double x1, double y1, double x2, double y2, int32_t select = 0)
+    {
+        hostapi::BindPluginControl(doc.get());
+        const int32_t h = qvLine(0, x1, y1, x2, y2, 1, 0, 0, 0, select);
+        hostapi::BindPluginControl(nullptr);
+        return h;
+    }
+
+    TScriptedDialogs* dialogs = nullptr;
+    TDialogsOverride dialogsInForce{std::unique_ptr<TDialogs>(dialogs = new TScriptedDialogs)};
+    std::unique_ptr<TQuarvel> doc;
+};
+
+// ---- constants and properties ------------------------------------------------------------------
+
+TEST_F(DrawingMacro, ConstantsAreBytesWhateverTheCase)
+{
+    for (const char* name : {"toSelect", "TOSELECT", "toselect"}) {
+        const ScriptValue v = Eval(name);
+        EXPECT_EQ(v.Kind(), TScriptKind::Byte) << name;
+        EXPECT_EQ(v.AsInteger(), 0) << name;
+    }
+    EXPECT_EQ(Eval("OEM_CHARSET").Kind(), TScriptKind::Byte);
+    EXPECT_EQ(Eval("OEM_CHARSET").AsInteger(), 255);
+    EXPECT_EQ(Eval("bsCross").AsInteger(), 6);
+    EXPECT_EQ(Eval("psClear").AsInteger(), 5);
+}
+
+TEST_F(DrawingMacro, PropertiesReadWithTheirKinds)
+{
+    struct TCase {
+        const char* Name;
+        TScriptKind Kind;
+    } cases[] = {
+        {"RulerVisible", TScriptKind::Boolean}, {"ZoomScale", TScriptKind::Integer},
+        {"VerticalZero", TScriptKind::Byte},    {"GridStep", TScriptKind::Double},
+        {"TextureFolder", TScriptKind::String}, {"LayerCount", TScriptKind::Integer},
+        {"DotsPerMil", TScriptKind::Double},    {"ToolIdx", TScriptKind::Byte},
+        {"ToolInfo", TScriptKind::String},      {"CurrentStyle", TScriptKind::Byte},
+        {"RecordUndo", TScriptKind::Boolean},   {"PopStyle", TScriptKind::Byte},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Eval(c.Name).Kind(), c.Kind) << c.Name;
+}
+
+TEST_F(DrawingMacro, PropertySettersReachTheComponent)
+{
+    Run("ZoomScale := 200; Grids := True; CurrentString := 'abc'; GridStep := 2.5; CurrentValue := 7.25;");
+    EXPECT_EQ(doc->ZoomScale(), 200);
+    EXPECT_TRUE(doc->Grids());
+    EXPECT_EQ(Eval("CurrentString").AsString(), "abc");
+    EXPECT_DOUBLE_EQ(Eval("GridStep").AsDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(Eval("CurrentValue").AsDouble(), 7.25);
+    // An enumeration goes through its setter and reads back as a Byte.
+    Run("VerticalZero := 1;");
+    const ScriptValue v = Eval("VerticalZero");
+    EXPECT_EQ(v.Kind(), TScriptKind::Byte);
+    EXPECT_EQ(v.AsInteger(), 1);
+    EXPECT_EQ(int(doc->VerticalZero()), 1);
+}
+
+TEST_F(DrawingMacro, ReadOnlyPropertiesHaveNoSetter)
+{
+    for (const char* name : {"LayerCount", "FigureCount", "SelectedCount", "DotsPerMil", "ToolIdx", "ToolInfo", "ToolData"}) {
+        EXPECT_GE(FindBound(name), 0) << name;
+        EXPECT_LT(FindBound(std::string(name) + "_SET"), 0) << name;
+    }
+    EXPECT_GE(FindBound("ZoomScale_SET"), 0);
+    EXPECT_NE(CompileError("begin LayerCount := 3; end."), "");
+}
+
+TEST_F(DrawingMacro, RecordUndoReadsFalseWithACustomUndoHandler)
+{
+    Run("RecordUndo := True;");
+    EXPECT_TRUE(Eval("RecordUndo").AsBoolean());
+    doc->OnCustomUndo = [](QObject*, bool) {};
+    EXPECT_FALSE(Eval("RecordUndo").AsBoolean());
+}
+
+// ---- creating figures ------------------------------------------------------------------------------
+
+TEST_F(DrawingMacro, LineOnALayerPastTheLastGoesToLayerZero)
+{
+    const ScriptValue h = Eval("Line(LayerCount, 0, 0, 10, 10, 1, psSolid, 0, rsNone, False)");
+    ASSERT_NE(h.AsInteger(), 0);
+    TFigure* f = Fig(h.AsInteger());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(doc->IndexOfLayer(f->Layer), 0);
+}
+
+TEST_F(DrawingMacro, SetPointArrayGrowsWithZeros)
+{
+    Run("FillPointArray(''); SetPointArray(5, 3.5, 4.5);");
+    const auto& points = ScriptPointArray();
+    ASSERT_EQ(points.size(), 6u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(points[i].X + points[i].Y + points[i].Z, 0.0);
+    EXPECT_EQ(points[5].X, 3.5);
+    EXPECT_EQ(points[5].Y, 4.5);
+}
+
+TEST_F(DrawingMacro, SetPointArrayRefusesIndicesOutsideTheArray)
+{
+    for (const char* index : {"-1", "10000000", "2147483647"}) {
+        EXPECT_EQ(Error(std::string("SetPointArray(") + index + ", 1, 2);"), "Point index out of range") << index;
+    }
+}
+
+TEST_F(DrawingMacro, PolyLineTakesThePointArray)
+{
+    EXPECT_EQ(Eval("PolyLine(0, 1, 0, 0, 0, 1, 0, False, False)", "FillPointArray('');").AsInteger(), -1);
+    EXPECT_EQ(doc->FigureCount(), 0);
+    const ScriptValue h = Eval("PolyLine(0, 1, 0, 0, 0, 1, 0, True, False)", "FillPointArray('0,0 10,0 10,10');");
+    TFigure* f = Fig(h.AsInteger());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Eval("FigureGetPointCount(" + std::to_string(h.AsInteger()) + ")").AsInteger(), 3);
+    EXPECT_EQ(ScriptPointArray().size(), 3u); // kept for the next one
+}
+
+TEST(PointText, ParsesAsTheMacroLanguageDefines)
+{
+    struct TCase {
+        const char* Text;
+        std::vector<TDoublePoint> Points;
+    } cases[] = {
+        {"", {}},
+        {"1,2", {{1, 2, 0}}},
+        {"1, 2", {{1, 2, 0}}},          // separators in a row are one
+        {"1,2;3,4", {{1, 2, 0}, {3, 4, 0}}},
+        {"1.5 -2.25", {{1.5, -2.25, 0}}}, // '.' whatever the locale
+        {"1,2,3", {{1, 2, 0}}},           // a lone last number makes no point
+        {"  7 8  ", {{7, 8, 0}}},
+        {"(1;2)(3;4)", {{1, 2, 0}, {3, 4, 0}}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TDoublePoint> points;
+        ParsePointText(c.Text, points);
+        ASSERT_EQ(points.size(), c.Points.size()) << c.Text;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].X, c.Points[i].X) << c.Text;
+            EXPECT_EQ(points[i].Y, c.Points[i].Y) << c.Text;
+        }
+    }
+    for (const char* bad : {"1.2.3 4", "- 5", "1 2 3-4"}) {
+        std::vector<TDoublePoint> points;
+        EXPECT_THROW(ParsePointText(bad, points), std::runtime_error) << bad;
+    }
+    std::vector<TDoublePoint> kept;
+    EXPECT_THROW(ParsePointText("1 2 3..4 5", kept), std::runtime_error);
+    EXPECT_EQ(kept.size(), 1u); // the points before the bad number stay
+}
+
+TEST_F(DrawingMacro, CustomStreamsHandOutBlocksTheProgramOwns)
+{
+    const size_t before = OwnedHandles::Count();
+    {
+        auto run = Run("H := GetCustomStream(S); SetCustomStream(4, D); H2 := GetCustomStream(S2);", "H, S, D, H2, S2");
+        EXPECT_EQ(run->Var("H").AsInteger(), 0);
+        EXPECT_EQ(run->Var("S").AsInteger(), 0);
+        EXPECT_EQ(run->Var("S2").AsInteger(), 4);
+        EXPECT_EQ(run->Var("D").Kind(), TScriptKind::Byte);
+        const THandle block = THandle(run->Var("H2").AsInteger());
+        TMacroBlock* b = HandleRegistry::Find<TMacroBlock>(block);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+        EXPECT_EQ(OwnedHandles::Count(), before + 1);
+    }
+    EXPECT_EQ(OwnedHandles::Count(), before); // freed with the program
+
+    const int32_t line = Line(0, 0, 5, 5);
+    const std::string h = std::to_string(line);
+    auto run = Run("D := 321; SetFigureCustomStream(" + h + ", 3, D); B := GetFigureCustomStream(" + h +
+                       ", S); SetFigureCustomStream(" + h + ", 0, D); B2 := GetFigureCustomStream(" + h + ", S2);",
+                   "D, B, S, B2, S2");
+    EXPECT_EQ(run->Var("D").AsInteger(), 321 & 0xFF);
+    EXPECT_EQ(run->Var("S").AsInteger(), 3);
+    TMacroBlock* b = HandleRegistry::Find<TMacroBlock>(THandle(run->Var("B").AsInteger()));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Bytes, (std::vector<uint8_t>{321 & 0xFF, 0, 0}));
+    EXPECT_EQ(run->Var("B2").AsInteger(), 0);
+    EXPECT_EQ(run->Var("S2").AsInteger(), 0);
+    EXPECT_EQ(Error("SetCustomStream(16777217, D);", "D"), "Custom stream too large (16777217 bytes)");
+}
+
+TEST_F(DrawingMacro, Integer64ArgumentsGiveTheirLow32Bits)
+{
+    const THandle bitmap = OwnedHandles::Give(std::make_unique<TBitmap>(4, 4));
+    // A number past 32 bits (a Real: integer literals stop at 32 bits).
+    const std::string wide = "4294967296.0 + " + std::to_string(bitmap);
+    const ScriptValue h = Eval("InsertBitmapHandle(0, 10, 10, " + wide + ", False, False)");
+    ASSERT_NE(h.AsInteger(), 0);
+    EXPECT_STREQ(Fig(h.AsInteger())->ClassName(), "TBMPObject");
+    EXPECT_FALSE(OwnedHandles::Held(bitmap)); // the drawing took it over
+}
+
+// ---- single figures ----------------------------------------------------------------------------------
+
+TEST_F(DrawingMacro, FigureGettersActOnNoFigureForHandlesThatDoNotCount)
+{
+    const int32_t line = Line(0, 0, 10, 10);
+    doc->Clear(0);
+    const int32_t stale = line;
+    const int32_t layer = int32_t(doc->LayerAt(0)->Handle());
+    for (const std::string h : {std::string("0"), std::to_string(stale), std::string("123456789"), std::to_string(layer)}) {
+        EXPECT_EQ(Eval("FigureGetPenStyle(" + h + ")").AsInteger(), 5) << h;
+        EXPECT_EQ(Eval("FigureGetPenStyle(" + h + ")").Kind(), TScriptKind::Byte) << h;
+        EXPECT_EQ(Eval("FigureGetBrushStyle(" + h + ")").AsInteger(), 1) << h;
+        EXPECT_EQ(Eval("FigureGetPenColor(" + h + ")").AsInteger(), 0) << h;
+        EXPECT_EQ(Eval("FigureGetName(" + h + ")").AsString(), "") << h;
+        EXPECT_EQ(Eval("FigureGetSelected(" + h + ")").Kind(), TScriptKind::Boolean) << h;
+    }
+}
+
+TEST_F(DrawingMacro, SplitGettersReadOneFieldOfTheRecord)
+{
+    const int32_t line = Line(3, 4, 30, 40);
+    const std::string h = std::to_string(line);
+    hostapi::BindPluginControl(doc.get());
+    qvDoublePoint p{};
+    qvFigureGetPoint(&p, line, 1);
+    hostapi::BindPluginControl(nullptr);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 1)").AsDouble(), p.Y);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 1)").AsDouble(), p.X);
+    // Point numbers below 1 and past the end read point 1.
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 0)").AsDouble(), p.X);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 99)").AsDouble(), p.X);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetRect_Right(" + h + ")").AsDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetRect_Left(" + h + ")").AsDouble(), 3.0);
+    // Nothing selected: an all-zero rectangle.
+    EXPECT_EQ(Eval("GetSelectionRect_Left").AsDouble(), 0.0);
+    EXPECT_EQ(Eval("GetSelectionRect_Left").Kind(), TScriptKind::Double);
+}
+
+TEST_F(DrawingMacro, FigureSettersChangeTheFigure)
+{
+    const int32_t line = Line(0, 0, 10, 10);
+    const std::string h = std::to_string(line);
+    Run("FigureSetPenColor(" + h + ", 255); FigureSetLockMove(" + h + ", True); FigureSetPoint(" + h +
+        ", 2, 20, 25); FigureSetPoint(" + h + ", 0, 99, 99);");
+    EXPECT_EQ(Eval("FigureGetPenColor(" + h + ")").AsInteger(), 255);
+    EXPECT_TRUE(Eval("FigureGetLockMove(" + h + ")").AsBoolean());
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 2)").AsDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 1)").AsDouble(), 0.0);
+}
+
+// ---- the selection ---------------------------------------------------------------------------------------
+
+TEST_F(DrawingMacro, SelectionBoundsOfNothingKeepTheVariables)
+{
+    auto run = Run("A := 1; B := 2; C := 3; D := 4; GetSelectionBoundS(A, B, C, D);", "A, B, C, D");
+    const double want[] = {1.0, 2.0, 3.0, 4.0};
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(run->Var(names[i]).Kind(), TScriptKind::Double);
+        EXPECT_EQ(run->Var(names[i]).AsDouble(), want[i]);
+    }
+    Line(1, 2, 11, 22);
+    run = Run("SelectAll(0); GetSelectionBoundS(A, B, C, D);", "A, B, C, D");
+    EXPECT_DOUBLE_EQ(run->Var("A").AsDouble(), 11.0); // the largest X
+    EXPECT_DOUBLE_EQ(run->Var("B").AsDouble(), 22.0); // the largest Y
+    EXPECT_DOUBLE_EQ(run->Var("C").AsDouble(), 2.0);  // the smallest Y
+    EXPECT_DOUBLE_EQ(run->Var("D").AsDouble(), 1.0);  // the smallest X
+}
+
+TEST_F(DrawingMacro, ModifyPenColorChangesTheSelectionOrTheDefault)
+{
+    Run("DefaultPenColor := 0; ModifyPenColor(255);");
+    EXPECT_EQ(Eval("DefaultPenColor").AsInteger(), 255);
+    const int32_t a = Line(0, 0, 10, 10, 1), b = Line(0, 5, 10, 15, 1);
+    Run("SelectAll(0); ModifyPenColor(65280);");
+    EXPECT_EQ(Eval("FigureGetPenColor(" + std::to_string(a) + ")").AsInteger(), 65280);
+    EXPECT_EQ(Eval("FigureGetPenColor(" + std::to_string(b) + ")").AsInteger(), 65280);
+    EXPECT_EQ(Eval("DefaultPenColor").AsInteger(), 255);
+}
+
+TEST_F(DrawingMacro, GroupingNothingMakesNoGroupAndNoUndo)
+{
+    Line(0, 0, 10, 10);
+    Run("DeselectAll(0); ClearUndoList;");
+    const int undoBefore = doc->UndoIndex();
+    EXPECT_EQ(Eval("GroupSelection").AsInteger(), 0);
+    EXPECT_EQ(doc->UndoIndex(), undoBefore);
+    EXPECT_FALSE(Eval("SelectByPoint(0, 500, 500, False)").AsBoolean());
+}
+
+// ---- layers, undo, the whole drawing -----------------------------------------------------------------
+
+TEST_F(DrawingMacro, LayersAndTheWholeDrawing)
+{
+    EXPECT_EQ(Eval("NewLayer('Second')").AsInteger(), 1);
+    EXPECT_EQ(Eval("GetLayerNbr('Second')").AsInteger(), 1);
+    EXPECT_EQ(Eval("GetLayerNbr('None such')").AsInteger(), -1);
+    EXPECT_FALSE(Eval("DeleteLayerWithNbr(0)").AsBoolean());
+    EXPECT_EQ(Eval("DeleteLayerWithNbr(0)").Kind(), TScriptKind::Boolean);
+    EXPECT_EQ(doc->LayerCount(), 2);
+
+    int after = 0;
+    doc->OnAfterMoveAll = [&](auto&&...) { ++after; };
+    Line(0, 0, 10, 10);
+    Run("MoveAll(0, 0);");
+    EXPECT_EQ(after, 0);
+    Run("MoveAll(1, 0);");
+    EXPECT_EQ(after, 1);
+}
+
+// ---- view, surface, coordinates ----------------------------------------------------------------------
+
+TEST_F(DrawingMacro, ConversionsKeepTheThirdVariable)
+{
+    auto run = Run("X := 10; Y := 20; Z := 7; ConvertXY(X, Y, Z); L := 1; T := 2.5; R := 3; B := 4; GetPageRect(L, T, R, B);",
+                   "X, Y, Z, L, T, R, B");
+    EXPECT_EQ(run->Var("Z").Kind(), TScriptKind::Double);
+    EXPECT_EQ(run->Var("Z").AsDouble(), 7.0);
+    EXPECT_NE(run->Var("X").AsDouble(), 10.0);
+    for (const char* v : {"L", "T", "R", "B"})
+        EXPECT_EQ(run->Var(v).Kind(), TScriptKind::Integer) << v;
+}
+
+TEST_F(DrawingMacro, ScrollPositionsAreClamped)
+{
+    Run("ZoomScale := 400; SetHScrollPosition(100000000, True);");
+    const int32_t most = Eval("HSCBarPosition").AsInteger();
+    EXPECT_LT(most, 100000000);
+    Run("SetHScrollPosition(" + std::to_string(most) + " + 10, True);");
+    EXPECT_EQ(Eval("HSCBarPosition").AsInteger(), most);
+    EXPECT_FALSE(Eval("CheckForGuideDrop(5, 5)").AsBoolean());
+}
+
+// ---- files and commands ----------------------------------------------------------------------------------
+
+TEST_F(DrawingMacro, VersionAndCommandsThatNameNothing)
+{
+    EXPECT_EQ(Eval("GetVersion").AsInteger(), 300);
+    EXPECT_EQ(Eval("GetBuildNumber").AsInteger(), 1000);
+    Line(0, 0, 10, 10);
+    Run("ExecuteTBCommand(0); ExecuteTBCommand(196);");
+    EXPECT_EQ(doc->FigureCount(), 1);
+}
+
+TEST_F(DrawingMacro, PicturesHandedOutGoWithTheProgram)
+{
+    Line(0, 0, 10, 10);
+    const size_t before = OwnedHandles::Count();
+    {
+        auto run = Run("M := DrawingAsMetaFile;", "M");
+        EXPECT_NE(run->Var("M").AsInteger(), 0);
+        EXPECT_EQ(OwnedHandles::Count(), before + 1);
+    }
+    EXPECT_EQ(OwnedHandles::Count(), before);
+}
+
+// ---- the target -----------------------------------------------------------------------------------------
+
+TEST_F(DrawingMacro, NoTargetIsARunErrorWithTheLine)
+{
+    SetScriptTarget(nullptr);
+    int line = 0;
+    EXPECT_EQ(Error("X := 1;\nLine(0, 0, 0, 1, 1, 1, 0, 0, 0, False);", "X", &line), "No drawing for the macro");
+    EXPECT_EQ(line, 4); // after "var" and "begin"
+    SetScriptTarget(doc.get());
+    doc.reset();
+    EXPECT_EQ(ScriptTarget(), nullptr);
+    EXPECT_EQ(Error("ZoomIn;"), "No drawing for the macro");
+}
+
+TEST_F(DrawingMacro, TheTargetScopePutsThePreviousOneBack)
+{
+    SetScriptTarget(nullptr);
+    {
+        TScriptTargetScope scope(doc.get());
+        EXPECT_EQ(ScriptTarget(), doc.get());
+    }
+    EXPECT_EQ(ScriptTarget(), nullptr);
+}
+
+TEST_F(DrawingMacro, ErrorsOfTheOperationEndTheRun)
+{
+    // A file that is no drawing: the export would swallow the error; a
+    // macro hears of it.
+    const std::string message = Error("LoadFromFile('/nonexistent/folder/none.qvd');");
+    EXPECT_NE(message, "");
+}
+
+} // namespace
+} // namespace orvane::test
