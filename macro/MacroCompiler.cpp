@@ -118,6 +118,13 @@ bool MacroCompiler::CanReplaceLast() const noexcept
     return !code_.empty() && !data_.back() && barrier_ < int32_t(code_.size());
 }
 
+void MacroCompiler::EraseInstruction(int32_t at)
+{
+    code_.erase(code_.begin() + at);
+    lines_.erase(lines_.begin() + at);
+    data_.erase(data_.begin() + at);
+}
+
 void MacroCompiler::DropLast()
 {
     code_.pop_back();
@@ -169,17 +176,8 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
     if (three >= 0 && dest == left && IsTemp(left) && leftCopy >= 0 && leftCopy < size - 1 && barrier_ <= leftCopy &&
         !data_[size_t(leftCopy)] && code_[size_t(leftCopy)].Op == opMove && code_[size_t(leftCopy)].A == left) {
         const int32_t variable = code_[size_t(leftCopy)].B;
-        bool pure = true;
-        for (int32_t i = leftCopy + 1; i < size && pure; ++i) {
-            const TMacroInstruction& in = code_[size_t(i)];
-            const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
-                                  IsThreeOperand(in.Op);
-            pure = !data_[size_t(i)] && computes && in.A != variable && in.A != left;
-        }
-        if (pure) {
-            code_.erase(code_.begin() + leftCopy);
-            lines_.erase(lines_.begin() + leftCopy);
-            data_.erase(data_.begin() + leftCopy);
+        if (OnlyComputesAfter(leftCopy, variable, left)) {
+            EraseInstruction(leftCopy);
             left = variable;
         }
     }
@@ -193,6 +191,18 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
     }
 }
 
+bool MacroCompiler::OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy) const noexcept
+{
+    for (size_t i = size_t(at) + 1; i < code_.size(); ++i) {
+        const TMacroInstruction& in = code_[i];
+        const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
+                              IsThreeOperand(in.Op);
+        if (data_[i] || !computes || in.A == variable || in.A == copy)
+            return false;
+    }
+    return true;
+}
+
 void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies)
 {
     // From the last argument back, so that a copy taken out moves none that
@@ -204,20 +214,10 @@ void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::
             code_[size_t(at)].A != args[i])
             continue;
         const int32_t variable = code_[size_t(at)].B;
-        // The later arguments' code only computes into temporaries (no call,
-        // no jump, no label) and leaves the variable alone.
-        bool pure = true;
-        for (int32_t k = at + 1; k < size && pure; ++k) {
-            const TMacroInstruction& in = code_[size_t(k)];
-            const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
-                                  IsThreeOperand(in.Op);
-            pure = !data_[size_t(k)] && computes && in.A != variable && IsTemp(in.A);
-        }
-        if (!pure)
+        // The later arguments' code leaves the variable alone.
+        if (!OnlyComputesAfter(at, variable, args[i]))
             continue;
-        code_.erase(code_.begin() + at);
-        lines_.erase(lines_.begin() + at);
-        data_.erase(data_.begin() + at);
+        EraseInstruction(at);
         args[i] = variable;
     }
 }
