@@ -104,11 +104,23 @@ public:
     THandle UserHandle() const { return handle_; }
 
     // ---- fields ----------------------------------------------------------------
-    // Grouped by size (8-byte, 4-byte, 1-byte members), so that a figure
-    // carries no padding between them: a drawing holds a great many.
+    // What a look-up by handle checks (the id, Deleted, the drawing) and the
+    // current points lie in the figure's first bytes, so that reading a point
+    // by handle touches no more of the figure than reading it directly.
+    // The rest is grouped by size (8-byte, 4-byte, 1-byte members), so that
+    // a figure carries no padding between them: a drawing holds a great many.
 
-    TDoublePointArr BasePoints;
+private:
+    // Registered from the constructor's own body of code, so that the
+    // registry never sees the figure as anything but a TFigure.
+    THandle handle_ = 0;
+
+public:
+    bool Deleted = false;
+    TLayer* Layer = nullptr;
+    TDrawingServices* Drawing = nullptr;
     TDoublePointArr Points;
+    TDoublePointArr BasePoints;
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
     std::vector<TPoint> OldNodes;
@@ -142,8 +154,6 @@ public:
     std::string PopItems;
     // Figures drawn clipped inside this one (not owned).
     TFigureList InsideObjects;
-    TLayer* Layer = nullptr;
-    TDrawingServices* Drawing = nullptr;
     double Angle = 0;
     double HatchSpacing = 2.0;
     // The extended fill, made by the first DrawFill that needs it (owned).
@@ -185,7 +195,6 @@ public:
     bool ShapeChanged = true;
     bool Selected = false;
     bool AlignAnchor = false;
-    bool Deleted = false;
     bool RotationHandles = false;
     uint8_t BitmapAlignV = 0;
     uint8_t BitmapAlignH = 0;
@@ -387,10 +396,6 @@ protected:
 private:
     // Name and ClassNameText after the class (what MakeDefaultName gives).
     void nameAfterClass();
-
-    // Registered from the constructor's own body of code, so that the
-    // registry never sees the figure as anything but a TFigure.
-    THandle handle_ = 0;
 };
 
 // The primitive figures that the base uses as tracers and drag copies for

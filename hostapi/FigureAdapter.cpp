@@ -443,14 +443,6 @@ std::string TFigureAdapter::text(THandle f, TFigureField field) const
 
 // ---- figures by id ----------------------------------------------------------------------------
 
-TFigure* TFigureAdapter::LiveFigure(THandle handle) const
-{
-    TFigure* figure = handle ? HandleRegistry::Find<TFigure>(handle) : nullptr;
-    if (!figure || figure->Deleted || figure->Drawing != static_cast<const TDrawingServices*>(&drawing_))
-        return nullptr;
-    return figure;
-}
-
 THandle TFigureAdapter::FigureGetHandle(int index) const
 {
     const TFigure* figure = drawing_.FigureAt(index);
@@ -465,12 +457,6 @@ bool TFigureAdapter::RegionOwned(HRGN region) const
 }
 
 // ---- points, hit tests and the view ---------------------------------------------------------------
-
-TDoublePoint TFigureAdapter::FigureGetPoint(THandle f, int n) const
-{
-    const TFigure* figure = LiveFigure(f);
-    return figure ? figure->GetPointAt(n) : TDoublePoint{};
-}
 
 void TFigureAdapter::FigureSetPoint(THandle f, int n, const TDoublePoint& p)
 {

@@ -100,7 +100,14 @@ public:
     TQVDrawing& Drawing() const { return drawing_; }
 
     // The figure an id stands for, or null.
-    TFigure* LiveFigure(THandle figure) const;
+    // Inline: every figure function makes this look-up on every call.
+    TFigure* LiveFigure(THandle figure) const
+    {
+        TFigure* f = figure ? HandleRegistry::Find<TFigure>(figure) : nullptr;
+        if (!f || f->Deleted || f->Drawing != static_cast<const TDrawingServices*>(&drawing_))
+            return nullptr;
+        return f;
+    }
     // The id of the figure at a z-index; 0 outside the list.
     THandle FigureGetHandle(int index) const;
 
@@ -195,7 +202,11 @@ public:
     void FigureSetRichText(THandle f, const std::string& text) { Set(f, TFigureField::RichText, text); }
 
     // ---- points, hit tests and the view ---------------------------------------------------------
-    TDoublePoint FigureGetPoint(THandle f, int n) const;
+    TDoublePoint FigureGetPoint(THandle f, int n) const
+    {
+        const TFigure* figure = LiveFigure(f);
+        return figure ? figure->GetPointAt(n) : TDoublePoint{};
+    }
     // N beyond MaxFigurePoints is refused: the array would grow to it.
     void FigureSetPoint(THandle f, int n, const TDoublePoint& p);
     static constexpr int MaxFigurePoints = 1 << 20;

@@ -5,13 +5,31 @@
 #include "platform/Files.h"
 #include "platform/Stream.h"
 
+#include <time.h>
+
 namespace orvane {
 
 // ---- the watch ------------------------------------------------------------------------------
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// The watch reads the clock at every top-level run, and Evaluate may run an
+// expression a great many times: the coarse monotonic clock costs a fraction
+// of the precise one, and its few milliseconds are plenty against a delay
+// of a second.
+struct TClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<TClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
 
 struct TWatchState {
     int32_t Depth = 0;
@@ -167,6 +185,7 @@ void TMacroComp::Prepare(const std::string& name, TComponent* object)
         }
         runner_ = std::make_unique<MacroRunner>(std::move(source));
         runner_->Owner = this;
+        runner_->StopHook = &TMacroRunWatch::Poll;
     }
     boundName_ = name;
     boundObject_ = object ? object->Handle() : 0;
@@ -214,7 +233,6 @@ void TMacroComp::Run()
         }
     } running(*this);
     TMacroRunWatch watch;
-    runner_->StopHook = &TMacroRunWatch::Poll;
     runner_->Run();
 }
 

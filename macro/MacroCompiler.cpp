@@ -118,6 +118,13 @@ bool MacroCompiler::CanReplaceLast() const noexcept
     return !code_.empty() && !data_.back() && barrier_ < int32_t(code_.size());
 }
 
+void MacroCompiler::EraseInstruction(int32_t at)
+{
+    code_.erase(code_.begin() + at);
+    lines_.erase(lines_.begin() + at);
+    data_.erase(data_.begin() + at);
+}
+
 void MacroCompiler::DropLast()
 {
     code_.pop_back();
@@ -169,17 +176,8 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
     if (three >= 0 && dest == left && IsTemp(left) && leftCopy >= 0 && leftCopy < size - 1 && barrier_ <= leftCopy &&
         !data_[size_t(leftCopy)] && code_[size_t(leftCopy)].Op == opMove && code_[size_t(leftCopy)].A == left) {
         const int32_t variable = code_[size_t(leftCopy)].B;
-        bool pure = true;
-        for (int32_t i = leftCopy + 1; i < size && pure; ++i) {
-            const TMacroInstruction& in = code_[size_t(i)];
-            const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
-                                  IsThreeOperand(in.Op);
-            pure = !data_[size_t(i)] && computes && in.A != variable && in.A != left;
-        }
-        if (pure) {
-            code_.erase(code_.begin() + leftCopy);
-            lines_.erase(lines_.begin() + leftCopy);
-            data_.erase(data_.begin() + leftCopy);
+        if (OnlyComputesAfter(leftCopy, variable, left)) {
+            EraseInstruction(leftCopy);
             left = variable;
         }
     }
@@ -190,6 +188,37 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
     } else {
         Emit(opMove, dest, left);
         Emit(op, dest, right);
+    }
+}
+
+bool MacroCompiler::OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy) const noexcept
+{
+    for (size_t i = size_t(at) + 1; i < code_.size(); ++i) {
+        const TMacroInstruction& in = code_[i];
+        const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
+                              IsThreeOperand(in.Op);
+        if (data_[i] || !computes || in.A == variable || in.A == copy)
+            return false;
+    }
+    return true;
+}
+
+void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies)
+{
+    // From the last argument back, so that a copy taken out moves none that
+    // is still to be looked at.
+    for (size_t i = args.size(); i-- > 0;) {
+        const int32_t at = copies[i];
+        const int32_t size = int32_t(code_.size());
+        if (at < 0 || at >= size || barrier_ > at || data_[size_t(at)] || code_[size_t(at)].Op != opMove ||
+            code_[size_t(at)].A != args[i])
+            continue;
+        const int32_t variable = code_[size_t(at)].B;
+        // The later arguments' code leaves the variable alone.
+        if (!OnlyComputesAfter(at, variable, args[i]))
+            continue;
+        EraseInstruction(at);
+        args[i] = variable;
     }
 }
 
@@ -872,13 +901,20 @@ int32_t MacroCompiler::CallForm(const std::string& name, bool statement)
     if (entry.IsProcedure && !statement)
         Error("Invalid procedure usage");
     const int32_t saved = nextSlot_;
-    std::vector<int32_t> args;
+    std::vector<int32_t> args, copies;
     for (int32_t i = 0; i < entry.ArgCount; ++i) {
         const uint8_t kind = entry.Kinds[size_t(i)];
         if (i > 0 && kind != pkAssigned && GetToken().Kind != ',')
             Error("Comma expected");
+        copies.push_back(-1);
         switch (kind) {
-        case pkValue: args.push_back(Expression()); break;
+        case pkValue: {
+            const size_t before = code_.size();
+            args.push_back(Expression());
+            if (code_.size() == before + 1)
+                copies.back() = CopyInto(args.back());
+            break;
+        }
         case pkVar: args.push_back(CompileVarRef()); break;
         case pkOpenArray:
             args.push_back(CompileArray(entry.ArgCount > 1 ? TListBrackets::Required : TListBrackets::Optional));
@@ -893,6 +929,7 @@ int32_t MacroCompiler::CallForm(const std::string& name, bool statement)
         default: Error("Unsupported parameter type");
         }
     }
+    ReadArgumentsInPlace(args, copies);
     nextSlot_ = saved;
     EmitSelection(selection);
     const int32_t result = NewSlot();

@@ -111,6 +111,13 @@ private:
     // The position of the instruction just written when it copied a variable
     // into the temporary Slot, else -1.
     int32_t CopyInto(int32_t slot) const noexcept;
+    // Value arguments that are copies of variables (Copies: the copy's
+    // position, else -1) read the variable in place where nothing after the
+    // copy can change it.
+    // The code after position At only computes (no call, no jump, no label,
+    // no data word) and writes neither Variable nor its Copy.
+    bool OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy) const noexcept;
+    void ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies);
     // Dest := Src; a temporary the instruction just before computed is
     // computed into Dest instead.
     void EmitMove(int32_t dest, int32_t src);
@@ -120,6 +127,8 @@ private:
     // Whether the last instruction may be changed or taken back: it is no
     // data word and no label points past it.
     bool CanReplaceLast() const noexcept;
+    // Takes out the instruction at At (no label may lie past it).
+    void EraseInstruction(int32_t at);
     void DropLast();
     // A slot no name holds: an expression's temporary, read once.
     bool IsTemp(int32_t slot) const noexcept;

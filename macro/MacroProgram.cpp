@@ -324,7 +324,8 @@ void MacroProgram::RunFrom(int32_t start)
         steps_ = 0;
         nextCheck_ = NextCheck();
         hints_.clear();
-        hinted_.clear();
+        if (!hinted_.empty())
+            hinted_.clear();
     }
     counter_ = start;
     ++running_;
@@ -398,6 +399,17 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
     const int32_t n = entry->ArgCount;
     const int32_t first = counter_;
     counter_ += (n + 2) / 3;
+    if (entry->Direct) {
+        // The machine's own values, straight into the result's slot.
+        std::array<const ScriptValue*, MaxDirectArgs> values;
+        for (int32_t k = 0; k < n; ++k) {
+            const TMacroInstruction& w = code_[size_t(first + k / 3)];
+            values[size_t(k)] = &slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
+        }
+        entry->Direct(values.data(), slots_[size_t(in.A)]);
+        return;
+    }
+    const bool hasVar = entry->HasVar;
     for (int32_t k = 0; k < n; ++k) {
         const TMacroInstruction& w = code_[size_t(first + k / 3)];
         args_[size_t(k)] = slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
@@ -412,6 +424,8 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
         entry->Callback(current_, entry->ShortName, args_, result);
     }
     slots_[size_t(in.A)] = std::move(result);
+    if (!hasVar)
+        return;
     // A routine that registered others may have moved the table.
     entry = BoundAt(in.B);
     for (int32_t k = 0; k < n && entry; ++k) {

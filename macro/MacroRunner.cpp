@@ -59,6 +59,9 @@ bool MacroRunner::Compile()
     stream.Seek(0, TSeekOrigin::soBeginning);
     auto program = std::make_unique<MacroProgram>(stream);
     program->SetLines(compiler.Lines());
+    // The program asks the runner's hook as it stands at each poll (the
+    // runner never moves), so a run need not hand it over again.
+    program->Stop.Hook = [this] { return StopHook && StopHook(); };
     program_ = std::move(program);
     return true;
 }
@@ -69,7 +72,6 @@ void MacroRunner::Run()
     Compile();
     if (LoadOnly)
         return;
-    program_->Stop.Hook = StopHook;
     program_->StepLimit = StepLimit;
     program_->Run();
 }
@@ -81,7 +83,6 @@ void MacroRunner::RunRoutine(const std::string& name)
     const TIdentListItem* routine = names_.Find(name);
     if (!routine || routine->Kind != 1 || routine->Value < 0 || routine->Value >= program_->LabelCount())
         throw EMacroError("Procedure " + MacroUpper(name) + " not found");
-    program_->Stop.Hook = StopHook;
     program_->StepLimit = StepLimit;
     program_->RunFrom(program_->LabelTarget(routine->Value));
 }

@@ -158,7 +158,8 @@ TMacroTables& Ready()
 }
 
 void AddFunction(const std::string& fullName, BoundRoutine callback, bool isProcedure, bool isProperty,
-                 bool isSetter, const std::vector<uint8_t>& kinds, const std::string& shortName)
+                 bool isSetter, const std::vector<uint8_t>& kinds, const std::string& shortName,
+                 TDirectRoutine direct = nullptr)
 {
     TMacroTables& t = Ready();
     const std::string key = MacroUpper(fullName);
@@ -174,6 +175,10 @@ void AddFunction(const std::string& fullName, BoundRoutine callback, bool isProc
     item.Callback = std::move(callback);
     if (!none)
         std::copy_n(kinds.begin(), std::min<size_t>(kinds.size(), MaxBoundArgs + 1), item.Kinds.begin());
+    for (int32_t k = 0; k < item.ArgCount; ++k)
+        item.HasVar = item.HasVar || item.Kinds[size_t(k)] == pkVar;
+    if (!item.HasVar && item.ArgCount <= MaxDirectArgs)
+        item.Direct = direct;
     try {
         t.Bound.push_back(std::move(item));
         t.BoundIndex.emplace(key, int32_t(t.Bound.size() - 1));
@@ -200,6 +205,21 @@ void RegisterProcedure(const std::string& name, BoundRoutine callback, std::vect
 void RegisterFunction(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds)
 {
     AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name));
+}
+
+void RegisterDirectFunction(const std::string& name, TDirectRoutine routine, int32_t argCount)
+{
+    argCount = std::clamp<int32_t>(argCount, 0, MaxDirectArgs);
+    // The general form too, for any caller that goes through the argument array.
+    BoundRoutine callback = [routine, argCount](THandle, const std::string&, TScriptArgs& args, ScriptValue& result) {
+        std::array<const ScriptValue*, MaxDirectArgs> values{};
+        for (int32_t k = 0; k < argCount; ++k)
+            values[size_t(k)] = &args[size_t(k)];
+        routine(values.data(), result);
+    };
+    const std::vector<uint8_t> kinds = argCount == 0 ? std::vector<uint8_t>{pkNone}
+                                                     : std::vector<uint8_t>(size_t(argCount), pkValue);
+    AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name), routine);
 }
 
 void RegisterProperty(const std::string& name, BoundRoutine getter, BoundRoutine setter)

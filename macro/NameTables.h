@@ -37,6 +37,13 @@ using TScriptArgs = std::array<ScriptValue, MaxBoundArgs + 1>;
 using BoundRoutine =
     std::function<void(THandle instance, const std::string& name, TScriptArgs& args, ScriptValue& result)>;
 
+// A function of value parameters only that the machine calls with its own
+// values, without copying them into the argument array: the short string
+// routines (Length, Copy, Pos) that macros call in tight loops. It reads
+// every argument before it writes Result, which may be one of them.
+constexpr int32_t MaxDirectArgs = 4;
+using TDirectRoutine = void (*)(const ScriptValue* const* args, ScriptValue& result);
+
 struct TFunListItem {
     std::string ShortName;
     BoundRoutine Callback;
@@ -45,6 +52,10 @@ struct TFunListItem {
     std::array<uint8_t, MaxBoundArgs + 1> Kinds{};
     bool IsProperty = false;
     bool IsSetter = false;
+    // A var parameter is among the arguments (they go back after the call).
+    bool HasVar = false;
+    // Set for the functions registered as direct.
+    TDirectRoutine Direct = nullptr;
 };
 
 // Upper case as names compare: ASCII letters, and the accented small letters
@@ -56,6 +67,9 @@ std::string MacroUpper(std::string_view text);
 
 void RegisterProcedure(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds);
 void RegisterFunction(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds);
+// A function of ArgCount (at most MaxDirectArgs) value parameters called
+// directly (see TDirectRoutine).
+void RegisterDirectFunction(const std::string& name, TDirectRoutine routine, int32_t argCount);
 // The getter under Name (no parameters); the setter, when given, under
 // Name + "_SET" with one parameter, the new value.
 void RegisterProperty(const std::string& name, BoundRoutine getter, BoundRoutine setter);

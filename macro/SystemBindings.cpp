@@ -370,11 +370,12 @@ void RegisterSystemBindings()
             s.append(size_t(length - have), ' '); // blanks, never undefined characters
         a[0] = RStr(std::move(s));
     });
-    Global("Length", {pkValue}, [](TScriptArgs& a) {
-        if (a[0].Kind() == TScriptKind::String)
-            return RInt(int32_t(CharCount(a[0].StringRef())));
-        return RInt(int32_t(CharCount(Str(a[0]))));
-    });
+    // Length, Pos and Copy are called in tight loops: the machine hands them
+    // its own values (each reads its arguments before it writes the result).
+    RegisterDirectFunction("Length", [](const ScriptValue* const* a, ScriptValue& result) {
+        const ScriptValue& s = *a[0];
+        result.SetInteger(int32_t(s.Kind() == TScriptKind::String ? CharCount(s.StringRef()) : CharCount(Str(s))));
+    }, 1);
     Global("Insert", {pkValue, pkVar, pkValue}, [](TScriptArgs& a) {
         const std::string insert = Str(a[0]);
         std::string s = Str(a[1]);
@@ -384,21 +385,20 @@ void RegisterSystemBindings()
         s.insert(ByteOf(s, position - 1, IsAscii(s)), insert);
         a[1] = RStr(std::move(s));
     });
-    Global("Pos", {pkValue, pkValue}, [](TScriptArgs& a) {
-        const std::string sub = Str(a[0]);
-        const std::string s = Str(a[1]);
-        if (sub.empty())
-            return RInt(0);
-        const size_t at = s.find(sub);
-        if (at == std::string::npos)
-            return RInt(0);
-        return RInt(int32_t(IsAscii(s) ? int64_t(at) + 1 : CharIndexOf(s, at) + 1));
-    });
-    Global("Copy", {pkValue, pkValue, pkValue}, [](TScriptArgs& a) {
-        if (a[0].Kind() == TScriptKind::String)
-            return RStr(CopyText(a[0].StringRef(), Int(a[1]), Int(a[2])));
-        return RStr(CopyText(Str(a[0]), Int(a[1]), Int(a[2])));
-    });
+    RegisterDirectFunction("Pos", [](const ScriptValue* const* a, ScriptValue& result) {
+        // Strings are read in place; any other kind as its text.
+        std::string subText, sText;
+        const std::string& sub = a[0]->Kind() == TScriptKind::String ? a[0]->StringRef() : (subText = Str(*a[0]));
+        const std::string& s = a[1]->Kind() == TScriptKind::String ? a[1]->StringRef() : (sText = Str(*a[1]));
+        const size_t at = sub.empty() ? std::string::npos : s.find(sub);
+        result.SetInteger(at == std::string::npos ? 0 : int32_t(IsAscii(s) ? int64_t(at) + 1 : CharIndexOf(s, at) + 1));
+    }, 2);
+    RegisterDirectFunction("Copy", [](const ScriptValue* const* a, ScriptValue& result) {
+        const int64_t position = Int(*a[1]), count = Int(*a[2]);
+        std::string text = a[0]->Kind() == TScriptKind::String ? CopyText(a[0]->StringRef(), position, count)
+                                                               : CopyText(Str(*a[0]), position, count);
+        result = RStr(std::move(text));
+    }, 3);
     Global("Delete", {pkVar, pkValue, pkValue}, [](TScriptArgs& a) {
         std::string s = Str(a[0]);
         const int64_t position = Int(a[1]);

@@ -6,53 +6,26 @@
 #include <vector>
 
 namespace orvane {
+constinit handle_table::Table handle_table::Ids;
+
 namespace {
 
-// Ids are handed out in rising order, so the live ones sit in runs: the
-// table is a list of pages of 1024 consecutive ids, each entry the object
-// and its kind. A register is one store into the current page (no node to
-// allocate, no hashing); a page goes once every id of it has been
-// unregistered and the counter has moved past it. A page (16 KB) stays
-// while any id of it lives.
-constexpr unsigned PageBits = 10;
-constexpr THandle PageSize = THandle(1) << PageBits;
+using handle_table::Entry;
+using handle_table::Page;
+using handle_table::PageBits;
+using handle_table::PageSize;
 
-struct Entry {
-    void* object = nullptr; // null: no live object under this id
-    std::type_index kind = typeid(void);
-};
-
-struct Page {
-    std::array<Entry, PageSize> entries;
-    uint32_t live = 0;
-};
-
-struct Table {
-    std::vector<std::unique_ptr<Page>> pages; // indexed by id >> PageBits
-    size_t live = 0;
-    THandle next = 2; // 0 is none, 1 is reserved by the hit-region protocol
-
-    Entry* find(THandle id) noexcept
-    {
-        const size_t p = id >> PageBits;
-        if (p >= pages.size() || !pages[p])
-            return nullptr;
-        Entry& e = pages[p]->entries[id & (PageSize - 1)];
-        return e.object ? &e : nullptr;
-    }
-
-    void dropIfEmpty(size_t p) noexcept
-    {
-        // The page the counter is in stays for the ids still to come.
-        if (p < pages.size() && pages[p] && pages[p]->live == 0 && p != (next >> PageBits))
-            pages[p].reset();
-    }
-};
-
-Table& table()
+handle_table::Table& table() noexcept
 {
-    static Table t;
-    return t;
+    return handle_table::Ids;
+}
+
+// Frees page P once nothing in it lives; the page the counter is in stays
+// for the ids still to come.
+void dropIfEmpty(handle_table::Table& t, size_t p) noexcept
+{
+    if (p < t.pages.size() && t.pages[p] && t.pages[p]->live == 0 && p != (t.next >> PageBits))
+        t.pages[p].reset();
 }
 
 struct OwnedEntry {
@@ -113,7 +86,7 @@ size_t OwnedHandles::Count() noexcept
 
 THandle HandleRegistry::Register(void* object, std::type_index kind)
 {
-    Table& t = table();
+    handle_table::Table& t = table();
     if (t.live >= 0xFFFFFFF0u)
         throw std::runtime_error("Out of object handles");
     // Ids are not reused until the 32-bit space wraps, so a stale id stays dead.
@@ -134,14 +107,14 @@ THandle HandleRegistry::Register(void* object, std::type_index kind)
         ++t.live;
         // The counter left the page before: it goes if nothing in it lives.
         if ((id & (PageSize - 1)) == 0 && p > 0)
-            t.dropIfEmpty(p - 1);
+            dropIfEmpty(t, p - 1);
         return id;
     }
 }
 
 void HandleRegistry::Unregister(THandle handle) noexcept
 {
-    Table& t = table();
+    handle_table::Table& t = table();
     Entry* e = t.find(handle);
     if (!e)
         return;
@@ -149,20 +122,7 @@ void HandleRegistry::Unregister(THandle handle) noexcept
     --t.live;
     const size_t p = handle >> PageBits;
     --t.pages[p]->live;
-    t.dropIfEmpty(p);
-}
-
-void* HandleRegistry::Lookup(THandle handle, std::type_index kind) noexcept
-{
-    const Entry* e = table().find(handle);
-    if (!e || e->kind != kind)
-        return nullptr;
-    return e->object;
-}
-
-bool HandleRegistry::IsLive(THandle handle) noexcept
-{
-    return table().find(handle) != nullptr;
+    dropIfEmpty(t, p);
 }
 
 size_t HandleRegistry::LiveCount() noexcept

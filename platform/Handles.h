@@ -5,16 +5,66 @@
 // never an address: a stale or forged id looks up as nothing. 0 is no object.
 // The ids 1 (the "no region" request of the hit-region protocol) is never issued.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
 #include <typeindex>
 #include <type_traits>
+#include <vector>
 
 namespace orvane {
 
 using THandle = uint32_t;
+
+namespace handle_table {
+
+// Ids are handed out in rising order, so the live ones sit in runs: the
+// table is a list of pages of 1024 consecutive ids, each entry the object
+// and its kind. A look-up is two indexed loads and a compare (no hashing,
+// no lock: handles are used from the GUI thread only); it is inline, since
+// host functions make one for every call. A register is one store into the
+// current page; a page goes once every id of it has been unregistered and
+// the counter has moved past it. A page (16 KB) stays while any id of it
+// lives. Ids are not reused until the 32-bit space wraps, so a stale id
+// finds an empty entry or no page.
+constexpr unsigned PageBits = 10;
+constexpr THandle PageSize = THandle(1) << PageBits;
+
+struct Entry {
+    void* object = nullptr; // null: no live object under this id
+    std::type_index kind = typeid(void);
+};
+
+struct Page {
+    std::array<Entry, PageSize> entries;
+    uint32_t live = 0;
+};
+
+struct Table {
+    std::vector<std::unique_ptr<Page>> pages; // indexed by id >> PageBits
+    size_t live = 0;
+    THandle next = 2; // 0 is none, 1 is reserved by the hit-region protocol
+
+    Entry* find(THandle id) noexcept
+    {
+        const size_t p = id >> PageBits;
+        if (p >= pages.size()) [[unlikely]]
+            return nullptr;
+        Page* page = pages[p].get();
+        if (!page) [[unlikely]]
+            return nullptr;
+        Entry& e = page->entries[id & (PageSize - 1)];
+        return e.object ? &e : nullptr;
+    }
+};
+
+// The one table of the process (constant-initialised: usable from any
+// static constructor, gone after every static destructor has run).
+extern constinit Table Ids;
+
+} // namespace handle_table
 
 class HandleRegistry {
 public:
@@ -78,6 +128,17 @@ private:
     // Drops the entry without freeing the object; false when there is none.
     static bool forget(THandle handle) noexcept;
 };
+
+inline void* HandleRegistry::Lookup(THandle handle, std::type_index kind) noexcept
+{
+    const handle_table::Entry* e = handle_table::Ids.find(handle);
+    return e && e->kind == kind ? e->object : nullptr;
+}
+
+inline bool HandleRegistry::IsLive(THandle handle) noexcept
+{
+    return handle_table::Ids.find(handle) != nullptr;
+}
 
 template <typename T>
 T* HandleRegistry::Find(THandle handle) noexcept

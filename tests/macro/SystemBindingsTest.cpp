@@ -53,6 +53,44 @@ TEST(SystemBindings, StringRoutines)
     EXPECT_EQ(EvalFailure("StrToInt('12x')"), "'12x' is not a valid integer value");
 }
 
+// Length, Pos and Copy read the machine's values in place and write their
+// result into its slot: a result that lands on one of their own arguments,
+// and arguments of other kinds, come out as before.
+TEST(SystemBindings, StringRoutinesWritingOverTheirArguments)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"S := 'abcdef'; S := Copy(S, 2, 3)", "bcd"},
+        {"S := 'abc'; S := Length(S)", "3"},
+        {"S := 'b'; S := Pos(S, 'abc')", "2"},
+        {"S := 'x'; S := Pos(S, S)", "1"},
+        {"S := 12345; S := Copy(S, 2, 2)", "23"},
+        {"S := 3; S := Copy('abcdef', S, S)", "cde"},
+        {"S := 1; S := Pos(S, 312)", "2"},
+        {"S := 'ab'; S := S + Copy(S, Length(S), 1) + IntToStr(Pos('b', S))", "abb2"},
+        {"S := ''; for I := 1 to 3 do S := S + Copy('abc', 4 - I, 1)", "cba"},
+    };
+    for (const auto& [statements, expected] : cases)
+        EXPECT_EQ(RunForResult(std::string("var S: Variant; I: Integer; begin ") + statements + "; Result := S end.")
+                      .AsString(),
+                  expected)
+            << statements;
+    // A variable passed by value is read as it stood where the argument is
+    // written, whatever the later arguments do to it.
+    EXPECT_EQ(RunForResult("var S: Variant; function Change: Variant; begin S := 'zzz'; Result := 'abc' end;\n"
+                           "begin S := 'b'; Result := Pos(S, Change()) end.")
+                  .AsInteger(),
+              2);
+    EXPECT_EQ(RunForResult("var S: Variant; function Cut: Integer; begin S := 'x'; Result := 2 end;\n"
+                           "begin S := 'abcd'; Result := Copy(S, Cut(), 2) + S end.")
+                  .AsString(),
+              "bcx");
+    EXPECT_EQ(RunForResult("var S, T: Variant; begin S := 'abc'; T := 'b'; Insert(T, S, 2); Result := S + T end.")
+                  .AsString(),
+              "abbcb");
+    EXPECT_NE(EvalFailure("Copy('abc', 'x', 1)"), "");
+    EXPECT_NE(EvalFailure("Length(VARARRAYOF(1))"), "");
+}
+
 TEST(SystemBindings, VarParameterRoutines)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -83,6 +83,31 @@ TEST(HandleRegistry, ThousandsRegisteredAndDroppedInScatteredOrder)
     EXPECT_EQ(HandleRegistry::LiveCount(), before);
 }
 
+// Ids whose whole page of the table has gone, ids past every page and the
+// largest ids look up as nothing, of any kind.
+TEST(HandleRegistry, IdsOfGonePagesAndPastTheTableAreNothing)
+{
+    std::vector<THandle> gone;
+    {
+        std::vector<std::unique_ptr<Thing>> run(5000);
+        for (auto& t : run) {
+            t = std::make_unique<Thing>();
+            gone.push_back(t->Handle());
+        }
+    }
+    const Thing after;
+    for (THandle h : gone) {
+        ASSERT_FALSE(HandleRegistry::IsLive(h)) << h;
+        ASSERT_EQ(HandleRegistry::Find<Thing>(h), nullptr) << h;
+    }
+    for (THandle h : {after.Handle() + 1, after.Handle() + 100000, THandle(0x80000000u), THandle(0xFFFFFFFFu)}) {
+        EXPECT_FALSE(HandleRegistry::IsLive(h)) << h;
+        EXPECT_EQ(HandleRegistry::Find<Thing>(h), nullptr) << h;
+        EXPECT_EQ(HandleRegistry::Find<Other>(h), nullptr) << h;
+    }
+    EXPECT_EQ(HandleRegistry::Find<Thing>(after.Handle()), &after);
+}
+
 TEST(OwnedHandles, GivenObjectsLiveUntilReleasedOrTakenBack)
 {
     const size_t held = OwnedHandles::Count();
