@@ -372,23 +372,23 @@ TEST_F(BuiltMenus, OwnerDrawnEntriesPaintThroughTheMenu)
         for (const char* name : {"File", "Edit", "View", "Format", "Arrange"}) {
             QMenu* menu = top(name);
             menu->popup(QPoint(0, 0));
-            QTest::qWaitForWindowExposed(menu);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
             menu->grab().save(QString(dir) + "/" + name + ".png");
         }
         QMenu* brush = entry(top("Format"), "Brush Style")->menu();
         brush->popup(QPoint(0, 0));
-        QTest::qWaitForWindowExposed(brush);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(brush));
         brush->grab().save(QString(dir) + "/brush.png");
         auto* style = dynamic_cast<TQVOptionsCommand*>(gui.FindCommand("Brush Style"));
         style->Execute(nullptr);
-        QTest::qWaitForWindowExposed(style->PopUp());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(style->PopUp()));
         style->PopUp()->grab().save(QString(dir) + "/brushpopup.png");
         QMenu* colours = entry(top("Format"), "Pen Color")->menu();
         colours->popup(QPoint(0, 0));
-        QTest::qWaitForWindowExposed(colours);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(colours));
         colours->grab().save(QString(dir) + "/colours.png");
         form.show();
-        QTest::qWaitForWindowExposed(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.grab().save(QString(dir) + "/form.png");
     }
 }
