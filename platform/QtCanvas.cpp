@@ -698,21 +698,31 @@ uint32_t ropPixel(TPenMode m, uint32_t d, uint32_t p)
 
 } // namespace
 
-bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
+bool TQtCanvas::directArea(QRect& area, bool& wide) const
 {
-    // Straight into the image when nothing but a rectangle clips.
     const QImage::Format f = image_->format();
-    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
     const bool narrow = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
     // A shared image would be copied by the write, away from the painter.
     if ((!wide && !narrow) || !image_->isDetached())
         return false;
-    QRect area = image_->rect();
+    area = image_->rect();
     if (st_.clip) {
         if (st_.clip->rectCount() > 1)
             return false;
         area &= st_.clip->boundingRect();
     }
+    return true;
+}
+
+bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
+{
+    // Straight into the image when nothing but a rectangle clips.
+    QRect area;
+    bool wide = false;
+    if (!directArea(area, wide))
+        return false;
+    const QImage::Format f = image_->format();
     const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
     const TColor rgb = ColorToRGB(color);
     const uint32_t pen = (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
@@ -930,17 +940,11 @@ bool TQtCanvas::writeBlock(const TRect& rect, TColor color)
 {
     // Straight into the image when nothing but a rectangle clips, the pixels
     // the painter's fill of one opaque colour would write.
-    const QImage::Format f = image_->format();
-    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
-    const bool narrow = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
-    if ((!wide && !narrow) || !image_->isDetached())
+    QRect area;
+    bool wide = false;
+    if (!directArea(area, wide))
         return false;
-    QRect area = image_->rect();
-    if (st_.clip) {
-        if (st_.clip->rectCount() > 1)
-            return false;
-        area &= st_.clip->boundingRect();
-    }
+    const QImage::Format f = image_->format();
     const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
     area &= QRect(QPoint(rect.Left + dx, rect.Top + dy), QPoint(rect.Right - 1 + dx, rect.Bottom - 1 + dy));
     if (area.isEmpty())

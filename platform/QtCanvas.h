@@ -213,6 +213,10 @@ private:
     void rasterStart();
     void rasterSegment(QPoint a, QPoint b);
     void rasterFlush();
+    // The image's pixels the canvas may write itself (a 32- or 24-bit
+    // image of its own, clipped by one rectangle at most), and whether they
+    // are 32-bit; false when the painter must draw.
+    bool directArea(QRect& area, bool& wide) const;
     bool writePixels(const std::vector<QPoint>& pts, TColor color);
     // One-colour blocks of logical pixels (the small shapes of a selection's
     // handles): Bounds is the device a pixel wider on each side.
