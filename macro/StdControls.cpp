@@ -20,6 +20,18 @@ namespace orvane {
 
 namespace {
 
+// Sorts a sorted list's items by their text, ignoring case, equal ones
+// keeping their order.
+void SortItems(TControlStrings& items)
+{
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < items.Count(); ++i)
+        lines.push_back(items.Strings(i));
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+    items.Pull(lines);
+}
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
@@ -291,15 +303,9 @@ void TCustomComboBox::Reload()
 {
     if (!Combo())
         return;
-    if (sorted_) {
-        // The list itself keeps the order the user sees.
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < items_.Count(); ++i)
-            lines.push_back(items_.Strings(i));
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
-        items_.Pull(lines);
-    }
+    // The list itself keeps the order the user sees.
+    if (sorted_)
+        SortItems(items_);
     const QString text = Combo()->currentText();
     QSignalBlocker block(Combo());
     Combo()->clear();
@@ -422,14 +428,8 @@ void TCustomListBox::Reload()
 {
     if (!List())
         return;
-    if (sorted_) {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < items_.Count(); ++i)
-            lines.push_back(items_.Strings(i));
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
-        items_.Pull(lines);
-    }
+    if (sorted_)
+        SortItems(items_);
     QSignalBlocker block(List());
     List()->clear();
     for (int32_t i = 0; i < items_.Count(); ++i)

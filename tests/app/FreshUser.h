@@ -5,13 +5,19 @@
 
 #include "platform/Settings.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orvane::test {
 
@@ -49,6 +55,21 @@ public:
         return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/Normal.dat";
     }
 
+    // Copies the built plug-in into the user's plugins folder as Name, both
+    // writable by the user alone as the plug-in manager asks; false when the
+    // copy failed.
+    bool InstallPlugin(const QString& built, const QString& name) const
+    {
+        const QString plugins = DataFolder("plugins");
+        QDir().mkpath(plugins);
+        QFile::setPermissions(plugins, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString target = plugins + "/" + name;
+        if (!QFile::copy(built, target))
+            return false;
+        return QFile::setPermissions(target,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+
 private:
     void set(const char* name, const QString& value)
     {
@@ -61,5 +82,21 @@ private:
     QString home_;
     std::map<std::string, QByteArray> saved_;
 };
+
+// A message box a plug-in shows would wait for a click for ever: every
+// Interval ms (while Owner lives) each open one is closed and its text added
+// to Texts.
+inline void CloseMessageBoxes(QObject* owner, std::vector<std::string>& texts, int interval)
+{
+    auto* watchdog = new QTimer(owner);
+    QObject::connect(watchdog, &QTimer::timeout, [&texts] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                texts.push_back(box->text().toStdString());
+                box->done(QMessageBox::Ok);
+            }
+    });
+    watchdog->start(interval);
+}
 
 } // namespace orvane::test

@@ -37,8 +37,6 @@
 namespace orvane::test {
 namespace {
 
-const QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-const QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 QWidget* Visible(const char* name)
 {
@@ -73,12 +71,7 @@ protected:
     {
         auto scripted = std::make_unique<TScriptedDialogs>();
         override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-        const QString plugins = user.DataFolder("plugins");
-        QDir().mkpath(plugins);
-        QFile::setPermissions(plugins, OwnerFolder);
-        const QString target = plugins + "/Morlith.so";
-        EXPECT_TRUE(QFile::copy(MORLITH_PLUGIN, target));
-        QFile::setPermissions(target, OwnerFile);
+        EXPECT_TRUE(user.InstallPlugin(MORLITH_PLUGIN, "Morlith.so"));
     }
     ~MorlithInTheProgram() override
     {
@@ -92,15 +85,7 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         // The plug-in's message boxes are its own: each is recorded and closed.
-        auto* watchdog = new QTimer(form.get());
-        QObject::connect(watchdog, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    messages.push_back(box->text().toStdString());
-                    box->done(QMessageBox::Ok);
-                }
-        });
-        watchdog->start(50);
+        CloseMessageBoxes(form.get(), messages, 50);
     }
     // Runs "Import DXF/DWG/HPGL drawings" and in its dialog opens File
     // (unticking "Clear all before loading" unless Clear); the dialog is

@@ -41,8 +41,6 @@
 namespace orvane::test {
 namespace {
 
-const QFile::Permissions OwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-const QFile::Permissions OwnerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 QWidget* TopLevel(const char* name)
 {
@@ -84,12 +82,7 @@ protected:
         auto scripted = std::make_unique<TScriptedDialogs>();
         dialogs = scripted.get();
         override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-        const QString plugins = user.DataFolder("plugins");
-        QDir().mkpath(plugins);
-        QFile::setPermissions(plugins, OwnerFolder);
-        const QString target = plugins + "/Tintory.so";
-        EXPECT_TRUE(QFile::copy(TINTORY_PLUGIN, target));
-        QFile::setPermissions(target, OwnerFile);
+        EXPECT_TRUE(user.InstallPlugin(TINTORY_PLUGIN, "Tintory.so"));
     }
     ~TintoryInTheProgram() override
     {
@@ -100,15 +93,7 @@ protected:
     // is closed and its text recorded, which fails the test.
     void watchForMessages()
     {
-        auto* watchdog = new QTimer(form.get());
-        QObject::connect(watchdog, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    pluginMessages.push_back(box->text().toStdString());
-                    box->done(QMessageBox::Ok);
-                }
-        });
-        watchdog->start(100);
+        CloseMessageBoxes(form.get(), pluginMessages, 100);
     }
     void start()
     {
