@@ -38,7 +38,9 @@ std::vector<std::string> ReadLines(const std::string& path)
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         return lines;
-    const QByteArray bytes = file.readAll();
+    // A translation is a few lines; what lies past the first megabyte of a
+    // file is not read.
+    const QByteArray bytes = file.read(qint64(1) << 20);
     for (const QByteArray& line : bytes.split('\n')) {
         std::string text = line.toStdString();
         if (!text.empty() && text.back() == '\r')
