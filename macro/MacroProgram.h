@@ -86,8 +86,13 @@ public:
 private:
     void Load(TStream& stream);
     void Check();
-    bool Execute(int64_t maxSteps);
-    void CallBound(const TMacroInstruction& instruction);
+    // Runs from counter_ until the program stops (false) or, Single, for
+    // one instruction (true).
+    template <bool Single>
+    bool Execute();
+    int64_t Checkpoint(int32_t next, int64_t left);
+    // A bound call that is no direct one; its argument words follow In.
+    void CallBound(const TMacroInstruction* in, const TFunListItem* entry);
     void Compare(const TMacroInstruction& instruction, bool wantEqual);
     // X := X op Y for the two-operand arithmetic and logic (op: opAdd ... opAnd).
     void Arith(int32_t op, ScriptValue& x, const ScriptValue& y);
