@@ -625,8 +625,22 @@ bool MacroProgram::Execute()
 
     try {
         ORVANE_BEGIN()
+        // Sums of two Integers at once, as for the three-operand forms.
         ORVANE_CASE(Add)
         ORVANE_CASE(Sub)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            const ScriptValue& y = slots[size_t(in->B)];
+            if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                const int64_t v = in->Op == opAdd ? x.IntBits() + y.IntBits() : x.IntBits() - y.IntBits();
+                if (FitsInteger(v)) {
+                    x.SetInteger(int32_t(v));
+                    ORVANE_NEXT();
+                }
+            }
+            Arith(in->Op, x, y);
+            ORVANE_NEXT();
+        }
         ORVANE_CASE(Mul)
         ORVANE_CASE(IntDiv)
         ORVANE_CASE(Mod)
@@ -779,18 +793,24 @@ bool MacroProgram::Execute()
             if (size_t(in->B) >= boundCount) [[unlikely]]
                 Fail("Invalid opcode");
             const TFunListItem& entry = bound[size_t(in->B)];
-            const int32_t n = entry.ArgCount;
-            const TMacroInstruction* const words = ip;
-            ip += (n + 2) / 3;
             if (entry.Direct) {
                 // The machine's own values, straight into the result's slot;
                 // a direct routine runs no macro, so the members may wait.
-                const ScriptValue* values[MaxDirectArgs];
-                for (int32_t k = 0; k < n; ++k)
-                    values[k] = &slots[size_t(ArgumentSlot(words, k))];
+                static_assert(MaxDirectArgs == 4);
+                const ScriptValue* values[MaxDirectArgs] = {};
+                const TMacroInstruction* const words = ip;
+                switch (entry.ArgCount) {
+                case 4: values[3] = &slots[size_t(words[1].Op)]; [[fallthrough]];
+                case 3: values[2] = &slots[size_t(words[0].B)]; [[fallthrough]];
+                case 2: values[1] = &slots[size_t(words[0].A)]; [[fallthrough]];
+                case 1: values[0] = &slots[size_t(words[0].Op)]; [[fallthrough]];
+                default: break;
+                }
+                ip += entry.ArgCount > 3 ? 2 : entry.ArgCount > 0 ? 1 : 0;
                 entry.Direct(values, slots[size_t(in->A)]);
                 ORVANE_NEXT();
             }
+            ip += (entry.ArgCount + 2) / 3;
             ORVANE_SYNC();
             CallBound(in, &entry);
             ORVANE_RESUME();

@@ -111,7 +111,8 @@ int64_t CharIndexOf(const std::string& s, size_t byte)
     return n;
 }
 
-std::string CopyText(const std::string& s, int64_t position, int64_t count)
+// The characters Copy takes, in place.
+std::string_view CopyView(const std::string& s, int64_t position, int64_t count)
 {
     if (count <= 0)
         return {};
@@ -122,7 +123,7 @@ std::string CopyText(const std::string& s, int64_t position, int64_t count)
         return {};
     const size_t to = ascii ? size_t(std::min<int64_t>(int64_t(from) + count, int64_t(s.size())))
                             : ByteOf(s, position - 1 + count, false);
-    return s.substr(from, to - from);
+    return std::string_view(s).substr(from, to - from);
 }
 
 constexpr int64_t MaxMacroString = int64_t(256) << 20;
@@ -395,9 +396,14 @@ void RegisterSystemBindings()
     }, 2);
     RegisterDirectFunction("Copy", [](const ScriptValue* const* a, ScriptValue& result) {
         const int64_t position = Int(*a[1]), count = Int(*a[2]);
-        std::string text = a[0]->Kind() == TScriptKind::String ? CopyText(a[0]->StringRef(), position, count)
-                                                               : CopyText(Str(*a[0]), position, count);
-        result = RStr(std::move(text));
+        // Straight from the text into the result's own storage (which may
+        // hold the text itself).
+        if (a[0]->Kind() == TScriptKind::String) {
+            result.SetString(CopyView(a[0]->StringRef(), position, count));
+        } else {
+            const std::string text = Str(*a[0]);
+            result.SetString(CopyView(text, position, count));
+        }
     }, 3);
     Global("Delete", {pkVar, pkValue, pkValue}, [](TScriptArgs& a) {
         std::string s = Str(a[0]);
