@@ -531,10 +531,11 @@ bool MacroProgram::Execute()
     const TMacroInstruction* in = ip;              // the one running
     // Steps until the next check: steps_ is nextCheck_ - left.
     int64_t left = nextCheck_ - steps_;
-    // The bound routines' table; it moves only when a routine registers
-    // others, so it is read again after every call that is no direct one.
-    const TFunListItem* bound = BoundTable().data();
-    size_t boundCount = BoundTable().size();
+    // The bound routines' table, read at the first call; it moves only when
+    // a routine registers others, so it is read again after every call that
+    // is no direct one.
+    const TFunListItem* bound = nullptr;
+    size_t boundCount = 0;
 
 #define ORVANE_SYNC()                                                                                          \
     do {                                                                                                       \
@@ -544,8 +545,7 @@ bool MacroProgram::Execute()
 #define ORVANE_RESUME()                                                                                        \
     do {                                                                                                       \
         left = nextCheck_ - steps_;                                                                            \
-        bound = BoundTable().data();                                                                           \
-        boundCount = BoundTable().size();                                                                      \
+        boundCount = 0;                                                                                        \
     } while (0)
 #define ORVANE_FETCH()                                                                                         \
     if (--left <= 0) [[unlikely]]                                                                              \
@@ -790,8 +790,13 @@ bool MacroProgram::Execute()
         }
         ORVANE_CASE(CallBound)
         {
-            if (size_t(in->B) >= boundCount) [[unlikely]]
-                Fail("Invalid opcode");
+            if (size_t(in->B) >= boundCount) [[unlikely]] {
+                const std::vector<TFunListItem>& table = BoundTable();
+                bound = table.data();
+                boundCount = table.size();
+                if (size_t(in->B) >= boundCount)
+                    Fail("Invalid opcode");
+            }
             const TFunListItem& entry = bound[size_t(in->B)];
             if (entry.Direct) {
                 // The machine's own values, straight into the result's slot;
