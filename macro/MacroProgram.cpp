@@ -116,6 +116,7 @@ MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), Scr
 {
     Load(stream);
     Check();
+    Fuse();
     // The constants after the slots, where the three-operand forms read them.
     slots_.insert(slots_.end(), consts_.begin(), consts_.end());
 }
@@ -289,6 +290,36 @@ void MacroProgram::Check()
             BadCode();
 }
 
+namespace {
+
+// The instructions the machine runs beside the loaded ones: a For loop's
+// step (opIncGoto, opDecGoto) whose label leads to the loop's test (a
+// compare-and-branch form) becomes one instruction that counts, then runs
+// that test in place (B: the test's index). Both still count as a step
+// each, so step limits and checks come where they came.
+constexpr int32_t opIncTest = 124;
+constexpr int32_t opDecTest = 125;
+
+bool IsJumpUnless(int32_t op)
+{
+    return op >= opJumpIfNotLess && op <= opJumpIfNotGreaterEqual;
+}
+
+} // namespace
+
+void MacroProgram::Fuse()
+{
+    run_ = code_;
+    for (size_t i = 0; i + 1 < code_.size(); ++i) {
+        const TMacroInstruction& in = code_[i];
+        if (isData_[i] || (in.Op != opIncGoto && in.Op != opDecGoto))
+            continue;
+        const int32_t test = labels_[size_t(in.B)];
+        if (IsJumpUnless(code_[size_t(test)].Op))
+            run_[i] = {in.A, test, in.Op == opIncGoto ? opIncTest : opDecTest};
+    }
+}
+
 void MacroProgram::SetLines(std::vector<int32_t> lines)
 {
     if (lines.size() + 1 == code_.size())
@@ -443,8 +474,8 @@ void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
     ScriptValue& x = slots_[size_t(in.A)];
     const ScriptValue& y = slots_[size_t(in.B)];
     const bool equal = x.StrictEquals(y);
-    if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - code_.data())).second)
-        hints_.push_back({LineOf(int32_t(&in - code_.data())), x.Kind(), y.Kind(), HintMessage});
+    if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - run_.data())).second)
+        hints_.push_back({LineOf(int32_t(&in - run_.data())), x.Kind(), y.Kind(), HintMessage});
     x = ScriptValue(wantEqual ? equal : !equal);
 }
 
@@ -504,6 +535,21 @@ bool MacroProgram::Order(int32_t op, const ScriptValue& x, const ScriptValue& y)
     return ScriptOrder(relation, x, y);
 }
 
+// Whether the compare-and-branch In goes on (its ordering holds).
+bool MacroProgram::TestHolds(const TMacroInstruction& in, const ScriptValue* slots)
+{
+    const ScriptValue& x = slots[size_t(MacroLeftRegister(in.A))];
+    const ScriptValue& y = slots[size_t(MacroRightRegister(in.A))];
+    if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+        const int64_t p = x.IntBits(), q = y.IntBits();
+        return in.Op == opJumpIfNotLess        ? p < q
+               : in.Op == opJumpIfNotLessEqual ? p <= q
+               : in.Op == opJumpIfNotGreater   ? p > q
+                                               : p >= q;
+    }
+    return Order(OrderOf(in.Op), x, y);
+}
+
 // The run loop. The counter, the countdown to the next stop check and the
 // instruction running live in locals (registers); the members are brought up
 // to date before anything that may read them (a bound routine may start a
@@ -524,7 +570,7 @@ bool MacroProgram::Execute()
 {
     // The arrays never move while the program is loaded.
     ScriptValue* const slots = slots_.data();
-    const TMacroInstruction* const code = code_.data();
+    const TMacroInstruction* const code = run_.data();
     const int32_t* const labels = labels_.data();
     const ScriptValue* const consts = consts_.data();
     const TMacroInstruction* ip = code + counter_; // the next instruction
@@ -587,7 +633,7 @@ bool MacroProgram::Execute()
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_IncTest, &&op_DecTest, &&op_invalid, &&op_invalid,
     };
 #define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
 #define ORVANE_CASE(name) op_##name:
@@ -734,21 +780,29 @@ bool MacroProgram::Execute()
         ORVANE_CASE(JumpIfNotGreater)
         ORVANE_CASE(JumpIfNotGreaterEqual)
         {
-            const ScriptValue& x = slots[size_t(MacroLeftRegister(in->A))];
-            const ScriptValue& y = slots[size_t(MacroRightRegister(in->A))];
-            bool holds;
-            if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
-                const int64_t p = x.IntBits(), q = y.IntBits();
-                holds = in->Op == opJumpIfNotLess        ? p < q
-                        : in->Op == opJumpIfNotLessEqual ? p <= q
-                        : in->Op == opJumpIfNotGreater   ? p > q
-                                                         : p >= q;
-            } else {
-                holds = Order(OrderOf(in->Op), x, y);
-            }
-            if (!holds)
+            if (!TestHolds(*in, slots))
                 ip = code + labels[in->B];
             ORVANE_NEXT();
+        }
+        ORVANE_CASE(IncTest)
+        ORVANE_CASE(DecTest)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            const int32_t step = in->Op == opIncTest ? 1 : -1;
+            if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
+                x.SetInteger(int32_t(x.IntBits() + step));
+            else
+                x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
+            ip = code + in->B;
+            if constexpr (Single) {
+                goto stepped; // the test is the next step
+            } else {
+                // The test, as the step it is.
+                ORVANE_FETCH();
+                if (!TestHolds(*in, slots))
+                    ip = code + labels[in->B];
+                ORVANE_NEXT();
+            }
         }
         ORVANE_CASE(Goto)
         {

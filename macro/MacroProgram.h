@@ -86,6 +86,9 @@ public:
 private:
     void Load(TStream& stream);
     void Check();
+    // Makes the instructions the machine runs (run_) from the loaded ones.
+    void Fuse();
+    static bool TestHolds(const TMacroInstruction& in, const ScriptValue* slots);
     // Runs from counter_ until the program stops (false) or, Single, for
     // one instruction (true).
     template <bool Single>
@@ -107,6 +110,7 @@ private:
     int32_t base_ = 0;
     std::vector<ScriptValue> consts_;
     std::vector<TMacroInstruction> code_; // and one opStop past the end
+    std::vector<TMacroInstruction> run_;  // the same, some joined (Fuse)
     std::vector<bool> isData_;
     std::vector<int32_t> labels_;
     THandle current_ = 0;
