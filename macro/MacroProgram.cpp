@@ -299,6 +299,9 @@ namespace {
 // each, so step limits and checks come where they came.
 constexpr int32_t opIncTest = 124;
 constexpr int32_t opDecTest = 125;
+// A call of a direct routine (B: its place in directs_), the argument words
+// after it as opCallBound has them. A registered routine never changes.
+constexpr int32_t opCallDirect = 126;
 
 bool IsJumpUnless(int32_t op)
 {
@@ -312,7 +315,17 @@ void MacroProgram::Fuse()
     run_ = code_;
     for (size_t i = 0; i + 1 < code_.size(); ++i) {
         const TMacroInstruction& in = code_[i];
-        if (isData_[i] || (in.Op != opIncGoto && in.Op != opDecGoto))
+        if (isData_[i])
+            continue;
+        if (in.Op == opCallBound) {
+            const TFunListItem* entry = BoundAt(in.B);
+            if (entry && entry->Direct) {
+                run_[i] = {in.A, int32_t(directs_.size()), opCallDirect};
+                directs_.push_back({entry->Direct, entry->ArgCount});
+            }
+            continue;
+        }
+        if (in.Op != opIncGoto && in.Op != opDecGoto)
             continue;
         const int32_t test = labels_[size_t(in.B)];
         if (IsJumpUnless(code_[size_t(test)].Op))
@@ -536,7 +549,7 @@ bool MacroProgram::Order(int32_t op, const ScriptValue& x, const ScriptValue& y)
 }
 
 // Whether the compare-and-branch In goes on (its ordering holds).
-bool MacroProgram::TestHolds(const TMacroInstruction& in, const ScriptValue* slots)
+[[gnu::always_inline]] inline bool MacroProgram::TestHolds(const TMacroInstruction& in, const ScriptValue* slots)
 {
     const ScriptValue& x = slots[size_t(MacroLeftRegister(in.A))];
     const ScriptValue& y = slots[size_t(MacroRightRegister(in.A))];
@@ -573,6 +586,7 @@ bool MacroProgram::Execute()
     const TMacroInstruction* const code = run_.data();
     const int32_t* const labels = labels_.data();
     const ScriptValue* const consts = consts_.data();
+    const TDirectCall* const directs = directs_.data();
     const TMacroInstruction* ip = code + counter_; // the next instruction
     const TMacroInstruction* in = ip;              // the one running
     // Steps until the next check: steps_ is nextCheck_ - left.
@@ -633,7 +647,7 @@ bool MacroProgram::Execute()
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_IncTest, &&op_DecTest, &&op_invalid, &&op_invalid,
+        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_invalid,
     };
 #define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
 #define ORVANE_CASE(name) op_##name:
@@ -852,27 +866,29 @@ bool MacroProgram::Execute()
                     Fail("Invalid opcode");
             }
             const TFunListItem& entry = bound[size_t(in->B)];
-            if (entry.Direct) {
-                // The machine's own values, straight into the result's slot;
-                // a direct routine runs no macro, so the members may wait.
-                static_assert(MaxDirectArgs == 4);
-                const ScriptValue* values[MaxDirectArgs] = {};
-                const TMacroInstruction* const words = ip;
-                switch (entry.ArgCount) {
-                case 4: values[3] = &slots[size_t(words[1].Op)]; [[fallthrough]];
-                case 3: values[2] = &slots[size_t(words[0].B)]; [[fallthrough]];
-                case 2: values[1] = &slots[size_t(words[0].A)]; [[fallthrough]];
-                case 1: values[0] = &slots[size_t(words[0].Op)]; [[fallthrough]];
-                default: break;
-                }
-                ip += entry.ArgCount > 3 ? 2 : entry.ArgCount > 0 ? 1 : 0;
-                entry.Direct(values, slots[size_t(in->A)]);
-                ORVANE_NEXT();
-            }
             ip += (entry.ArgCount + 2) / 3;
             ORVANE_SYNC();
             CallBound(in, &entry);
             ORVANE_RESUME();
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(CallDirect)
+        {
+            // The machine's own values, straight into the result's slot; a
+            // direct routine runs no macro, so the members may wait.
+            static_assert(MaxDirectArgs == 4);
+            const TDirectCall& call = directs[in->B];
+            const ScriptValue* values[MaxDirectArgs] = {};
+            const TMacroInstruction* const words = ip;
+            switch (call.ArgCount) {
+            case 4: values[3] = &slots[size_t(words[1].Op)]; [[fallthrough]];
+            case 3: values[2] = &slots[size_t(words[0].B)]; [[fallthrough]];
+            case 2: values[1] = &slots[size_t(words[0].A)]; [[fallthrough]];
+            case 1: values[0] = &slots[size_t(words[0].Op)]; [[fallthrough]];
+            default: break;
+            }
+            ip += call.ArgCount > 3 ? 2 : call.ArgCount > 0 ? 1 : 0;
+            call.Routine(values, slots[size_t(in->A)]);
             ORVANE_NEXT();
         }
         ORVANE_CASE(SetObject)

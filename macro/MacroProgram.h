@@ -111,6 +111,11 @@ private:
     std::vector<ScriptValue> consts_;
     std::vector<TMacroInstruction> code_; // and one opStop past the end
     std::vector<TMacroInstruction> run_;  // the same, some joined (Fuse)
+    struct TDirectCall {
+        TDirectRoutine Routine;
+        int32_t ArgCount;
+    };
+    std::vector<TDirectCall> directs_; // the direct routines run_ calls
     std::vector<bool> isData_;
     std::vector<int32_t> labels_;
     THandle current_ = 0;

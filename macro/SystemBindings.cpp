@@ -7,6 +7,7 @@
 #include "macro/ScriptOps.h"
 #include "platform/Strings.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +82,20 @@ bool IsLead(char c)
 
 int64_t CharCount(const std::string& s)
 {
-    if (IsAscii(s))
-        return int64_t(s.size());
-    int64_t n = 0;
-    for (char c : s)
-        n += IsLead(c);
-    return n;
+    // The characters are the bytes that start one: all but the continuation
+    // bytes (10xxxxxx), counted eight at a time.
+    const char* const p = s.data();
+    const size_t n = s.size();
+    int64_t continuation = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        continuation += std::popcount(w & ~(w << 1) & 0x8080808080808080ull);
+    }
+    for (; i < n; ++i)
+        continuation += !IsLead(p[i]);
+    return int64_t(n) - continuation;
 }
 
 // The byte offset of the character at Index (0-based); the size past the end.
