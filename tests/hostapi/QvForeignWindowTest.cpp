@@ -374,6 +374,18 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     EXPECT_EQ(qvSurfaceWidth(), ownWidth);
     qvSetCustomSurface(0, 0);
     EXPECT_EQ(EmbeddedWindows(d), 0u);
+
+    // A drawing that ends while attached takes its window out of the
+    // other one.
+    TOtherProgram second;
+    ASSERT_TRUE(second.Up());
+    qvSetCustomSurface(int32_t(second.Window()), 0);
+    ASSERT_NE(d.ForeignWindow(), nullptr);
+    EXPECT_EQ(second.Tree(), std::make_pair(1, true));
+    hostapi::BindPluginControl(nullptr);
+    doc.reset();
+    EXPECT_TRUE(WaitFor([&] { return second.Tree() == std::make_pair(0, true); }));
+    EXPECT_EQ(second.Size(), QSize(320, 240));
 }
 
 #else
