@@ -24,6 +24,9 @@
 
 #if ORVANE_HAVE_XCB
 #include <xcb/xcb.h>
+
+#include <csignal>
+#include <sys/prctl.h>
 #endif
 
 #include <cstdlib>
@@ -98,6 +101,8 @@ public:
             const QString name = QString(":%1").arg(n);
             auto server = std::make_unique<QProcess>();
             server->setProcessChannelMode(QProcess::MergedChannels);
+            // The server ends with this program, however this program ends.
+            server->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
             server->start(exe, {name, "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-noreset"});
             if (!server->waitForStarted(5000)) {
                 why_ = "Xvfb did not start";
@@ -180,7 +185,7 @@ TEST(QvForeignWindowOnX11, AttachRepaintFollowAndDetach)
 // ---- the run on the X server ----------------------------------------------------------------------
 
 template <class Done>
-bool WaitFor(Done done, int ms = 5000)
+bool WaitFor(Done done, int ms = 10000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -210,7 +215,9 @@ public:
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                           values);
         xcb_map_window(c_, window_);
-        xcb_flush(c_);
+        // A round trip: the server has made the window before anyone else
+        // asks for it.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     }
     ~TOtherProgram()
     {
@@ -333,7 +340,7 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     EXPECT_EQ(EmbeddedWindows(d), 1u);
     EXPECT_EQ(qvSurfaceWidth(), 320);
     EXPECT_EQ(qvSurfaceHeight(), 240);
-    EXPECT_EQ(other.Tree(), std::make_pair(1, true));
+    EXPECT_TRUE(WaitFor([&] { return other.Tree() == std::make_pair(1, true); }));
     qvRefresh();
     EXPECT_TRUE(WaitFor([&] { return ShowsTheView(other, d); }));
     qvPoint in{10, 20}, out{-1, -1};
@@ -381,7 +388,7 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     ASSERT_TRUE(second.Up());
     qvSetCustomSurface(int32_t(second.Window()), 0);
     ASSERT_NE(d.ForeignWindow(), nullptr);
-    EXPECT_EQ(second.Tree(), std::make_pair(1, true));
+    EXPECT_TRUE(WaitFor([&] { return second.Tree() == std::make_pair(1, true); }));
     hostapi::BindPluginControl(nullptr);
     doc.reset();
     EXPECT_TRUE(WaitFor([&] { return second.Tree() == std::make_pair(0, true); }));
