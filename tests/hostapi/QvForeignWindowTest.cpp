@@ -290,6 +290,21 @@ private:
     xcb_window_t window_ = 0;
 };
 
+// The events this program has asked for on a window.
+uint32_t OurEventMask(xcb_window_t window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return ~0u;
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!a)
+        return ~0u;
+    const uint32_t mask = a->your_event_mask;
+    std::free(a);
+    return mask;
+}
+
 // A bitmap's pixel as 0xRRGGBB.
 uint32_t Rgb(const TBitmap& bitmap, int x, int y)
 {
@@ -332,6 +347,7 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     d.SetSurfaceMargin(0);
     d.Line(0, 10, 10, 120, 90, 20, 0, clRed, 0, false);
     const int32_t ownWidth = qvSurfaceWidth();
+    const uint32_t maskBefore = OurEventMask(other.Window());
 
     // Attached: a window of ours inside the other one, at its size, and
     // what the view draws is what the other window shows.
@@ -363,6 +379,7 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     EXPECT_EQ(qvSurfaceWidth(), ownWidth);
     EXPECT_TRUE(WaitFor([&] { return other.Tree() == std::make_pair(0, true); }));
     EXPECT_EQ(other.Size(), QSize(400, 300));
+    EXPECT_EQ(OurEventMask(other.Window()), maskBefore);
     EXPECT_TRUE(WaitFor([&] { return other.Pixel(200, 150) == TOtherProgram::Blue; }));
 
     // The screen itself and an id of no window are refused.
