@@ -124,7 +124,9 @@ bool TForeignNativeWindow::embed(std::string* why)
         Say(why, "There is no such window.");
         return false;
     }
-    auto* widget = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // Clicks and keys over it stay the other program's: they pass through
+    // ours to its window as before.
+    auto* widget = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     widget_ = widget;
     // Inside another program's window it is no window of ours that the
     // program waits for before it ends.

@@ -251,6 +251,18 @@ public:
         std::free(tree);
         return result;
     }
+    // The window of ours that the pointer is over at (X, Y) of the other
+    // window: 0 when the pointer is the other window's own there.
+    xcb_window_t ChildUnderPointer(int x, int y) const
+    {
+        xcb_warp_pointer(c_, XCB_NONE, window_, 0, 0, 0, 0, int16_t(x), int16_t(y));
+        auto* p = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, window_), nullptr);
+        if (!p)
+            return XCB_NONE;
+        const xcb_window_t child = p->child;
+        std::free(p);
+        return child;
+    }
     QSize Size() const
     {
         auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window_), nullptr);
@@ -359,6 +371,8 @@ TEST_F(QvForeignWindowX11Child, DISABLED_Run)
     EXPECT_TRUE(WaitFor([&] { return other.Tree() == std::make_pair(1, true); }));
     qvRefresh();
     EXPECT_TRUE(WaitFor([&] { return ShowsTheView(other, d); }));
+    // The other program's clicks still reach its own window.
+    EXPECT_EQ(other.ChildUnderPointer(100, 100), xcb_window_t(XCB_NONE));
     qvPoint in{10, 20}, out{-1, -1};
     qvClientToScreen(&out, &in);
     const QPoint screen = other.OnScreen(10, 20);
