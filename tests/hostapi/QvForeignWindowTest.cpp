@@ -6,12 +6,10 @@
 
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
-#include "drawing/QuarvelFixture.h"
+#include "QvViewFixture.h"
 #include "platform/Bitmap.h"
-#include "platform/Dialogs.h"
 #include "platform/ForeignNativeWindow.h"
 #include "platform/Handles.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,19 +36,7 @@
 namespace orvane::test {
 namespace {
 
-class QvForeignWindow : public QuarvelTest {
-protected:
-    TestQuarvel& Bind(int width = 700, int height = 500)
-    {
-        TestQuarvel& d = Make(width, height);
-        hostapi::BindPluginControl(&d);
-        return d;
-    }
-    void TearDown() override { hostapi::BindPluginControl(nullptr); }
-
-    TScriptedDialogs* dialogs = new TScriptedDialogs;
-    TDialogsOverride dialogsInForce{std::unique_ptr<TDialogs>(dialogs)};
-};
+class QvForeignWindow : public QvView {};
 
 size_t EmbeddedWindows(const QObject& owner)
 {
