@@ -1,9 +1,10 @@
 // Saving and opening the large drawing's mix of figures (lines, polylines,
 // rectangles, circles, texts; tests/support/LargeDrawingScene.h) as the
 // program does: the save writes the preview picture too (on by default), the
-// open reads the file into the drawing on screen and repaints it. Each
+// open reads the file into the drawing on screen, which repaints it. Each
 // against the same bytes moved the simplest way: written through a temporary
-// file and renamed (what cp does), and read whole (what cat does).
+// file flushed to the disk and renamed (cp and sync, as the save writes),
+// and read whole (what cat does).
 //
 // Run one size per process to read its peak memory
 // (--benchmark_filter=Compare_LargeOpen/1000000).
@@ -11,11 +12,11 @@
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
 #include "drawing/Quarvel.h"
+#include "platform/Files.h"
 #include "tests/support/LargeDrawingScene.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -56,10 +57,16 @@ TLargeFile& largeFile(int count)
     return *files;
 }
 
+// The same bytes through the same safe write the program's save uses: a
+// temporary file, flushed to the disk, renamed over the target.
 bool writeRaw(const std::string& path, const QByteArray& bytes)
 {
-    QSaveFile out(QString::fromStdString(path));
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    try {
+        SaveFileSafely(path, bytes.constData(), size_t(bytes.size()));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 qint64 readRaw(const std::string& path)
@@ -91,7 +98,7 @@ void Compare_LargeSave(benchmark::State& state)
     TQuarvel& d = f.Scene->Drawing();
     bool written = true;
     TComparison c;
-    c.Baseline = "the same bytes written and renamed (cp)";
+    c.Baseline = "the same bytes written safely (cp + sync)";
     c.Aim = 3;
     c.Rounds = rounds(f.Scene->Count());
     c.Subject = {nullptr, [&] { d.SaveToFile(f.Path); }};
@@ -114,8 +121,8 @@ void Compare_LargeOpen(benchmark::State& state)
     c.Aim = 3;
     c.Rounds = rounds(f.Scene->Count());
     c.Subject = {nullptr, [&] {
+                     // The open repaints the drawing itself.
                      opened = d.LoadFromFile(f.Path) && opened;
-                     d.Refresh();
                      QApplication::processEvents();
                  }};
     c.Base = {nullptr, [&] { read = readRaw(f.Path); }};
