@@ -130,6 +130,8 @@ void TDrawingModel::AddFigureState(TUndoAction& step, TFigure* figure)
 {
     if (!figure)
         return;
+    // The recorded figure is about to change in ways the index does not follow.
+    FigureIndexStale();
     auto snapshot = snapshotOf(*figure);
     step.Items.push_back(figure);
     step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));
@@ -300,7 +302,12 @@ void TDrawingModel::undoStep(TUndoAction& step)
                 step.New.push_back(static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
         for (size_t i = 0; i < step.Items.size() && i < step.Old.size(); ++i)
             if (TMemoryStream* record = streamOf(step.Old[i]))
+{
+                TDoubleRect was;
+                step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
+                figureMoved(step.Items[i], was);
+            }
         break;
     case ukInsert:
         for (TFigure* figure : step.Items) {
@@ -356,7 +363,12 @@ void TDrawingModel::redoStep(TUndoAction& step)
     case ukModify:
         for (size_t i = 0; i < step.Items.size() && i < step.New.size(); ++i)
             if (TMemoryStream* record = streamOf(step.New[i]))
+{
+                TDoubleRect was;
+                step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
+                figureMoved(step.Items[i], was);
+            }
         break;
     case ukInsert:
         for (TFigure* figure : step.Items)
