@@ -760,6 +760,10 @@ private:
         if (indexFresh_)
             index_.Moved(figure, oldExtent);
     }
+    // Whether changing Count figures is cheaper followed entry by entry than
+    // by indexing the drawing again (which the full repaint after a large
+    // change does anyway).
+    bool followsChangeOf(size_t count) const { return figureIndexFresh() && count <= figures_.size() / 8; }
 
     // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);

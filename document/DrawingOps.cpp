@@ -139,8 +139,8 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
     // Each figure's index entry follows it; lines glued to a figure move
     // with it, and the owner's event may change anything: the index is
     // rebuilt after those.
-    const bool follow = figureIndexFresh();
-    bool followed = true;
+    const bool follow = followsChangeOf(figures.size());
+    bool followed = follow;
     for (TFigure* figure : figures) {
         if (!stillListed(figure, removals))
             continue;

@@ -295,6 +295,11 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
 
 void TDrawingModel::undoStep(TUndoAction& step)
 {
+    // A few figures restored are followed in the index; a large step leaves it
+    // to be made again.
+    const bool follow = followsChangeOf(step.Items.size());
+    if (!follow)
+        FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
         if (step.New.empty())
@@ -304,9 +309,11 @@ void TDrawingModel::undoStep(TUndoAction& step)
             if (TMemoryStream* record = streamOf(step.Old[i]))
 {
                 TDoubleRect was;
-                step.Items[i]->GetExtentRect(was);
+                if (follow)
+                    step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
-                figureMoved(step.Items[i], was);
+                if (follow)
+                    figureMoved(step.Items[i], was);
             }
         break;
     case ukInsert:
@@ -359,15 +366,22 @@ void TDrawingModel::undoStep(TUndoAction& step)
 
 void TDrawingModel::redoStep(TUndoAction& step)
 {
+    // A few figures restored are followed in the index; a large step leaves it
+    // to be made again.
+    const bool follow = followsChangeOf(step.Items.size());
+    if (!follow)
+        FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
         for (size_t i = 0; i < step.Items.size() && i < step.New.size(); ++i)
             if (TMemoryStream* record = streamOf(step.New[i]))
 {
                 TDoubleRect was;
-                step.Items[i]->GetExtentRect(was);
+                if (follow)
+                    step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
-                figureMoved(step.Items[i], was);
+                if (follow)
+                    figureMoved(step.Items[i], was);
             }
         break;
     case ukInsert:

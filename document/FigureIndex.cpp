@@ -7,8 +7,10 @@
 #include "figures/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 namespace orvane {
 
@@ -40,9 +42,24 @@ bool TFigureIndex::Bounded(const TFigure& figure)
 {
     // Exact classes only: a class derived from these (a figure drawn and
     // hit-tested by its owner) may answer anywhere.
-    const std::type_info& type = typeid(figure);
-    return type == typeid(TLine) || type == typeid(TRectangle) || type == typeid(TCircle)
-           || type == typeid(TEllipse) || type == typeid(TPolyline) || type == typeid(TText);
+    // The answer per class is remembered: comparing type names for every
+    // figure of a large drawing costs more than the rest of indexing it.
+    const std::type_info* type = &typeid(figure);
+    static thread_local std::array<std::pair<const std::type_info*, bool>, 16> known{};
+    for (const auto& [t, bounded] : known) {
+        if (t == type)
+            return bounded;
+        if (!t)
+            break;
+    }
+    const bool bounded = *type == typeid(TLine) || *type == typeid(TRectangle) || *type == typeid(TCircle)
+                         || *type == typeid(TEllipse) || *type == typeid(TPolyline) || *type == typeid(TText);
+    for (auto& entry : known)
+        if (!entry.first) {
+            entry = {type, bounded};
+            break;
+        }
+    return bounded;
 }
 
 TDoubleRect TFigureIndex::Grown(const TDoubleRect& e)

@@ -156,18 +156,21 @@ TEST_F(FigureIndexTest, TheIndexFollowsMovesUndoRedoAndNewFigures)
 {
     Populate(2000);
     d.Refresh();
-    // A move of part of the drawing, its undo and redo: no repaint between,
-    // the index follows each.
-    for (int i = 0; i < d.FigureCount(); i += 3)
-        d.FigureAt(i)->Select();
-    d.Model().RelistSelection();
-    d.MoveSelection(3.5, -2);
-    ExpectClicksAgree(800);
-    d.UnDo();
-    ExpectClicksAgree(800);
-    d.ReDo();
-    ExpectClicksAgree(800);
-    d.DeselectAll(0);
+    // A move of a few figures (followed entry by entry) and of many (the
+    // index made again), its undo and redo: no repaint between.
+    for (int every : {97, 3}) {
+        SCOPED_TRACE(every);
+        for (int i = 0; i < d.FigureCount(); i += every)
+            d.FigureAt(i)->Select();
+        d.Model().RelistSelection();
+        d.MoveSelection(3.5, -2);
+        ExpectClicksAgree(600);
+        d.UnDo();
+        ExpectClicksAgree(600);
+        d.ReDo();
+        ExpectClicksAgree(600);
+        d.DeselectAll(0);
+    }
     // Figures added and removed since the index was made.
     d.Line(0, 100, 100, 140, 100, 1, 0, clBlack, 0, false);
     EXPECT_EQ(d.FigureAtPoint(0, 120, 100), d.FigureAt(d.FigureCount() - 1));
