@@ -571,9 +571,13 @@ void TDrawingModel::letGo(TFigure* figure)
     purgeFromSteps(figure);
     if (figure->IsInside) {
         for (auto& other : figures_)
-            std::erase(other->InsideObjects, figure);
+            other->InsideObjects.erase(
+                std::remove(other->InsideObjects.begin(), other->InsideObjects.end(), figure),
+                other->InsideObjects.end());
         for (auto& [other, owned] : held_)
-            std::erase(other->InsideObjects, figure);
+            other->InsideObjects.erase(
+                std::remove(other->InsideObjects.begin(), other->InsideObjects.end(), figure),
+                other->InsideObjects.end());
         figure->IsInside = false;
     }
 }

@@ -104,8 +104,8 @@ TFigure::~TFigure()
     BasePoints.clear();
     // Every line glued to this figure lets go of it. A line forgets the
     // figure at each end, so a line glued twice is listed once only.
-    TFigureList joined;
-    joined.swap(JoinedLines);
+    TFigureList joined = JoinedLines.vec();
+    JoinedLines.clear();
     for (TFigure* figure : joined) {
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->ForgetJoin(this);

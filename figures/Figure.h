@@ -13,6 +13,8 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
+#include "figures/SparseString.h"
+#include "figures/SparseVector.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Bitmap.h"
 #include "platform/Handles.h"
@@ -123,13 +125,16 @@ public:
     TDoublePointArr BasePoints;
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
-    std::vector<TPoint> OldNodes;
+    // Nodes of an older record (empty on most figures).
+    TSparseVector<TPoint> OldNodes;
     // What a record's size depends on lies together (FigureRecordSizeHint
     // reads it for every figure of a drawing before a save).
-    std::string CName;
+    // The user class name, the note and the picture file are empty on most
+    // figures: each takes one pointer until it is set.
+    TSparseString CName;
     std::string Name;
-    std::string Info;
-    std::string PictureFile;
+    TSparseString Info;
+    TSparseString PictureFile;
     std::unique_ptr<TMemoryStream> CustomStream;
     TOwnedFigureList Children;
     int PointCount = 0;
@@ -150,10 +155,10 @@ public:
     // own. The group keeps it up to date for its members.
     TFigure* TopLevelLink = nullptr;
     // Lines and polylines whose ends are glued to this figure (not owned).
-    TFigureList JoinedLines;
-    std::string PopItems;
+    TSparseVector<TFigure*> JoinedLines;
+    TSparseString PopItems;
     // Figures drawn clipped inside this one (not owned).
-    TFigureList InsideObjects;
+    TSparseVector<TFigure*> InsideObjects;
     double Angle = 0;
     double HatchSpacing = 2.0;
     // The extended fill, made by the first DrawFill that needs it (owned).

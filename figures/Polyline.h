@@ -30,21 +30,23 @@ public:
     // Tangent true, Inverted false, start and end points zero.
     TPlSegment(int index, uint8_t segmentType, const TDoublePoint& control1, const TDoublePoint& control2);
 
+    // (The small members lie together ahead of the points: a polyline holds
+    // one segment per node, and the segment carries no padding.)
     // Node count when the segment was appended; informational only.
     int32_t Index = 0;
     uint8_t SegmentType = stLine;
-    // Curve: the control next to the start node; arc: the centre.
-    TDoublePoint Control1;
-    // Curve: the control next to the end node; arc: a copy of the centre.
-    TDoublePoint Control2;
     // The node at which this segment starts keeps its two control legs collinear.
     bool Tangent = true;
     // Arc only: runs the other way round between its end nodes.
     bool Inverted = false;
-    TDoublePoint StartPoint;
-    TDoublePoint EndPoint;
     // The segment carries an automatic dimension child.
     bool DimensionLine = false;
+    // Curve: the control next to the start node; arc: the centre.
+    TDoublePoint Control1;
+    // Curve: the control next to the end node; arc: a copy of the centre.
+    TDoublePoint Control2;
+    TDoublePoint StartPoint;
+    TDoublePoint EndPoint;
 
     void Offset(double dx, double dy);
     void Rotate(const TDoublePoint& centre, double angle);
@@ -139,13 +141,10 @@ public:
 
     // ---- fields -----------------------------------------------------------------
 
-    // On the drag copy while a handle is dragged: the active node's control
-    // legs are drawn.
-    bool HandleDragging = false;
-    bool Closed = false;
+    // (Grouped by size, the small members last, so that a polyline carries
+    // no padding between them.)
     TDoublePoint KnifeStart;
     TDoublePoint KnifeEnd;
-    bool KnifeCut = false;
     // Owned copy of a line pattern drawn along the outline.
     std::unique_ptr<TPattern> PenPattern;
     // Exactly one per node.
@@ -154,9 +153,14 @@ public:
     std::shared_ptr<const TBitmap> BrushPattern;
     // Cached edge hatch lines, two points per line.
     TDoublePointArr HatchLines;
+    double EdgeHatchSpacing = 0;
     // Node whose edge (to the next node) the hatch lines follow; -1 none.
     int32_t HatchEdge = -1;
-    double EdgeHatchSpacing = 0;
+    // On the drag copy while a handle is dragged: the active node's control
+    // legs are drawn.
+    bool HandleDragging = false;
+    bool Closed = false;
+    bool KnifeCut = false;
 
     // ---- segments and nodes (1-based; out-of-range numbers do nothing) ------------
 

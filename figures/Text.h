@@ -114,12 +114,13 @@ public:
     double CharWidth = 0;
     // Extra space after every character (mm, may be negative).
     double Spacing = 0;
-    // The next drawing passes character width 0, then clears the flag.
-    bool NaturalWidthOnce = false;
     // The extent as last drawn: device pixels right after drawing, world
     // units after RecalcBox.
     double MeasuredWidth = 0;
     double MeasuredHeight = 0;
+    // (The flags lie together after the numbers: no padding between them.)
+    // The next drawing passes character width 0, then clears the flag.
+    bool NaturalWidthOnce = false;
     // Draw the glyph outlines as a path stroked with the pen and filled with
     // the brush.
     bool Outlined = false;

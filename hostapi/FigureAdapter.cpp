@@ -103,6 +103,8 @@ TFieldValue toValue(const T& field)
 {
     if constexpr (std::is_same_v<T, std::string>)
         return field;
+    else if constexpr (std::is_convertible_v<const T&, const std::string&>)
+        return std::string(static_cast<const std::string&>(field));
     else if constexpr (std::is_floating_point_v<T>)
         return double(field);
     else
@@ -112,8 +114,8 @@ TFieldValue toValue(const T& field)
 template <typename T>
 T fromValue(const TFieldValue& v)
 {
-    if constexpr (std::is_same_v<T, std::string>)
-        return asText(v);
+    if constexpr (std::is_same_v<T, std::string> || std::is_convertible_v<const T&, const std::string&>)
+        return T(asText(v));
     else if constexpr (std::is_floating_point_v<T>)
         return T(asReal(v));
     else if constexpr (std::is_same_v<T, bool>)
