@@ -20,19 +20,6 @@ Qt::CursorShape CursorShapeOf(int16_t cursor)
     }
 }
 
-uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)
-{
-    uint8_t s = 0;
-    if (modifiers & Qt::ShiftModifier) s |= 1;
-    if (modifiers & Qt::AltModifier) s |= 2;
-    if (modifiers & Qt::ControlModifier) s |= 4;
-    if (buttons & Qt::LeftButton) s |= 8;
-    if (buttons & Qt::RightButton) s |= 16;
-    if (buttons & Qt::MiddleButton) s |= 32;
-    if (doubleClick) s |= 64;
-    return s;
-}
-
 namespace {
 
 ScriptValue ByteValue(int v) { return ScriptValue::Int(TScriptKind::Byte, v); }

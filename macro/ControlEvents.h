@@ -14,8 +14,6 @@ namespace orvane {
 
 // Qt's cursor shape for a cursor constant (crArrow ...); the arrow for others.
 Qt::CursorShape CursorShapeOf(int16_t cursor);
-// The shift state as a set of ssShift .. ssDouble bits.
-uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);
 
 class TControlWatch : public QObject {
 public:

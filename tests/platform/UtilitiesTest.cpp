@@ -8,6 +8,7 @@
 #include "platform/ShiftState.h"
 #include "platform/Stream.h"
 #include "platform/Strings.h"
+#include "platform/VirtualKeys.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -315,6 +316,27 @@ TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
     EXPECT_EQ(IntToShiftState(0xFF), 0x7F);
     for (int m = 0; m < 128; ++m)
         EXPECT_EQ(ShiftStateToInt(IntToShiftState(m)), m);
+}
+
+TEST(Utilities, ShiftStateOfAnInputEvent)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        Qt::MouseButtons buttons;
+        bool dbl;
+        TShiftState expected;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, Qt::NoButton, false, 0},
+        {Qt::ShiftModifier, Qt::NoButton, false, ssShift},
+        {Qt::AltModifier | Qt::ControlModifier, Qt::NoButton, false, TShiftState(ssAlt | ssCtrl)},
+        {Qt::KeypadModifier | Qt::MetaModifier, Qt::NoButton, false, 0},
+        {Qt::NoModifier, Qt::LeftButton | Qt::RightButton, false, TShiftState(ssLeft | ssRight)},
+        {Qt::NoModifier, Qt::MiddleButton | Qt::BackButton, false, ssMiddle},
+        {Qt::ShiftModifier, Qt::LeftButton, true, TShiftState(ssShift | ssLeft | ssDouble)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftStateOf(c.modifiers, c.buttons, c.dbl), c.expected) << int(c.expected);
 }
 
 TEST(Utilities, NewRandomIdGivesDistinctPositiveIds)
