@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -130,6 +131,25 @@ QWidget*& CurrentNewWidgetParent()
 
 } // namespace
 
+namespace {
+
+// The dynamic property that names a widget's control by handle.
+constexpr const char* ControlProperty = "orvaneControl";
+
+} // namespace
+
+TControl* ControlOfWidget(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant id = w->property(ControlProperty);
+        if (id.isValid())
+            if (auto* control = dynamic_cast<TControl*>(HandleRegistry::Find<TPersistent>(id.value<THandle>())))
+                if (control->Widget() == w)
+                    return control;
+    }
+    return nullptr;
+}
+
 QWidget* NewWidgetParent()
 {
     return CurrentNewWidgetParent();
@@ -150,6 +170,7 @@ TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
 {
     if (!borrowed)
         widget->hide();
+    widget->setProperty(ControlProperty, QVariant::fromValue(Handle()));
     font_->OnChange = [this] {
         ParentFont = false;
         ApplyFont();
@@ -169,6 +190,7 @@ TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
 TControl::~TControl()
 {
     watch_.reset(); // no event reaches this control any more
+    DropDragOf(*this);
     if (parent_)
         parent_->RemoveControl(this);
     if (widget_ && !borrowed_) {

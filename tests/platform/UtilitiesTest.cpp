@@ -318,6 +318,29 @@ TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
         EXPECT_EQ(ShiftStateToInt(IntToShiftState(m)), m);
 }
 
+// Only documents reach the desktop's viewer: a help file name never runs a
+// program. (Every case here is refused before anything is opened.)
+TEST(Utilities, TheHelpViewerIsNotGivenProgramsOrMissingFiles)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, QFile::Permissions permissions) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(permissions);
+        return path.toStdString();
+    };
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner;
+    TQtDialogs dialogs;
+    EXPECT_FALSE(dialogs.ShowHelp("", ""));
+    EXPECT_FALSE(dialogs.ShowHelp(dir.filePath("missing.html").toStdString(), "Topic"));
+    EXPECT_FALSE(dialogs.ShowHelp(dir.path().toStdString(), ""));
+    EXPECT_FALSE(dialogs.ShowHelp(write("help.sh", readable | QFile::ExeOwner), ""));
+    EXPECT_FALSE(dialogs.ShowHelp(write("help.desktop", readable), ""));
+}
+
 TEST(Utilities, ShiftStateOfAnInputEvent)
 {
     struct Case {
