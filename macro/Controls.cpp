@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvane {
 
@@ -133,17 +133,24 @@ QWidget*& CurrentNewWidgetParent()
 
 namespace {
 
-// The dynamic property that names a widget's control by handle.
-constexpr const char* ControlProperty = "orvaneControl";
+// Each control's widget and the control, by handle. A widget Qt freed
+// under a live control may leave its address here: the control's widget
+// is checked on the way out.
+std::unordered_map<const QWidget*, THandle>& WidgetControls()
+{
+    static std::unordered_map<const QWidget*, THandle> controls;
+    return controls;
+}
 
 } // namespace
 
 TControl* ControlOfWidget(const QWidget* widget)
 {
+    const auto& controls = WidgetControls();
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant id = w->property(ControlProperty);
-        if (id.isValid())
-            if (auto* control = dynamic_cast<TControl*>(HandleRegistry::Find<TPersistent>(id.value<THandle>())))
+        const auto it = controls.find(w);
+        if (it != controls.end())
+            if (auto* control = dynamic_cast<TControl*>(HandleRegistry::Find<TPersistent>(it->second)))
                 if (control->Widget() == w)
                     return control;
     }
@@ -166,11 +173,12 @@ TNewWidgetParent::~TNewWidgetParent()
 }
 
 TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
-    : TComponent(owner), widget_(widget), borrowed_(borrowed), font_(std::make_unique<TFontObject>())
+    : TComponent(owner), widget_(widget), widgetKey_(widget), borrowed_(borrowed),
+      font_(std::make_unique<TFontObject>())
 {
     if (!borrowed)
         widget->hide();
-    widget->setProperty(ControlProperty, QVariant::fromValue(Handle()));
+    WidgetControls()[widget] = Handle();
     font_->OnChange = [this] {
         ParentFont = false;
         ApplyFont();
@@ -191,6 +199,8 @@ TControl::~TControl()
 {
     watch_.reset(); // no event reaches this control any more
     DropDragOf(*this);
+    if (auto it = WidgetControls().find(widgetKey_); it != WidgetControls().end() && it->second == Handle())
+        WidgetControls().erase(it);
     if (parent_)
         parent_->RemoveControl(this);
     if (widget_ && !borrowed_) {

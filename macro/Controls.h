@@ -253,6 +253,7 @@ protected:
 
 private:
     QPointer<QWidget> widget_;
+    const QWidget* widgetKey_; // where the widget was, to find it by
     std::unique_ptr<QObject> watch_;
     bool borrowed_ = false;
     TWinControl* parent_ = nullptr;
