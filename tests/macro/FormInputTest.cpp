@@ -23,18 +23,6 @@ using namespace orvane::test;
 
 namespace {
 
-template <class T>
-T* Child(TComponent& form, const std::string& name)
-{
-    return dynamic_cast<T*>(form.FindComponent(name));
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 // A form file and its script in a folder of their own, opened as a script form.
 struct TOpenForm {
     QTemporaryDir dir;
