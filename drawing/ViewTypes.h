@@ -5,6 +5,7 @@
 
 #include "figures/DrawingServices.h"
 #include "platform/ShiftState.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Types.h"
 
 #include <Qt>
@@ -47,8 +48,5 @@ using TCursor = int16_t;
 // Events. Sender is the control that raises the event.
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TKeyEvent = std::function<void(QObject* sender, uint16_t& key, TShiftState shift)>;
-
-// The shift state of a Qt input event.
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
 } // namespace orvane

@@ -24,6 +24,8 @@ class QHeaderView;
 class QScrollArea;
 class QTimer;
 class QStandardItemModel;
+class QMdiArea;
+class QMdiSubWindow;
 
 namespace orvane {
 
@@ -537,9 +539,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
 class TCustomForm : public TScrollingWinControl {
 public:
@@ -578,7 +582,22 @@ public:
     // Prints an image of the form on the printer in force.
     void Print();
     uint8_t FormStyle() const noexcept { return formStyle_; }
+    // fsMDIForm makes the form a frame whose client area holds child
+    // windows; fsMDIChild puts the form into a frame: its owner when that
+    // is one, else the frame opened last ("Cannot create form. No MDI
+    // forms are currently active" when there is none). A frame that goes
+    // lets its children go back to windows of their own.
     void SetFormStyle(uint8_t style);
+    // The frame's children: how many, the active one, and arranging them.
+    // On a form that is no frame they find nothing and do nothing.
+    int32_t MDIChildCount() const;
+    TCustomForm* ActiveMDIChild() const;
+    void Cascade();
+    void Tile();
+    // Lines the minimized children up along the bottom of the frame.
+    void ArrangeIcons();
+    void Next();
+    void Previous();
     uint8_t BorderStyle() const noexcept { return borderStyle_; }
     void SetBorderStyle(uint8_t style);
     uint8_t Position = 0;
@@ -594,6 +613,14 @@ private:
     bool programWindow_ = false;
     uint8_t formStyle_ = 0;
     uint8_t borderStyle_ = 2;
+    // As a frame, the area of its children; as a child, its window there.
+    QPointer<QMdiArea> mdiArea_;
+    QPointer<QMdiSubWindow> mdiWindow_;
+    void EnterFrame();
+    void LeaveFrame();
+    void CloseFrame();
+    std::vector<TCustomForm*> MDIChildren() const;
+    friend class TFormWidget;
 };
 
 class TForm : public TCustomForm {

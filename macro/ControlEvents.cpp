@@ -1,5 +1,7 @@
 #include "macro/ControlEvents.h"
 
+#include "macro/ControlClasses.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,25 +14,13 @@ Qt::CursorShape CursorShapeOf(int16_t cursor)
 {
     switch (cursor) {
     case -3: return Qt::CrossCursor;
+    case -18: return Qt::ForbiddenCursor;
     case -4: return Qt::IBeamCursor;
     case -11: return Qt::WaitCursor;
     case -12: return Qt::DragMoveCursor;
     case -22: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
     }
-}
-
-uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)
-{
-    uint8_t s = 0;
-    if (modifiers & Qt::ShiftModifier) s |= 1;
-    if (modifiers & Qt::AltModifier) s |= 2;
-    if (modifiers & Qt::ControlModifier) s |= 4;
-    if (buttons & Qt::LeftButton) s |= 8;
-    if (buttons & Qt::RightButton) s |= 16;
-    if (buttons & Qt::MiddleButton) s |= 32;
-    if (doubleClick) s |= 64;
-    return s;
 }
 
 namespace {
@@ -43,6 +33,12 @@ uint8_t ButtonOf(Qt::MouseButton b)
 }
 
 } // namespace
+
+QPoint& LastMousePress()
+{
+    static QPoint at;
+    return at;
+}
 
 TControlWatch::TControlWatch(TControl& control) : control_(control)
 {
@@ -59,28 +55,45 @@ bool TControlWatch::Key(QKeyEvent* key, bool down)
 {
     if (!control_.IsWindowed())
         return false;
-    // By id: a handler may free the control.
+    // A key the focused control inside this one left alone comes up to
+    // this control's widget as well: it was that control's key, not this one's.
+    if (QWidget* focus = QApplication::focusWidget(); focus && control_.Widget() && focus != control_.Widget() &&
+                                                       control_.Widget()->isAncestorOf(focus)) {
+        TControl* owner = ControlOfWidget(focus);
+        if (owner && owner != &control_)
+            return false;
+    }
+    // By id: a handler may free the control (and the form with it).
     const THandle id = control_.Handle();
     auto alive = [id] { return HandleRegistry::Find<TPersistent>(id) != nullptr; };
+    // A form with KeyPreview sees its controls' keys first; what its
+    // handler leaves of the key is what the control gets.
+    TCustomForm* form = FormOf(&control_);
+    if (form == &control_ || (form && !form->KeyPreview))
+        form = nullptr;
+    // True when a handler took the key or the control is gone.
+    auto fire = [&](const char* name, TEventArgs& args, auto taken) {
+        for (TControl* to : {static_cast<TControl*>(form), &control_}) {
+            if (!to || !to->Fire(name, to, args))
+                continue;
+            if (!alive())
+                return true;
+            if (taken(args[0]))
+                return true;
+        }
+        return false;
+    };
     TEventArgs args{ScriptValue::Int(TScriptKind::Word, VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier)),
                     ByteValue(ShiftStateOf(key->modifiers(), Qt::NoButton))};
-    if (control_.Fire(down ? "OnKeyDown" : "OnKeyUp", &control_, args)) {
-        if (!alive())
-            return true;
-        if (args[0].AsInteger() == 0)
-            return true; // the handler took the key
-    }
+    if (fire(down ? "OnKeyDown" : "OnKeyUp", args, [](const ScriptValue& k) { return k.AsInteger() == 0; }))
+        return true; // a handler set the code to 0
     if (!down || key->text().isEmpty())
         return false;
     const std::string text = key->text().toStdString();
     TEventArgs press{ScriptValue(text)};
-    if (!control_.Fire("OnKeyPress", &control_, press))
-        return false;
-    if (!alive())
-        return true;
-    const std::string result = press[0].AsString();
-    if (result.empty())
+    if (fire("OnKeyPress", press, [](const ScriptValue& k) { return k.AsString().empty(); }))
         return true; // set to '': the key is dropped
+    const std::string result = press[0].AsString();
     if (result == text)
         return false;
     // Another character: the control gets that one instead.
@@ -112,9 +125,16 @@ bool TControlWatch::eventFilter(QObject* watched, QEvent* event)
                         ByteValue(ShiftStateOf(mouse->modifiers(), mouse->buttons(), dbl)), ScriptValue(at.x()),
                         ScriptValue(at.y())};
         const bool up = event->type() == QEvent::MouseButtonRelease;
+        if (!up && mouse->button() == Qt::LeftButton)
+            LastMousePress() = mouse->globalPosition().toPoint();
         control_.Fire(up ? "OnMouseUp" : "OnMouseDown", &control_, args);
         if (!HandleRegistry::Find<TPersistent>(id))
             return true;
+        // A control in automatic drag mode is dragged by its left button
+        // (once the mouse moves: a click stays a click).
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+            control_.DragMode == 1 && !control_.Dragging())
+            BeginControlDrag(control_, LastMousePress(), false);
         if (dbl)
             control_.Fire("OnDblClick", &control_);
         else if (up && mouse->button() == Qt::LeftButton && control_.ClickOnRelease() && control_.Widget() &&

@@ -6,6 +6,7 @@
 #include "platform/VirtualKeys.h"
 
 #include <QObject>
+#include <QPoint>
 
 class QEvent;
 class QKeyEvent;
@@ -14,8 +15,15 @@ namespace orvane {
 
 // Qt's cursor shape for a cursor constant (crArrow ...); the arrow for others.
 Qt::CursorShape CursorShapeOf(int16_t cursor);
-// The shift state as a set of ssShift .. ssDouble bits.
-uint8_t ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);
+
+// Where the left mouse button last went down on a control, global.
+QPoint& LastMousePress();
+// Starts dragging Source from the global position From: at once, or once
+// the mouse has moved the system's drag distance.
+void BeginControlDrag(TControl& source, const QPoint& from, bool immediate);
+// A control that goes while it is being dragged takes the drag with it
+// (no more events: it is being freed).
+void DropDragOf(const TControl& source);
 
 class TControlWatch : public QObject {
 public:

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvane {
 
@@ -130,6 +131,32 @@ QWidget*& CurrentNewWidgetParent()
 
 } // namespace
 
+namespace {
+
+// Each control's widget and the control, by handle. A widget Qt freed
+// under a live control may leave its address here: the control's widget
+// is checked on the way out.
+std::unordered_map<const QWidget*, THandle>& WidgetControls()
+{
+    static std::unordered_map<const QWidget*, THandle> controls;
+    return controls;
+}
+
+} // namespace
+
+TControl* ControlOfWidget(const QWidget* widget)
+{
+    const auto& controls = WidgetControls();
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const auto it = controls.find(w);
+        if (it != controls.end())
+            if (auto* control = dynamic_cast<TControl*>(HandleRegistry::Find<TPersistent>(it->second)))
+                if (control->Widget() == w)
+                    return control;
+    }
+    return nullptr;
+}
+
 QWidget* NewWidgetParent()
 {
     return CurrentNewWidgetParent();
@@ -146,10 +173,12 @@ TNewWidgetParent::~TNewWidgetParent()
 }
 
 TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
-    : TComponent(owner), widget_(widget), borrowed_(borrowed), font_(std::make_unique<TFontObject>())
+    : TComponent(owner), widget_(widget), widgetKey_(widget), borrowed_(borrowed),
+      font_(std::make_unique<TFontObject>())
 {
     if (!borrowed)
         widget->hide();
+    WidgetControls()[widget] = Handle();
     font_->OnChange = [this] {
         ParentFont = false;
         ApplyFont();
@@ -169,6 +198,9 @@ TControl::TControl(TComponent* owner, QWidget* widget, bool borrowed)
 TControl::~TControl()
 {
     watch_.reset(); // no event reaches this control any more
+    DropDragOf(*this);
+    if (auto it = WidgetControls().find(widgetKey_); it != WidgetControls().end() && it->second == Handle())
+        WidgetControls().erase(it);
     if (parent_)
         parent_->RemoveControl(this);
     if (widget_ && !borrowed_) {

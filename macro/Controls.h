@@ -152,6 +152,11 @@ private:
     QWidget* previous_;
 };
 
+class TControl;
+// The control whose widget is Widget or holds it (the nearest one up),
+// nullptr when none.
+TControl* ControlOfWidget(const QWidget* widget);
+
 class TWinControl;
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -209,7 +214,18 @@ public:
     bool ParentFont = true;
     TFontObject& Font() noexcept { return *font_; }
     int16_t DragCursor = -12;
-    uint8_t DragMode = 0;
+    uint8_t DragMode = 0; // dmManual 0, dmAutomatic 1: a left press starts dragging the control
+    // Drag and drop between controls: starts dragging this control at once
+    // (Immediate) or once the mouse has moved the system's drag distance
+    // with the left button held. The drag follows the mouse over the
+    // program's forms, asks each control it passes (OnDragOver) whether it
+    // accepts, drops on the last one that did (OnDragDrop) and ends with
+    // this control's OnEndDrag; Esc cancels.
+    void BeginDrag(bool immediate);
+    bool Dragging() const;
+    // Ends the drag of this control: drops where the mouse is when Drop
+    // and the control there accepts, cancels otherwise.
+    void EndDrag(bool drop);
     THandle PopupMenu = 0;
 
     void BringToFront();
@@ -237,6 +253,7 @@ protected:
 
 private:
     QPointer<QWidget> widget_;
+    const QWidget* widgetKey_; // where the widget was, to find it by
     std::unique_ptr<QObject> watch_;
     bool borrowed_ = false;
     TWinControl* parent_ = nullptr;

@@ -58,6 +58,33 @@ TStringList& ScreenFonts()
     return *fonts;
 }
 
+// The application's help file at Topic (empty: its contents), in the
+// desktop's viewer; false without a help file or when it cannot be shown.
+bool ShowHelp(const std::string& topic)
+{
+    if (AppState().HelpFile.empty())
+        return false;
+    TMacroDialogTime dialog; // the user's time, not the macro's
+    return Dialogs().ShowHelp(AppState().HelpFile, topic);
+}
+
+// The help commands a macro can give with an integer argument: a context
+// (the topic of that number), the contents, and quitting the viewer (which
+// the viewer does for itself). Keyword commands need a text, not a number:
+// false, as for any other command.
+bool HelpCommand(int32_t command, int32_t data)
+{
+    enum { HelpContext = 1, HelpQuit = 2, HelpContents = 3, HelpContextPopup = 8, HelpFinder = 11 };
+    switch (command) {
+    case HelpContext:
+    case HelpContextPopup: return ShowHelp(std::to_string(data));
+    case HelpContents:
+    case HelpFinder: return ShowHelp({});
+    case HelpQuit: return true;
+    default: return false;
+    }
+}
+
 TCustomForm* MainFormOf()
 {
     for (TCustomForm* f : ScreenForms())
@@ -72,8 +99,11 @@ void RegisterFormBindings()
 {
     using F = TCustomForm;
     OwnedConstructor<TForm>("TFORM.CREATE");
-    for (const char* mdi : {"TFORM.ARRANGEICONS", "TFORM.CASCADE", "TFORM.NEXT", "TFORM.PREVIOUS", "TFORM.TILE"})
-        Method<F>(mdi, None, [](F&, TScriptArgs&) {}); // no multiple-document frames here
+    Method<F>("TFORM.ARRANGEICONS", None, [](F& f, TScriptArgs&) { f.ArrangeIcons(); });
+    Method<F>("TFORM.CASCADE", None, [](F& f, TScriptArgs&) { f.Cascade(); });
+    Method<F>("TFORM.NEXT", None, [](F& f, TScriptArgs&) { f.Next(); });
+    Method<F>("TFORM.PREVIOUS", None, [](F& f, TScriptArgs&) { f.Previous(); });
+    Method<F>("TFORM.TILE", None, [](F& f, TScriptArgs&) { f.Tile(); });
     Method<F>("TFORM.CLOSE", None, [](F& f, TScriptArgs&) { f.Close(); });
     Method<F>("TFORM.CLOSEQUERY", None, [](F& f, TScriptArgs&) { return RBool(f.CloseQuery()); });
     Method<F>("TFORM.FOCUSCONTROL", {pkValue}, [](F& f, TScriptArgs& a) { f.FocusControl(Obj<TWinControl>(a[0])); });
@@ -83,10 +113,10 @@ void RegisterFormBindings()
     Method<F>("TFORM.SHOW", None, [](F& f, TScriptArgs&) { f.Show(); });
     Method<F>("TFORM.SHOWMODAL", None, [](F& f, TScriptArgs&) { return RInt(f.ShowModal()); });
     Property<F>("TFORM.ACTIVE", [](F& f) { return RBool(f.Active()); });
-    Property<F>("TFORM.ACTIVEMDICHILD", [](F&) { return RObj(THandle(0)); });
+    Property<F>("TFORM.ACTIVEMDICHILD", [](F& f) { return RObj(f.ActiveMDIChild()); });
     Property<F>("TFORM.MODALRESULT", [](F& f) { return RInt(f.ModalResult()); },
                 [](F& f, auto& v) { f.SetModalResult(Int(v)); });
-    Property<F>("TFORM.MDICHILDCOUNT", [](F&) { return RInt(0); });
+    Property<F>("TFORM.MDICHILDCOUNT", [](F& f) { return RInt(f.MDIChildCount()); });
     Property<F>("TFORM.ACTIVECONTROL", [](F& f) { return RObj(f.ActiveControl()); },
                 [](F& f, auto& v) { f.SetActiveControl(Obj<TWinControl>(v)); });
     Property<F>("TFORM.CAPTION", [](F& f) { return RStr(f.Text()); }, [](F& f, auto& v) { f.SetText(Str(v)); });
@@ -175,9 +205,18 @@ void RegisterFormBindings()
         app(c);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
-    Method<C>("TAPPLICATION.HELPCOMMAND", {pkValue, pkValue}, [app](C& c, TScriptArgs&) { return app(c), RBool(false); });
-    Method<C>("TAPPLICATION.HELPCONTEXT", {pkValue}, [app](C& c, TScriptArgs&) { return app(c), RBool(false); });
-    Method<C>("TAPPLICATION.HELPJUMP", {pkValue}, [app](C& c, TScriptArgs&) { return app(c), RBool(false); });
+    Method<C>("TAPPLICATION.HELPCOMMAND", {pkValue, pkValue}, [app](C& c, TScriptArgs& a) {
+        app(c);
+        return RBool(HelpCommand(Int(a[0]), Int(a[1])));
+    });
+    Method<C>("TAPPLICATION.HELPCONTEXT", {pkValue}, [app](C& c, TScriptArgs& a) {
+        app(c);
+        return RBool(ShowHelp(std::to_string(Int(a[0]))));
+    });
+    Method<C>("TAPPLICATION.HELPJUMP", {pkValue}, [app](C& c, TScriptArgs& a) {
+        app(c);
+        return RBool(ShowHelp(Str(a[0])));
+    });
     Method<C>("TAPPLICATION.PROCESSMESSAGES", None, [app](C& c, TScriptArgs&) {
         app(c);
         QCoreApplication::processEvents();

@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <map>
@@ -58,6 +62,14 @@ void TFormWidget::paintEvent(QPaintEvent*)
         Form->Fire("OnPaint", Form);
 }
 
+void TFormWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A frame's children fill what its controls leave: the area lies under them.
+    if (Form && Form->mdiArea_)
+        Form->mdiArea_->setGeometry(rect());
+}
+
 TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner, new TFormWidget)
 {
     static_cast<TFormWidget*>(Widget())->Form = this;
@@ -84,6 +96,8 @@ TCustomForm::~TCustomForm()
 {
     auto& forms = LiveForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    CloseFrame();
+    LeaveFrame();
     if (!programWindow_) {
         Fire("OnDestroy", this);
         if (auto* w = static_cast<TFormWidget*>(Widget()))
@@ -112,6 +126,13 @@ void TCustomForm::SetVisible(bool visible)
     TControl::SetVisible(visible);
     if (!Widget() || Parent())
         return;
+    if (mdiWindow_) {
+        Widget()->setVisible(visible);
+        mdiWindow_->setVisible(visible);
+        if (visible && mdiWindow_->mdiArea())
+            mdiWindow_->mdiArea()->setActiveSubWindow(mdiWindow_);
+        return;
+    }
     if (visible) {
         Widget()->show();
         Widget()->raise();
@@ -153,7 +174,7 @@ void TCustomForm::Close()
     } done{id, this};
     if (!CloseQuery() || !HandleRegistry::Find<TPersistent>(id))
         return;
-    TEventArgs args{ScriptValue::Int(TScriptKind::Byte, formStyle_ == 1 ? caMinimize : caHide)};
+    TEventArgs args{ScriptValue::Int(TScriptKind::Byte, formStyle_ == fsMDIChild ? caMinimize : caHide)};
     Fire("OnClose", this, args);
     if (!HandleRegistry::Find<TPersistent>(id))
         return;
@@ -161,7 +182,9 @@ void TCustomForm::Close()
     case caNone: break;
     case caFree: Release(); break;
     case caMinimize:
-        if (Widget())
+        if (mdiWindow_)
+            mdiWindow_->showMinimized();
+        else if (Widget())
             Widget()->showMinimized();
         break;
     default: Hide(); break;
@@ -281,9 +304,151 @@ void TCustomForm::Print()
 
 void TCustomForm::SetFormStyle(uint8_t style)
 {
+    if (style == formStyle_ || programWindow_ || !Widget()) {
+        formStyle_ = style;
+        return;
+    }
+    if (style == fsMDIChild)
+        EnterFrame(); // may refuse: the style stays as it was
+    else
+        LeaveFrame();
+    if (style != fsMDIForm)
+        CloseFrame();
     formStyle_ = style;
-    if (Widget())
-        Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, style == 3);
+    if (style == fsMDIForm && !mdiArea_) {
+        mdiArea_ = new QMdiArea(Widget());
+        mdiArea_->setGeometry(Widget()->rect());
+        mdiArea_->lower();
+        mdiArea_->show();
+    }
+    // A child keeps its frame's stacking; a window of its own may stay on top.
+    const bool wasVisible = Widget()->isVisible();
+    if (!mdiWindow_ && Widget()->isWindow()) {
+        Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+        if (wasVisible)
+            Widget()->show(); // changing a window's flags hides it
+    }
+}
+
+void TCustomForm::EnterFrame()
+{
+    if (mdiWindow_)
+        return;
+    auto isFrame = [](const TCustomForm* f) { return f && f->formStyle_ == fsMDIForm && f->mdiArea_; };
+    TCustomForm* frame = dynamic_cast<TCustomForm*>(Owner());
+    if (!isFrame(frame)) {
+        frame = nullptr;
+        const auto& forms = LiveForms();
+        for (auto it = forms.rbegin(); it != forms.rend() && !frame; ++it)
+            if (*it != this && isFrame(*it))
+                frame = *it;
+    }
+    if (!frame)
+        throw EClassError("Cannot create form. No MDI forms are currently active");
+    const QSize size = Widget()->size();
+    const bool visible = Visible();
+    mdiWindow_ = frame->mdiArea_->addSubWindow(Widget());
+    mdiWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The form's size is its client's: the window adds its frame and title.
+    QStyleOptionTitleBar title;
+    title.initFrom(mdiWindow_);
+    const int titleHeight = mdiWindow_->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, mdiWindow_);
+    const int border = mdiWindow_->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, mdiWindow_);
+    mdiWindow_->resize(size.width() + 2 * border, size.height() + titleHeight + border);
+    Widget()->setVisible(visible);
+    mdiWindow_->setVisible(visible);
+}
+
+void TCustomForm::LeaveFrame()
+{
+    if (!mdiWindow_)
+        return;
+    QPointer<QMdiSubWindow> window = mdiWindow_;
+    mdiWindow_ = nullptr;
+    // The form's window comes out hidden, a window of its own again.
+    if (Widget() && window->widget() == Widget()) {
+        window->setWidget(nullptr);
+        Widget()->hide();
+        Widget()->setParent(nullptr, Qt::Window);
+    }
+    if (QMdiArea* area = window->mdiArea())
+        area->removeSubWindow(window);
+    window->deleteLater();
+    if (formStyle_ == fsMDIChild)
+        formStyle_ = fsNormal;
+    TControl::SetVisible(false);
+}
+
+void TCustomForm::CloseFrame()
+{
+    if (!mdiArea_)
+        return;
+    for (TCustomForm* child : MDIChildren())
+        child->LeaveFrame();
+    delete mdiArea_.data();
+}
+
+std::vector<TCustomForm*> TCustomForm::MDIChildren() const
+{
+    std::vector<TCustomForm*> children;
+    if (!mdiArea_)
+        return children;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList())
+        if (auto* widget = dynamic_cast<TFormWidget*>(window->widget()); widget && widget->Form)
+            children.push_back(widget->Form);
+    return children;
+}
+
+int32_t TCustomForm::MDIChildCount() const
+{
+    return int32_t(MDIChildren().size());
+}
+
+TCustomForm* TCustomForm::ActiveMDIChild() const
+{
+    if (!mdiArea_)
+        return nullptr;
+    // The current one: the frame need not be the active window for it.
+    QMdiSubWindow* window = mdiArea_->currentSubWindow();
+    auto* widget = window ? dynamic_cast<TFormWidget*>(window->widget()) : nullptr;
+    return widget ? widget->Form : nullptr;
+}
+
+void TCustomForm::Cascade()
+{
+    if (mdiArea_)
+        mdiArea_->cascadeSubWindows();
+}
+
+void TCustomForm::Tile()
+{
+    if (mdiArea_)
+        mdiArea_->tileSubWindows();
+}
+
+void TCustomForm::ArrangeIcons()
+{
+    if (!mdiArea_)
+        return;
+    int x = 0;
+    const int bottom = mdiArea_->viewport()->height();
+    for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (window->isMinimized() && window->isVisible()) {
+            window->move(x, bottom - window->height());
+            x += window->width();
+        }
+}
+
+void TCustomForm::Next()
+{
+    if (mdiArea_)
+        mdiArea_->activateNextSubWindow();
+}
+
+void TCustomForm::Previous()
+{
+    if (mdiArea_)
+        mdiArea_->activatePreviousSubWindow();
 }
 
 void TCustomForm::SetBorderStyle(uint8_t style)

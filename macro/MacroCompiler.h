@@ -63,10 +63,12 @@ public:
 
     // Set before Compile: the script component whose private variable
     // providers the compile sees, the named objects, and the stop hook
-    // (asked once per token read, peeks too).
+    // (polled once per token read, peeks too; the clock is read every
+    // TokensPerClockRead tokens, a few microseconds of reading).
+    static constexpr int32_t TokensPerClockRead = 64;
     const void* Owner = nullptr;
     const TNamedObjects* NamedObjects = nullptr;
-    TMacroStopPoll Stop;
+    TMacroStopPoll Stop{TokensPerClockRead};
 
     // Compiles the whole source and writes the program stream to Output.
     // Every error raises ECompilerError (or EMacroStopped) and writes nothing.

@@ -5,6 +5,7 @@
 #include "macro/ScriptValue.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,18 +32,31 @@ public:
     using EMacroError::EMacroError;
 };
 
-// Asks the host whether to stop, at most once per 20 ms; between those it
-// costs one clock read. The hook returns true to stop (and may let pending
-// events through first); then Poll raises EMacroStopped.
+// Asks the host whether to stop once 20 ms have passed since the first
+// poll, then at most once per 20 ms: work shorter than that (compiling a
+// form's script, a short macro) never stops to ask, nor lets the host's
+// pending events through in the middle of it. A caller that polls very
+// often (the compiler, once per token) gives the number of polls between
+// two clock reads, so most polls cost one decrement; stopping is then late
+// by that many polls at most. The hook returns true to stop (and may let
+// pending events through first); then Poll raises EMacroStopped.
 class TMacroStopPoll {
 public:
+    explicit TMacroStopPoll(int32_t pollsPerClockRead = 1) : every_(pollsPerClockRead < 1 ? 1 : pollsPerClockRead) {}
+
     std::function<bool()> Hook;
 
     void Poll(int line = 0)
     {
-        if (!Hook)
+        if (!Hook || --countdown_ > 0)
             return;
+        countdown_ = every_;
         const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            last_ = now;
+            return;
+        }
         if (now - last_ < std::chrono::milliseconds(20))
             return;
         last_ = now;
@@ -51,6 +65,9 @@ public:
     }
 
 private:
+    int32_t every_;
+    int32_t countdown_ = 1; // the first poll reads the clock
+    bool started_ = false;
     std::chrono::steady_clock::time_point last_{};
 };
 

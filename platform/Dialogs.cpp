@@ -12,7 +12,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
@@ -238,6 +241,23 @@ std::string TQtDialogs::OpenFile(const std::string& title, const std::string& in
     if (!haveWidgets())
         return {};
     return QFileDialog::getOpenFileName(owner(), qs(title), qs(initialDir), fileDialogFilter(filter)).toStdString();
+}
+
+bool TQtDialogs::ShowHelp(const std::string& file, const std::string& topic)
+{
+    if (!haveWidgets() || file.empty())
+        return false;
+    const QFileInfo info(qs(file));
+    // A document only: the viewer the desktop picks would run a program
+    // (or a desktop entry) named here.
+    if (!info.isFile() || !info.isReadable() || info.isExecutable() ||
+        info.suffix().compare("desktop", Qt::CaseInsensitive) == 0)
+        return false;
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    const QString suffix = info.suffix().toLower();
+    if (!topic.empty() && (suffix == "htm" || suffix == "html"))
+        url.setFragment(qs(topic));
+    return QDesktopServices::openUrl(url);
 }
 
 std::string TQtDialogs::SaveFile(const std::string& title, const std::string& fileName, const std::string& filter)

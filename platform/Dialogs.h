@@ -113,6 +113,15 @@ public:
     }
     // The printer set-up dialog on the printer in force.
     virtual void PrinterSetup() {}
+    // Opens the help file File in the desktop's viewer for it, at Topic (a
+    // keyword, or a context number as text) when the file is a web page,
+    // at its start otherwise. False when it cannot be shown: no such
+    // readable file, a program rather than a document, or no viewer.
+    virtual bool ShowHelp(const std::string& file, const std::string& topic)
+    {
+        (void)file, (void)topic;
+        return false;
+    }
     // The print dialog: copies and page range in and out.
     struct TPrintChoice {
         int32_t Copies = 1;
@@ -160,6 +169,7 @@ public:
     std::string OpenPicture(const std::string& title, const std::string& initialDir,
                             const std::string& filter = {}) override;
     std::string OpenFile(const std::string& title, const std::string& initialDir, const std::string& filter) override;
+    bool ShowHelp(const std::string& file, const std::string& topic) override;
     std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
     std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() override;

@@ -4,8 +4,9 @@
 #include "tests/macro/MacroTestSupport.h"
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -387,8 +388,15 @@ TEST(MacroCompiler, InstructionsKeepTheirLines)
 
 TEST(MacroCompiler, CompileCanBeStopped)
 {
-    MacroCompiler c("begin end.");
+    std::string source = "var x: Integer;\nbegin\n";
+    for (int i = 0; i < 2 * MacroCompiler::TokensPerClockRead; ++i)
+        source += "  x := 1;\n";
+    source += "end.";
+    MacroCompiler c(source);
     c.Stop.Hook = [] { return true; };
+    // The compile has run for longer than the host is left alone: it asks, and stops.
+    c.PeekToken();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
     TMemoryStream out;
     EXPECT_THROW(c.Compile(out), EMacroStopped);
     EXPECT_EQ(out.Size(), 0);

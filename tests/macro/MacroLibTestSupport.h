@@ -4,6 +4,8 @@
 
 #include "macro/MacroComp.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +55,20 @@ inline std::string EvalFailureOf(TMacroComp& comp)
 inline std::string EvalFailure(const std::string& expression)
 {
     return FailureOf("begin Result := " + expression + " end.");
+}
+
+// The owned component of that name as a T, nullptr when none or another kind.
+template <class T>
+T* Child(TComponent& form, const std::string& name)
+{
+    return dynamic_cast<T*>(form.FindComponent(name));
+}
+
+// Lets the deferred deletes and pending events through.
+inline void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 } // namespace orvane::test

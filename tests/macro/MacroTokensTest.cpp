@@ -2,6 +2,8 @@
 
 #include "tests/macro/MacroTestSupport.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace orvane;
@@ -142,11 +144,27 @@ TEST(MacroTokens, PeekReadsWithoutConsuming)
 
 TEST(MacroTokens, TheStopHookIsAskedWhileReading)
 {
-    MacroCompiler c("a b c");
+    // Enough tokens for several clock reads.
+    std::string source;
+    for (int i = 0; i < 20 * MacroCompiler::TokensPerClockRead; ++i)
+        source += "a ";
+    MacroCompiler c(source);
     int asked = 0;
     c.Stop.Hook = [&] { return ++asked > 0; };
-    EXPECT_THROW(c.PeekToken(), EMacroStopped);
+    // A short compile is not interrupted: the host is asked once 20 ms have passed.
+    EXPECT_NO_THROW(c.PeekToken());
+    EXPECT_EQ(asked, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    int read = 0;
+    try {
+        while (read < 20 * MacroCompiler::TokensPerClockRead) {
+            c.GetToken();
+            ++read;
+        }
+    } catch (const EMacroStopped&) {
+    }
     EXPECT_EQ(asked, 1);
+    EXPECT_LE(read, MacroCompiler::TokensPerClockRead); // late by one stride at most
 }
 
 } // namespace

@@ -140,18 +140,6 @@ struct TFormFiles {
     }
 };
 
-template <class T>
-T* Child(TComponent& form, const std::string& name)
-{
-    return dynamic_cast<T*>(form.FindComponent(name));
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 TEST(ScriptForms, HandlersRunOnRealEventsWithTheirArguments)
 {
     TFormFiles files;

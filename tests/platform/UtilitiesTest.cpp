@@ -8,6 +8,7 @@
 #include "platform/ShiftState.h"
 #include "platform/Stream.h"
 #include "platform/Strings.h"
+#include "platform/VirtualKeys.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -315,6 +316,50 @@ TEST(Utilities, ShiftStateMasksExchangeCtrlAndAlt)
     EXPECT_EQ(IntToShiftState(0xFF), 0x7F);
     for (int m = 0; m < 128; ++m)
         EXPECT_EQ(ShiftStateToInt(IntToShiftState(m)), m);
+}
+
+// Only documents reach the desktop's viewer: a help file name never runs a
+// program. (Every case here is refused before anything is opened.)
+TEST(Utilities, TheHelpViewerIsNotGivenProgramsOrMissingFiles)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, QFile::Permissions permissions) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(permissions);
+        return path.toStdString();
+    };
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner;
+    TQtDialogs dialogs;
+    EXPECT_FALSE(dialogs.ShowHelp("", ""));
+    EXPECT_FALSE(dialogs.ShowHelp(dir.filePath("missing.html").toStdString(), "Topic"));
+    EXPECT_FALSE(dialogs.ShowHelp(dir.path().toStdString(), ""));
+    EXPECT_FALSE(dialogs.ShowHelp(write("help.sh", readable | QFile::ExeOwner), ""));
+    EXPECT_FALSE(dialogs.ShowHelp(write("help.desktop", readable), ""));
+}
+
+TEST(Utilities, ShiftStateOfAnInputEvent)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        Qt::MouseButtons buttons;
+        bool dbl;
+        TShiftState expected;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, Qt::NoButton, false, 0},
+        {Qt::ShiftModifier, Qt::NoButton, false, ssShift},
+        {Qt::AltModifier | Qt::ControlModifier, Qt::NoButton, false, TShiftState(ssAlt | ssCtrl)},
+        {Qt::KeypadModifier | Qt::MetaModifier, Qt::NoButton, false, 0},
+        {Qt::NoModifier, Qt::LeftButton | Qt::RightButton, false, TShiftState(ssLeft | ssRight)},
+        {Qt::NoModifier, Qt::MiddleButton | Qt::BackButton, false, ssMiddle},
+        {Qt::ShiftModifier, Qt::LeftButton, true, TShiftState(ssShift | ssLeft | ssDouble)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftStateOf(c.modifiers, c.buttons, c.dbl), c.expected) << int(c.expected);
 }
 
 TEST(Utilities, NewRandomIdGivesDistinctPositiveIds)

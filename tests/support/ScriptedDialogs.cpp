@@ -27,6 +27,17 @@ void TScriptedDialogs::AnswerCancel(TKind kind)
     script_.push_back({kind, false, IDCANCEL, 0, {}});
 }
 
+void TScriptedDialogs::AnswerHelp(bool shown)
+{
+    script_.push_back({dkHelp, shown, 0, 0, {}});
+}
+
+bool TScriptedDialogs::ShowHelp(const std::string& file, const std::string& topic)
+{
+    TAnswer a;
+    return accepted({dkHelp, file, topic, 0, {}}, a);
+}
+
 void TScriptedDialogs::AnswerStopAfter(int polls)
 {
     script_.push_back({dkMacroRunning, true, polls, 0, {}});

@@ -16,11 +16,11 @@ namespace orvane::test {
 // answered as a cancel.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile, dkMacroRunning, dkMessageDlg };
+    enum TKind { dkMessage, dkInput, dkFloat, dkInteger, dkMemo, dkFolder, dkOpenPicture, dkRichText, dkOpenFile, dkSaveFile, dkMacroRunning, dkMessageDlg, dkHelp };
 
     struct TCall {
         TKind Kind;
-        std::string Caption;   // the title for the folder and file choosers
+        std::string Caption;   // the title for the folder and file choosers; the help file
         std::string Text;      // message text or prompt; the file choosers' filter
         uint32_t Flags = 0;
         std::string Value;     // the value shown on entry, as text
@@ -38,6 +38,8 @@ public:
     // Polls times (Stop pressed then). Shown with no answer left, it asks
     // to stop at once.
     void AnswerStopAfter(int polls);
+    // The help viewer: shown (true) or not.
+    void AnswerHelp(bool shown);
 
     const std::vector<TCall>& Calls() const { return calls_; }
     // The texts of the message boxes shown, in order.
@@ -58,6 +60,8 @@ public:
     std::string SaveFile(const std::string& title, const std::string& fileName, const std::string& filter) override;
     bool EditRichText(std::string& rtf) override;
     std::unique_ptr<TMacroRunningWindow> ShowMacroRunning() override;
+    // Recorded with the file as Caption and the topic as Text.
+    bool ShowHelp(const std::string& file, const std::string& topic) override;
 
 private:
     struct TAnswer {
