@@ -90,6 +90,26 @@ TEST_F(CadImport, FileLandsOnItsOwnLayerOnceOnly)
     EXPECT_EQ(ImportLayerName("/a/b.c/plan.v2.dxf"), "plan.v2_dxf");
 }
 
+// The view is painted once, when the import ends, not after each page
+// change and fitting step; a host that refreshes by hand stays so.
+TEST_F(CadImport, TheViewIsPaintedOnceAtTheEnd)
+{
+    ASSERT_EQ(import(Line + "0\nLINE\n10\n0\n20\n0\n11\n5000\n21\n3000\n"), TImportResult::Imported);
+    EXPECT_NE(host.ScaleFactor, 0);
+    EXPECT_EQ(host.Paints, 1);
+    EXPECT_EQ(host.AutoRefresh, 1);
+
+    host.Paints = 0;
+    host.AutoRefresh = 0;
+    ASSERT_EQ(import(Line, 11, false, "other.dxf"), TImportResult::Imported);
+    EXPECT_EQ(host.AutoRefresh, 0);
+    EXPECT_EQ(host.Paints, 0);
+    host.AutoRefresh = 1;
+    // A file that cannot be read paints nothing either.
+    EXPECT_THROW(import("0\nLINE\n62\n99999999999\n", 11, false, "broken.dxf"), std::exception);
+    EXPECT_EQ(host.Paints, 0);
+}
+
 TEST_F(CadImport, YIsNegated)
 {
     // The 10 x 5 drawing fits the automatic page as it is and moves to the
