@@ -63,6 +63,7 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 
 void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
+    FigureIndexStale();
     if (copy)
         DuplicateSelection(0, 0);
     else
@@ -76,6 +77,7 @@ void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& 
 
 void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
+    FigureIndexStale();
     RecordModifyUndo(nullptr);
     const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected)
@@ -86,6 +88,7 @@ void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
+    FigureIndexStale();
     // A figure may put a replacement in its own place while it scales.
     // The selection list may still name figures that have left the drawing
     // since it was made: only listed ones scale, found in one pass.
