@@ -1,6 +1,6 @@
 // Importing a CAD drawing into the drawing through the host functions (the
 // plug-in's whole path: the file read into the CAD model, the flat walk,
-// one host call per figure, the fitting) against loading the very figures
+// one host call per figure, the fitting, one repaint) against loading the very figures
 // that import made from the program's own file. Both sides end with the
 // same figures in a fresh component.
 
@@ -78,9 +78,10 @@ void Compare_CadImportMillionEntities(benchmark::State& state)
     if (imported == 0 || imported != loaded)
         state.SkipWithError("the two sides made different drawings");
 }
-// A hundred thousand entities: the host's selection scaling and moving look
-// each selected figure up in the whole list, so the fitting grows with the
-// square of the count and a million would run for hours.
-BENCHMARK(Compare_CadImportMillionEntities)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compare_CadImportMillionEntities)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -237,10 +237,13 @@ void TQtCanvas::setComposition(QPainter::CompositionMode mode)
 // a device without a size), whatever the transform.
 double TQtCanvas::deviceSizeLimit() const
 {
-    // An image keeps its size: the limit changes with the transform only.
-    if (image_ && limitKnown_ && limitXform_ == st_.xform)
+    // An image keeps its size until it is made anew (a view's surface is,
+    // when its window is resized): the size is part of what the limit is for.
+    const QSize imageSize = image_ ? image_->size() : QSize();
+    if (image_ && limitKnown_ && limitXform_ == st_.xform && limitSize_ == imageSize)
         return limit_;
     limitXform_ = st_.xform;
+    limitSize_ = imageSize;
     limitKnown_ = image_ != nullptr;
     limit_ = sizeLimitNow();
     return limit_;
@@ -1096,6 +1099,9 @@ const QFont& TQtCanvas::font()
         const double cell = m.ascent() + m.descent();
         px = cell > 0 ? Round(font_.Height * 1000.0 / cell) : font_.Height;
     }
+    // Drawn, a character is no taller than the device can show; measured,
+    // it keeps its own height (see unboundedMetrics).
+    wantedPixels_ = std::clamp(px, 1, 32767);
     px = std::clamp(px, 1, std::clamp(Trunc(limit), 1, 32767));
     f.setPixelSize(px);
     if (font_.Width > 0) {
@@ -1131,6 +1137,20 @@ const QFontMetrics& TQtCanvas::metrics()
         exactAscent_ = metricsF_->ascent();
     }
     return *metrics_;
+}
+
+const QFontMetrics* TQtCanvas::unboundedMetrics()
+{
+    const QFont& f = font();
+    if (f.pixelSize() == wantedPixels_)
+        return nullptr;
+    if (unboundedFont_ != fontMade_ || !unboundedMetrics_) {
+        QFont wanted = f;
+        wanted.setPixelSize(wantedPixels_);
+        unboundedMetrics_.emplace(wanted, device_);
+        unboundedFont_ = fontMade_;
+    }
+    return &*unboundedMetrics_;
 }
 
 const QFontMetricsF& TQtCanvas::metricsF()
@@ -1268,22 +1288,25 @@ double TQtCanvas::lastGlyphOverhang(const QString& text)
 
 TSize TQtCanvas::TextExtent(std::string_view text)
 {
+    if (const QFontMetrics* m = unboundedMetrics())
+        return {m->horizontalAdvance(qtText(text)), m->ascent() + m->descent()};
     metrics();
     return {textWidth(qtText(text)), ascent_ + descent_};
 }
 
 TTextMetric TQtCanvas::TextMetrics()
 {
-    const QFontMetrics& fm = metrics();
-    const QFont& f = qtFont_;
+    metrics();
     if (textMetricFont_ == fontMade_)
         return textMetric_;
+    const QFontMetrics* unbounded = unboundedMetrics();
+    const QFontMetrics& fm = unbounded ? *unbounded : *metrics_;
     TTextMetric& m = textMetric_;
     textMetricFont_ = fontMade_;
     m.Ascent = fm.ascent();
     m.Descent = fm.descent();
     m.Height = m.Ascent + m.Descent;
-    m.InternalLeading = std::max(0, m.Height - f.pixelSize());
+    m.InternalLeading = std::max(0, m.Height - wantedPixels_);
     m.ExternalLeading = std::max(0, fm.leading());
     m.AveCharWidth = fm.averageCharWidth();
     m.MaxCharWidth = fm.maxWidth();

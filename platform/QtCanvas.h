@@ -239,6 +239,10 @@ private:
     // Metrics of font(), made once per font.
     const QFontMetrics& metrics();
     const QFontMetricsF& metricsF();
+    // Metrics of font() at the height asked for, when the device's limit
+    // made the drawn font smaller (else null): a text's measured size is the
+    // text's own, whatever the device it is measured on.
+    const QFontMetrics* unboundedMetrics();
     // Whether Text lays out as one run of the font's own glyphs on one line:
     // printable Latin-1 characters that the font holds, not ending in a space.
     bool plainLatinText(const QString& text);
@@ -292,6 +296,7 @@ private:
     // The size limit under the transform it was found for (an image's only).
     mutable bool limitKnown_ = false;
     mutable XFORM limitXform_;
+    mutable QSize limitSize_;
     mutable double limit_ = 0;
 
     TFont fontOf_;
@@ -323,6 +328,10 @@ private:
     double exactAscent_ = 0;        // of metricsF_
     std::optional<QFontMetricsF> metricsF_;
     uint64_t metricsFont_ = 0;
+    // The character height font() was asked for, before the device's limit.
+    int wantedPixels_ = 0;
+    std::optional<QFontMetrics> unboundedMetrics_;
+    uint64_t unboundedFont_ = 0;
     // Which Latin-1 characters the font holds: 0 not asked yet, 1 yes, 2 no.
     uint8_t latinInFont_[256] = {};
     uint64_t latinFont_ = 0;

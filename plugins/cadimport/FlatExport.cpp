@@ -329,6 +329,10 @@ private:
             ComputeMatrixScale(FParams);
             if (FParams.ScaleX != 0 && std::signbit(FParams.ScaleX) != std::signbit(extrusion.Z))
                 std::swap(FRec.Point3, FRec.Point4);
+            // A full turn stays one: its ends are the same point.
+            const bool fullTurn = arc && ReduceDegrees(double(arc->EndAngle) - arc->StartAngle) == 0;
+            if (arc && !ellipse && !fullTurn && !FRec.Points.empty() && TurnsOrMirrors(extrusion))
+                EndAnglesFromEndPoints(box);
             return true;
         }
         if (FConverter->CurvesAsPolylines) {
@@ -345,6 +349,26 @@ private:
             FRec.Point2 = ellipse->MajorAxis;
         }
         return true;
+    }
+
+    // Whether the arc's angles in its own plane differ from those on the
+    // page: a turned or mirrored block, or a plane seen from below.
+    bool TurnsOrMirrors(const TPoint& extrusion) const
+    {
+        return FParams.Angle != 0 || FParams.ScaleX < 0 || FParams.ScaleY < 0 || extrusion.Z < 0;
+    }
+
+    // The start and end angles on the page, in degrees counter-clockwise,
+    // read from the transformed ends about the centre of the arc's box.
+    void EndAnglesFromEndPoints(const TBox& box)
+    {
+        const double cx = (double(box.Left) + box.Right) / 2, cy = (double(box.Top) + box.Bottom) / 2;
+        const auto angleOf = [&](const TPoint& p) {
+            const double a = double(RadToDeg(std::atan2(double(p.Y) - cy, double(p.X) - cx)));
+            return a < 0 ? a + 360 : a;
+        };
+        FRec.Value2 = angleOf(FRec.Point3);
+        FRec.Value3 = angleOf(FRec.Point4);
     }
 
     // Reports the polyline part by part: the columns of a mesh, then its

@@ -792,12 +792,30 @@ const TProcRow ProcTable[] = {
 
 void AttachDrawProcedure(TEntity& entity)
 {
-    for (const TProcRow& row : ProcTable) {
-        if (row.Is(entity)) {
-            entity.OnDraw = row.Proc;
+    // A drawing holds many entities of few classes: each class is looked up
+    // in the table once per thread (loads may run beside each other), then
+    // found by its exact type.
+    struct TKnown {
+        const std::type_info* Type;
+        TDrawProc Proc;
+    };
+    thread_local std::vector<TKnown> known;
+    const std::type_info& type = typeid(entity);
+    for (const TKnown& k : known)
+        if (*k.Type == type) {
+            if (k.Proc)
+                entity.OnDraw = k.Proc;
             return;
         }
-    }
+    TDrawProc proc = nullptr;
+    for (const TProcRow& row : ProcTable)
+        if (row.Is(entity)) {
+            proc = row.Proc;
+            break;
+        }
+    known.push_back({&type, proc});
+    if (proc)
+        entity.OnDraw = proc;
 }
 
 

@@ -98,6 +98,16 @@ void TSpline::Loaded(TConverter& c)
     PenLine->ScalePattern(c, LineTypeScale);
     if (!FitMode)
         Evaluate();
+    // A spline of control points alone has no vertices to give it a box:
+    // its box is its curve's, so that it is drawn and counted in the
+    // drawing's extents.
+    if (Box == EmptyBox()) {
+        const std::vector<TPoint>& curve = PolyPointList();
+        for (const TPoint& p : curve)
+            ExpandBox(Box, p);
+        if (!curve.empty())
+            PenLine->InflateByWeight(Box);
+    }
 }
 
 void TSpline::Evaluate()

@@ -3,7 +3,7 @@
 // the plug-in manager; its first verb opens the import dialog, where "Open
 // CAD file" brings up the file dialog. A DXF and then a DWG land each on a
 // new layer named after the file, fitted to the paper; a damaged file shows
-// its error and changes nothing.
+// its error and changes nothing; an HP-GL/2 plot comes in the same way.
 
 #include "FreshUser.h"
 
@@ -110,7 +110,8 @@ protected:
                 const QFileInfo info(QString::fromStdString(file));
                 // Its kind in the list of kinds, its folder, and the file.
                 for (const QString& kind : files->nameFilters())
-                    if (kind.contains("*." + info.suffix().toUpper()))
+                    if (kind.contains("*." + info.suffix() + " ", Qt::CaseInsensitive)
+                        || kind.contains("*." + info.suffix() + ")", Qt::CaseInsensitive))
                         files->selectNameFilter(kind);
                 files->setDirectory(info.absolutePath());
                 auto* list = files->findChild<QListView*>("listView");
@@ -236,6 +237,32 @@ TEST_F(MorlithInTheProgram, ImportADxfAndADwgThenADamagedFile)
     EXPECT_EQ(qvGetPropLayerCount(), layers);
     EXPECT_EQ(form->Quarvel1->FigureCount(), 3);
     EXPECT_EQ(previews, (std::vector<bool>{true, true, false}));
+}
+
+// An HP-GL/2 plot: a frame 4000 by 2000 plotter units and a diagonal,
+// drawn with pen 1. It previews, and lands on its own layer fitted to the
+// automatic page as a drawing that wide does (a unit is a millimetre there).
+TEST_F(MorlithInTheProgram, ImportAnHpglPlot)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_GE(plugin(), 0);
+    const std::string plot = write("frame.plt", "IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU;PD4000,2000;PU;SP0;");
+    ASSERT_NO_FATAL_FAILURE(importThroughTheDialog(plot, true));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const int32_t layer = qvGetLayerNbr("frame_plt");
+    ASSERT_GT(layer, 0);
+    EXPECT_GE(form->Quarvel1->FigureCount(), 1);
+    const auto b = layerBounds(layer);
+    EXPECT_NEAR(b[2], 0, 1e-3);
+    EXPECT_NEAR(b[3], 0, 1e-3);
+    EXPECT_NEAR(b[0], 1189, 0.5); // A0's long side
+    EXPECT_NEAR(b[1], 1189.0 / 2, 0.5);
+    EXPECT_EQ(previews, (std::vector<bool>{true}));
+    if (const QByteArray shots = qgetenv("ORVANE_SCREENSHOTS"); !shots.isEmpty()) {
+        qvFitToWindow();
+        QApplication::processEvents();
+        form->grab().save(QString::fromLocal8Bit(shots) + "/morlith-plot.png");
+    }
 }
 
 } // namespace

@@ -21,9 +21,14 @@ TEST(CadSpline, ClampedSplineRunsFromFirstToLastControlPoint)
                                                       "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"));
     auto* s = EntityAs<TSpline>(*c, 0);
     EXPECT_EQ(s->ControlCount(), 4);
-    // No vertices: no box, while the points hold the curve.
+    // No vertices: the points hold the curve, and the box is the curve's,
+    // so that the spline is drawn and counted in the drawing's extents.
     EXPECT_EQ(s->VertexCount(), 0);
-    EXPECT_TRUE(IsBadBox(s->Box));
+    ASSERT_FALSE(IsBadBox(s->Box));
+    EXPECT_FLOAT_EQ(s->Box.Left, 0);
+    EXPECT_FLOAT_EQ(s->Box.Right, 3);
+    EXPECT_FLOAT_EQ(s->Box.Bottom, 0);
+    EXPECT_FLOAT_EQ(s->Box.Top, 1);
     // The first control point, 25 steps of 1/25 through the one span, the last.
     ASSERT_GE(s->Points.size(), 27u);
     EXPECT_LE(s->Points.size(), 28u);

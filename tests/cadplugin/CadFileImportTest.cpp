@@ -35,18 +35,19 @@ protected:
         dialogs = scripted.get();
         override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
     }
-    std::string write(const std::string& name, const std::string& entities)
+    std::string write(const std::string& name, const std::string& entities, const std::string& blocks = {})
     {
         const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-        std::ofstream(path, std::ios::binary) << Section("ENTITIES", entities) << "0\nEOF\n";
+        std::ofstream(path, std::ios::binary) << (blocks.empty() ? std::string() : Section("BLOCKS", blocks))
+                                              << Section("ENTITIES", entities) << "0\nEOF\n";
         return path;
     }
     // Imports Entities without clearing, in layout mode on the automatic page.
     TImportResult import(const std::string& entities, int index = 11, bool scaleMode = false,
-                         const std::string& name = "plan.dxf")
+                         const std::string& name = "plan.dxf", const std::string& blocks = {})
     {
         TImportRequest r;
-        r.FileName = write(name, entities);
+        r.FileName = write(name, entities, blocks);
         r.ClearBefore = false;
         r.Index = index;
         r.ScaleMode = scaleMode;
@@ -87,6 +88,26 @@ TEST_F(CadImport, FileLandsOnItsOwnLayerOnceOnly)
 
     EXPECT_EQ(ImportLayerName("/a/b/plan"), "plan");
     EXPECT_EQ(ImportLayerName("/a/b.c/plan.v2.dxf"), "plan.v2_dxf");
+}
+
+// The view is painted once, when the import ends, not after each page
+// change and fitting step; a host that refreshes by hand stays so.
+TEST_F(CadImport, TheViewIsPaintedOnceAtTheEnd)
+{
+    ASSERT_EQ(import(Line + "0\nLINE\n10\n0\n20\n0\n11\n5000\n21\n3000\n"), TImportResult::Imported);
+    EXPECT_NE(host.ScaleFactor, 0);
+    EXPECT_EQ(host.Paints, 1);
+    EXPECT_EQ(host.AutoRefresh, 1);
+
+    host.Paints = 0;
+    host.AutoRefresh = 0;
+    ASSERT_EQ(import(Line, 11, false, "other.dxf"), TImportResult::Imported);
+    EXPECT_EQ(host.AutoRefresh, 0);
+    EXPECT_EQ(host.Paints, 0);
+    host.AutoRefresh = 1;
+    // A file that cannot be read paints nothing either.
+    EXPECT_THROW(import("0\nLINE\n62\n99999999999\n", 11, false, "broken.dxf"), std::exception);
+    EXPECT_EQ(host.Paints, 0);
 }
 
 TEST_F(CadImport, YIsNegated)
@@ -204,6 +225,49 @@ TEST_F(CadImport, ArcAnglesAreMirrored)
     EXPECT_NEAR(f.A, 5, 1e-4);
     EXPECT_NEAR(f.Angle1, (360 - 120) * std::numbers::pi / 180, 1e-6);
     EXPECT_NEAR(f.Angle2, (360 - 30) * std::numbers::pi / 180, 1e-6);
+}
+
+// An arc from 0 to 90 degrees inside a block: on the page its angles are
+// those of its turned or mirrored ends, whatever the record says.
+TEST_F(CadImport, ArcInATurnedOrMirroredBlockKeepsItsEnds)
+{
+    const std::string block = "0\nBLOCK\n2\nQ\n10\n0\n20\n0\n"
+                              "0\nARC\n10\n0\n20\n0\n40\n10\n50\n0\n51\n90\n0\nENDBLK\n";
+    struct TCase {
+        const char* What;
+        const char* Insert; // scale and rotation codes of the insert
+        double Start, End;  // degrees on the page, counter-clockwise
+    };
+    const TCase cases[] = {
+        {"plain", "", 0, 90},
+        {"turned by 90", "50\n90\n", 90, 180},
+        {"turned by 200", "50\n200\n", 200, 290},
+        {"mirrored in X", "41\n-1\n", 90, 180},
+        {"mirrored in Y", "42\n-1\n", 270, 360},
+        {"mirrored in X and turned by 90", "41\n-1\n50\n90\n", 180, 270},
+        {"scaled by 2 and turned by -90", "41\n2\n42\n2\n50\n-90\n", 270, 360},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        host.Figures.clear();
+        const std::string name = "arc" + std::to_string(n++) + ".dxf";
+        ASSERT_EQ(import(std::string("0\nINSERT\n2\nQ\n10\n0\n20\n0\n") + c.Insert, 11, false, name, block),
+                  TImportResult::Imported);
+        const TFakeFigure& f = only();
+        EXPECT_EQ(f.Kind, "Arc");
+        // The host's Y runs down: its angles are the page's mirrored.
+        const auto radians = [](double degrees) {
+            const double r = std::fmod(degrees, 360.0) * std::numbers::pi / 180;
+            return r < 0 ? r + 2 * std::numbers::pi : r;
+        };
+        const auto near = [](double a, double b) {
+            const double d = std::remainder(a - b, 2 * std::numbers::pi);
+            return std::fabs(d) < 1e-4;
+        };
+        EXPECT_PRED2(near, f.Angle1, radians(360 - c.End));
+        EXPECT_PRED2(near, f.Angle2, radians(360 - c.Start));
+    }
 }
 
 TEST_F(CadImport, SplinesFollowTheirCurve)

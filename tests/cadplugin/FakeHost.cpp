@@ -129,6 +129,7 @@ TFakeHost::TFakeHost()
         *maxX = b[0], *maxY = b[1], *minX = b[2], *minY = b[3];
     };
     qv::qvScaleSelection = [](double sx, double sy, const qvDoublePoint* c) {
+        H().Repainted();
         H().ScaleFactor = sx;
         for (TFakeFigure& f : H().Figures)
             if (f.Selected)
@@ -138,6 +139,7 @@ TFakeHost::TFakeHost()
                 }
     };
     qv::qvMoveSelection = [](double dx, double dy) {
+        H().Repainted();
         for (TFakeFigure& f : H().Figures)
             if (f.Selected)
                 for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
@@ -146,13 +148,28 @@ TFakeHost::TFakeHost()
                 }
     };
     qv::qvRefreshSelection = [] {};
-    qv::qvSetPropPageLayout = [](int32_t v) { H().PageLayout = v; };
+    qv::qvSetPropPageLayout = [](int32_t v) {
+        H().PageLayout = v;
+        H().Repainted();
+    };
     qv::qvGetPropPageLayout = [] { return H().PageLayout; };
-    qv::qvSetPropPageOrient = [](int32_t v) { H().PageOrient = v; };
+    qv::qvSetPropPageOrient = [](int32_t v) {
+        H().PageOrient = v;
+        H().Repainted();
+    };
     qv::qvGetPropWorkWidth = [] { return H().WorkWidth; };
-    qv::qvSetPropWorkWidth = [](double v) { H().WorkWidth = v; };
+    qv::qvSetPropWorkWidth = [](double v) {
+        H().WorkWidth = v;
+        H().Repainted();
+    };
     qv::qvGetPropWorkHeight = [] { return H().WorkHeight; };
-    qv::qvSetPropWorkHeight = [](double v) { H().WorkHeight = v; };
+    qv::qvSetPropWorkHeight = [](double v) {
+        H().WorkHeight = v;
+        H().Repainted();
+    };
+    qv::qvGetPropAutoRefresh = [] { return H().AutoRefresh; };
+    qv::qvSetPropAutoRefresh = [](int32_t v) { H().AutoRefresh = v; };
+    qv::qvRefresh = [] { H().Repainted(); };
     qv::qvGetPropUpdated = [] { return H().Updated; };
     qv::qvGetPropActiveFile = [] { return "/home/user/Drawing1.qvd"; };
     qv::qvcSaveDrawing = [] {

@@ -42,6 +42,15 @@ public:
     int32_t Updated = 0;
     int32_t SaveCalls = 0;
     double ScaleFactor = 0;
+    // The host repaints its view after each page change, move or scale of
+    // the selection while AutoRefresh is on, and on qvRefresh.
+    int32_t AutoRefresh = 1;
+    int32_t Paints = 0;
+    void Repainted()
+    {
+        if (AutoRefresh)
+            ++Paints;
+    }
 
     static TFakeHost* Current;
 };

@@ -171,3 +171,25 @@ TEST(QtCanvasHostile, HugeClipRectangleUnderATurnedTransform)
     c->EndPaint();
     EXPECT_TRUE(c.Dark(0, 0) && c.Dark(63, 47) && c.Dark(32, 24));
 }
+
+// A bitmap made larger under its canvas: the pen widths are bounded by the
+// new size, not the one the canvas saw first.
+TEST(QtCanvasHostile, BoundsFollowABitmapThatGrows)
+{
+    TBitmap b(10, 10, pf32bit);
+    TCanvas& c = b.Canvas();
+    c.Pen().SetWidth(100);
+    c.MoveTo(0, 5);
+    c.LineTo(10, 5);
+    b.SetSize(300, 300);
+    c.Brush().Color = clWhite;
+    c.FillRect(Rect(0, 0, 300, 300));
+    c.Pen().Color = clBlack;
+    c.MoveTo(0, 150);
+    c.LineTo(300, 150);
+    b.FinishDrawing();
+    int dark = 0;
+    for (int y = 0; y < 300; ++y)
+        dark += b.Pixel(150, y) == clBlack;
+    EXPECT_NEAR(dark, 100, 2);
+}

@@ -248,3 +248,27 @@ TEST(QtCanvasText, FontObjectKeepsWhatItWasGiven)
     // Whatever "Tahoma" resolves to, it has metrics.
     EXPECT_GT(c->TextMetrics().Height, 0);
 }
+
+// A device only a few pixels across draws characters no taller than it can
+// show, but measures each text at the height its font asks for: a drawing
+// measures its texts on the view's surface whatever the window's size.
+TEST(QtCanvasText, MeasuresAtTheFontsOwnHeightOnASmallDevice)
+{
+    TImageCanvas c(10, 10);
+    useFont(*c, 40);
+    const TSize small = c->TextExtent("Hello");
+    for (const int height : {400, 4000}) {
+        SCOPED_TRACE(height);
+        c->Font().Height = height;
+        const TTextMetric m = c->TextMetrics();
+        EXPECT_NEAR(m.Height, height, height / 100);
+        EXPECT_EQ(m.Height, m.Ascent + m.Descent);
+        const TSize big = c->TextExtent("Hello");
+        EXPECT_EQ(big.cy, m.Height);
+        EXPECT_NEAR(double(big.cx) / small.cx, height / 40.0, height / 40.0 * 0.03);
+    }
+    // Drawn, the text stays within what the device limits it to.
+    c->TextOut(0, 0, "Hello");
+    c->EndPaint();
+    EXPECT_GT(c.CountDark(0, 0, 10, 10), 0);
+}

@@ -120,21 +120,46 @@ TBounds SelectionBounds()
     return b;
 }
 
-// Scales the selection about its centre and moves it to the page origin.
-void Place(double factor, int32_t layer)
+// Scales the selection, whose bounds are B, about its centre and moves it
+// to the page origin. The deselection redraws what is left selected, so the
+// moved figures need no refresh of their own.
+void Place(const TBounds& b, double factor, int32_t layer)
 {
-    const TBounds b = SelectionBounds();
     const qvDoublePoint centre{(b.MaxX + b.MinX) / 2, (b.MaxY + b.MinY) / 2, 0};
     if (qv::qvScaleSelection)
         qv::qvScaleSelection(factor, factor, &centre);
-    const TBounds moved = SelectionBounds();
+    // Measured again: a scaled text's box follows its measured font.
+    const TBounds moved = factor == 1 ? b : SelectionBounds();
     if (qv::qvMoveSelection)
         qv::qvMoveSelection(-moved.MinX, -moved.MinY);
-    if (qv::qvRefreshSelection)
-        qv::qvRefreshSelection();
     if (qv::qvDeselectAll)
         qv::qvDeselectAll(layer);
 }
+
+// The view is painted once, when the import ends, and not after each page
+// change and fitting step on the way; whatever the host's automatic
+// refresh was, it is put back.
+class TPaintOnceAtTheEnd {
+public:
+    TPaintOnceAtTheEnd() : was_(qv::qvGetPropAutoRefresh ? qv::qvGetPropAutoRefresh() : 0)
+    {
+        if (was_ && qv::qvSetPropAutoRefresh)
+            qv::qvSetPropAutoRefresh(0);
+    }
+    ~TPaintOnceAtTheEnd()
+    {
+        if (!was_ || !qv::qvSetPropAutoRefresh)
+            return;
+        qv::qvSetPropAutoRefresh(was_);
+        if (qv::qvRefresh)
+            qv::qvRefresh();
+    }
+    TPaintOnceAtTheEnd(const TPaintOnceAtTheEnd&) = delete;
+    TPaintOnceAtTheEnd& operator=(const TPaintOnceAtTheEnd&) = delete;
+
+private:
+    int32_t was_;
+};
 
 void SetPage(double w, double h)
 {
@@ -161,7 +186,7 @@ void Fit(const TImportRequest& request, int32_t layer)
     if (request.ScaleMode) {
         const int index = std::clamp<int>(request.Index, 0, int(DrawingScales.size()) - 1);
         const double factor = DrawingScales[size_t(index)].Factor;
-        Place(factor, layer);
+        Place(b, factor, layer);
         w *= factor;
         h *= factor;
         const double big = std::max(w, h), small = std::min(w, h);
@@ -184,7 +209,7 @@ void Fit(const TImportRequest& request, int32_t layer)
     double factor = 1;
     if (w > paperLong || h > paperShort)
         factor = w >= h ? paperLong / w : paperShort / h;
-    Place(factor, layer);
+    Place(b, factor, layer);
     SetPage(w * factor, h * factor);
 }
 
@@ -308,6 +333,7 @@ TImportResult ImportCADFile(const TImportRequest& request)
             return TImportResult::LoadCancelled;
         RaiseCADLastError();
     }
+    TPaintOnceAtTheEnd paint;
     if (request.ClearBefore) {
         if (!MayClearDrawing())
             return TImportResult::Cancelled;
