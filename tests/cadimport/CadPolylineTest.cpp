@@ -90,7 +90,7 @@ TEST(CadPolyline, ThicknessMakesAMesh)
     EXPECT_EQ(poly->MeshM, 2);
     EXPECT_EQ(poly->MeshN, 3);
     EXPECT_TRUE(poly->IsMesh());
-    EXPECT_EQ(poly->Vertex(4)->Point, MakePoint(2, 0, 5));
+    EXPECT_EQ(poly->VertexPoint(4), MakePoint(2, 0, 5));
 }
 
 TEST(CadPolyline, WidthsTable)

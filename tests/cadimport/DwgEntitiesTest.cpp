@@ -186,13 +186,13 @@ TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
     EXPECT_TRUE(poly->Closed);
     // Loading the polyline may add points between the two vertices read.
     ASSERT_GE(poly->VertexCount(), 2);
-    EXPECT_EQ(poly->Vertex(0)->Point, (TPoint{1, 1, 5}));
-    EXPECT_EQ(poly->Vertex(0)->StartWidth, 0.5f);
-    EXPECT_EQ(poly->Vertex(0)->EndWidth, 0.5f);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{1, 1, 5}));
+    EXPECT_EQ(poly->VertexInfo(0).StartWidth, 0.5f);
+    EXPECT_EQ(poly->VertexInfo(0).EndWidth, 0.5f);
     bool second = false;
     for (int i = 1; i < poly->VertexCount(); ++i)
-        if (poly->Vertex(i)->Point == TPoint{2, 2, 2})
-            second = poly->Vertex(i)->EndWidth == 0.75f;
+        if (poly->VertexPoint(i) == TPoint{2, 2, 2})
+            second = poly->VertexInfo(i).EndWidth == 0.75f;
     EXPECT_TRUE(second);
 }
 
@@ -223,10 +223,10 @@ TEST_P(CadDwgEntities, LightWeightPolyline)
     EXPECT_TRUE(poly->Closed);
     // The bulges add arc points between the two vertices read.
     ASSERT_GT(poly->VertexCount(), 2);
-    EXPECT_EQ(poly->Vertex(0)->Point, (TPoint{0, 0, 3}));
-    EXPECT_EQ(poly->Vertex(0)->Bulge, 0.5f);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{0, 0, 3}));
+    EXPECT_EQ(poly->VertexInfo(0).Bulge, 0.5f);
     for (int i = 0; i < poly->VertexCount(); ++i)
-        EXPECT_EQ(poly->Vertex(i)->Point.Z, 3) << i;
+        EXPECT_EQ(poly->VertexPoint(i).Z, 3) << i;
     // The entity after it is read from where the extra bulge ended.
     EXPECT_EQ(EntityAs<TLine>(*conv, 1)->Point1, (TPoint{7, 7, 0}));
 }
