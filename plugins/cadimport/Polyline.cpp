@@ -84,8 +84,6 @@ TVertexData TVertex::Data() const
 
 // ---- POLYLINE ----
 
-TPolyline::TPolyline() : PenLine(std::make_unique<TPenLine>()) {}
-
 void TPolyline::ReadProperty(TConverter& c)
 {
     switch (c.Code()) {

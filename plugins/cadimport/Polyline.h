@@ -22,6 +22,19 @@ struct TBulgeArc {
 };
 TBulgeArc BulgeArc(const TPoint& p, const TPoint& q, double bulge);
 
+// The pen line a polyline draws with, held inside the polyline rather than
+// allocated apart (one allocation less for each of a drawing's polylines and
+// curves), and used like the pointer it stands for.
+class TPenLineHolder {
+public:
+    TPenLine* operator->() const { return &FPen; }
+    TPenLine& operator*() const { return FPen; }
+    TPenLine* get() const { return &FPen; }
+
+private:
+    mutable TPenLine FPen;
+};
+
 // What a polyline's vertex carries beside its point. Polylines keep it only
 // when one of their vertices has any of it: sampled curves and plain outlines
 // are points alone.
@@ -68,7 +81,7 @@ public:
 // would cost ten times their points. The polyline has no child entities.
 class TPolyline : public TGroup {
 public:
-    TPolyline();
+    TPolyline() = default;
     void GetBox(TBox& box) override { box = Box; }
     void Loaded(TConverter& converter) override;
     void ReadProperty(TConverter& converter) override;
@@ -112,7 +125,7 @@ public:
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
-    std::unique_ptr<TPenLine> PenLine;
+    TPenLineHolder PenLine;
     std::vector<int> FaceIndices;
     std::vector<TPoint> PolyPoints;
     float ConstantWidth = 0;
