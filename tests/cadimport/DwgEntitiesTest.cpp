@@ -138,9 +138,9 @@ TEST_P(CadDwgEntities, InsertScale)
     }
 }
 
-// A 2-D polyline's elevation goes to vertices at Z = 0; a negative start
-// width stands for both widths.
-TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
+// A closed 2-D polyline 0x20 at elevation 5 with its vertices 0x21 (at
+// Z = 0, negative start width 0.5) and 0x22 (at Z = 2, widths 0.5 / 0.75).
+void AddWidePolyline(DwgFileWriter& W, int V)
 {
     const bool r2004 = V >= 3;
     W.AddObject(0x20, W.BuildEntity(
@@ -179,6 +179,13 @@ TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
         b.BD(0);
         b.BD(0);
     }));
+}
+
+// A 2-D polyline's elevation goes to vertices at Z = 0; a negative start
+// width stands for both widths.
+TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
+{
+    AddWidePolyline(W, V);
     auto conv = Load(W);
     ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 1);
     auto* poly = dynamic_cast<TPolyline*>(First(*conv));
@@ -194,6 +201,24 @@ TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
         if (poly->VertexPoint(i) == TPoint{2, 2, 2})
             second = poly->VertexInfo(i).EndWidth == 0.75f;
     EXPECT_TRUE(second);
+}
+
+// A polyline copies its vertices and frees their records: an entity that
+// names a vertex as its owner finds none and is dropped, and the polyline
+// keeps both vertices.
+TEST_P(CadDwgEntities, VertexNamedAsOwnerIsGone)
+{
+    AddWidePolyline(W, V);
+    DwgEntityHead inVertex = OnLayerZero();
+    inVertex.Mode = 0;
+    inVertex.Owner = 0x21;
+    W.AddObject(0x23, W.Line(0x23, inVertex, 0, 0, 0, 1, 1, 0));
+    auto conv = Load(W);
+    ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 1);
+    auto* poly = dynamic_cast<TPolyline*>(First(*conv));
+    ASSERT_NE(poly, nullptr);
+    ASSERT_GE(poly->VertexCount(), 2);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{1, 1, 5}));
 }
 
 // Flags 512 + 8: closed, with an elevation for every vertex; bulges past
