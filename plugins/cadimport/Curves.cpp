@@ -52,6 +52,7 @@ TArcParams TCircle::GetArcParams() const
 void TCircle::Loaded(TConverter& c)
 {
     Segments = c.CircleSegments;
+    FSharedCount = -1;
     VertexPoints.clear();
     VertexData.clear();
     Closed = IsClosedCurve();
@@ -70,6 +71,7 @@ void TCircle::Loaded(TConverter& c)
     }
     HasGeometry = true;
     TPolyline::Loaded(c);
+    ShareVertices();
 }
 
 void TCircle::MakeArcDescription(TDrawParams& params, TArcDescription& d) const

@@ -360,8 +360,8 @@ private:
         const int count = poly.VertexCount();
         std::vector<TPoint> vertices;
         vertices.reserve(size_t(count));
-        for (const TPoint& p : poly.VertexPoints)
-            vertices.push_back(Transform(p));
+        for (int i = 0; i < count; ++i)
+            vertices.push_back(Transform(poly.VertexPoint(i)));
         int m = poly.MeshM, n = poly.MeshN;
         if (m < 2 || n < 2 || int64_t(m) * n != count) {
             m = count;

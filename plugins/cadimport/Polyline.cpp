@@ -3,6 +3,7 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -168,7 +169,7 @@ void TPolyline::ReadChildren(TConverter& c)
 
 bool TPolyline::IsMesh() const
 {
-    return MeshM > 1 && MeshN > 1 && int64_t(VertexPoints.size()) - (Closed ? 1 : 0) == int64_t(MeshM) * MeshN;
+    return MeshM > 1 && MeshN > 1 && int64_t(VertexCount()) - (Closed ? 1 : 0) == int64_t(MeshM) * MeshN;
 }
 
 bool TPolyline::IsPolyface() const
@@ -176,8 +177,26 @@ bool TPolyline::IsPolyface() const
     return PolyFlags == 64 && MeshM > 1 && MeshN > 0;
 }
 
+void TPolyline::ShareVertices()
+{
+    if (FSharedCount >= 0 || !VertexData.empty() || !FaceIndices.empty() || PolyPointList().size() < VertexPoints.size())
+        return;
+    FSharedCount = int(VertexPoints.size());
+    std::vector<TPoint>().swap(VertexPoints);
+}
+
+void TPolyline::UnshareVertices()
+{
+    if (FSharedCount < 0)
+        return;
+    const std::vector<TPoint>& list = PolyPointList();
+    VertexPoints.assign(list.begin(), list.begin() + std::min<std::ptrdiff_t>(FSharedCount, std::ptrdiff_t(list.size())));
+    FSharedCount = -1;
+}
+
 void TPolyline::Loaded(TConverter& c)
 {
+    UnshareVertices();
     Converter = &c;
     Box = EmptyBox();
     if (Handle == -1) {

@@ -99,9 +99,15 @@ public:
     TLines* GetLines() const { return PenLine->Lines; }
     bool IsMesh() const;
     bool IsPolyface() const;
-    int VertexCount() const { return int(VertexPoints.size()); }
-    const TPoint& VertexPoint(int index) const { return VertexPoints[size_t(index)]; }
-    TPoint& VertexPoint(int index) { return VertexPoints[size_t(index)]; }
+    int VertexCount() const { return FSharedCount >= 0 ? FSharedCount : int(VertexPoints.size()); }
+    const TPoint& VertexPoint(int index) const
+    {
+        return FSharedCount >= 0 ? PolyPointList()[size_t(index)] : VertexPoints[size_t(index)];
+    }
+    TPoint& VertexPoint(int index)
+    {
+        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points)[size_t(index)] : VertexPoints[size_t(index)];
+    }
     // The data of a vertex (all zero when the polyline keeps none).
     TVertexData VertexInfo(int index) const
     {
@@ -116,8 +122,9 @@ public:
     // the line is continuous).
     const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
 
+    // The vertices, unless they are shared (below).
     std::vector<TPoint> VertexPoints;
-    // Empty, or one entry for each of VertexPoints.
+    // Empty, or one entry for each vertex.
     std::vector<TVertexData> VertexData;
     std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
@@ -136,8 +143,16 @@ protected:
     // Whether the dashes follow the whole path as one curve.
     virtual bool DashesAsCurve() const { return false; }
 
+    // Frees VertexPoints when the vertex polyline (PolyPointList) begins
+    // with them, as it does for sampled curves: their vertices are then
+    // kept once. Loading again takes them back first.
+    void ShareVertices();
+    void UnshareVertices();
+
     // Whether Points holds dashes cut from PolyPoints.
     bool FDashed = false;
+    // The vertex count while the vertices are shared, else -1.
+    int FSharedCount = -1;
 
 private:
     void ApplyWidths();
