@@ -143,14 +143,16 @@ void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points
 
 void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
 {
-    std::vector<TPoint> v(vertices.begin(), vertices.end());
+    std::vector<TPoint>& v = FPath;
+    v.assign(vertices.begin(), vertices.end());
     if (closed && !v.empty())
         v.push_back(v.front());
     // Repeated vertices go; the rest keep their edge lengths.
     for (size_t i = v.size(); i-- > 1;)
         if (v[i - 1] == v[i])
             v.erase(v.begin() + std::ptrdiff_t(i));
-    std::vector<double> ends; // path length at the end of each edge
+    std::vector<double>& ends = FEnds; // path length at the end of each edge
+    ends.clear();
     double S = 0;
     bool solid = false;
     for (size_t i = 1; i < v.size(); ++i) {
@@ -213,7 +215,8 @@ void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points,
     Check("Poly", points);
     Reset();
     MeasurePattern();
-    std::vector<TPoint> v(vertices.begin(), vertices.end());
+    std::vector<TPoint>& v = FPath;
+    v.assign(vertices.begin(), vertices.end());
     if (closed && !v.empty())
         v.push_back(v.front());
     for (size_t i = 1; i < v.size(); ++i) {

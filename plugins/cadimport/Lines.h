@@ -65,6 +65,9 @@ private:
     void HandOut(std::vector<TPoint>& points) const;
 
     std::vector<float> FTicks;
+    // Scratch of the path cuts, kept from one cut to the next.
+    std::vector<TPoint> FPath;
+    std::vector<double> FEnds;
     int TickIndex = 0;
     float PatternLength = 0;
     int cycles_ = 0;
