@@ -49,18 +49,12 @@ TArcParams TCircle::GetArcParams() const
     return p;
 }
 
-TCircle::~TCircle()
-{
-    // The children point into the samples: they go first.
-    ClearChildren();
-}
-
 void TCircle::Loaded(TConverter& c)
 {
     Segments = c.CircleSegments;
-    for (TEntity* v : Children)
-        DestroyEntity(v);
-    Children.clear();
+    FSharedCount = -1;
+    VertexPoints.clear();
+    VertexData.clear();
     Closed = IsClosedCurve();
     PrepareSampling();
     const TArcParams a = GetArcParams();
@@ -68,19 +62,16 @@ void TCircle::Loaded(TConverter& c)
     int n = RoundTo<int>((e - s) / PiD * Segments);
     n = std::min(std::max(n, 3), MaxCurveSamples);
     const TPoint centre = GetCenter();
-    FSamples.reset(new TVertex[size_t(n)]);
-    Children.reserve(size_t(n));
+    VertexPoints.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
         const double t = s + k * (e - s) / (n - 1);
         const double x = std::cos(t) * a.RadiusX, y = std::sin(t) * a.RadiusY;
-        TVertex* v = &FSamples[size_t(k)];
-        v->HeldByConverter = true;
-        v->Point = MakePoint3D(centre.X + x * a.AxisCos - y * a.AxisSin, centre.Y + x * a.AxisSin + y * a.AxisCos,
-                               centre.Z);
-        Children.push_back(v);
+        VertexPoints.push_back(MakePoint3D(centre.X + x * a.AxisCos - y * a.AxisSin,
+                                           centre.Y + x * a.AxisSin + y * a.AxisCos, centre.Z));
     }
     HasGeometry = true;
     TPolyline::Loaded(c);
+    ShareVertices();
 }
 
 void TCircle::MakeArcDescription(TDrawParams& params, TArcDescription& d) const

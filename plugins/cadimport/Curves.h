@@ -34,7 +34,6 @@ struct TArcDescription {
 class TCircle : public TPolyline {
 public:
     TCircle() { Segments = 16; }
-    ~TCircle() override;
     void Loaded(TConverter& converter) override;
     void ReadProperty(TConverter& converter) override;
     bool UsesCircleSegments() const override { return true; }
@@ -52,12 +51,6 @@ protected:
     bool DashesAsCurve() const override { return true; }
     virtual void PrepareSampling() {}
     virtual bool IsClosedCurve() const { return true; }
-
-private:
-    // The sampled vertices, in one block: the children point into it. A
-    // drawing holds millions of them; one allocation per curve keeps their
-    // cost to their own size.
-    std::unique_ptr<TVertex[]> FSamples;
 };
 
 class TArc : public TCircle {

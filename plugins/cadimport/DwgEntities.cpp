@@ -49,12 +49,12 @@ int DwgLineWeight(int index)
 
 bool TDwgPolyline::AddEntity(TEntity* entity)
 {
-    if (!TPolyline::AddEntity(entity))
-        return false;
-    auto* vertex = static_cast<TVertex*>(entity);
-    if (vertex->Point.Z == 0)
-        vertex->Point.Z = PenLine->Point1.Z;
-    return true;
+    if (typeid(*entity) == typeid(TVertex)) {
+        auto* vertex = static_cast<TVertex*>(entity);
+        if (vertex->Point.Z == 0)
+            vertex->Point.Z = PenLine->Point1.Z;
+    }
+    return TPolyline::AddEntity(entity);
 }
 
 void ReadXDataItem(TBitStream& s, TDwgXDataItem& item)
@@ -696,8 +696,8 @@ public:
         CheckCount(s, points, Version >= dvR2000 ? 4 : 128);
         CheckCount(s, bulges, 2);
         CheckCount(s, widths, 4);
-        std::vector<TVertex*> vertices;
-        vertices.reserve(size_t(points));
+        const int first = p.VertexCount();
+        p.VertexPoints.reserve(size_t(first) + size_t(points));
         double x = 0, y = 0;
         for (int32_t k = 0; k < points; ++k) {
             if (Version >= dvR2000 && k > 0) {
@@ -707,25 +707,23 @@ public:
                 x = s.ReadRD();
                 y = s.ReadRD();
             }
-            auto* v = new TVertex;
-            v->Point = ToPoint(x, y, elevation);
-            if (!p.AddEntity(v)) {
-                delete v;
-                continue;
-            }
-            vertices.push_back(v);
+            TPoint point = ToPoint(x, y, elevation);
+            if (point.Z == 0)
+                point.Z = p.PenLine->Point1.Z;
+            p.AddVertex(point);
         }
         for (int32_t k = 0; k < bulges; ++k) {
             const double b = s.ReadBD();
-            if (size_t(k) < vertices.size())
-                vertices[size_t(k)]->Bulge = float(b);
+            if (k < points)
+                p.EditVertexInfo(first + k).Bulge = float(b);
         }
         for (int32_t k = 0; k < widths; ++k) {
             const double w1 = s.ReadBD();
             const double w2 = s.ReadBD();
-            if (size_t(k) < vertices.size()) {
-                vertices[size_t(k)]->StartWidth = float(w1);
-                vertices[size_t(k)]->EndWidth = float(w2);
+            if (k < points) {
+                TVertexData& v = p.EditVertexInfo(first + k);
+                v.StartWidth = float(w1);
+                v.EndWidth = float(w2);
             }
         }
     }
@@ -791,10 +789,7 @@ public:
         for (int32_t k = 0; k < points; ++k) {
             const TPoint p = s.Read3BD();
             l.ControlPoints.push_back(p);
-            auto* v = new TVertex;
-            v->Point = p;
-            if (!l.AddEntity(v))
-                delete v;
+            l.AddVertex(p);
         }
         s.Read3BD();
         l.PenLine->ExtrusionDir = s.Read3BD();

@@ -663,6 +663,9 @@ TEntity* TdwgReader::AttachObject(TdwgObject& obj, TEntity* owner)
     if (!owner || !owner->AddEntity(entity))
         return nullptr;
     obj.Attached = true;
+    // A polyline copies a vertex into its own arrays and frees the record
+    // soon after: the map keeps no pointer to it.
+    const bool copied = typeid(*entity) == typeid(TVertex) && dynamic_cast<TPolyline*>(owner);
     const uint32_t first = obj.FirstOwned;
     const uint32_t last = obj.LastOwned;
     obj.FirstOwned = obj.LastOwned = 0;
@@ -689,7 +692,7 @@ TEntity* TdwgReader::AttachObject(TdwgObject& obj, TEntity* owner)
         FCur = current;
     }
     Converter.EntityLoaded(entity);
-    return entity;
+    return copied ? nullptr : entity;
 }
 
 void TdwgReader::ReadObjects()

@@ -178,7 +178,9 @@ private:
                 return;
         }
         FRec = TCADEntityRecord();
-        if (dynamic_cast<TGroup*>(&e))
+        if (const auto* poly = dynamic_cast<const TPolyline*>(&e))
+            FRec.Count = uint32_t(poly->VertexCount());
+        else if (dynamic_cast<TGroup*>(&e))
             FRec.Count = uint32_t(std::max(0, e.GetCount()));
         FRec.Kind = KindOf(e);
         FRec.Color = EffectiveColor(e, FParams.Insert);
@@ -383,7 +385,7 @@ private:
         std::vector<TPoint> vertices;
         vertices.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
-            vertices.push_back(Transform(poly.Vertex(i)->Point));
+            vertices.push_back(Transform(poly.VertexPoint(i)));
         int m = poly.MeshM, n = poly.MeshN;
         if (m < 2 || n < 2 || int64_t(m) * n != count) {
             m = count;

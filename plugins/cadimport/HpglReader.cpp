@@ -44,9 +44,7 @@ float ParseNumber(std::string_view token)
 
 void AddVertex(TPolyline& poly, const TPoint& p)
 {
-    auto* v = new TVertex;
-    v->Point = p;
-    poly.AddEntity(v);
+    poly.AddVertex(p);
 }
 
 uint8_t ClampChannel(float value) { return uint8_t(std::clamp(Round(value), 0, 255)); }
@@ -464,7 +462,7 @@ void THPGLReader::Arc(bool relative)
     AddEntity(std::move(arc));
     if (added->VertexCount() == 0)
         return;
-    const TPoint end = added->Vertex(forward ? added->VertexCount() - 1 : 0)->Point;
+    const TPoint end = added->VertexPoint(forward ? added->VertexCount() - 1 : 0);
     PenPos = Unmap(end);
 }
 
@@ -591,7 +589,7 @@ void THPGLReader::EdgePolygon()
     TPolyline* poly = nullptr;
     const auto finish = [&] {
         if (poly && poly->VertexCount() > 2) {
-            poly->Vertex(0)->Point = poly->Vertex(1)->Point;
+            poly->VertexPoint(0) = poly->VertexPoint(1);
             AddEntity(std::move(holder));
         }
         holder.reset();

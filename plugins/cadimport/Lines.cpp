@@ -51,14 +51,12 @@ void TLines::MeasurePattern()
 
 // The point at pattern distance D along Start..End (Len in pattern units);
 // moves to the next element.
-void TLines::Emit(const TPoint& start, const TPoint& end, double len, double d, std::vector<TPoint>& points,
-                  bool flat)
+void TLines::Emit(const TPoint& start, const TPoint& end, double len, double d, bool flat)
 {
     const double f = len == 0 ? 0 : d / len;
     const TPoint p = MakePoint3D(start.X + (double(end.X) - start.X) * f, start.Y + (double(end.Y) - start.Y) * f,
                                  flat ? 0.0 : start.Z + (double(end.Z) - start.Z) * f);
     DottedSingPts.push_back(p);
-    points.push_back(p);
     if (++TickIndex >= int(FTicks.size())) {
         TickIndex = 0;
         ++cycles_;
@@ -118,15 +116,20 @@ bool TLines::TooMany(double L) const
            (std::floor(L / PatternLength) + 2) * double(FTicks.size()) > double(MaxDashPoints);
 }
 
-void TLines::CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+void TLines::CentredCut(const TPoint& start, const TPoint& end)
 {
     const double L = Dist3(start, end) / Scale;
     if (L == 0 || TooMany(L)) {
-        Emit(start, start, 0, 0, points);
-        Emit(start, L == 0 ? start : end, 1, 1, points);
+        Emit(start, start, 0, 0);
+        Emit(start, L == 0 ? start : end, 1, 1);
         return;
     }
-    CentredWalk(L, [&](double d) { Emit(start, end, L, d, points); });
+    CentredWalk(L, [&](double d) { Emit(start, end, L, d); });
+}
+
+void TLines::HandOut(std::vector<TPoint>& points) const
+{
+    points.assign(DottedSingPts.begin(), DottedSingPts.end());
 }
 
 void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
@@ -134,14 +137,22 @@ void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points
     Check("Curve", points);
     Reset();
     MeasurePattern();
-    std::vector<TPoint> v(vertices.begin(), vertices.end());
+    CurveCut(vertices, closed);
+    HandOut(points);
+}
+
+void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
+{
+    std::vector<TPoint>& v = FPath;
+    v.assign(vertices.begin(), vertices.end());
     if (closed && !v.empty())
         v.push_back(v.front());
     // Repeated vertices go; the rest keep their edge lengths.
     for (size_t i = v.size(); i-- > 1;)
         if (v[i - 1] == v[i])
             v.erase(v.begin() + std::ptrdiff_t(i));
-    std::vector<double> ends; // path length at the end of each edge
+    std::vector<double>& ends = FEnds; // path length at the end of each edge
+    ends.clear();
     double S = 0;
     bool solid = false;
     for (size_t i = 1; i < v.size(); ++i) {
@@ -150,10 +161,7 @@ void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points
         S += len;
         ends.push_back(S);
     }
-    const auto put = [&](const TPoint& p) {
-        DottedSingPts.push_back(p);
-        points.push_back(p);
-    };
+    const auto put = [&](const TPoint& p) { DottedSingPts.push_back(p); };
     if (v.size() <= 1) {
         if (!v.empty()) {
             put(v[0]);
@@ -198,7 +206,8 @@ void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& p
     Check("Line", points);
     Reset();
     MeasurePattern();
-    CentredCut(start, end, points);
+    CentredCut(start, end);
+    HandOut(points);
 }
 
 void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
@@ -206,14 +215,16 @@ void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points,
     Check("Poly", points);
     Reset();
     MeasurePattern();
-    std::vector<TPoint> v(vertices.begin(), vertices.end());
+    std::vector<TPoint>& v = FPath;
+    v.assign(vertices.begin(), vertices.end());
     if (closed && !v.empty())
         v.push_back(v.front());
     for (size_t i = 1; i < v.size(); ++i) {
         if (i > 1 && v[i - 1] == v[i])
             continue;
-        CentredCut(v[i - 1], v[i], points);
+        CentredCut(v[i - 1], v[i]);
     }
+    HandOut(points);
 }
 
 void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint>& points, const TPoint& base)
@@ -221,12 +232,18 @@ void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint
     Check("Line", points);
     Reset();
     MeasurePattern();
+    AnchoredCut(startIn, endIn, base);
+    HandOut(points);
+}
+
+void TLines::AnchoredCut(const TPoint& startIn, const TPoint& endIn, const TPoint& base)
+{
     const double P = PatternLength;
     const size_t count = FTicks.size();
     const double L = Dist2(startIn.X, startIn.Y, endIn.X, endIn.Y) / Scale;
     if (std::fabs(L) < 1e-4 || !(L / P <= 1000) || (L / P + 2) * double(count) > double(MaxDashPoints)) {
-        Emit(startIn, startIn, 0, 0, points, true);
-        Emit(startIn, endIn, 1, 1, points, true);
+        Emit(startIn, startIn, 0, 0, true);
+        Emit(startIn, endIn, 1, 1, true);
         return;
     }
     // Moving "down" the line lowers Y; along a horizontal line it lowers X.
@@ -278,21 +295,21 @@ void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint
     }
     TickIndex = int(j);
     if (FTicks[j] >= 0)
-        Emit(start, end, L, 0, points, true);
+        Emit(start, end, L, 0, true);
     TickIndex = int(j);
     // The end of element j lies at d; points toggle between dash and gap.
     for (size_t guard = (size_t(L / P) + 3) * (count + 1); guard > 0; --guard) {
         if (d >= L) {
             if (FTicks[j] >= 0)
-                Emit(start, end, L, L, points, true);
+                Emit(start, end, L, L, true);
             return;
         }
-        Emit(start, end, L, d, points, true);
+        Emit(start, end, L, d, true);
         j = (j + 1) % count;
         d += std::fabs(FTicks[j]);
     }
-    if (points.size() % 2 != 0)
-        Emit(start, end, L, L, points, true);
+    if (DottedSingPts.size() % 2 != 0)
+        Emit(start, end, L, L, true);
 }
 
 void ParseLinesHatch(std::span<const std::vector<TPoint>> paths, std::span<const float> lines,

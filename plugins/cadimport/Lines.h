@@ -46,20 +46,28 @@ public:
 
     // Pattern scale of the entity being cut.
     double Scale = 1.0;
-    // Every point produced, in order.
+    // Every point produced by the last cut, in order.
     std::vector<TPoint> DottedSingPts;
 
 private:
     void Check(const char* op, const std::vector<TPoint>& points) const;
     void MeasurePattern();
-    void Emit(const TPoint& start, const TPoint& end, double len, double d, std::vector<TPoint>& points,
-              bool flat = false);
+    void Emit(const TPoint& start, const TPoint& end, double len, double d, bool flat = false);
     template <typename F>
     void CentredWalk(double length, F&& at);
     bool TooMany(double length) const;
-    void CentredCut(const TPoint& start, const TPoint& end, std::vector<TPoint>& points);
+    void CentredCut(const TPoint& start, const TPoint& end);
+    void CurveCut(std::span<const TPoint> vertices, bool closed);
+    void AnchoredCut(const TPoint& start, const TPoint& end, const TPoint& base);
+    // Copies the cut's points to Points in one allocation of their size:
+    // the scratch list keeps its room from one cut to the next, and what the
+    // model keeps has no spare room.
+    void HandOut(std::vector<TPoint>& points) const;
 
     std::vector<float> FTicks;
+    // Scratch of the path cuts, kept from one cut to the next.
+    std::vector<TPoint> FPath;
+    std::vector<double> FEnds;
     int TickIndex = 0;
     float PatternLength = 0;
     int cycles_ = 0;

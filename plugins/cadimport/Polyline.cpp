@@ -3,6 +3,7 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Extrusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -70,9 +71,19 @@ void TVertex::ReadProperty(TConverter& c)
     }
 }
 
-// ---- POLYLINE ----
+TVertexData TVertex::Data() const
+{
+    TVertexData d;
+    d.Bulge = Bulge;
+    d.EndWidth = EndWidth;
+    d.VertexFlags = VertexFlags;
+    d.StartWidth = StartWidth;
+    std::copy(std::begin(FaceIndex), std::end(FaceIndex), d.FaceIndex);
+    d.Hidden = !Visible;
+    return d;
+}
 
-TPolyline::TPolyline() : PenLine(std::make_unique<TPenLine>()) {}
+// ---- POLYLINE ----
 
 void TPolyline::ReadProperty(TConverter& c)
 {
@@ -117,10 +128,29 @@ bool TPolyline::AddEntity(TEntity* entity)
 {
     if (typeid(*entity) != typeid(TVertex))
         return false;
-    const TPoint& p = static_cast<TVertex*>(entity)->Point;
-    HasGeometry = HasGeometry || p.X != 0 || p.Y != 0 || p.Z != 0;
-    Children.push_back(entity);
+    const auto* v = static_cast<TVertex*>(entity);
+    AddVertex(v->Point, v->Data());
+    if (v->TextEnd != NoTextPos)
+        TextEnd = v->TextEnd;
+    FLastRecord.reset(entity);
     return true;
+}
+
+void TPolyline::AddVertex(const TPoint& p, const TVertexData& data)
+{
+    HasGeometry = HasGeometry || p.X != 0 || p.Y != 0 || p.Z != 0;
+    VertexPoints.push_back(p);
+    if (!VertexData.empty())
+        VertexData.push_back(data);
+    else if (!data.IsPlain())
+        EditVertexInfo(VertexCount() - 1) = data;
+}
+
+TVertexData& TPolyline::EditVertexInfo(int index)
+{
+    if (VertexData.size() != VertexPoints.size())
+        VertexData.resize(VertexPoints.size());
+    return VertexData[size_t(index)];
 }
 
 void TPolyline::ReadChildren(TConverter& c)
@@ -139,7 +169,7 @@ void TPolyline::ReadChildren(TConverter& c)
 
 bool TPolyline::IsMesh() const
 {
-    return MeshM > 1 && MeshN > 1 && int64_t(Children.size()) - (Closed ? 1 : 0) == int64_t(MeshM) * MeshN;
+    return MeshM > 1 && MeshN > 1 && int64_t(VertexCount()) - (Closed ? 1 : 0) == int64_t(MeshM) * MeshN;
 }
 
 bool TPolyline::IsPolyface() const
@@ -147,8 +177,26 @@ bool TPolyline::IsPolyface() const
     return PolyFlags == 64 && MeshM > 1 && MeshN > 0;
 }
 
+void TPolyline::ShareVertices()
+{
+    if (FSharedCount >= 0 || !VertexData.empty() || !FaceIndices.empty() || PolyPointList().size() < VertexPoints.size())
+        return;
+    FSharedCount = int(VertexPoints.size());
+    std::vector<TPoint>().swap(VertexPoints);
+}
+
+void TPolyline::UnshareVertices()
+{
+    if (FSharedCount < 0)
+        return;
+    const std::vector<TPoint>& list = PolyPointList();
+    VertexPoints.assign(list.begin(), list.begin() + std::min<std::ptrdiff_t>(FSharedCount, std::ptrdiff_t(list.size())));
+    FSharedCount = -1;
+}
+
 void TPolyline::Loaded(TConverter& c)
 {
+    UnshareVertices();
     Converter = &c;
     Box = EmptyBox();
     if (Handle == -1) {
@@ -157,10 +205,9 @@ void TPolyline::Loaded(TConverter& c)
     }
     PenLine->Layer = PenLine->Layer ? PenLine->Layer : Layer;
     PenLine->ResolveLineType();
-    if (Children.empty())
+    FLastRecord.reset();
+    if (VertexPoints.empty())
         return;
-    if (Children.back()->TextEnd != NoTextPos)
-        TextEnd = Children.back()->TextEnd;
     ApplyWidths();
     InsertBulges();
     ApplyThickness();
@@ -169,18 +216,23 @@ void TPolyline::Loaded(TConverter& c)
     if (!Layer)
         Layer = c.GetLayer("0");
     if (PenLine->ExtrusionDir != DefaultExtrusion) {
-        for (TEntity* v : Children)
-            OCSToWCS(static_cast<TVertex*>(v)->Point, PenLine->ExtrusionDir);
+        for (TPoint& p : VertexPoints)
+            OCSToWCS(p, PenLine->ExtrusionDir);
     }
     HasGeometry = false;
-    for (TEntity* v : Children) {
-        const TPoint& p = static_cast<TVertex*>(v)->Point;
+    for (const TPoint& p : VertexPoints) {
         if (p.X != 0 || p.Y != 0 || p.Z != 0) {
             HasGeometry = true;
             break;
         }
     }
-    ComputeBox();
+    Box = EmptyBox();
+    for (size_t i = 0; i < VertexPoints.size(); ++i) {
+        if (!VertexData.empty() && VertexData[i].Hidden)
+            continue;
+        const TPoint& p = VertexPoints[i];
+        UnionBox(Box, {p.X, p.Y, p.Z, p.X, p.Y, p.Z});
+    }
     PenLine->InflateByWeight(Box);
     if (ConstantWidth != 0) {
         const float half = ConstantWidth / 2;
@@ -197,24 +249,27 @@ void TPolyline::Loaded(TConverter& c)
 
 void TPolyline::ApplyWidths()
 {
-    const TVertex* first = Vertex(0);
-    if (!(first->StartWidth > 0))
+    if (VertexData.empty())
         return;
-    const float w = first->StartWidth;
+    const TVertexData& first = VertexData.front();
+    if (!(first.StartWidth > 0))
+        return;
+    const float w = first.StartWidth;
     bool constant = true;
     for (int i = 0; i + 1 < VertexCount() && constant; ++i)
-        constant = Vertex(i)->StartWidth == w && Vertex(i)->EndWidth == w;
+        constant = VertexData[size_t(i)].StartWidth == w && VertexData[size_t(i)].EndWidth == w;
     if (constant) {
         ConstantWidth = w;
         return;
     }
     for (int i = 0; i + 1 < VertexCount(); ++i) {
-        const TVertex* a = Vertex(i);
-        const TVertex* b = Vertex(i + 1);
-        if (a->StartWidth == 0 && a->EndWidth == 0)
+        const TVertexData& a = VertexData[size_t(i)];
+        const TPoint& ap = VertexPoints[size_t(i)];
+        const TPoint& bp = VertexPoints[size_t(i) + 1];
+        if (a.StartWidth == 0 && a.EndWidth == 0)
             continue;
-        const double dx = double(b->Point.X) - a->Point.X;
-        const double dy = double(b->Point.Y) - a->Point.Y;
+        const double dx = double(bp.X) - ap.X;
+        const double dy = double(bp.Y) - ap.Y;
         const double len = std::hypot(dx, dy);
         if (len == 0)
             continue;
@@ -224,36 +279,48 @@ void TPolyline::ApplyWidths()
             WidthOutline.push_back(float(p.Y + ny * half));
             WidthOutline.push_back(p.Z);
         };
-        put(a->Point, a->StartWidth / 2.0);
-        put(a->Point, -a->StartWidth / 2.0);
-        put(b->Point, -a->EndWidth / 2.0);
-        put(b->Point, a->EndWidth / 2.0);
+        put(ap, a.StartWidth / 2.0);
+        put(ap, -a.StartWidth / 2.0);
+        put(bp, -a.EndWidth / 2.0);
+        put(bp, a.EndWidth / 2.0);
     }
 }
 
 void TPolyline::InsertBulges()
 {
+    if (VertexData.empty())
+        return;
     const int count = VertexCount();
-    for (int i = count + (Closed ? 1 : 0) - 2; i >= 0; --i) {
-        const TVertex* pv = Vertex(i);
-        const double b = pv->Bulge;
-        if (b == 0)
+    int bulges = 0;
+    for (int i = count + (Closed ? 1 : 0) - 2; i >= 0; --i)
+        bulges += VertexData[size_t(i)].Bulge != 0;
+    if (bulges == 0)
+        return;
+    // Built afresh in one pass: each bulged segment gets its arc's points
+    // after its first vertex (sampled points carry no data of their own).
+    std::vector<TPoint> points;
+    std::vector<TVertexData> data;
+    points.reserve(size_t(count) + size_t(bulges) * BulgeSteps);
+    data.reserve(points.capacity());
+    for (int i = 0; i < count; ++i) {
+        points.push_back(VertexPoints[size_t(i)]);
+        data.push_back(VertexData[size_t(i)]);
+        const double b = VertexData[size_t(i)].Bulge;
+        if (b == 0 || (i + 1 == count && !Closed))
             continue;
-        const TPoint P = pv->Point;
-        const TPoint Q = Vertex(i + 1 < count ? i + 1 : 0)->Point;
+        const TPoint P = VertexPoints[size_t(i)];
+        const TPoint Q = VertexPoints[i + 1 < count ? size_t(i) + 1 : 0];
         const TBulgeArc a = BulgeArc(P, Q, b);
         const double cx = a.CX, cy = a.CY, r = a.Radius, s = a.Start, e = a.End;
-        std::vector<TEntity*> arc;
-        arc.reserve(BulgeSteps);
         for (int k = 0; k < BulgeSteps; ++k) {
-            const double a = s + k * (e - s) / BulgeSteps;
-            auto* v = new TVertex;
-            v->Point = MakePoint3D(cx + r * std::cos(a), cy + r * std::sin(a),
-                                   P.Z + (double(Q.Z) - P.Z) * k / (BulgeSteps - 1));
-            arc.push_back(v);
+            const double t = s + k * (e - s) / BulgeSteps;
+            points.push_back(MakePoint3D(cx + r * std::cos(t), cy + r * std::sin(t),
+                                         P.Z + (double(Q.Z) - P.Z) * k / (BulgeSteps - 1)));
+            data.emplace_back();
         }
-        Children.insert(Children.begin() + i + 1, arc.begin(), arc.end());
     }
+    VertexPoints = std::move(points);
+    VertexData = std::move(data);
 }
 
 void TPolyline::ApplyThickness()
@@ -264,13 +331,14 @@ void TPolyline::ApplyThickness()
     const int count = VertexCount();
     MeshN = count;
     MeshM = 2;
-    Children.reserve(size_t(count) * 2);
+    VertexPoints.reserve(size_t(count) * 2);
     for (int i = 0; i < count; ++i) {
-        auto* v = new TVertex;
-        v->Point = Vertex(i)->Point;
-        v->Point.Z += t;
-        Children.push_back(v);
+        TPoint p = VertexPoints[size_t(i)];
+        p.Z += t;
+        VertexPoints.push_back(p);
     }
+    if (!VertexData.empty())
+        VertexData.resize(VertexPoints.size());
 }
 
 void TPolyline::BuildPointLists()
@@ -278,14 +346,19 @@ void TPolyline::BuildPointLists()
     Points.clear();
     FaceIndices.clear();
     std::vector<TPoint> list;
-    list.reserve(Children.size() + 1);
-    for (TEntity* e : Children) {
-        const TVertex* v = static_cast<TVertex*>(e);
-        if ((v->VertexFlags & 0xFF) == 128) {
-            FaceIndices.insert(FaceIndices.end(), std::begin(v->FaceIndex), std::end(v->FaceIndex));
-            continue;
+    if (VertexData.empty()) {
+        list.reserve(VertexPoints.size() + 1);
+        list.assign(VertexPoints.begin(), VertexPoints.end());
+    } else {
+        list.reserve(VertexPoints.size() + 1);
+        for (size_t i = 0; i < VertexPoints.size(); ++i) {
+            const TVertexData& v = VertexData[i];
+            if ((v.VertexFlags & 0xFF) == 128) {
+                FaceIndices.insert(FaceIndices.end(), std::begin(v.FaceIndex), std::end(v.FaceIndex));
+                continue;
+            }
+            list.push_back(VertexPoints[i]);
         }
-        list.push_back(v->Point);
     }
     TLines* lines = PenLine->Lines;
     FDashed = !lines->IsSolid();
@@ -317,17 +390,14 @@ bool TPolyline::EnumBoxCorners(bool all, TCornerProc proc, void* userData)
 
 void TLWPolyline::AddVertexX(float x)
 {
-    auto* v = new TVertex;
-    v->Point = {x, 0, Elevation};
-    if (!AddEntity(v))
-        delete v;
+    AddVertex({x, 0, Elevation});
 }
 
-TVertex& TLWPolyline::LastVertex()
+TVertexData& TLWPolyline::LastVertexInfo()
 {
-    if (Children.empty())
+    if (VertexPoints.empty())
         throw EListError("List index out of bounds (-1)");
-    return *static_cast<TVertex*>(Children.back());
+    return EditVertexInfo(VertexCount() - 1);
 }
 
 void TLWPolyline::ReadProperty(TConverter& c)
@@ -337,22 +407,24 @@ void TLWPolyline::ReadProperty(TConverter& c)
         AddVertexX(float(c.FloatValue()));
         break;
     case 20: {
-        TVertex& v = LastVertex();
-        v.Point.Y = float(c.FloatValue());
-        HasGeometry = HasGeometry || v.Point.Y != 0;
+        if (VertexPoints.empty())
+            throw EListError("List index out of bounds (-1)");
+        TPoint& p = VertexPoints.back();
+        p.Y = float(c.FloatValue());
+        HasGeometry = HasGeometry || p.Y != 0;
         break;
     }
     case 38:
         Elevation = float(c.FloatValue());
         break;
     case 40:
-        LastVertex().StartWidth = float(c.FloatValue());
+        LastVertexInfo().StartWidth = float(c.FloatValue());
         break;
     case 41:
-        LastVertex().EndWidth = float(c.FloatValue());
+        LastVertexInfo().EndWidth = float(c.FloatValue());
         break;
     case 42:
-        LastVertex().Bulge = float(c.FloatValue());
+        LastVertexInfo().Bulge = float(c.FloatValue());
         break;
     default:
         TPolyline::ReadProperty(c);

@@ -22,10 +22,46 @@ struct TBulgeArc {
 };
 TBulgeArc BulgeArc(const TPoint& p, const TPoint& q, double bulge);
 
+// The pen line a polyline draws with, held inside the polyline rather than
+// allocated apart (one allocation less for each of a drawing's polylines and
+// curves), and used like the pointer it stands for.
+class TPenLineHolder {
+public:
+    TPenLine* operator->() const { return &FPen; }
+    TPenLine& operator*() const { return FPen; }
+    TPenLine* get() const { return &FPen; }
+
+private:
+    mutable TPenLine FPen;
+};
+
+// What a polyline's vertex carries beside its point. Polylines keep it only
+// when one of their vertices has any of it: sampled curves and plain outlines
+// are points alone.
+struct TVertexData {
+    float Bulge = 0;
+    float EndWidth = 0;
+    int VertexFlags = 0;
+    float StartWidth = 0;
+    int FaceIndex[4] = {0, 0, 0, 0};
+    // Set on a vertex record marked invisible: its point counts in no box.
+    bool Hidden = false;
+
+    bool IsPlain() const
+    {
+        return Bulge == 0 && EndWidth == 0 && VertexFlags == 0 && StartWidth == 0 && FaceIndex[0] == 0 &&
+               FaceIndex[1] == 0 && FaceIndex[2] == 0 && FaceIndex[3] == 0 && !Hidden;
+    }
+};
+
+// A VERTEX record as read. Inside a polyline its point and data are copied
+// into the polyline's arrays; the record itself lives only until the next
+// one is read. Outside a polyline it stays an entity of its own.
 class TVertex : public TCustomVertex {
 public:
     void ReadProperty(TConverter& converter) override;
     const char* ClassRecordName() const override { return "VERTEX"; }
+    TVertexData Data() const;
 
     float Bulge = 0;
     float EndWidth = 0;
@@ -38,9 +74,14 @@ public:
 // whether or not the file announces them with group 66: a polyline never
 // hands its vertices to the enclosing section. A record other than VERTEX
 // ends the list and is left to the enclosing container.
+//
+// The vertices are plain points (VertexPoints), with their data beside them
+// (VertexData) only when some vertex has any: a drawing holds millions of
+// vertices, most of them sampled from curves, and an entity object each
+// would cost ten times their points. The polyline has no child entities.
 class TPolyline : public TGroup {
 public:
-    TPolyline();
+    TPolyline() = default;
     void GetBox(TBox& box) override { box = Box; }
     void Loaded(TConverter& converter) override;
     void ReadProperty(TConverter& converter) override;
@@ -58,19 +99,40 @@ public:
     TLines* GetLines() const { return PenLine->Lines; }
     bool IsMesh() const;
     bool IsPolyface() const;
-    int VertexCount() const { return int(Children.size()); }
-    TVertex* Vertex(int index) const { return static_cast<TVertex*>(Children[size_t(index)]); }
+    int VertexCount() const { return FSharedCount >= 0 ? FSharedCount : int(VertexPoints.size()); }
+    const TPoint& VertexPoint(int index) const
+    {
+        return FSharedCount >= 0 ? PolyPointList()[size_t(index)] : VertexPoints[size_t(index)];
+    }
+    TPoint& VertexPoint(int index)
+    {
+        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points)[size_t(index)] : VertexPoints[size_t(index)];
+    }
+    // The data of a vertex (all zero when the polyline keeps none).
+    TVertexData VertexInfo(int index) const
+    {
+        return VertexData.empty() ? TVertexData() : VertexData[size_t(index)];
+    }
+    // The data of a vertex to change: the polyline keeps data for every
+    // vertex from then on.
+    TVertexData& EditVertexInfo(int index);
+    void AddVertex(const TPoint& point) { AddVertex(point, TVertexData()); }
+    void AddVertex(const TPoint& point, const TVertexData& data);
     // The vertex polyline before dashing (the drawn points themselves when
     // the line is continuous).
     const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
 
+    // The vertices, unless they are shared (below).
+    std::vector<TPoint> VertexPoints;
+    // Empty, or one entry for each vertex.
+    std::vector<TVertexData> VertexData;
     std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
     std::vector<TPoint> Points;
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
-    std::unique_ptr<TPenLine> PenLine;
+    TPenLineHolder PenLine;
     std::vector<int> FaceIndices;
     std::vector<TPoint> PolyPoints;
     float ConstantWidth = 0;
@@ -81,14 +143,26 @@ protected:
     // Whether the dashes follow the whole path as one curve.
     virtual bool DashesAsCurve() const { return false; }
 
+    // Frees VertexPoints when the vertex polyline (PolyPointList) begins
+    // with them, as it does for sampled curves: their vertices are then
+    // kept once. Loading again takes them back first.
+    void ShareVertices();
+    void UnshareVertices();
+
     // Whether Points holds dashes cut from PolyPoints.
     bool FDashed = false;
+    // The vertex count while the vertices are shared, else -1.
+    int FSharedCount = -1;
 
 private:
     void ApplyWidths();
     void InsertBulges();
     void ApplyThickness();
     void BuildPointLists();
+
+    // The vertex record last taken: callers finish it (count it as loaded)
+    // after handing it over, so it is freed when the next one comes.
+    std::unique_ptr<TEntity> FLastRecord;
 };
 
 class TLWPolyline : public TPolyline {
@@ -96,13 +170,13 @@ public:
     void ReadProperty(TConverter& converter) override;
     bool ReadsChildren() const override { return HasChildren; }
     const char* ClassRecordName() const override { return "LWPOLYLINE"; }
-    // A new vertex at X (and the elevation), offered to the polyline.
+    // A new vertex at X (and the elevation).
     void AddVertexX(float x);
 
     float Elevation = 0;
 
 protected:
-    TVertex& LastVertex();
+    TVertexData& LastVertexInfo();
 };
 
 } // namespace orvane::cad

@@ -161,9 +161,8 @@ void TSpline::InterpolateFitPoints()
     const size_t count = FitPoints.size();
     if (count < 2)
         return;
-    for (TEntity* v : Children)
-        DestroyEntity(v);
-    Children.clear();
+    VertexPoints.clear();
+    VertexData.clear();
     const auto unitXY = [](TPoint t) {
         const double len = std::hypot(double(t.X), double(t.Y));
         if (len != 0) {
@@ -204,6 +203,7 @@ void TSpline::InterpolateFitPoints()
         M[axis] = std::move(m);
     }
     const int per = SamplesPerSpan(Segments, int64_t(n));
+    VertexPoints.reserve(n * size_t(per + 1));
     for (size_t k = 0; k < n; ++k) {
         for (int j = 0; j <= per; ++j) {
             const double u = double(j) / per, v = 1 - u;
@@ -216,9 +216,7 @@ void TSpline::InterpolateFitPoints()
                 const double mk = M[axis][k], mk1 = M[axis][k + 1];
                 xyz[axis] = pk + (v * v * v * mk + u * u * u * mk1) / 6 + u * ((mk - mk1) / 6 + (pk1 - pk)) - mk / 6;
             }
-            auto* vertex = new TVertex;
-            vertex->Point = MakePoint3D(xyz[0], xyz[1], xyz[2]);
-            Children.push_back(vertex);
+            VertexPoints.push_back(MakePoint3D(xyz[0], xyz[1], xyz[2]));
         }
     }
 }

@@ -75,7 +75,7 @@ TEST(CadCurve, ArcAnglesTable)
         EXPECT_DOUBLE_EQ(p.StartAngle, k.start);
         EXPECT_DOUBLE_EQ(p.EndAngle, k.end);
         EXPECT_EQ(arc->VertexCount(), k.vertices);
-        EXPECT_NEAR(AngleDeg({0, 0, 0}, arc->Vertex(0)->Point), k.start > 180 ? k.start - 360 : k.start, 1e-3);
+        EXPECT_NEAR(AngleDeg({0, 0, 0}, arc->VertexPoint(0)), k.start > 180 ? k.start - 360 : k.start, 1e-3);
     }
 }
 
@@ -92,8 +92,8 @@ TEST(CadCurve, EllipseSeenFromBelow)
     EXPECT_DOUBLE_EQ(p.RadiusY, 1.0);
     EXPECT_EQ(p.AxisCos, 1.0);
     // From the bottom of the minor axis to the end of the major one.
-    EXPECT_NEAR(e->Vertex(0)->Point.Y, -1, 1e-5);
-    EXPECT_NEAR(e->Vertex(e->VertexCount() - 1)->Point.X, 2, 1e-5);
+    EXPECT_NEAR(e->VertexPoint(0).Y, -1, 1e-5);
+    EXPECT_NEAR(e->VertexPoint(e->VertexCount() - 1).X, 2, 1e-5);
 }
 
 TEST(CadCurve, EllipseWithoutAxisCollapses)
@@ -104,7 +104,7 @@ TEST(CadCurve, EllipseWithoutAxisCollapses)
     EXPECT_EQ(p.AxisCos, 0.0);
     EXPECT_EQ(p.AxisSin, 1.0);
     for (int i = 0; i < e->VertexCount(); ++i)
-        EXPECT_EQ(e->Vertex(i)->Point, MakePoint(3, 4, 0));
+        EXPECT_EQ(e->VertexPoint(i), MakePoint(3, 4, 0));
 }
 
 TEST(CadCurve, ArcDescription)

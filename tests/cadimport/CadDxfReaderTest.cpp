@@ -238,8 +238,8 @@ TEST(CadDxfReader, PolylineReadsItsVerticesWithoutGroup66)
     auto* poly = dynamic_cast<TPolyline*>(c->Entity(0));
     ASSERT_NE(poly, nullptr);
     EXPECT_TRUE(poly->Closed);
-    ASSERT_EQ(poly->GetCount(), 2);
-    EXPECT_EQ(static_cast<TVertex*>(poly->GetEntity(1))->Point, MakePoint(2.5f, 1, 0));
+    ASSERT_EQ(poly->VertexCount(), 2);
+    EXPECT_EQ(poly->VertexPoint(1), MakePoint(2.5f, 1, 0));
     // The vertex after SEQEND belongs to the section, and the later section is read.
     EXPECT_EQ(typeid(*c->Entity(1)), typeid(TVertex));
     EXPECT_NE(c->FindBlockByName("LATER"), nullptr);
@@ -263,7 +263,9 @@ TEST(CadDxfReader, PolylineVertexListsTable)
         SCOPED_TRACE(k.what);
         TConverterRef c = LoadDxf(Section("ENTITIES", k.body));
         EXPECT_EQ(c->EntitiesSection()->GetCount(), k.sectionChildren);
-        EXPECT_EQ(c->Entity(0)->GetCount(), k.vertices);
+        auto* poly = dynamic_cast<TPolyline*>(c->Entity(0));
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->VertexCount(), k.vertices);
     }
 }
 
@@ -277,13 +279,14 @@ TEST(CadDxfReader, VertexGroups)
     EXPECT_EQ(poly->MeshN, 4);
     // The only vertex's width is the polyline's.
     EXPECT_EQ(poly->ConstantWidth, 1.0f);
-    auto* v = static_cast<TVertex*>(poly->GetEntity(0));
-    EXPECT_EQ(v->StartWidth, 1.0f);
-    EXPECT_EQ(v->EndWidth, 2.0f);
-    EXPECT_EQ(v->Bulge, -1.0f);
-    EXPECT_EQ(v->VertexFlags, 128);
-    EXPECT_EQ(v->FaceIndex[1], -2);
-    EXPECT_EQ(v->FaceIndex[3], 4);
+    ASSERT_EQ(poly->VertexCount(), 1);
+    const TVertexData v = poly->VertexInfo(0);
+    EXPECT_EQ(v.StartWidth, 1.0f);
+    EXPECT_EQ(v.EndWidth, 2.0f);
+    EXPECT_EQ(v.Bulge, -1.0f);
+    EXPECT_EQ(v.VertexFlags, 128);
+    EXPECT_EQ(v.FaceIndex[1], -2);
+    EXPECT_EQ(v.FaceIndex[3], 4);
 }
 
 TEST(CadDxfReader, NestingIsCapped)

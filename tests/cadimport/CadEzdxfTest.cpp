@@ -116,7 +116,7 @@ TEST_F(CadEzdxf, LinesCirclesAndArcs)
     ExpectPoint(ci->GetCenter(), circle[0], circle[1]);
     ASSERT_GT(ci->VertexCount(), 3);
     for (int i = 0; i < ci->VertexCount(); ++i) {
-        const TPoint p = ci->Vertex(i)->Point;
+        const TPoint p = ci->VertexPoint(i);
         EXPECT_NEAR(std::hypot(p.X - circle[0], p.Y - circle[1]), circle[2], Eps);
     }
 
@@ -125,10 +125,10 @@ TEST_F(CadEzdxf, LinesCirclesAndArcs)
     auto* a = First<TArc>(*c_);
     ASSERT_NE(a, nullptr);
     ASSERT_GT(a->VertexCount(), 1);
-    ExpectPoint(a->Vertex(0)->Point, arc[3], arc[4]);
-    ExpectPoint(a->Vertex(a->VertexCount() - 1)->Point, arc[5], arc[6]);
+    ExpectPoint(a->VertexPoint(0), arc[3], arc[4]);
+    ExpectPoint(a->VertexPoint(a->VertexCount() - 1), arc[5], arc[6]);
     for (int i = 0; i < a->VertexCount(); ++i)
-        EXPECT_GT(a->Vertex(i)->Point.X, 4.9);
+        EXPECT_GT(a->VertexPoint(i).X, 4.9);
 }
 
 TEST_F(CadEzdxf, PolylineWithBulges)
@@ -143,7 +143,7 @@ TEST_F(CadEzdxf, PolylineWithBulges)
     for (const QJsonValue& v : vertices) {
         const std::vector<double> xy = Numbers(v);
         while (next < p->VertexCount() &&
-               std::hypot(p->Vertex(next)->Point.X - xy[0], p->Vertex(next)->Point.Y - xy[1]) > Eps)
+               std::hypot(p->VertexPoint(next).X - xy[0], p->VertexPoint(next).Y - xy[1]) > Eps)
             ++next;
         ASSERT_LT(next, p->VertexCount()) << "vertex " << xy[0] << " " << xy[1];
         at.push_back(next++);
@@ -155,7 +155,7 @@ TEST_F(CadEzdxf, PolylineWithBulges)
         const int to = i + 1 < at.size() ? at[i + 1] : p->VertexCount();
         EXPECT_GT(to - from, 2) << "segment " << i;
         for (int k = from; k < to; ++k) {
-            const TPoint q = p->Vertex(k)->Point;
+            const TPoint q = p->VertexPoint(k);
             EXPECT_NEAR(std::hypot(q.X - arc[1], q.Y - arc[2]), arc[3], Eps) << "segment " << i << " point " << k;
         }
     }
@@ -192,7 +192,7 @@ TEST_F(CadEzdxf, InsertPlacesItsBlock)
             s->line = {TransformPoint(l->Point1, p.Matrix), TransformPoint(l->Point2, p.Matrix)};
         } else if (auto* c = dynamic_cast<TCircle*>(&e); c && typeid(*c) == typeid(TCircle)) {
             s->centre = TransformPoint(c->GetCenter(), p.Matrix);
-            const TPoint rim = TransformPoint(c->Vertex(0)->Point, p.Matrix);
+            const TPoint rim = TransformPoint(c->VertexPoint(0), p.Matrix);
             s->radius = std::hypot(double(rim.X) - s->centre.X, double(rim.Y) - s->centre.Y);
         }
     }, &seen);

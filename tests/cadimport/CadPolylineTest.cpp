@@ -90,7 +90,27 @@ TEST(CadPolyline, ThicknessMakesAMesh)
     EXPECT_EQ(poly->MeshM, 2);
     EXPECT_EQ(poly->MeshN, 3);
     EXPECT_TRUE(poly->IsMesh());
-    EXPECT_EQ(poly->Vertex(4)->Point, MakePoint(2, 0, 5));
+    EXPECT_EQ(poly->VertexPoint(4), MakePoint(2, 0, 5));
+}
+
+// Bulges add arc points after their vertex; each vertex read keeps its own
+// data beside its point, the arc points none. An invisible vertex counts in
+// no box.
+TEST(CadPolyline, VertexDataFollowsItsVertex)
+{
+    TConverterRef c = LoadDxf(Section("ENTITIES", "0\nPOLYLINE\n0\nVERTEX\n10\n0\n42\n1\n"
+                                                  "0\nVERTEX\n10\n2\n40\n0.25\n0\nVERTEX\n10\n9\n20\n9\n60\n1\n"
+                                                  "0\nVERTEX\n10\n3\n0\nSEQEND\n"));
+    auto* poly = EntityAs<TPolyline>(*c, 0);
+    ASSERT_EQ(poly->VertexCount(), 4 + 16);
+    EXPECT_EQ(poly->VertexInfo(0).Bulge, 1.0f);
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_TRUE(poly->VertexInfo(i).IsPlain()) << i;
+    EXPECT_EQ(poly->VertexPoint(17), MakePoint(2, 0, 0));
+    EXPECT_EQ(poly->VertexInfo(17).StartWidth, 0.25f);
+    EXPECT_TRUE(poly->VertexInfo(18).Hidden);
+    EXPECT_LT(poly->Box.Top, 9);
+    EXPECT_EQ(poly->Box.Right, 3);
 }
 
 TEST(CadPolyline, WidthsTable)

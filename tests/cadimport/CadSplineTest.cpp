@@ -86,21 +86,21 @@ TEST(CadSpline, FitModeInterpolatesThroughTheFitPoints)
     s.Loaded(*c);
     ASSERT_EQ(s.VertexCount(), 3 * 26);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(s.Vertex(k * 26)->Point, s.FitPoints[size_t(k)]);
-        const TPoint end = s.Vertex(k * 26 + 25)->Point;
+        EXPECT_EQ(s.VertexPoint(k * 26), s.FitPoints[size_t(k)]);
+        const TPoint end = s.VertexPoint(k * 26 + 25);
         EXPECT_NEAR(end.X, s.FitPoints[size_t(k) + 1].X, 1e-5);
         EXPECT_NEAR(end.Y, s.FitPoints[size_t(k) + 1].Y, 1e-5);
     }
     // Natural ends: the curve bends most at the inner points, and passes
     // above the chord on the way up.
-    EXPECT_GT(s.Vertex(13)->Point.Y, 0.5f);
+    EXPECT_GT(s.VertexPoint(13).Y, 0.5f);
     // A start tangent along +X leaves the first point horizontally.
     TSpline t;
     t.FitPoints = s.FitPoints;
     t.StartTangent = {2, 0, 0};
     t.FitMode = true;
     t.Loaded(*c);
-    EXPECT_LT(t.Vertex(1)->Point.Y, 0.01f);
+    EXPECT_LT(t.VertexPoint(1).Y, 0.01f);
 }
 
 TEST(CadSpline, LeaderArrowTable)

@@ -149,8 +149,8 @@ TEST(CadDwg12, PolylinesAndOwners)
     EXPECT_TRUE(poly->Closed);
     ASSERT_GE(poly->VertexCount(), 2);
     // A vertex takes only its own record's elevation.
-    EXPECT_EQ(poly->Vertex(0)->Point, (TPoint{0, 0, 0}));
-    EXPECT_EQ(poly->Vertex(0)->EndWidth, 0.5f);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{0, 0, 0}));
+    EXPECT_EQ(poly->VertexInfo(0).EndWidth, 0.5f);
 }
 
 TEST(CadDwg12, Progress)

@@ -138,9 +138,9 @@ TEST_P(CadDwgEntities, InsertScale)
     }
 }
 
-// A 2-D polyline's elevation goes to vertices at Z = 0; a negative start
-// width stands for both widths.
-TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
+// A closed 2-D polyline 0x20 at elevation 5 with its vertices 0x21 (at
+// Z = 0, negative start width 0.5) and 0x22 (at Z = 2, widths 0.5 / 0.75).
+void AddWidePolyline(DwgFileWriter& W, int V)
 {
     const bool r2004 = V >= 3;
     W.AddObject(0x20, W.BuildEntity(
@@ -179,6 +179,13 @@ TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
         b.BD(0);
         b.BD(0);
     }));
+}
+
+// A 2-D polyline's elevation goes to vertices at Z = 0; a negative start
+// width stands for both widths.
+TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
+{
+    AddWidePolyline(W, V);
     auto conv = Load(W);
     ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 1);
     auto* poly = dynamic_cast<TPolyline*>(First(*conv));
@@ -186,14 +193,32 @@ TEST_P(CadDwgEntities, PolylineElevationAndVertexWidths)
     EXPECT_TRUE(poly->Closed);
     // Loading the polyline may add points between the two vertices read.
     ASSERT_GE(poly->VertexCount(), 2);
-    EXPECT_EQ(poly->Vertex(0)->Point, (TPoint{1, 1, 5}));
-    EXPECT_EQ(poly->Vertex(0)->StartWidth, 0.5f);
-    EXPECT_EQ(poly->Vertex(0)->EndWidth, 0.5f);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{1, 1, 5}));
+    EXPECT_EQ(poly->VertexInfo(0).StartWidth, 0.5f);
+    EXPECT_EQ(poly->VertexInfo(0).EndWidth, 0.5f);
     bool second = false;
     for (int i = 1; i < poly->VertexCount(); ++i)
-        if (poly->Vertex(i)->Point == TPoint{2, 2, 2})
-            second = poly->Vertex(i)->EndWidth == 0.75f;
+        if (poly->VertexPoint(i) == TPoint{2, 2, 2})
+            second = poly->VertexInfo(i).EndWidth == 0.75f;
     EXPECT_TRUE(second);
+}
+
+// A polyline copies its vertices and frees their records: an entity that
+// names a vertex as its owner finds none and is dropped, and the polyline
+// keeps both vertices.
+TEST_P(CadDwgEntities, VertexNamedAsOwnerIsGone)
+{
+    AddWidePolyline(W, V);
+    DwgEntityHead inVertex = OnLayerZero();
+    inVertex.Mode = 0;
+    inVertex.Owner = 0x21;
+    W.AddObject(0x23, W.Line(0x23, inVertex, 0, 0, 0, 1, 1, 0));
+    auto conv = Load(W);
+    ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 1);
+    auto* poly = dynamic_cast<TPolyline*>(First(*conv));
+    ASSERT_NE(poly, nullptr);
+    ASSERT_GE(poly->VertexCount(), 2);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{1, 1, 5}));
 }
 
 // Flags 512 + 8: closed, with an elevation for every vertex; bulges past
@@ -223,10 +248,10 @@ TEST_P(CadDwgEntities, LightWeightPolyline)
     EXPECT_TRUE(poly->Closed);
     // The bulges add arc points between the two vertices read.
     ASSERT_GT(poly->VertexCount(), 2);
-    EXPECT_EQ(poly->Vertex(0)->Point, (TPoint{0, 0, 3}));
-    EXPECT_EQ(poly->Vertex(0)->Bulge, 0.5f);
+    EXPECT_EQ(poly->VertexPoint(0), (TPoint{0, 0, 3}));
+    EXPECT_EQ(poly->VertexInfo(0).Bulge, 0.5f);
     for (int i = 0; i < poly->VertexCount(); ++i)
-        EXPECT_EQ(poly->Vertex(i)->Point.Z, 3) << i;
+        EXPECT_EQ(poly->VertexPoint(i).Z, 3) << i;
     // The entity after it is read from where the extra bulge ended.
     EXPECT_EQ(EntityAs<TLine>(*conv, 1)->Point1, (TPoint{7, 7, 0}));
 }

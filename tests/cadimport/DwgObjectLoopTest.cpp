@@ -131,7 +131,7 @@ TEST(CadDwgObjectLoop, TypesByVersionAndClass)
         auto* poly = dynamic_cast<TPolyline*>(c->GetSection(TConverter::siEntities)->GetEntity(v >= 2 ? 1 : 0));
         ASSERT_NE(poly, nullptr);
         ASSERT_EQ(poly->VertexCount(), 2);
-        EXPECT_EQ(poly->Vertex(1)->Point, (TPoint{3, 4, 0}));
+        EXPECT_EQ(poly->VertexPoint(1), (TPoint{3, 4, 0}));
     }
 }
 

@@ -90,7 +90,7 @@ Signature Sign(TEntity& e)
     } else if (auto* p = dynamic_cast<TPolyline*>(&e)) {
         s.Numbers.push_back(p->Closed);
         for (int k = 0; k < p->VertexCount(); ++k)
-            add(p->Vertex(k)->Point);
+            add(p->VertexPoint(k));
     } else if (auto* l = dynamic_cast<TLine*>(&e)) {
         add(l->Point1);
         if (!dynamic_cast<TPointEntity*>(l))

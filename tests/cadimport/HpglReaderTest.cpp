@@ -85,9 +85,9 @@ const TScriptCase ScriptCases[] = {
          auto* poly = As<TPolyline>(c, 0);
          ASSERT_NE(poly, nullptr);
          ASSERT_EQ(poly->VertexCount(), 3);
-         ExpectPoint(poly->Vertex(0)->Point, 0, 0);
-         ExpectPoint(poly->Vertex(1)->Point, 1000, 0);
-         ExpectPoint(poly->Vertex(2)->Point, 1000, 1000);
+         ExpectPoint(poly->VertexPoint(0), 0, 0);
+         ExpectPoint(poly->VertexPoint(1), 1000, 0);
+         ExpectPoint(poly->VertexPoint(2), 1000, 1000);
          ASSERT_NE(poly->Layer, nullptr);
          EXPECT_EQ(poly->Layer->Name, "Page01");
          int32_t color = 0;
@@ -197,7 +197,7 @@ const TScriptCase ScriptCases[] = {
      [](TConverter& c) {
          auto* poly = As<TPolyline>(c, 0);
          ASSERT_NE(poly, nullptr);
-         ExpectPoint(poly->Vertex(2)->Point, 110, 110);
+         ExpectPoint(poly->VertexPoint(2), 110, 110);
      }},
     {"RotatedPlot", "IN;RO90;PU0,0;PD10,20;",
      [](TConverter& c) { ExpectPoint(As<TLine>(c, 0)->Point2, -20, 10); }},
@@ -208,15 +208,15 @@ const TScriptCase ScriptCases[] = {
          ASSERT_NE(edge, nullptr);
          EXPECT_TRUE(edge->Closed);
          ASSERT_EQ(edge->VertexCount(), 4);
-         ExpectPoint(edge->Vertex(1)->Point, 20, 10);
-         ExpectPoint(edge->Vertex(2)->Point, 20, 30);
+         ExpectPoint(edge->VertexPoint(1), 20, 10);
+         ExpectPoint(edge->VertexPoint(2), 20, 30);
          auto* solid = As<TSolid>(c, 1);
          ASSERT_NE(solid, nullptr);
          ExpectPoint(solid->Point4, 15, 15);
          auto* curve = As<TPolyline>(c, 2);
          ASSERT_NE(curve, nullptr);
          ASSERT_EQ(curve->VertexCount(), 2);
-         ExpectPoint(curve->Vertex(1)->Point, 30, 10);
+         ExpectPoint(curve->VertexPoint(1), 30, 10);
      }},
     {"PolygonFillsAndEdges", "IN;PU0,0;PM0;PD100,0,100,100,0,100,0,0;PM1;PU20,20;PD40,20,40,40,20,20;PM2;FP;EP;",
      [](TConverter& c) {
@@ -296,10 +296,10 @@ TEST(HpglReader, EncodedPolylineDrawsWithPenUpsAndAbsolutePoints)
     auto* poly = As<TPolyline>(*c, 0);
     ASSERT_NE(poly, nullptr);
     ASSERT_EQ(poly->VertexCount(), 4);
-    ExpectPoint(poly->Vertex(0)->Point, 100, 100);
-    ExpectPoint(poly->Vertex(1)->Point, 150, 100);
-    ExpectPoint(poly->Vertex(2)->Point, 150, 50);
-    ExpectPoint(poly->Vertex(3)->Point, 125, 50);
+    ExpectPoint(poly->VertexPoint(0), 100, 100);
+    ExpectPoint(poly->VertexPoint(1), 150, 100);
+    ExpectPoint(poly->VertexPoint(2), 150, 50);
+    ExpectPoint(poly->VertexPoint(3), 125, 50);
     // The pen stays at the last point.
     ExpectPoint(As<TLine>(*c, 1)->Point1, 125, 50);
 }
