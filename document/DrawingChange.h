@@ -8,7 +8,7 @@
 // as it begins, whether it records (the model's RecordUndo); the figures it
 // adds, removes or keeps the state of go into its one step; Commit hands the
 // step to the undo list. A change left without Commit (an exception on the
-// way) frees its step, giving back the figures the step took out.
+// way) frees its step, and with it the figures only that step held.
 
 #include "document/DrawingModel.h"
 

@@ -7,6 +7,8 @@
 #include "figures/FigureRegistry.h"
 #include "figures/Layer.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 TDrawingChange::TDrawingChange(TDrawingModel& model, TUndoKind kind, bool record) : model_(model)
@@ -80,6 +82,14 @@ void TDrawingModel::CommitInserted(TFigure* figure, int32_t chainMark)
 {
     if (!figure)
         return;
+    // An insert that committed its own step (a block file's) is not
+    // committed again by the tool that asked for it: a second step would
+    // take one more undo that changes nothing.
+    if (UndoIndex() == 0 && UndoStepCount() > 0) {
+        const TUndoAction* newest = UndoStep(0);
+        if (newest->Kind == ukInsert && newest->Items.size() == 1 && newest->Items[0] == figure)
+            return;
+    }
     TDrawingChange change(*this, ukInsert);
     if (change.Recording())
         change.Step()->Chain = chainMark;

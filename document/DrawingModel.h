@@ -414,7 +414,7 @@ public:
     TFigure* CommitTracedFigure(const TFigureClass& figureClass, TFigure& tracer,
                                 const std::function<void(TFigure*, TInsertState&)>& beforeInsert);
     // A figure already put in the drawing (a tool's insert, a drop) gets
-    // its insert step.
+    // its insert step, unless the newest step is already its insert.
     void CommitInserted(TFigure* figure, int32_t chainMark = ucNone);
     // The figures listed from index First on (what a reader just put in)
     // get one insert step.

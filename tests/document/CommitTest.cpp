@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <numbers>
@@ -199,6 +202,29 @@ TEST_F(Commit, FiguresAReaderPutInAreOneStep)
     EXPECT_EQ(model.FigureCount(), first);
     model.ReDo();
     EXPECT_EQ(model.FigureCount(), first + 2);
+}
+
+TEST_F(Commit, AFigureItsInsertCommittedIsNotCommittedTwice)
+{
+    // The block tool inserts a block file, which commits its own step, and
+    // then commits the figure it was given.
+    std::string folder = (std::filesystem::temp_directory_path() / "orvane-commit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/Door.qvb";
+    model.MakeSelectionBlock(path);
+    model.ClearUndoList();
+    TFigure* block = model.InsertBlockwithFileName(0, path, 10, 10);
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(block, nullptr);
+    model.CommitInserted(block);
+    EXPECT_EQ(model.UndoStepCount(), 1);
+    model.UnDo();
+    EXPECT_EQ(model.IndexOfFigure(block), -1);
+    // A figure the newest step does not hold yet is committed.
+    TrackedLine* line = AddLine(0, 80, 10, 80);
+    model.CommitInserted(line);
+    EXPECT_EQ(model.UndoStepCount(), 1) << "the undone step went";
+    EXPECT_EQ(model.UndoStep(0)->Items, std::vector<TFigure*>{line});
 }
 
 // ---- a tool's figure ---------------------------------------------------------------------------------
