@@ -9,6 +9,7 @@
 
 #include "drawing/Quarvel.h"
 #include "figures/ModPoint.h"
+#include "platform/ForeignNativeWindow.h"
 
 #include <algorithm>
 
@@ -26,6 +27,30 @@ void InPlace(double* x, double* y, Convert convert)
     convert(px, py, pz);
     WriteOut(x, px);
     WriteOut(y, py);
+}
+
+// The view draws into Window: one of this program's widgets by its
+// registry id, else (on X11) another program's window by its native id,
+// through a window of ours put inside it. Any other id, or 0, detaches. The
+// window of ours that the component held before goes once the view has let
+// go of it, leaving the other program's window as it found it.
+void AttachSurface(TQuarvel& q, uint32_t window, THandle canvas)
+{
+    auto* previous = q.findChild<TForeignNativeWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    THandle target = window;
+    TForeignNativeWindow* embedded = nullptr;
+    if (window != 0 && !HandleRegistry::Find<QWidget>(window)) {
+        embedded = TForeignNativeWindow::Open(window, &q);
+        if (embedded)
+            target = embedded->WidgetHandle();
+    }
+    try {
+        q.AttachWindow(target, canvas);
+    } catch (...) {
+        delete embedded;
+        throw;
+    }
+    delete previous;
 }
 
 } // namespace
@@ -79,7 +104,7 @@ extern "C" QV_API int32_t qvSurfaceHeight() noexcept
 
 extern "C" QV_API void qvSetCustomSurface(int32_t window, int32_t canvas) noexcept
 {
-    Guarded<void>([&](TQuarvel& q) { q.AttachWindow(THandle(window), THandle(canvas)); });
+    Guarded<void>([&](TQuarvel& q) { AttachSurface(q, uint32_t(window), THandle(canvas)); });
 }
 
 extern "C" QV_API void qvClientToScreen(qvPoint* result, const qvPoint* point) noexcept

@@ -4,6 +4,7 @@
 
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
+#include "QvViewFixture.h"
 #include "drawing/QuarvelFixture.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -20,21 +21,6 @@
 
 namespace orvane::test {
 namespace {
-
-class QvView : public QuarvelTest {
-protected:
-    TestQuarvel& Bind(int width = 700, int height = 500)
-    {
-        TestQuarvel& d = Make(width, height);
-        hostapi::BindPluginControl(&d);
-        return d;
-    }
-    void TearDown() override { hostapi::BindPluginControl(nullptr); }
-
-    // Answers the boxes the component raises (none unless scripted).
-    TScriptedDialogs* dialogs = new TScriptedDialogs;
-    TDialogsOverride dialogsInForce{std::unique_ptr<TDialogs>(dialogs)};
-};
 
 constexpr double Junk = 99.5;
 
