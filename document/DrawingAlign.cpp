@@ -71,6 +71,7 @@ void spread(const TFigureList& list, Key key, Centre centre, Slot slotOffset, Mo
 
 void TDrawingModel::AlignSelection(int vertMode, int horzMode)
 {
+    FigureIndexStale();
     TFigureList list;
     GetSelectionList(&list);
     if (list.size() < 2)

@@ -492,6 +492,7 @@ std::optional<TOwnedFigureList> TDrawingModel::ReadFigureSection(std::span<const
 
 void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
 {
+    FigureIndexStale();
     host_.HoldRepaints(true);
     struct TRestore {
         TDrawingHost& host;

@@ -583,4 +583,22 @@ void TDrawingModel::GetFiguresExtent(double& minX, double& minY, double& maxX, d
     }
 }
 
+// ---- where the figures lie --------------------------------------------------------------------
+
+void TDrawingModel::RebuildFigureIndex()
+{
+    index_.Build(figures_);
+    indexFresh_ = true;
+    indexedCount_ = figures_.size();
+    indexedRemovals_ = listRemovals_;
+}
+
+const std::vector<TFigure*>& TDrawingModel::FiguresNear(const TDoubleRect& rect)
+{
+    if (!figureIndexFresh())
+        RebuildFigureIndex();
+    index_.Query(rect, near_);
+    return near_;
+}
+
 } // namespace orvane

@@ -171,6 +171,7 @@ std::shared_ptr<const TBitmap> TDrawingModel::GetBrushPattern(int index) const
 
 void TDrawingModel::FireFigureModify(TFigure* figure)
 {
+    FigureIndexStale();
     if (OnFigureModify)
         OnFigureModify(figure);
 }

@@ -25,6 +25,7 @@
 // attributes).
 
 #include "document/DrawingFile.h"
+#include "document/FigureIndex.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/FigureStyle.h"
@@ -774,6 +775,42 @@ private:
     void destroyLayer(int index, TLayer* target);
     void afterLayerChange();
 
+    // ---- where the figures lie (FigureIndex.h) -----------------------------------------
+public:
+    // Candidates for a look-up in Rect (a normalised world rectangle), in no
+    // order: every listed figure whose extent or hit test may meet it is
+    // among them, grown for hit tests by PenPixels device pixels beyond the
+    // indexed pen widths. Some may have left the list since they were
+    // indexed: the caller keeps only those it finds in the list. The index
+    // is rebuilt first when the figure list changed or a change it could not
+    // follow was signalled.
+    const std::vector<TFigure*>& FiguresNear(const TDoubleRect& rect);
+    // The widest pen the index holds (device pixels), fresh after FiguresNear.
+    int IndexedPenWidth() const { return index_.MaxPenWidth(); }
+    // Figures changed in a way the index does not follow: it is rebuilt at
+    // the next look-up.
+    void FigureIndexStale() { indexFresh_ = false; }
+    // Indexes the figures as they are now (a full repaint does, as it looks
+    // at every figure anyway).
+    void RebuildFigureIndex();
+
+private:
+    bool figureIndexFresh() const
+    {
+        return indexFresh_ && indexedCount_ == figures_.size() && indexedRemovals_ == listRemovals_;
+    }
+    // The figure's extent changed from Old: its index entry follows when the
+    // index is fresh.
+    void figureMoved(TFigure* figure, const TDoubleRect& oldExtent)
+    {
+        if (indexFresh_)
+            index_.Moved(figure, oldExtent);
+    }
+    // Whether changing Count figures is cheaper followed entry by entry than
+    // by indexing the drawing again (which the full repaint after a large
+    // change does anyway).
+    bool followsChangeOf(size_t count) const { return figureIndexFresh() && count <= figures_.size() / 8; }
+
     // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);
     void releaseStepClip(TUndoAction& step);
@@ -828,6 +865,11 @@ private:
     std::unique_ptr<TOwnHost> ownHost_;
     TOwnedFigureList figures_;
     uint64_t listRemovals_ = 0;
+    TFigureIndex index_;
+    bool indexFresh_ = false;
+    size_t indexedCount_ = 0;
+    uint64_t indexedRemovals_ = 0;
+    std::vector<TFigure*> near_;
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
     std::vector<std::unique_ptr<TFigure>> discarded_;
     bool flushQueued_ = false;

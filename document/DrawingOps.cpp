@@ -112,7 +112,11 @@ TFigure* TDrawingModel::AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* 
 
 void TDrawingModel::MoveSelection(double dx, double dy)
 {
+    // Recording changes no figure: the index stays as fresh as it was, and
+    // the move below keeps it so.
+    const bool fresh = figureIndexFresh();
     CommitModify(nullptr, [&] {
+        indexFresh_ = fresh;
         TFigureList moving;
         for (auto& figure : figures_)
             if (figure->Selected && !figure->LockMove)
@@ -131,13 +135,29 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
 {
     // The callers list figures of the list; OnFigureMoved may take some out.
     const uint64_t removals = listRemovals_;
+    // Each figure's index entry follows it; lines glued to a figure move
+    // with it, and the owner's event may change anything: the index is
+    // rebuilt after those.
+    const bool follow = followsChangeOf(figures.size());
+    bool followed = follow;
     for (TFigure* figure : figures) {
         if (!stillListed(figure, removals))
             continue;
+        TDoubleRect was;
+        if (follow)
+            figure->GetExtentRect(was);
         figure->Move(dx, dy);
-        if (OnFigureMoved)
+        if (follow)
+            index_.Moved(figure, was);
+        if (!figure->JoinedLines.empty())
+            followed = false;
+        if (OnFigureMoved) {
+            followed = false;
             OnFigureMoved(figure, dx, dy);
+        }
     }
+    if (!followed)
+        FigureIndexStale();
 }
 
 // ---- z-order ------------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 
 void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
+    FigureIndexStale();
     auto mirror = [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
@@ -81,6 +82,7 @@ void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& 
 
 void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
+    FigureIndexStale();
     CommitModify(nullptr, [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
@@ -92,6 +94,7 @@ void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
+    FigureIndexStale();
     // A figure may put a replacement in its own place while it scales.
     // The selection list may still name figures that have left the drawing
     // since it was made: only listed ones scale, found in one pass.

@@ -130,6 +130,8 @@ void TDrawingModel::AddFigureState(TUndoAction& step, TFigure* figure)
 {
     if (!figure)
         return;
+    // The recorded figure is about to change in ways the index does not follow.
+    FigureIndexStale();
     auto snapshot = snapshotOf(*figure);
     step.Items.push_back(figure);
     step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));
@@ -293,6 +295,11 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
 
 void TDrawingModel::undoStep(TUndoAction& step)
 {
+    // A few figures restored are followed in the index; a large step leaves it
+    // to be made again.
+    const bool follow = followsChangeOf(step.Items.size());
+    if (!follow)
+        FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
         if (step.New.empty())
@@ -300,7 +307,14 @@ void TDrawingModel::undoStep(TUndoAction& step)
                 step.New.push_back(static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
         for (size_t i = 0; i < step.Items.size() && i < step.Old.size(); ++i)
             if (TMemoryStream* record = streamOf(step.Old[i]))
+{
+                TDoubleRect was;
+                if (follow)
+                    step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
+                if (follow)
+                    figureMoved(step.Items[i], was);
+            }
         break;
     case ukInsert:
         for (TFigure* figure : step.Items) {
@@ -352,11 +366,23 @@ void TDrawingModel::undoStep(TUndoAction& step)
 
 void TDrawingModel::redoStep(TUndoAction& step)
 {
+    // A few figures restored are followed in the index; a large step leaves it
+    // to be made again.
+    const bool follow = followsChangeOf(step.Items.size());
+    if (!follow)
+        FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
         for (size_t i = 0; i < step.Items.size() && i < step.New.size(); ++i)
             if (TMemoryStream* record = streamOf(step.New[i]))
+{
+                TDoubleRect was;
+                if (follow)
+                    step.Items[i]->GetExtentRect(was);
                 restore(*step.Items[i], *record);
+                if (follow)
+                    figureMoved(step.Items[i], was);
+            }
         break;
     case ukInsert:
         for (TFigure* figure : step.Items)

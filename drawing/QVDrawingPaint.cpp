@@ -82,6 +82,11 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
         figure->Draw(engine, grayed);
         figure->DrawChildren(engine, grayed);
     }
+    // A full repaint shows the figures as they are now, whatever changed
+    // them (a text fits its box to the width it measures as it draws): the
+    // index of where they lie is made again after it, so that clicks find
+    // what the user sees.
+    model_->RebuildFigureIndex();
 }
 
 void TQVDrawing::PaintDetailFigures()

@@ -81,6 +81,38 @@ bool TQVDrawing::SelectionActive()
 
 // ---- selecting ------------------------------------------------------------------------------
 
+const std::vector<TFigure*>* TQVDrawing::figuresNearPoint(double x, double y)
+{
+    // The index's rectangles are in world units, the hit tests' tolerance
+    // in device pixels: the square of pixels round the point, taken back to
+    // the world. An isometric view has no such square.
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    if (engine.Isometric)
+        return nullptr;
+    double px = x, py = y, pz = 0;
+    engine.ConvertPoint(px, py, pz);
+    // The hit tests' two pixels, the pen, and a pixel each for rounding.
+    const double m = 4.0 + std::max(0, model_->IndexedPenWidth());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double cx = px + (corner & 1 ? m : -m), cy = py + (corner & 2 ? m : -m), cz = 0;
+        engine.DeConvertPoint(cx, cy, cz);
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            return nullptr;
+        left = corner ? std::min(left, cx) : cx;
+        right = corner ? std::max(right, cx) : cx;
+        top = corner ? std::min(top, cy) : cy;
+        bottom = corner ? std::max(bottom, cy) : cy;
+    }
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    const std::vector<TFigure*>* near = &model_->FiguresNear(DoubleRect(left, top, right, bottom));
+    // The pen widths the margin allowed for were those of the index as it
+    // was before a rebuild: ask again when a rebuild found wider pens.
+    if (4.0 + std::max(0, model_->IndexedPenWidth()) > m)
+        return figuresNearPoint(x, y);
+    return near;
+}
+
 TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
 {
     // The hidden layers, looked up once for the whole scan.
@@ -91,14 +123,27 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
     const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
     if (layerIndex != 0 && !only)
         return nullptr;
+    // Only the figures the index finds near the point can be hit; the rest
+    // are not asked (and build no hit region).
+    const std::vector<TFigure*>* near = figuresNearPoint(x, y);
+    if (near && near->empty())
+        return nullptr;
+    size_t left = near ? near->size() : 0;
     for (size_t i = model_->Figures().size(); i-- > 0;) {
         TFigure* figure = model_->Figures()[i].get();
+        if (near) {
+            if (!std::binary_search(near->begin(), near->end(), figure))
+                continue;
+            --left;
+        }
         if (only && figure->Layer != only)
             continue;
         if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
             continue;
         if (figure->HitTest(x, y))
             return figure;
+        if (near && left == 0)
+            break;
     }
     return nullptr;
 }
@@ -175,8 +220,15 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
     SelectionActive();
     UseViewBitmapMapping();
     bool any = false;
+    // A figure inside the band has its extent there: the index gives the
+    // few to ask.
+    const TDoubleRect band = DoubleRect(std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
+                                        std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
+    const std::vector<TFigure*> near = model_->FiguresNear(band);
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();
+        if (!std::binary_search(near.begin(), near.end(), figure))
+            continue;
         if (model_->IsOnHiddenLayer(figure) || figure->LockSelect || !model_->IsOnLayer(figure, layerIndex)
             || !FigureInRect(*figure, rect))
             continue;

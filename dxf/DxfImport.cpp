@@ -330,13 +330,16 @@ void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bo
     for (const auto& dxfLayer : dxf.Layers) {
         if (perLayer)
             layer = drawing.NewLayer(dxfLayer->Name);
-        // Block definitions are drawn through their inserts only. A list
-        // converted is let go at once: the figures and the model of a large
-        // file are not held in full side by side.
+        // Block definitions are drawn through their inserts only. Each
+        // entity is let go as soon as it is converted: the figures and the
+        // model of a large file are not held in full side by side, and the
+        // figures take the room the entities leave.
         for (const auto& list : dxfLayer->Lists)
             if (list->Name != "Block_") {
-                for (const auto& entity : list->Entities)
+                for (auto& entity : list->Entities) {
                     entity->AddToDrawing(conversion, layer, std::nullopt);
+                    entity.reset();
+                }
                 std::vector<std::unique_ptr<DXF_Entity>>().swap(list->Entities);
             }
     }

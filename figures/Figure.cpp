@@ -172,10 +172,25 @@ TDoublePoint TFigure::GetBasePoint(int n) const
     return BasePoints[n - 1];
 }
 
+namespace {
+
+// The first point of an empty array makes room for all the points the
+// figure's point count says it will hold (a figure made point by point), so
+// that the array is not moved as they come and holds no unused room. Later
+// points grow it as vectors grow (a node appended at a time stays linear).
+void roomForPoint(TDoublePointArr& points, size_t n, int pointCount)
+{
+    if (points.empty() && points.capacity() < n && static_cast<size_t>(std::max(pointCount, 0)) >= n)
+        points.reserve(static_cast<size_t>(pointCount));
+}
+
+} // namespace
+
 void TFigure::SetBasePoint(int n, const TDoublePoint& p)
 {
     if (n < 1)
         return;
+    roomForPoint(BasePoints, static_cast<size_t>(n), PointCount);
     if (BasePoints.size() < static_cast<size_t>(n))
         BasePoints.resize(n);
     BasePoints[n - 1] = p;
@@ -194,6 +209,7 @@ void TFigure::SetPointAt(int n, const TDoublePoint& p)
 {
     if (n < 1)
         return;
+    roomForPoint(Points, static_cast<size_t>(n), PointCount);
     while (Points.size() < static_cast<size_t>(n)) {
         Points.push_back({});
         if (NotifyPointAdded)

@@ -143,14 +143,89 @@ bool IsPointOnBezierChain(const TDoublePointArr& points, const TDoublePoint& pt)
     return false;
 }
 
+namespace {
+
+// The samples of one coordinate (c: its power-form coefficients) where the
+// lowest and the highest of all Samples + 1 samples can lie. Between two
+// roots of the derivative the cubic is monotone, so over a run of samples it
+// is lowest and highest at the run's ends: the first and last sample, and
+// the samples round each root (and round the derivative's own turning point,
+// in case rounding hid a double root). Appends the steps to Steps; false
+// when the coordinate varies so little against its size that rounding noise,
+// not the curve, could pick the extreme sample (every sample is then read).
+bool extremeSteps(const double c[4], const double coords[4], int* steps, int& count)
+{
+    double lo = coords[0], hi = coords[0], size = std::fabs(coords[0]);
+    for (int i = 1; i < 4; ++i) {
+        lo = std::min(lo, coords[i]);
+        hi = std::max(hi, coords[i]);
+        size = std::max(size, std::fabs(coords[i]));
+    }
+    if (!std::isfinite(hi - lo) || !std::isfinite(size))
+        return false;
+    count = 0;
+    steps[count++] = 0;
+    steps[count++] = Samples;
+    if (hi - lo < 1e-6 * (size + 1))
+        return false;
+    // x'(t) = 3a t^2 + 2b t + c
+    const double a = 3 * c[0], b = 2 * c[1], k = c[2];
+    double roots[3];
+    int n = 0;
+    const double scale = std::fabs(a) + std::fabs(b) + std::fabs(k);
+    if (std::fabs(a) > 1e-12 * scale) {
+        roots[n++] = -b / (2 * a);
+        const double disc = b * b - 4 * a * k;
+        if (disc >= 0) {
+            const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+            roots[n++] = q / a;
+            if (q != 0)
+                roots[n++] = k / q;
+        }
+    } else if (b != 0) {
+        roots[n++] = -k / b;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double t = roots[i];
+        if (!(t > -0.01 && t < 1.01))
+            continue;
+        const int at = int(std::floor(t * Samples));
+        for (int s = at - 2; s <= at + 3; ++s)
+            if (s > 0 && s < Samples)
+                steps[count++] = s;
+    }
+    return true;
+}
+
+} // namespace
+
 void GetBezierExtents(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                       double& minX, double& minY, double& maxX, double& maxY)
 {
     double x0 = p0.X, y0 = p0.Y, x1 = p0.X, y1 = p0.Y;
     const PowerForm f(p0, p1, p2, p3);
-    for (int i = 0; i <= Samples; ++i) {
-        const TDoublePoint s = f.AtStep(i, Samples);
-        Widen(s.X, s.Y, x0, y0, x1, y1);
+    // The extremes of the samples, found from the few samples that can hold
+    // them (the same values a reading of every sample gives).
+    const double xs[4] = {p0.X, p1.X, p2.X, p3.X};
+    const double ys[4] = {p0.Y, p1.Y, p2.Y, p3.Y};
+    int xSteps[2 + 3 * 6], ySteps[2 + 3 * 6];
+    int xCount = 0, yCount = 0;
+    if (extremeSteps(f.cx, xs, xSteps, xCount) && extremeSteps(f.cy, ys, ySteps, yCount)) {
+        for (int i = 0; i < xCount; ++i) {
+            const double x = f.AtStep(xSteps[i], Samples).X;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
+        for (int i = 0; i < yCount; ++i) {
+            const double y = f.AtStep(ySteps[i], Samples).Y;
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    } else {
+        for (int i = 0; i <= Samples; ++i) {
+            const TDoublePoint s = f.AtStep(i, Samples);
+            Widen(s.X, s.Y, x0, y0, x1, y1);
+        }
     }
     minX = x0;
     minY = y0;

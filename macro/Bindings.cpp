@@ -71,16 +71,25 @@ TUnits& Units()
     return units;
 }
 
+// A unit given its operation that has not started yet; cleared by the
+// start, which every compile and run asks for.
+bool unitsWaiting = true;
+
 } // namespace
 
 void SetBindingUnit(TBindingUnit unit, void (*start)())
 {
-    if (!Units().Start[size_t(unit)])
+    if (!Units().Start[size_t(unit)]) {
         Units().Start[size_t(unit)] = start;
+        unitsWaiting = true;
+    }
 }
 
 void StartMacroBindings()
 {
+    if (!unitsWaiting)
+        return;
+    unitsWaiting = false;
     TUnits& units = Units();
     for (size_t i = 0; i < units.Start.size(); ++i) {
         if (units.Started[i] || !units.Start[i])

@@ -42,10 +42,11 @@ struct TWatchState {
     std::chrono::milliseconds Delay{1000};
 };
 
+TWatchState watchState;
+
 TWatchState& Watch()
 {
-    static TWatchState state;
-    return state;
+    return watchState;
 }
 
 } // namespace
@@ -228,7 +229,7 @@ void TMacroComp::Run()
         explicit TRunning(TMacroComp& c) : comp(c) { ++comp.running_; }
         ~TRunning()
         {
-            if (--comp.running_ == 0)
+            if (--comp.running_ == 0 && comp.FreePending)
                 FinishPendingFree(&comp); // freed during its own run: it goes now
         }
     } running(*this);

@@ -195,6 +195,14 @@ bool MacroCompiler::OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy
 {
     for (size_t i = size_t(at) + 1; i < code_.size(); ++i) {
         const TMacroInstruction& in = code_[i];
+        if (!data_[i] && in.Op == opCallBound) {
+            // A direct routine reads its arguments and writes its result alone.
+            const TFunListItem* entry = BoundAt(in.B);
+            if (!entry || !entry->Direct || in.A == variable || in.A == copy)
+                return false;
+            i += size_t((entry->ArgCount + 2) / 3);
+            continue;
+        }
         const bool computes = (in.Op >= opAdd && in.Op <= opNegate) || in.Op == opMove || in.Op == opLoadConst ||
                               IsThreeOperand(in.Op);
         if (data_[i] || !computes || in.A == variable || in.A == copy)
@@ -222,8 +230,37 @@ void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::
     }
 }
 
+int32_t MacroCompiler::DirectCallInto(int32_t slot) const noexcept
+{
+    if (!IsTemp(slot))
+        return -1;
+    const int32_t size = int32_t(code_.size());
+    for (int32_t words = 0; words <= (MaxDirectArgs + 2) / 3; ++words) {
+        const int32_t at = size - 1 - words;
+        if (at < 0 || at < barrier_)
+            break;
+        const TMacroInstruction& in = code_[size_t(at)];
+        if (data_[size_t(at)])
+            continue;
+        if (in.Op != opCallBound)
+            return -1;
+        const TFunListItem* entry = BoundAt(in.B);
+        const bool direct = entry && entry->Direct && (entry->ArgCount + 2) / 3 == words;
+        return direct && in.A == slot ? at : -1;
+    }
+    return -1;
+}
+
 void MacroCompiler::EmitMove(int32_t dest, int32_t src)
 {
+    // A direct routine writes its result straight into Dest: it reads its
+    // arguments before it writes, so Dest may be one of them.
+    if (src != dest) {
+        if (const int32_t call = DirectCallInto(src); call >= 0) {
+            code_[size_t(call)].A = dest;
+            return;
+        }
+    }
     if (IsTemp(src) && src != dest && CanReplaceLast()) {
         TMacroInstruction& last = code_.back();
         if (last.A == src) {

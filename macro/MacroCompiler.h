@@ -118,6 +118,9 @@ private:
     // no data word) and writes neither Variable nor its Copy.
     bool OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy) const noexcept;
     void ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies);
+    // The position of the direct routine's call just written (its data words
+    // last) when it gave its result to the temporary Slot, else -1.
+    int32_t DirectCallInto(int32_t slot) const noexcept;
     // Dest := Src; a temporary the instruction just before computed is
     // computed into Dest instead.
     void EmitMove(int32_t dest, int32_t src);

@@ -116,6 +116,7 @@ MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), Scr
 {
     Load(stream);
     Check();
+    Fuse();
     // The constants after the slots, where the three-operand forms read them.
     slots_.insert(slots_.end(), consts_.begin(), consts_.end());
 }
@@ -289,6 +290,49 @@ void MacroProgram::Check()
             BadCode();
 }
 
+namespace {
+
+// The instructions the machine runs beside the loaded ones: a For loop's
+// step (opIncGoto, opDecGoto) whose label leads to the loop's test (a
+// compare-and-branch form) becomes one instruction that counts, then runs
+// that test in place (B: the test's index). Both still count as a step
+// each, so step limits and checks come where they came.
+constexpr int32_t opIncTest = 124;
+constexpr int32_t opDecTest = 125;
+// A call of a direct routine (B: its place in directs_), the argument words
+// after it as opCallBound has them. A registered routine never changes.
+constexpr int32_t opCallDirect = 126;
+
+bool IsJumpUnless(int32_t op)
+{
+    return op >= opJumpIfNotLess && op <= opJumpIfNotGreaterEqual;
+}
+
+} // namespace
+
+void MacroProgram::Fuse()
+{
+    run_ = code_;
+    for (size_t i = 0; i + 1 < code_.size(); ++i) {
+        const TMacroInstruction& in = code_[i];
+        if (isData_[i])
+            continue;
+        if (in.Op == opCallBound) {
+            const TFunListItem* entry = BoundAt(in.B);
+            if (entry && entry->Direct) {
+                run_[i] = {in.A, int32_t(directs_.size()), opCallDirect};
+                directs_.push_back({entry->Direct, entry->ArgCount});
+            }
+            continue;
+        }
+        if (in.Op != opIncGoto && in.Op != opDecGoto)
+            continue;
+        const int32_t test = labels_[size_t(in.B)];
+        if (IsJumpUnless(code_[size_t(test)].Op))
+            run_[i] = {in.A, test, in.Op == opIncGoto ? opIncTest : opDecTest};
+    }
+}
+
 void MacroProgram::SetLines(std::vector<int32_t> lines)
 {
     if (lines.size() + 1 == code_.size())
@@ -343,7 +387,7 @@ void MacroProgram::RunFrom(int32_t start)
             }
         }
     } restore{*this, nested, outerCounter, outerDepth, outerBase};
-    Execute(INT64_MAX);
+    Execute<false>();
 }
 
 // The host is asked every 4096 steps; a step limit ends the run exactly there.
@@ -360,7 +404,21 @@ bool MacroProgram::Step()
         int32_t& running;
         ~TLeave() { --running; }
     } leave{running_};
-    return Execute(1);
+    return Execute<true>();
+}
+
+// The countdown ran out: count the steps taken, ask the host (the counter
+// naming the instruction about to run), end a run past its step limit, and
+// give the steps left before the next check.
+int64_t MacroProgram::Checkpoint(int32_t next, int64_t left)
+{
+    steps_ = nextCheck_ - left;
+    counter_ = next;
+    Stop.Poll(LineOf(next));
+    if (StepLimit > 0 && steps_ >= StepLimit)
+        throw EMacroStopped(LineOf(next));
+    nextCheck_ = NextCheck();
+    return nextCheck_ - steps_;
 }
 
 namespace {
@@ -391,29 +449,20 @@ void MacroProgram::KeepHandle(THandle handle)
     }
 }
 
-void MacroProgram::CallBound(const TMacroInstruction& in)
+// The slot of argument K of the bound call whose data words start at Words.
+static inline int32_t ArgumentSlot(const TMacroInstruction* words, int32_t k)
 {
-    const TFunListItem* entry = BoundAt(in.B);
-    if (!entry)
-        Fail("Invalid opcode");
+    const TMacroInstruction& w = words[k / 3];
+    return k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B;
+}
+
+void MacroProgram::CallBound(const TMacroInstruction* in, const TFunListItem* entry)
+{
     const int32_t n = entry->ArgCount;
-    const int32_t first = counter_;
-    counter_ += (n + 2) / 3;
-    if (entry->Direct) {
-        // The machine's own values, straight into the result's slot.
-        std::array<const ScriptValue*, MaxDirectArgs> values;
-        for (int32_t k = 0; k < n; ++k) {
-            const TMacroInstruction& w = code_[size_t(first + k / 3)];
-            values[size_t(k)] = &slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
-        }
-        entry->Direct(values.data(), slots_[size_t(in.A)]);
-        return;
-    }
+    const TMacroInstruction* const words = in + 1;
     const bool hasVar = entry->HasVar;
-    for (int32_t k = 0; k < n; ++k) {
-        const TMacroInstruction& w = code_[size_t(first + k / 3)];
-        args_[size_t(k)] = slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)];
-    }
+    for (int32_t k = 0; k < n; ++k)
+        args_[size_t(k)] = slots_[size_t(ArgumentSlot(words, k))];
     ScriptValue result;
     if (entry->Callback) {
         struct TCalling {
@@ -423,17 +472,14 @@ void MacroProgram::CallBound(const TMacroInstruction& in)
         callingProgram = this;
         entry->Callback(current_, entry->ShortName, args_, result);
     }
-    slots_[size_t(in.A)] = std::move(result);
+    slots_[size_t(in->A)] = std::move(result);
     if (!hasVar)
         return;
     // A routine that registered others may have moved the table.
-    entry = BoundAt(in.B);
-    for (int32_t k = 0; k < n && entry; ++k) {
-        if (entry->Kinds[size_t(k)] != pkVar)
-            continue;
-        const TMacroInstruction& w = code_[size_t(first + k / 3)];
-        slots_[size_t(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B)] = args_[size_t(k)];
-    }
+    entry = BoundAt(in->B);
+    for (int32_t k = 0; k < n && entry; ++k)
+        if (entry->Kinds[size_t(k)] == pkVar)
+            slots_[size_t(ArgumentSlot(words, k))] = args_[size_t(k)];
 }
 
 void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
@@ -441,8 +487,8 @@ void MacroProgram::Compare(const TMacroInstruction& in, bool wantEqual)
     ScriptValue& x = slots_[size_t(in.A)];
     const ScriptValue& y = slots_[size_t(in.B)];
     const bool equal = x.StrictEquals(y);
-    if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - code_.data())).second)
-        hints_.push_back({LineOf(int32_t(&in - code_.data())), x.Kind(), y.Kind(), HintMessage});
+    if (!equal && ScriptLooseMatch(x, y) && hinted_.insert(int32_t(&in - run_.data())).second)
+        hints_.push_back({LineOf(int32_t(&in - run_.data())), x.Kind(), y.Kind(), HintMessage});
     x = ScriptValue(wantEqual ? equal : !equal);
 }
 
@@ -502,184 +548,443 @@ bool MacroProgram::Order(int32_t op, const ScriptValue& x, const ScriptValue& y)
     return ScriptOrder(relation, x, y);
 }
 
-bool MacroProgram::Execute(int64_t maxSteps)
+// Whether the compare-and-branch In goes on (its ordering holds).
+[[gnu::always_inline]] inline bool MacroProgram::TestHolds(const TMacroInstruction& in, const ScriptValue* slots)
 {
-    int32_t at = counter_;
+    const ScriptValue& x = slots[size_t(MacroLeftRegister(in.A))];
+    const ScriptValue& y = slots[size_t(MacroRightRegister(in.A))];
+    if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+        const int64_t p = x.IntBits(), q = y.IntBits();
+        return in.Op == opJumpIfNotLess        ? p < q
+               : in.Op == opJumpIfNotLessEqual ? p <= q
+               : in.Op == opJumpIfNotGreater   ? p > q
+                                               : p >= q;
+    }
+    return Order(OrderOf(in.Op), x, y);
+}
+
+// The run loop. The counter, the countdown to the next stop check and the
+// instruction running live in locals (registers); the members are brought up
+// to date before anything that may read them (a bound routine may start a
+// nested run of this program, a check asks the host) and read back after.
+//
+// Dispatch: with GCC and Clang each instruction's code ends in a jump of its
+// own through a table of label addresses, which the processor predicts per
+// instruction; elsewhere one switch in a loop. ORVANE_CASE opens an
+// instruction's code, ORVANE_NEXT ends it (Single: the step is done).
+#if defined(__GNUC__) && !defined(ORVANE_MACRO_SWITCH_DISPATCH)
+#define ORVANE_MACRO_THREADED 1
+#else
+#define ORVANE_MACRO_THREADED 0
+#endif
+
+template <bool Single>
+bool MacroProgram::Execute()
+{
     // The arrays never move while the program is loaded.
     ScriptValue* const slots = slots_.data();
-    const TMacroInstruction* const code = code_.data();
+    const TMacroInstruction* const code = run_.data();
     const int32_t* const labels = labels_.data();
+    const ScriptValue* const consts = consts_.data();
+    const TDirectCall* const directs = directs_.data();
+    const TMacroInstruction* ip = code + counter_; // the next instruction
+    const TMacroInstruction* in = ip;              // the one running
+    // Steps until the next check: steps_ is nextCheck_ - left.
+    int64_t left = nextCheck_ - steps_;
+    // The bound routines' table, read at the first call; it moves only when
+    // a routine registers others, so it is read again after every call that
+    // is no direct one.
+    const TFunListItem* bound = nullptr;
+    size_t boundCount = 0;
+
+#define ORVANE_SYNC()                                                                                          \
+    do {                                                                                                       \
+        steps_ = nextCheck_ - left;                                                                            \
+        counter_ = int32_t(ip - code);                                                                         \
+    } while (0)
+#define ORVANE_RESUME()                                                                                        \
+    do {                                                                                                       \
+        left = nextCheck_ - steps_;                                                                            \
+        boundCount = 0;                                                                                        \
+    } while (0)
+#define ORVANE_FETCH()                                                                                         \
+    if (--left <= 0) [[unlikely]]                                                                              \
+        left = Checkpoint(int32_t(ip - code), left);                                                           \
+    in = ip++
+
+#if ORVANE_MACRO_THREADED
+    // Every opcode the loader lets through has its entry; the rest, and the
+    // mask, keep a damaged word inside the table.
+    static const void* const targets[128] = {
+        &&op_Add, &&op_Sub, &&op_Mul, &&op_IntDiv,
+        &&op_Mod, &&op_Divide, &&op_Shl, &&op_Shr,
+        &&op_Not, &&op_Or, &&op_Xor, &&op_And,
+        &&op_GreaterEqual, &&op_Equal, &&op_LessEqual, &&op_NotEqual,
+        &&op_Greater, &&op_Less, &&op_Negate, &&op_Goto,
+        &&op_GotoIfFalse, &&op_invalid, &&op_invalid, &&op_LoadConst,
+        &&op_invalid, &&op_invalid, &&op_Stop, &&op_invalid,
+        &&op_invalid, &&op_Inc, &&op_Dec, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_CallBound, &&op_invalid,
+        &&op_SetObject, &&op_GetHostVar, &&op_SetHostVar, &&op_ObjectOf,
+        &&op_Move, &&op_Call, &&op_Return, &&op_NewArray,
+        &&op_PutElement, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_Add3, &&op_Sub3, &&op_Mul3, &&op_IntDiv3,
+        &&op_Mod3, &&op_Less3, &&op_LessEqual3, &&op_Greater3,
+        &&op_GreaterEqual3, &&op_invalid, &&op_JumpIfNotLess, &&op_JumpIfNotLessEqual,
+        &&op_JumpIfNotGreater, &&op_JumpIfNotGreaterEqual, &&op_IncGoto, &&op_DecGoto,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
+        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_invalid,
+    };
+#define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
+#define ORVANE_CASE(name) op_##name:
+#define ORVANE_BEGIN()                                                                                         \
+    ORVANE_FETCH();                                                                                            \
+    ORVANE_DISPATCH();
+#define ORVANE_END()
+#define ORVANE_INVALID() op_invalid:
+#else
+#define ORVANE_CASE(name) case op##name:
+#define ORVANE_BEGIN()                                                                                         \
+    for (;;) {                                                                                                 \
+        ORVANE_FETCH();                                                                                        \
+        switch (in->Op) {
+#define ORVANE_END()                                                                                           \
+    }                                                                                                          \
+    }
+#define ORVANE_INVALID() default:
+#endif
+#define ORVANE_NEXT()                                                                                          \
+    {                                                                                                          \
+        if constexpr (Single) {                                                                                \
+            goto stepped;                                                                                      \
+        } else {                                                                                               \
+            ORVANE_NEXT_INSTRUCTION();                                                                         \
+        }                                                                                                      \
+    }
+#if ORVANE_MACRO_THREADED
+#define ORVANE_NEXT_INSTRUCTION()                                                                              \
+    ORVANE_FETCH();                                                                                            \
+    ORVANE_DISPATCH()
+#else
+#define ORVANE_NEXT_INSTRUCTION() continue
+#endif
+
     try {
-        for (int64_t done = 0; done < maxSteps; ++done) {
-            if (++steps_ >= nextCheck_) [[unlikely]] {
-                Stop.Poll(LineOf(counter_));
-                if (StepLimit > 0 && steps_ >= StepLimit)
-                    throw EMacroStopped(LineOf(counter_));
-                nextCheck_ = NextCheck();
+        ORVANE_BEGIN()
+        // Sums of two Integers at once, as for the three-operand forms.
+        ORVANE_CASE(Add)
+        ORVANE_CASE(Sub)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            const ScriptValue& y = slots[size_t(in->B)];
+            if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
+                const int64_t v = in->Op == opAdd ? x.IntBits() + y.IntBits() : x.IntBits() - y.IntBits();
+                if (FitsInteger(v)) {
+                    x.SetInteger(int32_t(v));
+                    ORVANE_NEXT();
+                }
             }
-            at = counter_;
-            const TMacroInstruction& in = code[counter_++];
-            switch (in.Op) {
-            case opAdd:
-            case opSub:
-            case opMul:
-            case opIntDiv:
-            case opMod:
-            case opDivide:
-            case opShl:
-            case opShr:
-            case opOr:
-            case opXor:
-            case opAnd: Arith(in.Op, slots[size_t(in.A)], slots[size_t(in.B)]); break;
-            case opNot: slots[size_t(in.A)] = ScriptNot(slots[size_t(in.A)]); break;
-            case opNegate: slots[size_t(in.A)] = ScriptNegate(slots[size_t(in.A)]); break;
-            case opEqual: Compare(in, true); break;
-            case opNotEqual: Compare(in, false); break;
-            case opGreaterEqual:
-            case opLessEqual:
-            case opGreater:
-            case opLess: {
-                ScriptValue& x = slots[size_t(in.A)];
-                x.SetBoolean(Order(in.Op, x, slots[size_t(in.B)]));
-                break;
-            }
-            // The three-operand forms: integers at once, anything else as
-            // the two-operand form would do it on a copy of the left value.
-#define ORVANE_ARITH3(OP3, OP2, EXPRESSION, CHECK)                                                            \
-            case OP3: {                                                                                        \
-                ScriptValue& d = slots[size_t(in.A)];                                                          \
-                const ScriptValue& l = slots[size_t(MacroLeftRegister(in.B))];                                 \
-                const ScriptValue& r = slots[size_t(MacroRightRegister(in.B))];                                \
-                if (l.Kind() == TScriptKind::Integer && r.Kind() == TScriptKind::Integer) {                    \
-                    const int64_t p = l.IntBits(), q = r.IntBits();                                            \
-                    CHECK                                                                                      \
-                    const int64_t v = EXPRESSION;                                                              \
-                    if (FitsInteger(v))                                                                        \
-                        d.SetInteger(int32_t(v));                                                              \
-                    else                                                                                       \
-                        d = ScriptValue::Int64(v);                                                             \
-                } else if (IsWhole(l) && IsWhole(r) && WideArith(OP2, l.IntBits(), r.IntBits(), d)) {           \
-                } else if (&d == &l) {                                                                         \
-                    Arith(OP2, d, r);                                                                          \
-                } else {                                                                                       \
-                    ScriptValue t = l;                                                                         \
-                    Arith(OP2, t, r);                                                                          \
-                    d = std::move(t);                                                                          \
-                }                                                                                              \
-                break;                                                                                         \
-            }
+            Arith(in->Op, x, y);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Mul)
+        ORVANE_CASE(IntDiv)
+        ORVANE_CASE(Mod)
+        ORVANE_CASE(Divide)
+        ORVANE_CASE(Shl)
+        ORVANE_CASE(Shr)
+        ORVANE_CASE(Or)
+        ORVANE_CASE(Xor)
+        ORVANE_CASE(And)
+        {
+            Arith(in->Op, slots[size_t(in->A)], slots[size_t(in->B)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Not)
+        {
+            slots[size_t(in->A)] = ScriptNot(slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Negate)
+        {
+            slots[size_t(in->A)] = ScriptNegate(slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Equal)
+        {
+            Compare(*in, true);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(NotEqual)
+        {
+            Compare(*in, false);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(GreaterEqual)
+        ORVANE_CASE(LessEqual)
+        ORVANE_CASE(Greater)
+        ORVANE_CASE(Less)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            x.SetBoolean(Order(in->Op, x, slots[size_t(in->B)]));
+            ORVANE_NEXT();
+        }
+        // The three-operand forms: integers at once, anything else as the
+        // two-operand form would do it on a copy of the left value.
+#define ORVANE_ARITH3(OP3, OP2, EXPRESSION, CHECK)                                                             \
+        ORVANE_CASE(OP3)                                                                                       \
+        {                                                                                                      \
+            ScriptValue& d = slots[size_t(in->A)];                                                             \
+            const ScriptValue& l = slots[size_t(MacroLeftRegister(in->B))];                                    \
+            const ScriptValue& r = slots[size_t(MacroRightRegister(in->B))];                                   \
+            if (l.Kind() == TScriptKind::Integer && r.Kind() == TScriptKind::Integer) {                        \
+                const int64_t p = l.IntBits(), q = r.IntBits();                                                \
+                CHECK                                                                                          \
+                const int64_t v = EXPRESSION;                                                                  \
+                if (FitsInteger(v))                                                                            \
+                    d.SetInteger(int32_t(v));                                                                  \
+                else                                                                                           \
+                    d = ScriptValue::Int64(v);                                                                 \
+            } else if (IsWhole(l) && IsWhole(r) && WideArith(OP2, l.IntBits(), r.IntBits(), d)) {              \
+            } else if (&d == &l) {                                                                             \
+                Arith(OP2, d, r);                                                                              \
+            } else {                                                                                           \
+                ScriptValue t = l;                                                                             \
+                Arith(OP2, t, r);                                                                              \
+                d = std::move(t);                                                                              \
+            }                                                                                                  \
+            ORVANE_NEXT();                                                                                     \
+        }
 #define ORVANE_NONZERO                                                                                         \
-                    if (q == 0)                                                                                \
-                        throw EScriptValueError("Division by zero");
-            ORVANE_ARITH3(opAdd3, opAdd, p + q, )
-            ORVANE_ARITH3(opSub3, opSub, p - q, )
-            ORVANE_ARITH3(opMul3, opMul, p * q, )
-            ORVANE_ARITH3(opIntDiv3, opIntDiv, p / q, ORVANE_NONZERO)
-            ORVANE_ARITH3(opMod3, opMod, p % q, ORVANE_NONZERO)
+                if (q == 0)                                                                                    \
+                    throw EScriptValueError("Division by zero");
+        ORVANE_ARITH3(Add3, opAdd, p + q, )
+        ORVANE_ARITH3(Sub3, opSub, p - q, )
+        ORVANE_ARITH3(Mul3, opMul, p * q, )
+        ORVANE_ARITH3(IntDiv3, opIntDiv, p / q, ORVANE_NONZERO)
+        ORVANE_ARITH3(Mod3, opMod, p % q, ORVANE_NONZERO)
 #undef ORVANE_NONZERO
 #undef ORVANE_ARITH3
-            case opLess3:
-            case opLessEqual3:
-            case opGreater3:
-            case opGreaterEqual3: {
-                const bool r = Order(OrderOf(in.Op), slots[size_t(MacroLeftRegister(in.B))],
-                                     slots[size_t(MacroRightRegister(in.B))]);
-                slots[size_t(in.A)].SetBoolean(r);
-                break;
-            }
-            case opJumpIfNotLess:
-            case opJumpIfNotLessEqual:
-            case opJumpIfNotGreater:
-            case opJumpIfNotGreaterEqual: {
-                const ScriptValue& x = slots[size_t(MacroLeftRegister(in.A))];
-                const ScriptValue& y = slots[size_t(MacroRightRegister(in.A))];
-                bool holds;
-                if (x.Kind() == TScriptKind::Integer && y.Kind() == TScriptKind::Integer) {
-                    const int64_t p = x.IntBits(), q = y.IntBits();
-                    holds = in.Op == opJumpIfNotLess        ? p < q
-                            : in.Op == opJumpIfNotLessEqual ? p <= q
-                            : in.Op == opJumpIfNotGreater   ? p > q
-                                                            : p >= q;
-                } else {
-                    holds = Order(OrderOf(in.Op), x, y);
-                }
-                if (!holds)
-                    counter_ = labels[in.B];
-                break;
-            }
-            case opGoto: counter_ = labels[in.A]; break;
-            case opGotoIfFalse: {
-                const ScriptValue& x = slots[size_t(in.A)];
-                const bool isFalse = x.Kind() == TScriptKind::Boolean ? x.IntBits() == 0 : IsScriptFalse(x);
-                if (isFalse)
-                    counter_ = labels[in.B];
-                break;
-            }
-            case opLoadConst: slots[size_t(in.A)] = consts_[size_t(in.B)]; break;
-            case opStop: return false;
-            case opInc:
-            case opDec:
-            case opIncGoto:
-            case opDecGoto: {
-                ScriptValue& x = slots[size_t(in.A)];
-                const int32_t step = in.Op == opInc || in.Op == opIncGoto ? 1 : -1;
-                if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
-                    x.SetInteger(int32_t(x.IntBits() + step));
-                else
-                    x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
-                if (in.Op == opIncGoto || in.Op == opDecGoto)
-                    counter_ = labels[in.B];
-                break;
-            }
-            case opCallBound: CallBound(in); break;
-            case opSetObject: current_ = THandle(uint32_t(in.A)); break;
-            case opGetHostVar:
-            case opSetHostVar: {
-                const int32_t slot = code[counter_++].A;
-                const TDynaVarItem* provider = ProviderAt(in.B);
-                if (!provider || !provider->GetVar || !provider->SetVar)
-                    throw EMacroError("Variable provider not found");
-                if (in.Op == opGetHostVar)
-                    slots[size_t(slot)] = provider->GetVar(in.A);
-                else
-                    provider->SetVar(in.A, slots[size_t(slot)]);
-                break;
-            }
-            case opObjectOf: current_ = VariantToObjectId(slots[size_t(in.A)]); break;
-            case opMove: slots[size_t(in.A)] = slots[size_t(in.B)]; break;
-            case opCall:
-                if (depth_ >= MacroStackDepth)
-                    throw EMacroError("Stack overflow");
-                stack_[size_t(depth_++)] = counter_;
-                counter_ = labels[in.A];
-                break;
-            case opReturn:
-                if (depth_ <= base_)
-                    return false;
-                counter_ = stack_[size_t(--depth_)];
-                break;
-            case opNewArray: slots[size_t(in.A)] = ScriptValue::NewArray(in.B); break;
-            case opPutElement: {
-                const int32_t array = code[counter_++].A;
-                if (in.B == array) {
-                    const ScriptValue value = slots[size_t(in.B)];
-                    slots[size_t(array)].SetElement(in.A, value);
-                } else {
-                    slots[size_t(array)].SetElement(in.A, slots[size_t(in.B)]);
-                }
-                break;
-            }
-            default: Fail("Invalid opcode");
+        ORVANE_CASE(Less3)
+        ORVANE_CASE(LessEqual3)
+        ORVANE_CASE(Greater3)
+        ORVANE_CASE(GreaterEqual3)
+        {
+            const bool r = Order(OrderOf(in->Op), slots[size_t(MacroLeftRegister(in->B))],
+                                 slots[size_t(MacroRightRegister(in->B))]);
+            slots[size_t(in->A)].SetBoolean(r);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(JumpIfNotLess)
+        ORVANE_CASE(JumpIfNotLessEqual)
+        ORVANE_CASE(JumpIfNotGreater)
+        ORVANE_CASE(JumpIfNotGreaterEqual)
+        {
+            if (!TestHolds(*in, slots))
+                ip = code + labels[in->B];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(IncTest)
+        ORVANE_CASE(DecTest)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            const int32_t step = in->Op == opIncTest ? 1 : -1;
+            if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
+                x.SetInteger(int32_t(x.IntBits() + step));
+            else
+                x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
+            ip = code + in->B;
+            if constexpr (Single) {
+                goto stepped; // the test is the next step
+            } else {
+                // The test, as the step it is.
+                ORVANE_FETCH();
+                if (!TestHolds(*in, slots))
+                    ip = code + labels[in->B];
+                ORVANE_NEXT();
             }
         }
+        ORVANE_CASE(Goto)
+        {
+            ip = code + labels[in->A];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(GotoIfFalse)
+        {
+            const ScriptValue& x = slots[size_t(in->A)];
+            const bool isFalse = x.Kind() == TScriptKind::Boolean ? x.IntBits() == 0 : IsScriptFalse(x);
+            if (isFalse)
+                ip = code + labels[in->B];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(LoadConst)
+        {
+            slots[size_t(in->A)] = consts[size_t(in->B)];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Stop)
+        {
+            ORVANE_SYNC();
+            return false;
+        }
+        ORVANE_CASE(Inc)
+        ORVANE_CASE(Dec)
+        ORVANE_CASE(IncGoto)
+        ORVANE_CASE(DecGoto)
+        {
+            ScriptValue& x = slots[size_t(in->A)];
+            const int32_t step = in->Op == opInc || in->Op == opIncGoto ? 1 : -1;
+            if (x.Kind() == TScriptKind::Integer && FitsInteger(x.IntBits() + step))
+                x.SetInteger(int32_t(x.IntBits() + step));
+            else
+                x = ScriptBinary(TScriptOp::Add, x, ScriptValue(step));
+            if (in->Op == opIncGoto || in->Op == opDecGoto)
+                ip = code + labels[in->B];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(CallBound)
+        {
+            if (size_t(in->B) >= boundCount) [[unlikely]] {
+                const std::vector<TFunListItem>& table = BoundTable();
+                bound = table.data();
+                boundCount = table.size();
+                if (size_t(in->B) >= boundCount)
+                    Fail("Invalid opcode");
+            }
+            const TFunListItem& entry = bound[size_t(in->B)];
+            ip += (entry.ArgCount + 2) / 3;
+            ORVANE_SYNC();
+            CallBound(in, &entry);
+            ORVANE_RESUME();
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(CallDirect)
+        {
+            // The machine's own values, straight into the result's slot; a
+            // direct routine runs no macro, so the members may wait.
+            static_assert(MaxDirectArgs == 4);
+            const TDirectCall& call = directs[in->B];
+            const ScriptValue* values[MaxDirectArgs] = {};
+            const TMacroInstruction* const words = ip;
+            switch (call.ArgCount) {
+            case 4: values[3] = &slots[size_t(words[1].Op)]; [[fallthrough]];
+            case 3: values[2] = &slots[size_t(words[0].B)]; [[fallthrough]];
+            case 2: values[1] = &slots[size_t(words[0].A)]; [[fallthrough]];
+            case 1: values[0] = &slots[size_t(words[0].Op)]; [[fallthrough]];
+            default: break;
+            }
+            ip += call.ArgCount > 3 ? 2 : call.ArgCount > 0 ? 1 : 0;
+            call.Routine(values, slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(SetObject)
+        {
+            current_ = THandle(uint32_t(in->A));
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(GetHostVar)
+        ORVANE_CASE(SetHostVar)
+        {
+            const int32_t slot = (ip++)->A;
+            const TDynaVarItem* provider = ProviderAt(in->B);
+            if (!provider || !provider->GetVar || !provider->SetVar)
+                throw EMacroError("Variable provider not found");
+            ORVANE_SYNC();
+            if (in->Op == opGetHostVar)
+                slots[size_t(slot)] = provider->GetVar(in->A);
+            else
+                provider->SetVar(in->A, slots[size_t(slot)]);
+            ORVANE_RESUME();
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(ObjectOf)
+        {
+            current_ = VariantToObjectId(slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Move)
+        {
+            slots[size_t(in->A)] = slots[size_t(in->B)];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Call)
+        {
+            if (depth_ >= MacroStackDepth)
+                throw EMacroError("Stack overflow");
+            stack_[size_t(depth_++)] = int32_t(ip - code);
+            ip = code + labels[in->A];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(Return)
+        {
+            if (depth_ <= base_) {
+                ORVANE_SYNC();
+                return false;
+            }
+            ip = code + stack_[size_t(--depth_)];
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(NewArray)
+        {
+            slots[size_t(in->A)] = ScriptValue::NewArray(in->B);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(PutElement)
+        {
+            const int32_t array = (ip++)->A;
+            if (in->B == array) {
+                const ScriptValue value = slots[size_t(in->B)];
+                slots[size_t(array)].SetElement(in->A, value);
+            } else {
+                slots[size_t(array)].SetElement(in->A, slots[size_t(in->B)]);
+            }
+            ORVANE_NEXT();
+        }
+        ORVANE_INVALID()
+        {
+            Fail("Invalid opcode");
+        }
+        ORVANE_END()
+    stepped: __attribute__((unused));
+        ORVANE_SYNC();
         return true;
     } catch (const EMacroStopped&) {
+        ORVANE_SYNC();
         throw;
     } catch (const EMacroRunError&) {
+        ORVANE_SYNC();
         throw;
     } catch (const std::exception& e) {
-        throw EMacroRunError(e.what(), LineOf(at));
+        ORVANE_SYNC();
+        throw EMacroRunError(e.what(), LineOf(int32_t(in - code)));
     }
+#undef ORVANE_SYNC
+#undef ORVANE_RESUME
+#undef ORVANE_FETCH
+#undef ORVANE_DISPATCH
+#undef ORVANE_CASE
+#undef ORVANE_BEGIN
+#undef ORVANE_END
+#undef ORVANE_INVALID
+#undef ORVANE_NEXT
+#undef ORVANE_NEXT_INSTRUCTION
 }
+
+template bool MacroProgram::Execute<false>();
+template bool MacroProgram::Execute<true>();
 
 } // namespace orvane

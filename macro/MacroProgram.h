@@ -86,8 +86,16 @@ public:
 private:
     void Load(TStream& stream);
     void Check();
-    bool Execute(int64_t maxSteps);
-    void CallBound(const TMacroInstruction& instruction);
+    // Makes the instructions the machine runs (run_) from the loaded ones.
+    void Fuse();
+    static bool TestHolds(const TMacroInstruction& in, const ScriptValue* slots);
+    // Runs from counter_ until the program stops (false) or, Single, for
+    // one instruction (true).
+    template <bool Single>
+    bool Execute();
+    int64_t Checkpoint(int32_t next, int64_t left);
+    // A bound call that is no direct one; its argument words follow In.
+    void CallBound(const TMacroInstruction* in, const TFunListItem* entry);
     void Compare(const TMacroInstruction& instruction, bool wantEqual);
     // X := X op Y for the two-operand arithmetic and logic (op: opAdd ... opAnd).
     void Arith(int32_t op, ScriptValue& x, const ScriptValue& y);
@@ -102,6 +110,12 @@ private:
     int32_t base_ = 0;
     std::vector<ScriptValue> consts_;
     std::vector<TMacroInstruction> code_; // and one opStop past the end
+    std::vector<TMacroInstruction> run_;  // the same, some joined (Fuse)
+    struct TDirectCall {
+        TDirectRoutine Routine;
+        int32_t ArgCount;
+    };
+    std::vector<TDirectCall> directs_; // the direct routines run_ calls
     std::vector<bool> isData_;
     std::vector<int32_t> labels_;
     THandle current_ = 0;

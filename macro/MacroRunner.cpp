@@ -7,7 +7,7 @@ struct MacroRunner::TBusy {
     explicit TBusy(MacroRunner& r) : runner(r) { ++runner.busy_; }
     ~TBusy()
     {
-        if (--runner.busy_ == 0)
+        if (--runner.busy_ == 0 && runner.pending_)
             runner.ApplyPendingSource();
     }
 };

@@ -263,6 +263,11 @@ const TFunListItem* BoundAt(int32_t position) noexcept
     return position >= 0 && size_t(position) < t.Bound.size() ? &t.Bound[size_t(position)] : nullptr;
 }
 
+const std::vector<TFunListItem>& BoundTable() noexcept
+{
+    return Ready().Bound;
+}
+
 int32_t BoundCount() noexcept
 {
     return int32_t(Ready().Bound.size());

@@ -40,7 +40,8 @@ using BoundRoutine =
 // A function of value parameters only that the machine calls with its own
 // values, without copying them into the argument array: the short string
 // routines (Length, Copy, Pos) that macros call in tight loops. It reads
-// every argument before it writes Result, which may be one of them.
+// every argument before it writes Result, which may be one of them, and it
+// runs no macro (the machine calls it without bringing its state up to date).
 constexpr int32_t MaxDirectArgs = 4;
 using TDirectRoutine = void (*)(const ScriptValue* const* args, ScriptValue& result);
 
@@ -81,6 +82,8 @@ void RegisterIndexedProperty(const std::string& name, int indexCount, BoundRouti
 // Positions never change once given, so compiled programs may keep them.
 int32_t FindBound(std::string_view name);
 const TFunListItem* BoundAt(int32_t position) noexcept;
+// The whole table, which moves when routines register.
+const std::vector<TFunListItem>& BoundTable() noexcept;
 int32_t BoundCount() noexcept;
 
 // ---- keywords -------------------------------------------------------------------------

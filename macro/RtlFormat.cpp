@@ -2,6 +2,7 @@
 
 #include "macro/ScriptOps.h"
 #include "platform/Round.h"
+#include "platform/Settings.h"
 #include "platform/Strings.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace orvane {
 
@@ -782,9 +784,43 @@ std::string& ShortDateFormatStore()
     return format;
 }
 
-const char* const LongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
-const char* const LongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+TDateNames EnglishDateNames()
+{
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    TDateNames names;
+    for (size_t m = 0; m < 12; ++m) {
+        names.LongMonths[m] = months[m];
+        names.ShortMonths[m] = names.LongMonths[m].substr(0, 3);
+    }
+    for (size_t d = 0; d < 7; ++d) {
+        names.LongDays[d] = days[d];
+        names.ShortDays[d] = names.LongDays[d].substr(0, 3);
+    }
+    return names;
+}
+
+TDateNames LocaleDateNames()
+{
+    TDateNames names;
+    for (int m = 1; m <= 12; ++m) {
+        names.LongMonths[size_t(m - 1)] = LocaleMonthName(m, true);
+        names.ShortMonths[size_t(m - 1)] = LocaleMonthName(m, false);
+    }
+    // The locale counts Monday as 1 and Sunday as 7; the names here start on Sunday.
+    for (int d = 0; d < 7; ++d) {
+        names.LongDays[size_t(d)] = LocaleDayName(d == 0 ? 7 : d, true);
+        names.ShortDays[size_t(d)] = LocaleDayName(d == 0 ? 7 : d, false);
+    }
+    return names;
+}
+
+std::optional<TDateNames>& DateNameStore()
+{
+    static std::optional<TDateNames> names;
+    return names;
+}
 
 char DateSeparatorOf(const std::string& format)
 {
@@ -828,6 +864,25 @@ void DecodeDateValue(double date, int& year, int& month, int& day)
     // A negative date counts its fraction from its own day: -1.25 is 1899-12-29 6:00.
     if (date < 0 && date != std::floor(date))
         CivilFromDays(int64_t(std::trunc(date)), year, month, day);
+}
+
+const TDateNames& DateNames()
+{
+    std::optional<TDateNames>& names = DateNameStore();
+    if (!names)
+        names = TSettings::ReadBool(SettingsKey, "LocaleDateNames").value_or(false) ? LocaleDateNames()
+                                                                                     : EnglishDateNames();
+    return *names;
+}
+
+void SetLocaleDateNames(bool fromLocale)
+{
+    DateNameStore() = fromLocale ? LocaleDateNames() : EnglishDateNames();
+}
+
+void UseDateNameSetting()
+{
+    DateNameStore().reset();
 }
 
 std::string ShortDateFormat()
@@ -946,6 +1001,7 @@ std::string FormatDateTimeText(const std::string& format, double dateTime)
     const int weekday = int(((dayNumber - 1) % 7 + 7) % 7); // 1899-12-30 was a Saturday; Sunday is 0
     const std::string shortDate = ShortDateFormat();
     const char dateSep = DateSeparatorOf(shortDate);
+    const TDateNames& names = DateNames();
 
     std::string out;
     const std::string fmt = format.empty() ? "c" : format;
@@ -997,15 +1053,16 @@ std::string FormatDateTimeText(const std::string& format, double dateTime)
                 continue;
             case 'D':
                 if (run >= 6) {
-                    out += std::string(LongDays[weekday]) + ", " + LongMonths[month - 1] + " " + std::to_string(day) +
+                    out += names.LongDays[size_t(weekday)] + ", " + names.LongMonths[size_t(month - 1)] + " " +
+                           std::to_string(day) +
                            ", " + std::to_string(year);
                     run = 6;
                 } else if (run == 5) {
                     emit(shortDate);
                 } else if (run == 4) {
-                    out += LongDays[weekday];
+                    out += names.LongDays[size_t(weekday)];
                 } else if (run == 3) {
-                    out += std::string(LongDays[weekday]).substr(0, 3);
+                    out += names.ShortDays[size_t(weekday)];
                 } else {
                     out += run == 2 ? Pad2(day) : std::to_string(day);
                 }
@@ -1017,9 +1074,9 @@ std::string FormatDateTimeText(const std::string& format, double dateTime)
                 if (lastWasHour && run <= 2) {
                     out += run == 2 ? Pad2(minute) : std::to_string(minute);
                 } else if (run == 4) {
-                    out += LongMonths[month - 1];
+                    out += names.LongMonths[size_t(month - 1)];
                 } else if (run == 3) {
-                    out += std::string(LongMonths[month - 1]).substr(0, 3);
+                    out += names.ShortMonths[size_t(month - 1)];
                 } else {
                     out += run == 2 ? Pad2(month) : std::to_string(month);
                 }

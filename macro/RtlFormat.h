@@ -6,6 +6,7 @@
 
 #include "macro/ScriptValue.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ void SetShortDateFormat(const std::string& format);
 // "'%s' is not a valid date".
 double StrToDateText(const std::string& text);
 std::string DateToStrText(double date);
+// The month and day names FormatDateTime writes: English, unless the
+// setting "LocaleDateNames" (the program's settings key) is on, then the
+// user's locale's. The setting is read when names are first needed;
+// SetLocaleDateNames chooses from then on, UseDateNameSetting reads the
+// setting again.
+struct TDateNames {
+    std::array<std::string, 12> LongMonths, ShortMonths;
+    std::array<std::string, 7> LongDays, ShortDays; // Sunday first
+};
+const TDateNames& DateNames();
+void SetLocaleDateNames(bool fromLocale);
+void UseDateNameSetting();
 // Tokens c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss
 // z zzz t tt am/pm a/p ampm / : and quoted literals.
 std::string FormatDateTimeText(const std::string& format, double dateTime);

@@ -173,6 +173,9 @@ int64_t ScriptValue::AsInt64() const
 
 int32_t ScriptValue::AsInteger() const
 {
+    // Arguments are mostly Integers already.
+    if (kind_ == TScriptKind::Integer)
+        return int32_t(i_);
     TScriptNumber n = ToNumber(*this, TScriptKind::Integer);
     if (n.IsReal)
         return Round(n.Real);
@@ -187,12 +190,18 @@ int32_t ScriptValue::AsInteger() const
 
 double ScriptValue::AsDouble() const
 {
+    if (kind_ == TScriptKind::Double)
+        return d_;
+    if (kind_ == TScriptKind::Integer)
+        return double(i_);
     TScriptNumber n = ToNumber(*this, TScriptKind::Double);
     return n.IsReal ? n.Real : double(n.Int);
 }
 
 bool ScriptValue::AsBoolean() const
 {
+    if (kind_ == TScriptKind::Boolean)
+        return i_ != 0;
     return !IsScriptFalse(*this, true);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -117,6 +118,16 @@ public:
             *this = ScriptValue(v);
         kind_ = TScriptKind::Boolean;
         i_ = v ? 1 : 0;
+    }
+    // Makes the value a String of Text, in the storage a String value has
+    // already; Text may lie in that storage.
+    void SetString(std::string_view text)
+    {
+        if (kind_ == TScriptKind::Array)
+            a_.reset();
+        s_.assign(text.data(), text.size());
+        kind_ = TScriptKind::String;
+        i_ = 0;
     }
     // Appends to a String value in place.
     void AppendString(const std::string& tail) { s_ += tail; }

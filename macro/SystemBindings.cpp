@@ -7,6 +7,7 @@
 #include "macro/ScriptOps.h"
 #include "platform/Strings.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +82,20 @@ bool IsLead(char c)
 
 int64_t CharCount(const std::string& s)
 {
-    if (IsAscii(s))
-        return int64_t(s.size());
-    int64_t n = 0;
-    for (char c : s)
-        n += IsLead(c);
-    return n;
+    // The characters are the bytes that start one: all but the continuation
+    // bytes (10xxxxxx), counted eight at a time.
+    const char* const p = s.data();
+    const size_t n = s.size();
+    int64_t continuation = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        continuation += std::popcount(w & ~(w << 1) & 0x8080808080808080ull);
+    }
+    for (; i < n; ++i)
+        continuation += !IsLead(p[i]);
+    return int64_t(n) - continuation;
 }
 
 // The byte offset of the character at Index (0-based); the size past the end.
@@ -111,7 +120,8 @@ int64_t CharIndexOf(const std::string& s, size_t byte)
     return n;
 }
 
-std::string CopyText(const std::string& s, int64_t position, int64_t count)
+// The characters Copy takes, in place.
+std::string_view CopyView(const std::string& s, int64_t position, int64_t count)
 {
     if (count <= 0)
         return {};
@@ -122,7 +132,7 @@ std::string CopyText(const std::string& s, int64_t position, int64_t count)
         return {};
     const size_t to = ascii ? size_t(std::min<int64_t>(int64_t(from) + count, int64_t(s.size())))
                             : ByteOf(s, position - 1 + count, false);
-    return s.substr(from, to - from);
+    return std::string_view(s).substr(from, to - from);
 }
 
 constexpr int64_t MaxMacroString = int64_t(256) << 20;
@@ -395,9 +405,14 @@ void RegisterSystemBindings()
     }, 2);
     RegisterDirectFunction("Copy", [](const ScriptValue* const* a, ScriptValue& result) {
         const int64_t position = Int(*a[1]), count = Int(*a[2]);
-        std::string text = a[0]->Kind() == TScriptKind::String ? CopyText(a[0]->StringRef(), position, count)
-                                                               : CopyText(Str(*a[0]), position, count);
-        result = RStr(std::move(text));
+        // Straight from the text into the result's own storage (which may
+        // hold the text itself).
+        if (a[0]->Kind() == TScriptKind::String) {
+            result.SetString(CopyView(a[0]->StringRef(), position, count));
+        } else {
+            const std::string text = Str(*a[0]);
+            result.SetString(CopyView(text, position, count));
+        }
     }, 3);
     Global("Delete", {pkVar, pkValue, pkValue}, [](TScriptArgs& a) {
         std::string s = Str(a[0]);

@@ -189,4 +189,14 @@ std::string LocaleShortDateFormat()
     return out.substr(first, last - first + 1);
 }
 
+std::string LocaleMonthName(int month, bool longName)
+{
+    return QLocale().monthName(month, longName ? QLocale::LongFormat : QLocale::ShortFormat).toStdString();
+}
+
+std::string LocaleDayName(int weekday, bool longName)
+{
+    return QLocale().dayName(weekday, longName ? QLocale::LongFormat : QLocale::ShortFormat).toStdString();
+}
+
 } // namespace orvane

@@ -38,5 +38,10 @@ int LocaleCompare(const std::string& a, const std::string& b, bool ignoreCase);
 // yy/yyyy) and separators between them ("dd/mm/yyyy"); month names of the
 // locale's format read as numbers.
 std::string LocaleShortDateFormat();
+// The name of a month (1..12) or a weekday (1 Monday .. 7 Sunday) in the
+// default locale (the system's unless the program chose another), long
+// ("December") or short ("Dec"), as UTF-8.
+std::string LocaleMonthName(int month, bool longName);
+std::string LocaleDayName(int weekday, bool longName);
 
 } // namespace orvane

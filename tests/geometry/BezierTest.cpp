@@ -1,10 +1,14 @@
 #include "geometry/Bezier.h"
+#include "geometry/EllipseArcs.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 using namespace orvane;
 using std::numbers::pi;
@@ -97,6 +101,63 @@ TEST(Bezier, Extents)
     GetChainExtents({}, minX, minY, maxX, maxY);
     EXPECT_EQ(minX, 42);
     EXPECT_EQ(maxY, 42);
+}
+
+// The extents come from a few samples found from the curve's turning
+// points; they must be the very values that reading all 501 samples gives,
+// for arches, loops, cusps, straight and point-like segments at any scale
+// and place (random curves from a fixed seed, and the arcs of a circle).
+TEST(Bezier, ExtentsEqualEverySampleRead)
+{
+    auto everySample = [](const TDoublePoint (&p)[4], double& minX, double& minY, double& maxX, double& maxY) {
+        minX = maxX = p[0].X;
+        minY = maxY = p[0].Y;
+        for (int i = 0; i <= 500; ++i) {
+            TDoublePoint s;
+            BezierPointAtStep(p[0], p[1], p[2], p[3], i, 500, s);
+            minX = std::min(minX, s.X);
+            maxX = std::max(maxX, s.X);
+            minY = std::min(minY, s.Y);
+            maxY = std::max(maxY, s.Y);
+        }
+    };
+    std::vector<std::array<TDoublePoint, 4>> curves = {
+        {A0, A1, A2, A3}, {S0, S1, S2, S3}, {S0, S0, S0, S0}, {S3, S0, S3, S0}, // arch, line, point, back and forth
+        {TDoublePoint{1, 1}, {1, 1}, {5, 5}, {5, 5}},                            // flat ends
+        {TDoublePoint{0, 0}, {10, 10}, {0, 10}, {10, 0}},                        // a loop
+        {TDoublePoint{0, 0}, {10, 10}, {-10, 10}, {0, 0}},                       // a cusp back to the start
+        {TDoublePoint{1e6, 1e6}, {1e6 + 1e-3, 1e6}, {1e6, 1e6 + 1e-3}, {1e6, 1e6}}, // tiny far away
+    };
+    std::mt19937 random(1234);
+    for (int i = 0; i < 3000; ++i) {
+        const double place = std::pow(10.0, std::uniform_real_distribution<double>(-3, 6)(random));
+        const double size = std::pow(10.0, std::uniform_real_distribution<double>(-4, 3)(random));
+        std::uniform_real_distribution<double> at(-place, place), step(-size, size);
+        const TDoublePoint start{at(random), at(random)};
+        std::array<TDoublePoint, 4> c{start, start, start, start};
+        for (int k = 1; k < 4; ++k)
+            c[size_t(k)] = {start.X + step(random), start.Y + step(random)};
+        if (i % 7 == 0)
+            c[2] = c[1]; // a double control point
+        curves.push_back(c);
+    }
+    for (int n = 0; n < 360; n += 7) {
+        T2DPointArray arc;
+        EllipseArcToBezier(arc, 500 + n, 300, 7, 7, 0, n * pi / 180, (n + 170) * pi / 180);
+        for (size_t k = 0; k + 3 < arc.size(); k += 3)
+            curves.push_back({TDoublePoint{arc[k].X, arc[k].Y}, {arc[k + 1].X, arc[k + 1].Y},
+                              {arc[k + 2].X, arc[k + 2].Y}, {arc[k + 3].X, arc[k + 3].Y}});
+    }
+    for (const auto& c : curves) {
+        const TDoublePoint p[4] = {c[0], c[1], c[2], c[3]};
+        double minX, minY, maxX, maxY, wantMinX, wantMinY, wantMaxX, wantMaxY;
+        GetBezierExtents(p[0], p[1], p[2], p[3], minX, minY, maxX, maxY);
+        everySample(p, wantMinX, wantMinY, wantMaxX, wantMaxY);
+        ASSERT_EQ(minX, wantMinX) << p[0].X << " " << p[1].X << " " << p[2].X << " " << p[3].X;
+        ASSERT_EQ(maxX, wantMaxX) << p[0].X << " " << p[1].X << " " << p[2].X << " " << p[3].X;
+        ASSERT_EQ(minY, wantMinY) << p[0].Y << " " << p[1].Y << " " << p[2].Y << " " << p[3].Y;
+        ASSERT_EQ(maxY, wantMaxY) << p[0].Y << " " << p[1].Y << " " << p[2].Y << " " << p[3].Y;
+    }
 }
 
 TEST(Bezier, ArcExtentsWithClosingLines)

@@ -1,5 +1,9 @@
 // The run-time library's formatting and conversion routines, as tables.
 #include "macro/RtlFormat.h"
+#include "platform/Settings.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,36 @@ TEST_F(RtlDates, FormatDateTimeTokens)
         EXPECT_EQ(FormatDateTimeText(format, t), expected) << format;
     EXPECT_EQ(FormatDateTimeText("c", EncodeDateValue(2024, 2, 29)), "2024-02-29");
     EXPECT_THROW(FormatDateTimeText("c", 1e300), EConvertError);
+}
+
+// Month and day names under a German locale: English unless the setting asks
+// for the locale's, read from the settings file when names are first needed.
+TEST_F(RtlDates, DateNamesFollowTheSettingNotTheLocale)
+{
+    QTemporaryDir dir;
+    TSettings::SetSettingsFile(dir.filePath("settings.ini").toStdString());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const double tuesday = EncodeDateValue(2026, 12, 15) + 0.5;
+    const char* const format = "dddd d mmmm yyyy, ddd mmm, dddddd";
+
+    UseDateNameSetting();
+    EXPECT_EQ(FormatDateTimeText(format, tuesday),
+              "Tuesday 15 December 2026, Tue Dec, Tuesday, December 15, 2026");
+
+    TSettings::WriteBool(SettingsKey, "LocaleDateNames", true);
+    UseDateNameSetting();
+    // Names of more than three letters and with non-ASCII letters come whole.
+    EXPECT_EQ(FormatDateTimeText(format, tuesday),
+              "Dienstag 15 Dezember 2026, Di. Dez., Dienstag, Dezember 15, 2026");
+    EXPECT_EQ(FormatDateTimeText("mmmm", EncodeDateValue(2026, 3, 1)), "M\xC3\xA4rz");
+
+    SetLocaleDateNames(false);
+    EXPECT_EQ(FormatDateTimeText("mmmm dddd", tuesday), "December Tuesday");
+
+    QLocale::setDefault(before);
+    TSettings::SetSettingsFile({});
+    UseDateNameSetting();
 }
 
 } // namespace

@@ -68,6 +68,14 @@ TEST(SystemBindings, StringRoutinesWritingOverTheirArguments)
         {"S := 1; S := Pos(S, 312)", "2"},
         {"S := 'ab'; S := S + Copy(S, Length(S), 1) + IntToStr(Pos('b', S))", "abb2"},
         {"S := ''; for I := 1 to 3 do S := S + Copy('abc', 4 - I, 1)", "cba"},
+        // A variable read across a direct call, and direct results given
+        // straight to a variable, also after a label and in branches.
+        {"S := 3; S := S + Length('ab') + S", "8"},
+        {"S := 'abc'; S := S + Copy(S, 1, 1)", "abca"},
+        {"S := 'ab'; S := Copy(S, 2, 1) + Copy(S, 1, 1) + S", "baab"},
+        {"S := 5; for I := 1 to 3 do S := Copy('abc', I, 1)", "c"},
+        {"S := 1; if S > 0 then S := Copy('xy', 2, 1) else S := 'n'", "y"},
+        {"S := 'abcd'; S := Copy(S, Pos('c', S), Length(S))", "cd"},
     };
     for (const auto& [statements, expected] : cases)
         EXPECT_EQ(RunForResult(std::string("var S: Variant; I: Integer; begin ") + statements + "; Result := S end.")

@@ -1,0 +1,216 @@
+#include "document/FigureIndex.h"
+
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <typeinfo>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+// A figure spanning more cells than this goes aside: it would crowd the
+// cells and cost a long removal when it moves.
+constexpr int MaxCellsPerFigure = 64;
+// Pens wider than this (device pixels) go aside too: their width would
+// widen every query.
+constexpr int MaxIndexedPen = 32;
+
+TDoubleRect extentOf(const TFigure& figure)
+{
+    TDoubleRect r;
+    figure.GetExtentRect(r);
+    return DoubleRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                      std::max(r.Top, r.Bottom));
+}
+
+bool finite(const TDoubleRect& r)
+{
+    return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
+}
+
+} // namespace
+
+bool TFigureIndex::Bounded(const TFigure& figure)
+{
+    // Exact classes only: a class derived from these (a figure drawn and
+    // hit-tested by its owner) may answer anywhere.
+    // The answer per class is remembered: comparing type names for every
+    // figure of a large drawing costs more than the rest of indexing it.
+    const std::type_info* type = &typeid(figure);
+    static thread_local std::array<std::pair<const std::type_info*, bool>, 16> known{};
+    for (const auto& [t, bounded] : known) {
+        if (t == type)
+            return bounded;
+        if (!t)
+            break;
+    }
+    const bool bounded = *type == typeid(TLine) || *type == typeid(TRectangle) || *type == typeid(TCircle)
+                         || *type == typeid(TEllipse) || *type == typeid(TPolyline) || *type == typeid(TText);
+    for (auto& entry : known)
+        if (!entry.first) {
+            entry = {type, bounded};
+            break;
+        }
+    return bounded;
+}
+
+TDoubleRect TFigureIndex::Grown(const TDoubleRect& e)
+{
+    // A circle's or an ellipse's ring reaches about 5 % of the radius
+    // beyond it, a curve's test 0.3 units: a tenth of the larger side and
+    // half a unit cover both.
+    const double pad = 0.1 * std::max(e.Right - e.Left, e.Bottom - e.Top) + 0.5;
+    return DoubleRect(e.Left - pad, e.Top - pad, e.Right + pad, e.Bottom + pad);
+}
+
+int TFigureIndex::cellX(double x) const
+{
+    const double c = std::floor((x - originX_) / cellW_);
+    return c <= 0 ? 0 : c >= columns_ - 1 ? columns_ - 1 : int(c);
+}
+
+int TFigureIndex::cellY(double y) const
+{
+    const double c = std::floor((y - originY_) / cellH_);
+    return c <= 0 ? 0 : c >= rows_ - 1 ? rows_ - 1 : int(c);
+}
+
+bool TFigureIndex::cellsOf(const TFigure& figure, const TDoubleRect& extent, TCells& cells) const
+{
+    if (columns_ == 0 || !Bounded(figure) || figure.PenWidth > MaxIndexedPen || !finite(extent))
+        return false;
+    const TDoubleRect g = Grown(extent);
+    cells = {cellX(g.Left), cellY(g.Top), cellX(g.Right), cellY(g.Bottom)};
+    return int64_t(cells.X1 - cells.X0 + 1) * (cells.Y1 - cells.Y0 + 1) <= MaxCellsPerFigure;
+}
+
+void TFigureIndex::insert(TFigure* figure, const TDoubleRect& extent)
+{
+    TCells c;
+    if (!cellsOf(*figure, extent, c)) {
+        aside_.push_back(figure);
+        return;
+    }
+    maxPenWidth_ = std::max(maxPenWidth_, figure->PenWidth);
+    for (int y = c.Y0; y <= c.Y1; ++y)
+        for (int x = c.X0; x <= c.X1; ++x)
+            cells_[size_t(y) * size_t(columns_) + size_t(x)].push_back(figure);
+}
+
+void TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
+{
+    auto drop = [figure](std::vector<TFigure*>& list) {
+        const auto it = std::find(list.begin(), list.end(), figure);
+        if (it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    };
+    TCells c;
+    if (!cellsOf(*figure, extent, c)) {
+        drop(aside_);
+        return;
+    }
+    for (int y = c.Y0; y <= c.Y1; ++y)
+        for (int x = c.X0; x <= c.X1; ++x)
+            drop(cells_[size_t(y) * size_t(columns_) + size_t(x)]);
+}
+
+void TFigureIndex::Build(const TOwnedFigureList& figures)
+{
+    aside_.clear();
+    maxPenWidth_ = 0;
+    std::vector<TDoubleRect> extents;
+    extents.reserve(figures.size());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const auto& figure : figures) {
+        extents.push_back(extentOf(*figure));
+        const TDoubleRect& e = extents.back();
+        if (!finite(e))
+            continue;
+        const TDoubleRect g = Grown(e);
+        if (!any) {
+            left = g.Left, top = g.Top, right = g.Right, bottom = g.Bottom;
+            any = true;
+        } else {
+            left = std::min(left, g.Left), top = std::min(top, g.Top);
+            right = std::max(right, g.Right), bottom = std::max(bottom, g.Bottom);
+        }
+    }
+    // About two figures per cell, in cells as square as the area allows,
+    // at most 2048 a side.
+    const double width = std::max(right - left, 1e-9), height = std::max(bottom - top, 1e-9);
+    const double wanted = std::max(1.0, double(figures.size()) / 2);
+    const double side = std::sqrt(width * height / wanted);
+    int columns = any && std::isfinite(side) && side > 0 ? int(std::clamp(width / side, 1.0, 2048.0)) : 1;
+    int rows = any && std::isfinite(side) && side > 0 ? int(std::clamp(height / side, 1.0, 2048.0)) : 1;
+    columns_ = std::max(columns, 1);
+    rows_ = std::max(rows, 1);
+    originX_ = left;
+    originY_ = top;
+    cellW_ = width / columns_;
+    cellH_ = height / rows_;
+    if (!(cellW_ > 0) || !std::isfinite(cellW_))
+        cellW_ = 1;
+    if (!(cellH_ > 0) || !std::isfinite(cellH_))
+        cellH_ = 1;
+    // Cells keep their storage from one build to the next.
+    cells_.resize(size_t(columns_) * size_t(rows_));
+    for (auto& cell : cells_)
+        cell.clear();
+    for (size_t i = 0; i < figures.size(); ++i)
+        insert(figures[i].get(), extents[i]);
+}
+
+void TFigureIndex::Add(TFigure* figure)
+{
+    insert(figure, extentOf(*figure));
+}
+
+void TFigureIndex::Moved(TFigure* figure, const TDoubleRect& was)
+{
+    const TDoubleRect oldExtent = DoubleRect(std::min(was.Left, was.Right), std::min(was.Top, was.Bottom),
+                                             std::max(was.Left, was.Right), std::max(was.Top, was.Bottom));
+    const TDoubleRect now = extentOf(*figure);
+    TCells before, after;
+    const bool wasInCells = cellsOf(*figure, oldExtent, before);
+    const bool inCells = cellsOf(*figure, now, after);
+    if (wasInCells && inCells && before.X0 == after.X0 && before.Y0 == after.Y0 && before.X1 == after.X1
+        && before.Y1 == after.Y1)
+        return;
+    remove(figure, oldExtent);
+    insert(figure, now);
+}
+
+void TFigureIndex::Query(const TDoubleRect& rect, std::vector<TFigure*>& out) const
+{
+    out.clear();
+    out.insert(out.end(), aside_.begin(), aside_.end());
+    if (columns_ == 0)
+        return;
+    if (!finite(rect)) {
+        for (const auto& cell : cells_)
+            out.insert(out.end(), cell.begin(), cell.end());
+    } else {
+        const int x0 = cellX(rect.Left), x1 = cellX(rect.Right);
+        const int y0 = cellY(rect.Top), y1 = cellY(rect.Bottom);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto& cell = cells_[size_t(y) * size_t(columns_) + size_t(x)];
+                out.insert(out.end(), cell.begin(), cell.end());
+            }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+} // namespace orvane
