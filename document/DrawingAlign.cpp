@@ -82,47 +82,48 @@ void TDrawingModel::AlignSelection(int vertMode, int horzMode)
             reference = figure;
             break;
         }
-    RecordModifyUndo(nullptr);
-    const TDoubleRect r = extentOf(reference);
+    CommitModify(nullptr, [&] {
+        const TDoubleRect r = extentOf(reference);
 
-    if (horzMode == 4 && list.size() > 2)
-        spread(
-            list, [](const TDoubleRect& e) { return e.Top; }, centreY,
-            [](double offset) { return double(Round(offset)); },
-            [](TFigure* f, double d) { f->Move(0, d); });
-    if (vertMode == 4 && list.size() > 2)
-        spread(
-            list, [](const TDoubleRect& e) { return e.Right; }, centreX, [](double offset) { return offset; },
-            [](TFigure* f, double d) { f->Move(d, 0); });
+        if (horzMode == 4 && list.size() > 2)
+            spread(
+                list, [](const TDoubleRect& e) { return e.Top; }, centreY,
+                [](double offset) { return double(Round(offset)); },
+                [](TFigure* f, double d) { f->Move(0, d); });
+        if (vertMode == 4 && list.size() > 2)
+            spread(
+                list, [](const TDoubleRect& e) { return e.Right; }, centreX,
+                [](double offset) { return offset; }, [](TFigure* f, double d) { f->Move(d, 0); });
 
-    const bool top = VerticalZero() == vzTop;
-    const bool left = HorizontalZero() == hzLeft;
-    for (TFigure* figure : list) {
-        if (figure == reference)
-            continue;
-        TDoubleRect f = extentOf(figure);
-        double dy = 0;
-        bool moveY = true;
-        switch (vertMode) {
-        case 1: dy = top ? r.Top - f.Top : r.Bottom - f.Bottom; break;
-        case 2: dy = top ? r.Bottom - f.Bottom : r.Top - f.Top; break;
-        case 3: dy = centreY(r) - centreY(f); break;
-        default: moveY = false; break;
+        const bool top = VerticalZero() == vzTop;
+        const bool left = HorizontalZero() == hzLeft;
+        for (TFigure* figure : list) {
+            if (figure == reference)
+                continue;
+            TDoubleRect f = extentOf(figure);
+            double dy = 0;
+            bool moveY = true;
+            switch (vertMode) {
+            case 1: dy = top ? r.Top - f.Top : r.Bottom - f.Bottom; break;
+            case 2: dy = top ? r.Bottom - f.Bottom : r.Top - f.Top; break;
+            case 3: dy = centreY(r) - centreY(f); break;
+            default: moveY = false; break;
+            }
+            if (moveY)
+                figure->Move(0, dy);
+            f = extentOf(figure);
+            double dx = 0;
+            bool moveX = true;
+            switch (horzMode) {
+            case 1: dx = left ? r.Left - f.Left : r.Right - f.Right; break;
+            case 2: dx = left ? r.Right - f.Right : r.Left - f.Left; break;
+            case 3: dx = centreX(r) - centreX(f); break;
+            default: moveX = false; break;
+            }
+            if (moveX)
+                figure->Move(dx, 0);
         }
-        if (moveY)
-            figure->Move(0, dy);
-        f = extentOf(figure);
-        double dx = 0;
-        bool moveX = true;
-        switch (horzMode) {
-        case 1: dx = left ? r.Left - f.Left : r.Right - f.Right; break;
-        case 2: dx = left ? r.Right - f.Right : r.Left - f.Left; break;
-        case 3: dx = centreX(r) - centreX(f); break;
-        default: moveX = false; break;
-        }
-        if (moveX)
-            figure->Move(dx, 0);
-    }
+    });
     Updated = true;
     Refresh();
 }

@@ -227,7 +227,7 @@ TFigure* TDrawingModel::InsertBlockwithFileName(int layer, const std::string& fi
 
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
-    RecordInsertUndo(raw, ucNone);
+    CommitInserted(raw);
     Updated = true;
     Refresh();
     return raw;

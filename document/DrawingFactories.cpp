@@ -39,7 +39,7 @@ TFigure* TDrawingModel::InsertMadeFigure(std::unique_ptr<TFigure> figure, bool s
         selectionChangedMark_ = true;
     }
     if (recordUndo)
-        RecordInsertUndo(raw, ucNone);
+        CommitInserted(raw);
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
     Updated = true;

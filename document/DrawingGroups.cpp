@@ -3,7 +3,7 @@
 // curves make. Members move between the figure list and their group
 // directly: they stay alive in either, so the steps that name them stay good.
 
-#include "document/DrawingModel.h"
+#include "document/DrawingChange.h"
 
 #include "figures/FigureGrp.h"
 
@@ -64,14 +64,13 @@ TFigure* TDrawingModel::GroupSelection()
         figures_.insert(figures_.begin() + at, std::move(made));
     else
         figures_.push_back(std::move(made));
-    if (RecordUndo()) {
+    if (TDrawingChange change(*this, ukGroup); change.Recording()) {
         // Old keeps the members' places, lowest member first: undoing the
         // group puts them back there.
-        auto step = std::make_unique<TUndoAction>(ukGroup);
-        step->Items.push_back(group);
+        change.Step()->Items.push_back(group);
         for (auto& member : group->Members)
-            step->Old.push_back(int32_t(member->StoredIndex));
-        AddUndoAction(std::move(step));
+            change.Step()->Old.push_back(int32_t(member->StoredIndex));
+        change.Commit();
     }
     group->RecalcFrame();
     group->FrameValid = true;
@@ -82,8 +81,7 @@ TFigure* TDrawingModel::GroupSelection()
 
 void TDrawingModel::UngroupSelection()
 {
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukUngroup);
+    TDrawingChange change(*this, ukUngroup);
     TFigureList groups;
     for (int i = FigureCount() - 1; i >= 0; --i)
         if (auto* group = dynamic_cast<TFigureGrp*>(figures_[size_t(i)].get());
@@ -95,14 +93,12 @@ void TDrawingModel::UngroupSelection()
             continue;
         group->Ungroup();
         TakeOutFigure(group);
-        if (record) {
-            step->Items.push_back(group);
-        } else {
+        if (change.Recording())
+            change.Step()->Items.push_back(group);
+        else
             FreeFigure(group);
-        }
     }
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }

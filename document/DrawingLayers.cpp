@@ -1,7 +1,7 @@
 // The drawing document's lists: figures in z-order and the layers, clearing
 // figures, the map scale and the extents of the drawing.
 
-#include "document/DrawingModel.h"
+#include "document/DrawingChange.h"
 
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
@@ -465,30 +465,20 @@ void TDrawingModel::ClearFigures(int layerIndex, bool record)
         OnBeforeClear();
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
-    record = record && RecordUndo();
-    if (!record)
+    TDrawingChange change(*this, ukDelete, record);
+    if (!change.Recording())
         ClearUndoList();
-    std::unique_ptr<TUndoAction> step;
-    if (record)
-        step = std::make_unique<TUndoAction>(ukDelete);
     for (int i = FigureCount() - 1; i >= 0; --i) {
         if (i >= FigureCount())
             continue;
         TFigure* figure = figures_[size_t(i)].get();
         if (!onLayer(figure, layerIndex))
             continue;
-        if (record) {
-            TakeOutFigure(figure);
-            ++figure->UndoRefs;
-            step->Items.push_back(figure);
-        } else {
-            FreeFigure(figure);
-        }
+        change.Remove(figure);
         if (OnAfterDelete)
             OnAfterDelete();
     }
-    if (record)
-        AddUndoAction(std::move(step));
+    change.Commit(TDrawingChange::esKeep);
     host_.DeleteGuides();
     Refresh();
     Updated = true;

@@ -51,6 +51,7 @@
 namespace orvane {
 
 class TBitmap;
+class TFigureClass;
 class TLayer;
 class TPattern;
 
@@ -402,6 +403,53 @@ public:
     // Step N, newest first.
     const TUndoAction* UndoStep(int n) const;
 
+    // ---- committing a change (DrawingCommit.cpp, DrawingChange.h) -------------------------
+    // Every change records its undo step through these or a TDrawingChange.
+    // What a new figure is made with: the drawing's style and creation
+    // options, on the active layer.
+    TFigureMaking ActiveMaking();
+    // A figure of Class made from Tracer with ActiveMaking goes in at the
+    // top with its insert step: what a creating tool does when its trace
+    // ends. BeforeInsert, when given, sees the figure first: isDelete frees
+    // it, isDontInsert hands it to the handler. Null when nothing went in.
+    TFigure* CommitTracedFigure(const TFigureClass& figureClass, TFigure& tracer,
+                                const std::function<void(TFigure*, TInsertState&)>& beforeInsert);
+    // A figure already put in the drawing (a tool's insert, a drop) gets
+    // its insert step, unless the newest step is already its insert.
+    void CommitInserted(TFigure* figure, int32_t chainMark = ucNone);
+    // The figures listed from index First on (what a reader just put in)
+    // get one insert step.
+    void CommitListedFrom(int first);
+    // Change runs on figures of the drawing once their state is kept in
+    // one modify step: Figure's, or with null the selection's and that of
+    // the lines glued to it.
+    template <class Change>
+    void CommitModify(TFigure* figure, Change&& change)
+    {
+        RecordModifyUndo(figure);
+        change();
+    }
+
+    // ---- what the view that shows the model reads and marks ---------------------------------
+    // The figure list in z-order, read-only: the view paints, hit-tests and
+    // exports it without copying it.
+    const TOwnedFigureList& Figures() const { return figures_; }
+    const std::vector<std::unique_ptr<TLayer>>& Layers() const { return layers_; }
+    // Painting mode of a figure's layer (lmVisible for a layer not the model's).
+    uint8_t LayerModeOf(const TFigure* figure) const { return layerModeOf(figure); }
+    // On layer Index (0: on any layer).
+    bool IsOnLayer(const TFigure* figure, int layerIndex) const { return onLayer(figure, layerIndex); }
+    bool IsOnHiddenLayer(const TFigure* figure) const { return onHiddenLayer(figure); }
+    // Whether the selection was marked active, as it stands (SelectionActive
+    // checks the figures first).
+    bool SelectionActiveMark() const { return selectionActive_; }
+    void SetSelectionActive(bool active) { selectionActive_ = active; }
+    // Empties the selection list (the figures keep their marks).
+    void ClearSelectionList() { selection_.clear(); }
+    // The faces list that painting fills.
+    TFigureList& CollectedFaces() { return faces_; }
+    void ClearFaces() { faces_.clear(); }
+
     // ---- operations on the selection (DrawingOps.cpp) ------------------------------------
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
@@ -686,8 +734,6 @@ protected:
     TDrawingHost& host_;
 
 private:
-    // The widget façade reaches the lists while its own operations work on them.
-    friend class TQVDrawing;
     class TOwnHost;
     class TLoadHost;
     struct TLoadedFile;

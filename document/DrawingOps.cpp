@@ -3,7 +3,7 @@
 // picture operations and clipping a picture to a closed figure. Grouping is
 // in QVDrawingGroups.cpp.
 
-#include "document/DrawingModel.h"
+#include "document/DrawingChange.h"
 
 #include "figures/BMPObject.h"
 #include "figures/ElpArc.h"
@@ -21,23 +21,22 @@ namespace orvane {
 namespace {
 
 // Runs Act on every figure of the selection list that it takes (Act answers
-// whether it acted; it is called before the change with the step to record
-// into). One modify step for them all, dropped when it stayed empty.
+// whether it acted; it is called before the change with the change to keep
+// the figure's state in). One modify step for them all, dropped when it
+// stayed empty.
 template <typename Act>
 bool modifySelected(TDrawingModel& d, Act act)
 {
-    auto step = std::make_unique<TUndoAction>(ukModify);
-    const bool record = d.RecordUndo();
+    TDrawingChange change(d, ukModify);
     bool any = false;
     const TFigureList list = d.Selection();
     for (TFigure* figure : list) {
-        if (!act(figure, record ? step.get() : nullptr))
+        if (!act(figure, change))
             continue;
         any = true;
         d.Updated = true;
     }
-    if (record && !step->Items.empty())
-        d.AddUndoAction(std::move(step));
+    change.Commit();
     d.Refresh();
     return any;
 }
@@ -47,12 +46,11 @@ bool modifySelected(TDrawingModel& d, Act act)
 template <typename C, typename Change>
 bool modifySelectedOf(TDrawingModel& d, Change change)
 {
-    return modifySelected(d, [&](TFigure* figure, TUndoAction* step) {
+    return modifySelected(d, [&](TFigure* figure, TDrawingChange& step) {
         auto* target = dynamic_cast<C*>(figure);
         if (!target)
             return false;
-        if (step)
-            d.AddFigureState(*step, target);
+        step.Keep(target);
         change(*target);
         return true;
     });
@@ -117,18 +115,19 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // Recording changes no figure: the index stays as fresh as it was, and
     // the move below keeps it so.
     const bool fresh = figureIndexFresh();
-    RecordModifyUndo(nullptr);
-    indexFresh_ = fresh;
-    TFigureList moving;
-    for (auto& figure : figures_)
-        if (figure->Selected && !figure->LockMove)
-            moving.push_back(figure.get());
-    // Lines that move with the selection leave their glued ends alone when
-    // the figures they are glued to move too.
-    for (TFigure* figure : moving)
-        if (auto* line = dynamic_cast<TLine*>(figure))
-            line->MovingWithSelection = true;
-    moveListed(moving, dx, dy);
+    CommitModify(nullptr, [&] {
+        indexFresh_ = fresh;
+        TFigureList moving;
+        for (auto& figure : figures_)
+            if (figure->Selected && !figure->LockMove)
+                moving.push_back(figure.get());
+        // Lines that move with the selection leave their glued ends alone
+        // when the figures they are glued to move too.
+        for (TFigure* figure : moving)
+            if (auto* line = dynamic_cast<TLine*>(figure))
+                line->MovingWithSelection = true;
+        moveListed(moving, dx, dy);
+    });
     Updated = true;
 }
 
@@ -167,9 +166,13 @@ void TDrawingModel::OrderSelection(int mode)
 {
     if (!SelectionActive() || mode < 0 || mode > 3)
         return;
-    auto step = std::make_unique<TUndoAction>(ukReorder);
-    step->Direction = (mode == 2 || mode == 3) ? 1 : 0;
-    auto record = [&step](TFigure* figure, int before, int after) {
+    TDrawingChange change(*this, ukReorder);
+    TUndoAction* step = change.Step();
+    if (step)
+        step->Direction = (mode == 2 || mode == 3) ? 1 : 0;
+    auto record = [step](TFigure* figure, int before, int after) {
+        if (!step)
+            return;
         step->Items.push_back(figure);
         step->Old.push_back(int32_t(before));
         step->New.push_back(int32_t(after));
@@ -231,8 +234,7 @@ void TDrawingModel::OrderSelection(int mode)
     default:
         break;
     }
-    if (RecordUndo() && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -243,8 +245,8 @@ void TDrawingModel::RemoveSelection()
 {
     if (!SelectionActive())
         return;
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukDelete);
+    TDrawingChange change(*this, ukDelete);
+    const bool record = change.Recording();
     const TFigureList selected = SelectedInListOrder();
     if (record && !OnBeforeDelete && !OnAfterDelete) {
         // No event can intervene: the figures go in one pass over the list.
@@ -254,9 +256,9 @@ void TDrawingModel::RemoveSelection()
         }
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
-            step->Items.push_back(figure);
+            change.Step()->Items.push_back(figure);
         }
-        AddUndoAction(std::move(step));
+        change.Commit(TDrawingChange::esKeep);
         Refresh();
         Updated = true;
         return;
@@ -274,7 +276,7 @@ void TDrawingModel::RemoveSelection()
         if (record) {
             // Its inside objects stay behind as free figures.
             figure->ClearInsideObjects();
-            RemoveInto(step.get(), figure);
+            change.Remove(figure);
         } else {
             // The inside objects go with their container.
             const TFigureList inside = figure->InsideObjects;
@@ -286,8 +288,7 @@ void TDrawingModel::RemoveSelection()
         if (OnAfterDelete)
             OnAfterDelete();
     }
-    if (record)
-        AddUndoAction(std::move(step));
+    change.Commit(TDrawingChange::esKeep);
     Refresh();
     Updated = true;
 }
@@ -357,19 +358,17 @@ void TDrawingModel::OffSetSelection(double distance)
     if (selected.empty())
         return;
     DeselectAll(0);
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
+    TDrawingChange change(*this, ukInsert);
     for (TFigure* figure : selected) {
         std::unique_ptr<TFigure> copy = figure->CreateOffsetCopy(distance);
         if (!copy)
             continue;
-        AppendNew(std::move(copy), record ? step.get() : nullptr, true);
+        change.Add(std::move(copy), true);
         if (OnObjectInserted)
             OnObjectInserted(irCreate);
     }
     selectionActive_ = true;
-    if (record)
-        AddUndoAction(std::move(step));
+    change.Commit(TDrawingChange::esKeep);
     Refresh();
     Updated = true;
 }
@@ -390,13 +389,12 @@ void TDrawingModel::ArrangeArcStyleOfSelection(int style)
     if (style < asOpen || style > asChord)
         return;
     const auto arcStyle = TArcStyle(style);
-    const bool any = modifySelected(*this, [this, arcStyle](TFigure* figure, TUndoAction* step) {
+    const bool any = modifySelected(*this, [arcStyle](TFigure* figure, TDrawingChange& step) {
         auto* arc = dynamic_cast<TArc*>(figure);
         auto* elpArc = dynamic_cast<TElpArc*>(figure);
         if (!arc && !elpArc)
             return false;
-        if (step)
-            AddFigureState(*step, figure);
+        step.Keep(figure);
         if (arc)
             arc->SetArcStyle(arcStyle);
         else
@@ -492,11 +490,10 @@ void TDrawingModel::ClipSelBitmapToSelFigure()
         Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    if (RecordUndo()) {
-        auto step = std::make_unique<TUndoAction>(ukClip);
-        step->Items.push_back(bitmap);
-        step->Old.push_back(clip);
-        AddUndoAction(std::move(step));
+    if (TDrawingChange change(*this, ukClip); change.Recording()) {
+        change.Step()->Items.push_back(bitmap);
+        change.Step()->Old.push_back(clip);
+        change.Commit();
     }
     clip->Deselect();
     const int index = findFigure(clip);
@@ -517,11 +514,10 @@ void TDrawingModel::UnClipSelBitmap()
             continue;
         std::unique_ptr<TFigure> clip = bitmap->ReleaseClipFigure();
         TFigure* raw = clip.get();
-        if (RecordUndo()) {
-            auto step = std::make_unique<TUndoAction>(ukUnclip);
-            step->Items.push_back(bitmap);
-            step->Old.push_back(raw);
-            AddUndoAction(std::move(step));
+        if (TDrawingChange change(*this, ukUnclip); change.Recording()) {
+            change.Step()->Items.push_back(bitmap);
+            change.Step()->Old.push_back(raw);
+            change.Commit();
         }
         raw->Deleted = false;
         figures_.push_back(std::move(clip));

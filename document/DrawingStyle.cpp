@@ -13,17 +13,19 @@ namespace orvane {
 void TDrawingModel::SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles,
                                            bool on)
 {
-    if (!selection_.empty())
-        RecordModifyUndo(nullptr);
     bool taken = false;
-    const TFigureList list = selection_;
-    for (TFigure* figure : list) {
-        if (!figure->Selected || findFigure(figure) < 0)
-            continue;
-        if (figure->SetTextAttribute(code, text, value, styles, on))
-            taken = true;
-        FireFigureModify(figure);
-    }
+    // Nothing selected: the drawing's font takes the attribute, with no step.
+    if (!selection_.empty())
+        CommitModify(nullptr, [&] {
+            const TFigureList list = selection_;
+            for (TFigure* figure : list) {
+                if (!figure->Selected || findFigure(figure) < 0)
+                    continue;
+                if (figure->SetTextAttribute(code, text, value, styles, on))
+                    taken = true;
+                FireFigureModify(figure);
+            }
+        });
     if (!taken) {
         switch (code) {
         case 7:

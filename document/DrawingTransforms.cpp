@@ -4,7 +4,7 @@
 // conversion to curves, locks, dimension children, polyline simplification,
 // page alignment and the extents other operations measure.
 
-#include "document/DrawingModel.h"
+#include "document/DrawingChange.h"
 
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -64,13 +64,18 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
     FigureIndexStale();
-    if (copy)
+    auto mirror = [&] {
+        const TFigureList selected = SelectedInListOrder();
+        for (TFigure* figure : selected)
+            figure->Mirror(p1, p2);
+    };
+    if (copy) {
+        // The copies' insert step undoes the mirror with them.
         DuplicateSelection(0, 0);
-    else
-        RecordModifyUndo(nullptr);
-    const TFigureList selected = SelectedInListOrder();
-    for (TFigure* figure : selected)
-        figure->Mirror(p1, p2);
+        mirror();
+    } else {
+        CommitModify(nullptr, mirror);
+    }
     Refresh();
     Updated = true;
 }
@@ -78,10 +83,11 @@ void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& 
 void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
     FigureIndexStale();
-    RecordModifyUndo(nullptr);
-    const TFigureList selected = SelectedInListOrder();
-    for (TFigure* figure : selected)
-        figure->Rotate(centre, angle);
+    CommitModify(nullptr, [&] {
+        const TFigureList selected = SelectedInListOrder();
+        for (TFigure* figure : selected)
+            figure->Rotate(centre, angle);
+    });
     Refresh();
     Updated = true;
 }
@@ -112,23 +118,15 @@ void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& cen
 void TDrawingModel::MoveAll(double dx, double dy)
 {
     // Every figure moves, so the step keeps every figure.
-    std::unique_ptr<TUndoAction> step;
-    if (RecordUndo()) {
-        step = std::make_unique<TUndoAction>(ukModify);
+    TDrawingChange change(*this, ukModify);
+    if (change.Recording())
         for (auto& figure : figures_)
-            AddFigureState(*step, figure.get());
-    }
+            change.Keep(figure.get());
     if (OnBeforeMoveAll)
         OnBeforeMoveAll(dx, dy);
-    if (dx == 0 && dy == 0) {
-        if (step)
-            FreeUndoAction(std::move(step));
+    if (dx == 0 && dy == 0)
         return;
-    }
-    if (step && !step->Items.empty())
-        AddUndoAction(std::move(step));
-    else if (step)
-        FreeUndoAction(std::move(step));
+    change.Commit();
     const TFigureList all = [this] {
         TFigureList list;
         for (auto& figure : figures_)
@@ -168,8 +166,7 @@ void TDrawingModel::AlignPageUp()
 
 void TDrawingModel::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
 {
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukReplace);
+    TDrawingChange change(*this, ukReplace);
     TOwnedFigureList pieces;
     for (int i = FigureCount() - 1; i >= 0; --i) {
         if (i >= FigureCount())
@@ -184,14 +181,11 @@ void TDrawingModel::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p
             if (piece)
                 pieces.push_back(std::move(piece));
         figure->Deselect();
-        RemoveInto(record ? step.get() : nullptr, figure);
+        change.Remove(figure);
     }
     for (auto& piece : pieces)
-        AppendNew(std::move(piece), record ? step.get() : nullptr, true);
-    if (!record || step->Items.empty())
-        FreeUndoAction(std::move(step));
-    else
-        AddUndoAction(std::move(step));
+        change.Add(std::move(piece), true);
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -204,8 +198,7 @@ void TDrawingModel::InterBreakSelection()
             work.push_back(figure.get());
     if (work.empty())
         return;
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukReplace);
+    TDrawingChange change(*this, ukReplace);
 
     // Pieces made on the way, owned here until they go into the drawing.
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> made;
@@ -277,19 +270,16 @@ void TDrawingModel::InterBreakSelection()
             continue;
         }
         figure->Deselect();
-        RemoveInto(record ? step.get() : nullptr, figure);
+        change.Remove(figure);
     }
     for (TFigure* piece : madeOrder) {
         auto it = made.find(piece);
         if (it == made.end())
             continue;
-        AppendNew(std::move(it->second), record ? step.get() : nullptr, true);
+        change.Add(std::move(it->second), true);
         made.erase(it);
     }
-    if (!record || step->Items.empty())
-        FreeUndoAction(std::move(step));
-    else
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -304,8 +294,7 @@ void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double 
     if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxPolarCopies)
         return;
     const TFigureList selected = SelectedInListOrder();
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
+    TDrawingChange change(*this, ukInsert);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             if (r == 0 && c == 0)
@@ -316,11 +305,10 @@ void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double 
                     continue;
                 clone->Deselect();
                 clone->Move(c * dx, r * dy);
-                AppendNew(std::move(clone), record ? step.get() : nullptr, false);
+                change.Add(std::move(clone), false);
             }
         }
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
     Refresh();
@@ -339,8 +327,7 @@ void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle
     if (n > MaxPolarCopies)
         return;
     const TFigureList selected = SelectedInListOrder();
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
+    TDrawingChange change(*this, ukInsert);
     for (int k = 1; k < n; ++k)
         for (TFigure* figure : selected) {
             std::unique_ptr<TFigure> clone = figure->Clone();
@@ -348,12 +335,11 @@ void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle
                 continue;
             clone->Deselect();
             clone->Rotate(centre, k * angle);
-            AppendNew(std::move(clone), record ? step.get() : nullptr, false);
+            change.Add(std::move(clone), false);
         }
     if (n >= 2 && OnObjectInserted)
         OnObjectInserted(irCreate);
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -374,19 +360,17 @@ void TDrawingModel::duplicateSelected(double dx, double dy,
     if (selected.empty())
         return;
     DeselectAll(0);
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
+    TDrawingChange change(*this, ukInsert);
     for (TFigure* figure : selected)
         for (auto& copy : copies(*figure)) {
             copy->Deselect();
             copy->Move(dx, dy);
-            AppendNew(std::move(copy), record ? step.get() : nullptr, true);
+            change.Add(std::move(copy), true);
             if (OnObjectInserted)
                 OnObjectInserted(irCreate);
         }
     selectionChangedMark_ = true;
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -423,8 +407,7 @@ void TDrawingModel::ConvertSelectionToBezier()
     const TFigureList selected = SelectedInListOrder();
     if (selected.empty())
         return;
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukReplace);
+    TDrawingChange change(*this, ukReplace);
     for (TFigure* figure : selected) {
         std::unique_ptr<TFigure> result = figure->ConvertToCurves();
         if (!result)
@@ -436,14 +419,11 @@ void TDrawingModel::ConvertSelectionToBezier()
         if (parts.empty())
             parts.push_back(std::move(result));
         for (auto& part : parts)
-            AppendNew(std::move(part), record ? step.get() : nullptr, true);
-        RemoveInto(record ? step.get() : nullptr, figure);
+            change.Add(std::move(part), true);
+        change.Remove(figure);
     }
     selectionChangedMark_ = true;
-    if (!record || step->Items.empty())
-        FreeUndoAction(std::move(step));
-    else
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }
@@ -468,10 +448,11 @@ void TDrawingModel::LockSelectionToModify(bool value)
 template <class Change>
 static void changeSelectedChildren(TDrawingModel& model, TOwnedFigureList& figures, Change change)
 {
-    model.RecordModifyUndo(nullptr);
-    for (auto& figure : figures)
-        if (figure->Selected)
-            change(*figure);
+    model.CommitModify(nullptr, [&] {
+        for (auto& figure : figures)
+            if (figure->Selected)
+                change(*figure);
+    });
     model.Refresh();
     model.Updated = true;
 }
@@ -488,15 +469,13 @@ void TDrawingModel::ClearDimLinesOfSelection()
 
 void TDrawingModel::SimplfySelectedPolyline()
 {
-    auto step = std::make_unique<TUndoAction>(ukModify);
-    const bool record = RecordUndo();
+    TDrawingChange change(*this, ukModify);
     const TFigureList list = selection_;
     for (TFigure* figure : list) {
         auto* polyline = dynamic_cast<TPolyline*>(figure);
         if (!polyline || findFigure(figure) < 0)
             continue;
-        if (record)
-            AddFigureState(*step, polyline);
+        change.Keep(polyline);
         // Nodes at even positions, never the first or last, that lie within
         // 1 mm of the chord of their neighbours; removed from the last.
         std::vector<int> nodes;
@@ -510,8 +489,7 @@ void TDrawingModel::SimplfySelectedPolyline()
         polyline->MarkChanged();
         Updated = true;
     }
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
 }
 

@@ -2,7 +2,7 @@
 // of lines, polylines and arcs whose ends meet (arc and curve segments kept),
 // and stringing straight lines together in selection order.
 
-#include "document/DrawingModel.h"
+#include "document/DrawingChange.h"
 
 #include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
@@ -219,8 +219,7 @@ TFigure* TDrawingModel::WeldIntoPolyline()
     std::unordered_set<TFigure*> members;
     for (const TChainMember& m : chain)
         members.insert(sourceOf.count(m.Figure) ? sourceOf[m.Figure] : m.Figure);
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukDelete);
+    TDrawingChange removal(*this, ukDelete);
     const TFigureList selected = SelectedInListOrder();
     for (TFigure* figure : selected) {
         if (!members.count(figure) || findFigure(figure) < 0) {
@@ -233,19 +232,19 @@ TFigure* TDrawingModel::WeldIntoPolyline()
         if (!canDelete || findFigure(figure) < 0)
             continue;
         figure->Deselect();
-        if (record)
+        if (removal.Recording())
             figure->ClearInsideObjects();
-        RemoveInto(record ? step.get() : nullptr, figure);
+        removal.Remove(figure);
         if (OnAfterDelete)
             OnAfterDelete();
     }
-    if (record) {
-        step->Chain = ucRedoNewer;
-        AddUndoAction(std::move(step));
-    }
+    // The removal and the polyline that replaces it undo and redo together.
+    if (removal.Recording())
+        removal.Step()->Chain = ucRedoNewer;
+    removal.Commit(TDrawingChange::esKeep);
 
     TFigure* raw = AppendNew(std::move(result), nullptr, true);
-    RecordInsertUndo(raw, ucUndoOlder);
+    CommitInserted(raw, ucUndoOlder);
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
     selectionActive_ = true;

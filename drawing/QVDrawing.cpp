@@ -302,7 +302,7 @@ void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text
 
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Color = value;
         notifyValues(PenColorNotifier, value);
     } else {
@@ -314,7 +314,7 @@ void TQVDrawing::SetDefaultPenColor(TColor value)
 
 void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.Brush.Color = value;
         notifyValues(BrushColorNotifier, value);
     } else {
@@ -326,7 +326,7 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 
 void TQVDrawing::SetDefaultPenWidth(int value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Width = value;
         notifyValues(PenWidthNotifier, PenWidthOption(value));
     } else {
@@ -338,7 +338,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 
 void TQVDrawing::SetDefaultPenStyle(int value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Style = value;
         notifyValues(PenStyleNotifier, value);
     } else {
@@ -350,7 +350,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 
 void TQVDrawing::SetDefaultBrushStyle(int value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.Brush.Style = value;
         notifyValues(BrushStyleNotifier, value);
     } else {
@@ -362,7 +362,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 
 void TQVDrawing::SetDefaultRowStyle(int value)
 {
-    if (model_->selection_.empty()) {
+    if (model_->Selection().empty()) {
         model_->Defaults.Style.RowStyle = value;
         notifyValues(RowStyleNotifier, value);
     } else {
@@ -381,7 +381,7 @@ void TQVDrawing::SetDefaultTextRatio(double value)
 void TQVDrawing::SetRulerMode(TRulerMode value)
 {
     rulerMode_ = value;
-    SetRulerScale(model_->mapScale_, rulerMode_);
+    SetRulerScale(model_->MapScale(), rulerMode_);
     if (TEventEngine* e = PropertyEngine(RulerModeNotifier))
         e->SetValue(rulerMode_);
 }

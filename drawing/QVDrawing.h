@@ -194,7 +194,7 @@ public:
     // Gives the selected arcs the style; the default changes only when none
     // is selected.
     void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }
-    int SelectedCount() const { return int(model_->selection_.size()); }
+    int SelectedCount() const { return int(model_->Selection().size()); }
     int MapScale() const override { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
     void SetMapScale(int value) { model_->SetMapScale(value); }
@@ -366,7 +366,7 @@ public:
     // Repaints with the handles, then SelectionChanged.
     virtual void ReDrawSelectionPoints();
     void CollectFaces() override;
-    void ClearFaces() { model_->faces_.clear(); }
+    void ClearFaces() { model_->ClearFaces(); }
     const TFigureList& Faces() const { return model_->Faces(); }
     // The surface picture's handle-registry id.
     THandle GetSurfaceBitmapHandle();
@@ -435,8 +435,8 @@ public:
     bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
     bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
                                 double y) override;
-    bool SelectionChangedMark() const override { return model_->selectionChangedMark_; }
-    void SetSelectionChangedMark(bool changed) override { model_->selectionChangedMark_ = changed; }
+    bool SelectionChangedMark() const override { return model_->SelectionChangedMark(); }
+    void SetSelectionChangedMark(bool changed) override { model_->SetSelectionChangedMark(changed); }
     // The edit tools' operations on the selection: see the operations below.
     T2DPoint PressPoint() const override { return pressPoint_; }
     void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }

@@ -5,6 +5,7 @@
 
 #include "drawing/QVDrawing.h"
 
+#include "document/DrawingChange.h"
 #include "platform/Bitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/ClipboardTransfer.h"
@@ -47,26 +48,21 @@ void TQVDrawing::CutToClipBoard()
 void TQVDrawing::PasteFromClipBoard(int layerIndex)
 {
     TFigure* container = model_->PasteContainer();
-    const bool record = RecordUndo();
-    auto step = std::make_unique<TUndoAction>(ukInsert);
+    TDrawingChange change(*model_, ukInsert);
 
     if (TClipboard::HasFormat(FigureClipboardFormat())) {
         std::vector<uint8_t> block;
         ClipboardToStream(block, FigureClipboardFormat());
         if (block.empty())
             return;
-        model_->PasteFigureBlock(block, layerIndex, container, record ? step.get() : nullptr);
+        model_->PasteFigureBlock(block, layerIndex, container, change.Step());
     } else if (auto metafile = clipboardMetafile()) {
         // Another program's picture: one metafile figure, undone with the paste.
-        if (TFigure* figure = InsertMetafileFigure(0, *metafile, true, 0, 0); figure && record) {
-            step->Items.push_back(figure);
-            ++figure->UndoRefs;
-        }
+        change.Inserted(InsertMetafileFigure(0, *metafile, true, 0, 0));
     }
 
     model_->MarkSelectionActive();
-    if (record && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     Refresh();
     Updated = true;
 }

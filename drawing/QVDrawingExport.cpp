@@ -104,7 +104,7 @@ TDoubleRect TQVDrawing::SelectionExtent() const
 {
     bool first = true;
     TDoubleRect rect = DoubleRect(0, 0, 0, 0);
-    for (const auto& owned : model_->figures_) {
+    for (const auto& owned : model_->Figures()) {
         const TFigure* figure = owned.get();
         if (!figure->Selected)
             continue;
@@ -203,7 +203,8 @@ THandle TQVDrawing::DrawingAsMetaFile()
 
 THandle TQVDrawing::SelectionAsMetaFile()
 {
-    const bool any = std::any_of(model_->figures_.begin(), model_->figures_.end(), [](const auto& f) { return f->Selected; });
+    const bool any = std::any_of(model_->Figures().begin(), model_->Figures().end(),
+                                 [](const auto& f) { return f->Selected; });
     return any ? OwnedHandles::Give(SelectionToMetafile()) : 0;
 }
 

@@ -75,12 +75,7 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
         if (!imported) {
             takeBack();
         } else if (recording) {
-            auto step = std::make_unique<TUndoAction>(ukInsert);
-            for (int i = figuresBefore; i < FigureCount(); ++i) {
-                step->Items.push_back(FigureAt(i));
-                ++FigureAt(i)->UndoRefs;
-            }
-            AddUndoAction(std::move(step));
+            model_->CommitListedFrom(figuresBefore);
         }
         if (OnObjectInserted)
             OnObjectInserted(this, irCreate);

@@ -778,7 +778,7 @@ TFigure* TQVDrawing::ImportEnhMetafile(int layer, const TMetafile& metafile, int
     }
     if (std::isfinite(dx) && std::isfinite(dy))
         MoveSelection(dx, dy);
-    model_->selectionChangedMark_ = true;
+    model_->SetSelectionChangedMark(true);
     Refresh();
     Updated = true;
     if (OnObjectInserted)

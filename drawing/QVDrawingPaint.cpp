@@ -65,8 +65,8 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     visible = normalised(visible);
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         if (!figure->Visible || figure->IsInside)
             continue;
         const uint8_t mode = modes.Of(figure);
@@ -96,8 +96,8 @@ void TQVDrawing::PaintDetailFigures()
     visible = normalised(visible);
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         TDoubleRect extent;
         figure->GetExtentRect(extent);
         if (!DoubleRectsIntersect(visible, extent))
@@ -112,8 +112,8 @@ void TQVDrawing::DrawSelectedFigures()
 {
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         if (!figure->Selected || figure->IsInside)
             continue;
         const uint8_t mode = modes.Of(figure);
@@ -174,8 +174,8 @@ void TQVDrawing::DrawFigureGuides()
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (size_t i = 0; i < model_->figures_.size(); ++i) {
-            TFigure* figure = model_->figures_[i].get();
+        for (size_t i = 0; i < model_->Figures().size(); ++i) {
+            TFigure* figure = model_->Figures()[i].get();
             if (modes.Of(figure) == lmHidden || figure->IsInside)
                 continue;
             figure->DrawDecorationsDetail(engine);
@@ -184,8 +184,8 @@ void TQVDrawing::DrawFigureGuides()
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         if (modes.Of(figure) == lmHidden)
             continue;
         figure->DrawDecorations(engine);
@@ -232,16 +232,16 @@ void TQVDrawing::CollectFaces()
 {
     ClearFaces();
     const TLayerModes modes(*this);
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         if (figure->Layer && modes.Of(figure) == lmHidden && !IsGroupFigure(figure))
             continue;
-        figure->CollectFaces(model_->faces_);
+        figure->CollectFaces(model_->CollectedFaces());
         if (OnCollectFigureFaces)
-            OnCollectFigureFaces(this, figure, model_->faces_);
+            OnCollectFigureFaces(this, figure, model_->CollectedFaces());
     }
     if (OnCollectFaces)
-        OnCollectFaces(this, model_->faces_);
+        OnCollectFaces(this, model_->CollectedFaces());
 }
 
 THandle TQVDrawing::GetSurfaceBitmapHandle()

@@ -117,7 +117,7 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
 {
     // The hidden layers, looked up once for the whole scan.
     std::vector<const TLayer*> hidden;
-    for (const auto& layer : model_->layers_)
+    for (const auto& layer : model_->Layers())
         if (layer->Mode == lmHidden)
             hidden.push_back(layer.get());
     const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
@@ -129,8 +129,8 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
     if (near && near->empty())
         return nullptr;
     size_t left = near ? near->size() : 0;
-    for (size_t i = model_->figures_.size(); i-- > 0;) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = model_->Figures().size(); i-- > 0;) {
+        TFigure* figure = model_->Figures()[i].get();
         if (near) {
             if (!std::binary_search(near->begin(), near->end(), figure))
                 continue;
@@ -175,10 +175,11 @@ bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
     if (figure->Selected) {
         if (toggle) {
             figure->Deselect();
-            const bool any = std::any_of(model_->figures_.begin(), model_->figures_.end(), [](const auto& f) { return f->Selected; });
+            const bool any = std::any_of(model_->Figures().begin(), model_->Figures().end(),
+                                         [](const auto& f) { return f->Selected; });
             if (!any) {
                 SelectionActive();
-                model_->selectionActive_ = false;
+                model_->SetSelectionActive(false);
             }
             ReDrawSelection();
             SettingsChanged();
@@ -199,7 +200,7 @@ bool TQVDrawing::SelectByFigure(int layerIndex, TFigure* figure, bool toggle)
     figure->Select();
     if (OnFigureSelect)
         OnFigureSelect(this, figure);
-    model_->selectionActive_ = true;
+    model_->SetSelectionActive(true);
     ReDrawSelection();
     SettingsChanged();
     SelectionChanged();
@@ -224,23 +225,23 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
     const TDoubleRect band = DoubleRect(std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
                                         std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
     const std::vector<TFigure*> near = model_->FiguresNear(band);
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
         if (!std::binary_search(near.begin(), near.end(), figure))
             continue;
-        if (model_->onHiddenLayer(figure) || figure->LockSelect || !model_->onLayer(figure, layerIndex)
+        if (model_->IsOnHiddenLayer(figure) || figure->LockSelect || !model_->IsOnLayer(figure, layerIndex)
             || !FigureInRect(*figure, rect))
             continue;
-        const bool wasActive = model_->selectionActive_;
+        const bool wasActive = model_->SelectionActiveMark();
         figure->RotationHandles = false;
         figure->Select();
         if (OnFigureSelect)
             OnFigureSelect(this, figure);
-        figure->DrawHandles(TQVDrawBox::Engine(), model_->layerModeOf(figure) == lmGrayed);
+        figure->DrawHandles(TQVDrawBox::Engine(), model_->LayerModeOf(figure) == lmGrayed);
         if (!wasActive)
             figure->AlignAnchor = true;
-        model_->selectionActive_ = true;
-        model_->selectionChangedMark_ = false;
+        model_->SetSelectionActive(true);
+        model_->SetSelectionChangedMark(false);
         any = true;
     }
     if (any) {
@@ -253,7 +254,7 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
 
 void TQVDrawing::SelectFigure(TFigure* figure)
 {
-    if (model_->findFigure(figure) < 0 || figure->LockSelect)
+    if (model_->IndexOfFigure(figure) < 0 || figure->LockSelect)
         return;
     model_->SelectFigure(figure);
     SettingsChanged();
@@ -263,7 +264,7 @@ void TQVDrawing::SelectFigure(TFigure* figure)
 
 bool TQVDrawing::DeSelectFigure(TFigure* figure)
 {
-    if (model_->findFigure(figure) < 0)
+    if (model_->IndexOfFigure(figure) < 0)
         return false;
     figure->Deselect();
     SettingsChanged();
@@ -275,14 +276,14 @@ void TQVDrawing::SelectAll(int layerIndex)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
-    for (auto& owned : model_->figures_) {
+    for (auto& owned : model_->Figures()) {
         TFigure* figure = owned.get();
-        if (model_->onHiddenLayer(figure) || figure->IsInside || !model_->onLayer(figure, layerIndex) || figure->Selected
-            || figure->LockSelect)
+        if (model_->IsOnHiddenLayer(figure) || figure->IsInside || !model_->IsOnLayer(figure, layerIndex)
+            || figure->Selected || figure->LockSelect)
             continue;
         figure->Select();
         freshHandles_.push_back(figure);
-        model_->selectionActive_ = true;
+        model_->SetSelectionActive(true);
     }
     // The figures just selected have their handles made: the repaint draws
     // them as they are.
@@ -301,15 +302,15 @@ void TQVDrawing::deselectAll(int layerIndex, bool repaint)
     ResetSelectCounter();
     if (!SelectionActive() || layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
-    model_->selectionActive_ = false;
-    for (auto& owned : model_->figures_) {
+    model_->SetSelectionActive(false);
+    for (auto& owned : model_->Figures()) {
         TFigure* figure = owned.get();
         if (!figure->Selected)
             continue;
-        if (model_->onLayer(figure, layerIndex))
+        if (model_->IsOnLayer(figure, layerIndex))
             figure->Deselect();
         else
-            model_->selectionActive_ = true;
+            model_->SetSelectionActive(true);
     }
     if (repaint)
         ReDrawSelection();
@@ -321,7 +322,7 @@ void TQVDrawing::InvertSelection()
     if (!SelectionActive())
         return;
     bool any = false;
-    for (auto& owned : model_->figures_) {
+    for (auto& owned : model_->Figures()) {
         TFigure* figure = owned.get();
         if (figure->Selected) {
             figure->Deselect();
@@ -330,22 +331,22 @@ void TQVDrawing::InvertSelection()
             any = true;
         }
     }
-    model_->selectionChangedMark_ = false;
-    model_->selectionActive_ = any;
+    model_->SetSelectionChangedMark(false);
+    model_->SetSelectionActive(any);
     Refresh();
     SettingsChanged();
 }
 
 void TQVDrawing::Reselect()
 {
-    for (auto& figure : model_->figures_)
+    for (auto& figure : model_->Figures())
         if (figure->Selected)
             figure->RefreshHandles();
 }
 
 TFigure* TQVDrawing::GetSelectedHandle(int n) const
 {
-    return n >= 0 && n < SelectedCount() ? model_->selection_[size_t(n)] : nullptr;
+    return n >= 0 && n < SelectedCount() ? model_->Selection()[size_t(n)] : nullptr;
 }
 
 // ---- handles -------------------------------------------------------------------------------------
@@ -472,9 +473,9 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
         bool Isometric;
         ~TRestore() { Engine.Isometric = Isometric; }
     } restore{engine, isometric};
-    for (size_t i = model_->figures_.size(); i-- > 0;) {
-        TFigure* figure = model_->figures_[i].get();
-        if (model_->onHiddenLayer(figure) || !model_->onLayer(figure, layer))
+    for (size_t i = model_->Figures().size(); i-- > 0;) {
+        TFigure* figure = model_->Figures()[i].get();
+        if (model_->IsOnHiddenLayer(figure) || !model_->IsOnLayer(figure, layer))
             continue;
         if (figure->HitTestDevice(x, y))
             return figure;
@@ -486,7 +487,7 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
 
 void TQVDrawing::RefreshSelection()
 {
-    model_->selection_.clear();
+    model_->ClearSelectionList();
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
@@ -558,13 +559,13 @@ void TQVDrawing::RefreshSelection()
     enabled(LinesSelectedNotifier, ClassCounts[ccLine] > 0);
     enabled(PolylinesSelectedNotifier, ClassCounts[ccPolyline] > 0);
     enabled(GroupsSelectedNotifier, ClassCounts[ccGroup] > 0);
-    enabled(SelectionNotifier, !model_->selection_.empty());
+    enabled(SelectionNotifier, !model_->Selection().empty());
 }
 
 void TQVDrawing::SelectionChanged()
 {
-    if (model_->selection_.size() == 1) {
-        const TFigure* figure = model_->selection_.front();
+    if (model_->Selection().size() == 1) {
+        const TFigure* figure = model_->Selection().front();
         CurrentClassText = figure->ClassName();
         PrintMessage(CurrentClassText + ">" + figure->Name);
     } else {
@@ -587,41 +588,50 @@ void TQVDrawing::SelectionChanged()
 
 int TQVDrawing::GetSlcPenStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; }, model_->Defaults.Style.Pen.Style);
+    return common<int>(
+        model_->Selection(), [](TFigure* f, int& v) { return (v = f->PenStyle) != -1; },
+        model_->Defaults.Style.Pen.Style);
 }
 
 int TQVDrawing::GetSlcPenWidth()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; }, model_->Defaults.Style.Pen.Width);
+    return common<int>(
+        model_->Selection(), [](TFigure* f, int& v) { return (v = f->PenWidth) != -1; },
+        model_->Defaults.Style.Pen.Width);
 }
 
 TColor TQVDrawing::GetSlcPenColor()
 {
-    return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
-                          model_->Defaults.Style.Pen.Color);
+    return common<TColor>(
+        model_->Selection(), [](TFigure* f, TColor& v) { return (v = f->PenColor) != -1; },
+        model_->Defaults.Style.Pen.Color);
 }
 
 int TQVDrawing::GetSlcRowStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; }, model_->Defaults.Style.RowStyle);
+    return common<int>(
+        model_->Selection(), [](TFigure* f, int& v) { return (v = f->RowStyle) != -1; },
+        model_->Defaults.Style.RowStyle);
 }
 
 int TQVDrawing::GetSlcBrushStyle()
 {
-    return common<int>(model_->selection_, [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
-                       model_->Defaults.Style.Brush.Style);
+    return common<int>(
+        model_->Selection(), [](TFigure* f, int& v) { return (v = f->BrushStyle) != -1; },
+        model_->Defaults.Style.Brush.Style);
 }
 
 TColor TQVDrawing::GetSlcBrushColor()
 {
-    return common<TColor>(model_->selection_, [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
-                          model_->Defaults.Style.Brush.Color);
+    return common<TColor>(
+        model_->Selection(), [](TFigure* f, TColor& v) { return (v = f->BrushColor) != -1; },
+        model_->Defaults.Style.Brush.Color);
 }
 
 double TQVDrawing::GetSlcFontSize()
 {
     return common<double>(
-        model_->selection_,
+        model_->Selection(),
         [](TFigure* f, double& v) {
             if (auto* text = dynamic_cast<TText*>(f)) {
                 v = text->Height;
@@ -638,35 +648,33 @@ double TQVDrawing::GetSlcFontSize()
 
 bool TQVDrawing::GetSlcPolylineClosed()
 {
-    return commonOf<TPolyline, bool>(model_->selection_,
-                                     [](const TPolyline& polyline) { return polyline.Closed; },
-                                     model_->Defaults.PLineClosed);
+    return commonOf<TPolyline, bool>(
+        model_->Selection(), [](const TPolyline& polyline) { return polyline.Closed; },
+        model_->Defaults.PLineClosed);
 }
 
 bool TQVDrawing::GetSlcImageTransparent()
 {
-    return commonOf<TBMPObject, bool>(model_->selection_,
-                                      [](const TBMPObject& bitmap) { return bitmap.Transparent; },
-                                      false);
+    return commonOf<TBMPObject, bool>(
+        model_->Selection(), [](const TBMPObject& bitmap) { return bitmap.Transparent; }, false);
 }
 
 bool TQVDrawing::GetSlcImageClipped()
 {
-    return commonOf<TBMPObject, bool>(model_->selection_,
-                                      [](const TBMPObject& bitmap) { return bitmap.ClipFigure != nullptr; },
-                                      false);
+    return commonOf<TBMPObject, bool>(
+        model_->Selection(), [](const TBMPObject& bitmap) { return bitmap.ClipFigure != nullptr; }, false);
 }
 
 bool TQVDrawing::GetSlcLineBounded()
 {
-    return commonOf<TLine, bool>(model_->selection_,
-                                 [](const TLine& line) { return line.Join1 || line.Join2; },
-                                 false);
+    return commonOf<TLine, bool>(
+        model_->Selection(), [](const TLine& line) { return line.Join1 || line.Join2; }, false);
 }
 
 int TQVDrawing::GetSlcArcStyle()
 {
-    return commonOf<TArc, int>(model_->selection_, [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.Style.ArcStyle);
+    return commonOf<TArc, int>(
+        model_->Selection(), [](const TArc& arc) { return arc.ArcStyle; }, model_->Defaults.Style.ArcStyle);
 }
 
 const TFont& TQVDrawing::GetSlcFont()
@@ -678,14 +686,15 @@ void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
 {
     if (!SelectionActive())
         return;
-    RecordModifyUndo(nullptr);
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
-        if (!figure->Selected)
-            continue;
-        figure->SetStyleValue(index, value);
-        FireFigureModify(figure);
-    }
+    model_->CommitModify(nullptr, [&] {
+        for (int i = 0; i < model_->FigureCount(); ++i) {
+            TFigure* figure = model_->FigureAt(i);
+            if (!figure->Selected)
+                continue;
+            figure->SetStyleValue(index, value);
+            FireFigureModify(figure);
+        }
+    });
     Refresh();
     Updated = true;
 }

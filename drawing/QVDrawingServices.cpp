@@ -38,9 +38,9 @@ void replaceField(TFigure& figure, const std::string& field, const std::string& 
 bool TQVDrawing::SnapToFigure(double& x, double& y)
 {
     bool snapped = false;
-    for (size_t i = 0; i < model_->figures_.size(); ++i) {
-        TFigure* figure = model_->figures_[i].get();
-        if (model_->onHiddenLayer(figure))
+    for (size_t i = 0; i < model_->Figures().size(); ++i) {
+        TFigure* figure = model_->Figures()[i].get();
+        if (model_->IsOnHiddenLayer(figure))
             continue;
         TDoubleRect r;
         figure->GetExtentRect(r);
@@ -58,15 +58,15 @@ bool TQVDrawing::SnapToFigure(double& x, double& y)
 
 void TQVDrawing::SetFieldText(const std::string& field, const std::string& text)
 {
-    for (auto& figure : model_->figures_)
+    for (auto& figure : model_->Figures())
         replaceField(*figure, field, text);
 }
 
 void TQVDrawing::NameSelection()
 {
-    if (model_->selection_.empty())
+    if (model_->Selection().empty())
         return;
-    TFigure* figure = model_->selection_.front();
+    TFigure* figure = model_->Selection().front();
     std::string name = figure->Name;
     if (Dialogs().InputQuery("Edit Name", "Enter the new name for the selected figure", name)) {
         figure->Name = name;
@@ -76,7 +76,7 @@ void TQVDrawing::NameSelection()
 
 void TQVDrawing::SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing)
 {
-    for (TFigure* figure : model_->selection_)
+    for (TFigure* figure : model_->Selection())
         figure->SetHatchFill(style, color, backColor, spacing);
     Updated = true;
     Refresh();
@@ -84,7 +84,7 @@ void TQVDrawing::SetSelectionHatch(uint8_t style, TColor color, TColor backColor
 
 void TQVDrawing::SetSelectionGradient(uint8_t style, TColor color1, TColor color2)
 {
-    for (TFigure* figure : model_->selection_)
+    for (TFigure* figure : model_->Selection())
         figure->SetGradientFill(style, color1, color2);
     Updated = true;
     Refresh();
@@ -92,7 +92,7 @@ void TQVDrawing::SetSelectionGradient(uint8_t style, TColor color1, TColor color
 
 void TQVDrawing::SetSelectionTexture(uint8_t texture, int scale)
 {
-    for (TFigure* figure : model_->selection_)
+    for (TFigure* figure : model_->Selection())
         figure->SetPatternFill(texture, scale);
     Updated = true;
     Refresh();
@@ -100,7 +100,7 @@ void TQVDrawing::SetSelectionTexture(uint8_t texture, int scale)
 
 void TQVDrawing::SetSelectionCustomTexture(const std::string& fileName, int scale)
 {
-    for (TFigure* figure : model_->selection_)
+    for (TFigure* figure : model_->Selection())
         figure->SetPictureFill(fileName, scale);
     Updated = true;
     Refresh();
@@ -112,7 +112,7 @@ THandle TQVDrawing::DoMagicWand(int layerIndex, double x, double y)
         return 0;
     TLayer* layer = LayerAt(layerIndex);
     std::vector<TBMPObject*> pictures;
-    for (auto& figure : model_->figures_)
+    for (auto& figure : model_->Figures())
         if (figure->Layer == layer)
             if (auto* picture = dynamic_cast<TBMPObject*>(figure.get()))
                 pictures.push_back(picture);

@@ -201,14 +201,15 @@ void TQuarvel::handleDragEnd(double x, double y)
         ViewDrag().DragState = 0;
         return;
     }
-    RecordModifyUndo(figure);
     const uint8_t shift = LastShiftState();
-    if (handle->Kind != hkRotateCorner && handle->Kind != hkRotateCentre) {
-        figure->ApplyHandleDrag(this, handle, tracer_.get(), x, y, shift);
-        figure->RefreshFill();
-    } else {
-        figure->RotateByHandle(this, handle, tracer_.get(), x, y, shift);
-    }
+    Model().CommitModify(figure, [&] {
+        if (handle->Kind != hkRotateCorner && handle->Kind != hkRotateCentre) {
+            figure->ApplyHandleDrag(this, handle, tracer_.get(), x, y, shift);
+            figure->RefreshFill();
+        } else {
+            figure->RotateByHandle(this, handle, tracer_.get(), x, y, shift);
+        }
+    });
     figure->Changed();
     SetLastShiftState(0);
     ViewDrag().DragState = 0;

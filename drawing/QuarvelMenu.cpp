@@ -219,10 +219,8 @@ void TQuarvel::PopupItemClick(int id)
             if (OnFigurePopMenuClicked)
                 OnFigurePopMenuClicked(this, first, id - FigureListFirst);
         } else if (id >= FigureOwnItemsFirst && id < figurePopupLimit_) {
-            if (first) {
-                RecordModifyUndo(first);
-                first->PopupItemClick(id);
-            }
+            if (first)
+                Model().CommitModify(first, [&] { first->PopupItemClick(id); });
         } else if (OnPopMenuClicked) {
             OnPopMenuClicked(this, id - CustomItemsFirst);
         }

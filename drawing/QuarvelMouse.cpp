@@ -360,8 +360,7 @@ void TQuarvel::releaseInsert(TMouseButton button, TShiftState shift, double x, d
         break;
     default: break;
     }
-    if (figure)
-        RecordInsertUndo(figure, ucNone);
+    Model().CommitInserted(figure);
     if (confirmed)
         Updated = true;
     Refresh();
@@ -414,32 +413,26 @@ void TQuarvel::releaseCreate(TMouseButton button, TShiftState shift, double x, d
 void TQuarvel::finishTracerFigure(TShiftState shift)
 {
     eraseTrace();
-    std::unique_ptr<TFigure> figure;
-    if (currentToolClass_)
-        // The tool hands the drawing's style and options down to the class.
-        figure = currentToolClass_->CreateFromTracer(MakingFor(this, LayerAt(ActiveLayer())), *tracer_);
+    TFigure* figure = nullptr;
+    if (currentToolClass_) {
+        // The figure takes the drawing's style on the active layer and goes
+        // in with its undo step in one call.
+        std::function<void(TFigure*, TInsertState&)> beforeInsert;
+        if (OnBeforeFigureInsert)
+            beforeInsert = [this](TFigure* made, TInsertState& state) {
+                OnBeforeFigureInsert(this, made, state);
+            };
+        figure = Model().CommitTracedFigure(*currentToolClass_, *tracer_, beforeInsert);
+    }
     FreeTracer();
     if (figure) {
-        TInsertState state = isInsert;
-        if (OnBeforeFigureInsert)
-            OnBeforeFigureInsert(this, figure.get(), state);
-        if (state == isDelete) {
-            figure.reset();
-        } else if (state == isDontInsert) {
-            // The handler took the figure.
-            (void)figure.release();
-        } else {
-            TFigure* raw = figure.get();
-            AppendFigure(std::move(figure));
-            RecordInsertUndo(raw, ucNone);
-            if (!extends(shift, MultiSelect))
-                DeselectAll(0);
-            if (AutoSelect)
-                raw->Select();
-            if (OnObjectInserted)
-                OnObjectInserted(this, irCreate);
-            Updated = true;
-        }
+        if (!extends(shift, MultiSelect))
+            DeselectAll(0);
+        if (AutoSelect)
+            figure->Select();
+        if (OnObjectInserted)
+            OnObjectInserted(this, irCreate);
+        Updated = true;
     }
     clickCount_ = 0;
     if (ToolIdx == toolModifier)
@@ -506,7 +499,7 @@ void TQuarvel::SurfaceDragDrop(QObject*, int sourceCode, double x, double y)
 {
     if (MouseCommands && sourceCode == 4 && IsExistingFile(BlockHint)) {
         if (TFigure* figure = InsertBlockFile(ActiveLayer(), BlockHint, x, y)) {
-            RecordInsertUndo(figure, ucNone);
+            Model().CommitInserted(figure);
             Updated = true;
             Refresh();
         }

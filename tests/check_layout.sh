@@ -8,6 +8,9 @@
 #                                no library file but figures/CommandIds.h writes a command,
 #                                notifier or tool number as a bare literal where it passes
 #                                or compares one
+#   check_layout.sh commit ROOT  undo steps are made and recorded only at the model's commit
+#                                point (document/DrawingCommit.cpp, DrawingChange.h) and in
+#                                the undo code itself (document/DrawingUndo.cpp)
 set -euo pipefail
 mode=${1:?mode}
 root=${2:?source root}
@@ -103,6 +106,22 @@ vocabulary)
         exit 1
     fi
     echo "every command, notifier and tool number is named"
+    ;;
+commit)
+    # A call of the record functions or a step made by hand; declarations
+    # (a return type before the name) are no calls.
+    pattern='\b(AddUndoAction|RecordInsertUndo|RecordModifyUndo)\s*\(|make_unique<TUndoAction>|new TUndoAction\b'
+    files=$(for dir in platform geometry render figures widgets document drawing dxf hostapi macro app plugins; do
+        sources "$dir"; done | grep -vE '^document/(DrawingUndo\.cpp|DrawingCommit\.cpp|DrawingChange\.h)$' || true)
+    hits=$( [ -z "$files" ] || grep -nHE "$pattern" $files \
+        | grep -vE '^[^:]+:[0-9]+:\s*(virtual\s+)?void\s+(AddUndoAction|RecordInsertUndo|RecordModifyUndo)\(' \
+        | grep -vE '^document/DrawingModel\.h:[0-9]+:\s*RecordModifyUndo\(figure\);' || true)
+    if [ -n "$hits" ]; then
+        echo "$hits" >&2
+        echo "An undo step is recorded by hand (lines above): commit it through the model (document/DrawingChange.h)." >&2
+        exit 1
+    fi
+    echo "every undo step is committed through the model"
     ;;
 *)
     echo "unknown mode: $mode" >&2

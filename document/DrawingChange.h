@@ -1,0 +1,64 @@
+#pragma once
+// One change of the drawing and its undo step, committed in one place.
+//
+// Every operation that changes figures of the drawing goes through a
+// TDrawingChange (several figures, any kind of step) or through one of the
+// model's Commit* calls built on it (one figure made by a tool, figures a
+// tool or reader already put in, a change in place). A change decides once,
+// as it begins, whether it records (the model's RecordUndo); the figures it
+// adds, removes or keeps the state of go into its one step; Commit hands the
+// step to the undo list. A change left without Commit (an exception on the
+// way) frees its step, and with it the figures only that step held.
+
+#include "document/DrawingModel.h"
+
+#include <memory>
+
+namespace orvane {
+
+class TDrawingChange {
+public:
+    // What Commit does with a step that holds no figure.
+    enum TEmptyStep : uint8_t { esDrop, esKeep };
+
+    TDrawingChange(TDrawingModel& model, TUndoKind kind) : TDrawingChange(model, kind, true) {}
+    // A change that records only when Record is set as well.
+    TDrawingChange(TDrawingModel& model, TUndoKind kind, bool record);
+    ~TDrawingChange();
+    TDrawingChange(const TDrawingChange&) = delete;
+    TDrawingChange& operator=(const TDrawingChange&) = delete;
+
+    // Whether the change records a step (RecordUndo as it began).
+    bool Recording() const { return step_ != nullptr; }
+    // The step being filled; null when the change does not record.
+    TUndoAction* Step() const { return step_.get(); }
+    bool Empty() const { return !step_ || step_->Items.empty(); }
+
+    // A new figure joins the drawing at the top (selected when Select is
+    // set) and the step.
+    TFigure* Add(std::unique_ptr<TFigure> figure, bool select)
+    {
+        return model_.AppendNew(std::move(figure), Step(), select);
+    }
+    // A listed figure leaves the drawing into the step; freed at once when
+    // the change does not record.
+    void Remove(TFigure* figure) { model_.RemoveInto(Step(), figure); }
+    // A figure already put in the drawing joins an insert step.
+    void Inserted(TFigure* figure);
+    // The state Figure has before it changes, for a modify step.
+    void Keep(TFigure* figure)
+    {
+        if (step_)
+            model_.AddFigureState(*step_, figure);
+    }
+
+    // The step goes into the undo list; one that holds no figure is freed
+    // unless Empty says to keep it. Returns whether a step was recorded.
+    bool Commit(TEmptyStep empty = esDrop);
+
+private:
+    TDrawingModel& model_;
+    std::unique_ptr<TUndoAction> step_;
+};
+
+} // namespace orvane
