@@ -6,6 +6,7 @@
 // making a few thousand figures of one kind.
 
 #include "bench/BenchSupport.h"
+#include "tests/support/LargeDrawingScene.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
@@ -39,26 +40,7 @@ using TMaker = std::function<void(TQuarvel&, int, double, double)>;
 
 void addOne(TQuarvel& d, int kind, double x, double y)
 {
-    const double s = 1.2;
-    switch (kind) {
-    case 0:
-        d.Line(0, x, y, x + s, y + s / 2, 1, 0, clBlack, 0, false);
-        break;
-    case 1: {
-        const double p[8] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5};
-        d.PolyLine(0, p, 4, 1, 0, clBlack, 0, bsClear, clWhite, false, false);
-        break;
-    }
-    case 2:
-        d.Rectangle(0, x, y, x + s, y + s * 0.7, 1, 0, clBlack, bsSolid, clYellow, false);
-        break;
-    case 3:
-        d.AddCircleFigure(0, x, y, s / 2, 1, 0, clBlack, bsClear, clWhite, false);
-        break;
-    default:
-        d.TextOut(0, x, y, 0, 1.5, 0, "T" + std::to_string(int(x * 10) % 1000), "DejaVu Sans", 0, clBlack, false);
-        break;
-    }
+    scenes::AddMixFigure(d, kind, x, y, 1.2, clBlack, int(x * 10) % 1000);
 }
 
 size_t objectSize(int kind)

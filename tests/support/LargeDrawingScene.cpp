@@ -14,6 +14,29 @@
 
 namespace orvane::scenes {
 
+void AddMixFigure(TQuarvel& d, int kind, double x, double y, double s, TColor colour, int label)
+{
+    switch (kind) {
+    case 0:
+        d.Line(0, x, y, x + s, y + s / 2, 1, 0, colour, 0, false);
+        break;
+    case 1: {
+        const double p[8] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5};
+        d.PolyLine(0, p, 4, 1, 0, colour, 0, bsClear, clWhite, false, false);
+        break;
+    }
+    case 2:
+        d.Rectangle(0, x, y, x + s, y + s * 0.7, 1, 0, colour, bsSolid, clYellow, false);
+        break;
+    case 3:
+        d.AddCircleFigure(0, x, y, s / 2, 1, 0, colour, bsClear, clWhite, false);
+        break;
+    default:
+        d.TextOut(0, x, y, 0, 1.5, 0, "T" + std::to_string(label), "DejaVu Sans", 0, colour, false);
+        break;
+    }
+}
+
 TLargeDrawingScene::TLargeDrawingScene(int count) : count_(count), drawing_(std::make_unique<TQuarvel>())
 {
     TQuarvel& d = *drawing_;
@@ -41,25 +64,7 @@ TLargeDrawingScene::TLargeDrawingScene(int count) : count_(count), drawing_(std:
         }
         const double s = size(rng);
         const TColor colour = TColor(0x203040 + (i % 7) * 0x111111);
-        switch (i % 5) {
-        case 0:
-            d.Line(0, x, y, x + s, y + s / 2, 1, 0, colour, 0, false);
-            break;
-        case 1: {
-            const double p[8] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5};
-            d.PolyLine(0, p, 4, 1, 0, colour, 0, bsClear, clWhite, false, false);
-            break;
-        }
-        case 2:
-            d.Rectangle(0, x, y, x + s, y + s * 0.7, 1, 0, colour, bsSolid, clYellow, false);
-            break;
-        case 3:
-            d.AddCircleFigure(0, x, y, s / 2, 1, 0, colour, bsClear, clWhite, false);
-            break;
-        default:
-            d.TextOut(0, x, y, 0, 1.5, 0, "T" + std::to_string(i % 1000), "DejaVu Sans", 0, colour, false);
-            break;
-        }
+        AddMixFigure(d, i % 5, x, y, s, colour, i % 1000);
     }
     d.SetRecordUndo(true);
     d.SetAutoRefresh(true);

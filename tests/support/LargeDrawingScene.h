@@ -13,6 +13,7 @@
 // so a click there tests every figure above it first.
 
 #include "geometry/WorldTypes.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,10 @@ class TQuarvel;
 }
 
 namespace orvane::scenes {
+
+// Adds one figure of the mix: kind 0 to 4 is a line, a 4-node polyline, a
+// filled rectangle, a circle or a text "T<label>", of size s at (x, y).
+void AddMixFigure(TQuarvel& d, int kind, double x, double y, double s, TColor colour, int label);
 
 class TLargeDrawingScene {
 public:
