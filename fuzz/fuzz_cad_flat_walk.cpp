@@ -4,6 +4,7 @@
 // and without its hidden layers; every record's spans and counts agree,
 // its texts are UTF-8, and each of its points can be read.
 
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "plugins/cadimport/FlatExport.h"
 
@@ -73,12 +74,7 @@ void CheckRecord(const TCADEntityRecord& r, void* sink)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,6 +2,7 @@
 // loaded through the program's picture readers: the drawing loads, and the
 // image shows the picture or none, within the read's pixel budget.
 
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/RasterPicture.h"
@@ -14,12 +15,7 @@
 
 using namespace orvane::cad;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,6 +3,7 @@
 // it has onto a small image, stretched and not, with native arcs and in
 // grey, without a crash and within the walk's limits.
 
+#include "fuzz/OffscreenGui.h"
 #include "platform/QtCanvas.h"
 #include "plugins/cadimport/Picture.h"
 
@@ -15,12 +16,7 @@
 using namespace orvane;
 using namespace orvane::cad;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,6 +3,7 @@
 // turned and skewed copies made directly, function graphs with any formula,
 // scale and label step, and a small metafile drawn into the same corners.
 // Nothing may fail, hang or allocate more than the bounded sizes.
+#include "fuzz/OffscreenGui.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
@@ -20,12 +21,7 @@
 #include <cstdlib>
 #include <memory>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 namespace {
 

@@ -3,6 +3,7 @@
 // as its own tagged record), and the layer with that data keeps the round
 // trip (tests/support/RecordRoundTrip.h): a break of it aborts with a
 // message. Only read errors may come out.
+#include "fuzz/OffscreenGui.h"
 #include "figures/Layer.h"
 #include "geometry/TaggedStream.h"
 #include "tests/support/FakeDrawing.h"
@@ -47,12 +48,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

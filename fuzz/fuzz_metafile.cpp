@@ -2,6 +2,7 @@
 // EMetafileError; a loaded picture decodes record by record, plays onto a
 // recording canvas (the metafile canvas, which keeps a device context's
 // state), and the recording saves and loads again.
+#include "fuzz/OffscreenGui.h"
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
@@ -54,12 +55,7 @@ void decodeAll(const orvane::TMetafile& mf)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

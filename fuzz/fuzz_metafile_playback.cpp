@@ -3,6 +3,7 @@
 // second canvas that is larger. Pen widths, text sizes and bitmaps from the
 // file may cost no more than the destination can show; records that do not
 // fit are passed over.
+#include "fuzz/OffscreenGui.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QtCanvas.h"
@@ -12,12 +13,7 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

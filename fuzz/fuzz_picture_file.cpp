@@ -3,6 +3,7 @@
 // a picture loads within the size and pixel limits, or fails with
 // EBitmapFileError or EReadBudgetError; a loaded picture saves as BMP and
 // reads back.
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/BmpFile.h"
 #include "platform/ReadBudget.h"
@@ -11,12 +12,7 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

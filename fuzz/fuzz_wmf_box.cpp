@@ -3,6 +3,7 @@
 // units per inch (taken from the first bytes here). The picture loads or
 // fails with EMetafileError; a loaded one saves as EMF, loads back to the
 // same records and plays onto a canvas.
+#include "fuzz/OffscreenGui.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
@@ -13,12 +14,7 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_GUI()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
