@@ -9,6 +9,7 @@
 #include "figures/Text.h"
 #include "figures/Vertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -242,9 +243,8 @@ void Arc_::AddToDrawing(TDXFConversion& c, int layer, const TDxfOptMatrix& outer
 
 void Polyline_::AddToDrawing(TDXFConversion& c, int layer, const TDxfOptMatrix& outer) const
 {
-    TDoublePointArr points;
-    if (c.MapAll(Points, CombineMatrices(Matrix.get(), outer), points))
-        c.Drawing.AddPolylineFigure(layer, points, PenWidth, PenStyle, Colour, RowStyle, BrushStyle, BrushColor,
+    if (c.MapAll(Points, CombineMatrices(Matrix.get(), outer), c.Scratch))
+        c.Drawing.AddPolylineFigure(layer, c.Scratch, PenWidth, PenStyle, Colour, RowStyle, BrushStyle, BrushColor,
                                     Closed);
 }
 
@@ -446,14 +446,12 @@ void TDxfDrawingOf::GroupLayer(int layer)
 {
     // Only what this import made goes into the group.
     auto group = TFigureGrp::Create(layerAt(layer), &drawing_);
-    std::vector<TMade> rest;
-    for (TMade& made : made_) {
-        if (made.Layer == layer)
+    const auto onLayer = [layer](const TMade& made) { return made.Layer == layer; };
+    group->Members.reserve(size_t(std::count_if(made_.begin(), made_.end(), onLayer)));
+    for (TMade& made : made_)
+        if (onLayer(made))
             group->AddFigure(std::move(made.Figure));
-        else
-            rest.push_back(std::move(made));
-    }
-    made_ = std::move(rest);
+    std::erase_if(made_, onLayer);
     if (group->Members.empty())
         return;
     group->RecalcFrame();

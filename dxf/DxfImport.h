@@ -105,6 +105,9 @@ public:
     }
     // Points mapped into Out; false when one is not finite.
     bool MapAll(const TDoublePointArr& points, const TDxfOptMatrix& matrix, TDoublePointArr& out) const;
+    // Room for the mapped points of one entity at a time, kept between
+    // entities so that a polyline's points need no allocation of their own.
+    TDoublePointArr Scratch;
     // How lengths grow under Matrix (1 without one).
     static double LengthScale(const TDxfOptMatrix& matrix);
     // The arc's angles in the drawing: turned and mirrored with Matrix, then
