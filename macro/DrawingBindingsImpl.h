@@ -20,6 +20,8 @@
 #include "hostapi/qv.h"
 #include "macro/NameTables.h"
 
+#include <QPointer>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -29,8 +31,21 @@
 
 namespace orvane::drawbind {
 
+namespace detail {
+// The script target: a guarded pointer, so a component that goes resets
+// it by itself (every routine reads it: one load, no lookup).
+inline QPointer<TQuarvel> Current;
+} // namespace detail
+
+[[noreturn]] void RaiseNoTarget();
 // The script target; "No drawing for the macro" when there is none.
-TQuarvel& Target();
+inline TQuarvel& Target()
+{
+    TQuarvel* q = detail::Current.data();
+    if (!q) [[unlikely]]
+        RaiseNoTarget();
+    return *q;
+}
 // A handle the calling program frees when it goes.
 void KeepForProgram(int32_t handle);
 // A 32-bit result as its result letter makes it.
