@@ -370,10 +370,7 @@ void TPolyline::BuildPointLists()
         return;
     }
     PolyPoints = std::move(list);
-    if (DashesAsCurve())
-        lines->Curve(PolyPoints, Points, Closed);
-    else
-        lines->Poly(PolyPoints, Points, Closed);
+    Points.SetPathDashes(*lines, PolyPoints, Closed, DashesAsCurve());
 }
 
 bool TPolyline::EnumBoxCorners(bool all, TCornerProc proc, void* userData)

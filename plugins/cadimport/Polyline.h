@@ -106,7 +106,7 @@ public:
     }
     TPoint& VertexPoint(int index)
     {
-        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points)[size_t(index)] : VertexPoints[size_t(index)];
+        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points.Stored())[size_t(index)] : VertexPoints[size_t(index)];
     }
     // The data of a vertex (all zero when the polyline keeps none).
     TVertexData VertexInfo(int index) const
@@ -120,7 +120,7 @@ public:
     void AddVertex(const TPoint& point, const TVertexData& data);
     // The vertex polyline before dashing (the drawn points themselves when
     // the line is continuous).
-    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
+    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points.Stored(); }
 
     // The vertices, unless they are shared (below).
     std::vector<TPoint> VertexPoints;
@@ -128,7 +128,8 @@ public:
     std::vector<TVertexData> VertexData;
     std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
-    std::vector<TPoint> Points;
+    // What is drawn: the vertex polyline, or its dashes cut from PolyPoints.
+    TDrawnPoints Points;
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
@@ -149,7 +150,7 @@ protected:
     void ShareVertices();
     void UnshareVertices();
 
-    // Whether Points holds dashes cut from PolyPoints.
+    // Whether Points are dashes cut from PolyPoints.
     bool FDashed = false;
     // The vertex count while the vertices are shared, else -1.
     int FSharedCount = -1;

@@ -153,7 +153,7 @@ void TSpline::Evaluate()
         return;
     }
     PolyPoints = std::move(curve);
-    lines->Curve(PolyPoints, Points, Closed);
+    Points.SetPathDashes(*lines, PolyPoints, Closed, true);
 }
 
 void TSpline::InterpolateFitPoints()
