@@ -361,7 +361,7 @@ void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint
 TDrawnPoints& TDrawnPoints::operator=(std::vector<TPoint>&& points)
 {
     clear();
-    FStored = std::move(points);
+    FKept = std::move(points);
     return *this;
 }
 
@@ -369,38 +369,35 @@ void TDrawnPoints::SetSegment(const TPoint& start, const TPoint& end)
 {
     clear();
     FKind = TKind::Segment;
-    FStart = start;
-    FEnd = end;
+    FSegment = {&start, &end};
 }
 
 void TDrawnPoints::SetLineDashes(const TLines& lines, const TPoint& start, const TPoint& end)
 {
     if (lines.IsSolid())
         throw EListError("TmqLines.Line: FTicks.Count <= 1");
-    SetSegment(start, end);
+    clear();
     FKind = TKind::LineDashes;
-    FLines = &lines;
-    FScale = lines.Scale;
+    FKept = {start, end};
+    FCut = {&lines, lines.Scale};
 }
 
-void TDrawnPoints::SetPathDashes(const TLines& lines, const std::vector<TPoint>& path, bool closed, bool asCurve)
+void TDrawnPoints::SetPathDashes(const TLines& lines, std::vector<TPoint>&& path, bool closed, bool asCurve)
 {
     if (lines.IsSolid())
         throw EListError(std::string("TmqLines.") + (asCurve ? "Curve" : "Poly") + ": FTicks.Count <= 1");
     clear();
     FKind = asCurve ? TKind::CurveDashes : TKind::PolyDashes;
-    FLines = &lines;
-    FPath = &path;
-    FScale = lines.Scale;
+    FKept = std::move(path);
+    FCut = {&lines, lines.Scale};
     FClosed = closed;
 }
 
 void TDrawnPoints::clear()
 {
-    FStored = std::vector<TPoint>();
+    std::vector<TPoint>().swap(FKept);
     FKind = TKind::Stored;
-    FLines = nullptr;
-    FPath = nullptr;
+    FCut = {nullptr, 1.0};
     FClosed = false;
 }
 
@@ -409,23 +406,23 @@ void TDrawnPoints::Walk(F&& put) const
 {
     switch (FKind) {
     case TKind::Stored:
-        for (const TPoint& p : FStored)
+        for (const TPoint& p : FKept)
             put(p);
         return;
     case TKind::Segment:
-        put(FStart);
-        put(FEnd);
+        put(*FSegment.Start);
+        put(*FSegment.End);
         return;
     case TKind::LineDashes:
-        TCut<F>(FLines->Ticks(), FScale, put).CentredCut(FStart, FEnd);
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).CentredCut(FKept[0], FKept[1]);
         return;
     case TKind::PolyDashes:
-        TCut<F>(FLines->Ticks(), FScale, put).PolyCut(*FPath, FClosed);
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).PolyCut(FKept, FClosed);
         return;
     case TKind::CurveDashes: {
         std::vector<TPoint> path;
         std::vector<double> ends;
-        TCut<F>(FLines->Ticks(), FScale, put).CurveCut(*FPath, FClosed, path, ends);
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).CurveCut(FKept, FClosed, path, ends);
         return;
     }
     }
@@ -434,7 +431,7 @@ void TDrawnPoints::Walk(F&& put) const
 std::span<const TPoint> TDrawnPoints::Expand(std::vector<TPoint>& scratch) const
 {
     if (FKind == TKind::Stored)
-        return FStored;
+        return FKept;
     scratch.clear();
     Walk([&](const TPoint& p) { scratch.push_back(p); });
     return scratch;
@@ -443,7 +440,7 @@ std::span<const TPoint> TDrawnPoints::Expand(std::vector<TPoint>& scratch) const
 std::vector<TPoint> TDrawnPoints::ToVector() const
 {
     if (FKind == TKind::Stored)
-        return FStored;
+        return FKept;
     std::vector<TPoint> out;
     Expand(out);
     return out;
@@ -453,7 +450,7 @@ size_t TDrawnPoints::size() const
 {
     switch (FKind) {
     case TKind::Stored:
-        return FStored.size();
+        return FKept.size();
     case TKind::Segment:
         return 2;
     default: {
@@ -467,7 +464,7 @@ size_t TDrawnPoints::size() const
 TPoint TDrawnPoints::operator[](size_t index) const
 {
     if (FKind == TKind::Stored)
-        return FStored.at(index);
+        return FKept.at(index);
     size_t n = 0;
     TPoint found;
     bool seen = false;

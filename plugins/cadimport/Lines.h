@@ -65,17 +65,16 @@ private:
 };
 
 // The points an entity draws; consecutive pairs are its dashes when the
-// entity is dashed. Plain points are stored as they are (a segment of two
-// inline). Dashes are not stored point by point: a dashed entity keeps what
-// its cut is made of (the pattern, the scale in force at load and the path,
-// which the entity keeps anyway) and the dashes are cut again, with the same
-// arithmetic and so into the same points, whenever they are walked. A long
-// dashed line thus costs a few words in place of thousands of points.
+// entity is dashed. Dashes are not kept point by point: a dashed entity keeps
+// what its cut is made of (the pattern, the scale in force at load and the
+// path) and the dashes are cut again, with the same arithmetic and so into
+// the same points, whenever they are walked. A long dashed line thus costs a
+// few words in place of thousands of points.
 //
-// The pattern belongs to a line-type entry of the same drawing and the path
-// to the entity holding these points; both outlive them and do not change
-// once the entity is loaded. Walkers take the points whole with Expand;
-// size, indexing and iteration cut again each time and serve the odd look.
+// The pattern belongs to a line-type entry of the same drawing, which
+// outlives the entity and does not change once the entity is loaded. Walkers
+// take the points whole with Expand; size, indexing and iteration cut again
+// each time and serve the odd look.
 class TDrawnPoints {
 public:
     enum class TKind : unsigned char { Stored, Segment, LineDashes, PolyDashes, CurveDashes };
@@ -84,22 +83,27 @@ public:
     TDrawnPoints(const TDrawnPoints&) = delete;
     TDrawnPoints& operator=(const TDrawnPoints&) = delete;
 
-    // Stores Points as they are.
+    // Keeps Points as they are.
     TDrawnPoints& operator=(std::vector<TPoint>&& points);
-    // Two points, kept without an allocation.
+    // The segment Start..End, without an allocation: the two points are
+    // referred to, and belong to the entity holding these points.
     void SetSegment(const TPoint& start, const TPoint& end);
+    void SetSegment(const TPoint&&, const TPoint&) = delete;
+    void SetSegment(const TPoint&, const TPoint&&) = delete;
+    void SetSegment(const TPoint&&, const TPoint&&) = delete;
     // Lines' pattern centred on Start..End, at Lines' current scale; the
     // same points as TLines::Line.
     void SetLineDashes(const TLines& lines, const TPoint& start, const TPoint& end);
-    // Lines' pattern along Path, edge by edge (TLines::Poly) or as one curve
-    // (TLines::Curve), at Lines' current scale.
-    void SetPathDashes(const TLines& lines, const std::vector<TPoint>& path, bool closed, bool asCurve);
+    // Lines' pattern along Path (kept), edge by edge (TLines::Poly) or as one
+    // curve (TLines::Curve), at Lines' current scale.
+    void SetPathDashes(const TLines& lines, std::vector<TPoint>&& path, bool closed, bool asCurve);
     void clear();
 
     TKind Kind() const { return FKind; }
-    // The stored points (empty unless the kind is Stored).
-    const std::vector<TPoint>& Stored() const { return FStored; }
-    std::vector<TPoint>& Stored() { return FStored; }
+    // The points kept: the drawn points themselves when stored, the path
+    // the dashes are cut from when dashed, none for a segment.
+    const std::vector<TPoint>& Kept() const { return FKept; }
+    std::vector<TPoint>& Kept() { return FKept; }
 
     // Every point, in order: the stored ones in place, else made into
     // Scratch (its room reused).
@@ -144,13 +148,18 @@ private:
     template <typename F>
     void Walk(F&& put) const;
 
-    std::vector<TPoint> FStored;
-    // The segment's ends, or the dashed line's.
-    TPoint FStart;
-    TPoint FEnd;
-    const TLines* FLines = nullptr;
-    const std::vector<TPoint>* FPath = nullptr;
-    double FScale = 1.0;
+    std::vector<TPoint> FKept;
+    // A segment's ends, or a dashed cut's pattern and scale.
+    union {
+        struct {
+            const TPoint* Start;
+            const TPoint* End;
+        } FSegment;
+        struct {
+            const TLines* Lines;
+            double Scale;
+        } FCut = {nullptr, 1.0};
+    };
     TKind FKind = TKind::Stored;
     bool FClosed = false;
 };

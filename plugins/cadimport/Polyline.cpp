@@ -361,16 +361,13 @@ void TPolyline::BuildPointLists()
         }
     }
     TLines* lines = PenLine->Lines;
-    FDashed = !lines->IsSolid();
-    if (!FDashed) {
+    if (lines->IsSolid()) {
         if (Closed && !list.empty())
             list.push_back(list.front());
         Points = std::move(list);
-        PolyPoints.clear();
         return;
     }
-    PolyPoints = std::move(list);
-    Points.SetPathDashes(*lines, PolyPoints, Closed, DashesAsCurve());
+    Points.SetPathDashes(*lines, std::move(list), Closed, DashesAsCurve());
 }
 
 bool TPolyline::EnumBoxCorners(bool all, TCornerProc proc, void* userData)

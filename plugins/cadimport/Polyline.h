@@ -106,7 +106,7 @@ public:
     }
     TPoint& VertexPoint(int index)
     {
-        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points.Stored())[size_t(index)] : VertexPoints[size_t(index)];
+        return FSharedCount >= 0 ? Points.Kept()[size_t(index)] : VertexPoints[size_t(index)];
     }
     // The data of a vertex (all zero when the polyline keeps none).
     TVertexData VertexInfo(int index) const
@@ -119,8 +119,8 @@ public:
     void AddVertex(const TPoint& point) { AddVertex(point, TVertexData()); }
     void AddVertex(const TPoint& point, const TVertexData& data);
     // The vertex polyline before dashing (the drawn points themselves when
-    // the line is continuous).
-    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points.Stored(); }
+    // the line is continuous): the points Points keeps either way.
+    const std::vector<TPoint>& PolyPointList() const { return Points.Kept(); }
 
     // The vertices, unless they are shared (below).
     std::vector<TPoint> VertexPoints;
@@ -128,14 +128,13 @@ public:
     std::vector<TVertexData> VertexData;
     std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
-    // What is drawn: the vertex polyline, or its dashes cut from PolyPoints.
+    // What is drawn: the vertex polyline, or its dashes.
     TDrawnPoints Points;
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
     TPenLineHolder PenLine;
     std::vector<int> FaceIndices;
-    std::vector<TPoint> PolyPoints;
     float ConstantWidth = 0;
     bool HasGeometry = false;
     int Segments = 0;
@@ -150,8 +149,6 @@ protected:
     void ShareVertices();
     void UnshareVertices();
 
-    // Whether Points are dashes cut from PolyPoints.
-    bool FDashed = false;
     // The vertex count while the vertices are shared, else -1.
     int FSharedCount = -1;
 

@@ -366,7 +366,7 @@ void DrawPolyline(void*, TEntity& e)
         if (!solid)
             return;
         const int m = pl.MeshM, n = pl.MeshN;
-        const auto& pts = pl.Points.Stored();
+        const auto& pts = pl.Points.Kept();
         if (int64_t(pts.size()) < int64_t(m) * n)
             return;
         for (int i = 0; i < m; ++i) {

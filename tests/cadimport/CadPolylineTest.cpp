@@ -50,7 +50,7 @@ TEST(CadPolyline, ClosedLwPolylineRepeatsItsFirstPoint)
     ASSERT_EQ(lw->Points.size(), 5u);
     EXPECT_EQ(lw->Points.front(), lw->Points.back());
     EXPECT_EQ(lw->Points[2], MakePoint(1, 1, 2));
-    EXPECT_EQ(&lw->PolyPointList(), &lw->Points.Stored());
+    EXPECT_EQ(&lw->PolyPointList(), &lw->Points.Kept());
     EXPECT_EQ(lw->Box, MakeBox(0, 1, 2, 1, 0, 2));
     EXPECT_EQ(lw->GetEntityName(*c), "LWPOLYLINE");
     TLWPolyline made;

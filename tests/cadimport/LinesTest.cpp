@@ -307,10 +307,11 @@ TEST(CadDashes, DrawnPointsWalkTheSamePointsAsTheCutAtLoad)
                 lines.Poly(c.path, cut, c.closed);
             else
                 lines.Curve(c.path, cut, c.closed);
-            drawn.SetPathDashes(lines, c.path, c.closed, c.kind == Curve);
+            drawn.SetPathDashes(lines, std::vector<TPoint>(c.path), c.closed, c.kind == Curve);
         }
         EXPECT_NE(drawn.Kind(), TDrawnPoints::TKind::Stored);
-        EXPECT_TRUE(drawn.Stored().empty());
+        // What is kept is the path, not the dashes.
+        EXPECT_EQ(drawn.Kept().size(), c.kind == Line ? 2u : c.path.size());
         // Another entity cut with the same pattern sets its own scale.
         lines.Scale = 5;
         std::vector<TPoint> scratch{MakePoint(9, 9, 9)};
@@ -339,23 +340,27 @@ TEST(CadDashes, DrawnPointsStoredAndSegment)
 {
     TDrawnPoints drawn;
     EXPECT_TRUE(drawn.empty());
-    drawn.SetSegment(MakePoint(1, 2, 3), MakePoint(4, 5, 6));
+    TPoint start = MakePoint(1, 2, 3), end = MakePoint(4, 5, 6);
+    drawn.SetSegment(start, end);
     EXPECT_EQ(drawn, (std::vector<TPoint>{MakePoint(1, 2, 3), MakePoint(4, 5, 6)}));
-    EXPECT_TRUE(drawn.Stored().empty());
+    EXPECT_TRUE(drawn.Kept().empty());
+    // The segment is its owner's two points, as they stand.
+    end.X = 7;
+    EXPECT_EQ(drawn.back(), MakePoint(7, 5, 6));
     std::vector<TPoint> scratch;
     EXPECT_EQ(drawn.Expand(scratch).size(), 2u);
 
     drawn = std::vector<TPoint>{MakePoint(7, 8, 9)};
     EXPECT_EQ(drawn.Kind(), TDrawnPoints::TKind::Stored);
     // Stored points are handed out in place, not copied.
-    EXPECT_EQ(drawn.Expand(scratch).data(), drawn.Stored().data());
+    EXPECT_EQ(drawn.Expand(scratch).data(), drawn.Kept().data());
     EXPECT_EQ(drawn.back(), MakePoint(7, 8, 9));
 
     // A solid pattern makes no dashes.
     TLines solid;
     solid.AddTick(1);
     EXPECT_THROW(drawn.SetLineDashes(solid, MakePoint(0, 0, 0), MakePoint(1, 0, 0)), EListError);
-    EXPECT_THROW(drawn.SetPathDashes(solid, scratch, false, true), EListError);
+    EXPECT_THROW(drawn.SetPathDashes(solid, std::vector<TPoint>(scratch), false, true), EListError);
 }
 
 std::vector<TPoint> Path(std::initializer_list<std::pair<float, float>> xy)
