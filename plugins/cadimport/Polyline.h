@@ -142,6 +142,9 @@ public:
 protected:
     // Whether the dashes follow the whole path as one curve.
     virtual bool DashesAsCurve() const { return false; }
+    // Whether the vertices, when they carry no data, are kept only as the
+    // start of the vertex polyline (as ShareVertices leaves them).
+    virtual bool SharesVertices() const { return false; }
 
     // Frees VertexPoints when the vertex polyline (PolyPointList) begins
     // with them, as it does for sampled curves: their vertices are then
