@@ -25,29 +25,6 @@ TBox UnitBox()
     return {0, 1, 0, 1, 0, 0};
 }
 
-bool IsBadBox(const TBox& box)
-{
-    return box.Right < box.Left || box.Top < box.Bottom || box.Z2 < box.Z1;
-}
-
-void ExpandBox(TBox& box, const TPoint& p)
-{
-    box.Left = std::min(box.Left, p.X);
-    box.Right = std::max(box.Right, p.X);
-    box.Bottom = std::min(box.Bottom, p.Y);
-    box.Top = std::max(box.Top, p.Y);
-    box.Z1 = std::min(box.Z1, p.Z);
-    box.Z2 = std::max(box.Z2, p.Z);
-}
-
-void UnionBox(TBox& box, const TBox& other)
-{
-    if (IsBadBox(other))
-        return;
-    ExpandBox(box, BoxMin(other));
-    ExpandBox(box, BoxMax(other));
-}
-
 void OffsetBox(TBox& box, float dx, float dy, float dz)
 {
     box.Left += dx;

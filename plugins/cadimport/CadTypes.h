@@ -4,6 +4,7 @@
 // entity records small; arithmetic runs in long double and is rounded only
 // when stored.
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -58,16 +59,34 @@ void SetBox2D(TBox& box, float left, float top, float right, float bottom);
 // Bad in every direction: any point widens it to that point.
 TBox EmptyBox();
 TBox UnitBox();
-bool IsBadBox(const TBox& box);
-void ExpandBox(TBox& box, const TPoint& p);
+// Inline: every entity's box is grown point by point while a drawing loads.
+inline bool IsBadBox(const TBox& box)
+{
+    return box.Right < box.Left || box.Top < box.Bottom || box.Z2 < box.Z1;
+}
+inline void ExpandBox(TBox& box, const TPoint& p)
+{
+    box.Left = std::min(box.Left, p.X);
+    box.Right = std::max(box.Right, p.X);
+    box.Bottom = std::min(box.Bottom, p.Y);
+    box.Top = std::max(box.Top, p.Y);
+    box.Z1 = std::min(box.Z1, p.Z);
+    box.Z2 = std::max(box.Z2, p.Z);
+}
+inline TPoint BoxMin(const TBox& b) { return {b.Left, b.Bottom, b.Z1}; }
+inline TPoint BoxMax(const TBox& b) { return {b.Right, b.Top, b.Z2}; }
 // Widens Box by Other's corners; a bad Other changes nothing.
-void UnionBox(TBox& box, const TBox& other);
+inline void UnionBox(TBox& box, const TBox& other)
+{
+    if (IsBadBox(other))
+        return;
+    ExpandBox(box, BoxMin(other));
+    ExpandBox(box, BoxMax(other));
+}
 void OffsetBox(TBox& box, float dx, float dy, float dz);
 // The box of the eight corners rotated about the origin in the XY plane.
 void RotateBox(TBox& box, long double angleDeg);
 TPoint RotatePointZ(const TPoint& p, long double angleDeg);
-inline TPoint BoxMin(const TBox& b) { return {b.Left, b.Bottom, b.Z1}; }
-inline TPoint BoxMax(const TBox& b) { return {b.Right, b.Top, b.Z2}; }
 
 inline long double DegToRad(long double x) { return x * Pi / 180; }
 inline long double RadToDeg(long double x) { return x * 180 / Pi; }

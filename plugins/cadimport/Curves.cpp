@@ -62,7 +62,8 @@ void TCircle::Loaded(TConverter& c)
     int n = RoundTo<int>((e - s) / PiD * Segments);
     n = std::min(std::max(n, 3), MaxCurveSamples);
     const TPoint centre = GetCenter();
-    VertexPoints.reserve(size_t(n));
+    // Room for the closing point too: the samples become the drawn points.
+    VertexPoints.reserve(size_t(n) + (Closed ? 1 : 0));
     for (int k = 0; k < n; ++k) {
         const double t = s + k * (e - s) / (n - 1);
         const double x = std::cos(t) * a.RadiusX, y = std::sin(t) * a.RadiusY;

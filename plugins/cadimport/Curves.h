@@ -49,6 +49,7 @@ public:
 
 protected:
     bool DashesAsCurve() const override { return true; }
+    bool SharesVertices() const override { return true; }
     virtual void PrepareSampling() {}
     virtual bool IsClosedCurve() const { return true; }
 };

@@ -5,6 +5,7 @@
 #include "plugins/cadimport/Viewport.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace orvane::cad {
 
@@ -189,8 +190,10 @@ void TGroup::Loaded(TConverter&)
 void TGroup::Append(TEntity* child)
 {
     Children.push_back(child);
-    if (auto* viewport = dynamic_cast<TViewport*>(child))
-        NumberViewport(viewport);
+    // An exact type test: no class derives from a viewport, and a failed
+    // cast down the entity tree costs more than the rest of this call.
+    if (typeid(*child) == typeid(TViewport))
+        NumberViewport(static_cast<TViewport*>(child));
 }
 
 void TGroup::NumberViewport(TViewport* viewport)
@@ -233,7 +236,7 @@ bool TTable::AddEntity(TEntity* entity)
         return false;
     // A layout registers itself with the converter when it is loaded: no
     // container keeps it.
-    if (dynamic_cast<TLayout*>(entity))
+    if (typeid(*entity) == typeid(TLayout)) // no class derives from a layout
         return true;
     Append(entity);
     return true;

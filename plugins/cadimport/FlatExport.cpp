@@ -117,7 +117,12 @@ private:
 
     TPoint Transform(const TPoint& p) const { return TransformPoint(p, FParams.Matrix); }
 
-    std::span<const TPoint> TransformAll(const std::vector<TPoint>& from, std::vector<TPoint>& into) const
+    std::span<const TPoint> TransformAll(const TDrawnPoints& from, std::vector<TPoint>& into)
+    {
+        return TransformAll(from.Expand(FDrawn), into);
+    }
+
+    std::span<const TPoint> TransformAll(std::span<const TPoint> from, std::vector<TPoint>& into) const
     {
         into.clear();
         into.reserve(from.size());
@@ -511,6 +516,8 @@ private:
     TDrawParams FParams;
     TConverter* FConverter = nullptr;
     std::vector<TPoint> FPoints;
+    // The points of the entity being reported, when they are cut as walked.
+    std::vector<TPoint> FDrawn;
     std::vector<TPoint> FData;
     std::vector<TPoint> FFit;
     std::vector<TPoint> FCurve;

@@ -300,7 +300,7 @@ void THatch::ExpandSplines(TConverter& c)
             std::vector<TPoint> curve;
             if (spline) {
                 spline->Loaded(c);
-                curve = spline->Points;
+                curve = spline->Points.ToVector();
             }
             // Points follow the spline's own order unless the next edge lies
             // nearer to where the spline starts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace orvane::cad {
@@ -19,55 +20,96 @@ double Dist2(double x1, double y1, double x2, double y2)
     return std::hypot(x2 - x1, y2 - y1);
 }
 
-} // namespace
-
-void TLines::CheckEmptyPattern()
-{
-    if (std::all_of(FTicks.begin(), FTicks.end(), [](float t) { return t == 0.0f; }))
-        FTicks.clear();
-}
-
-void TLines::Reset()
-{
-    DottedSingPts.clear();
-    TickIndex = 0;
-}
-
-void TLines::Check(const char* op, const std::vector<TPoint>& points) const
-{
-    if (IsSolid())
-        throw EListError(std::string("TmqLines.") + op + ": FTicks.Count <= 1");
-    if (!points.empty())
-        throw EListError(std::string("TmqLines.") + op + ": DottedSingPts.Count > 0");
-}
-
-void TLines::MeasurePattern()
-{
-    double sum = 0;
-    for (float t : FTicks)
-        sum += std::fabs(t);
-    PatternLength = float(sum);
-}
-
-// The point at pattern distance D along Start..End (Len in pattern units);
-// moves to the next element.
-void TLines::Emit(const TPoint& start, const TPoint& end, double len, double d, bool flat)
-{
-    const double f = len == 0 ? 0 : d / len;
-    const TPoint p = MakePoint3D(start.X + (double(end.X) - start.X) * f, start.Y + (double(end.Y) - start.Y) * f,
-                                 flat ? 0.0 : start.Z + (double(end.Z) - start.Z) * f);
-    DottedSingPts.push_back(p);
-    if (++TickIndex >= int(FTicks.size())) {
-        TickIndex = 0;
-        ++cycles_;
+// One cut of a pattern: its running state, and the points it hands to Put
+// in order. The model's cuts at load and the walks of compact dashes run the
+// same code, so both make the same points.
+template <typename TSink>
+class TCut {
+public:
+    TCut(std::span<const float> ticks, double scale, TSink& put) : FTicks(ticks), Scale(scale), FPut(put)
+    {
+        double sum = 0;
+        for (float t : FTicks)
+            sum += std::fabs(t);
+        PatternLength = float(sum);
     }
-}
+
+    // One 3-D segment with the pattern centred on it.
+    void CentredCut(const TPoint& start, const TPoint& end)
+    {
+        const double L = Dist3(start, end) / Scale;
+        if (L == 0 || TooMany(L)) {
+            Emit(start, start, 0, 0);
+            Emit(start, L == 0 ? start : end, 1, 1);
+            return;
+        }
+        CentredWalk(L, [&](double d) { Emit(start, end, L, d); });
+    }
+
+    // Every edge on its own; edges of no length are skipped but the first.
+    void PolyCut(std::span<const TPoint> vertices, bool closed)
+    {
+        const size_t n = vertices.size() + (closed && !vertices.empty() ? 1 : 0);
+        const auto at = [&](size_t i) -> const TPoint& { return i < vertices.size() ? vertices[i] : vertices[0]; };
+        for (size_t i = 1; i < n; ++i) {
+            if (i > 1 && at(i - 1) == at(i))
+                continue;
+            CentredCut(at(i - 1), at(i));
+        }
+    }
+
+    void CurveCut(std::span<const TPoint> vertices, bool closed, std::vector<TPoint>& v, std::vector<double>& ends);
+    void AnchoredCut(const TPoint& start, const TPoint& end, const TPoint& base);
+
+    // Points put since the cut began.
+    size_t Count = 0;
+
+private:
+    void Put(const TPoint& p)
+    {
+        FPut(p);
+        ++Count;
+    }
+    void NextTick()
+    {
+        if (++TickIndex >= int(FTicks.size())) {
+            TickIndex = 0;
+            ++Cycles;
+        }
+    }
+    // The point at pattern distance D along Start..End (Len in pattern
+    // units); moves to the next element.
+    void Emit(const TPoint& start, const TPoint& end, double len, double d, bool flat = false)
+    {
+        const double f = len == 0 ? 0 : d / len;
+        Put(MakePoint3D(start.X + (double(end.X) - start.X) * f, start.Y + (double(end.Y) - start.Y) * f,
+                        flat ? 0.0 : start.Z + (double(end.Z) - start.Z) * f));
+        NextTick();
+    }
+    template <typename F>
+    void CentredWalk(double length, F&& at);
+    bool TooMany(double L) const
+    {
+        // A negative line-type scale (read from a file as it stands) makes
+        // the length negative: such a pattern is drawn solid too.
+        return !(L / PatternLength >= 0 && L / PatternLength <= 1000) ||
+               (std::floor(L / PatternLength) + 2) * double(FTicks.size()) > double(MaxDashPoints);
+    }
+
+    std::span<const float> FTicks;
+    double Scale;
+    TSink& FPut;
+    float PatternLength = 0;
+    int TickIndex = 0;
+    int Cycles = 0;
+};
 
 // The pattern centred on a path of length L: hands each cut position, from 0
 // to L, to At, which puts the point (and anything before it) and moves to
 // the next element.
+template <typename TSink>
 template <typename F>
-void TLines::CentredWalk(double L, F&& at)
+void TCut<TSink>::CentredWalk(double L, F&& at)
 {
     const double P = PatternLength;
     const size_t count = FTicks.size();
@@ -76,21 +118,21 @@ void TLines::CentredWalk(double L, F&& at)
     const double offset = N == 0 ? L : (t0 + (L - N * P)) / 2;
     double d = 0;
     TickIndex = -1;
-    cycles_ = 0;
+    Cycles = 0;
     at(0.0);
     bool first = true;
     // Every pass puts one point; the bound only guards against a pattern
     // whose offsets never reach the end.
     for (size_t guard = (size_t(N) + 3) * (count + 2); guard > 0; --guard) {
-        if (first || cycles_ == N) {
+        if (first || Cycles == N) {
             if (t0 == 0) {
                 at(d);
-                if (cycles_ == N || N == 1) {
+                if (Cycles == N || N == 1) {
                     at(L);
                     at(L);
                     return;
                 }
-                ++cycles_;
+                ++Cycles;
                 d += std::fabs(FTicks[size_t(TickIndex)]);
             }
             d += offset;
@@ -104,46 +146,14 @@ void TLines::CentredWalk(double L, F&& at)
             return;
     }
     // Pairs stay whole: close a dash left open.
-    if (DottedSingPts.size() % 2 != 0)
+    if (Count % 2 != 0)
         at(L);
 }
 
-bool TLines::TooMany(double L) const
+template <typename TSink>
+void TCut<TSink>::CurveCut(std::span<const TPoint> vertices, bool closed, std::vector<TPoint>& v,
+                         std::vector<double>& ends)
 {
-    // A negative line-type scale (read from a file as it stands) makes the
-    // length negative: such a pattern is drawn solid too.
-    return !(L / PatternLength >= 0 && L / PatternLength <= 1000) ||
-           (std::floor(L / PatternLength) + 2) * double(FTicks.size()) > double(MaxDashPoints);
-}
-
-void TLines::CentredCut(const TPoint& start, const TPoint& end)
-{
-    const double L = Dist3(start, end) / Scale;
-    if (L == 0 || TooMany(L)) {
-        Emit(start, start, 0, 0);
-        Emit(start, L == 0 ? start : end, 1, 1);
-        return;
-    }
-    CentredWalk(L, [&](double d) { Emit(start, end, L, d); });
-}
-
-void TLines::HandOut(std::vector<TPoint>& points) const
-{
-    points.assign(DottedSingPts.begin(), DottedSingPts.end());
-}
-
-void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
-{
-    Check("Curve", points);
-    Reset();
-    MeasurePattern();
-    CurveCut(vertices, closed);
-    HandOut(points);
-}
-
-void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
-{
-    std::vector<TPoint>& v = FPath;
     v.assign(vertices.begin(), vertices.end());
     if (closed && !v.empty())
         v.push_back(v.front());
@@ -151,8 +161,7 @@ void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
     for (size_t i = v.size(); i-- > 1;)
         if (v[i - 1] == v[i])
             v.erase(v.begin() + std::ptrdiff_t(i));
-    std::vector<double>& ends = FEnds; // path length at the end of each edge
-    ends.clear();
+    ends.clear(); // path length at the end of each edge
     double S = 0;
     bool solid = false;
     for (size_t i = 1; i < v.size(); ++i) {
@@ -161,19 +170,18 @@ void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
         S += len;
         ends.push_back(S);
     }
-    const auto put = [&](const TPoint& p) { DottedSingPts.push_back(p); };
     if (v.size() <= 1) {
         if (!v.empty()) {
-            put(v[0]);
-            put(v[0]);
+            Put(v[0]);
+            Put(v[0]);
         }
         return;
     }
     if (solid || TooMany(S) || (std::floor(S / PatternLength) + 2) * double(FTicks.size()) + 2.0 * double(v.size()) >
                                      double(MaxDashPoints)) {
         for (size_t i = 1; i < v.size(); ++i) {
-            put(v[i - 1]);
-            put(v[i]);
+            Put(v[i - 1]);
+            Put(v[i]);
         }
         return;
     }
@@ -183,8 +191,8 @@ void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
         // follows the path round them.
         while (edge + 1 < ends.size() && ends[edge] < d) {
             if (TickIndex % 2 == 0) {
-                put(v[edge + 1]);
-                put(v[edge + 1]);
+                Put(v[edge + 1]);
+                Put(v[edge + 1]);
             }
             ++edge;
         }
@@ -193,50 +201,14 @@ void TLines::CurveCut(std::span<const TPoint> vertices, bool closed)
         const double f = len == 0 ? 0 : std::clamp((d - from) / len, 0.0, 1.0);
         const TPoint& a = v[edge];
         const TPoint& b = v[edge + 1];
-        put(MakePoint3D(a.X + (double(b.X) - a.X) * f, a.Y + (double(b.Y) - a.Y) * f, a.Z + (double(b.Z) - a.Z) * f));
-        if (++TickIndex >= int(FTicks.size())) {
-            TickIndex = 0;
-            ++cycles_;
-        }
+        Put(MakePoint3D(a.X + (double(b.X) - a.X) * f, a.Y + (double(b.Y) - a.Y) * f, a.Z + (double(b.Z) - a.Z) * f));
+        NextTick();
     });
 }
 
-void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
-{
-    Check("Line", points);
-    Reset();
-    MeasurePattern();
-    CentredCut(start, end);
-    HandOut(points);
-}
-
-void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
-{
-    Check("Poly", points);
-    Reset();
-    MeasurePattern();
-    std::vector<TPoint>& v = FPath;
-    v.assign(vertices.begin(), vertices.end());
-    if (closed && !v.empty())
-        v.push_back(v.front());
-    for (size_t i = 1; i < v.size(); ++i) {
-        if (i > 1 && v[i - 1] == v[i])
-            continue;
-        CentredCut(v[i - 1], v[i]);
-    }
-    HandOut(points);
-}
-
-void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint>& points, const TPoint& base)
-{
-    Check("Line", points);
-    Reset();
-    MeasurePattern();
-    AnchoredCut(startIn, endIn, base);
-    HandOut(points);
-}
-
-void TLines::AnchoredCut(const TPoint& startIn, const TPoint& endIn, const TPoint& base)
+// One 2-D segment with the pattern anchored at Base (hatch lines); Z = 0.
+template <typename TSink>
+void TCut<TSink>::AnchoredCut(const TPoint& startIn, const TPoint& endIn, const TPoint& base)
 {
     const double P = PatternLength;
     const size_t count = FTicks.size();
@@ -308,8 +280,203 @@ void TLines::AnchoredCut(const TPoint& startIn, const TPoint& endIn, const TPoin
         j = (j + 1) % count;
         d += std::fabs(FTicks[j]);
     }
-    if (DottedSingPts.size() % 2 != 0)
+    if (Count % 2 != 0)
         Emit(start, end, L, L, true);
+}
+
+} // namespace
+
+void TLines::CheckEmptyPattern()
+{
+    if (std::all_of(FTicks.begin(), FTicks.end(), [](float t) { return t == 0.0f; }))
+        FTicks.clear();
+}
+
+void TLines::Reset()
+{
+    DottedSingPts.clear();
+}
+
+void TLines::Check(const char* op, const std::vector<TPoint>& points) const
+{
+    if (IsSolid())
+        throw EListError(std::string("TmqLines.") + op + ": FTicks.Count <= 1");
+    if (!points.empty())
+        throw EListError(std::string("TmqLines.") + op + ": DottedSingPts.Count > 0");
+}
+
+void TLines::HandOut(std::vector<TPoint>& points) const
+{
+    points.assign(DottedSingPts.begin(), DottedSingPts.end());
+}
+
+namespace {
+
+// Puts each point of a cut at the end of a list.
+struct TAppend {
+    std::vector<TPoint>& Into;
+    void operator()(const TPoint& p) { Into.push_back(p); }
+};
+
+} // namespace
+
+void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+{
+    Check("Line", points);
+    Reset();
+    TAppend put{DottedSingPts};
+    TCut<TAppend>(FTicks, Scale, put).CentredCut(start, end);
+    HandOut(points);
+}
+
+void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
+{
+    Check("Poly", points);
+    Reset();
+    TAppend put{DottedSingPts};
+    TCut<TAppend>(FTicks, Scale, put).PolyCut(vertices, closed);
+    HandOut(points);
+}
+
+void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
+{
+    Check("Curve", points);
+    Reset();
+    TAppend put{DottedSingPts};
+    TCut<TAppend>(FTicks, Scale, put).CurveCut(vertices, closed, FPath, FEnds);
+    HandOut(points);
+}
+
+void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint>& points, const TPoint& base)
+{
+    Check("Line", points);
+    Reset();
+    TAppend put{DottedSingPts};
+    TCut<TAppend>(FTicks, Scale, put).AnchoredCut(startIn, endIn, base);
+    HandOut(points);
+}
+
+// ---- drawn points ----
+
+TDrawnPoints& TDrawnPoints::operator=(std::vector<TPoint>&& points)
+{
+    clear();
+    FKept = std::move(points);
+    return *this;
+}
+
+void TDrawnPoints::SetSegment(const TPoint& start, const TPoint& end)
+{
+    clear();
+    FKind = TKind::Segment;
+    FSegment = {&start, &end};
+}
+
+void TDrawnPoints::SetLineDashes(const TLines& lines, const TPoint& start, const TPoint& end)
+{
+    if (lines.IsSolid())
+        throw EListError("TmqLines.Line: FTicks.Count <= 1");
+    clear();
+    FKind = TKind::LineDashes;
+    FKept = {start, end};
+    FCut = {&lines, lines.Scale};
+}
+
+void TDrawnPoints::SetPathDashes(const TLines& lines, std::vector<TPoint>&& path, bool closed, bool asCurve)
+{
+    if (lines.IsSolid())
+        throw EListError(std::string("TmqLines.") + (asCurve ? "Curve" : "Poly") + ": FTicks.Count <= 1");
+    clear();
+    FKind = asCurve ? TKind::CurveDashes : TKind::PolyDashes;
+    FKept = std::move(path);
+    FCut = {&lines, lines.Scale};
+    FClosed = closed;
+}
+
+void TDrawnPoints::clear()
+{
+    std::vector<TPoint>().swap(FKept);
+    FKind = TKind::Stored;
+    FCut = {nullptr, 1.0};
+    FClosed = false;
+}
+
+template <typename F>
+void TDrawnPoints::Walk(F&& put) const
+{
+    switch (FKind) {
+    case TKind::Stored:
+        for (const TPoint& p : FKept)
+            put(p);
+        return;
+    case TKind::Segment:
+        put(*FSegment.Start);
+        put(*FSegment.End);
+        return;
+    case TKind::LineDashes:
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).CentredCut(FKept[0], FKept[1]);
+        return;
+    case TKind::PolyDashes:
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).PolyCut(FKept, FClosed);
+        return;
+    case TKind::CurveDashes: {
+        std::vector<TPoint> path;
+        std::vector<double> ends;
+        TCut<F>(FCut.Lines->Ticks(), FCut.Scale, put).CurveCut(FKept, FClosed, path, ends);
+        return;
+    }
+    }
+}
+
+std::span<const TPoint> TDrawnPoints::Expand(std::vector<TPoint>& scratch) const
+{
+    if (FKind == TKind::Stored)
+        return FKept;
+    scratch.clear();
+    Walk([&](const TPoint& p) { scratch.push_back(p); });
+    return scratch;
+}
+
+std::vector<TPoint> TDrawnPoints::ToVector() const
+{
+    if (FKind == TKind::Stored)
+        return FKept;
+    std::vector<TPoint> out;
+    Expand(out);
+    return out;
+}
+
+size_t TDrawnPoints::size() const
+{
+    switch (FKind) {
+    case TKind::Stored:
+        return FKept.size();
+    case TKind::Segment:
+        return 2;
+    default: {
+        size_t n = 0;
+        Walk([&](const TPoint&) { ++n; });
+        return n;
+    }
+    }
+}
+
+TPoint TDrawnPoints::operator[](size_t index) const
+{
+    if (FKind == TKind::Stored)
+        return FKept.at(index);
+    size_t n = 0;
+    TPoint found;
+    bool seen = false;
+    Walk([&](const TPoint& p) {
+        if (n++ == index) {
+            found = p;
+            seen = true;
+        }
+    });
+    if (!seen)
+        throw std::out_of_range("TDrawnPoints: index out of range");
+    return found;
 }
 
 void ParseLinesHatch(std::span<const std::vector<TPoint>> paths, std::span<const float> lines,

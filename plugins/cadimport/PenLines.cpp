@@ -111,12 +111,10 @@ void TLine::Loaded(TConverter& c)
     // Line coordinates are world coordinates: the extrusion moves nothing.
     ResolveLineType();
     ScalePattern(c, LineTypeScale);
-    Points.clear();
-    if (Lines->IsSolid()) {
-        Points = {Point1, Point2};
-    } else {
-        Lines->Line(Point1, Point2, Points);
-    }
+    if (Lines->IsSolid())
+        Points.SetSegment(Point1, Point2);
+    else
+        Points.SetLineDashes(*Lines, Point1, Point2);
 }
 
 void TLine::GetBox(TBox& box)

@@ -43,8 +43,9 @@ public:
     bool EnumBoxCorners(bool all, TCornerProc proc, void* userData) override;
     const char* ClassRecordName() const override { return "LINE"; }
 
-    // What is drawn: consecutive pairs are dashes when the line is dashed.
-    std::vector<TPoint> Points;
+    // What is drawn: the two ends, or the dashes (consecutive pairs) when
+    // the line is dashed.
+    TDrawnPoints Points;
     TPoint Point2;
 };
 

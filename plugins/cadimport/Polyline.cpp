@@ -4,6 +4,7 @@
 #include "plugins/cadimport/Extrusion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <typeinfo>
 
@@ -346,7 +347,13 @@ void TPolyline::BuildPointLists()
     Points.clear();
     FaceIndices.clear();
     std::vector<TPoint> list;
-    if (VertexData.empty()) {
+    if (VertexData.empty() && SharesVertices() && FSharedCount < 0) {
+        // The vertex polyline is the vertices themselves: they move into it
+        // rather than being copied, and are kept once.
+        FSharedCount = int(VertexPoints.size());
+        list = std::move(VertexPoints);
+        VertexPoints = std::vector<TPoint>();
+    } else if (VertexData.empty()) {
         list.reserve(VertexPoints.size() + 1);
         list.assign(VertexPoints.begin(), VertexPoints.end());
     } else {
@@ -361,19 +368,15 @@ void TPolyline::BuildPointLists()
         }
     }
     TLines* lines = PenLine->Lines;
-    FDashed = !lines->IsSolid();
-    if (!FDashed) {
-        if (Closed && !list.empty())
+    if (lines->IsSolid()) {
+        if (Closed && !list.empty()) {
+            list.reserve(list.size() + 1);
             list.push_back(list.front());
+        }
         Points = std::move(list);
-        PolyPoints.clear();
         return;
     }
-    PolyPoints = std::move(list);
-    if (DashesAsCurve())
-        lines->Curve(PolyPoints, Points, Closed);
-    else
-        lines->Poly(PolyPoints, Points, Closed);
+    Points.SetPathDashes(*lines, std::move(list), Closed, DashesAsCurve());
 }
 
 bool TPolyline::EnumBoxCorners(bool all, TCornerProc proc, void* userData)
@@ -417,6 +420,17 @@ void TLWPolyline::ReadProperty(TConverter& c)
     case 38:
         Elevation = float(c.FloatValue());
         break;
+    case 90: {
+        // The announced vertex count saves the list's growth steps; only a
+        // few are taken on trust, the rest grow as they are read. A count
+        // that is no number changes nothing, as before.
+        const std::string_view text = TrimBlanks(c.Value());
+        int count = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), count).ec == std::errc() && count > 0 &&
+            VertexPoints.empty())
+            VertexPoints.reserve(size_t(std::min(count, 16)));
+        break;
+    }
     case 40:
         LastVertexInfo().StartWidth = float(c.FloatValue());
         break;

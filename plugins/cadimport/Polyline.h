@@ -106,7 +106,7 @@ public:
     }
     TPoint& VertexPoint(int index)
     {
-        return FSharedCount >= 0 ? (FDashed ? PolyPoints : Points)[size_t(index)] : VertexPoints[size_t(index)];
+        return FSharedCount >= 0 ? Points.Kept()[size_t(index)] : VertexPoints[size_t(index)];
     }
     // The data of a vertex (all zero when the polyline keeps none).
     TVertexData VertexInfo(int index) const
@@ -119,8 +119,8 @@ public:
     void AddVertex(const TPoint& point) { AddVertex(point, TVertexData()); }
     void AddVertex(const TPoint& point, const TVertexData& data);
     // The vertex polyline before dashing (the drawn points themselves when
-    // the line is continuous).
-    const std::vector<TPoint>& PolyPointList() const { return FDashed ? PolyPoints : Points; }
+    // the line is continuous): the points Points keeps either way.
+    const std::vector<TPoint>& PolyPointList() const { return Points.Kept(); }
 
     // The vertices, unless they are shared (below).
     std::vector<TPoint> VertexPoints;
@@ -128,13 +128,13 @@ public:
     std::vector<TVertexData> VertexData;
     std::vector<float> WidthOutline; // X, Y, Z of four points per wide segment
     bool Closed = false;
-    std::vector<TPoint> Points;
+    // What is drawn: the vertex polyline, or its dashes.
+    TDrawnPoints Points;
     int PolyFlags = 0;
     int MeshM = 0;
     int MeshN = 0;
     TPenLineHolder PenLine;
     std::vector<int> FaceIndices;
-    std::vector<TPoint> PolyPoints;
     float ConstantWidth = 0;
     bool HasGeometry = false;
     int Segments = 0;
@@ -142,6 +142,9 @@ public:
 protected:
     // Whether the dashes follow the whole path as one curve.
     virtual bool DashesAsCurve() const { return false; }
+    // Whether the vertices, when they carry no data, are kept only as the
+    // start of the vertex polyline (as ShareVertices leaves them).
+    virtual bool SharesVertices() const { return false; }
 
     // Frees VertexPoints when the vertex polyline (PolyPointList) begins
     // with them, as it does for sampled curves: their vertices are then
@@ -149,8 +152,6 @@ protected:
     void ShareVertices();
     void UnshareVertices();
 
-    // Whether Points holds dashes cut from PolyPoints.
-    bool FDashed = false;
     // The vertex count while the vertices are shared, else -1.
     int FSharedCount = -1;
 

@@ -97,6 +97,8 @@ struct TRenderer {
 
     std::vector<DevPoint> DevicePoints;
     std::vector<DevPoint> DevicePoints2;
+    // The points of the entity being drawn, when they are cut as walked.
+    std::vector<TPoint> Drawn;
     bool NoThinning = false;
     DevPoint Corners[8];
     int CornerCount = 0;
@@ -299,10 +301,10 @@ void DrawLine(void*, TEntity& e)
     if (solid) {
         const bool saved = r.NoThinning;
         r.NoThinning = true;
-        r.DrawPointList(line.Points, true);
+        r.DrawPointList(line.Points.Expand(r.Drawn), true);
         r.NoThinning = saved;
     } else {
-        r.DrawPairs(line.Points);
+        r.DrawPairs(line.Points.Expand(r.Drawn));
     }
 }
 
@@ -364,7 +366,7 @@ void DrawPolyline(void*, TEntity& e)
         if (!solid)
             return;
         const int m = pl.MeshM, n = pl.MeshN;
-        const auto& pts = pl.Points;
+        const auto& pts = pl.Points.Kept();
         if (int64_t(pts.size()) < int64_t(m) * n)
             return;
         for (int i = 0; i < m; ++i) {
@@ -411,7 +413,7 @@ void DrawPolyline(void*, TEntity& e)
         r.Canvas.Pen().SetWidth(w);
     }
     if (solid) {
-        r.Convert(pl.Points, r.DevicePoints);
+        r.Convert(pl.Points.Expand(r.Drawn), r.DevicePoints);
         if (pl.Closed && r.DevicePoints.size() >= 2)
             r.DevicePoints.push_back(r.DevicePoints.front());
         if (r.DevicePoints.size() >= 2)
@@ -419,7 +421,7 @@ void DrawPolyline(void*, TEntity& e)
         else if (r.DevicePoints.size() == 1)
             r.Canvas.SetPixel(r.DevicePoints[0].X, r.DevicePoints[0].Y, r.Canvas.Pen().Color);
     } else {
-        r.DrawPairs(pl.Points);
+        r.DrawPairs(pl.Points.Expand(r.Drawn));
     }
     // Wide segments are filled outlines, four points each.
     const auto& outline = pl.WidthOutline;
@@ -737,7 +739,7 @@ void DrawViewport(void*, TEntity& e)
     TEntity* clip = vp.FindClipEntity(r.C);
     if (auto* pl = dynamic_cast<TPolyline*>(clip)) {
         std::vector<TDevicePointF> polygon;
-        for (const TPoint& p : pl->Points) {
+        for (const TPoint& p : pl->Points.Expand(r.Drawn)) {
             double x = 0, y = 0;
             r.MapF(p, x, y);
             polygon.push_back({x, y});

@@ -146,14 +146,10 @@ void TSpline::Evaluate()
     }
     curve.push_back(ControlPoints[size_t(count) - 1]);
     TLines* lines = PenLine->Lines;
-    FDashed = !lines->IsSolid();
-    if (!FDashed) {
+    if (lines->IsSolid())
         Points = std::move(curve);
-        PolyPoints.clear();
-        return;
-    }
-    PolyPoints = std::move(curve);
-    lines->Curve(PolyPoints, Points, Closed);
+    else
+        Points.SetPathDashes(*lines, std::move(curve), Closed, true);
 }
 
 void TSpline::InterpolateFitPoints()

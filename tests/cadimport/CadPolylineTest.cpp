@@ -50,7 +50,7 @@ TEST(CadPolyline, ClosedLwPolylineRepeatsItsFirstPoint)
     ASSERT_EQ(lw->Points.size(), 5u);
     EXPECT_EQ(lw->Points.front(), lw->Points.back());
     EXPECT_EQ(lw->Points[2], MakePoint(1, 1, 2));
-    EXPECT_EQ(&lw->PolyPointList(), &lw->Points);
+    EXPECT_EQ(&lw->PolyPointList(), &lw->Points.Kept());
     EXPECT_EQ(lw->Box, MakeBox(0, 1, 2, 1, 0, 2));
     EXPECT_EQ(lw->GetEntityName(*c), "LWPOLYLINE");
     TLWPolyline made;
@@ -168,6 +168,41 @@ TEST(CadPolyline, LineTakesItsLayersPatternScaled)
     auto* other = EntityAs<TLine>(*c, 1);
     EXPECT_EQ(other->Lines, c->LineTypeLines("DASHED"));
     EXPECT_EQ(other->Points.size(), 6u);
+}
+
+// Dashed entities keep their cut, not its points: each walks the points a cut
+// with its own scale makes, though they share one pattern.
+TEST(CadPolyline, DashedEntitiesWalkTheirOwnCut)
+{
+    TConverterRef c = LoadDxf(Section("HEADER", "9\n$LTSCALE\n40\n2\n") +
+                              Section("TABLES", Table("LTYPE", "0\nLTYPE\n2\nDASHED\n49\n0.5\n49\n-0.25\n")) +
+                              Section("ENTITIES", "0\nLINE\n6\nDASHED\n48\n0.5\n10\n0\n11\n10\n"
+                                                  "0\nLINE\n6\nDASHED\n48\n3\n10\n1\n20\n1\n11\n40\n21\n7\n"
+                                                  "0\nLWPOLYLINE\n6\nDASHED\n48\n1.5\n70\n1\n"
+                                                  "10\n0\n20\n0\n10\n6\n20\n0\n10\n6\n20\n4\n"
+                                                  "0\nCIRCLE\n6\nDASHED\n40\n2\n"));
+    const TLines& dashed = *c->LineTypeLines("DASHED");
+    const auto cut = [&](double scale, auto&& make) {
+        TLines pattern = dashed;
+        pattern.Scale = scale;
+        std::vector<TPoint> points;
+        make(pattern, points);
+        return points;
+    };
+    for (int i : {0, 1}) {
+        auto* line = EntityAs<TLine>(*c, i);
+        EXPECT_EQ(line->Points.Kind(), TDrawnPoints::TKind::LineDashes);
+        EXPECT_EQ(line->Points, cut(2 * line->LineTypeScale, [&](TLines& l, std::vector<TPoint>& out) {
+                      l.Line(line->Point1, line->Point2, out);
+                  }));
+    }
+    auto* lw = EntityAs<TPolyline>(*c, 2);
+    EXPECT_EQ(lw->Points.Kind(), TDrawnPoints::TKind::PolyDashes);
+    EXPECT_EQ(lw->Points, cut(3, [&](TLines& l, std::vector<TPoint>& out) { l.Poly(lw->PolyPointList(), out, true); }));
+    auto* circle = EntityAs<TPolyline>(*c, 3);
+    EXPECT_EQ(circle->Points.Kind(), TDrawnPoints::TKind::CurveDashes);
+    EXPECT_EQ(circle->Points,
+              cut(2, [&](TLines& l, std::vector<TPoint>& out) { l.Curve(circle->PolyPointList(), out, true); }));
 }
 
 TEST(CadPolyline, PenLineCarriesThePolylinesProperties)

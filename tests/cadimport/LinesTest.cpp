@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace orvane::cad {
@@ -246,6 +248,119 @@ TEST(CadDashes, CurveEdgeCases)
     } catch (const EListError& e) {
         EXPECT_STREQ(e.what(), "TmqLines.Curve: FTicks.Count <= 1");
     }
+}
+
+// Dashes kept compactly are cut again when walked: over the edge cases of
+// the cuts, the walk gives exactly the points the cut at load hands out
+// (bit for bit), whatever scale the shared pattern is left at afterwards.
+TEST(CadDashes, DrawnPointsWalkTheSamePointsAsTheCutAtLoad)
+{
+    enum Kind { Line, Poly, Curve };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::vector<float> ticks;
+        double scale;
+        std::vector<TPoint> path;
+        bool closed;
+    } cases[] = {
+        {"two patterns", Line, {0.5f, -0.25f}, 1, {MakePoint(0, 0, 0), MakePoint(2, 0, 0)}, false},
+        {"shorter than a pattern", Line, {0.5f, -0.25f}, 1, {MakePoint(0, 0, 0), MakePoint(0.6f, 0, 0)}, false},
+        {"no length", Line, {0.5f, -0.25f}, 1, {MakePoint(1, 1, 1), MakePoint(1, 1, 1)}, false},
+        {"a thousand patterns", Line, {0.5f, -0.5f}, 1, {MakePoint(0, 0, 0), MakePoint(1000, 0, 0)}, false},
+        {"just over a thousand", Line, {0.5f, -0.5f}, 1, {MakePoint(0, 0, 0), MakePoint(1000.1f, 0, 0)}, false},
+        {"scaled, sloped, 3-D", Line, {0.5f, -0.25f}, 2, {MakePoint(1, 2, 3), MakePoint(7, -5, 9)}, false},
+        {"pointing down (270)", Line, {0.5f, -0.25f, 0, -0.25f}, 0.3, {MakePoint(0, 9, 0), MakePoint(0, 0, 0)}, false},
+        {"negative scale", Line, {0.5f, -0.25f}, -2, {MakePoint(0, 0, 0), MakePoint(4, 0, 0)}, false},
+        {"starts with a dot", Line, {0, -0.25f, 0.5f, -0.25f}, 1, {MakePoint(0, 0, 0), MakePoint(3.3f, 0, 0)}, false},
+        {"dot in one pattern", Line, {0, -1}, 1, {MakePoint(0, 0, 0), MakePoint(1.5f, 0, 0)}, false},
+        {"edges, one repeated", Poly, {0.5f, -0.25f}, 1,
+         {MakePoint(0, 0, 0), MakePoint(2, 0, 0), MakePoint(2, 0, 0), MakePoint(2, 0.6f, 0)}, false},
+        {"closed edges", Poly, {0.5f, -0.25f}, 1, {MakePoint(0, 0, 0), MakePoint(0.6f, 0, 0)}, true},
+        {"closed square", Poly, {0.3f, -0.1f}, 1.5,
+         {MakePoint(0, 0, 0), MakePoint(4, 0, 0), MakePoint(4, 4, 0), MakePoint(0, 4, 0)}, true},
+        {"round a corner", Curve, {0.5f, -0.25f}, 1,
+         {MakePoint(0, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 1, 0)}, false},
+        {"one distinct vertex", Curve, {0.5f, -0.25f}, 1, {MakePoint(3, 4, 0), MakePoint(3, 4, 0)}, false},
+        {"an edge too long", Curve, {0.5f, -0.25f}, 1,
+         {MakePoint(0, 0, 0), MakePoint(800, 0, 0), MakePoint(800, 1, 0)}, false},
+        {"closed curve", Curve, {0.5f, -0.25f}, 0.7,
+         {MakePoint(0, 0, 0), MakePoint(1, 0, 0), MakePoint(1, 1, 0), MakePoint(0, 1, 0)}, true},
+        {"curve, negative scale", Curve, {0.5f, -0.25f}, -2,
+         {MakePoint(0, 0, 0), MakePoint(4, 0, 0), MakePoint(4, 4, 0)}, false},
+        {"curve, dot first", Curve, {0, -0.2f, 0.4f, -0.2f}, 1,
+         {MakePoint(0, 0, 0), MakePoint(2, 1, 0), MakePoint(3, 3, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLines lines;
+        for (float t : c.ticks)
+            lines.AddTick(t);
+        lines.Scale = c.scale;
+        std::vector<TPoint> cut;
+        TDrawnPoints drawn;
+        if (c.kind == Line) {
+            lines.Line(c.path[0], c.path[1], cut);
+            drawn.SetLineDashes(lines, c.path[0], c.path[1]);
+        } else {
+            if (c.kind == Poly)
+                lines.Poly(c.path, cut, c.closed);
+            else
+                lines.Curve(c.path, cut, c.closed);
+            drawn.SetPathDashes(lines, std::vector<TPoint>(c.path), c.closed, c.kind == Curve);
+        }
+        EXPECT_NE(drawn.Kind(), TDrawnPoints::TKind::Stored);
+        // What is kept is the path, not the dashes.
+        EXPECT_EQ(drawn.Kept().size(), c.kind == Line ? 2u : c.path.size());
+        // Another entity cut with the same pattern sets its own scale.
+        lines.Scale = 5;
+        std::vector<TPoint> scratch{MakePoint(9, 9, 9)};
+        const std::span<const TPoint> walked = drawn.Expand(scratch);
+        ASSERT_EQ(walked.size(), cut.size());
+        for (size_t i = 0; i < cut.size(); ++i) {
+            // Bit for bit, not merely near.
+            EXPECT_EQ(std::memcmp(&walked[i], &cut[i], sizeof(TPoint)), 0) << i;
+        }
+        EXPECT_EQ(drawn, cut);
+        EXPECT_EQ(drawn.size(), cut.size());
+        if (!cut.empty()) {
+            EXPECT_EQ(drawn.front(), cut.front());
+            EXPECT_EQ(drawn.back(), cut.back());
+            EXPECT_EQ(drawn[cut.size() / 2], cut[cut.size() / 2]);
+        }
+        size_t n = 0;
+        for (const TPoint& p : drawn)
+            EXPECT_EQ(p, cut[n++]);
+        EXPECT_EQ(n, cut.size());
+        EXPECT_THROW(drawn[cut.size()], std::out_of_range);
+    }
+}
+
+TEST(CadDashes, DrawnPointsStoredAndSegment)
+{
+    TDrawnPoints drawn;
+    EXPECT_TRUE(drawn.empty());
+    TPoint start = MakePoint(1, 2, 3), end = MakePoint(4, 5, 6);
+    drawn.SetSegment(start, end);
+    EXPECT_EQ(drawn, (std::vector<TPoint>{MakePoint(1, 2, 3), MakePoint(4, 5, 6)}));
+    EXPECT_TRUE(drawn.Kept().empty());
+    // The segment is its owner's two points, as they stand.
+    end.X = 7;
+    EXPECT_EQ(drawn.back(), MakePoint(7, 5, 6));
+    std::vector<TPoint> scratch;
+    EXPECT_EQ(drawn.Expand(scratch).size(), 2u);
+
+    drawn = std::vector<TPoint>{MakePoint(7, 8, 9)};
+    EXPECT_EQ(drawn.Kind(), TDrawnPoints::TKind::Stored);
+    // Stored points are handed out in place, not copied.
+    EXPECT_EQ(drawn.Expand(scratch).data(), drawn.Kept().data());
+    EXPECT_EQ(drawn.back(), MakePoint(7, 8, 9));
+
+    // A solid pattern makes no dashes.
+    TLines solid;
+    solid.AddTick(1);
+    EXPECT_THROW(drawn.SetLineDashes(solid, MakePoint(0, 0, 0), MakePoint(1, 0, 0)), EListError);
+    EXPECT_THROW(drawn.SetPathDashes(solid, std::vector<TPoint>(scratch), false, true), EListError);
 }
 
 std::vector<TPoint> Path(std::initializer_list<std::pair<float, float>> xy)
