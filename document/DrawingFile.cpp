@@ -27,6 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/ReadBudget.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,7 +292,7 @@ void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 // body is written.
 class TSectionWriter {
 public:
-    TSectionWriter(TMemoryStream& out, const char* name) : out_(out)
+    TSectionWriter(TStream& out, const char* name) : out_(out)
     {
         lengthAt_ = out.Position();
         out.WriteInt32(0);
@@ -310,7 +311,7 @@ public:
     TSectionWriter& operator=(const TSectionWriter&) = delete;
 
 private:
-    TMemoryStream& out_;
+    TStream& out_;
     int64_t lengthAt_ = 0;
     int64_t bodyAt_ = 0;
 };
@@ -330,7 +331,7 @@ std::vector<uint8_t> roomFor(const TOwnedFigureList& figures, const TMemoryStrea
 
 // A record preceded by its 4-byte length, written in place.
 template <typename Write>
-void writeWithLength(TMemoryStream& out, Write&& write)
+void writeWithLength(TStream& out, Write&& write)
 {
     const int64_t lengthAt = out.Position();
     out.WriteInt32(0);
@@ -647,7 +648,7 @@ void TDrawingModel::SaveToStream(TStream& stream)
 {
     nameJoinedFigures();
     // The file's bytes, from the signature on, at Out's position.
-    const auto writeFile = [this](TMemoryStream& out) {
+    const auto writeFile = [this](TStream& out) {
         out.WriteBuffer(kSignature, 8);
         out.WriteUInt16(kVersion);
         const int64_t countAt = out.Position();
@@ -740,28 +741,37 @@ void TDrawingModel::SaveToStream(TStream& stream)
             out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
             ++sections;
         }
-        out.Memory()[countAt] = sections;
+        const int64_t end = out.Position();
+        out.SetPosition(countAt);
+        out.WriteUInt8(sections);
+        out.SetPosition(end);
     };
 
-    // An empty memory stream (SaveToFile's, with room made) is written into
-    // directly; else the bytes are made in a buffer with room for them all
-    // and copied to the stream.
+    // An empty memory stream is written into directly, and so is a new file
+    // (SaveToFile's, which gathers the bytes in a small buffer of its own on
+    // their way to the disk); else the bytes are made in a buffer with room
+    // for them all and copied to the stream.
     auto* target = dynamic_cast<TMemoryStream*>(&stream);
     if (target && (target->Size() != 0 || target->Position() != 0))
         target = nullptr;
-    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(figures_, CustomStream.get()));
-    TMemoryStream& out = target ? *target : own;
+    auto* file = dynamic_cast<TSafeFileStream*>(&stream);
+    if (file && (file->Size() != 0 || file->Position() != 0))
+        file = nullptr;
     if (target) {
         // Nothing of a failed save stays in the caller's stream.
         try {
-            writeFile(out);
+            writeFile(*target);
         } catch (...) {
             target->Clear();
             throw;
         }
+    } else if (file) {
+        // A failed save is never committed: the old file stays.
+        writeFile(*file);
     } else {
-        writeFile(out);
-        out.SaveToStream(stream);
+        TMemoryStream own(roomFor(figures_, CustomStream.get()));
+        writeFile(own);
+        own.SaveToStream(stream);
     }
     Updated = false;
 }
@@ -769,12 +779,12 @@ void TDrawingModel::SaveToStream(TStream& stream)
 void TDrawingModel::SaveToFile(const std::string& fileName)
 {
     const bool wasUpdated = Updated;
-    TMemoryStream bytes(roomFor(figures_, CustomStream.get()));
-    SaveToStream(bytes);
+    // Written to the disk as it is made, not gathered whole in memory first.
+    TSafeFileStream file(fileName);
+    SaveToStream(file);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;
-    const auto data = bytes.Bytes();
-    SaveFileSafely(fileName, data.data(), data.size());
+    file.Commit();
     ClearUndoList();
     Updated = false;
 }

@@ -48,6 +48,11 @@ bool wideDashes(const TFigure& figure)
     for (const auto& child : figure.Children)
         if (wideDashes(*child))
             return true;
+    // The common kinds are no groups: spared the cast.
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
+        || type == typeid(TText))
+        return false;
     if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
         for (const auto& member : group->Members)
             if (wideDashes(*member))
