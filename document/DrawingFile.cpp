@@ -17,12 +17,15 @@
 #include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
+#include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -276,11 +280,33 @@ void putInside(TFigure* inside, TFigure* container)
 // The figure and every figure it owns (children, group members, a
 // picture's clip figure) belong to Drawing from now on: none may keep the
 // scratch it was read with.
+// The kinds most figures of a large drawing are, known without a cast (a
+// save or an open would make a million of them).
+bool commonKind(const TFigure& figure)
+{
+    const std::type_info& type = typeid(figure);
+    return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
+        || type == typeid(TText);
+}
+
+// The figure as a line (a polyline is one too), or null.
+TLine* asLine(TFigure* figure)
+{
+    if (commonKind(*figure)) {
+        const std::type_info& type = typeid(*figure);
+        return type == typeid(TLine) || type == typeid(TPolyline) ? static_cast<TLine*>(figure) : nullptr;
+    }
+    return dynamic_cast<TLine*>(figure);
+}
+
 void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 {
     figure.Drawing = drawing;
     for (auto& child : figure.Children)
         giveDrawing(*child, drawing);
+    // The common kinds own nothing more.
+    if (commonKind(figure))
+        return;
     if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
         for (auto& member : group->Members)
             giveDrawing(*member, drawing);
@@ -537,10 +563,15 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
         known.insert(layer.get());
     TDrawingServices* services = Services();
     figures_.reserve(figures_.size() + scratch.figures_.size());
+    // Most figures share their layer with the one before.
+    const TLayer* lastKnown = layers_.front().get();
     for (auto& figure : scratch.figures_) {
         giveDrawing(*figure, services);
-        if (!known.count(figure->Layer))
-            figure->Layer = layers_.front().get();
+        if (figure->Layer != lastKnown) {
+            if (!known.count(figure->Layer))
+                figure->Layer = layers_.front().get();
+            lastKnown = figure->Layer;
+        }
         figures_.push_back(std::move(figure));
     }
     scratch.figures_.clear();
@@ -559,7 +590,7 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
                 putInside(first->second, second->second);
                 continue;
             }
-            auto* line = dynamic_cast<TLine*>(first->second);
+            auto* line = asLine(first->second);
             if (!line)
                 continue;
             if (join.Tag == jtLine1 || join.Tag == jtPolyline1)
@@ -610,7 +641,7 @@ void TDrawingModel::nameJoinedFigures()
 {
     std::unordered_set<TFigure*> joined;
     for (auto& figure : figures_) {
-        if (auto* line = dynamic_cast<TLine*>(figure.get())) {
+        if (auto* line = asLine(figure.get())) {
             if (line->Join1 || line->Join2)
                 joined.insert(line);
             if (line->Join1)
@@ -711,8 +742,8 @@ void TDrawingModel::SaveToStream(TStream& stream)
         {
             TSectionWriter section(out, "Joins");
             for (auto& figure : figures_) {
-                auto* line = dynamic_cast<TLine*>(figure.get());
-                if (!line)
+                auto* line = asLine(figure.get());
+                if (!line || (!line->Join1 && !line->Join2))
                     continue;
                 // A polyline is a line as well: its ends go out once as a
                 // line's (180, 181), then again as a polyline's (182, 183).
