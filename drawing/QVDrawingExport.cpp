@@ -94,9 +94,9 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
     bitmap->Fill(clWhite);
     TEngineBindingKeeper keep(TQVDrawBox::Engine());
     UsePageMapping(bitmap->Canvas());
-    InvalidateFigureRegions();
     // The figures as the repaint draws them, those of a pixel or so stamped
-    // (SmallPicture.h): the same pixels at a fraction of the work.
+    // (SmallPicture.h): the same pixels at a fraction of the work. Only the
+    // figures drawn here lose the hit regions the view made for them.
     {
         const TLayerModes modes(*this);
         TSmallPicturePainter painter(TQVDrawBox::Engine(), *bitmap);
@@ -115,7 +115,6 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
         if (painter.Painted() > 0 || painter.BoxesSettled())
             model_->FigureIndexStale();
     }
-    InvalidateFigureRegions();
     return bitmap;
 }
 

@@ -201,7 +201,7 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
     }
     engine_.SetCanvas(scratch_->Canvas());
     try {
-        figure.Draw(engine_, false);
+        drawFigure(figure, false, false);
     } catch (...) {
         engine_.SetCanvas(target_.Canvas());
         throw;
@@ -268,6 +268,18 @@ void TSmallPicturePainter::flush()
     pendingAt_.clear();
 }
 
+// Every drawing here starts without a hit region, as one for the picture's
+// mapping is made (the view's own would clip a fill wrongly); the regions
+// made go again in Finish.
+void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool children)
+{
+    figure.InvalidateRegion();
+    drawn_.push_back(&figure);
+    figure.Draw(engine_, grayed);
+    if (children)
+        figure.DrawChildren(engine_, grayed);
+}
+
 void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
 {
     if (!sinceUsual_.empty()) {
@@ -278,12 +290,11 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
         for (const TStampPixel& p : last.Stamp->Pixels)
             isPending_[size_t(last.Corner.Y + p.Dy) * size_t(width_) + size_t(last.Corner.X + p.Dx)] = 0;
         flush();
-        last.Figure->Draw(engine_, false);
+        drawFigure(*last.Figure, false, false);
         sinceUsual_.clear();
     }
     flush();
-    figure.Draw(engine_, grayed);
-    figure.DrawChildren(engine_, grayed);
+    drawFigure(figure, grayed, true);
     ++painted_;
 }
 
@@ -344,6 +355,9 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
 void TSmallPicturePainter::Finish()
 {
     flush();
+    for (TFigure* figure : drawn_)
+        figure->InvalidateRegion();
+    drawn_.clear();
 }
 
 } // namespace orvane

@@ -45,7 +45,8 @@ public:
     // Paints Figure (and its children) as the drawing's repaint would, in
     // z-order after those painted before.
     void Paint(TFigure& figure, bool grayed);
-    // Writes the pending pixels into the picture.
+    // Writes the pending pixels into the picture, and drops the hit regions
+    // its drawing made (the figures stamped or left out keep the view's).
     void Finish();
 
     // Figures are stamped only while this is set (it is by default).
@@ -94,6 +95,7 @@ private:
     bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner);
     const TStamp* learn(TFigure& figure, const TShapeKey& key, TPoint corner);
     void stamp(const TStamp& stamp, TPoint corner);
+    void drawFigure(TFigure& figure, bool grayed, bool children);
     void paintAsUsual(TFigure& figure, bool grayed);
     void settleUnshown(TText& text);
     void flush();
@@ -116,6 +118,7 @@ private:
         TPoint Corner;
     };
     std::vector<TStamped> sinceUsual_;
+    std::vector<TFigure*> drawn_;
 };
 
 } // namespace orvane

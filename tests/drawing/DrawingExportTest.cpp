@@ -157,6 +157,8 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
             return reference;
         };
         const auto before = painted();
+        // The view's own hit regions are there, as when a drawing on screen is saved.
+        d.Refresh();
         const auto preview = d.CreatePreviewBitmap();
         const auto after = painted();
         ASSERT_EQ(preview->Width(), before->Width());
