@@ -17,20 +17,25 @@
 #include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
+#include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/ReadBudget.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -275,11 +280,33 @@ void putInside(TFigure* inside, TFigure* container)
 // The figure and every figure it owns (children, group members, a
 // picture's clip figure) belong to Drawing from now on: none may keep the
 // scratch it was read with.
+// The kinds most figures of a large drawing are, known without a cast (a
+// save or an open would make a million of them).
+bool commonKind(const TFigure& figure)
+{
+    const std::type_info& type = typeid(figure);
+    return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
+        || type == typeid(TText);
+}
+
+// The figure as a line (a polyline is one too), or null.
+TLine* asLine(TFigure* figure)
+{
+    if (commonKind(*figure)) {
+        const std::type_info& type = typeid(*figure);
+        return type == typeid(TLine) || type == typeid(TPolyline) ? static_cast<TLine*>(figure) : nullptr;
+    }
+    return dynamic_cast<TLine*>(figure);
+}
+
 void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 {
     figure.Drawing = drawing;
     for (auto& child : figure.Children)
         giveDrawing(*child, drawing);
+    // The common kinds own nothing more.
+    if (commonKind(figure))
+        return;
     if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
         for (auto& member : group->Members)
             giveDrawing(*member, drawing);
@@ -291,7 +318,7 @@ void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 // body is written.
 class TSectionWriter {
 public:
-    TSectionWriter(TMemoryStream& out, const char* name) : out_(out)
+    TSectionWriter(TStream& out, const char* name) : out_(out)
     {
         lengthAt_ = out.Position();
         out.WriteInt32(0);
@@ -310,7 +337,7 @@ public:
     TSectionWriter& operator=(const TSectionWriter&) = delete;
 
 private:
-    TMemoryStream& out_;
+    TStream& out_;
     int64_t lengthAt_ = 0;
     int64_t bodyAt_ = 0;
 };
@@ -330,7 +357,7 @@ std::vector<uint8_t> roomFor(const TOwnedFigureList& figures, const TMemoryStrea
 
 // A record preceded by its 4-byte length, written in place.
 template <typename Write>
-void writeWithLength(TMemoryStream& out, Write&& write)
+void writeWithLength(TStream& out, Write&& write)
 {
     const int64_t lengthAt = out.Position();
     out.WriteInt32(0);
@@ -536,10 +563,15 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
         known.insert(layer.get());
     TDrawingServices* services = Services();
     figures_.reserve(figures_.size() + scratch.figures_.size());
+    // Most figures share their layer with the one before.
+    const TLayer* lastKnown = layers_.front().get();
     for (auto& figure : scratch.figures_) {
         giveDrawing(*figure, services);
-        if (!known.count(figure->Layer))
-            figure->Layer = layers_.front().get();
+        if (figure->Layer != lastKnown) {
+            if (!known.count(figure->Layer))
+                figure->Layer = layers_.front().get();
+            lastKnown = figure->Layer;
+        }
         figures_.push_back(std::move(figure));
     }
     scratch.figures_.clear();
@@ -558,7 +590,7 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
                 putInside(first->second, second->second);
                 continue;
             }
-            auto* line = dynamic_cast<TLine*>(first->second);
+            auto* line = asLine(first->second);
             if (!line)
                 continue;
             if (join.Tag == jtLine1 || join.Tag == jtPolyline1)
@@ -609,7 +641,7 @@ void TDrawingModel::nameJoinedFigures()
 {
     std::unordered_set<TFigure*> joined;
     for (auto& figure : figures_) {
-        if (auto* line = dynamic_cast<TLine*>(figure.get())) {
+        if (auto* line = asLine(figure.get())) {
             if (line->Join1 || line->Join2)
                 joined.insert(line);
             if (line->Join1)
@@ -647,7 +679,7 @@ void TDrawingModel::SaveToStream(TStream& stream)
 {
     nameJoinedFigures();
     // The file's bytes, from the signature on, at Out's position.
-    const auto writeFile = [this](TMemoryStream& out) {
+    const auto writeFile = [this](TStream& out) {
         out.WriteBuffer(kSignature, 8);
         out.WriteUInt16(kVersion);
         const int64_t countAt = out.Position();
@@ -710,8 +742,8 @@ void TDrawingModel::SaveToStream(TStream& stream)
         {
             TSectionWriter section(out, "Joins");
             for (auto& figure : figures_) {
-                auto* line = dynamic_cast<TLine*>(figure.get());
-                if (!line)
+                auto* line = asLine(figure.get());
+                if (!line || (!line->Join1 && !line->Join2))
                     continue;
                 // A polyline is a line as well: its ends go out once as a
                 // line's (180, 181), then again as a polyline's (182, 183).
@@ -740,28 +772,37 @@ void TDrawingModel::SaveToStream(TStream& stream)
             out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
             ++sections;
         }
-        out.Memory()[countAt] = sections;
+        const int64_t end = out.Position();
+        out.SetPosition(countAt);
+        out.WriteUInt8(sections);
+        out.SetPosition(end);
     };
 
-    // An empty memory stream (SaveToFile's, with room made) is written into
-    // directly; else the bytes are made in a buffer with room for them all
-    // and copied to the stream.
+    // An empty memory stream is written into directly, and so is a new file
+    // (SaveToFile's, which gathers the bytes in a small buffer of its own on
+    // their way to the disk); else the bytes are made in a buffer with room
+    // for them all and copied to the stream.
     auto* target = dynamic_cast<TMemoryStream*>(&stream);
     if (target && (target->Size() != 0 || target->Position() != 0))
         target = nullptr;
-    TMemoryStream own(target ? std::vector<uint8_t>() : roomFor(figures_, CustomStream.get()));
-    TMemoryStream& out = target ? *target : own;
+    auto* file = dynamic_cast<TSafeFileStream*>(&stream);
+    if (file && (file->Size() != 0 || file->Position() != 0))
+        file = nullptr;
     if (target) {
         // Nothing of a failed save stays in the caller's stream.
         try {
-            writeFile(out);
+            writeFile(*target);
         } catch (...) {
             target->Clear();
             throw;
         }
+    } else if (file) {
+        // A failed save is never committed: the old file stays.
+        writeFile(*file);
     } else {
-        writeFile(out);
-        out.SaveToStream(stream);
+        TMemoryStream own(roomFor(figures_, CustomStream.get()));
+        writeFile(own);
+        own.SaveToStream(stream);
     }
     Updated = false;
 }
@@ -769,12 +810,12 @@ void TDrawingModel::SaveToStream(TStream& stream)
 void TDrawingModel::SaveToFile(const std::string& fileName)
 {
     const bool wasUpdated = Updated;
-    TMemoryStream bytes(roomFor(figures_, CustomStream.get()));
-    SaveToStream(bytes);
+    // Written to the disk as it is made, not gathered whole in memory first.
+    TSafeFileStream file(fileName);
+    SaveToStream(file);
     // The drawing counts as saved only once the file is in place.
     Updated = wasUpdated;
-    const auto data = bytes.Bytes();
-    SaveFileSafely(fileName, data.data(), data.size());
+    file.Commit();
     ClearUndoList();
     Updated = false;
 }

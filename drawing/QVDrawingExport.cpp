@@ -6,6 +6,8 @@
 
 #include "drawing/QVDrawing.h"
 #include "drawing/QVDrawingExport.h"
+#include "drawing/LayerModes.h"
+#include "drawing/SmallPicture.h"
 
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
@@ -92,9 +94,27 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
     bitmap->Fill(clWhite);
     TEngineBindingKeeper keep(TQVDrawBox::Engine());
     UsePageMapping(bitmap->Canvas());
-    InvalidateFigureRegions();
-    DrawFigures();
-    InvalidateFigureRegions();
+    // The figures as the repaint draws them, those of a pixel or so stamped
+    // (SmallPicture.h): the same pixels at a fraction of the work. Only the
+    // figures drawn here lose the hit regions the view made for them.
+    {
+        const TLayerModes modes(*this);
+        TSmallPicturePainter painter(TQVDrawBox::Engine(), *bitmap);
+        painter.Stamping = TSmallPicturePainter::StampsExactly(model_->Figures());
+        for (const auto& owned : model_->Figures()) {
+            TFigure* figure = owned.get();
+            if (!figure->Visible || figure->IsInside)
+                continue;
+            const uint8_t mode = modes.Of(figure);
+            if (mode != lmHidden)
+                painter.Paint(*figure, mode == lmGrayed);
+        }
+        painter.Finish();
+        // A figure drawn the usual way may have settled where it lies (a
+        // text fits its box as it draws).
+        if (painter.Painted() > 0 || painter.BoxesSettled())
+            model_->FigureIndexStale();
+    }
     return bitmap;
 }
 

@@ -3,6 +3,7 @@
 // decorations on top of the clean copy, and the faces for other renderers.
 
 #include "drawing/QVDrawing.h"
+#include "drawing/LayerModes.h"
 
 #include "figures/Layer.h"
 #include "geometry/Intersections.h"
@@ -20,27 +21,6 @@ TDoubleRect normalised(const TDoubleRect& r)
     return DoubleRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
                       std::max(r.Top, r.Bottom));
 }
-
-// The modes of the document's layers, looked up per figure while painting.
-class TLayerModes {
-public:
-    explicit TLayerModes(const TQVDrawing& drawing)
-    {
-        for (int i = 0; i < drawing.LayerCount(); ++i)
-            modes_.push_back({drawing.LayerAt(i), drawing.LayerAt(i)->Mode});
-    }
-    // lmVisible for a layer that is not the document's.
-    uint8_t Of(const TFigure* figure) const
-    {
-        for (const auto& [layer, mode] : modes_)
-            if (layer == figure->Layer)
-                return mode;
-        return lmVisible;
-    }
-
-private:
-    std::vector<std::pair<const TLayer*, uint8_t>> modes_;
-};
 
 } // namespace
 

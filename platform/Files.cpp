@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/SafeFile.h"
 
 #include "platform/Settings.h"
 #include "platform/Stream.h"
@@ -51,31 +52,149 @@ bool syncFolder(const QString& folder)
 
 } // namespace
 
-void SaveFileSafely(const std::string& fileName, const void* data, size_t size)
+TSafeFileStream::TSafeFileStream(const std::string& fileName)
+    : fileName_(fileName), file_(std::make_unique<QSaveFile>(QString::fromStdString(fileName)))
 {
-    const QString name = QString::fromStdString(fileName);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
-    auto failed = [&](const std::string& reason) {
-        file.cancelWriting();
-        return EWriteError("Cannot write file \"" + fileName + "\". " + reason);
-    };
-    if (file.write(static_cast<const char*>(data), qint64(size)) != qint64(size) || !file.flush())
-        throw failed(file.errorString().toStdString());
+    if (!file_->open(QIODevice::WriteOnly))
+        throw EFOpenError("Cannot create file \"" + fileName + "\". " + file_->errorString().toStdString());
+    buffer_.reserve(BufferSize);
+}
+
+TSafeFileStream::~TSafeFileStream()
+{
+    // Uncommitted: the temporary file goes, the old one stays.
+    if (file_)
+        file_->cancelWriting();
+}
+
+void TSafeFileStream::failed(const std::string& reason)
+{
+    file_->cancelWriting();
+    throw EWriteError("Cannot write file \"" + fileName_ + "\". " + reason);
+}
+
+int64_t TSafeFileStream::Read(void*, int64_t)
+{
+    return 0;
+}
+
+void TSafeFileStream::writeFile(int64_t at, const uint8_t* bytes, size_t count)
+{
+    if (count == 0)
+        return;
+    if (file_->pos() != at && !file_->seek(at))
+        failed(file_->errorString().toStdString());
+    if (file_->write(reinterpret_cast<const char*>(bytes), qint64(count)) != qint64(count))
+        failed(file_->errorString().toStdString());
+    written_ = std::max(written_, at + int64_t(count));
+}
+
+void TSafeFileStream::flush()
+{
+    writeFile(bufferAt_, buffer_.data(), buffer_.size());
+    bufferAt_ += int64_t(buffer_.size());
+    buffer_.clear();
+}
+
+int64_t TSafeFileStream::Write(const void* data, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const int64_t total = count;
+    int64_t end = 0;
+    if (__builtin_add_overflow(position_, count, &end))
+        throw EWriteError("Stream write error");
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    // A gap left by a seek past the end reads as zeros.
+    if (position_ > size_) {
+        const int64_t gap = position_ - size_;
+        position_ = size_;
+        const std::vector<uint8_t> zeros(size_t(std::min<int64_t>(gap, int64_t(BufferSize))), 0);
+        for (int64_t left = gap; left > 0; left -= int64_t(zeros.size()))
+            Write(zeros.data(), std::min<int64_t>(left, int64_t(zeros.size())));
+    }
+    // Over bytes that have gone to the file already: straight there.
+    if (position_ < bufferAt_) {
+        const size_t before = size_t(std::min(count, bufferAt_ - position_));
+        writeFile(position_, bytes, before);
+        position_ += int64_t(before);
+        bytes += before;
+        count -= int64_t(before);
+    }
+    // Over the buffered bytes and beyond them.
+    while (count > 0) {
+        const size_t offset = size_t(position_ - bufferAt_);
+        if (offset == buffer_.size() && buffer_.size() == BufferSize)
+            flush();
+        const size_t at = size_t(position_ - bufferAt_);
+        if (at == 0 && buffer_.empty() && size_t(count) >= BufferSize) {
+            // A large piece at the end goes to the file whole.
+            writeFile(position_, bytes, size_t(count));
+            bufferAt_ = position_ + count;
+            position_ += count;
+            break;
+        }
+        const size_t take = std::min(size_t(count), BufferSize - at);
+        if (at + take > buffer_.size())
+            buffer_.resize(at + take);
+        std::memcpy(buffer_.data() + at, bytes, take);
+        position_ += int64_t(take);
+        bytes += take;
+        count -= int64_t(take);
+    }
+    size_ = std::max(size_, position_);
+    return total;
+}
+
+int64_t TSafeFileStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning: base = 0; break;
+    case TSeekOrigin::soCurrent: base = position_; break;
+    case TSeekOrigin::soEnd: base = size_; break;
+    }
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+        throw EStreamError("Stream seek error");
+    position_ = target;
+    return position_;
+}
+
+void TSafeFileStream::SetSize(int64_t size)
+{
+    if (size != size_)
+        throw EWriteError("Stream write error");
+}
+
+void TSafeFileStream::Commit()
+{
+    flush();
+    if (!file_->flush())
+        failed(file_->errorString().toStdString());
     // The bytes reach the disk before the name points at them.
     int result;
     do {
-        result = ::fsync(file.handle());
+        result = ::fsync(file_->handle());
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        throw failed(std::strerror(errno));
-    told(TSyncStep::FileData, fileName);
-    if (!file.commit())
-        throw EWriteError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
-    if (!syncFolder(QFileInfo(name).absolutePath()))
-        throw EWriteError("Cannot write file \"" + fileName + "\". The folder could not be flushed to the disk.");
-    told(TSyncStep::Folder, fileName);
+        failed(std::strerror(errno));
+    told(TSyncStep::FileData, fileName_);
+    const bool committed = file_->commit();
+    const std::string error = file_->errorString().toStdString();
+    file_.reset();
+    if (!committed)
+        throw EWriteError("Cannot write file \"" + fileName_ + "\". " + error);
+    if (!syncFolder(QFileInfo(QString::fromStdString(fileName_)).absolutePath()))
+        throw EWriteError("Cannot write file \"" + fileName_ + "\". The folder could not be flushed to the disk.");
+    told(TSyncStep::Folder, fileName_);
+}
+
+void SaveFileSafely(const std::string& fileName, const void* data, size_t size)
+{
+    TSafeFileStream file(fileName);
+    file.WriteBuffer(data, int64_t(size));
+    file.Commit();
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName)

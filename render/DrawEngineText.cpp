@@ -2,6 +2,7 @@
 // texts, centred labels, the calibration label and word-wrapped text panels.
 
 #include "render/DrawEngine.h"
+#include "render/TextHeight.h"
 
 #include "geometry/PointGeometry.h"
 #include "platform/Round.h"
@@ -17,7 +18,6 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double MinTextHeight = 4.0;
 // The widest character cell a fitted text may ask for, in pixels.
 constexpr int MaxFitWidth = 8192;
 

@@ -4,9 +4,13 @@
 
 #include "DocumentFixture.h"
 
+#include "drawing/QVDrawingExport.h"
+#include "drawing/SmallPicture.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "tests/support/MetafileTestSupport.h"
@@ -16,6 +20,8 @@
 #include <QImageReader>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <random>
 
 namespace orvane::test {
 namespace {
@@ -75,6 +81,113 @@ TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
     }
     EXPECT_EQ(ViewBinding(), ViewBinding());
     EXPECT_EQ(ViewBinding().Canvas, before.Canvas);
+}
+
+// The preview stamps the figures of a pixel or so: the picture stays the one
+// painting every figure in turn gives, over small figures of every kind and
+// style (pens up to and past the widest stamped, filled and clear, the
+// layer's colours, a grayed and a hidden layer, arrow heads, turned boxes,
+// texts below and above the smallest drawn height) under and over large
+// ones, on and off the page's edges; with a wide dashed pen among them too.
+TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
+{
+    for (const bool wideDashes : {false, true}) {
+        SCOPED_TRACE(wideDashes ? "with wide dashed pens" : "without wide dashed pens");
+        auto& d = Make();
+        d.SetPageLayout(plA4);
+        d.NewLayer("grayed");
+        d.NewLayer("hidden");
+        d.LayerAt(1)->Mode = lmGrayed;
+        d.LayerAt(2)->Mode = lmHidden;
+        std::mt19937 rng(51);
+        std::uniform_real_distribution<double> px(-4, 214), py(-4, 301), size(0.05, 9);
+        std::uniform_int_distribution<int> pick(0, 1 << 20);
+        const TColor colours[] = {clBlack, clRed, clBlue, 0x00FE01FD, 0x0002FD03, LayerDefaultColor, clYellow};
+        auto add = [&](std::unique_ptr<TFigure> figure) { d.AppendFigure(std::move(figure)); };
+        for (int i = 0; i < 6000; ++i) {
+            const double x = px(rng), y = py(rng);
+            // Mostly below a pixel of the preview (a third of a millimetre), now and then large.
+            const double s = i % 97 == 0 ? size(rng) * 8 : size(rng) / 3;
+            const int r = pick(rng);
+            const TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+            const int width = (r / 49) % 6 == 0 ? 2 + (r / 294) % 4 : 1; // mostly 1, else 2..5
+            const int fill = (r / 980) % 3 == 0 ? 1 : 0;                 // a third clear
+            TLayer* layer = d.LayerAt((r / 2940) % 40 == 0 ? 1 + (r / 2940) % 2 : 0);
+            switch (i % 7) {
+            case 0:
+                add(TLine::CreateTwoPoint(width, x, y, x + s, y + s / 2, 0, pen,
+                                          (r / 7000) % 9 == 0 ? rsRightSolid : 0, layer, true, &d));
+                break;
+            case 1:
+            case 2: {
+                const TDoublePointArr points = {DoublePoint(x, y), DoublePoint(x + s, y), DoublePoint(x + s, y + s),
+                                                DoublePoint(x + s / 2, y + s * 1.5)};
+                add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 7 == 2, layer, true, &d));
+                break;
+            }
+            case 3:
+                add(TRectangle::Create(width, x, y, x + s, y + s * 0.7, 0, pen, fill, brush, layer, true, &d));
+                break;
+            case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
+            case 5: {
+                // Dotted outlines: thin, or wide in the second drawing.
+                const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
+                auto box = TRectangle::Create(width, x, y, x + s, y + s * 0.7, dotted ? 2 : 0, pen, bsSolid, brush,
+                                              layer, true, &d);
+                box->Rotate(DoublePoint(x, y), 0.4);
+                add(std::move(box));
+                break;
+            }
+            default:
+                add(TText::Create("T" + std::to_string(i), x, y, i % 11 == 0 ? 14 : 1.5, 0, "DejaVu Sans", 0, pen,
+                                  layer, true, &d));
+                break;
+            }
+        }
+
+        // The picture painting every figure in turn gives.
+        auto painted = [&d] {
+            auto reference = d.CreatePreviewBitmap();
+            reference->Fill(clWhite);
+            TEngineBindingKeeper keep(d.Engine());
+            d.UsePageMapping(reference->Canvas());
+            d.InvalidateFigureRegions();
+            d.DrawFigures();
+            d.InvalidateFigureRegions();
+            return reference;
+        };
+        const auto before = painted();
+        // The view's own hit regions are there, as when a drawing on screen is saved.
+        d.Refresh();
+        const auto preview = d.CreatePreviewBitmap();
+        const auto after = painted();
+        ASSERT_EQ(preview->Width(), before->Width());
+        ASSERT_EQ(preview->Height(), before->Height());
+        int differing = 0, inked = 0;
+        for (int y = 0; y < preview->Height(); ++y) {
+            for (int x = 0; x < preview->Width(); ++x) {
+                differing += preview->Pixel(x, y) != before->Pixel(x, y) || before->Pixel(x, y) != after->Pixel(x, y);
+                inked += preview->Pixel(x, y) != clWhite;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, preview->Width() * preview->Height() / 2);
+        EXPECT_EQ(TSmallPicturePainter::StampsExactly(d.Model().Figures()), !wideDashes);
+
+        // Most figures are stamped or left out, not painted.
+        auto bitmap = d.CreatePreviewBitmap();
+        TEngineBindingKeeper keep(d.Engine());
+        d.UsePageMapping(bitmap->Canvas());
+        TSmallPicturePainter painter(d.Engine(), *bitmap);
+        for (int i = 0; i < d.FigureCount(); ++i)
+            if (d.FigureAt(i)->Layer == d.LayerAt(0))
+                painter.Paint(*d.FigureAt(i), false);
+        painter.Finish();
+        EXPECT_GT(painter.Stamped(), 2000);
+        EXPECT_GT(painter.LeftOut(), 1000);
+        EXPECT_GT(painter.Painted(), 50);
+        d.InvalidateFigureRegions();
+    }
 }
 
 TEST_F(DrawingExport, MetafilesPutTheExtentCornerAtTheOriginForEveryZero)

@@ -9,6 +9,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "geometry/TaggedStream.h"
+#include "platform/SafeFile.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -632,6 +634,60 @@ TEST_F(DrawingFile, SavingEmptiesTheUndoListOnlyOnceTheFileIsInPlace)
     EXPECT_EQ(back->FigureCount(), 3);
     EXPECT_FALSE(back->Updated);
     EXPECT_THROW(back->LoadFromFile(dir.filePath("missing.qvd").toStdString()), EFOpenError);
+}
+
+// A file of several megabytes, written to the disk a buffer at a time with
+// its lengths patched in behind, holds the bytes a memory stream or any
+// other stream is given: over a figure of every class, the preview, the
+// owner data and the joins.
+TEST_F(DrawingFile, ALargeDrawingOfEveryClassGoesToTheDiskAsItIsStreamed)
+{
+    auto& d = Make();
+    Populate(d);
+    d.SaveWithPreview = true;
+    // Classes that ask for a file or a value are refused theirs.
+    TDialogsOverride scripted(std::make_unique<TScriptedDialogs>());
+    d.SetAutoRefresh(false);
+    int made = 0;
+    std::set<std::string> classes;
+    // Notes make the records long: a few rounds of figures fill megabytes.
+    const std::string note(3000, 'n');
+    for (int round = 0; round < 60; ++round) {
+        for (int i = 0; i < FigureClassCount(); ++i) {
+            const double x = 5 + (round * 7 + i * 13) % 190, y = 5 + (round * 11 + i * 3) % 280;
+            std::unique_ptr<TFigure> figure;
+            try {
+                auto tracer = FigureClassAt(i)->CreateTracer(x, y);
+                if (!tracer)
+                    continue;
+                for (int k = 2; k <= tracer->PointCount; ++k)
+                    tracer->SetPointAt(k, DoublePoint(x + 4 * k, y + 3 * (k % 2)));
+                figure = FigureClassAt(i)->CreateFromTracer(&d, d.LayerAt(round % 2), *tracer);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (!figure)
+                continue;
+            classes.insert(figure->ClassName());
+            figure->Info = note + std::to_string(made);
+            d.AppendFigure(std::move(figure));
+            ++made;
+        }
+    }
+    EXPECT_GE(classes.size(), 15u);
+    const Bytes streamed = Save(d);
+    ASSERT_GT(streamed.size(), 3 * TSafeFileStream::BufferSize) << made;
+
+    const std::string path = dir.filePath("large.qvd").toStdString();
+    d.SaveToFile(path);
+    EXPECT_EQ(ReadFile(path), streamed);
+    // A stream that is neither: the bytes made whole, then copied over.
+    const std::string copied = dir.filePath("copied.qvd").toStdString();
+    {
+        TFileStream out(copied, TFileStream::fmCreate);
+        d.SaveToStream(out);
+    }
+    EXPECT_EQ(ReadFile(copied), streamed);
 }
 
 TEST_F(DrawingFile, AWriterKilledMidSaveLeavesTheOldFileIntact)

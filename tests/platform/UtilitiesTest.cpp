@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/PictureFiles.h"
 #include "platform/RandomId.h"
+#include "platform/SafeFile.h"
 #include "platform/Settings.h"
 #include "platform/ShiftState.h"
 #include "platform/Stream.h"
@@ -173,6 +174,57 @@ TEST_F(FilesTest, SafeSaveFlushesTheBytesBeforeTheRenameAndTheFolderAfter)
     // A folder that is not there: an error, nothing made.
     EXPECT_THROW(SaveFileSafely(path("none/safe.bin"), "x", 1), EFOpenError);
     EXPECT_EQ(contents(), "new bytes");
+}
+
+// Written a piece at a time, with bytes written again behind (in the buffer
+// and already on the disk) and a gap left by a seek past the end, the file
+// holds what a memory stream given the same calls holds; uncommitted, the
+// old file stays.
+TEST_F(FilesTest, SafeFileStreamHoldsWhatAMemoryStreamIsGiven)
+{
+    const std::string target = path("pieces.bin");
+    writeFile(target, {'o', 'l', 'd'});
+    constexpr int64_t buffer = int64_t(TSafeFileStream::BufferSize);
+    std::vector<uint8_t> big(size_t(buffer) + 12345);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 7 + 3);
+    // Each step: seek to At (-1: stay), then write Count bytes of Big from From.
+    struct Step {
+        int64_t At;
+        int64_t From, Count;
+    };
+    const Step steps[] = {
+        {-1, 0, 10},          {-1, 5, buffer - 100}, {2, 100, 4},   // inside the buffer
+        {-1, 0, 300},         {buffer + 400, 9, 6},                   // across a flush, then a gap
+        {-1, 0, int64_t(big.size())},                                 // larger than the buffer
+        {1, 50, 8},           {buffer - 2, 60, 5},                   // over bytes on the disk, and across
+        {3 * buffer, 70, 3},  {-1, 1, 2},
+    };
+    auto run = [&](TStream& out) {
+        for (const Step& step : steps) {
+            if (step.At >= 0)
+                out.SetPosition(step.At);
+            out.WriteBuffer(big.data() + step.From, step.Count);
+        }
+    };
+    TMemoryStream expected;
+    run(expected);
+    {
+        TSafeFileStream file(target);
+        run(file);
+        EXPECT_EQ(file.Size(), expected.Size());
+        EXPECT_EQ(file.Position(), expected.Position());
+        // Not committed: the old file is left, and nothing beside it.
+    }
+    EXPECT_EQ(ReadWholeFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pieces.bin"});
+    {
+        TSafeFileStream file(target);
+        run(file);
+        file.Commit();
+    }
+    const auto bytes = expected.Bytes();
+    EXPECT_EQ(ReadWholeFile(target), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)

@@ -1,0 +1,363 @@
+#include "drawing/SmallPicture.h"
+
+#include "figures/Ellipse.h"
+#include "figures/Figure.h"
+#include "figures/FigureGrp.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/ShapeFill.h"
+#include "figures/Text.h"
+#include "render/DrawEngine.h"
+#include "render/TextHeight.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+enum TShapeKind : uint8_t { skLineShape = 1, skOpenPolyline, skClosedPolyline, skRectangleShape, skCircleShape };
+
+// The widest pen a stamped figure may have (device pixels).
+constexpr int MaxStampPen = 3;
+
+// Colours for the scratch picture's background: a figure is learnt on the
+// first that is neither its pen's nor its brush's.
+constexpr TColor ScratchColors[3] = {0x00FE01FD, 0x0002FD03, 0x0003FC04};
+
+bool noHeads(int rowStyle)
+{
+    return rowStyle <= rsNone || rowStyle > rsBothLight;
+}
+
+// A fill that depends on nothing but the outline and the brush colour: clear
+// or solid, through the figure fill or the platform brush.
+bool plainFill(const TFigure& figure)
+{
+    return figure.BrushStyle == 0 || figure.BrushStyle == 1;
+}
+
+bool wideDashes(const TFigure& figure)
+{
+    if (figure.PenWidth > 1 && figure.PenStyle >= 1 && figure.PenStyle <= 4)
+        return true;
+    for (const auto& child : figure.Children)
+        if (wideDashes(*child))
+            return true;
+    // The common kinds are no groups: spared the cast.
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
+        || type == typeid(TText))
+        return false;
+    if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
+        for (const auto& member : group->Members)
+            if (wideDashes(*member))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool TSmallPicturePainter::StampsExactly(const TOwnedFigureList& figures)
+{
+    return std::none_of(figures.begin(), figures.end(), [](const auto& figure) { return wideDashes(*figure); });
+}
+
+size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (uint8_t b : key.Geometry)
+        mix(b);
+    mix(uint32_t(key.Pen));
+    mix(uint32_t(key.Brush));
+    mix(uint32_t(key.Style));
+    return size_t(h ^ (h >> 29));
+}
+
+TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target)
+    : engine_(engine), target_(target), width_(target.Width()), height_(target.Height())
+{
+    const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
+    pending_.resize(pixels);
+    isPending_.resize(pixels);
+}
+
+TSmallPicturePainter::~TSmallPicturePainter() = default;
+
+// The shape of Figure and the corner of its geometry, when its pixels follow
+// from them alone; false for a figure to paint the usual way.
+bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner)
+{
+    if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects.empty() || figure.PenStyle != 0
+        || figure.PenWidth > MaxStampPen)
+        return false;
+    TPoint points[MaxNodes];
+    int count = 0;
+    uint8_t kind = 0;
+    bool filled = false;
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TLine)) {
+        if (!noHeads(figure.RowStyle))
+            return false;
+        kind = skLineShape;
+        points[count++] = engine_.DevicePoint(figure.GetPointAt(1));
+        points[count++] = engine_.DevicePoint(figure.GetPointAt(2));
+    } else if (type == typeid(TPolyline)) {
+        auto& polyline = static_cast<TPolyline&>(figure);
+        const int nodes = polyline.PointCount;
+        if (nodes < 2 || nodes > MaxNodes || polyline.PenPattern || polyline.HandleDragging
+            || polyline.SegmentCount() > nodes)
+            return false;
+        for (int s = 1; s <= polyline.SegmentCount(); ++s)
+            if (const TPlSegment* segment = polyline.Segment(s); !segment || segment->SegmentType != stLine)
+                return false;
+        if (polyline.Closed) {
+            if (polyline.BrushPattern || polyline.HatchEdge >= 0 || !plainFill(polyline))
+                return false;
+            kind = skClosedPolyline;
+            filled = true;
+        } else {
+            if (!noHeads(polyline.RowStyle))
+                return false;
+            kind = skOpenPolyline;
+        }
+        for (int i = 1; i <= nodes; ++i)
+            points[count++] = engine_.DevicePoint(polyline.GetPointAt(i));
+    } else if (type == typeid(TRectangle)) {
+        if (!plainFill(figure))
+            return false;
+        kind = skRectangleShape;
+        filled = true;
+        for (int i = 1; i <= 4; ++i)
+            points[count++] = engine_.DevicePoint(figure.GetPointAt(i));
+    } else if (type == typeid(TCircle)) {
+        if (static_cast<TCircle&>(figure).Hatched || !plainFill(figure))
+            return false;
+        kind = skCircleShape;
+        filled = true;
+        // The box the engine draws the circle in.
+        const TDoublePoint d = engine_.ConvertedPoint(figure.GetPointAt(1));
+        const double r = engine_.ConvertedDim(figure.Radius);
+        const TRect box = RoundToRect(d.X - r, d.Y - r, d.X + r, d.Y + r);
+        points[count++] = {box.Left, box.Top};
+        points[count++] = {box.Right, box.Bottom};
+    } else {
+        return false;
+    }
+
+    int32_t minX = points[0].X, minY = points[0].Y, maxX = minX, maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].X);
+        minY = std::min(minY, points[i].Y);
+        maxX = std::max(maxX, points[i].X);
+        maxY = std::max(maxY, points[i].Y);
+    }
+    // Well inside the picture, pen and all: nothing of it is cut at an edge.
+    const int64_t margin = 2 + std::max(figure.PenWidth, 1);
+    if (int64_t(maxX) - minX > MaxSpan || int64_t(maxY) - minY > MaxSpan || minX - margin < 0 || minY - margin < 0
+        || int64_t(maxX) + margin >= width_ || int64_t(maxY) + margin >= height_)
+        return false;
+
+    key = TShapeKey{};
+    key.Geometry[0] = kind;
+    key.Geometry[1] = uint8_t(count);
+    for (int i = 0; i < count; ++i) {
+        key.Geometry[size_t(4 + 2 * i)] = uint8_t(points[i].X - minX);
+        key.Geometry[size_t(5 + 2 * i)] = uint8_t(points[i].Y - minY);
+    }
+    key.Pen = figure.EffectivePenColor(false);
+    key.Brush = filled ? shapefill::EffectiveBrushColor(figure, false) : 0;
+    key.Style = int32_t(uint32_t(figure.PenWidth & 0xFF) | (filled ? uint32_t(figure.BrushStyle & 0xFF) << 8 : 0)
+                        | (filled && figure.ExtendedFillOn() ? 1u << 16 : 0));
+    corner = {minX, minY};
+    return true;
+}
+
+// Draws Figure alone onto the scratch picture and keeps the pixels it left.
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure, const TShapeKey& key,
+                                                                TPoint corner)
+{
+    TColor background = ScratchColors[0];
+    for (const TColor colour : ScratchColors) {
+        background = colour;
+        if (key.Pen != colour && key.Brush != colour)
+            break;
+    }
+    if (!scratch_ || scratchColor_ != background) {
+        scratch_ = std::make_unique<TBitmap>(width_, height_, target_.PixelFormat());
+        scratch_->Fill(background);
+        scratchColor_ = background;
+        const TBitmap& blank = *scratch_;
+        std::memcpy(scratchBytes_.data(), blank.ScanLine(0),
+                    std::min(scratchBytes_.size(), size_t(blank.Image().depth() / 8)));
+    }
+    engine_.SetCanvas(scratch_->Canvas());
+    try {
+        drawFigure(figure, false, false);
+    } catch (...) {
+        engine_.SetCanvas(target_.Canvas());
+        throw;
+    }
+    engine_.SetCanvas(target_.Canvas());
+    scratch_->FinishDrawing();
+
+    // Only a shape whose pixels stay within its margin (which lies inside
+    // the picture) is whole here, and the same wherever it lies.
+    const int reach = 1 + std::max(figure.PenWidth, 1);
+    int spanX = 0, spanY = 0;
+    for (int i = 0; i < key.Geometry[1]; ++i) {
+        spanX = std::max<int>(spanX, key.Geometry[size_t(4 + 2 * i)]);
+        spanY = std::max<int>(spanY, key.Geometry[size_t(5 + 2 * i)]);
+    }
+    TStamp stamp;
+    stamp.Known = true;
+    const TBitmap& drawn = *scratch_;
+    const size_t bytes = size_t(drawn.Image().depth() / 8);
+    std::vector<TPoint> touched;
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = drawn.ScanLine(y);
+        for (int x = 0; x < width_; ++x) {
+            if (std::memcmp(row + size_t(x) * bytes, scratchBytes_.data(), bytes) == 0)
+                continue;
+            touched.push_back({x, y});
+            const int dx = x - corner.X, dy = y - corner.Y;
+            if (dx < -reach || dx > spanX + reach || dy < -reach || dy > spanY + reach)
+                stamp.Known = false;
+            else
+                stamp.Pixels.push_back({int8_t(dx), int8_t(dy), drawn.Pixel(x, y)});
+        }
+    }
+    for (const TPoint& p : touched)
+        scratch_->SetPixel(p.X, p.Y, background);
+    if (!stamp.Known)
+        stamp.Pixels.clear();
+    return &stamps_.emplace(key, std::move(stamp)).first->second;
+}
+
+void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner)
+{
+    for (const TStampPixel& p : stamp.Pixels) {
+        const int x = corner.X + p.Dx, y = corner.Y + p.Dy;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            continue;
+        const size_t at = size_t(y) * size_t(width_) + size_t(x);
+        pending_[at] = p.Color;
+        if (!isPending_[at]) {
+            isPending_[at] = 1;
+            pendingAt_.push_back(int32_t(at));
+        }
+    }
+}
+
+void TSmallPicturePainter::flush()
+{
+    for (const int32_t at : pendingAt_) {
+        if (!isPending_[size_t(at)])
+            continue;
+        target_.SetPixel(at % width_, at / width_, pending_[size_t(at)]);
+        isPending_[size_t(at)] = 0;
+    }
+    pendingAt_.clear();
+}
+
+// Every drawing here starts without a hit region, as one for the picture's
+// mapping is made (the view's own would clip a fill wrongly); the regions
+// made go again in Finish.
+void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool children)
+{
+    figure.InvalidateRegion();
+    drawn_.push_back(&figure);
+    figure.Draw(engine_, grayed);
+    if (children)
+        figure.DrawChildren(engine_, grayed);
+}
+
+void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
+{
+    if (!sinceUsual_.empty()) {
+        // The last figure stamped is drawn after all, in its place: its
+        // pixels are the last pending ones where it lies, and the canvas is
+        // left with the pen and brush its drawing leaves.
+        const TStamped& last = sinceUsual_.back();
+        for (const TStampPixel& p : last.Stamp->Pixels)
+            isPending_[size_t(last.Corner.Y + p.Dy) * size_t(width_) + size_t(last.Corner.X + p.Dx)] = 0;
+        flush();
+        drawFigure(*last.Figure, false, false);
+        sinceUsual_.clear();
+    }
+    flush();
+    drawFigure(figure, grayed, true);
+    ++painted_;
+}
+
+// What drawing leaves of a text too small for any glyph: nothing measured,
+// a changed box settled from the estimate, and no hit region (the picture's
+// regions are dropped when it is done).
+void TSmallPicturePainter::settleUnshown(TText& text)
+{
+    text.NaturalWidthOnce = false;
+    text.MeasuredWidth = 0;
+    text.MeasuredHeight = 0;
+    if (!text.Drawing)
+        return;
+    if (text.ShapeChanged)
+        text.RecalcBox();
+    text.InvalidateRegion();
+}
+
+void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
+{
+    if (typeid(figure) == typeid(TText) && figure.Children.empty() && figure.InDrawing) {
+        auto& text = static_cast<TText&>(figure);
+        if ((!text.Outlined || text.Combined) && !(engine_.ConvertedDim(text.Height) >= MinTextHeight)) {
+            TDoublePoint box[4];
+            for (int i = 0; i < 4; ++i)
+                box[i] = text.GetPointAt(i + 1);
+            settleUnshown(text);
+            for (int i = 0; i < 4 && !boxesSettled_; ++i) {
+                const TDoublePoint now = text.GetPointAt(i + 1);
+                boxesSettled_ = now.X != box[i].X || now.Y != box[i].Y || now.Z != box[i].Z;
+            }
+            ++leftOut_;
+            return;
+        }
+    }
+    TShapeKey key;
+    TPoint corner;
+    if (grayed || !Stamping || !stampKey(figure, key, corner)) {
+        paintAsUsual(figure, grayed);
+        return;
+    }
+    auto found = stamps_.find(key);
+    const TStamp* known = found != stamps_.end() ? &found->second : nullptr;
+    if (!known) {
+        // Learning draws the figure: its pixels go in as a stamp too, after
+        // those pending.
+        known = learn(figure, key, corner);
+    }
+    if (!known->Known) {
+        paintAsUsual(figure, grayed);
+        return;
+    }
+    stamp(*known, corner);
+    sinceUsual_.push_back({&figure, known, corner});
+    ++(known->Pixels.empty() ? leftOut_ : stamped_);
+}
+
+void TSmallPicturePainter::Finish()
+{
+    flush();
+    for (TFigure* figure : drawn_)
+        figure->InvalidateRegion();
+    drawn_.clear();
+}
+
+} // namespace orvane

@@ -1,0 +1,124 @@
+#pragma once
+// Figures painted onto a picture far smaller than the page (the preview saved
+// with every drawing: 85 x 100 pixels for the whole page). There, most
+// figures of a large drawing cover a pixel or two: painting each through the
+// engine costs as much as on screen for next to nothing.
+//
+// A figure whose device geometry (the integer points the engine draws it
+// with) spans at most a few pixels and whose pixels follow from that
+// geometry and its colours alone, is stamped instead: the pixels it leaves
+// are learnt once per shape (the same geometry relative to its corner, the
+// same pen and brush) by drawing it alone onto a scratch picture, and every
+// later figure of that shape writes them into a layer of pending pixels,
+// where a later figure's pixel replaces an earlier one's. The pending pixels
+// reach the picture before the next figure painted the usual way and at the
+// end; the last figure stamped before it is drawn then after all, so that it
+// finds the canvas's pen and brush as painting every figure would leave them.
+// The picture is the same, pixel for pixel, as painting every figure in turn.
+// A text whose cell is below the engine's smallest text height draws no
+// glyph: it is settled as its drawing would, and left out.
+
+#include "platform/Bitmap.h"
+#include "figures/Figure.h"
+#include "platform/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace orvane {
+
+class TText;
+class TQVDrawEngine;
+
+class TSmallPicturePainter {
+public:
+    // Engine is bound to Target's canvas with the picture's mapping; it must
+    // stay so while this painter paints.
+    TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target);
+    ~TSmallPicturePainter();
+    TSmallPicturePainter(const TSmallPicturePainter&) = delete;
+    TSmallPicturePainter& operator=(const TSmallPicturePainter&) = delete;
+
+    // Paints Figure (and its children) as the drawing's repaint would, in
+    // z-order after those painted before.
+    void Paint(TFigure& figure, bool grayed);
+    // Writes the pending pixels into the picture, and drops the hit regions
+    // its drawing made (the figures stamped or left out keep the view's).
+    void Finish();
+
+    // Figures are stamped only while this is set (it is by default).
+    bool Stamping = true;
+    // Whether stamping figures among these leaves the same pixels as painting
+    // each. Not with a wide dashed pen among them: where its dashes fall
+    // follows what the canvas stroked before it, not only what it strokes.
+    static bool StampsExactly(const TOwnedFigureList& figures);
+
+    // How the figures went: painted through the engine, stamped, left out.
+    int64_t Painted() const { return painted_; }
+    int64_t Stamped() const { return stamped_; }
+    int64_t LeftOut() const { return leftOut_; }
+    // Whether a text left out moved its box as it settled.
+    bool BoxesSettled() const { return boxesSettled_; }
+
+    // The largest span, in pixels, of the geometry of a stamped figure.
+    static constexpr int MaxSpan = 3;
+    // Nodes of the longest polyline stamped.
+    static constexpr int MaxNodes = 8;
+
+private:
+    // A shape: the kind, the geometry relative to its corner, the pen and
+    // brush. Every byte is set (no padding reaches the hash).
+    struct TShapeKey {
+        std::array<uint8_t, 4 + 2 * MaxNodes> Geometry{};
+        TColor Pen = 0;
+        TColor Brush = 0;
+        int32_t Style = 0;
+        friend bool operator==(const TShapeKey&, const TShapeKey&) = default;
+    };
+    struct TShapeHash {
+        size_t operator()(const TShapeKey& key) const;
+    };
+    struct TStampPixel {
+        int8_t Dx, Dy;
+        TColor Color;
+    };
+    // The pixels a shape leaves, relative to its corner; Known false when
+    // the shape cannot be stamped (it drew beyond the place it was learnt in).
+    struct TStamp {
+        bool Known = false;
+        std::vector<TStampPixel> Pixels;
+    };
+
+    bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner);
+    const TStamp* learn(TFigure& figure, const TShapeKey& key, TPoint corner);
+    void stamp(const TStamp& stamp, TPoint corner);
+    void drawFigure(TFigure& figure, bool grayed, bool children);
+    void paintAsUsual(TFigure& figure, bool grayed);
+    void settleUnshown(TText& text);
+    void flush();
+
+    TQVDrawEngine& engine_;
+    TBitmap& target_;
+    int width_, height_;
+    std::unique_ptr<TBitmap> scratch_;
+    TColor scratchColor_ = 0;
+    std::array<uint8_t, 4> scratchBytes_{};
+    std::unordered_map<TShapeKey, TStamp, TShapeHash> stamps_;
+    std::vector<TColor> pending_;
+    std::vector<uint8_t> isPending_;
+    std::vector<int32_t> pendingAt_;
+    int64_t painted_ = 0, stamped_ = 0, leftOut_ = 0;
+    bool boxesSettled_ = false;
+    struct TStamped {
+        TFigure* Figure;
+        const TStamp* Stamp;
+        TPoint Corner;
+    };
+    std::vector<TStamped> sinceUsual_;
+    std::vector<TFigure*> drawn_;
+};
+
+} // namespace orvane
