@@ -167,18 +167,20 @@ void TDrawingModel::MoveSelection(double dx, double dy)
 bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy)
 {
     // Classes whose move adds the offset to their points, base points and
-    // turning centre and changes nothing else (a polyline's curve controls
-    // and a picture's clip move too: their records are kept).
+    // turning centre (and a polyline's curve controls) and changes nothing
+    // else.
     const std::type_info& type = typeid(figure);
-    if (type != typeid(TLine) && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
+    const bool polyline = type == typeid(TPolyline);
+    const bool line = type == typeid(TLine) || polyline;
+    if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
         && type != typeid(TText))
         return false;
     // Nothing moves with it.
     if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines.empty() || !figure.InsideObjects.empty())
         return false;
-    if (type == typeid(TLine)) {
-        const auto& line = static_cast<const TLine&>(figure);
-        if (line.Join1 || line.Join2)
+    if (line) {
+        const auto& asLine = static_cast<const TLine&>(figure);
+        if (asLine.Join1 || asLine.Join2)
             return false;
     }
     // Adding the offset loses no bit of any coordinate: taking it away
@@ -193,6 +195,10 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
     for (int i = 1; i <= figure.PointCount; ++i)
         if (!point(figure.GetPointAt(i)) || !point(figure.GetBasePoint(i)))
             return false;
+    if (polyline)
+        for (const auto& segment : static_cast<const TPolyline&>(figure).Segments)
+            if (!point(segment->Control1) || !point(segment->Control2))
+                return false;
     return true;
 }
 

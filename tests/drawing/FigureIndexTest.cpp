@@ -241,7 +241,7 @@ TEST_F(FigureIndexTest, AMoveKeepsItsOffsetOnlyWhereMovingBackIsExact)
     TFigure* onGrid = d.Line(0, 10.5, 20.25, 30, 40, 1, 0, clBlack, 0, false);
     TFigure* tenth = d.Line(0, 0.1, 20, 30, 40, 1, 0, clBlack, 0, false);
     TFigure* rect = d.Rectangle(0, 50, 50, 60, 55, 1, 0, clBlack, bsSolid, clYellow, false);
-    const double p[6] = {5, 5, 10, 10, 15, 5};
+    const double p[6] = {0.1, 5, 10, 10, 15, 5};
     TFigure* poly = d.PolyLine(0, p, 3, 1, 0, clBlack, 0, bsClear, clWhite, false, false);
     TFigure* nan = d.Line(0, 70, 70, 80, 80, 1, 0, clBlack, 0, false);
     nan->SetPointAt(2, DoublePoint(std::nan(""), 80));
@@ -251,7 +251,7 @@ TEST_F(FigureIndexTest, AMoveKeepsItsOffsetOnlyWhereMovingBackIsExact)
         bool exact;
     } cases[] = {
         {onGrid, 1, -1, true}, {tenth, 1, 0, false}, {tenth, 0, 1, true},
-        {rect, 1.5, -2.25, true}, {poly, 1, 1, false}, {nan, 1, 1, false},
+        {rect, 1.5, -2.25, true}, {poly, 0, 1, true}, {poly, 1, 0, false}, {nan, 1, 1, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TDrawingModel::MovesBackExactly(*c.figure, c.dx, c.dy), c.exact)
