@@ -124,9 +124,9 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // the others keep their records as a change in place does. The owner's
     // move event may change anything: then every figure keeps its record.
     const bool byOffset = !OnFigureMoved;
-    std::unique_ptr<TUndoAction> step;
-    if (RecordUndo()) {
-        step = std::make_unique<TUndoAction>(ukModify);
+    TDrawingChange change(*this, ukModify);
+    TUndoAction* step = change.Step();
+    if (step) {
         step->OffsetX = dx;
         step->OffsetY = dy;
         // Each selected figure once in list order, then the lines glued to
@@ -158,8 +158,7 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     for (TFigure* figure : moving)
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->MovingWithSelection = true;
-    if (step && !step->Items.empty())
-        AddUndoAction(std::move(step));
+    change.Commit();
     moveListed(moving, dx, dy);
     Updated = true;
 }
