@@ -597,7 +597,27 @@ const std::vector<TFigure*>& TDrawingModel::FiguresNear(const TDoubleRect& rect)
 {
     if (!figureIndexFresh())
         RebuildFigureIndex();
-    index_.Query(rect, near_);
+    // The orders are the places the figures had when indexed; a figure no
+    // longer at its place (the list was reordered in a way the freshness
+    // marks do not see) has the index built again, where every order is
+    // its place.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            RebuildFigureIndex();
+        index_.Query(rect, nearPlaces_);
+        near_.clear();
+        bool placed = true;
+        for (uint32_t place : nearPlaces_) {
+            TFigure* figure = index_.FigureOf(place);
+            if (place >= figures_.size() || figures_[place].get() != figure) {
+                placed = false;
+                break;
+            }
+            near_.push_back(figure);
+        }
+        if (placed)
+            break;
+    }
     return near_;
 }
 

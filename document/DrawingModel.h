@@ -454,6 +454,10 @@ public:
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
     void MoveSelection(double dx, double dy) override;
+    // Whether moving Figure by (DX, DY) and back by (-DX, -DY) leaves it
+    // exactly as it was, so that a move's undo step may keep the offset
+    // instead of its record.
+    static bool MovesBackExactly(const TFigure& figure, double dx, double dy);
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode);
     // Deletes the selected figures that OnBeforeDelete lets go.
@@ -777,14 +781,20 @@ private:
 
     // ---- where the figures lie (FigureIndex.h) -----------------------------------------
 public:
-    // Candidates for a look-up in Rect (a normalised world rectangle), in no
-    // order: every listed figure whose extent or hit test may meet it is
-    // among them, grown for hit tests by PenPixels device pixels beyond the
-    // indexed pen widths. Some may have left the list since they were
-    // indexed: the caller keeps only those it finds in the list. The index
-    // is rebuilt first when the figure list changed or a change it could not
-    // follow was signalled.
+    // Candidates for a look-up in Rect (a normalised world rectangle), in
+    // z-order, the bottom first: every listed figure whose extent or hit
+    // test may meet it is among them, grown for hit tests by PenPixels
+    // device pixels beyond the indexed pen widths. Each is listed at the
+    // place NearPlaces gives at the same position when the answer is made.
+    // The index is rebuilt first when the figure list changed or a change
+    // it could not follow was signalled.
     const std::vector<TFigure*>& FiguresNear(const TDoubleRect& rect);
+    const std::vector<uint32_t>& NearPlaces() const { return nearPlaces_; }
+    // Whether Figure is still listed at Place (else anywhere in the list).
+    bool ListedAt(const TFigure* figure, size_t place) const
+    {
+        return (place < figures_.size() && figures_[place].get() == figure) || findFigure(figure) >= 0;
+    }
     // The widest pen the index holds (device pixels), fresh after FiguresNear.
     int IndexedPenWidth() const { return index_.MaxPenWidth(); }
     // Figures changed in a way the index does not follow: it is rebuilt at
@@ -813,6 +823,10 @@ private:
 
     // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);
+    // The items of a modify step go back to Records (Old for an undo, New
+    // for a redo); an item without a record is moved by (DX, DY).
+    void restoreModified(TUndoAction& step, const std::vector<TUndoEntry>& records, bool follow, double dx,
+                         double dy);
     void releaseStepClip(TUndoAction& step);
     void attachStepClip(TUndoAction& step);
     void redoStep(TUndoAction& step);
@@ -870,6 +884,7 @@ private:
     size_t indexedCount_ = 0;
     uint64_t indexedRemovals_ = 0;
     std::vector<TFigure*> near_;
+    std::vector<uint32_t> nearPlaces_;
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
     std::vector<std::unique_ptr<TFigure>> discarded_;
     bool flushQueued_ = false;

@@ -11,10 +11,14 @@
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "figures/Vertex.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_set>
 
 namespace orvane {
 
@@ -115,20 +119,86 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // Recording changes no figure: the index stays as fresh as it was, and
     // the move below keeps it so.
     const bool fresh = figureIndexFresh();
-    CommitModify(nullptr, [&] {
-        indexFresh_ = fresh;
-        TFigureList moving;
-        for (auto& figure : figures_)
-            if (figure->Selected && !figure->LockMove)
-                moving.push_back(figure.get());
-        // Lines that move with the selection leave their glued ends alone
-        // when the figures they are glued to move too.
-        for (TFigure* figure : moving)
-            if (auto* line = dynamic_cast<TLine*>(figure))
-                line->MovingWithSelection = true;
-        moveListed(moving, dx, dy);
-    });
+    // A figure that the offset alone brings back exactly is kept in the
+    // step as the offset (nothing per figure but its place in the step);
+    // the others keep their records as a change in place does. The owner's
+    // move event may change anything: then every figure keeps its record.
+    const bool byOffset = !OnFigureMoved;
+    TDrawingChange change(*this, ukModify);
+    TUndoAction* step = change.Step();
+    if (step) {
+        step->OffsetX = dx;
+        step->OffsetY = dy;
+        // Each selected figure once in list order, then the lines glued to
+        // it that are neither selected nor taken already (the same order a
+        // change in place records).
+        std::unordered_set<TFigure*> joined;
+        for (auto& owned : figures_) {
+            TFigure* selected = owned.get();
+            if (!selected->Selected)
+                continue;
+            if (byOffset && !selected->LockMove && MovesBackExactly(*selected, dx, dy)) {
+                step->Items.push_back(selected);
+                step->Old.push_back(static_cast<TMemoryStream*>(nullptr));
+            } else {
+                AddFigureState(*step, selected);
+            }
+            for (TFigure* line : selected->JoinedLines)
+                if (line && !line->Selected && joined.insert(line).second)
+                    AddFigureState(*step, line);
+        }
+    }
+    indexFresh_ = fresh;
+    TFigureList moving;
+    for (auto& figure : figures_)
+        if (figure->Selected && !figure->LockMove)
+            moving.push_back(figure.get());
+    // Lines that move with the selection leave their glued ends alone
+    // when the figures they are glued to move too.
+    for (TFigure* figure : moving)
+        if (auto* line = dynamic_cast<TLine*>(figure))
+            line->MovingWithSelection = true;
+    change.Commit();
+    moveListed(moving, dx, dy);
     Updated = true;
+}
+
+bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy)
+{
+    // Classes whose move adds the offset to their points, base points and
+    // turning centre (and a polyline's curve controls) and changes nothing
+    // else.
+    const std::type_info& type = typeid(figure);
+    const bool polyline = type == typeid(TPolyline);
+    const bool line = type == typeid(TLine) || polyline;
+    if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
+        && type != typeid(TText))
+        return false;
+    // Nothing moves with it.
+    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines.empty() || !figure.InsideObjects.empty())
+        return false;
+    if (line) {
+        const auto& asLine = static_cast<const TLine&>(figure);
+        if (asLine.Join1 || asLine.Join2)
+            return false;
+    }
+    // Adding the offset loses no bit of any coordinate: taking it away
+    // again gives the coordinate back.
+    auto exact = [](double v, double d) {
+        const double moved = v + d;
+        return moved + -d == v;
+    };
+    auto point = [&](const TDoublePoint& p) { return exact(p.X, dx) && exact(p.Y, dy); };
+    if (!point(figure.RotationCentre))
+        return false;
+    for (int i = 1; i <= figure.PointCount; ++i)
+        if (!point(figure.GetPointAt(i)) || !point(figure.GetBasePoint(i)))
+            return false;
+    if (polyline)
+        for (const auto& segment : static_cast<const TPolyline&>(figure).Segments)
+            if (!point(segment->Control1) || !point(segment->Control2))
+                return false;
+    return true;
 }
 
 void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)

@@ -293,6 +293,28 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
     bitmap->AttachClipFigure(std::move(owned));
 }
 
+void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEntry>& records, bool follow,
+                                    double dx, double dy)
+{
+    for (size_t i = 0; i < step.Items.size() && i < records.size(); ++i) {
+        TFigure* figure = step.Items[i];
+        TMemoryStream* record = streamOf(records[i]);
+        // An item of a move without a record goes by the offset.
+        const bool moved = !record && (dx != 0 || dy != 0);
+        if (!record && !moved)
+            continue;
+        TDoubleRect was;
+        if (follow)
+            figure->GetExtentRect(was);
+        if (record)
+            restore(*figure, *record);
+        else
+            figure->Move(dx, dy);
+        if (follow)
+            figureMoved(figure, was);
+    }
+}
+
 void TDrawingModel::undoStep(TUndoAction& step)
 {
     // A few figures restored are followed in the index; a large step leaves it
@@ -302,19 +324,13 @@ void TDrawingModel::undoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
+        // An item kept as the move's offset keeps none for the redo either.
         if (step.New.empty())
             for (size_t i = 0; i < step.Items.size(); ++i)
-                step.New.push_back(static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
-        for (size_t i = 0; i < step.Items.size() && i < step.Old.size(); ++i)
-            if (TMemoryStream* record = streamOf(step.Old[i]))
-{
-                TDoubleRect was;
-                if (follow)
-                    step.Items[i]->GetExtentRect(was);
-                restore(*step.Items[i], *record);
-                if (follow)
-                    figureMoved(step.Items[i], was);
-            }
+                step.New.push_back(i < step.Old.size() && !streamOf(step.Old[i])
+                                       ? static_cast<TMemoryStream*>(nullptr)
+                                       : static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
+        restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
         break;
     case ukInsert:
         for (TFigure* figure : step.Items) {
@@ -373,16 +389,7 @@ void TDrawingModel::redoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
-        for (size_t i = 0; i < step.Items.size() && i < step.New.size(); ++i)
-            if (TMemoryStream* record = streamOf(step.New[i]))
-{
-                TDoubleRect was;
-                if (follow)
-                    step.Items[i]->GetExtentRect(was);
-                restore(*step.Items[i], *record);
-                if (follow)
-                    figureMoved(step.Items[i], was);
-            }
+        restoreModified(step, step.New, follow, step.OffsetX, step.OffsetY);
         break;
     case ukInsert:
         for (TFigure* figure : step.Items)

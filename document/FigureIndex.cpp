@@ -92,24 +92,27 @@ bool TFigureIndex::cellsOf(const TFigure& figure, const TDoubleRect& extent, TCe
     return int64_t(cells.X1 - cells.X0 + 1) * (cells.Y1 - cells.Y0 + 1) <= MaxCellsPerFigure;
 }
 
-void TFigureIndex::insert(TFigure* figure, const TDoubleRect& extent)
+void TFigureIndex::insert(uint32_t order, const TDoubleRect& extent)
 {
+    TFigure* figure = byOrder_[order];
     TCells c;
     if (!cellsOf(*figure, extent, c)) {
-        aside_.push_back(figure);
+        aside_.push_back(order);
         return;
     }
     maxPenWidth_ = std::max(maxPenWidth_, figure->PenWidth);
     for (int y = c.Y0; y <= c.Y1; ++y)
         for (int x = c.X0; x <= c.X1; ++x)
-            cells_[size_t(y) * size_t(columns_) + size_t(x)].push_back(figure);
+            cells_[size_t(y) * size_t(columns_) + size_t(x)].push_back(order);
 }
 
-void TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
+int64_t TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
 {
-    auto drop = [figure](std::vector<TFigure*>& list) {
-        const auto it = std::find(list.begin(), list.end(), figure);
+    int64_t found = -1;
+    auto drop = [&](std::vector<uint32_t>& list) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](uint32_t o) { return byOrder_[o] == figure; });
         if (it != list.end()) {
+            found = *it;
             *it = list.back();
             list.pop_back();
         }
@@ -117,27 +120,35 @@ void TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
     TCells c;
     if (!cellsOf(*figure, extent, c)) {
         drop(aside_);
-        return;
+        return found;
     }
     for (int y = c.Y0; y <= c.Y1; ++y)
         for (int x = c.X0; x <= c.X1; ++x)
             drop(cells_[size_t(y) * size_t(columns_) + size_t(x)]);
+    return found;
 }
 
 void TFigureIndex::Build(const TOwnedFigureList& figures)
 {
     aside_.clear();
     maxPenWidth_ = 0;
+    byOrder_.clear();
+    byOrder_.reserve(figures.size());
     std::vector<TDoubleRect> extents;
     extents.reserve(figures.size());
     double left = 0, top = 0, right = 0, bottom = 0;
+    double sides = 0;
+    size_t sized = 0;
     bool any = false;
     for (const auto& figure : figures) {
+        byOrder_.push_back(figure.get());
         extents.push_back(extentOf(*figure));
         const TDoubleRect& e = extents.back();
         if (!finite(e))
             continue;
         const TDoubleRect g = Grown(e);
+        sides += std::max(g.Right - g.Left, g.Bottom - g.Top);
+        ++sized;
         if (!any) {
             left = g.Left, top = g.Top, right = g.Right, bottom = g.Bottom;
             any = true;
@@ -146,11 +157,15 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
             right = std::max(right, g.Right), bottom = std::max(bottom, g.Bottom);
         }
     }
-    // About two figures per cell, in cells as square as the area allows,
-    // at most 2048 a side.
+    // About two figures per cell, in cells as square as the area allows, at
+    // most 2048 a side; but no smaller than half the figures' mean size: in
+    // a crowded drawing smaller cells would put each figure into more cells
+    // than it may take, and it would go aside.
     const double width = std::max(right - left, 1e-9), height = std::max(bottom - top, 1e-9);
     const double wanted = std::max(1.0, double(figures.size()) / 2);
-    const double side = std::sqrt(width * height / wanted);
+    double side = std::sqrt(width * height / wanted);
+    if (sized > 0 && std::isfinite(sides))
+        side = std::max(side, sides / double(sized) / 2);
     int columns = any && std::isfinite(side) && side > 0 ? int(std::clamp(width / side, 1.0, 2048.0)) : 1;
     int rows = any && std::isfinite(side) && side > 0 ? int(std::clamp(height / side, 1.0, 2048.0)) : 1;
     columns_ = std::max(columns, 1);
@@ -168,12 +183,13 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
     for (auto& cell : cells_)
         cell.clear();
     for (size_t i = 0; i < figures.size(); ++i)
-        insert(figures[i].get(), extents[i]);
+        insert(uint32_t(i), extents[i]);
 }
 
 void TFigureIndex::Add(TFigure* figure)
 {
-    insert(figure, extentOf(*figure));
+    byOrder_.push_back(figure);
+    insert(uint32_t(byOrder_.size() - 1), extentOf(*figure));
 }
 
 void TFigureIndex::Moved(TFigure* figure, const TDoubleRect& was)
@@ -187,11 +203,14 @@ void TFigureIndex::Moved(TFigure* figure, const TDoubleRect& was)
     if (wasInCells && inCells && before.X0 == after.X0 && before.Y0 == after.Y0 && before.X1 == after.X1
         && before.Y1 == after.Y1)
         return;
-    remove(figure, oldExtent);
-    insert(figure, now);
+    const int64_t order = remove(figure, oldExtent);
+    if (order >= 0)
+        insert(uint32_t(order), now);
+    else
+        Add(figure);
 }
 
-void TFigureIndex::Query(const TDoubleRect& rect, std::vector<TFigure*>& out) const
+void TFigureIndex::Query(const TDoubleRect& rect, std::vector<uint32_t>& out) const
 {
     out.clear();
     out.insert(out.end(), aside_.begin(), aside_.end());

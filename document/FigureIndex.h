@@ -18,9 +18,13 @@
 // figures with extents too large or not finite are kept aside and given
 // with every answer.
 //
-// The index never dereferences a figure it answers with after the figure
-// was indexed: callers filter the answer against the live figure list, so a
-// figure that left the drawing meanwhile does no harm.
+// Each entry keeps the figure's place in the figure list as it was indexed
+// (its order): an answer comes in z-order, bottom first, so a click asks the
+// few candidates from the top down without walking the figure list. The
+// index never dereferences a figure it answers with after the figure was
+// indexed: callers check each answer against the live figure list (the
+// figure at that place), so a figure that left the drawing meanwhile does
+// no harm.
 
 #include "figures/Figure.h"
 #include "geometry/WorldTypes.h"
@@ -32,16 +36,22 @@ namespace orvane {
 
 class TFigureIndex {
 public:
-    // Indexes every figure of the list, dropping what was indexed before.
+    // Indexes every figure of the list, dropping what was indexed before;
+    // each figure's order is its place in the list.
     void Build(const TOwnedFigureList& figures);
-    // Adds one figure (not indexed yet) by its current extent.
+    // Adds one figure (not indexed yet) by its current extent, above every
+    // figure indexed so far.
     void Add(TFigure* figure);
     // The figure's extent changed from Old (what it was when indexed) to
-    // its current one: its entry moves with it.
+    // its current one: its entry moves with it, keeping its order.
     void Moved(TFigure* figure, const TDoubleRect& oldExtent);
-    // Candidates for Rect (normalised world rectangle), each once, in no
-    // particular order.
-    void Query(const TDoubleRect& rect, std::vector<TFigure*>& out) const;
+    // Candidates for Rect (normalised world rectangle) by order, each once,
+    // the lowest order first.
+    void Query(const TDoubleRect& rect, std::vector<uint32_t>& out) const;
+    // The figure indexed with Order (null for an order never given).
+    TFigure* FigureOf(uint32_t order) const { return order < byOrder_.size() ? byOrder_[order] : nullptr; }
+    // How many figures were given an order.
+    size_t Orders() const { return byOrder_.size(); }
     // The widest pen of the indexed figures, in device pixels.
     int MaxPenWidth() const { return maxPenWidth_; }
 
@@ -57,16 +67,19 @@ private:
     };
     // False: the figure goes aside.
     bool cellsOf(const TFigure& figure, const TDoubleRect& extent, TCells& cells) const;
-    void insert(TFigure* figure, const TDoubleRect& extent);
-    void remove(TFigure* figure, const TDoubleRect& extent);
+    void insert(uint32_t order, const TDoubleRect& extent);
+    // Drops the figure's entries; its order, or -1 when it was not found.
+    int64_t remove(TFigure* figure, const TDoubleRect& extent);
     int cellX(double x) const;
     int cellY(double y) const;
 
     double originX_ = 0, originY_ = 0;
     double cellW_ = 1, cellH_ = 1;
     int columns_ = 0, rows_ = 0;
-    std::vector<std::vector<TFigure*>> cells_;
-    std::vector<TFigure*> aside_;
+    // Entries are orders: four bytes a cell, the figure once in byOrder_.
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> aside_;
+    std::vector<TFigure*> byOrder_;
     int maxPenWidth_ = 0;
 };
 

@@ -123,27 +123,29 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
     const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
     if (layerIndex != 0 && !only)
         return nullptr;
-    // Only the figures the index finds near the point can be hit; the rest
-    // are not asked (and build no hit region).
-    const std::vector<TFigure*>* near = figuresNearPoint(x, y);
-    if (near && near->empty())
+    auto asked = [&](TFigure* figure) {
+        if (only && figure->Layer != only)
+            return false;
+        if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
+            return false;
+        return figure->HitTest(x, y);
+    };
+    // Only the figures the index finds near the point can be hit, asked
+    // from the top down; the rest are not asked (and build no hit region).
+    // A user figure's hit test asks its owner, who may change the list:
+    // each candidate is asked only while it is still listed.
+    if (const std::vector<TFigure*>* found = figuresNearPoint(x, y)) {
+        const std::vector<TFigure*> near = *found;
+        const std::vector<uint32_t> places = model_->NearPlaces();
+        for (size_t i = near.size(); i-- > 0;)
+            if (model_->ListedAt(near[i], places[i]) && asked(near[i]))
+                return near[i];
         return nullptr;
-    size_t left = near ? near->size() : 0;
+    }
     for (size_t i = model_->Figures().size(); i-- > 0;) {
         TFigure* figure = model_->Figures()[i].get();
-        if (near) {
-            if (!std::binary_search(near->begin(), near->end(), figure))
-                continue;
-            --left;
-        }
-        if (only && figure->Layer != only)
-            continue;
-        if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
-            continue;
-        if (figure->HitTest(x, y))
+        if (asked(figure))
             return figure;
-        if (near && left == 0)
-            break;
     }
     return nullptr;
 }
@@ -224,10 +226,14 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
     // few to ask.
     const TDoubleRect band = DoubleRect(std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
                                         std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
+    // The candidates come bottom first, as the figure list has them. The
+    // owner's select event may change the list: each is asked only while it
+    // is still listed.
     const std::vector<TFigure*> near = model_->FiguresNear(band);
-    for (size_t i = 0; i < model_->Figures().size(); ++i) {
-        TFigure* figure = model_->Figures()[i].get();
-        if (!std::binary_search(near.begin(), near.end(), figure))
+    const std::vector<uint32_t> places = model_->NearPlaces();
+    for (size_t i = 0; i < near.size(); ++i) {
+        TFigure* figure = near[i];
+        if (!model_->ListedAt(figure, places[i]))
             continue;
         if (model_->IsOnHiddenLayer(figure) || figure->LockSelect || !model_->IsOnLayer(figure, layerIndex)
             || !FigureInRect(*figure, rect))

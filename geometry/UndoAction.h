@@ -52,6 +52,11 @@ public:
     std::vector<TUndoEntry> Old;
     std::vector<TUndoEntry> New;
     int32_t Chain = ucNone;  // TUndoChain
+    // Modify steps of a move: an item whose Old record is empty is undone by
+    // moving it back by the offset and redone by moving it by the offset
+    // again (the move made sure that both land exactly where it was).
+    double OffsetX = 0;
+    double OffsetY = 0;
 };
 
 } // namespace orvane

@@ -6,11 +6,15 @@
 #include "drawing/QVDrawing.h"
 #include "figures/Figure.h"
 #include "figures/Layer.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "geometry/UndoAction.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +199,134 @@ TEST_F(FigureIndexTest, AFigureChangedBehindTheIndexIsFoundAfterARepaint)
     d.Refresh();
     EXPECT_EQ(d.FigureAtPoint(0, 155, 250), line);
     EXPECT_EQ(d.FigureAtPoint(0, 15, 10), Scan(15, 10));
+}
+
+// A crowded drawing (many figures over each cell a sparse one would have)
+// keeps its figures in the cells: a click is answered from a few
+// candidates, in z-order, and finds what the scan finds.
+TEST_F(FigureIndexTest, ACrowdedDrawingIsAnsweredFromAFewCandidatesInZOrder)
+{
+    d.SetRecordUndo(false);
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        const double x = 100 + Uniform(0, 33), y = 100 + Uniform(0, 33), s = Uniform(0.3, 2.5);
+        if (i % 2)
+            d.Rectangle(0, x, y, x + s, y + s * 0.7, 1, 0, clBlack, bsSolid, clYellow, false);
+        else
+            d.Line(0, x, y, x + s, y + s / 2, 1, 0, clBlack, 0, false);
+    }
+    d.SetRecordUndo(true);
+    d.Refresh();
+    for (int k = 0; k < 300; ++k) {
+        const double x = 100 + Uniform(0, 33), y = 100 + Uniform(0, 33);
+        const std::vector<TFigure*> near = d.Model().FiguresNear(DoubleRect(x - 0.1, y - 0.1, x + 0.1, y + 0.1));
+        const std::vector<uint32_t> places = d.Model().NearPlaces();
+        ASSERT_LT(near.size(), size_t(count / 10));
+        ASSERT_EQ(near.size(), places.size());
+        for (size_t i = 0; i < near.size(); ++i) {
+            ASSERT_EQ(d.FigureAt(int(places[i])), near[i]);
+            if (i > 0)
+                ASSERT_LT(places[i - 1], places[i]);
+        }
+        ASSERT_EQ(d.FigureAtPoint(0, x, y), Scan(x, y)) << "click at " << x << ", " << y;
+    }
+}
+
+// Whether a move may be undone by its offset: the classes that move by
+// their points alone, with nothing glued or inside, and no coordinate
+// losing a bit to the addition.
+TEST_F(FigureIndexTest, AMoveKeepsItsOffsetOnlyWhereMovingBackIsExact)
+{
+    d.SetRecordUndo(false);
+    TFigure* onGrid = d.Line(0, 10.5, 20.25, 30, 40, 1, 0, clBlack, 0, false);
+    TFigure* tenth = d.Line(0, 0.1, 20, 30, 40, 1, 0, clBlack, 0, false);
+    TFigure* rect = d.Rectangle(0, 50, 50, 60, 55, 1, 0, clBlack, bsSolid, clYellow, false);
+    const double p[6] = {0.1, 5, 10, 10, 15, 5};
+    TFigure* poly = d.PolyLine(0, p, 3, 1, 0, clBlack, 0, bsClear, clWhite, false, false);
+    TFigure* nan = d.Line(0, 70, 70, 80, 80, 1, 0, clBlack, 0, false);
+    nan->SetPointAt(2, DoublePoint(std::nan(""), 80));
+    const struct {
+        TFigure* figure;
+        double dx, dy;
+        bool exact;
+    } cases[] = {
+        {onGrid, 1, -1, true}, {tenth, 1, 0, false}, {tenth, 0, 1, true},
+        {rect, 1.5, -2.25, true}, {poly, 0, 1, true}, {poly, 1, 0, false}, {nan, 1, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDrawingModel::MovesBackExactly(*c.figure, c.dx, c.dy), c.exact)
+            << c.figure->ClassName() << " by " << c.dx << ", " << c.dy;
+    // A line glued to a figure moves with it: both keep their records.
+    auto* glued = static_cast<TLine*>(d.Line(0, 50, 50, 90, 90, 1, 0, clBlack, 0, false));
+    glued->SetJoin1(rect);
+    EXPECT_FALSE(TDrawingModel::MovesBackExactly(*glued, 1, 1));
+    EXPECT_FALSE(TDrawingModel::MovesBackExactly(*rect, 1, 1));
+}
+
+// The undo of a moved selection gives back the exact points, with figures
+// kept as the offset and figures kept as records side by side, and the
+// index answers for the figures where they are after the undo and the redo.
+TEST_F(FigureIndexTest, UndoOfAMovedSelectionRestoresTheExactPointsTheIndexAnswersFor)
+{
+    Populate(1500);
+    // Coordinates that an offset of 1 changes in their last bits.
+    for (int i = 0; i < 40; ++i)
+        d.Line(0, 0.1 + i * 0.01, 0.3, 0.7, 0.9 + i * 0.01, 1, 0, clBlack, 0, false);
+    // Texts fit their boxes as they are first drawn.
+    d.SetAutoRefresh(true);
+    d.Refresh();
+    auto points = [&](const std::vector<TFigure*>& figures) {
+        std::vector<TDoublePoint> list;
+        for (TFigure* f : figures)
+            for (int k = 1; k <= f->PointCount; ++k)
+                list.push_back(f->GetPointAt(k));
+        return list;
+    };
+    std::vector<TFigure*> all;
+    for (int i = 0; i < d.FigureCount(); ++i)
+        all.push_back(d.FigureAt(i));
+    auto same = [](const std::vector<TDoublePoint>& a, const std::vector<TDoublePoint>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+                   return (p.X == q.X || (std::isnan(p.X) && std::isnan(q.X))) && p.Y == q.Y && p.Z == q.Z;
+               });
+    };
+    auto indexAnswers = [&] {
+        for (int i = 0; i < d.FigureCount(); ++i) {
+            TFigure* f = d.FigureAt(i);
+            TDoubleRect e;
+            f->GetExtentRect(e);
+            const TDoubleRect r = DoubleRect(std::min(e.Left, e.Right), std::min(e.Top, e.Bottom),
+                                             std::max(e.Left, e.Right), std::max(e.Top, e.Bottom));
+            const std::vector<TFigure*>& near = d.Model().FiguresNear(r);
+            ASSERT_NE(std::find(near.begin(), near.end(), f), near.end()) << "figure " << i;
+        }
+    };
+    const std::vector<TDoublePoint> before = points(all);
+    d.SelectAll(0);
+    d.MoveSelection(1, -1);
+    ASSERT_FALSE(same(before, points(all)));
+    const TUndoAction& step = *d.UndoStep(0);
+    ASSERT_EQ(step.Kind, ukModify);
+    ASSERT_EQ(step.Items.size(), step.Old.size());
+    std::vector<TFigure*> offsetItems;
+    for (size_t i = 0; i < step.Items.size(); ++i)
+        if (std::holds_alternative<TMemoryStream*>(step.Old[i]) && !std::get<TMemoryStream*>(step.Old[i]))
+            offsetItems.push_back(step.Items[i]);
+    EXPECT_GT(offsetItems.size(), 0u);
+    EXPECT_LT(offsetItems.size(), step.Items.size());
+    const std::vector<TDoublePoint> movedByOffset = points(offsetItems);
+    for (int round = 0; round < 2; ++round) {
+        d.UnDo();
+        EXPECT_TRUE(same(points(all), before));
+        indexAnswers();
+        ExpectClicksAgree(300);
+        d.ReDo();
+        // The figures kept as the offset come back to the very points of the
+        // move (a record reloaded may round an arc's or a group's points).
+        EXPECT_TRUE(same(points(offsetItems), movedByOffset));
+        indexAnswers();
+        ExpectClicksAgree(300);
+    }
 }
 
 } // namespace
