@@ -4,6 +4,7 @@
 #include "platform/Round.h"
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/HpglImage.h"
 #include "plugins/hostbinding/HostBinding.h"
 
 #include <algorithm>
@@ -177,7 +178,11 @@ void SetPage(double w, double h)
         qv::qvSetPropPageOrient(1);
 }
 
-void Fit(const TImportRequest& request, int32_t layer)
+// Millimetres per model unit in scale mode: a plot's model is in plotter
+// units (1016 per inch), every other drawing's in millimetres.
+constexpr double MillimetresPerPlotterUnit = 25.4 / 1016;
+
+void Fit(const TImportRequest& request, int32_t layer, double millimetresPerUnit)
 {
     if (qv::qvSelectAll)
         qv::qvSelectAll(layer);
@@ -185,7 +190,7 @@ void Fit(const TImportRequest& request, int32_t layer)
     double w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
     if (request.ScaleMode) {
         const int index = std::clamp<int>(request.Index, 0, int(DrawingScales.size()) - 1);
-        const double factor = DrawingScales[size_t(index)].Factor;
+        const double factor = DrawingScales[size_t(index)].Factor * millimetresPerUnit;
         Place(b, factor, layer);
         w *= factor;
         h *= factor;
@@ -295,12 +300,9 @@ void ImportEntityProc(const TCADEntityRecord& r, void* userData)
         PolyLine(s, r.Data, width, style, color);
         break;
     case ckSpline:
-        // Fit points when the curve has fewer control points; otherwise the
-        // curve as the model samples each span.
-        if (r.Data.size() < r.FitPoints.size())
-            PolyLine(s, r.FitPoints, width, style, color);
-        else
-            PolyLine(s, r.Curve, width, style, color);
+        // The curve as the preview draws it: sampled span by span from its
+        // control points, or through its fit points when it has only those.
+        PolyLine(s, r.Curve.size() >= 2 ? r.Curve : r.FitPoints, width, style, color);
         break;
     case ckText:
     case ckMText:
@@ -355,7 +357,8 @@ TImportResult ImportCADFile(const TImportRequest& request)
     state.Layer = qv::qvGetPropActiveLayer ? qv::qvGetPropActiveLayer() : 0;
     state.TextRatio = qv::qvGetPropDefaultTextRatio ? qv::qvGetPropDefaultTextRatio() : 1;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
-    Fit(request, state.Layer);
+    const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
+    Fit(request, state.Layer, plot ? MillimetresPerPlotterUnit : 1);
     return TImportResult::Imported;
 }
 
