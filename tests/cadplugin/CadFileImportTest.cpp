@@ -95,7 +95,7 @@ TEST_F(CadImport, FileLandsOnItsOwnLayerOnceOnly)
 TEST_F(CadImport, TheViewIsPaintedOnceAtTheEnd)
 {
     ASSERT_EQ(import(Line + "0\nLINE\n10\n0\n20\n0\n11\n5000\n21\n3000\n"), TImportResult::Imported);
-    EXPECT_NE(host.ScaleFactor, 0);
+    EXPECT_LT(host.ScaleFactor, 1);
     EXPECT_EQ(host.Paints, 1);
     EXPECT_EQ(host.AutoRefresh, 1);
 
@@ -199,6 +199,38 @@ TEST_F(CadImport, PlotsLandInMillimetres)
         ASSERT_EQ(fresh.Figures.size(), 1u);
         const auto b = fresh.Bounds(1);
         EXPECT_NEAR(b[0] - b[2], c.Length, 1e-6);
+    }
+}
+
+// Into an empty drawing the import measures, scales and moves the whole
+// drawing and selects nothing; beside other figures it works on its layer's
+// selection and leaves them alone. Both land the same figures in the same
+// places.
+TEST_F(CadImport, FittingAloneOrBesideOtherFiguresLandsTheSame)
+{
+    const std::string drawing = Line + "0\nCIRCLE\n10\n400\n20\n300\n40\n100\n0\nLINE\n10\n-2000\n20\n7\n11\n50\n21\n900\n";
+    std::vector<TFakeFigure> alone;
+    {
+        TFakeHost fresh;
+        ASSERT_EQ(import(drawing, 4), TImportResult::Imported);
+        EXPECT_EQ(fresh.SelectAlls, 0);
+        EXPECT_LT(fresh.ScaleFactor, 1);
+        alone = fresh.Figures;
+    }
+    TFakeHost fresh;
+    fresh.Layers.push_back("mine");
+    fresh.Figures.push_back(TFakeFigure{"Line", 1, {-50, -60, 5000, 7000}});
+    ASSERT_EQ(import(drawing, 4, false, "other.dxf"), TImportResult::Imported);
+    EXPECT_EQ(fresh.SelectAlls, 1);
+    ASSERT_EQ(fresh.Figures.size(), alone.size() + 1);
+    EXPECT_EQ(fresh.Figures[0].Points, (std::vector<double>{-50, -60, 5000, 7000}));
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const TFakeFigure& f = fresh.Figures[i + 1];
+        EXPECT_EQ(f.Layer, 2);
+        EXPECT_FALSE(f.Selected);
+        ASSERT_EQ(f.Points.size(), alone[i].Points.size());
+        for (size_t k = 0; k < f.Points.size(); ++k)
+            EXPECT_NEAR(f.Points[k], alone[i].Points[k], 1e-9) << i << " " << k;
     }
 }
 

@@ -109,33 +109,68 @@ void Text(TImportState& s, const TCADEntityRecord& r, int32_t color)
                   "Arial", 0, color, 0);
 }
 
-// The bounds of the selection: the larger X and Y, then the smaller.
+// The bounds of the imported figures: the larger X and Y, then the smaller.
 struct TBounds {
     double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
 };
-TBounds SelectionBounds()
-{
-    TBounds b;
-    if (qv::qvGetSelectionBoundS)
-        qv::qvGetSelectionBoundS(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
-    return b;
-}
 
-// Scales the selection, whose bounds are B, about its centre and moves it
-// to the page origin. The deselection redraws what is left selected, so the
-// moved figures need no refresh of their own.
-void Place(const TBounds& b, double factor, int32_t layer)
-{
-    const qvDoublePoint centre{(b.MaxX + b.MinX) / 2, (b.MaxY + b.MinY) / 2, 0};
-    if (qv::qvScaleSelection)
-        qv::qvScaleSelection(factor, factor, &centre);
-    // Measured again: a scaled text's box follows its measured font.
-    const TBounds moved = factor == 1 ? b : SelectionBounds();
-    if (qv::qvMoveSelection)
-        qv::qvMoveSelection(-moved.MinX, -moved.MinY);
-    if (qv::qvDeselectAll)
-        qv::qvDeselectAll(layer);
-}
+// The imported figures, measured, scaled and moved as one. When they are
+// all the drawing holds (it was empty or cleared before the import), the
+// drawing-wide calls do this without selecting them: selecting makes and
+// draws every figure's handles, only to drop them again at the end.
+// Otherwise they are the selection of their layer, and other layers' figures
+// stay where they are.
+class TImported {
+public:
+    TImported(int32_t layer, bool wholeDrawing)
+        : layer_(layer),
+          whole_(wholeDrawing && qv::qvGetDrawingBounds && qv::qvScaleDrawing && qv::qvMoveAll)
+    {
+        if (!whole_ && qv::qvSelectAll)
+            qv::qvSelectAll(layer_);
+    }
+    TImported(const TImported&) = delete;
+    TImported& operator=(const TImported&) = delete;
+
+    TBounds Bounds() const
+    {
+        TBounds b;
+        if (whole_)
+            qv::qvGetDrawingBounds(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
+        else if (qv::qvGetSelectionBoundS)
+            qv::qvGetSelectionBoundS(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
+        return b;
+    }
+
+    // Scales the figures, whose bounds are B, about their centre and moves
+    // them to the page origin; a selection ends deselected. The deselection
+    // redraws what is left selected, so the moved figures need no refresh of
+    // their own.
+    void Place(const TBounds& b, double factor)
+    {
+        if (whole_) {
+            // The drawing scales about a corner of its own: where it lands
+            // does not matter, as the move below takes it to the origin.
+            if (factor != 1)
+                qv::qvScaleDrawing(factor, factor);
+        } else if (qv::qvScaleSelection) {
+            const qvDoublePoint centre{(b.MaxX + b.MinX) / 2, (b.MaxY + b.MinY) / 2, 0};
+            qv::qvScaleSelection(factor, factor, &centre);
+        }
+        // Measured again: a scaled text's box follows its measured font.
+        const TBounds moved = factor == 1 ? b : Bounds();
+        if (whole_)
+            qv::qvMoveAll(-moved.MinX, -moved.MinY);
+        else if (qv::qvMoveSelection)
+            qv::qvMoveSelection(-moved.MinX, -moved.MinY);
+        if (!whole_ && qv::qvDeselectAll)
+            qv::qvDeselectAll(layer_);
+    }
+
+private:
+    int32_t layer_;
+    bool whole_;
+};
 
 // The view is painted once, when the import ends, and not after each page
 // change and fitting step on the way; whatever the host's automatic
@@ -182,16 +217,14 @@ void SetPage(double w, double h)
 // units (1016 per inch), every other drawing's in millimetres.
 constexpr double MillimetresPerPlotterUnit = 25.4 / 1016;
 
-void Fit(const TImportRequest& request, int32_t layer, double millimetresPerUnit)
+void Fit(const TImportRequest& request, TImported& imported, double millimetresPerUnit)
 {
-    if (qv::qvSelectAll)
-        qv::qvSelectAll(layer);
-    const TBounds b = SelectionBounds();
+    const TBounds b = imported.Bounds();
     double w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
     if (request.ScaleMode) {
         const int index = std::clamp<int>(request.Index, 0, int(DrawingScales.size()) - 1);
         const double factor = DrawingScales[size_t(index)].Factor * millimetresPerUnit;
-        Place(b, factor, layer);
+        imported.Place(b, factor);
         w *= factor;
         h *= factor;
         const double big = std::max(w, h), small = std::min(w, h);
@@ -214,7 +247,7 @@ void Fit(const TImportRequest& request, int32_t layer, double millimetresPerUnit
     double factor = 1;
     if (w > paperLong || h > paperShort)
         factor = w >= h ? paperLong / w : paperShort / h;
-    Place(b, factor, layer);
+    imported.Place(b, factor);
     SetPage(w * factor, h * factor);
 }
 
@@ -356,9 +389,11 @@ TImportResult ImportCADFile(const TImportRequest& request)
     }
     state.Layer = qv::qvGetPropActiveLayer ? qv::qvGetPropActiveLayer() : 0;
     state.TextRatio = qv::qvGetPropDefaultTextRatio ? qv::qvGetPropDefaultTextRatio() : 1;
+    const bool emptyBefore = qv::qvGetPropFigureCount && qv::qvGetPropFigureCount() == 0;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
     const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
-    Fit(request, state.Layer, plot ? MillimetresPerPlotterUnit : 1);
+    TImported imported(state.Layer, emptyBefore);
+    Fit(request, imported, plot ? MillimetresPerPlotterUnit : 1);
     return TImportResult::Imported;
 }
 
