@@ -132,7 +132,7 @@ TFakeHost::TFakeHost()
                 f.Points[i + 1] = b[1] + (f.Points[i + 1] - b[1]) * sy;
             }
     };
-    qv::qvMoveAll = [](double dx, double dy) {
+    qv::qvMoveAllSilent = [](double dx, double dy) {
         H().Repainted();
         for (TFakeFigure& f : H().Figures)
             for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {

@@ -117,14 +117,17 @@ struct TBounds {
 // The imported figures, measured, scaled and moved as one. When they are
 // all the drawing holds (it was empty or cleared before the import), the
 // drawing-wide calls do this without selecting them: selecting makes and
-// draws every figure's handles, only to drop them again at the end.
+// draws every figure's handles, only to drop them again at the end. The
+// move is then the silent one, no undo step of its own, as the scaling
+// never was one: a step that took back the move alone would leave the
+// figures scaled and off the page, and it would hold a copy of every figure.
 // Otherwise they are the selection of their layer, and other layers' figures
 // stay where they are.
 class TImported {
 public:
     TImported(int32_t layer, bool wholeDrawing)
         : layer_(layer),
-          whole_(wholeDrawing && qv::qvGetDrawingBounds && qv::qvScaleDrawing && qv::qvMoveAll)
+          whole_(wholeDrawing && qv::qvGetDrawingBounds && qv::qvScaleDrawing && qv::qvMoveAllSilent)
     {
         if (!whole_ && qv::qvSelectAll)
             qv::qvSelectAll(layer_);
@@ -160,7 +163,7 @@ public:
         // Measured again: a scaled text's box follows its measured font.
         const TBounds moved = factor == 1 ? b : Bounds();
         if (whole_)
-            qv::qvMoveAll(-moved.MinX, -moved.MinY);
+            qv::qvMoveAllSilent(-moved.MinX, -moved.MinY);
         else if (qv::qvMoveSelection)
             qv::qvMoveSelection(-moved.MinX, -moved.MinY);
         if (!whole_ && qv::qvDeselectAll)
