@@ -395,6 +395,9 @@ TImportResult ImportCADFile(const TImportRequest& request)
     const bool emptyBefore = qv::qvGetPropFigureCount && qv::qvGetPropFigureCount() == 0;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
     const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
+    // The walk has made every figure: the CAD drawing's memory goes back
+    // before the fitting and the repaint take more.
+    picture.reset();
     TImported imported(state.Layer, emptyBefore);
     Fit(request, imported, plot ? MillimetresPerPlotterUnit : 1);
     return TImportResult::Imported;
