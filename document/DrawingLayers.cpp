@@ -533,6 +533,7 @@ void TDrawingModel::GetDrawingRect(TDoubleRect& rect)
 
 void TDrawingModel::ScaleDrawing(double sx, double sy)
 {
+    FigureIndexStale();
     TDoubleRect r;
     GetDrawingRect(r);
     const TDoublePoint centre = DoublePoint(r.Left, r.Bottom);

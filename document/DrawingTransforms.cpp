@@ -143,6 +143,7 @@ void TDrawingModel::MoveAllSilent(double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
+    FigureIndexStale();
     for (auto& figure : figures_)
         figure->Move(dx, dy);
     Updated = true;

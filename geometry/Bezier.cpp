@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orvane {
 
@@ -272,11 +273,52 @@ TDoublePointArr ClosedArcChain(const T2DPointArray& arc, const TDoublePoint& cen
 void GetArcExtents(const TDoublePoint& center, TArcStyle style, double& maxX, double rx, double ry, double startAngle,
                    double endAngle, double rotation, double& maxY, double& minX, double& minY)
 {
-    T2DPointArray arc;
-    EllipseArcToBezier(arc, center.X, center.Y, rx, ry, rotation, startAngle, endAngle);
-    if (arc.empty())
+    // The arc drawn (EllipseArcToBezier) runs over the same parameter
+    // angles: its box is that of its ends, of the points within its sweep
+    // where X or Y turns back, and of the centre for a pie. Worked out
+    // directly, without building the curve.
+    if (rx != ry) {
+        startAngle = EllipseParameterAngle(startAngle, rx, ry);
+        endAngle = EllipseParameterAngle(endAngle, rx, ry);
+    }
+    double from = 0, sweep = 0;
+    if (!UnitArcSweep(startAngle, endAngle, from, sweep))
         return;
-    GetChainExtents(ClosedArcChain(arc, center, style), minX, minY, maxX, maxY);
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    const auto add = [&](double t) {
+        const double u = rx * std::cos(t), v = ry * std::sin(t);
+        const double x = center.X + (u * c - v * s), y = center.Y + (u * s + v * c);
+        if (first) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            first = false;
+        } else {
+            Widen(x, y, x0, y0, x1, y1);
+        }
+    };
+    using std::numbers::pi;
+    const auto addWithin = [&](double t) {
+        double d = std::fmod(t - from, 2 * pi);
+        if (d < 0)
+            d += 2 * pi;
+        if (d <= sweep)
+            add(t);
+    };
+    add(from);
+    add(from + sweep);
+    // X turns back where rx sin t cos r + ry cos t sin r = 0, Y where
+    // rx sin t sin r - ry cos t cos r = 0: each at two angles half a turn apart.
+    const double tx = std::atan2(-ry * s, rx * c), ty = std::atan2(ry * c, rx * s);
+    for (const double t : {tx, tx + pi, ty, ty + pi})
+        addWithin(t);
+    if (style == asPie)
+        Widen(center.X, center.Y, x0, y0, x1, y1);
+    minX = x0;
+    minY = y0;
+    maxX = x1;
+    maxY = y1;
 }
 
 int ScanBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,

@@ -74,22 +74,48 @@ void TranslatePoints2D(T2DPointArray& points, int high, double dx, double dy)
     }
 }
 
-void UnitArcToBezier(T2DPointArray& points, double startAngle, double endAngle)
+namespace {
+
+// Half the counter-clockwise sweep from A (StartAngle normalised) in
+// (0, pi], and the segments of at most 90 degrees it takes.
+bool UnitArcHalfSweep(double startAngle, double endAngle, double& a, double& g, int& n)
 {
-    const double a = NormalizeAngle(startAngle);
+    a = NormalizeAngle(startAngle);
     double b = NormalizeAngle(endAngle);
     if (a == b)
         b += 2 * pi;
-    double g = (b - a) / 2;
+    g = (b - a) / 2;
     if (g < 0)
         g += pi;
-    // g is half the counter-clockwise sweep, in (0, pi]; each segment spans
-    // at most 90 degrees.
-    const int n = std::clamp(Trunc(std::ceil(g * 4 / pi)), 1, 4);
-    const double h = n > 1 ? g / n : g;
+    n = std::clamp(Trunc(std::ceil(g * 4 / pi)), 1, 4);
     // Also refuses NaN angles.
-    if (!(h >= 1e-12))
+    return g / n >= 1e-12;
+}
+
+} // namespace
+
+bool UnitArcSweep(double startAngle, double endAngle, double& from, double& sweep)
+{
+    double g = 0;
+    int n = 1;
+    if (!UnitArcHalfSweep(startAngle, endAngle, from, g, n))
+        return false;
+    sweep = 2 * g;
+    return true;
+}
+
+double EllipseParameterAngle(double polar, double rx, double ry)
+{
+    return std::atan2(std::sin(polar) * rx, std::cos(polar) * ry);
+}
+
+void UnitArcToBezier(T2DPointArray& points, double startAngle, double endAngle)
+{
+    double a = 0, g = 0;
+    int n = 1;
+    if (!UnitArcHalfSweep(startAngle, endAngle, a, g, n))
         return;
+    const double h = g / n;
     points.assign(3 * size_t(n) + 1, T2DPoint{});
     const double c = std::cos(h);
     const double s = std::sin(h);
@@ -111,8 +137,8 @@ void EllipseArcToBezier(T2DPointArray& points, double cx, double cy, double rx, 
 {
     if (rx != ry) {
         // Polar angles seen from the centre become the ellipse's parameter angles.
-        startAngle = std::atan2(std::sin(startAngle) * rx, std::cos(startAngle) * ry);
-        endAngle = std::atan2(std::sin(endAngle) * rx, std::cos(endAngle) * ry);
+        startAngle = EllipseParameterAngle(startAngle, rx, ry);
+        endAngle = EllipseParameterAngle(endAngle, rx, ry);
     }
     // Built apart so that an arc too small to draw leaves Points as it was
     // instead of transforming its old contents again.

@@ -311,10 +311,9 @@ private:
         if (flat && alongAxis) {
             TBox box = EmptyBox();
             const TPoint c = curve.GetCenter();
+            // A flat curve's object coordinates are its world coordinates.
             const auto grow = [&](double dx, double dy) {
-                TPoint p = MakePoint3D(c.X + dx, c.Y + dy, c.Z);
-                OCSToWCS(p, extrusion);
-                ExpandBox(box, Transform(p));
+                ExpandBox(box, Transform(MakePoint3D(c.X + dx, c.Y + dy, c.Z)));
             };
             if (ellipse) {
                 const double ax = ellipse->MajorAxis.X, ay = ellipse->MajorAxis.Y, r = ellipse->Ratio;

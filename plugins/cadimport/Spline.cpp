@@ -91,8 +91,13 @@ void TSpline::ReadProperty(TConverter& c)
 void TSpline::Loaded(TConverter& c)
 {
     Segments = c.SplineSegments;
-    if (FitMode)
+    // A spline given by its fit points alone is the curve through them, not
+    // the straight segments between them its vertices would make.
+    if (FitMode || (ControlPoints.size() < FitPoints.size() && FitPoints.size() >= 2)) {
+        // A second load (new segment counts) starts from the fit points.
+        UnshareVertices();
         InterpolateFitPoints();
+    }
     PenLine->ExtrusionDir = {0, 0, 1};
     TPolyline::Loaded(c);
     PenLine->ScalePattern(c, LineTypeScale);

@@ -252,6 +252,22 @@ TEST(CadRendererTest, DashedLinesShowTheirGaps)
     EXPECT_LT(dashed, 80) << "gaps of a third of the pattern";
 }
 
+TEST(CadRendererTest, ASplineOfFitPointsIsDrawnAsTheCurveThroughThem)
+{
+    TImage picture;
+    LoadPictureBytes(picture, Dxf("0\nSPLINE\n8\n0\n11\n0\n21\n0\n11\n40\n21\n40\n11\n80\n21\n0\n"));
+    // Extents -10..90 by -5..45 on 200 x 100 pixels: X at 2 (X + 10), Y on
+    // row 2 (45 - Y). Halfway to the top point the curve is at Y 27.5, the
+    // straight segment at Y 20.
+    const QImage image = Render(picture, 200, 100);
+    EXPECT_TRUE(InkNear(image, 20, 90)) << "the first fit point";
+    EXPECT_TRUE(InkNear(image, 100, 10)) << "the middle one";
+    EXPECT_TRUE(InkNear(image, 60, 35)) << "the curve";
+    EXPECT_FALSE(InkNear(image, 60, 50)) << "no straight segment";
+    EXPECT_TRUE(InkNear(image, 140, 35));
+    EXPECT_FALSE(InkNear(image, 140, 50));
+}
+
 TEST(CadRendererTest, CirclesDrawAsPolylinesOrNativeEllipses)
 {
     for (const bool arcs : {false, true}) {

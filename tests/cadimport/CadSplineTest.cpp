@@ -50,14 +50,46 @@ TEST(CadSpline, ShortKnotListsRepeatTheirLastKnot)
     EXPECT_LE(s->Points.size(), 8u);
 }
 
-TEST(CadSpline, FitPointsWithoutControlPointsDrawStraight)
+TEST(CadSpline, FitPointsWithoutControlPointsMakeTheCurveThroughThem)
 {
-    TConverterRef c = LoadDxf(Section("ENTITIES", "0\nSPLINE\n11\n0\n21\n0\n11\n5\n21\n5\n40\n0\n"));
+    // Two fit points: the curve is their straight line.
+    TConverterRef c = LoadDxf(Section("ENTITIES", "0\nSPLINE\n11\n0\n21\n0\n11\n5\n21\n5\n40\n0\n"
+                                                  "0\nSPLINE\n11\n0\n21\n0\n11\n10\n21\n10\n11\n20\n21\n0\n"));
     auto* s = EntityAs<TSpline>(*c, 0);
     EXPECT_EQ(s->FitCount(), 2);
-    EXPECT_EQ(s->VertexCount(), 2);
-    EXPECT_EQ(s->Points, (std::vector<TPoint>{{0, 0, 0}, {5, 5, 0}}));
+    ASSERT_GE(s->Points.size(), 2u);
+    EXPECT_EQ(s->Points.front(), MakePoint(0, 0, 0));
+    EXPECT_EQ(s->Points.back(), MakePoint(5, 5, 0));
+    for (const TPoint& p : s->Points)
+        EXPECT_NEAR(p.X, p.Y, 1e-5);
     EXPECT_EQ(s->Box, MakeBox(0, 5, 0, 5, 0, 0));
+
+    // Three: the curve passes through each, and bends above the straight
+    // segments between them: the natural cubic's first span is
+    // Y = 15u - 5u^3 with u = X / 10 (6.875 at X 5, where the segment is at 5).
+    auto* bent = EntityAs<TSpline>(*c, 1);
+    ASSERT_GT(bent->Points.size(), 3u);
+    EXPECT_EQ(bent->Points.front(), MakePoint(0, 0, 0));
+    EXPECT_NEAR(bent->Points.back().X, 20, 1e-4);
+    EXPECT_NEAR(bent->Points.back().Y, 0, 1e-4);
+    bool throughApex = false;
+    int inFirstSpan = 0;
+    for (const TPoint& p : bent->Points) {
+        throughApex = throughApex || (std::fabs(p.X - 10) < 1e-4 && std::fabs(p.Y - 10) < 1e-4);
+        if (p.X > 0 && p.X < 10) {
+            const double u = p.X / 10.0;
+            EXPECT_NEAR(p.Y, 15 * u - 5 * u * u * u, 1e-3);
+            ++inFirstSpan;
+        }
+    }
+    EXPECT_TRUE(throughApex);
+    EXPECT_GT(inFirstSpan, 5);
+    EXPECT_NEAR(bent->Box.Top, 10, 1e-4);
+    // A second load with other segment counts starts from the fit points.
+    c->SetSplineSegments(5);
+    EXPECT_EQ(bent->Points.front(), MakePoint(0, 0, 0));
+    EXPECT_NEAR(bent->Points.back().X, 20, 1e-4);
+    EXPECT_LT(bent->Points.size(), 20u);
 }
 
 TEST(CadSpline, ValuesBeforeTheirPointAreIgnored)

@@ -95,7 +95,7 @@ TEST_F(CadImport, FileLandsOnItsOwnLayerOnceOnly)
 TEST_F(CadImport, TheViewIsPaintedOnceAtTheEnd)
 {
     ASSERT_EQ(import(Line + "0\nLINE\n10\n0\n20\n0\n11\n5000\n21\n3000\n"), TImportResult::Imported);
-    EXPECT_NE(host.ScaleFactor, 0);
+    EXPECT_LT(host.ScaleFactor, 1);
     EXPECT_EQ(host.Paints, 1);
     EXPECT_EQ(host.AutoRefresh, 1);
 
@@ -166,6 +166,71 @@ TEST_F(CadImport, FittingOnThePaper)
         EXPECT_NEAR(b[2], 0, 1e-9);
         EXPECT_NEAR(b[3], 0, 1e-9);
         EXPECT_NEAR(b[0], c.W * c.Factor, 1e-6);
+    }
+}
+
+// A plot's coordinates are plotter units (0.025 mm): at a drawing scale the
+// plot lands at its size on paper; on a paper format it is fitted as any
+// drawing is.
+TEST_F(CadImport, PlotsLandInMillimetres)
+{
+    struct TCase {
+        const char* What;
+        int Index;
+        bool ScaleMode;
+        double Length;
+    } const cases[] = {
+        {"1:1 gives the 100 mm line 100 mm long", 9, true, 100},
+        {"1:10 gives it 10 mm", 13, true, 10},
+        {"2:1 gives it 200 mm", 8, true, 200},
+        {"A4 fits its 4000 units into 297 mm", 4, false, 297},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFakeHost fresh;
+        const std::string path = dir.filePath(QString("plot%1.plt").arg(c.Index)).toStdString();
+        std::ofstream(path, std::ios::binary) << "IN;SP1;PU0,0;PD4000,0;";
+        TImportRequest r;
+        r.FileName = path;
+        r.ClearBefore = false;
+        r.Index = c.Index;
+        r.ScaleMode = c.ScaleMode;
+        ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+        ASSERT_EQ(fresh.Figures.size(), 1u);
+        const auto b = fresh.Bounds(1);
+        EXPECT_NEAR(b[0] - b[2], c.Length, 1e-6);
+    }
+}
+
+// Into an empty drawing the import measures, scales and moves the whole
+// drawing and selects nothing; beside other figures it works on its layer's
+// selection and leaves them alone. Both land the same figures in the same
+// places.
+TEST_F(CadImport, FittingAloneOrBesideOtherFiguresLandsTheSame)
+{
+    const std::string drawing = Line + "0\nCIRCLE\n10\n400\n20\n300\n40\n100\n0\nLINE\n10\n-2000\n20\n7\n11\n50\n21\n900\n";
+    std::vector<TFakeFigure> alone;
+    {
+        TFakeHost fresh;
+        ASSERT_EQ(import(drawing, 4), TImportResult::Imported);
+        EXPECT_EQ(fresh.SelectAlls, 0);
+        EXPECT_LT(fresh.ScaleFactor, 1);
+        alone = fresh.Figures;
+    }
+    TFakeHost fresh;
+    fresh.Layers.push_back("mine");
+    fresh.Figures.push_back(TFakeFigure{"Line", 1, {-50, -60, 5000, 7000}});
+    ASSERT_EQ(import(drawing, 4, false, "other.dxf"), TImportResult::Imported);
+    EXPECT_EQ(fresh.SelectAlls, 1);
+    ASSERT_EQ(fresh.Figures.size(), alone.size() + 1);
+    EXPECT_EQ(fresh.Figures[0].Points, (std::vector<double>{-50, -60, 5000, 7000}));
+    for (size_t i = 0; i < alone.size(); ++i) {
+        const TFakeFigure& f = fresh.Figures[i + 1];
+        EXPECT_EQ(f.Layer, 2);
+        EXPECT_FALSE(f.Selected);
+        ASSERT_EQ(f.Points.size(), alone[i].Points.size());
+        for (size_t k = 0; k < f.Points.size(); ++k)
+            EXPECT_NEAR(f.Points[k], alone[i].Points[k], 1e-9) << i << " " << k;
     }
 }
 
@@ -293,6 +358,27 @@ TEST_F(CadImport, SplinesFollowTheirCurve)
                              "\n40\n1e30\n40\n1e30\n10\n0\n20\n0\n10\n0\n20\n10\n10\n10\n20\n10\n10\n10\n20\n0\n";
     ASSERT_EQ(import(huge, 11, false, "huge.dxf"), TImportResult::Imported);
     EXPECT_EQ(fresh.Figures.size(), 1u);
+}
+
+TEST_F(CadImport, ASplineOfFitPointsLandsAsTheCurveThroughThem)
+{
+    // Fit points (0, 0), (10, 10), (20, 0): halfway to the top the curve is
+    // 6.875 high where the straight segment is 5; on the page, Y negated and
+    // moved to the origin, the top lies at 0 and the ends at 10.
+    ASSERT_EQ(import("0\nSPLINE\n11\n0\n21\n0\n11\n10\n21\n10\n11\n20\n21\n0\n"), TImportResult::Imported);
+    const TFakeFigure& f = only();
+    EXPECT_EQ(f.Kind, "PolyLine");
+    ASSERT_GT(f.Points.size(), 6u * 2);
+    int checked = 0;
+    for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
+        const double x = f.Points[i], y = 10 - f.Points[i + 1];
+        if (x > 0 && x < 10) {
+            const double u = x / 10;
+            EXPECT_NEAR(y, 15 * u - 5 * u * u * u, 1e-3);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 5);
 }
 
 TEST_F(CadImport, TextsAndPoints)

@@ -27,7 +27,7 @@ std::vector<double> TFakeHost::Bounds(int32_t layer) const
     double maxX = -1e300, maxY = -1e300, minX = 1e300, minY = 1e300;
     bool any = false;
     for (const TFakeFigure& f : Figures) {
-        if (f.Layer != layer)
+        if (layer != EveryLayer && f.Layer != layer)
             continue;
         for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
             maxX = std::max(maxX, f.Points[i]);
@@ -116,7 +116,32 @@ TFakeHost::TFakeHost()
         return Add(f);
     };
     qv::qvVertex = [](int32_t layer, double x, double y, int32_t) { return Add(TFakeFigure{"Vertex", layer, {x, y}}); };
+    qv::qvGetPropFigureCount = [] { return int32_t(H().Figures.size()); };
+    qv::qvGetDrawingBounds = [](double* maxX, double* maxY, double* minX, double* minY) {
+        const auto b = H().Bounds(EveryLayer);
+        *maxX = b[0], *maxY = b[1], *minX = b[2], *minY = b[3];
+    };
+    // The drawing scales about the corner of its smaller X and larger Y.
+    qv::qvScaleDrawing = [](double sx, double sy) {
+        H().Repainted();
+        H().ScaleFactor = sx;
+        const auto b = H().Bounds(EveryLayer);
+        for (TFakeFigure& f : H().Figures)
+            for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
+                f.Points[i] = b[2] + (f.Points[i] - b[2]) * sx;
+                f.Points[i + 1] = b[1] + (f.Points[i + 1] - b[1]) * sy;
+            }
+    };
+    qv::qvMoveAllSilent = [](double dx, double dy) {
+        H().Repainted();
+        for (TFakeFigure& f : H().Figures)
+            for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
+                f.Points[i] += dx;
+                f.Points[i + 1] += dy;
+            }
+    };
     qv::qvSelectAll = [](int32_t layer) {
+        ++H().SelectAlls;
         for (TFakeFigure& f : H().Figures)
             f.Selected = layer == 0 || f.Layer == layer;
     };

@@ -28,7 +28,9 @@ public:
     TFakeHost();
     ~TFakeHost();
 
-    // The figures' box: max X, max Y, min X, min Y of their points.
+    // The figures' box: max X, max Y, min X, min Y of their points, on
+    // Layer or on every layer.
+    static constexpr int32_t EveryLayer = -1;
     std::vector<double> Bounds(int32_t layer) const;
 
     std::vector<std::string> Layers{"0"};
@@ -41,7 +43,8 @@ public:
     double WorkHeight = 210;
     int32_t Updated = 0;
     int32_t SaveCalls = 0;
-    double ScaleFactor = 0;
+    double ScaleFactor = 1; // of the last scaling
+    int32_t SelectAlls = 0;
     // The host repaints its view after each page change, move or scale of
     // the selection while AutoRefresh is on, and on qvRefresh.
     int32_t AutoRefresh = 1;

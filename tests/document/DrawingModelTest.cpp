@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace orvane::test {
 namespace {
 
@@ -146,6 +148,31 @@ TEST_F(DrawingModel, MapScaleBelowOneIsOneAndRescalesWhenAlways)
 
 // The figure list: insertion clamps, take-out and put-back keep the figure,
 // moving in z-order.
+// Scaling or moving the whole drawing without a step leaves no stale entry
+// in the index of where figures lie: each is found where it landed.
+TEST_F(DrawingModel, FiguresScaledOrMovedWithTheWholeDrawingAreFoundWhereTheyLand)
+{
+    std::vector<TFigure*> lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back(model.Line(0, i % 10 * 100, i / 10 * 100, i % 10 * 100 + 5, i / 10 * 100 + 5, 1, 0,
+                                   TColor(0), 0, false));
+    const auto missed = [&] {
+        int n = 0;
+        for (TFigure* line : lines) {
+            TDoubleRect e;
+            line->GetExtentRect(e);
+            const auto& found = model.FiguresNear(e);
+            n += std::find(found.begin(), found.end(), line) == found.end();
+        }
+        return n;
+    };
+    ASSERT_EQ(missed(), 0);
+    model.ScaleDrawing(3, 3);
+    EXPECT_EQ(missed(), 0) << "after scaling";
+    model.MoveAllSilent(5000, -7000);
+    EXPECT_EQ(missed(), 0) << "after moving";
+}
+
 TEST_F(DrawingModel, TheFigureListInZOrder)
 {
     TFigure* a = AddLine(0, 0, 1, 0, 0, "a");

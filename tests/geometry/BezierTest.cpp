@@ -189,6 +189,64 @@ TEST(Bezier, ArcExtentsWithClosingLines)
     EXPECT_EQ(maxY, 99);
 }
 
+// The box of an arc is the box of the arc itself: every point of it lies
+// inside, and each side touches it. The arcs here are turned, flattened,
+// mirrored (negative radii), with pies and chords, and the drawn chain's box
+// agrees to within the chain's own small error.
+TEST(Bezier, ArcExtentsAreTheArcsOwn)
+{
+    std::mt19937 random(48);
+    std::uniform_real_distribution<double> angle(-7, 7), radius(-30, 30);
+    const TArcStyle styles[] = {asOpen, asPie, asChord};
+    for (int k = 0; k < 300; ++k) {
+        const double rx = radius(random), ry = k % 3 == 0 ? rx : radius(random);
+        const double start = angle(random), end = k % 7 == 0 ? start : angle(random), rotation = angle(random);
+        const TArcStyle style = styles[k % 3];
+        const TDoublePoint centre{3, -4};
+        SCOPED_TRACE(testing::Message() << rx << " " << ry << " " << start << " " << end << " " << rotation << " "
+                                        << int(style));
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        GetArcExtents(centre, style, maxX, rx, ry, start, end, rotation, maxY, minX, minY);
+        // The arc over the same parameter angles as its drawn chain.
+        double from = 0, sweep = 0;
+        const double a = rx != ry ? EllipseParameterAngle(start, rx, ry) : start;
+        const double b = rx != ry ? EllipseParameterAngle(end, rx, ry) : end;
+        ASSERT_TRUE(UnitArcSweep(a, b, from, sweep));
+        double x0 = centre.X, y0 = centre.Y, x1 = centre.X, y1 = centre.Y;
+        bool first = style != asPie;
+        const int n = 20000;
+        for (int i = 0; i <= n; ++i) {
+            const double t = from + sweep * i / n;
+            const double u = rx * std::cos(t), v = ry * std::sin(t);
+            const double x = centre.X + u * std::cos(rotation) - v * std::sin(rotation);
+            const double y = centre.Y + u * std::sin(rotation) + v * std::cos(rotation);
+            if (first) {
+                x0 = x1 = x;
+                y0 = y1 = y;
+                first = false;
+            }
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        const double r = std::max(std::fabs(rx), std::fabs(ry));
+        EXPECT_NEAR(minX, x0, 1e-6 * r);
+        EXPECT_NEAR(maxX, x1, 1e-6 * r);
+        EXPECT_NEAR(minY, y0, 1e-6 * r);
+        EXPECT_NEAR(maxY, y1, 1e-6 * r);
+        EXPECT_LE(minX, x0 + 1e-12);
+        EXPECT_GE(maxX, x1 - 1e-12);
+        EXPECT_LE(minY, y0 + 1e-12);
+        EXPECT_GE(maxY, y1 - 1e-12);
+        T2DPointArray chain;
+        EllipseArcToBezier(chain, centre.X, centre.Y, rx, ry, rotation, start, end);
+        double c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+        GetChainExtents(ClosedArcChain(chain, centre, style), c0, c1, c2, c3);
+        EXPECT_NEAR(minX, c0, 3e-4 * r);
+        EXPECT_NEAR(minY, c1, 3e-4 * r);
+        EXPECT_NEAR(maxX, c2, 3e-4 * r);
+        EXPECT_NEAR(maxY, c3, 3e-4 * r);
+    }
+}
+
 TEST(Bezier, ScanModes)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include "platform/Round.h"
 #include "plugins/cadimport/ColorIndex.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/HpglImage.h"
 #include "plugins/hostbinding/HostBinding.h"
 
 #include <algorithm>
@@ -108,33 +109,71 @@ void Text(TImportState& s, const TCADEntityRecord& r, int32_t color)
                   "Arial", 0, color, 0);
 }
 
-// The bounds of the selection: the larger X and Y, then the smaller.
+// The bounds of the imported figures: the larger X and Y, then the smaller.
 struct TBounds {
     double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
 };
-TBounds SelectionBounds()
-{
-    TBounds b;
-    if (qv::qvGetSelectionBoundS)
-        qv::qvGetSelectionBoundS(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
-    return b;
-}
 
-// Scales the selection, whose bounds are B, about its centre and moves it
-// to the page origin. The deselection redraws what is left selected, so the
-// moved figures need no refresh of their own.
-void Place(const TBounds& b, double factor, int32_t layer)
-{
-    const qvDoublePoint centre{(b.MaxX + b.MinX) / 2, (b.MaxY + b.MinY) / 2, 0};
-    if (qv::qvScaleSelection)
-        qv::qvScaleSelection(factor, factor, &centre);
-    // Measured again: a scaled text's box follows its measured font.
-    const TBounds moved = factor == 1 ? b : SelectionBounds();
-    if (qv::qvMoveSelection)
-        qv::qvMoveSelection(-moved.MinX, -moved.MinY);
-    if (qv::qvDeselectAll)
-        qv::qvDeselectAll(layer);
-}
+// The imported figures, measured, scaled and moved as one. When they are
+// all the drawing holds (it was empty or cleared before the import), the
+// drawing-wide calls do this without selecting them: selecting makes and
+// draws every figure's handles, only to drop them again at the end. The
+// move is then the silent one, no undo step of its own, as the scaling
+// never was one: a step that took back the move alone would leave the
+// figures scaled and off the page, and it would hold a copy of every figure.
+// Otherwise they are the selection of their layer, and other layers' figures
+// stay where they are.
+class TImported {
+public:
+    TImported(int32_t layer, bool wholeDrawing)
+        : layer_(layer),
+          whole_(wholeDrawing && qv::qvGetDrawingBounds && qv::qvScaleDrawing && qv::qvMoveAllSilent)
+    {
+        if (!whole_ && qv::qvSelectAll)
+            qv::qvSelectAll(layer_);
+    }
+    TImported(const TImported&) = delete;
+    TImported& operator=(const TImported&) = delete;
+
+    TBounds Bounds() const
+    {
+        TBounds b;
+        if (whole_)
+            qv::qvGetDrawingBounds(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
+        else if (qv::qvGetSelectionBoundS)
+            qv::qvGetSelectionBoundS(&b.MaxX, &b.MaxY, &b.MinX, &b.MinY);
+        return b;
+    }
+
+    // Scales the figures, whose bounds are B, about their centre and moves
+    // them to the page origin; a selection ends deselected. The deselection
+    // redraws what is left selected, so the moved figures need no refresh of
+    // their own.
+    void Place(const TBounds& b, double factor)
+    {
+        if (whole_) {
+            // The drawing scales about a corner of its own: where it lands
+            // does not matter, as the move below takes it to the origin.
+            if (factor != 1)
+                qv::qvScaleDrawing(factor, factor);
+        } else if (qv::qvScaleSelection) {
+            const qvDoublePoint centre{(b.MaxX + b.MinX) / 2, (b.MaxY + b.MinY) / 2, 0};
+            qv::qvScaleSelection(factor, factor, &centre);
+        }
+        // Measured again: a scaled text's box follows its measured font.
+        const TBounds moved = factor == 1 ? b : Bounds();
+        if (whole_)
+            qv::qvMoveAllSilent(-moved.MinX, -moved.MinY);
+        else if (qv::qvMoveSelection)
+            qv::qvMoveSelection(-moved.MinX, -moved.MinY);
+        if (!whole_ && qv::qvDeselectAll)
+            qv::qvDeselectAll(layer_);
+    }
+
+private:
+    int32_t layer_;
+    bool whole_;
+};
 
 // The view is painted once, when the import ends, and not after each page
 // change and fitting step on the way; whatever the host's automatic
@@ -177,16 +216,18 @@ void SetPage(double w, double h)
         qv::qvSetPropPageOrient(1);
 }
 
-void Fit(const TImportRequest& request, int32_t layer)
+// Millimetres per model unit in scale mode: a plot's model is in plotter
+// units (1016 per inch), every other drawing's in millimetres.
+constexpr double MillimetresPerPlotterUnit = 25.4 / 1016;
+
+void Fit(const TImportRequest& request, TImported& imported, double millimetresPerUnit)
 {
-    if (qv::qvSelectAll)
-        qv::qvSelectAll(layer);
-    const TBounds b = SelectionBounds();
+    const TBounds b = imported.Bounds();
     double w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
     if (request.ScaleMode) {
         const int index = std::clamp<int>(request.Index, 0, int(DrawingScales.size()) - 1);
-        const double factor = DrawingScales[size_t(index)].Factor;
-        Place(b, factor, layer);
+        const double factor = DrawingScales[size_t(index)].Factor * millimetresPerUnit;
+        imported.Place(b, factor);
         w *= factor;
         h *= factor;
         const double big = std::max(w, h), small = std::min(w, h);
@@ -209,7 +250,7 @@ void Fit(const TImportRequest& request, int32_t layer)
     double factor = 1;
     if (w > paperLong || h > paperShort)
         factor = w >= h ? paperLong / w : paperShort / h;
-    Place(b, factor, layer);
+    imported.Place(b, factor);
     SetPage(w * factor, h * factor);
 }
 
@@ -295,12 +336,9 @@ void ImportEntityProc(const TCADEntityRecord& r, void* userData)
         PolyLine(s, r.Data, width, style, color);
         break;
     case ckSpline:
-        // Fit points when the curve has fewer control points; otherwise the
-        // curve as the model samples each span.
-        if (r.Data.size() < r.FitPoints.size())
-            PolyLine(s, r.FitPoints, width, style, color);
-        else
-            PolyLine(s, r.Curve, width, style, color);
+        // The curve as the preview draws it: sampled span by span from its
+        // control points, or through its fit points when it has only those.
+        PolyLine(s, r.Curve.size() >= 2 ? r.Curve : r.FitPoints, width, style, color);
         break;
     case ckText:
     case ckMText:
@@ -354,8 +392,14 @@ TImportResult ImportCADFile(const TImportRequest& request)
     }
     state.Layer = qv::qvGetPropActiveLayer ? qv::qvGetPropActiveLayer() : 0;
     state.TextRatio = qv::qvGetPropDefaultTextRatio ? qv::qvGetPropDefaultTextRatio() : 1;
+    const bool emptyBefore = qv::qvGetPropFigureCount && qv::qvGetPropFigureCount() == 0;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
-    Fit(request, state.Layer);
+    const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
+    // The walk has made every figure: the CAD drawing's memory goes back
+    // before the fitting and the repaint take more.
+    picture.reset();
+    TImported imported(state.Layer, emptyBefore);
+    Fit(request, imported, plot ? MillimetresPerPlotterUnit : 1);
     return TImportResult::Imported;
 }
 
