@@ -3,6 +3,7 @@
 #include "platform/CodePages.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane {
@@ -157,6 +158,24 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
                    int64_t(MacroSlotCount) + last.B < MacroRegisterLimit) {
             DropLast();
             right = MacroSlotCount + last.B;
+        }
+    }
+    // Two Integer constants added, subtracted or multiplied: the sum is the
+    // constant, when it is an Integer too (the machine gives Int64 past
+    // that, and that is left to it).
+    if ((op == opAdd || op == opSub || op == opMul) && dest == left && IsTemp(left) && right >= MacroSlotCount &&
+        CanReplaceLast()) {
+        const TMacroInstruction last = code_.back();
+        const ScriptValue& q = consts_[size_t(right - MacroSlotCount)];
+        if (last.Op == opLoadConst && last.A == left && consts_[size_t(last.B)].Kind() == TScriptKind::Integer &&
+            q.Kind() == TScriptKind::Integer) {
+            const int64_t p = consts_[size_t(last.B)].IntBits();
+            const int64_t r = op == opAdd ? p + q.IntBits() : op == opSub ? p - q.IntBits() : p * q.IntBits();
+            if (r >= INT32_MIN && r <= INT32_MAX) {
+                DropLast();
+                Emit(opLoadConst, dest, AddConst(ScriptValue(int32_t(r))));
+                return;
+            }
         }
     }
     // With the right operand's code gone, nothing runs between the copy of

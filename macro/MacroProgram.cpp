@@ -302,6 +302,13 @@ constexpr int32_t opDecTest = 125;
 // A call of a direct routine (B: its place in directs_), the argument words
 // after it as opCallBound has them. A registered routine never changes.
 constexpr int32_t opCallDirect = 126;
+// The same for a routine of one argument, which needs no argument list.
+constexpr int32_t opCallDirect1 = 127;
+// A read or write of the built-in Result variable (the first variable
+// provider, which never goes), straight from or to its value; the data word
+// naming the slot follows as for opGetHostVar and opSetHostVar.
+constexpr int32_t opGetResult = 122;
+constexpr int32_t opSetResult = 123;
 
 bool IsJumpUnless(int32_t op)
 {
@@ -320,9 +327,13 @@ void MacroProgram::Fuse()
         if (in.Op == opCallBound) {
             const TFunListItem* entry = BoundAt(in.B);
             if (entry && entry->Direct) {
-                run_[i] = {in.A, int32_t(directs_.size()), opCallDirect};
+                run_[i] = {in.A, int32_t(directs_.size()), entry->ArgCount == 1 ? opCallDirect1 : opCallDirect};
                 directs_.push_back({entry->Direct, entry->ArgCount});
             }
+            continue;
+        }
+        if ((in.Op == opGetHostVar || in.Op == opSetHostVar) && in.B == 0 && in.A == 0) {
+            run_[i].Op = in.Op == opGetHostVar ? opGetResult : opSetResult;
             continue;
         }
         if (in.Op != opIncGoto && in.Op != opDecGoto)
@@ -587,6 +598,7 @@ bool MacroProgram::Execute()
     const int32_t* const labels = labels_.data();
     const ScriptValue* const consts = consts_.data();
     const TDirectCall* const directs = directs_.data();
+    ScriptValue* const result = &MacroResult();
     const TMacroInstruction* ip = code + counter_; // the next instruction
     const TMacroInstruction* in = ip;              // the one running
     // Steps until the next check: steps_ is nextCheck_ - left.
@@ -646,8 +658,8 @@ bool MacroProgram::Execute()
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_GetResult, &&op_SetResult,
+        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_CallDirect1,
     };
 #define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
 #define ORVANE_CASE(name) op_##name:
@@ -872,6 +884,12 @@ bool MacroProgram::Execute()
             ORVANE_RESUME();
             ORVANE_NEXT();
         }
+        ORVANE_CASE(CallDirect1)
+        {
+            const ScriptValue* const value = &slots[size_t((ip++)->Op)];
+            directs[in->B].Routine(&value, slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
         ORVANE_CASE(CallDirect)
         {
             // The machine's own values, straight into the result's slot; a
@@ -909,6 +927,16 @@ bool MacroProgram::Execute()
             else
                 provider->SetVar(in->A, slots[size_t(slot)]);
             ORVANE_RESUME();
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(GetResult)
+        ORVANE_CASE(SetResult)
+        {
+            const int32_t slot = (ip++)->A;
+            if (in->Op == opGetResult)
+                slots[size_t(slot)] = *result;
+            else
+                *result = slots[size_t(slot)];
             ORVANE_NEXT();
         }
         ORVANE_CASE(ObjectOf)

@@ -69,7 +69,8 @@ bool MacroRunner::Compile()
 void MacroRunner::Run()
 {
     TBusy busy(*this);
-    Compile();
+    if (!program_)
+        Compile();
     if (LoadOnly)
         return;
     program_->StepLimit = StepLimit;

@@ -320,7 +320,10 @@ void UnregisterVariableProvider(const std::string& name)
 {
     auto& providers = Ready().Providers;
     const std::string key = MacroUpper(name);
-    const auto it = std::find_if(providers.begin(), providers.end(), [&](const TDynaVarItem& p) { return p.Name == key; });
+    // The first is the built-in Result variable, which programs reach
+    // directly: it never goes.
+    const auto it =
+        std::find_if(providers.begin() + 1, providers.end(), [&](const TDynaVarItem& p) { return p.Name == key; });
     if (it != providers.end())
         providers.erase(it);
 }
