@@ -372,19 +372,21 @@ void MacroCompiler::EmitSelection(const TSelection& selection)
 // FOO.BAR. that is FOO.BAR.NAME, FOO.NAME, NAME.
 const TIdentListItem* MacroCompiler::FindScoped(const std::string& name, std::string* key) const
 {
-    std::string prefix = scope_;
+    // One buffer: the scope's prefix shortened dot by dot, the name after it.
+    std::string candidate = scope_;
+    size_t prefix = candidate.size();
     for (;;) {
-        const std::string candidate = prefix + name;
+        candidate.resize(prefix);
+        candidate += name;
         if (const TIdentListItem* item = names_.Find(candidate)) {
             if (key)
                 *key = MacroUpper(candidate);
             return item;
         }
-        if (prefix.empty())
+        if (prefix == 0)
             return nullptr;
-        prefix.pop_back();
-        const size_t dot = prefix.rfind('.');
-        prefix = dot == std::string::npos ? std::string() : prefix.substr(0, dot + 1);
+        const size_t dot = std::string_view(candidate).substr(0, prefix - 1).rfind('.');
+        prefix = dot == std::string_view::npos ? 0 : dot + 1;
     }
 }
 

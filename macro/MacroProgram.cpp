@@ -112,12 +112,15 @@ bool WideArith(int32_t op, int64_t x, int64_t y, ScriptValue& result)
 
 } // namespace
 
-MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), ScriptValue(int32_t(0)))
+MacroProgram::MacroProgram(TStream& stream)
 {
     Load(stream);
     Check();
     Fuse();
-    // The constants after the slots, where the three-operand forms read them.
+    // The slots, then the constants, where the three-operand forms read
+    // them: made once at their full size.
+    slots_.reserve(size_t(MacroSlotCount) + consts_.size());
+    slots_.resize(size_t(MacroSlotCount), ScriptValue(int32_t(0)));
     slots_.insert(slots_.end(), consts_.begin(), consts_.end());
 }
 

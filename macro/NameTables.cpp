@@ -22,7 +22,25 @@ std::string MacroUpper(std::string_view text)
     return out;
 }
 
+bool IsMacroUpper(std::string_view text) noexcept
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || c == 0xC3)
+            return false;
+    }
+    return true;
+}
+
 namespace {
+
+// Finds Name in an index of upper-case names, upper-casing a copy only when
+// Name is not upper case already.
+template <class Map>
+auto FindUpper(Map& index, std::string_view name)
+{
+    return IsMacroUpper(name) ? index.find(name) : index.find(MacroUpper(name));
+}
 
 struct TRegisteredConst {
     std::string Name;
@@ -37,10 +55,10 @@ struct TClassEntry {
 
 struct TMacroTables {
     std::vector<TFunListItem> Bound;
-    std::unordered_map<std::string, int32_t> BoundIndex;
-    std::unordered_map<std::string, int32_t> Keywords;
+    TMacroNameMap<int32_t> BoundIndex;
+    TMacroNameMap<int32_t> Keywords;
     std::vector<TRegisteredConst> Consts;
-    std::unordered_map<std::string, int32_t> ConstIndex;
+    TMacroNameMap<int32_t> ConstIndex;
     std::vector<TDynaVarItem> Providers;
     std::unordered_map<std::string, TClassEntry> Classes;
     std::unordered_map<std::string, TEventType> Events;
@@ -244,9 +262,9 @@ void RegisterIndexedProperty(const std::string& name, int indexCount, BoundRouti
 namespace {
 
 // The position a name has in one of the tables, -1 when it has none.
-int32_t PositionIn(const std::unordered_map<std::string, int32_t>& index, std::string_view name)
+int32_t PositionIn(const TMacroNameMap<int32_t>& index, std::string_view name)
 {
-    const auto it = index.find(MacroUpper(name));
+    const auto it = FindUpper(index, name);
     return it == index.end() ? -1 : it->second;
 }
 
@@ -276,7 +294,7 @@ int32_t BoundCount() noexcept
 int32_t KeywordKind(std::string_view upperWord)
 {
     const TMacroTables& t = Tables();
-    const auto it = t.Keywords.find(std::string(upperWord));
+    const auto it = t.Keywords.find(upperWord);
     return it == t.Keywords.end() ? 0 : it->second;
 }
 
@@ -436,13 +454,13 @@ bool TIdentList::Add(const std::string& key, const TIdentListItem& item)
 
 const TIdentListItem* TIdentList::Find(std::string_view key) const
 {
-    const auto it = items_.find(MacroUpper(key));
+    const auto it = FindUpper(items_, key);
     return it == items_.end() ? nullptr : &it->second;
 }
 
 TIdentListItem* TIdentList::Find(std::string_view key)
 {
-    const auto it = items_.find(MacroUpper(key));
+    const auto it = FindUpper(items_, key);
     return it == items_.end() ? nullptr : &it->second;
 }
 
