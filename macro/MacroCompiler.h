@@ -187,6 +187,17 @@ private:
     size_t pos_ = 0;
     int32_t line_ = 1;
     bool dollar_ = false;
+    // The token PeekToken read last, and where it starts and ends: the
+    // GetToken that follows takes it instead of reading it again.
+    struct TPeeked {
+        size_t From = size_t(-1);
+        int32_t FromLine = 0;
+        size_t To = 0;
+        int32_t ToLine = 0;
+        bool Dollar = false;
+        TToken Token;
+    } peeked_;
+    TToken ReadToken();
 
     std::string scope_;
     int32_t nextSlot_ = 0;

@@ -109,15 +109,31 @@ void MacroCompiler::Error(const std::string& message) const
 
 TToken MacroCompiler::PeekToken()
 {
+    if (peeked_.From == pos_ && peeked_.FromLine == line_)
+        return peeked_.Token;
     const size_t pos = pos_;
     const int32_t line = line_;
-    TToken t = GetToken();
+    TToken t = ReadToken();
+    peeked_ = {pos, line, pos_, line_, dollar_, t};
     pos_ = pos;
     line_ = line;
     return t;
 }
 
 TToken MacroCompiler::GetToken()
+{
+    if (peeked_.From == pos_ && peeked_.FromLine == line_) {
+        Stop.Poll(line_);
+        pos_ = peeked_.To;
+        line_ = peeked_.ToLine;
+        dollar_ = peeked_.Dollar;
+        peeked_.From = size_t(-1);
+        return std::move(peeked_.Token);
+    }
+    return ReadToken();
+}
+
+TToken MacroCompiler::ReadToken()
 {
     Stop.Poll(line_);
     for (;;) {
