@@ -56,7 +56,11 @@ struct TClassEntry {
 struct TMacroTables {
     std::vector<TFunListItem> Bound;
     TMacroNameMap<int32_t> BoundIndex;
-    TMacroNameMap<int32_t> Keywords;
+    // The keywords by their length: every identifier the tokenizer reads is
+    // looked up here, and a few comparisons of equal lengths cost less
+    // than hashing it.
+    static constexpr size_t LongestKeyword = 14;
+    std::array<std::vector<std::pair<std::string, int32_t>>, LongestKeyword + 1> Keywords;
     std::vector<TRegisteredConst> Consts;
     TMacroNameMap<int32_t> ConstIndex;
     std::vector<TDynaVarItem> Providers;
@@ -150,8 +154,10 @@ void RegisterBuiltInEvents(TMacroTables& t)
 
 TMacroTables::TMacroTables()
 {
-    for (const auto& [kind, word] : KeywordList)
-        Keywords.emplace(MacroUpper(word), kind);
+    for (const auto& [kind, word] : KeywordList) {
+        std::string upper = MacroUpper(word);
+        Keywords.at(upper.size()).emplace_back(std::move(upper), kind);
+    }
     TDynaVarItem internal;
     internal.Name = "__INTERNALVAR";
     internal.GetVar = [](int32_t) { return Tables().Result; };
@@ -294,8 +300,12 @@ int32_t BoundCount() noexcept
 int32_t KeywordKind(std::string_view upperWord)
 {
     const TMacroTables& t = Tables();
-    const auto it = t.Keywords.find(upperWord);
-    return it == t.Keywords.end() ? 0 : it->second;
+    if (upperWord.size() > TMacroTables::LongestKeyword)
+        return 0;
+    for (const auto& [word, kind] : t.Keywords[upperWord.size()])
+        if (word == upperWord)
+            return kind;
+    return 0;
 }
 
 void RegisterConst(const std::string& name, const ScriptValue& value)
