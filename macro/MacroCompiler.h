@@ -75,8 +75,11 @@ public:
     void Compile(TStream& output);
     // The source line of each instruction written, in order.
     const std::vector<int32_t>& Lines() const noexcept { return lines_; }
+    std::vector<int32_t> TakeLines() noexcept { return std::move(lines_); }
     // The declared names (variables, routines, parameters, results).
     const TIdentList& Names() const noexcept { return names_; }
+    // The declared names handed over, at the end of a compile.
+    TIdentList TakeNames() noexcept { return std::move(names_); }
 
     // The tokenizer.
     TToken GetToken();

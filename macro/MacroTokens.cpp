@@ -1,7 +1,10 @@
 // The tokenizer of the macro compiler: it reads the source bytes in place,
-// one token at a time, with one token of look-ahead by re-reading.
+// one token at a time, with one token of look-ahead (the token peeked at is
+// kept for the read that follows).
 
 #include "macro/MacroCompiler.h"
+
+#include <array>
 
 namespace orvane {
 
@@ -9,9 +12,17 @@ namespace {
 
 constexpr std::string_view SingleCharacters = "#$%&()*+,-./:;<=>[]^|~@";
 
+// Every byte of every word is tested: a table of the 256 answers.
+constexpr std::array<bool, 256> SingleCharacterTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : SingleCharacters)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool IsSingleCharacter(unsigned char c)
 {
-    return c != 0 && SingleCharacters.find(char(c)) != std::string_view::npos;
+    return SingleCharacterTable[c];
 }
 
 bool IsWordEnd(unsigned char c)
