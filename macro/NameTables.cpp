@@ -459,7 +459,10 @@ int32_t EventTypeCount() noexcept
 
 bool TIdentList::Add(const std::string& key, const TIdentListItem& item)
 {
-    return items_.emplace(MacroUpper(key), item).second;
+    // The compiler's keys are upper case already: no second copy.
+    if (IsMacroUpper(key))
+        return items_.try_emplace(key, item).second;
+    return items_.try_emplace(MacroUpper(key), item).second;
 }
 
 const TIdentListItem* TIdentList::Find(std::string_view key) const
