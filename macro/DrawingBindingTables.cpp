@@ -388,9 +388,16 @@ void entry(const std::string& name, const std::string_view exportName, TDrawingB
 
 void routineEntry(const std::string& name, std::string_view exportName, TMade m)
 {
+    // A function with a direct form and few enough plain arguments is
+    // called by the machine with its own values.
+    const int32_t args = m.Kinds.size() == 1 && m.Kinds[0] == pkNone ? 0 : int32_t(m.Kinds.size());
+    const bool direct = m.Direct && !m.Procedure && args <= MaxDirectArgs &&
+                        std::all_of(m.Kinds.begin(), m.Kinds.end(), [](uint8_t k) { return k == pkValue || k == pkNone; });
     entry(name, exportName, m.Procedure ? TDrawingBindingKind::Procedure : TDrawingBindingKind::Function, [&] {
         if (m.Procedure)
             RegisterProcedure(name, std::move(m.Routine), std::move(m.Kinds));
+        else if (direct)
+            RegisterDirectFunction(name, m.Direct, args);
         else
             RegisterFunction(name, std::move(m.Routine), std::move(m.Kinds));
     });

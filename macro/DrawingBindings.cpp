@@ -21,12 +21,6 @@ namespace orvane {
 
 namespace {
 
-QPointer<TQuarvel>& target()
-{
-    static QPointer<TQuarvel> component;
-    return component;
-}
-
 TQuarvel* componentOfId(THandle id)
 {
     return id ? dynamic_cast<TQuarvel*>(HandleRegistry::Find<TQVDrawing>(id)) : nullptr;
@@ -36,12 +30,12 @@ TQuarvel* componentOfId(THandle id)
 
 void SetScriptTarget(TQuarvel* component)
 {
-    target() = component;
+    drawbind::detail::Current = component;
 }
 
 TQuarvel* ScriptTarget() noexcept
 {
-    return target().data();
+    return drawbind::detail::Current.data();
 }
 
 TScriptTargetScope::TScriptTargetScope(TQuarvel* component)
@@ -96,12 +90,9 @@ void ParsePointText(const std::string& text, std::vector<TDoublePoint>& points)
 
 namespace drawbind {
 
-TQuarvel& Target()
+void RaiseNoTarget()
 {
-    TQuarvel* q = ScriptTarget();
-    if (!q)
-        throw std::runtime_error("No drawing for the macro");
-    return *q;
+    throw std::runtime_error("No drawing for the macro");
 }
 
 void KeepForProgram(int32_t handle)

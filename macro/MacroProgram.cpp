@@ -475,8 +475,20 @@ void MacroProgram::CallBound(const TMacroInstruction* in, const TFunListItem* en
     const int32_t n = entry->ArgCount;
     const TMacroInstruction* const words = in + 1;
     const bool hasVar = entry->HasVar;
-    for (int32_t k = 0; k < n; ++k)
-        args_[size_t(k)] = slots_[size_t(ArgumentSlot(words, k))];
+    // Three argument slots to a word, taken a word at a time.
+    ScriptValue* const args = args_.data();
+    const ScriptValue* const slots = slots_.data();
+    const TMacroInstruction* word = words;
+    int32_t k = 0;
+    for (; k + 3 <= n; k += 3, ++word) {
+        args[k] = slots[size_t(word->Op)];
+        args[k + 1] = slots[size_t(word->A)];
+        args[k + 2] = slots[size_t(word->B)];
+    }
+    if (k < n)
+        args[k] = slots[size_t(word->Op)];
+    if (k + 1 < n)
+        args[k + 1] = slots[size_t(word->A)];
     ScriptValue result;
     if (entry->Callback) {
         struct TCalling {

@@ -292,6 +292,37 @@ TEST_F(DrawingMacro, SplitGettersReadOneFieldOfTheRecord)
     EXPECT_EQ(Eval("GetSelectionRect_Left").Kind(), TScriptKind::Double);
 }
 
+TEST_F(DrawingMacro, SplitGettersTakeTheirArgumentsBeforeTheyGiveTheField)
+{
+    // The machine calls the split getters with its own values: a result
+    // that lands in one of the arguments, and arguments of another kind,
+    // read as through the argument array.
+    ASSERT_NE(BoundAt(FindBound("FigureGetPoint_X"))->Direct, nullptr);
+    const int32_t line = Line(3, 4, 30, 40);
+    const std::string h = std::to_string(line);
+    struct TCase {
+        std::string Body;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {"N := 2; N := FigureGetPoint_X(H, N); R := N;", 30.0},
+        {"H := FigureGetPoint_Y(H, 2); R := H;", 40.0},
+        {"R := FigureGetPoint_X(H, 2.4);", 30.0},
+        {"R := FigureGetPoint_Y(H, '2');", 40.0},
+        {"R := FigureGetPoint_X(H, True);", 3.0},
+        {"R := FigureGetRect_Bottom(H) + FigureGetRect_Top(H);", 44.0},
+    };
+    for (const TCase& c : cases) {
+        auto run = Run("H := " + h + ";\n" + c.Body, "H, N, R");
+        EXPECT_DOUBLE_EQ(run->Var("R").AsDouble(), c.Expected) << c.Body;
+    }
+    SetScriptTarget(nullptr);
+    int at = 0;
+    EXPECT_EQ(Error("X := 1;\nX := FigureGetPoint_X(" + h + ", 1);", "X", &at), "No drawing for the macro");
+    EXPECT_EQ(at, 4);
+    EXPECT_EQ(Error("X := GetSelectionRect_Left;", "X"), "No drawing for the macro");
+}
+
 TEST_F(DrawingMacro, FigureSettersChangeTheFigure)
 {
     const int32_t line = Line(0, 0, 10, 10);
