@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -65,6 +66,16 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     visible = normalised(visible);
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
+    // Groups leave out members outside the surface; the margin (a quarter
+    // of the view each side) keeps wide pens and text just outside it.
+    const double marginX = (visible.Right - visible.Left) / 4, marginY = (visible.Bottom - visible.Top) / 4;
+    struct TVisibleAreaScope {
+        TQVDrawEngine& Engine;
+        ~TVisibleAreaScope() { Engine.VisibleArea.reset(); }
+    } scope{engine};
+    if (std::isfinite(marginX) && std::isfinite(marginY))
+        engine.VisibleArea = DoubleRect(visible.Left - marginX, visible.Top - marginY, visible.Right + marginX,
+                                        visible.Bottom + marginY);
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();
         if (!figure->Visible || figure->IsInside)

@@ -9,6 +9,7 @@
 #include "figures/Text.h"
 #include "figures/Vertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -242,9 +243,8 @@ void Arc_::AddToDrawing(TDXFConversion& c, int layer, const TDxfOptMatrix& outer
 
 void Polyline_::AddToDrawing(TDXFConversion& c, int layer, const TDxfOptMatrix& outer) const
 {
-    TDoublePointArr points;
-    if (c.MapAll(Points, CombineMatrices(Matrix.get(), outer), points))
-        c.Drawing.AddPolylineFigure(layer, points, PenWidth, PenStyle, Colour, RowStyle, BrushStyle, BrushColor,
+    if (c.MapAll(Points, CombineMatrices(Matrix.get(), outer), c.Scratch))
+        c.Drawing.AddPolylineFigure(layer, c.Scratch, PenWidth, PenStyle, Colour, RowStyle, BrushStyle, BrushColor,
                                     Closed);
 }
 
@@ -327,6 +327,8 @@ void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bo
     TDXFConversion conversion(dxf, drawing, withPoints);
 
     int layer = perLayer ? -1 : drawing.NewLayer("DXFLayer");
+    if (!perLayer)
+        drawing.WillGroupLayer(layer);
     for (const auto& dxfLayer : dxf.Layers) {
         if (perLayer)
             layer = drawing.NewLayer(dxfLayer->Name);
@@ -386,7 +388,11 @@ TLayer* TDxfDrawingOf::layerAt(int index) const
 
 void TDxfDrawingOf::add(int layer, std::unique_ptr<TFigure> figure)
 {
-    if (figure)
+    if (!figure)
+        return;
+    if (group_ && layer == groupLayer_)
+        group_->AddFigure(std::move(figure));
+    else
         made_.push_back({layer, std::move(figure)});
 }
 
@@ -442,18 +448,29 @@ void TDxfDrawingOf::AddPolygonMesh(int layer, const TDoublePointArr& points, int
     AddPolylineFigure(layer, points, penWidth, penStyle, penColor, 0, brushStyle, brushColor, true);
 }
 
+void TDxfDrawingOf::WillGroupLayer(int layer)
+{
+    // The figures go straight into the group: no list of them all is held
+    // beside it.
+    if (group_)
+        return;
+    group_ = TFigureGrp::Create(layerAt(layer), &drawing_);
+    groupLayer_ = layer;
+}
+
 void TDxfDrawingOf::GroupLayer(int layer)
 {
     // Only what this import made goes into the group.
-    auto group = TFigureGrp::Create(layerAt(layer), &drawing_);
-    std::vector<TMade> rest;
-    for (TMade& made : made_) {
-        if (made.Layer == layer)
+    std::unique_ptr<TFigureGrp> group;
+    if (group_ && groupLayer_ == layer)
+        group = std::move(group_);
+    else
+        group = TFigureGrp::Create(layerAt(layer), &drawing_);
+    const auto onLayer = [layer](const TMade& made) { return made.Layer == layer; };
+    for (TMade& made : made_)
+        if (onLayer(made))
             group->AddFigure(std::move(made.Figure));
-        else
-            rest.push_back(std::move(made));
-    }
-    made_ = std::move(rest);
+    std::erase_if(made_, onLayer);
     if (group->Members.empty())
         return;
     group->RecalcFrame();

@@ -20,6 +20,7 @@
 namespace orvane {
 
 class TFigure;
+class TFigureGrp;
 class TLayer;
 
 // What the conversion asks of a drawing: its work area and zero corner,
@@ -47,6 +48,10 @@ public:
                                    TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed) = 0;
     virtual void AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                                 TColor penColor, int brushStyle, TColor brushColor) = 0;
+    // Said before any figure is made: the figures to come on Layer will
+    // be grouped (GroupLayer), so they may be gathered into the group as
+    // they come.
+    virtual void WillGroupLayer(int layer) { (void)layer; }
     // The figures this conversion made on Layer become one selected group.
     virtual void GroupLayer(int layer) = 0;
     // The conversion is over.
@@ -105,6 +110,9 @@ public:
     }
     // Points mapped into Out; false when one is not finite.
     bool MapAll(const TDoublePointArr& points, const TDxfOptMatrix& matrix, TDoublePointArr& out) const;
+    // Room for the mapped points of one entity at a time, kept between
+    // entities so that a polyline's points need no allocation of their own.
+    TDoublePointArr Scratch;
     // How lengths grow under Matrix (1 without one).
     static double LengthScale(const TDxfOptMatrix& matrix);
     // The arc's angles in the drawing: turned and mirrored with Matrix, then
@@ -148,6 +156,7 @@ public:
                            int rowStyle, int brushStyle, TColor brushColor, bool closed) override;
     void AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle, TColor penColor,
                         int brushStyle, TColor brushColor) override;
+    void WillGroupLayer(int layer) override;
     void GroupLayer(int layer) override;
     void Finish() override;
 
@@ -162,6 +171,9 @@ private:
 
     TQVDrawing& drawing_;
     std::vector<TMade> made_;
+    // The group that gathers the figures of groupLayer_ as they are made.
+    std::unique_ptr<TFigureGrp> group_;
+    int groupLayer_ = -1;
 };
 
 // The DXF import as the drawing reaches it. Export goes to the interchange

@@ -188,9 +188,8 @@ bool DXF_Reader::readLine()
 int DXF_Reader::readCode()
 {
     if (pushedBack_) {
+        // The pair read last is still current: nothing read a line since.
         pushedBack_ = false;
-        value_ = pushedValue_;
-        code_ = pushedCode_;
         return code_;
     }
     do {
@@ -205,10 +204,8 @@ int DXF_Reader::readCode()
 
 void DXF_Reader::pushBackPair()
 {
-    if (value_.data() != pushedValue_.data())
-        pushedValue_.assign(value_);
-    value_ = pushedValue_;
-    pushedCode_ = code_;
+    // Only readCode reads lines, and it hands this pair out again first, so
+    // the value's view (of the block or of lineStore_) stays good until then.
     pushedBack_ = true;
 }
 
@@ -508,7 +505,9 @@ bool DXF_Reader::readGroups(abstract_entity& r)
             return false;
         if (code == 0) {
             pushBackPair();
-            r.Extrusion = DxfNormalise(r.Extrusion);
+            // The usual extrusion is a unit vector already.
+            if (r.Extrusion != TDoublePoint{0, 0, 1})
+                r.Extrusion = DxfNormalise(r.Extrusion);
             return true;
         }
         switch (code) {

@@ -131,9 +131,8 @@ private:
     std::string lineStore_;
     int64_t lineCounter_ = 0;
     int code_ = -2;
+    // The current pair is to be read again.
     bool pushedBack_ = false;
-    std::string pushedValue_;
-    int pushedCode_ = 0;
 
     TDoublePoint extMin_, extMax_;
     std::vector<std::unique_ptr<DXF_Layer>> layers_;

@@ -361,10 +361,21 @@ void TFigureGrp::CopyStyleFromFirstMember()
 
 void TFigureGrp::DrawMembers(TQVDrawEngine& engine)
 {
+    // A combined outline is one path of every member; otherwise members
+    // the view cannot show are not drawn (a large imported group is mostly
+    // off screen).
+    const TDoubleRect* area = engine.VisibleArea && !CombinedOutline ? &*engine.VisibleArea : nullptr;
     for (auto& owned : Members) {
         TFigure& member = *owned;
         if (layerHidden(member) || !member.Visible)
             continue;
+        if (area) {
+            TDoubleRect e;
+            member.GetExtentRect(e);
+            if (std::min(e.Left, e.Right) > area->Right || std::max(e.Left, e.Right) < area->Left
+                || std::min(e.Top, e.Bottom) > area->Bottom || std::max(e.Top, e.Bottom) < area->Top)
+                continue;
+        }
         const bool grayed = layerGrayed(member);
         if (!CombinedOutline) {
             member.Draw(engine, grayed);

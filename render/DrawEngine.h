@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -218,6 +219,10 @@ public:
     HRGN ClipRegion = 0;
     // Copy of the clip in force made by IntersectClip (owned).
     HRGN SavedClipRegion = 0;
+    // While a view paints: the part of the drawing (millimetres, Left <=
+    // Right, Top <= Bottom) its picture can show, with a margin. A group
+    // leaves out its members that lie wholly outside it; none: all drawn.
+    std::optional<TDoubleRect> VisibleArea;
 
     // ---- set-up ------------------------------------------------------------
     void SetCanvas(TCanvas& canvas);

@@ -6,6 +6,7 @@
 
 #include "figures/Ellipse.h"
 #include "figures/Figure.h"
+#include "figures/FigureGrp.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
 
@@ -148,6 +149,49 @@ TEST_F(DocumentPaint, RangeCheckSkipsFiguresOutOfViewUntilScrolledIn)
     const int before = near->Draws;
     d.RefreshSurface();
     EXPECT_EQ(near->Draws, before + 1);
+}
+
+TEST_F(DocumentPaint, GroupMembersTheViewCannotShowAreNotDrawn)
+{
+    // Range check off: the group is drawn, but of its members only those
+    // that reach into the view (or its margin), however far the rest of
+    // them lies outside.
+    auto& d = Make();
+    d.SetWorkWidth(5000);
+    d.SetWorkHeight(5000);
+    d.CenterLocation(50, 50);
+    auto group = TFigureGrp::Create(d.LayerAt(0), &d);
+    auto member = [&](double x1, double y1, double x2, double y2) {
+        auto line = TFigure::New<TrackedLine>(d.LayerAt(0), true, &d);
+        for (int i = 1; i <= 2; ++i) {
+            const TDoublePoint p = i == 1 ? DoublePoint(x1, y1) : DoublePoint(x2, y2);
+            line->SetBasePoint(i, p);
+            line->SetPointAt(i, p);
+        }
+        line->PenWidth = 1;
+        line->PenColor = clBlack;
+        TrackedLine* raw = line.get();
+        group->AddFigure(std::move(line));
+        return raw;
+    };
+    TrackedLine* near = member(40, 40, 60, 40);
+    TrackedLine* far = member(4000, 4000, 4020, 4000);
+    TrackedLine* crossing = member(4900, 60, 30, 60);
+    group->RecalcFrame();
+    d.AppendFigure(std::move(group));
+    d.RefreshSurface();
+    EXPECT_GT(near->Draws, 0);
+    EXPECT_GT(crossing->Draws, 0);
+    EXPECT_EQ(far->Draws, 0);
+    EXPECT_EQ(ScreenPixel(Device(50, 40)), clBlack);
+    EXPECT_EQ(ScreenPixel(Device(45, 60)), clBlack);
+    // Scrolled to it, the far member is drawn.
+    d.CenterLocation(4010, 4000);
+    d.RefreshSurface();
+    EXPECT_GT(far->Draws, 0);
+    EXPECT_EQ(ScreenPixel(Device(4010, 4000)), clBlack);
+    // A picture made outside the view (an export, a print) has every member.
+    EXPECT_FALSE(d.Engine().VisibleArea.has_value());
 }
 
 TEST_F(DocumentPaint, SurfacePaintEventAndBitmapHandle)

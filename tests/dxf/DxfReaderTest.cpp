@@ -3,7 +3,10 @@
 
 #include "DxfFixture.h"
 
+#include <QTemporaryDir>
+
 #include <cmath>
+#include <fstream>
 
 namespace orvane::test {
 namespace {
@@ -105,6 +108,37 @@ TEST_F(DxfTest, LineEndsOfEveryKindReadTheSame)
     auto dxf = Read(text);
     ASSERT_EQ(All<Line_>(*dxf).size(), 1u);
     EXPECT_EQ(All<Line_>(*dxf)[0]->Point.X, 1.5);
+}
+
+TEST_F(DxfTest, AFileReadInBlocksGivesWhatTheSameBytesInMemoryGive)
+{
+    // Somewhat more than one block of the reader, shifted so that the block
+    // ends inside a code, inside a value and just after a pair that an
+    // entity hands back to the reader.
+    TPairs body;
+    for (int i = 0; i < 14000; ++i) {
+        const TPairs line = LinePairs(i + 0.25, i * 2 + 0.5, i * 3 + 0.75, i % 97, i % 2 ? "Walls" : "0");
+        body.insert(body.end(), line.begin(), line.end());
+    }
+    const std::string text = File({Section("ENTITIES", body)});
+    ASSERT_GT(text.size(), size_t(1) << 20);
+    QTemporaryDir folder;
+    for (size_t shift : {0, 1, 2, 3, 5, 8, 13}) {
+        // A comment group at the start moves every later byte by Shift.
+        const std::string shifted = "999\n" + std::string(shift, 'c') + "\n" + text;
+        const std::string path = folder.filePath("blocks.dxf").toStdString();
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(shifted.data(), std::streamsize(shifted.size()));
+        const auto inMemory = Read(shifted);
+        const TDXFObject fromFile(path);
+        const auto expected = All<Line_>(*inMemory), got = All<Line_>(fromFile);
+        ASSERT_EQ(got.size(), 14000u) << shift;
+        ASSERT_EQ(expected.size(), got.size()) << shift;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i]->Point, expected[i]->Point) << shift << " " << i;
+            ASSERT_EQ(got[i]->EndPoint, expected[i]->EndPoint) << shift << " " << i;
+        }
+        EXPECT_TRUE(Messages().empty());
+    }
 }
 
 TEST_F(DxfTest, ValuesKeepTheirFirst255CharactersAndEmptyLinesBeforeACodeAreSkipped)
