@@ -7,6 +7,11 @@
 // this process, after a warm-up, in processor time as well. The figures are the medians over the rounds with their
 // range, per run of the loop. Without lua5.4 the rows are skipped with
 // the reason. Beside them: compiling a 10,000-line macro.
+//
+// Both sides of a row run on one processor: the processors of a shared or
+// virtual machine differ in speed by up to twice, and a row whose macro side
+// ran on one and whose Lua side ran on another measured the placement, not
+// the engine.
 
 #include "bench/Compare.h"
 #include "macro/Bindings.h"
@@ -16,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <chrono>
 #include <ctime>
@@ -89,6 +96,34 @@ std::string LuaMissing()
     return reason;
 }
 
+// Keeps this thread, and the Lua process it starts (which inherits the
+// mask), on the processor the thread is running on, for one row; the mask
+// it had comes back after.
+class TOneProcessor {
+public:
+    TOneProcessor()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof before_, &before_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~TOneProcessor()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof before_, &before_);
+    }
+    TOneProcessor(const TOneProcessor&) = delete;
+    TOneProcessor& operator=(const TOneProcessor&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool pinned_ = false;
+};
+
 struct TLuaRounds {
     std::vector<double> Ms;
     std::string Checksum;
@@ -157,6 +192,7 @@ void Compare_MacroVsLua(benchmark::State& state, const std::string& macro, const
     MacroProgram& program = *runner.Program();
     std::vector<double> subject, faults;
     TLuaRounds base;
+    TOneProcessor sameProcessor;
     for (auto _ : state) {
         program.Run(); // warm-up
         for (int round = 0; round < Rounds; ++round) {
@@ -297,6 +333,7 @@ void Compare_MacroEvaluate(benchmark::State& state)
     std::vector<double> subject, faults;
     TLuaRounds base;
     int64_t sum = 0;
+    TOneProcessor sameProcessor;
     for (auto _ : state) {
         comp.Evaluate(); // compiles: the warm-up
         for (int round = 0; round < Rounds; ++round) {

@@ -4,6 +4,7 @@
 #include "macro/NameTables.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
@@ -338,17 +339,49 @@ void TControl::SetColor(int32_t color)
     widget_->setAutoFillBackground(true);
 }
 
+namespace {
+
+// The Qt font of a control font. The last few are kept, each with its glyphs
+// loaded once: Qt lets a font's glyph cache go with the last widget that
+// used it, and every form opened after would find the font on the system
+// again (the application's own font never goes).
+QFont QtFontOf(const TFontObject& f)
+{
+    struct TKept {
+        std::string Name;
+        int32_t Size;
+        uint8_t Style;
+        QFont Font;
+    };
+    static std::vector<TKept> kept;
+    const int32_t size = std::clamp(f.Size, 1, 512);
+    for (const TKept& k : kept)
+        if (k.Size == size && k.Style == f.Style && k.Name == f.Name)
+            return k.Font;
+    QFont font(QString::fromStdString(f.Name));
+    font.setPointSize(size);
+    font.setBold(f.Style & 1);
+    font.setItalic(f.Style & 2);
+    font.setUnderline(f.Style & 4);
+    font.setStrikeOut(f.Style & 8);
+    const QFontMetrics metrics(font);
+    (void)metrics.height();                                // the common script's glyphs
+    (void)metrics.horizontalAdvance(QStringLiteral("Aa")); // the Latin script's
+    constexpr size_t KeptFonts = 8;
+    if (kept.size() == KeptFonts)
+        kept.erase(kept.begin());
+    kept.push_back({f.Name, size, f.Style, font});
+    return font;
+}
+
+} // namespace
+
 void TControl::ApplyFont()
 {
     if (!widget_)
         return;
     const TFontObject& f = (ParentFont && parent_) ? parent_->Font() : *font_;
-    QFont font(QString::fromStdString(f.Name));
-    font.setPointSize(std::clamp(f.Size, 1, 512));
-    font.setBold(f.Style & 1);
-    font.setItalic(f.Style & 2);
-    font.setUnderline(f.Style & 4);
-    font.setStrikeOut(f.Style & 8);
+    const QFont font = QtFontOf(f);
     // A control on its parent's font that already shows it (Qt passes a
     // parent's font and palette down) keeps them unset: it goes on following
     // its parent, and a form of many controls builds without a font and a

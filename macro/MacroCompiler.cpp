@@ -3,6 +3,7 @@
 #include "platform/CodePages.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane {
@@ -157,6 +158,24 @@ void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right
                    int64_t(MacroSlotCount) + last.B < MacroRegisterLimit) {
             DropLast();
             right = MacroSlotCount + last.B;
+        }
+    }
+    // Two Integer constants added, subtracted or multiplied: the sum is the
+    // constant, when it is an Integer too (the machine gives Int64 past
+    // that, and that is left to it).
+    if ((op == opAdd || op == opSub || op == opMul) && dest == left && IsTemp(left) && right >= MacroSlotCount &&
+        CanReplaceLast()) {
+        const TMacroInstruction last = code_.back();
+        const ScriptValue& q = consts_[size_t(right - MacroSlotCount)];
+        if (last.Op == opLoadConst && last.A == left && consts_[size_t(last.B)].Kind() == TScriptKind::Integer &&
+            q.Kind() == TScriptKind::Integer) {
+            const int64_t p = consts_[size_t(last.B)].IntBits();
+            const int64_t r = op == opAdd ? p + q.IntBits() : op == opSub ? p - q.IntBits() : p * q.IntBits();
+            if (r >= INT32_MIN && r <= INT32_MAX) {
+                DropLast();
+                Emit(opLoadConst, dest, AddConst(ScriptValue(int32_t(r))));
+                return;
+            }
         }
     }
     // With the right operand's code gone, nothing runs between the copy of
@@ -353,19 +372,21 @@ void MacroCompiler::EmitSelection(const TSelection& selection)
 // FOO.BAR. that is FOO.BAR.NAME, FOO.NAME, NAME.
 const TIdentListItem* MacroCompiler::FindScoped(const std::string& name, std::string* key) const
 {
-    std::string prefix = scope_;
+    // One buffer: the scope's prefix shortened dot by dot, the name after it.
+    std::string candidate = scope_;
+    size_t prefix = candidate.size();
     for (;;) {
-        const std::string candidate = prefix + name;
+        candidate.resize(prefix);
+        candidate += name;
         if (const TIdentListItem* item = names_.Find(candidate)) {
             if (key)
                 *key = MacroUpper(candidate);
             return item;
         }
-        if (prefix.empty())
+        if (prefix == 0)
             return nullptr;
-        prefix.pop_back();
-        const size_t dot = prefix.rfind('.');
-        prefix = dot == std::string::npos ? std::string() : prefix.substr(0, dot + 1);
+        const size_t dot = std::string_view(candidate).substr(0, prefix - 1).rfind('.');
+        prefix = dot == std::string_view::npos ? 0 : dot + 1;
     }
 }
 

@@ -75,8 +75,11 @@ public:
     void Compile(TStream& output);
     // The source line of each instruction written, in order.
     const std::vector<int32_t>& Lines() const noexcept { return lines_; }
+    std::vector<int32_t> TakeLines() noexcept { return std::move(lines_); }
     // The declared names (variables, routines, parameters, results).
     const TIdentList& Names() const noexcept { return names_; }
+    // The declared names handed over, at the end of a compile.
+    TIdentList TakeNames() noexcept { return std::move(names_); }
 
     // The tokenizer.
     TToken GetToken();
@@ -187,6 +190,17 @@ private:
     size_t pos_ = 0;
     int32_t line_ = 1;
     bool dollar_ = false;
+    // The token PeekToken read last, and where it starts and ends: the
+    // GetToken that follows takes it instead of reading it again.
+    struct TPeeked {
+        size_t From = size_t(-1);
+        int32_t FromLine = 0;
+        size_t To = 0;
+        int32_t ToLine = 0;
+        bool Dollar = false;
+        TToken Token;
+    } peeked_;
+    TToken ReadToken();
 
     std::string scope_;
     int32_t nextSlot_ = 0;

@@ -112,12 +112,15 @@ bool WideArith(int32_t op, int64_t x, int64_t y, ScriptValue& result)
 
 } // namespace
 
-MacroProgram::MacroProgram(TStream& stream) : slots_(size_t(MacroSlotCount), ScriptValue(int32_t(0)))
+MacroProgram::MacroProgram(TStream& stream)
 {
     Load(stream);
     Check();
     Fuse();
-    // The constants after the slots, where the three-operand forms read them.
+    // The slots, then the constants, where the three-operand forms read
+    // them: made once at their full size.
+    slots_.reserve(size_t(MacroSlotCount) + consts_.size());
+    slots_.resize(size_t(MacroSlotCount), ScriptValue(int32_t(0)));
     slots_.insert(slots_.end(), consts_.begin(), consts_.end());
 }
 
@@ -302,6 +305,13 @@ constexpr int32_t opDecTest = 125;
 // A call of a direct routine (B: its place in directs_), the argument words
 // after it as opCallBound has them. A registered routine never changes.
 constexpr int32_t opCallDirect = 126;
+// The same for a routine of one argument, which needs no argument list.
+constexpr int32_t opCallDirect1 = 127;
+// A read or write of the built-in Result variable (the first variable
+// provider, which never goes), straight from or to its value; the data word
+// naming the slot follows as for opGetHostVar and opSetHostVar.
+constexpr int32_t opGetResult = 122;
+constexpr int32_t opSetResult = 123;
 
 bool IsJumpUnless(int32_t op)
 {
@@ -320,9 +330,13 @@ void MacroProgram::Fuse()
         if (in.Op == opCallBound) {
             const TFunListItem* entry = BoundAt(in.B);
             if (entry && entry->Direct) {
-                run_[i] = {in.A, int32_t(directs_.size()), opCallDirect};
+                run_[i] = {in.A, int32_t(directs_.size()), entry->ArgCount == 1 ? opCallDirect1 : opCallDirect};
                 directs_.push_back({entry->Direct, entry->ArgCount});
             }
+            continue;
+        }
+        if ((in.Op == opGetHostVar || in.Op == opSetHostVar) && in.B == 0 && in.A == 0) {
+            run_[i].Op = in.Op == opGetHostVar ? opGetResult : opSetResult;
             continue;
         }
         if (in.Op != opIncGoto && in.Op != opDecGoto)
@@ -599,6 +613,7 @@ bool MacroProgram::Execute()
     const int32_t* const labels = labels_.data();
     const ScriptValue* const consts = consts_.data();
     const TDirectCall* const directs = directs_.data();
+    ScriptValue* const result = &MacroResult();
     const TMacroInstruction* ip = code + counter_; // the next instruction
     const TMacroInstruction* in = ip;              // the one running
     // Steps until the next check: steps_ is nextCheck_ - left.
@@ -658,8 +673,8 @@ bool MacroProgram::Execute()
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_invalid,
+        &&op_invalid, &&op_invalid, &&op_GetResult, &&op_SetResult,
+        &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_CallDirect1,
     };
 #define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
 #define ORVANE_CASE(name) op_##name:
@@ -884,6 +899,12 @@ bool MacroProgram::Execute()
             ORVANE_RESUME();
             ORVANE_NEXT();
         }
+        ORVANE_CASE(CallDirect1)
+        {
+            const ScriptValue* const value = &slots[size_t((ip++)->Op)];
+            directs[in->B].Routine(&value, slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
         ORVANE_CASE(CallDirect)
         {
             // The machine's own values, straight into the result's slot; a
@@ -921,6 +942,16 @@ bool MacroProgram::Execute()
             else
                 provider->SetVar(in->A, slots[size_t(slot)]);
             ORVANE_RESUME();
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(GetResult)
+        ORVANE_CASE(SetResult)
+        {
+            const int32_t slot = (ip++)->A;
+            if (in->Op == opGetResult)
+                slots[size_t(slot)] = *result;
+            else
+                *result = slots[size_t(slot)];
             ORVANE_NEXT();
         }
         ORVANE_CASE(ObjectOf)

@@ -51,14 +51,14 @@ bool MacroRunner::Compile()
         compiler.Compile(stream);
     } catch (...) {
         if (KeepNames)
-            names_ = compiler.Names();
+            names_ = compiler.TakeNames();
         throw;
     }
     if (KeepNames)
-        names_ = compiler.Names();
+        names_ = compiler.TakeNames();
     stream.Seek(0, TSeekOrigin::soBeginning);
     auto program = std::make_unique<MacroProgram>(stream);
-    program->SetLines(compiler.Lines());
+    program->SetLines(compiler.TakeLines());
     // The program asks the runner's hook as it stands at each poll (the
     // runner never moves), so a run need not hand it over again.
     program->Stop.Hook = [this] { return StopHook && StopHook(); };
@@ -69,7 +69,8 @@ bool MacroRunner::Compile()
 void MacroRunner::Run()
 {
     TBusy busy(*this);
-    Compile();
+    if (!program_)
+        Compile();
     if (LoadOnly)
         return;
     program_->StepLimit = StepLimit;

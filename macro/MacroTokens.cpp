@@ -1,7 +1,10 @@
 // The tokenizer of the macro compiler: it reads the source bytes in place,
-// one token at a time, with one token of look-ahead by re-reading.
+// one token at a time, with one token of look-ahead (the token peeked at is
+// kept for the read that follows).
 
 #include "macro/MacroCompiler.h"
+
+#include <array>
 
 namespace orvane {
 
@@ -9,9 +12,17 @@ namespace {
 
 constexpr std::string_view SingleCharacters = "#$%&()*+,-./:;<=>[]^|~@";
 
+// Every byte of every word is tested: a table of the 256 answers.
+constexpr std::array<bool, 256> SingleCharacterTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : SingleCharacters)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool IsSingleCharacter(unsigned char c)
 {
-    return c != 0 && SingleCharacters.find(char(c)) != std::string_view::npos;
+    return SingleCharacterTable[c];
 }
 
 bool IsWordEnd(unsigned char c)
@@ -109,15 +120,31 @@ void MacroCompiler::Error(const std::string& message) const
 
 TToken MacroCompiler::PeekToken()
 {
+    if (peeked_.From == pos_ && peeked_.FromLine == line_)
+        return peeked_.Token;
     const size_t pos = pos_;
     const int32_t line = line_;
-    TToken t = GetToken();
+    TToken t = ReadToken();
+    peeked_ = {pos, line, pos_, line_, dollar_, t};
     pos_ = pos;
     line_ = line;
     return t;
 }
 
 TToken MacroCompiler::GetToken()
+{
+    if (peeked_.From == pos_ && peeked_.FromLine == line_) {
+        Stop.Poll(line_);
+        pos_ = peeked_.To;
+        line_ = peeked_.ToLine;
+        dollar_ = peeked_.Dollar;
+        peeked_.From = size_t(-1);
+        return std::move(peeked_.Token);
+    }
+    return ReadToken();
+}
+
+TToken MacroCompiler::ReadToken()
 {
     Stop.Poll(line_);
     for (;;) {

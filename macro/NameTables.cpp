@@ -22,7 +22,25 @@ std::string MacroUpper(std::string_view text)
     return out;
 }
 
+bool IsMacroUpper(std::string_view text) noexcept
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || c == 0xC3)
+            return false;
+    }
+    return true;
+}
+
 namespace {
+
+// Finds Name in an index of upper-case names, upper-casing a copy only when
+// Name is not upper case already.
+template <class Map>
+auto FindUpper(Map& index, std::string_view name)
+{
+    return IsMacroUpper(name) ? index.find(name) : index.find(MacroUpper(name));
+}
 
 struct TRegisteredConst {
     std::string Name;
@@ -37,10 +55,14 @@ struct TClassEntry {
 
 struct TMacroTables {
     std::vector<TFunListItem> Bound;
-    std::unordered_map<std::string, int32_t> BoundIndex;
-    std::unordered_map<std::string, int32_t> Keywords;
+    TMacroNameMap<int32_t> BoundIndex;
+    // The keywords by their length: every identifier the tokenizer reads is
+    // looked up here, and a few comparisons of equal lengths cost less
+    // than hashing it.
+    static constexpr size_t LongestKeyword = 14;
+    std::array<std::vector<std::pair<std::string, int32_t>>, LongestKeyword + 1> Keywords;
     std::vector<TRegisteredConst> Consts;
-    std::unordered_map<std::string, int32_t> ConstIndex;
+    TMacroNameMap<int32_t> ConstIndex;
     std::vector<TDynaVarItem> Providers;
     std::unordered_map<std::string, TClassEntry> Classes;
     std::unordered_map<std::string, TEventType> Events;
@@ -132,8 +154,10 @@ void RegisterBuiltInEvents(TMacroTables& t)
 
 TMacroTables::TMacroTables()
 {
-    for (const auto& [kind, word] : KeywordList)
-        Keywords.emplace(MacroUpper(word), kind);
+    for (const auto& [kind, word] : KeywordList) {
+        std::string upper = MacroUpper(word);
+        Keywords.at(upper.size()).emplace_back(std::move(upper), kind);
+    }
     TDynaVarItem internal;
     internal.Name = "__INTERNALVAR";
     internal.GetVar = [](int32_t) { return Tables().Result; };
@@ -244,9 +268,9 @@ void RegisterIndexedProperty(const std::string& name, int indexCount, BoundRouti
 namespace {
 
 // The position a name has in one of the tables, -1 when it has none.
-int32_t PositionIn(const std::unordered_map<std::string, int32_t>& index, std::string_view name)
+int32_t PositionIn(const TMacroNameMap<int32_t>& index, std::string_view name)
 {
-    const auto it = index.find(MacroUpper(name));
+    const auto it = FindUpper(index, name);
     return it == index.end() ? -1 : it->second;
 }
 
@@ -276,8 +300,12 @@ int32_t BoundCount() noexcept
 int32_t KeywordKind(std::string_view upperWord)
 {
     const TMacroTables& t = Tables();
-    const auto it = t.Keywords.find(std::string(upperWord));
-    return it == t.Keywords.end() ? 0 : it->second;
+    if (upperWord.size() > TMacroTables::LongestKeyword)
+        return 0;
+    for (const auto& [word, kind] : t.Keywords[upperWord.size()])
+        if (word == upperWord)
+            return kind;
+    return 0;
 }
 
 void RegisterConst(const std::string& name, const ScriptValue& value)
@@ -320,7 +348,10 @@ void UnregisterVariableProvider(const std::string& name)
 {
     auto& providers = Ready().Providers;
     const std::string key = MacroUpper(name);
-    const auto it = std::find_if(providers.begin(), providers.end(), [&](const TDynaVarItem& p) { return p.Name == key; });
+    // The first is the built-in Result variable, which programs reach
+    // directly: it never goes.
+    const auto it =
+        std::find_if(providers.begin() + 1, providers.end(), [&](const TDynaVarItem& p) { return p.Name == key; });
     if (it != providers.end())
         providers.erase(it);
 }
@@ -428,18 +459,21 @@ int32_t EventTypeCount() noexcept
 
 bool TIdentList::Add(const std::string& key, const TIdentListItem& item)
 {
-    return items_.emplace(MacroUpper(key), item).second;
+    // The compiler's keys are upper case already: no second copy.
+    if (IsMacroUpper(key))
+        return items_.try_emplace(key, item).second;
+    return items_.try_emplace(MacroUpper(key), item).second;
 }
 
 const TIdentListItem* TIdentList::Find(std::string_view key) const
 {
-    const auto it = items_.find(MacroUpper(key));
+    const auto it = FindUpper(items_, key);
     return it == items_.end() ? nullptr : &it->second;
 }
 
 TIdentListItem* TIdentList::Find(std::string_view key)
 {
-    const auto it = items_.find(MacroUpper(key));
+    const auto it = FindUpper(items_, key);
     return it == items_.end() ? nullptr : &it->second;
 }
 

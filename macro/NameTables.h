@@ -63,6 +63,17 @@ struct TFunListItem {
 // of Latin-1 (U+00E0..U+00FE but the division sign) folded to their capitals
 // in UTF-8. Other bytes stay.
 std::string MacroUpper(std::string_view text);
+// Whether MacroUpper would give Text back unchanged.
+bool IsMacroUpper(std::string_view text) noexcept;
+
+// Hashing for the name tables, which are looked up by views of names
+// (without a copy of each).
+struct TMacroNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TMacroNameMap = std::unordered_map<std::string, T, TMacroNameHash, std::equal_to<>>;
 
 // ---- bound routines and properties -----------------------------------------------------
 
@@ -197,7 +208,7 @@ public:
     void Clear() { items_.clear(); }
 
 private:
-    std::unordered_map<std::string, TIdentListItem> items_;
+    TMacroNameMap<TIdentListItem> items_;
 };
 
 } // namespace orvane

@@ -165,7 +165,7 @@ bool ScriptValue::IsReal() const noexcept
            kind_ == TScriptKind::Date;
 }
 
-int64_t ScriptValue::AsInt64() const
+int64_t ScriptValue::AsInt64Converted() const
 {
     TScriptNumber n = ToNumber(*this, TScriptKind::Int64);
     return n.IsReal ? Round64(n.Real) : n.Int;

@@ -107,8 +107,10 @@ public:
     // Quick stores for the machine's common cases.
     void SetInteger(int32_t v)
     {
-        if (IsHeap())
+        if (IsHeap()) [[unlikely]] {
             *this = ScriptValue(v);
+            return;
+        }
         kind_ = TScriptKind::Integer;
         i_ = v;
     }
@@ -162,7 +164,13 @@ public:
     // Conversions as the bindings use them; each raises the conversion error
     // naming both kinds when the value does not convert.
     int32_t AsInteger() const;
-    int64_t AsInt64() const;
+    int64_t AsInt64() const
+    {
+        // Results are mostly Integers already.
+        if (kind_ == TScriptKind::Integer || kind_ == TScriptKind::Int64)
+            return i_;
+        return AsInt64Converted();
+    }
     double AsDouble() const;
     bool AsBoolean() const;
     std::string AsString() const;
@@ -179,6 +187,7 @@ public:
     bool StrictEquals(const ScriptValue& other) const;
 
 private:
+    int64_t AsInt64Converted() const;
     static ScriptValue Make(TScriptKind kind, int64_t bits) noexcept
     {
         ScriptValue v;

@@ -281,8 +281,11 @@ void TStrings::SetText(const std::string& text)
     Clear();
     size_t i = 0;
     while (i < text.size()) {
-        const size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string::npos) {
+        // A plain scan: find_first_of looks each byte up in the set of two.
+        size_t end = i;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        if (end == text.size()) {
             Add(text.substr(i));
             break;
         }

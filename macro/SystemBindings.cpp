@@ -7,7 +7,6 @@
 #include "macro/ScriptOps.h"
 #include "platform/Strings.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,21 +79,38 @@ bool IsLead(char c)
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
 }
 
-int64_t CharCount(const std::string& s)
+// The continuation bytes (10xxxxxx) among a word's eight, counted with a
+// multiply: the build assumes no population-count instruction.
+inline int64_t Continuations(uint64_t w)
+{
+    const uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+    return int64_t((marks * 0x0101010101010101ull) >> 56);
+}
+
+[[gnu::always_inline]] inline int64_t CharCount(const std::string& s)
 {
     // The characters are the bytes that start one: all but the continuation
-    // bytes (10xxxxxx), counted eight at a time.
+    // bytes, counted eight at a time.
     const char* const p = s.data();
     const size_t n = s.size();
+    if (n < 8) {
+        int64_t count = 0;
+        for (size_t i = 0; i < n; ++i)
+            count += IsLead(p[i]);
+        return count;
+    }
     int64_t continuation = 0;
     size_t i = 0;
+    uint64_t w;
     for (; i + 8 <= n; i += 8) {
-        uint64_t w;
         std::memcpy(&w, p + i, 8);
-        continuation += std::popcount(w & ~(w << 1) & 0x8080808080808080ull);
+        continuation += Continuations(w);
     }
-    for (; i < n; ++i)
-        continuation += !IsLead(p[i]);
+    if (i < n) {
+        // The last eight bytes, without those counted already (the low ones).
+        std::memcpy(&w, p + n - 8, 8);
+        continuation += Continuations(w >> (8 * (8 - (n - i))));
+    }
     return int64_t(n) - continuation;
 }
 

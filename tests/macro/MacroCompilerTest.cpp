@@ -310,6 +310,14 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         {"var a: Integer; r: Int64; begin a := 100000; r := a * a; r := r + 1; r := r - 2 * r + r * 3 end.",
          ScriptValue::Int64(20000000002)},
         {"var a: Integer; r: Int64; begin a := 3; r := a * a; r := r - 7 end.", ScriptValue(2)},
+        // Sums of constants, computed by the compiler where they stay Integers.
+        {"var r: Integer; begin r := 2 * 3 + 1 end.", ScriptValue(7)},
+        {"var r: Integer; begin r := (1 - 5 * 3) * 2 + 1 end.", ScriptValue(-27)},
+        {"var r: Int64; begin r := 2147483647 + 1 end.", ScriptValue::Int64(2147483648)},
+        {"var r: Int64; begin r := -2147483647 - 2 end.", ScriptValue::Int64(-2147483649)},
+        {"var r: Int64; begin r := 100000 * 100000 end.", ScriptValue::Int64(10000000000)},
+        {"var r: Double; begin r := 2.5 * 2 + 1 end.", ScriptValue(6.0)},
+        {"var r: Integer; begin r := 7 div 2 * 3 end.", ScriptValue(9)},
         // Reals, strings and Null take the general operators.
         {"var x, r: Double; begin x := 1.5; r := x * 2 + x end.", ScriptValue(4.5)},
         {"var t, r: String; begin t := 'b'; r := 'a' + t + 'c'; r := r + r end.", ScriptValue("abcabc")},
@@ -350,6 +358,19 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
             EXPECT_EQ(std::string(e.what()), message);
             EXPECT_EQ(e.Line(), 3) << source;
         }
+    }
+}
+
+// Constant sums are computed once, by the compiler: the program holds no
+// arithmetic for them.
+TEST(MacroCompiler, ConstantSumsAreComputedOnce)
+{
+    TMacroRun run("var r: Integer; begin r := (1 - 5 * 3) * 2 + 1 end.");
+    EXPECT_TRUE(run.Var("R").StrictEquals(ScriptValue(-27)));
+    MacroProgram& p = run.Program();
+    for (int i = 0; i < p.InstructionCount(); ++i) {
+        const int32_t op = p.Instruction(i).Op;
+        EXPECT_FALSE((op >= opAdd && op <= opMod) || (op >= opAdd3 && op <= opMod3)) << "instruction " << i;
     }
 }
 

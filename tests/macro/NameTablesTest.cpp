@@ -223,6 +223,20 @@ TEST(MacroNameTables, ProvidersAreAskedLastFirstAndPrivateOnesOnlyByTheirOwner)
     EXPECT_THROW(runner.Run(), EMacroRunError);
 }
 
+// The built-in Result variable stays whatever other providers come and go,
+// even one of the same name.
+TEST(MacroNameTables, TheResultVariableNeverGoes)
+{
+    RegisterVariableProvider(
+        "__INTERNALVAR", [](int32_t) { return ScriptValue(1); }, [](int32_t, const ScriptValue&) {},
+        [](const std::string&) { return -1; });
+    UnregisterVariableProvider("__INTERNALVAR");
+    UnregisterVariableProvider("__INTERNALVAR");
+    MacroRunner runner("begin Result := 40; Result := Result + 2 end.");
+    runner.Run();
+    EXPECT_TRUE(MacroResult().StrictEquals(ScriptValue(42)));
+}
+
 TEST(MacroNameTables, BuiltInNames)
 {
     EXPECT_EQ(KeywordKind("DOWNTO"), 1024);

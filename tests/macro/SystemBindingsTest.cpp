@@ -53,6 +53,21 @@ TEST(SystemBindings, StringRoutines)
     EXPECT_EQ(EvalFailure("StrToInt('12x')"), "'12x' is not a valid integer value");
 }
 
+// Length counts characters, whatever their bytes and wherever the eight-byte
+// words it reads start and end.
+TEST(SystemBindings, LengthCountsCharactersOfEveryLength)
+{
+    for (const char* wide : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        for (size_t n = 0; n <= 18; ++n) {
+            for (size_t at = 0; at <= n; ++at) {
+                std::string text(n, 'a');
+                text.insert(at, wide);
+                EXPECT_EQ(Eval("Length('" + text + "')").AsInteger(), int32_t(n + 1)) << text;
+            }
+        }
+    }
+}
+
 // Length, Pos and Copy read the machine's values in place and write their
 // result into its slot: a result that lands on one of their own arguments,
 // and arguments of other kinds, come out as before.
