@@ -320,40 +320,34 @@ struct TAppend {
 
 } // namespace
 
-void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+template <class TRun> void TLines::CutInto(const char* op, std::vector<TPoint>& points, TRun run)
 {
-    Check("Line", points);
+    Check(op, points);
     Reset();
     TAppend put{DottedSingPts};
-    TCut<TAppend>(FTicks, Scale, put).CentredCut(start, end);
+    TCut<TAppend> cut(FTicks, Scale, put);
+    run(cut);
     HandOut(points);
+}
+
+void TLines::Line(const TPoint& start, const TPoint& end, std::vector<TPoint>& points)
+{
+    CutInto("Line", points, [&](auto& cut) { cut.CentredCut(start, end); });
 }
 
 void TLines::Poly(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
 {
-    Check("Poly", points);
-    Reset();
-    TAppend put{DottedSingPts};
-    TCut<TAppend>(FTicks, Scale, put).PolyCut(vertices, closed);
-    HandOut(points);
+    CutInto("Poly", points, [&](auto& cut) { cut.PolyCut(vertices, closed); });
 }
 
 void TLines::Curve(std::span<const TPoint> vertices, std::vector<TPoint>& points, bool closed)
 {
-    Check("Curve", points);
-    Reset();
-    TAppend put{DottedSingPts};
-    TCut<TAppend>(FTicks, Scale, put).CurveCut(vertices, closed, FPath, FEnds);
-    HandOut(points);
+    CutInto("Curve", points, [&](auto& cut) { cut.CurveCut(vertices, closed, FPath, FEnds); });
 }
 
 void TLines::Line(const TPoint& startIn, const TPoint& endIn, std::vector<TPoint>& points, const TPoint& base)
 {
-    Check("Line", points);
-    Reset();
-    TAppend put{DottedSingPts};
-    TCut<TAppend>(FTicks, Scale, put).AnchoredCut(startIn, endIn, base);
-    HandOut(points);
+    CutInto("Line", points, [&](auto& cut) { cut.AnchoredCut(startIn, endIn, base); });
 }
 
 // ---- drawn points ----

@@ -57,6 +57,8 @@ private:
     // the scratch list keeps its room from one cut to the next, and what the
     // model keeps has no spare room.
     void HandOut(std::vector<TPoint>& points) const;
+    // Checks, runs one cut into the scratch list and hands its points out.
+    template <class TRun> void CutInto(const char* op, std::vector<TPoint>& points, TRun run);
 
     std::vector<float> FTicks;
     // Scratch of the path cuts, kept from one cut to the next.
