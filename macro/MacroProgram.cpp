@@ -91,6 +91,22 @@ bool IsWhole(const ScriptValue& v)
     return v.Kind() == TScriptKind::Integer || v.Kind() == TScriptKind::Int64;
 }
 
+// A Double, or an Integer read as one: the operands whose sum, difference
+// and product the general operator makes as a plain Double (no dates, no
+// currency, no text).
+bool PlainReal(const ScriptValue& v, double& real)
+{
+    if (v.Kind() == TScriptKind::Double) {
+        real = v.RealBits();
+        return true;
+    }
+    if (v.Kind() == TScriptKind::Integer) {
+        real = double(v.IntBits());
+        return true;
+    }
+    return false;
+}
+
 // X op Y for +, - and * when one of two whole operands is an Int64 (the
 // result is one too): false for any other operator or when 64 bits
 // overflow, which the general operator then reports.
@@ -547,6 +563,11 @@ void MacroProgram::Arith(int32_t op, ScriptValue& x, const ScriptValue& y)
     }
     if (IsWhole(x) && IsWhole(y) && WideArith(op, x.IntBits(), y.IntBits(), x))
         return;
+    double a, b;
+    if ((op == opAdd || op == opSub || op == opMul) && PlainReal(x, a) && PlainReal(y, b)) {
+        x = ScriptValue(op == opAdd ? a + b : op == opSub ? a - b : a * b);
+        return;
+    }
     if (op == opAdd && x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
         if (x.StringRef().size() + y.StringRef().size() > MaxStringLength)
             throw EScriptValueError("String too long");

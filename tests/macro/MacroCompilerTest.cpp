@@ -320,6 +320,10 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         {"var r: Integer; begin r := 7 div 2 * 3 end.", ScriptValue(9)},
         // Reals, strings and Null take the general operators.
         {"var x, r: Double; begin x := 1.5; r := x * 2 + x end.", ScriptValue(4.5)},
+        // Integers meeting Doubles give Doubles, in place or not.
+        {"var a: Integer; x: Double; r: Variant; begin a := 3; x := 0.5; r := a - x; r := r * a; r := x + r end.",
+         ScriptValue(8.0)},
+        {"var a: Integer; x: Double; r: Variant; begin a := 3; x := 0.25; r := x * a - a end.", ScriptValue(-2.25)},
         {"var t, r: String; begin t := 'b'; r := 'a' + t + 'c'; r := r + r end.", ScriptValue("abcabc")},
         {"var t, r: String; begin t := 'ab'; r := ''; r := t + r; r := r + t end.", ScriptValue("abab")},
         {"var r: Boolean; begin r := 'abc' < 'abd' end.", ScriptValue(true)},
