@@ -395,11 +395,11 @@ void routineEntry(const std::string& name, std::string_view exportName, TMade m)
                         std::all_of(m.Kinds.begin(), m.Kinds.end(), [](uint8_t k) { return k == pkValue || k == pkNone; });
     entry(name, exportName, m.Procedure ? TDrawingBindingKind::Procedure : TDrawingBindingKind::Function, [&] {
         if (m.Procedure)
-            RegisterProcedure(name, std::move(m.Routine), std::move(m.Kinds));
+            RegisterProcedure(name, std::move(m.Routine), std::move(m.InPlace), std::move(m.Kinds));
         else if (direct)
             RegisterDirectFunction(name, m.Direct, args);
         else
-            RegisterFunction(name, std::move(m.Routine), std::move(m.Kinds));
+            RegisterFunction(name, std::move(m.Routine), std::move(m.InPlace), std::move(m.Kinds));
     });
 }
 

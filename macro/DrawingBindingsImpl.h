@@ -22,6 +22,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -246,21 +247,21 @@ struct TRecord : std::false_type {};
 template <>
 struct TRecord<qvDoublePoint*> : std::true_type {
     static constexpr int Fields = 2;
-    static ScriptValue Field(const qvDoublePoint& p, int k) { return ScriptValue(k == 0 ? p.X : p.Y); }
+    static void Field(const qvDoublePoint& p, int k, ScriptValue& out) { out.SetDouble(k == 0 ? p.X : p.Y); }
 };
 template <>
 struct TRecord<qvDoubleRect*> : std::true_type {
     static constexpr int Fields = 4;
-    static ScriptValue Field(const qvDoubleRect& r, int k)
+    static void Field(const qvDoubleRect& r, int k, ScriptValue& out)
     {
         const double f[] = {r.Left, r.Top, r.Right, r.Bottom};
-        return ScriptValue(f[k]);
+        out.SetDouble(f[k]);
     }
 };
 template <>
 struct TRecord<qvPoint*> : std::true_type {
     static constexpr int Fields = 2;
-    static ScriptValue Field(const qvPoint& p, int k) { return ScriptValue(k == 0 ? p.X : p.Y); }
+    static void Field(const qvPoint& p, int k, ScriptValue& out) { out.SetInteger(k == 0 ? p.X : p.Y); }
 };
 
 // Where each C parameter's macro argument(s) start: the widths of the
@@ -286,6 +287,9 @@ struct TMade {
     std::vector<uint8_t> Kinds;
     bool Procedure = false;
     TDirectRoutine Direct = nullptr;
+    // The same routine reading its arguments in place; unset when a
+    // parameter is a var one.
+    TInPlaceRoutine InPlace;
 };
 
 template <auto F>
@@ -325,12 +329,21 @@ struct TExport<F> {
         made.Routine = [fixed, result](THandle, const std::string&, TScriptArgs& a, ScriptValue& out) {
             Call(fixed, result, a, out, std::index_sequence_for<A...>{});
         };
+        if (std::none_of(made.Kinds.begin(), made.Kinds.end(), [](uint8_t k) { return k == pkVar; }))
+            made.InPlace = [fixed, result](const ScriptValue* const* values, ScriptValue& out) {
+                TDirectArgs a{values};
+                Call(fixed, result, a, out, std::index_sequence_for<A...>{});
+                if constexpr (std::is_void_v<R>)
+                    out.SetEmpty();
+            };
         return made;
     }
 
 private:
-    template <size_t... I>
-    static void Call(const Letters& letters, char result, TScriptArgs& a, ScriptValue& out, std::index_sequence<I...>)
+    // Reads every argument before it writes Out (in place, Out may be one
+    // of them); only the argument array takes var parameters back.
+    template <class Args, size_t... I>
+    static void Call(const Letters& letters, char result, Args& a, ScriptValue& out, std::index_sequence<I...>)
     {
         TQuarvel& q = Target();
         Holds holds;
@@ -345,7 +358,7 @@ private:
             if constexpr (std::is_same_v<R, const char*>)
                 out = ScriptValue(std::string(value ? value : ""));
             else if constexpr (std::is_same_v<R, double>)
-                out = ScriptValue(value);
+                out.SetDouble(value);
             else if constexpr (std::is_same_v<R, int32_t>) {
                 if (result == 'I')
                     out.SetInteger(value);
@@ -353,7 +366,8 @@ private:
                     out = ResultOf(value, result);
             }
         }
-        (std::get<I>(holds).Out(a, TLayout<A...>::At[I]), ...);
+        if constexpr (std::is_same_v<Args, TScriptArgs>)
+            (std::get<I>(holds).Out(a, TLayout<A...>::At[I]), ...);
     }
 };
 
@@ -410,7 +424,7 @@ private:
         hostapi::TCallScope scope(&q);
         F(&record, std::get<I>(holds).Pass()...);
         scope.Rethrow();
-        out = TRecord<P>::Field(record, field);
+        TRecord<P>::Field(record, field, out);
     }
 
     template <int Field>

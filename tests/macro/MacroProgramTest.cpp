@@ -263,7 +263,7 @@ TEST(MacroProgram, BoundCallsReadThreeArgumentsAWord)
     }
     ASSERT_GE(three, 0);
     ASSERT_GE(four, 0);
-    EXPECT_EQ(p.Instruction(three + 2).Op, opLoadConst); // one data word, then the next call's code
+    EXPECT_EQ(four, three + 2); // one data word, then the next call (its constants read in place)
     EXPECT_EQ(p.Instruction(four + 3).Op, opStop);      // two data words
 }
 
