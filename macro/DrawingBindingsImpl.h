@@ -96,7 +96,7 @@ struct THold<int32_t> : THoldBase {
     int32_t V = 0;
     bool Var() const { return Letter == 'z'; }
     template <class Args>
-    void In(const Args& a, size_t At)
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
     {
         switch (Letter) {
         case 'B':
@@ -126,7 +126,7 @@ struct THold<double> : THoldBase {
     double V = 0;
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Real(a[At]); }
     double Pass() const { return V; }
 };
 
@@ -136,7 +136,7 @@ struct THold<const char*> : THoldBase {
     std::string V;
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Str(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Str(a[At]); }
     const char* Pass() const { return V.c_str(); }
 };
 
@@ -146,7 +146,7 @@ struct THold<const qvDoublePoint*> : THoldBase {
     qvDoublePoint V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = {Real(a[At]), Real(a[At + 1]), 0}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = {Real(a[At]), Real(a[At + 1]), 0}; }
     const qvDoublePoint* Pass() const { return &V; }
 };
 
@@ -156,7 +156,7 @@ struct THold<const qvDoubleRect*> : THoldBase {
     qvDoubleRect V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At)
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
     {
         V = {Real(a[At]), Real(a[At + 1]), Real(a[At + 2]), Real(a[At + 3])};
     }
@@ -169,7 +169,7 @@ struct THold<const qvPoint*> : THoldBase {
     qvPoint V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = {Int(a[At]), Int(a[At + 1])}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = {Int(a[At]), Int(a[At + 1])}; }
     const qvPoint* Pass() const { return &V; }
 };
 
@@ -179,7 +179,7 @@ struct THold<double*> : THoldBase {
     double V = 0;
     bool Var() const { return true; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Real(a[At]); }
     double* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = ScriptValue(V); }
 };
@@ -190,7 +190,7 @@ struct THold<int32_t*> : THoldBase {
     int32_t V = 0;
     bool Var() const { return true; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]); }
     int32_t* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = Letter == 'b' ? ScriptValue(V != 0) : ScriptValue(V); }
 };

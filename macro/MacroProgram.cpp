@@ -840,8 +840,11 @@ bool MacroProgram::Execute()
         ORVANE_ARITH3(Add3, opAdd, p + q, )
         ORVANE_ARITH3(Sub3, opSub, p - q, )
         ORVANE_ARITH3(Mul3, opMul, p * q, )
-        ORVANE_ARITH3(IntDiv3, opIntDiv, p / q, ORVANE_NONZERO)
-        ORVANE_ARITH3(Mod3, opMod, p % q, ORVANE_NONZERO)
+        // Two Integers divide in 32 bits (a shorter division than 64 bits on
+        // many processors); -1, the one divisor that can leave 32 bits,
+        // gives its quotient and remainder as 64 bits give them.
+        ORVANE_ARITH3(IntDiv3, opIntDiv, q == -1 ? -p : int64_t(int32_t(p) / int32_t(q)), ORVANE_NONZERO)
+        ORVANE_ARITH3(Mod3, opMod, q == -1 ? 0 : int64_t(int32_t(p) % int32_t(q)), ORVANE_NONZERO)
 #undef ORVANE_NONZERO
 #undef ORVANE_ARITH3
         ORVANE_CASE(Less3)
