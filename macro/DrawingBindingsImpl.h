@@ -12,9 +12,11 @@
 // Macros call these routines in tight loops (a figure made and read back
 // per step), so the per-call work is kept to what the call needs: each
 // argument's place among the macro arguments is fixed when the routine is
-// compiled, the arguments of their own kind convert inline, and a split
-// getter of at most MaxDirectArgs arguments is a direct routine the machine
-// calls with its own values (it only reads the drawing and runs no macro).
+// compiled, the arguments of their own kind convert inline, a routine of
+// value parameters reads them where the machine holds them (no argument
+// list is built; its result goes straight to its slot), and a split getter
+// of at most MaxDirectArgs arguments is a direct routine the machine calls
+// with its own values (it only reads the drawing and runs no macro).
 
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
