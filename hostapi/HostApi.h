@@ -82,7 +82,10 @@ inline TCallScope* Scope = nullptr;
 } // namespace detail
 
 struct TCallScope {
-    explicit TCallScope(TQuarvel* target) noexcept : Target(target), Outer(detail::Scope) { detail::Scope = this; }
+    explicit TCallScope(TQuarvel* target) noexcept : Target(target), Outer(detail::Scope)
+    {
+        detail::Scope = this;
+    }
     ~TCallScope() { detail::Scope = Outer; }
     TCallScope(const TCallScope&) = delete;
     TCallScope& operator=(const TCallScope&) = delete;

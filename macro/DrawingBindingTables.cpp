@@ -433,7 +433,8 @@ void RegisterHostBindings()
             ownExports.insert(r.Export);
     const auto registerOwn = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
-            routineEntry(own[k].Name, own[k].Export, TMade{own[k].Routine, own[k].Kinds, own[k].Procedure, nullptr, {}});
+            routineEntry(own[k].Name, own[k].Export,
+                         TMade{own[k].Routine, own[k].Kinds, own[k].Procedure, nullptr, {}});
     };
     // The point array's three first, as the macro language has always had them.
     registerOwn(0, 3);

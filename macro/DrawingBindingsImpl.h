@@ -29,8 +29,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 namespace orvane::drawbind {
 
@@ -128,7 +128,10 @@ struct THold<double> : THoldBase {
     double V = 0;
     bool Var() const { return false; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Real(a[At]);
+    }
     double Pass() const { return V; }
 };
 
@@ -138,7 +141,10 @@ struct THold<const char*> : THoldBase {
     std::string V;
     bool Var() const { return false; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Str(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Str(a[At]);
+    }
     const char* Pass() const { return V.c_str(); }
 };
 
@@ -148,7 +154,10 @@ struct THold<const qvDoublePoint*> : THoldBase {
     qvDoublePoint V{};
     bool Var() const { return false; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = {Real(a[At]), Real(a[At + 1]), 0}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = {Real(a[At]), Real(a[At + 1]), 0};
+    }
     const qvDoublePoint* Pass() const { return &V; }
 };
 
@@ -171,7 +180,10 @@ struct THold<const qvPoint*> : THoldBase {
     qvPoint V{};
     bool Var() const { return false; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = {Int(a[At]), Int(a[At + 1])}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = {Int(a[At]), Int(a[At + 1])};
+    }
     const qvPoint* Pass() const { return &V; }
 };
 
@@ -181,7 +193,10 @@ struct THold<double*> : THoldBase {
     double V = 0;
     bool Var() const { return true; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Real(a[At]);
+    }
     double* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = ScriptValue(V); }
 };
@@ -192,7 +207,10 @@ struct THold<int32_t*> : THoldBase {
     int32_t V = 0;
     bool Var() const { return true; }
     template <class Args>
-    [[gnu::always_inline]] void In(const Args& a, size_t At) { V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]);
+    }
     int32_t* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = Letter == 'b' ? ScriptValue(V != 0) : ScriptValue(V); }
 };
@@ -345,7 +363,8 @@ private:
     // Reads every argument before it writes Out (in place, Out may be one
     // of them); only the argument array takes var parameters back.
     template <class Args, size_t... I>
-    static void Call(const Letters& letters, char result, Args& a, ScriptValue& out, std::index_sequence<I...>)
+    static void Call(const Letters& letters, char result, Args& a, ScriptValue& out,
+                     std::index_sequence<I...>)
     {
         TQuarvel& q = Target();
         Holds holds;

@@ -203,7 +203,8 @@ void AddFunction(const std::string& fullName, BoundRoutine callback, bool isProc
         item.HasVar = item.HasVar || item.Kinds[size_t(k)] == pkVar;
     if (!item.HasVar && item.ArgCount <= MaxDirectArgs)
         item.Direct = direct;
-    if (std::all_of(item.Kinds.begin(), item.Kinds.begin() + item.ArgCount, [](uint8_t k) { return k == pkValue; }))
+    if (std::all_of(item.Kinds.begin(), item.Kinds.begin() + item.ArgCount,
+                    [](uint8_t k) { return k == pkValue; }))
         item.InPlace = std::move(inPlace);
     try {
         t.Bound.push_back(std::move(item));
@@ -236,13 +237,15 @@ void RegisterFunction(const std::string& name, BoundRoutine callback, std::vecto
 void RegisterProcedure(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
                        std::vector<uint8_t> kinds)
 {
-    AddFunction(name, std::move(callback), true, false, false, kinds, ShortNameOf(name), nullptr, std::move(inPlace));
+    AddFunction(name, std::move(callback), true, false, false, kinds, ShortNameOf(name), nullptr,
+                std::move(inPlace));
 }
 
 void RegisterFunction(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
                       std::vector<uint8_t> kinds)
 {
-    AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name), nullptr, std::move(inPlace));
+    AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name), nullptr,
+                std::move(inPlace));
 }
 
 void RegisterDirectFunction(const std::string& name, TDirectRoutine routine, int32_t argCount)

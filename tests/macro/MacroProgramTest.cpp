@@ -283,15 +283,15 @@ TEST(MacroProgram, ConstantArgumentsAreReadInPlace)
 {
     static std::vector<std::string> seen;
     seen.clear();
-    RegisterProcedure(
-        "TestSeeArgs",
-        [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
-            for (int i = 0; i < 4; ++i) {
-                seen.push_back(std::string(ScriptKindName(args[size_t(i)].Kind())) + " " + args[size_t(i)].AsString());
-                args[size_t(i)] = ScriptValue("changed");
-            }
-        },
-        {pkValue, pkValue, pkValue, pkValue});
+    RegisterProcedure("TestSeeArgs",
+                      [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
+                          for (int i = 0; i < 4; ++i) {
+                              seen.push_back(std::string(ScriptKindName(args[size_t(i)].Kind())) + " "
+                                             + args[size_t(i)].AsString());
+                              args[size_t(i)] = ScriptValue("changed");
+                          }
+                      },
+                      {pkValue, pkValue, pkValue, pkValue});
     TMacroRun run("var i, x: Integer;\n"
                   "begin\n"
                   "  x := 7;\n"
@@ -321,18 +321,18 @@ TEST(MacroProgram, ConstantArgumentsAreReadInPlace)
 // it was.
 TEST(MacroProgram, AResultAssignedToAVariableChangesItOnlyWhenTheCallSucceeds)
 {
-    RegisterFunction(
-        "TestHalf",
-        [](THandle, const std::string&, TScriptArgs& args, ScriptValue& result) {
-            if (args[0].AsInteger() % 2 != 0)
-                throw std::runtime_error("odd");
-            result = ScriptValue(args[0].AsInteger() / 2);
-        },
-        {pkValue});
+    RegisterFunction("TestHalf",
+                     [](THandle, const std::string&, TScriptArgs& args, ScriptValue& result) {
+                         if (args[0].AsInteger() % 2 != 0)
+                             throw std::runtime_error("odd");
+                         result = ScriptValue(args[0].AsInteger() / 2);
+                     },
+                     {pkValue});
     TMacroRun run("var x, y: Integer; begin x := 12; x := TestHalf(x); y := TestHalf(x) + 1 end.");
     EXPECT_EQ(run.Var("X").AsInteger(), 6);
     EXPECT_EQ(run.Var("Y").AsInteger(), 4);
-    TMacroRun failing("var x: Integer;\nbegin\n  x := 6;\n  x := TestHalf(x);\n  x := TestHalf(x)\nend.", false);
+    TMacroRun failing("var x: Integer;\nbegin\n  x := 6;\n  x := TestHalf(x);\n  x := TestHalf(x)\nend.",
+                      false);
     int line = 0;
     try {
         failing.Runner().Run();
@@ -357,8 +357,8 @@ TEST(MacroProgram, InPlaceRoutinesReadTheMachinesValuesAndMayRunHandlers)
         "TestSumInPlace",
         [](THandle, const std::string&, TScriptArgs&, ScriptValue&) { calls.push_back("general"); },
         [](const ScriptValue* const* args, ScriptValue& result) {
-            const int32_t sum = args[0]->AsInteger() + args[1]->AsInteger() + args[2]->AsInteger() +
-                                args[3]->AsInteger();
+            const int32_t sum =
+                args[0]->AsInteger() + args[1]->AsInteger() + args[2]->AsInteger() + args[3]->AsInteger();
             calls.push_back(MacroProgram::Calling() ? "in place, called" : "in place");
             firing->RunRoutine("Handler");
             result = ScriptValue(sum);
@@ -366,7 +366,8 @@ TEST(MacroProgram, InPlaceRoutinesReadTheMachinesValuesAndMayRunHandlers)
         {pkValue, pkValue, pkValue, pkValue});
     // With a var parameter only the general form is kept.
     RegisterProcedure(
-        "TestVarNotInPlace", [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) { args[0] = ScriptValue(9); },
+        "TestVarNotInPlace",
+        [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) { args[0] = ScriptValue(9); },
         [](const ScriptValue* const*, ScriptValue&) { calls.push_back("var in place"); }, {pkVar});
     EXPECT_FALSE(BoundAt(FindBound("TestVarNotInPlace"))->InPlace);
     ASSERT_TRUE(BoundAt(FindBound("TestSumInPlace"))->InPlace);
