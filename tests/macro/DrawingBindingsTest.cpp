@@ -214,8 +214,9 @@ TEST_F(DrawingMacro, ArgumentsThatDoNotConvertEndTheRunOnTheirLine)
             ADD_FAILURE() << "no error: " << c.Body;
         } catch (const EMacroRunError& e) {
             line = e.Line();
-            if (!c.Message.empty())
+            if (!c.Message.empty()) {
                 EXPECT_EQ(std::string(e.what()), c.Message) << c.Body;
+            }
         }
         EXPECT_EQ(line, 4) << c.Body;
         EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("H")->Value).AsInteger(), 1) << c.Body;
