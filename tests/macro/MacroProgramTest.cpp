@@ -347,6 +347,15 @@ TEST(MacroProgram, AResultAssignedToAVariableChangesItOnlyWhenTheCallSucceeds)
 
 MacroRunner* firing = nullptr;
 
+// Runs Runner with its names kept, as the runner the routines fire handlers on.
+void RunFiring(MacroRunner& runner)
+{
+    runner.KeepNames = true;
+    firing = &runner;
+    runner.Run();
+    firing = nullptr;
+}
+
 // A routine with an in-place form: the machine calls that form with its own
 // values; a handler it runs returns to it, and its result lands after.
 TEST(MacroProgram, InPlaceRoutinesReadTheMachinesValuesAndMayRunHandlers)
@@ -379,10 +388,7 @@ TEST(MacroProgram, InPlaceRoutinesReadTheMachinesValuesAndMayRunHandlers)
                        "  r := TestSumInPlace(r, r, 0, log);\n"
                        "  TestVarNotInPlace(v)\n"
                        "end.");
-    runner.KeepNames = true;
-    firing = &runner;
-    runner.Run();
-    firing = nullptr;
+    RunFiring(runner);
     const auto var = [&](const char* name) {
         return runner.Program()->Slot(runner.Names().Find(name)->Value).AsInteger();
     };
@@ -402,10 +408,7 @@ TEST(MacroProgram, AHandlerRunFromInsideARoutineReturnsToItsCaller)
                        "procedure Handler; begin log := log * 10 + 2 end;\n"
                        "procedure Caller; begin log := log * 10 + 1; TestFireHandler; log := log * 10 + 3 end;\n"
                        "begin log := 0; Caller; log := log * 10 + 4 end.");
-    runner.KeepNames = true;
-    firing = &runner;
-    runner.Run();
-    firing = nullptr;
+    RunFiring(runner);
     EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("LOG")->Value).AsInteger(), 1234);
     EXPECT_EQ(runner.Program()->ReturnDepth(), 0);
     runner.RunRoutine("Handler");
