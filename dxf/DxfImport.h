@@ -174,6 +174,14 @@ private:
     // The group that gathers the figures of groupLayer_ as they are made.
     std::unique_ptr<TFigureGrp> group_;
     int groupLayer_ = -1;
+    // The extent of group_'s members, grown as each comes in (while it is
+    // at hand) as the group's frame would be worked out over them all.
+    struct TExtent {
+        bool Empty = true;
+        double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
+        void Take(const TFigure& figure);
+    };
+    TExtent groupExtent_;
 };
 
 // The DXF import as the drawing reaches it. Export goes to the interchange

@@ -70,6 +70,9 @@ public:
     void SetCombinedOutline(bool value);
     // The frame := the members' extent (FrameValid unchanged).
     void RecalcFrame();
+    // The frame := an extent of the members worked out as they were added
+    // (what RecalcFrame would give; FrameValid unchanged).
+    void SetFrame(double maxX, double maxY, double minX, double minY) { setFrame(maxX, maxY, minX, minY); }
     // The union of the members' extents; all 0 without members.
     void MembersExtent(double& maxX, double& maxY, double& minX, double& minY) const;
     void DrawMembers(TQVDrawEngine& engine);
