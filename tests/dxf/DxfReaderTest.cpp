@@ -129,6 +129,29 @@ TEST_F(DxfTest, LineEndsOfEveryKindReadTheSame)
     auto dxf = Read(text);
     ASSERT_EQ(All<Line_>(*dxf).size(), 1u);
     EXPECT_EQ(All<Line_>(*dxf)[0]->Point.X, 1.5);
+
+    // Values short and long, around the length up to which a line's end is
+    // looked for byte by byte, with either line end and with a carriage
+    // return inside.
+    for (size_t length : {1, 62, 63, 64, 65, 66, 200, 255}) {
+        for (const char* eol : {"\n", "\r\n"}) {
+            for (bool inner : {false, true}) {
+                SCOPED_TRACE(std::to_string(length) + (eol[0] == '\r' ? " CRLF" : " LF") + (inner ? " inner" : ""));
+                const std::string value(length, 'v');
+                std::string stored = value;
+                if (inner)
+                    stored.insert(length / 2, "\r");
+                auto texts = Read(DxfText(Join({Section("ENTITIES", {{0, "TEXT"}, {10, "1"}, {20, "2"},
+                                                                     {1, stored}, {0, "TEXT"}, {1, "next"}}),
+                                                {{0, "EOF"}}}),
+                                          eol));
+                const auto read = All<Text_>(*texts);
+                ASSERT_EQ(read.size(), 2u);
+                EXPECT_EQ(read[0]->Text, value);
+                EXPECT_EQ(read[1]->Text, "next");
+            }
+        }
+    }
 }
 
 TEST_F(DxfTest, AFileReadInBlocksGivesWhatTheSameBytesInMemoryGive)
