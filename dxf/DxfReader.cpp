@@ -2,7 +2,6 @@
 
 #include "platform/Dialogs.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,9 +13,6 @@ namespace {
 
 // Bytes asked of the stream per block.
 constexpr size_t BlockSize = size_t(1) << 20;
-// Lines found with a plain look at each byte; longer ones with memchr.
-constexpr size_t ShortLine = 64;
-static_assert(ShortLine <= DXF_Reader::MaxLine);
 
 constexpr const char* SUndefinedBlock =
     "Cannot reference an undefined BLOCK\r\n\r\n(File may not have been saved with BLOCKs)\r\n";
@@ -236,32 +232,6 @@ bool DXF_Reader::readLine()
                 lineStore_.push_back(c);
         }
     };
-    if (index_ < size_) {
-        // Codes and values are mostly a few characters: one pass over the
-        // first ShortLine bytes finds the line's end and any carriage return.
-        const char* start = data_ + index_;
-        const char* const stop = start + std::min(size_ - index_, ShortLine);
-        const char* at = start;
-        size_t returns = 0;
-        while (at < stop && *at != '\n')
-            returns += *at++ == '\r';
-        if (at < stop) {
-            size_t length = size_t(at - start);
-            index_ += length + 1;
-            if (length > 0 && start[length - 1] == '\r') {
-                --length;
-                --returns;
-            }
-            if (returns == 0) {
-                value_ = std::string_view(start, length);
-                return true;
-            }
-            lineStore_.clear();
-            keep(std::string_view(start, length));
-            value_ = lineStore_;
-            return true;
-        }
-    }
     for (;;) {
         if (index_ >= size_ && !fillBuffer())
             return false;

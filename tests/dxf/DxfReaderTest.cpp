@@ -130,8 +130,7 @@ TEST_F(DxfTest, LineEndsOfEveryKindReadTheSame)
     ASSERT_EQ(All<Line_>(*dxf).size(), 1u);
     EXPECT_EQ(All<Line_>(*dxf)[0]->Point.X, 1.5);
 
-    // Values short and long, around the length up to which a line's end is
-    // looked for byte by byte, with either line end and with a carriage
+    // Values short and long, with either line end and with a carriage
     // return inside.
     for (size_t length : {1, 62, 63, 64, 65, 66, 200, 255}) {
         for (const char* eol : {"\n", "\r\n"}) {
