@@ -476,34 +476,11 @@ void TDxfDrawingOf::WillGroupLayer(int layer)
     groupLayer_ = layer;
 }
 
-void TDxfDrawingOf::TExtent::Take(const TFigure& figure)
-{
-    // In the order and with the comparisons of the group's own frame.
-    double aX = 0, aY = 0, iX = 0, iY = 0;
-    figure.GetExtent(aX, aY, iX, iY);
-    if (Empty) {
-        MaxX = aX;
-        MaxY = aY;
-        MinX = iX;
-        MinY = iY;
-        Empty = false;
-        return;
-    }
-    if (aX > MaxX)
-        MaxX = aX;
-    if (aY > MaxY)
-        MaxY = aY;
-    if (iX < MinX)
-        MinX = iX;
-    if (iY < MinY)
-        MinY = iY;
-}
-
 void TDxfDrawingOf::GroupLayer(int layer)
 {
     // Only what this import made goes into the group.
     std::unique_ptr<TFigureGrp> group;
-    TExtent extent;
+    TFigureGrp::TMembersExtent extent;
     if (group_ && groupLayer_ == layer) {
         group = std::move(group_);
         extent = groupExtent_;
@@ -519,7 +496,7 @@ void TDxfDrawingOf::GroupLayer(int layer)
     std::erase_if(made_, onLayer);
     if (group->Members.empty())
         return;
-    group->SetFrame(extent.MaxX, extent.MaxY, extent.MinX, extent.MinY);
+    group->SetFrame(extent);
     group->FrameValid = true;
     made_.push_back({layer, std::move(group), true});
 }

@@ -11,6 +11,7 @@
 #include "drawing/DxfInterchange.h"
 #include "dxf/DxfEntities.h"
 #include "figures/DrawingServices.h"
+#include "figures/FigureGrp.h"
 #include "platform/Stream.h"
 
 #include <memory>
@@ -20,7 +21,6 @@
 namespace orvane {
 
 class TFigure;
-class TFigureGrp;
 class TLayer;
 
 // What the conversion asks of a drawing: its work area and zero corner,
@@ -175,13 +175,8 @@ private:
     std::unique_ptr<TFigureGrp> group_;
     int groupLayer_ = -1;
     // The extent of group_'s members, grown as each comes in (while it is
-    // at hand) as the group's frame would be worked out over them all.
-    struct TExtent {
-        bool Empty = true;
-        double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
-        void Take(const TFigure& figure);
-    };
-    TExtent groupExtent_;
+    // at hand) rather than over them all at the end.
+    TFigureGrp::TMembersExtent groupExtent_;
 };
 
 // The DXF import as the drawing reaches it. Export goes to the interchange
