@@ -94,8 +94,9 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     // A full repaint shows the figures as they are now, whatever changed
     // them (a text fits its box to the width it measures as it draws): the
     // index of where they lie is made again after it, so that clicks find
-    // what the user sees.
-    model_->RebuildFigureIndex();
+    // what the user sees. An index that already holds every figure where it
+    // lies is kept.
+    model_->RefreshFigureIndex();
 }
 
 void TQVDrawing::PaintDetailFigures()

@@ -62,6 +62,21 @@ bool wideDashes(const TFigure& figure)
 
 } // namespace
 
+namespace {
+
+struct TSpareLayer {
+    std::vector<TColor> Colors;
+    std::vector<uint8_t> Flags;
+};
+
+TSpareLayer& spareLayer()
+{
+    static thread_local TSpareLayer spare;
+    return spare;
+}
+
+} // namespace
+
 bool TSmallPicturePainter::StampsExactly(const TOwnedFigureList& figures)
 {
     return std::none_of(figures.begin(), figures.end(), [](const auto& figure) { return wideDashes(*figure); });
@@ -86,8 +101,16 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
     : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height())
 {
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
-    pending_.resize(pixels);
-    isPending_.resize(pixels);
+    // The pending layer of the last painter of this size is taken over, all
+    // clear: the view repaints its large picture again and again.
+    TSpareLayer& spare = spareLayer();
+    if (spare.Flags.size() == pixels) {
+        pending_.swap(spare.Colors);
+        isPending_.swap(spare.Flags);
+    } else {
+        pending_.resize(pixels);
+        isPending_.resize(pixels);
+    }
     bounds_ = {0, 0, width_, height_};
     if (view_) {
         // Stamps go only where nothing but a rectangle clips, unmapped.
@@ -103,7 +126,15 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
     }
 }
 
-TSmallPicturePainter::~TSmallPicturePainter() = default;
+TSmallPicturePainter::~TSmallPicturePainter()
+{
+    // Handed on only when every pending pixel went out.
+    if (finished_ && pendingAt_.empty()) {
+        TSpareLayer& spare = spareLayer();
+        spare.Colors.swap(pending_);
+        spare.Flags.swap(isPending_);
+    }
+}
 
 // The shape of Figure and the corner of its geometry, when its pixels follow
 // from them alone; false for a figure to paint the usual way.
@@ -555,6 +586,7 @@ void TSmallPicturePainter::Finish()
     if (view_)
         applyStampedState();
     flush();
+    finished_ = true;
     for (TFigure* figure : drawn_)
         figure->InvalidateRegion();
     drawn_.clear();

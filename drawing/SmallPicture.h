@@ -148,6 +148,7 @@ private:
     std::vector<int32_t> pendingAt_;
     int64_t painted_ = 0, stamped_ = 0, leftOut_ = 0;
     bool boxesSettled_ = false;
+    bool finished_ = false;
     struct TStamped {
         TFigure* Figure;
         const TStamp* Stamp;
