@@ -12,6 +12,7 @@
 #include "render/TextHeight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <utility>
@@ -113,6 +114,10 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
     }
     bounds_ = {0, 0, width_, height_};
     if (view_) {
+        // The mapping's scale, for telling large shapes before mapping
+        // them: a plain view scales both ways alike, as its lengths.
+        const double scale = std::fabs(engine_.ConvertedDim(1.0));
+        worldScale_ = std::isfinite(scale) && scale > 0 && !engine_.Isometric ? scale : 0;
         // Stamps go only where nothing but a rectangle clips, unmapped.
         TRect clip;
         const int clipKind = engine_.Canvas->GetClipBox(clip);
@@ -148,6 +153,27 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     uint8_t kind = 0;
     bool filled = false;
     const std::type_info& type = typeid(figure);
+    // A shape plainly larger than a stamp is told from its own points,
+    // before they are mapped (rounding takes a pixel off a span at most).
+    if (worldScale_ > 0) {
+        const double limit = (MaxSpan + 2) / worldScale_;
+        if (type == typeid(TCircle)) {
+            if (!(std::fabs(figure.Radius) * 2 <= limit))
+                return false;
+        } else if (figure.PointCount >= 1
+                   && (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle))) {
+            const int nodes = std::min(figure.PointCount, MaxNodes);
+            const TDoublePoint first = figure.GetPointAt(1);
+            double minX = first.X, maxX = first.X, minY = first.Y, maxY = first.Y;
+            for (int i = 2; i <= nodes; ++i) {
+                const TDoublePoint p = figure.GetPointAt(i);
+                minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+                minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+            }
+            if (maxX - minX > limit || maxY - minY > limit)
+                return false;
+        }
+    }
     if (type == typeid(TLine)) {
         if (!noHeads(figure.RowStyle))
             return false;

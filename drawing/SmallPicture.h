@@ -137,6 +137,8 @@ private:
     int width_, height_;
     // Where stamped figures may lie (the picture, or the view's clip).
     TRect bounds_{};
+    // Device pixels a millimetre on the view (0: unknown).
+    double worldScale_ = 0;
     std::vector<TPoint> flushPoints_;
     std::vector<TColor> flushColors_;
     std::unique_ptr<TBitmap> scratch_;
