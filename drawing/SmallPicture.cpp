@@ -250,10 +250,9 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     return true;
 }
 
-// Draws Figure alone onto a scratch picture of the picture's size, where it
-// lies, and keeps the pixels it left.
-const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnInPlace(TFigure& figure, const TShapeKey& key,
-                                                                       TPoint corner)
+// The scratch picture of this size, blank in a colour that is neither the
+// shape's pen nor its brush; that colour.
+TColor TSmallPicturePainter::scratchFor(const TShapeKey& key, int width, int height)
 {
     TColor background = ScratchColors[0];
     for (const TColor colour : ScratchColors) {
@@ -261,14 +260,23 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnInPlace(TFigure& 
         if (key.Pen != colour && key.Brush != colour)
             break;
     }
-    if (!scratch_ || scratchColor_ != background) {
-        scratch_ = std::make_unique<TBitmap>(width_, height_, target_.PixelFormat());
+    if (!scratch_ || scratchColor_ != background || scratch_->Width() != width || scratch_->Height() != height) {
+        scratch_ = std::make_unique<TBitmap>(width, height, target_.PixelFormat());
         scratch_->Fill(background);
         scratchColor_ = background;
         const TBitmap& blank = *scratch_;
         std::memcpy(scratchBytes_.data(), blank.ScanLine(0),
                     std::min(scratchBytes_.size(), size_t(blank.Image().depth() / 8)));
     }
+    return background;
+}
+
+// Draws Figure alone onto a scratch picture of the picture's size, where it
+// lies, and keeps the pixels it left.
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnInPlace(TFigure& figure, const TShapeKey& key,
+                                                                       TPoint corner)
+{
+    scratchFor(key, width_, height_);
     engine_.SetCanvas(scratch_->Canvas());
     try {
         drawFigure(figure, false, false);
@@ -306,20 +314,7 @@ constexpr TPoint NoPenPos{-30000, -30000};
 const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& figure, const TShapeKey& key,
                                                                        TPoint corner)
 {
-    TColor background = ScratchColors[0];
-    for (const TColor colour : ScratchColors) {
-        background = colour;
-        if (key.Pen != colour && key.Brush != colour)
-            break;
-    }
-    if (!scratch_ || scratchColor_ != background) {
-        scratch_ = std::make_unique<TBitmap>(ShiftedSide, ShiftedSide, target_.PixelFormat());
-        scratch_->Fill(background);
-        scratchColor_ = background;
-        const TBitmap& blank = *scratch_;
-        std::memcpy(scratchBytes_.data(), blank.ScanLine(0),
-                    std::min(scratchBytes_.size(), size_t(blank.Image().depth() / 8)));
-    }
+    const TColor background = scratchFor(key, ShiftedSide, ShiftedSide);
     const int32_t sx = evenFloor(int64_t(corner.X) - ShiftedCorner);
     const int32_t sy = evenFloor(int64_t(corner.Y) - ShiftedCorner);
     const TQVDrawEngine::TPointConverter original = engine_.OnConvertPoint;

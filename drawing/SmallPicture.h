@@ -120,6 +120,7 @@ private:
     };
 
     bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, const TRect& bounds);
+    TColor scratchFor(const TShapeKey& key, int width, int height);
     const TStamp* learnInPlace(TFigure& figure, const TShapeKey& key, TPoint corner);
     const TStamp* learnShifted(TFigure& figure, const TShapeKey& key, TPoint corner);
     void keepPixels(TFigure& figure, const TShapeKey& key, TPoint corner, TStamp& stamp);
