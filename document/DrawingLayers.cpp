@@ -594,6 +594,17 @@ void TDrawingModel::RebuildFigureIndex()
     indexedRemovals_ = listRemovals_;
 }
 
+void TDrawingModel::RefreshFigureIndex()
+{
+    if (!index_.Holds(figures_)) {
+        RebuildFigureIndex();
+        return;
+    }
+    indexFresh_ = true;
+    indexedCount_ = figures_.size();
+    indexedRemovals_ = listRemovals_;
+}
+
 const std::vector<TFigure*>& TDrawingModel::FiguresNear(const TDoubleRect& rect)
 {
     if (!figureIndexFresh())

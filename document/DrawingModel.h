@@ -803,6 +803,9 @@ public:
     // Indexes the figures as they are now (a full repaint does, as it looks
     // at every figure anyway).
     void RebuildFigureIndex();
+    // The same, keeping the index when it already holds every figure as it
+    // lies now (nothing moved behind it): cheaper than building it again.
+    void RefreshFigureIndex();
 
 private:
     bool figureIndexFresh() const

@@ -36,6 +36,16 @@ bool finite(const TDoubleRect& r)
     return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
 }
 
+// The cells of an entry in one number (a grid has at most 2048 cells a
+// side), or Aside for a figure kept aside.
+constexpr uint64_t Aside = ~uint64_t(0);
+
+uint64_t packed(int x0, int y0, int x1, int y1)
+{
+    return uint64_t(uint16_t(x0)) | uint64_t(uint16_t(y0)) << 16 | uint64_t(uint16_t(x1)) << 32
+           | uint64_t(uint16_t(y1)) << 48;
+}
+
 } // namespace
 
 bool TFigureIndex::Bounded(const TFigure& figure)
@@ -95,11 +105,15 @@ bool TFigureIndex::cellsOf(const TFigure& figure, const TDoubleRect& extent, TCe
 void TFigureIndex::insert(uint32_t order, const TDoubleRect& extent)
 {
     TFigure* figure = byOrder_[order];
+    if (placed_.size() < byOrder_.size())
+        placed_.resize(byOrder_.size(), Aside);
     TCells c;
     if (!cellsOf(*figure, extent, c)) {
+        placed_[order] = Aside;
         aside_.push_back(order);
         return;
     }
+    placed_[order] = packed(c.X0, c.Y0, c.X1, c.Y1);
     maxPenWidth_ = std::max(maxPenWidth_, figure->PenWidth);
     for (int y = c.Y0; y <= c.Y1; ++y)
         for (int x = c.X0; x <= c.X1; ++x)
@@ -134,6 +148,7 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
     maxPenWidth_ = 0;
     byOrder_.clear();
     byOrder_.reserve(figures.size());
+    placed_.assign(figures.size(), Aside);
     std::vector<TDoubleRect> extents;
     extents.reserve(figures.size());
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -184,6 +199,25 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
         cell.clear();
     for (size_t i = 0; i < figures.size(); ++i)
         insert(uint32_t(i), extents[i]);
+}
+
+bool TFigureIndex::Holds(const TOwnedFigureList& figures) const
+{
+    if (figures.size() != byOrder_.size() || placed_.size() < byOrder_.size())
+        return false;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const TFigure* figure = figures[i].get();
+        if (figure != byOrder_[i])
+            return false;
+        TCells c;
+        if (!cellsOf(*figure, extentOf(*figure), c)) {
+            if (placed_[i] != Aside)
+                return false;
+        } else if (placed_[i] != packed(c.X0, c.Y0, c.X1, c.Y1) || figure->PenWidth > maxPenWidth_) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TFigureIndex::Add(TFigure* figure)

@@ -39,6 +39,10 @@ public:
     // Indexes every figure of the list, dropping what was indexed before;
     // each figure's order is its place in the list.
     void Build(const TOwnedFigureList& figures);
+    // Whether the index holds these figures as they lie now: each at its
+    // place in the list, in the cells its extent gives, its pen within the
+    // widest indexed (it then answers as one built now would).
+    bool Holds(const TOwnedFigureList& figures) const;
     // Adds one figure (not indexed yet) by its current extent, above every
     // figure indexed so far.
     void Add(TFigure* figure);
@@ -80,6 +84,8 @@ private:
     std::vector<std::vector<uint32_t>> cells_;
     std::vector<uint32_t> aside_;
     std::vector<TFigure*> byOrder_;
+    // The cells each order was put in (packed), or Aside.
+    std::vector<uint64_t> placed_;
     int maxPenWidth_ = 0;
 };
 

@@ -354,6 +354,9 @@ public:
     void SetSelectionStyleValue(uint8_t index, int value);
 
     // ---- painting (QVDrawingPaint.cpp) -----------------------------------------------------
+    // The view's repaint stamps figures of a pixel or so instead of drawing
+    // each (the same picture); off, it draws every figure.
+    bool StampFigures = true;
     void Draw();
     void PaintFigures(bool onlyVisible);
     void DrawSelectedFigures();

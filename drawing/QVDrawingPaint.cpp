@@ -4,6 +4,7 @@
 
 #include "drawing/QVDrawing.h"
 #include "drawing/LayerModes.h"
+#include "drawing/SmallPicture.h"
 
 #include "figures/Layer.h"
 #include "geometry/Intersections.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvane {
 
@@ -56,6 +58,16 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     if (std::isfinite(marginX) && std::isfinite(marginY))
         engine.VisibleArea = DoubleRect(visible.Left - marginX, visible.Top - marginY, visible.Right + marginX,
                                         visible.Bottom + marginY);
+    // Figures of a pixel or so are stamped (SmallPicture.h): the same
+    // pixels, hit regions and canvas as drawing each, at a fraction of the
+    // work in a large drawing seen whole.
+    // Other canvases (pictures, pages) have every figure drawn.
+    std::optional<TSmallPicturePainter> painter;
+    if (StampFigures && engine.Canvas == &SurfaceBitmap().Canvas()) {
+        painter.emplace(engine, SurfaceBitmap(), TSmallPicturePainter::TTarget::View);
+        if (painter->Stamping)
+            painter->Stamping = TSmallPicturePainter::StampsExactly(model_->Figures());
+    }
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();
         if (!figure->Visible || figure->IsInside)
@@ -70,14 +82,21 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
                 continue;
         }
         const bool grayed = mode == lmGrayed;
-        figure->Draw(engine, grayed);
-        figure->DrawChildren(engine, grayed);
+        if (painter) {
+            painter->Paint(*figure, grayed);
+        } else {
+            figure->Draw(engine, grayed);
+            figure->DrawChildren(engine, grayed);
+        }
     }
+    if (painter)
+        painter->Finish();
     // A full repaint shows the figures as they are now, whatever changed
     // them (a text fits its box to the width it measures as it draws): the
     // index of where they lie is made again after it, so that clicks find
-    // what the user sees.
-    model_->RebuildFigureIndex();
+    // what the user sees. An index that already holds every figure where it
+    // lies is kept.
+    model_->RefreshFigureIndex();
 }
 
 void TQVDrawing::PaintDetailFigures()

@@ -12,6 +12,7 @@
 #include "render/TextHeight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 #include <utility>
@@ -62,6 +63,21 @@ bool wideDashes(const TFigure& figure)
 
 } // namespace
 
+namespace {
+
+struct TSpareLayer {
+    std::vector<TColor> Colors;
+    std::vector<uint8_t> Flags;
+};
+
+TSpareLayer& spareLayer()
+{
+    static thread_local TSpareLayer spare;
+    return spare;
+}
+
+} // namespace
+
 bool TSmallPicturePainter::StampsExactly(const TOwnedFigureList& figures)
 {
     return std::none_of(figures.begin(), figures.end(), [](const auto& figure) { return wideDashes(*figure); });
@@ -82,19 +98,52 @@ size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
     return size_t(h ^ (h >> 29));
 }
 
-TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target)
-    : engine_(engine), target_(target), width_(target.Width()), height_(target.Height())
+TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target, TTarget kind)
+    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height())
 {
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
-    pending_.resize(pixels);
-    isPending_.resize(pixels);
+    // The pending layer of the last painter of this size is taken over, all
+    // clear: the view repaints its large picture again and again.
+    TSpareLayer& spare = spareLayer();
+    if (spare.Flags.size() == pixels) {
+        pending_.swap(spare.Colors);
+        isPending_.swap(spare.Flags);
+    } else {
+        pending_.resize(pixels);
+        isPending_.resize(pixels);
+    }
+    bounds_ = {0, 0, width_, height_};
+    if (view_) {
+        // The mapping's scale, for telling large shapes before mapping
+        // them: a plain view scales both ways alike, as its lengths.
+        const double scale = std::fabs(engine_.ConvertedDim(1.0));
+        worldScale_ = std::isfinite(scale) && scale > 0 && !engine_.Isometric ? scale : 0;
+        // Stamps go only where nothing but a rectangle clips, unmapped.
+        TRect clip;
+        const int clipKind = engine_.Canvas->GetClipBox(clip);
+        if (engine_.Isometric || clipKind == COMPLEXREGION || clipKind == RGN_ERROR)
+            Stamping = false;
+        else if (clipKind == NULLREGION)
+            bounds_ = {0, 0, 0, 0};
+        else
+            bounds_ = {std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, width_),
+                       std::min(clip.Bottom, height_)};
+    }
 }
 
-TSmallPicturePainter::~TSmallPicturePainter() = default;
+TSmallPicturePainter::~TSmallPicturePainter()
+{
+    // Handed on only when every pending pixel went out.
+    if (finished_ && pendingAt_.empty()) {
+        TSpareLayer& spare = spareLayer();
+        spare.Colors.swap(pending_);
+        spare.Flags.swap(isPending_);
+    }
+}
 
 // The shape of Figure and the corner of its geometry, when its pixels follow
 // from them alone; false for a figure to paint the usual way.
-bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner)
+bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, const TRect& bounds)
 {
     if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects.empty() || figure.PenStyle != 0
         || figure.PenWidth > MaxStampPen)
@@ -104,6 +153,27 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     uint8_t kind = 0;
     bool filled = false;
     const std::type_info& type = typeid(figure);
+    // A shape plainly larger than a stamp is told from its own points,
+    // before they are mapped (rounding takes a pixel off a span at most).
+    if (worldScale_ > 0) {
+        const double limit = (MaxSpan + 2) / worldScale_;
+        if (type == typeid(TCircle)) {
+            if (!(std::fabs(figure.Radius) * 2 <= limit))
+                return false;
+        } else if (figure.PointCount >= 1
+                   && (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle))) {
+            const int nodes = std::min(figure.PointCount, MaxNodes);
+            const TDoublePoint first = figure.GetPointAt(1);
+            double minX = first.X, maxX = first.X, minY = first.Y, maxY = first.Y;
+            for (int i = 2; i <= nodes; ++i) {
+                const TDoublePoint p = figure.GetPointAt(i);
+                minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+                minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+            }
+            if (maxX - minX > limit || maxY - minY > limit)
+                return false;
+        }
+    }
     if (type == typeid(TLine)) {
         if (!noHeads(figure.RowStyle))
             return false;
@@ -144,9 +214,7 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
         kind = skCircleShape;
         filled = true;
         // The box the engine draws the circle in.
-        const TDoublePoint d = engine_.ConvertedPoint(figure.GetPointAt(1));
-        const double r = engine_.ConvertedDim(figure.Radius);
-        const TRect box = RoundToRect(d.X - r, d.Y - r, d.X + r, d.Y + r);
+        const TRect box = engine_.CircleBox(figure.GetPointAt(1), figure.Radius);
         points[count++] = {box.Left, box.Top};
         points[count++] = {box.Right, box.Bottom};
     } else {
@@ -162,8 +230,9 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     }
     // Well inside the picture, pen and all: nothing of it is cut at an edge.
     const int64_t margin = 2 + std::max(figure.PenWidth, 1);
-    if (int64_t(maxX) - minX > MaxSpan || int64_t(maxY) - minY > MaxSpan || minX - margin < 0 || minY - margin < 0
-        || int64_t(maxX) + margin >= width_ || int64_t(maxY) + margin >= height_)
+    if (int64_t(maxX) - minX > MaxSpan || int64_t(maxY) - minY > MaxSpan || minX - margin < bounds.Left
+        || minY - margin < bounds.Top || int64_t(maxX) + margin >= bounds.Right
+        || int64_t(maxY) + margin >= bounds.Bottom)
         return false;
 
     key = TShapeKey{};
@@ -181,9 +250,9 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     return true;
 }
 
-// Draws Figure alone onto the scratch picture and keeps the pixels it left.
-const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure, const TShapeKey& key,
-                                                                TPoint corner)
+// The scratch picture of this size, blank in a colour that is neither the
+// shape's pen nor its brush; that colour.
+TColor TSmallPicturePainter::scratchFor(const TShapeKey& key, int width, int height)
 {
     TColor background = ScratchColors[0];
     for (const TColor colour : ScratchColors) {
@@ -191,14 +260,23 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         if (key.Pen != colour && key.Brush != colour)
             break;
     }
-    if (!scratch_ || scratchColor_ != background) {
-        scratch_ = std::make_unique<TBitmap>(width_, height_, target_.PixelFormat());
+    if (!scratch_ || scratchColor_ != background || scratch_->Width() != width || scratch_->Height() != height) {
+        scratch_ = std::make_unique<TBitmap>(width, height, target_.PixelFormat());
         scratch_->Fill(background);
         scratchColor_ = background;
         const TBitmap& blank = *scratch_;
         std::memcpy(scratchBytes_.data(), blank.ScanLine(0),
                     std::min(scratchBytes_.size(), size_t(blank.Image().depth() / 8)));
     }
+    return background;
+}
+
+// Draws Figure alone onto a scratch picture of the picture's size, where it
+// lies, and keeps the pixels it left.
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnInPlace(TFigure& figure, const TShapeKey& key,
+                                                                       TPoint corner)
+{
+    scratchFor(key, width_, height_);
     engine_.SetCanvas(scratch_->Canvas());
     try {
         drawFigure(figure, false, false);
@@ -207,24 +285,119 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         throw;
     }
     engine_.SetCanvas(target_.Canvas());
-    scratch_->FinishDrawing();
+    TStamp stamp;
+    keepPixels(figure, key, corner, stamp);
+    return &stamps_.emplace(key, std::move(stamp)).first->second;
+}
 
-    // Only a shape whose pixels stay within its margin (which lies inside
-    // the picture) is whole here, and the same wherever it lies.
+namespace {
+
+// The scratch picture a shape of the view is learnt on, and where its
+// corner goes there.
+constexpr int ShiftedSide = 32;
+constexpr int ShiftedCorner = 8;
+
+// The largest even number not above V: moving the mapping by it rounds
+// every point as before (ties go to the even neighbour either way).
+int32_t evenFloor(int64_t v)
+{
+    return int32_t(v - (v & 1));
+}
+
+constexpr TPoint NoPenPos{-30000, -30000};
+
+} // namespace
+
+// Draws Figure alone onto a small scratch picture, the mapping moved so that
+// its corner lies near the scratch's, and keeps the pixels it left and the
+// canvas as its drawing left it. The figure's hit region stays as it was.
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& figure, const TShapeKey& key,
+                                                                       TPoint corner)
+{
+    const TColor background = scratchFor(key, ShiftedSide, ShiftedSide);
+    const int32_t sx = evenFloor(int64_t(corner.X) - ShiftedCorner);
+    const int32_t sy = evenFloor(int64_t(corner.Y) - ShiftedCorner);
+    const TQVDrawEngine::TPointConverter original = engine_.OnConvertPoint;
+    engine_.OnConvertPoint = [&original, sx, sy](double& x, double& y, double& z) {
+        if (original)
+            original(x, y, z);
+        x -= sx;
+        y -= sy;
+    };
+    TCanvas& canvas = scratch_->Canvas();
+    TStamp stamp;
+    // The figure's region is held aside while the scratch drawing makes one
+    // of its own, which goes again.
+    const HRGN region = figure.RgnHandle.Release();
+    auto restore = [&] {
+        engine_.OnConvertPoint = original;
+        engine_.SetCanvas(target_.Canvas());
+        figure.RgnHandle.Reset(region);
+    };
+    try {
+        // The shape must come out the same there, point for point.
+        TShapeKey moved;
+        TPoint movedCorner;
+        const TRect scratchBounds{0, 0, ShiftedSide, ShiftedSide};
+        if (!stampKey(figure, moved, movedCorner, scratchBounds) || !(moved == key)
+            || movedCorner.X != corner.X - sx || movedCorner.Y != corner.Y - sy) {
+            engine_.OnConvertPoint = original;
+            figure.RgnHandle.Reset(region);
+            return &stamps_.emplace(key, std::move(stamp)).first->second;
+        }
+        // Marks for what the drawing sets.
+        canvas.Brush().Bitmap.reset();
+        canvas.Brush().Color = background;
+        canvas.Brush().Style = bsSolid;
+        canvas.SetBkMode(OPAQUE);
+        canvas.SetBkColor(background);
+        canvas.MoveTo(NoPenPos.X, NoPenPos.Y);
+        engine_.SetCanvas(canvas);
+        drawFigure(figure, false, false);
+        stamp.EndPen = canvas.Pen();
+        stamp.EndBrushColor = canvas.Brush().Color;
+        stamp.EndBrushStyle = canvas.Brush().Style;
+        stamp.EndBkMode = canvas.BkMode();
+        stamp.EndBkColor = canvas.BkColor();
+        stamp.SetsBkColor = stamp.EndBkColor != background;
+        const TPoint pos = canvas.PenPos();
+        stamp.SetsPenPos = pos.X != NoPenPos.X || pos.Y != NoPenPos.Y;
+        stamp.EndPenPos = {pos.X - movedCorner.X, pos.Y - movedCorner.Y};
+        // A pattern brush would stay on the canvas: not a shape to stamp.
+        const bool patterned = canvas.Brush().Bitmap != nullptr;
+        restore();
+        keepPixels(figure, key, movedCorner, stamp);
+        if (patterned) {
+            stamp.Known = false;
+            stamp.Pixels.clear();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return &stamps_.emplace(key, std::move(stamp)).first->second;
+}
+
+// The pixels the scratch picture holds beside its background, relative to
+// Corner there; the scratch is cleared again. Only a shape whose pixels
+// stay within its margin is whole, and the same wherever it lies.
+void TSmallPicturePainter::keepPixels(TFigure& figure, const TShapeKey& key, TPoint corner, TStamp& stamp)
+{
+    scratch_->FinishDrawing();
+    const TColor background = scratchColor_;
     const int reach = 1 + std::max(figure.PenWidth, 1);
     int spanX = 0, spanY = 0;
     for (int i = 0; i < key.Geometry[1]; ++i) {
         spanX = std::max<int>(spanX, key.Geometry[size_t(4 + 2 * i)]);
         spanY = std::max<int>(spanY, key.Geometry[size_t(5 + 2 * i)]);
     }
-    TStamp stamp;
     stamp.Known = true;
     const TBitmap& drawn = *scratch_;
     const size_t bytes = size_t(drawn.Image().depth() / 8);
     std::vector<TPoint> touched;
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < drawn.Height(); ++y) {
         const uint8_t* row = drawn.ScanLine(y);
-        for (int x = 0; x < width_; ++x) {
+        for (int x = 0; x < drawn.Width(); ++x) {
             if (std::memcmp(row + size_t(x) * bytes, scratchBytes_.data(), bytes) == 0)
                 continue;
             touched.push_back({x, y});
@@ -239,7 +412,6 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         scratch_->SetPixel(p.X, p.Y, background);
     if (!stamp.Known)
         stamp.Pixels.clear();
-    return &stamps_.emplace(key, std::move(stamp)).first->second;
 }
 
 void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner)
@@ -259,6 +431,23 @@ void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner)
 
 void TSmallPicturePainter::flush()
 {
+    if (view_) {
+        // Straight into the picture: the canvas goes on painting after them.
+        flushPoints_.clear();
+        flushColors_.clear();
+        for (const int32_t at : pendingAt_) {
+            if (!isPending_[size_t(at)])
+                continue;
+            flushPoints_.push_back({at % width_, at / width_});
+            flushColors_.push_back(pending_[size_t(at)]);
+            isPending_[size_t(at)] = 0;
+        }
+        pendingAt_.clear();
+        if (!target_.WritePixelsWhilePainting(flushPoints_.data(), flushColors_.data(), flushPoints_.size()))
+            for (size_t i = 0; i < flushPoints_.size(); ++i)
+                target_.SetPixel(flushPoints_[i].X, flushPoints_[i].Y, flushColors_[i]);
+        return;
+    }
     for (const int32_t at : pendingAt_) {
         if (!isPending_[size_t(at)])
             continue;
@@ -268,13 +457,57 @@ void TSmallPicturePainter::flush()
     pendingAt_.clear();
 }
 
+// The canvas as the stamped figures since the last painted one would have
+// left it: the last one's pen, brush and background mode, the background
+// colour and position of the last that set them.
+void TSmallPicturePainter::applyStampedState()
+{
+    if (sinceUsual_.empty())
+        return;
+    TCanvas& canvas = *engine_.Canvas;
+    const TStamp& last = *sinceUsual_.back().Stamp;
+    canvas.Pen() = last.EndPen;
+    canvas.Brush().Color = last.EndBrushColor;
+    canvas.Brush().Style = last.EndBrushStyle;
+    canvas.SetBkMode(last.EndBkMode);
+    for (auto it = sinceUsual_.rbegin(); it != sinceUsual_.rend(); ++it)
+        if (it->Stamp->SetsBkColor) {
+            canvas.SetBkColor(it->Stamp->EndBkColor);
+            break;
+        }
+    for (auto it = sinceUsual_.rbegin(); it != sinceUsual_.rend(); ++it)
+        if (it->Stamp->SetsPenPos) {
+            canvas.MoveTo(it->Corner.X + it->Stamp->EndPenPos.X, it->Corner.Y + it->Stamp->EndPenPos.Y);
+            break;
+        }
+    sinceUsual_.clear();
+}
+
+// On the view, the hit region a stamped figure's drawing would have made.
+void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
+{
+    if (figure.RgnHandle != 0)
+        return;
+    switch (kind) {
+    case skRectangleShape:
+        figure.RgnHandle = engine_.PolygonDrawnRegion(
+            {figure.GetPointAt(1), figure.GetPointAt(2), figure.GetPointAt(3), figure.GetPointAt(4)});
+        break;
+    case skClosedPolyline: figure.RgnHandle = engine_.PolygonDrawnRegion(figure.GetPoints()); break;
+    case skCircleShape: figure.RgnHandle = engine_.CircleDrawnRegion(figure.GetPointAt(1), figure.Radius); break;
+    default: break;
+    }
+}
+
 // Every drawing here starts without a hit region, as one for the picture's
 // mapping is made (the view's own would clip a fill wrongly); the regions
 // made go again in Finish.
 void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool children)
 {
-    figure.InvalidateRegion();
-    drawn_.push_back(&figure);
+    if (!view_) {
+        figure.InvalidateRegion();
+        drawn_.push_back(&figure);
+    }
     figure.Draw(engine_, grayed);
     if (children)
         figure.DrawChildren(engine_, grayed);
@@ -282,6 +515,13 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
 
 void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
 {
+    if (view_) {
+        applyStampedState();
+        flush();
+        drawFigure(figure, grayed, true);
+        ++painted_;
+        return;
+    }
     if (!sinceUsual_.empty()) {
         // The last figure stamped is drawn after all, in its place: its
         // pixels are the last pending ones where it lies, and the canvas is
@@ -321,7 +561,15 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
             TDoublePoint box[4];
             for (int i = 0; i < 4; ++i)
                 box[i] = text.GetPointAt(i + 1);
-            settleUnshown(text);
+            if (view_) {
+                // As the text's drawing leaves the canvas and the text.
+                applyStampedState();
+                engine_.Canvas->Pen().Color = clBlack;
+                engine_.Canvas->Pen().Mode = pmCopy;
+                text.SettleUndrawn(engine_);
+            } else {
+                settleUnshown(text);
+            }
             for (int i = 0; i < 4 && !boxesSettled_; ++i) {
                 const TDoublePoint now = text.GetPointAt(i + 1);
                 boxesSettled_ = now.X != box[i].X || now.Y != box[i].Y || now.Z != box[i].Z;
@@ -332,7 +580,7 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
     }
     TShapeKey key;
     TPoint corner;
-    if (grayed || !Stamping || !stampKey(figure, key, corner)) {
+    if (grayed || !Stamping || !stampKey(figure, key, corner, bounds_)) {
         paintAsUsual(figure, grayed);
         return;
     }
@@ -341,20 +589,25 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
     if (!known) {
         // Learning draws the figure: its pixels go in as a stamp too, after
         // those pending.
-        known = learn(figure, key, corner);
+        known = view_ ? learnShifted(figure, key, corner) : learnInPlace(figure, key, corner);
     }
     if (!known->Known) {
         paintAsUsual(figure, grayed);
         return;
     }
     stamp(*known, corner);
+    if (view_)
+        giveRegion(figure, key.Geometry[0]);
     sinceUsual_.push_back({&figure, known, corner});
     ++(known->Pixels.empty() ? leftOut_ : stamped_);
 }
 
 void TSmallPicturePainter::Finish()
 {
+    if (view_)
+        applyStampedState();
     flush();
+    finished_ = true;
     for (TFigure* figure : drawn_)
         figure->InvalidateRegion();
     drawn_.clear();

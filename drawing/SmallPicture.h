@@ -17,8 +17,20 @@
 // The picture is the same, pixel for pixel, as painting every figure in turn.
 // A text whose cell is below the engine's smallest text height draws no
 // glyph: it is settled as its drawing would, and left out.
+//
+// The view's repaint stamps the same way onto its large picture, with what
+// the view keeps of a drawing: each stamped figure gets the hit region its
+// drawing would make, a text left out its settled box and region, and the
+// figure painted after stamped ones finds the canvas's pen, brush,
+// background and position as their drawing would have left them. A shape is
+// learnt on a small scratch picture, the mapping moved by an even number of
+// pixels (which rounds every point the same way) so that the shape lies at
+// its corner; its pixels go into the picture directly while the canvas
+// keeps painting. Where the view clips to more than a rectangle, or maps
+// isometrically, every figure is painted.
 
 #include "platform/Bitmap.h"
+#include "platform/Canvas.h"
 #include "figures/Figure.h"
 #include "platform/Types.h"
 
@@ -35,9 +47,13 @@ class TQVDrawEngine;
 
 class TSmallPicturePainter {
 public:
+    // What the picture is: a small picture made and dropped (the preview),
+    // whose hit regions go again when it is done, or the view's own, whose
+    // regions the drawing keeps.
+    enum class TTarget { Picture, View };
     // Engine is bound to Target's canvas with the picture's mapping; it must
     // stay so while this painter paints.
-    TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target);
+    TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target, TTarget kind = TTarget::Picture);
     ~TSmallPicturePainter();
     TSmallPicturePainter(const TSmallPicturePainter&) = delete;
     TSmallPicturePainter& operator=(const TSmallPicturePainter&) = delete;
@@ -90,10 +106,26 @@ private:
     struct TStamp {
         bool Known = false;
         std::vector<TStampPixel> Pixels;
+        // On the view: the canvas as the shape's drawing leaves it; the
+        // background colour and the position only where it sets them (the
+        // position relative to the corner).
+        TPen EndPen;
+        TColor EndBrushColor = 0;
+        TBrushStyle EndBrushStyle = bsSolid;
+        TBkMode EndBkMode = TRANSPARENT;
+        bool SetsBkColor = false;
+        TColor EndBkColor = 0;
+        bool SetsPenPos = false;
+        TPoint EndPenPos{};
     };
 
-    bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner);
-    const TStamp* learn(TFigure& figure, const TShapeKey& key, TPoint corner);
+    bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, const TRect& bounds);
+    TColor scratchFor(const TShapeKey& key, int width, int height);
+    const TStamp* learnInPlace(TFigure& figure, const TShapeKey& key, TPoint corner);
+    const TStamp* learnShifted(TFigure& figure, const TShapeKey& key, TPoint corner);
+    void keepPixels(TFigure& figure, const TShapeKey& key, TPoint corner, TStamp& stamp);
+    void giveRegion(TFigure& figure, uint8_t kind);
+    void applyStampedState();
     void stamp(const TStamp& stamp, TPoint corner);
     void drawFigure(TFigure& figure, bool grayed, bool children);
     void paintAsUsual(TFigure& figure, bool grayed);
@@ -102,7 +134,14 @@ private:
 
     TQVDrawEngine& engine_;
     TBitmap& target_;
+    bool view_;
     int width_, height_;
+    // Where stamped figures may lie (the picture, or the view's clip).
+    TRect bounds_{};
+    // Device pixels a millimetre on the view (0: unknown).
+    double worldScale_ = 0;
+    std::vector<TPoint> flushPoints_;
+    std::vector<TColor> flushColors_;
     std::unique_ptr<TBitmap> scratch_;
     TColor scratchColor_ = 0;
     std::array<uint8_t, 4> scratchBytes_{};
@@ -112,6 +151,7 @@ private:
     std::vector<int32_t> pendingAt_;
     int64_t painted_ = 0, stamped_ = 0, leftOut_ = 0;
     bool boxesSettled_ = false;
+    bool finished_ = false;
     struct TStamped {
         TFigure* Figure;
         const TStamp* Stamp;

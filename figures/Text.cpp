@@ -450,6 +450,14 @@ void TText::Draw(TQVDrawEngine& engine, bool grayed)
     settleBox(engine);
 }
 
+void TText::SettleUndrawn(TQVDrawEngine& engine)
+{
+    NaturalWidthOnce = false;
+    MeasuredWidth = 0;
+    MeasuredHeight = 0;
+    settleBox(engine);
+}
+
 void TText::settleBox(TQVDrawEngine& engine)
 {
     if (!Drawing)

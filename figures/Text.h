@@ -130,6 +130,10 @@ public:
     void ReplaceText(const std::string& oldText, const std::string& newText);
     // Recomputes the corners from the measured extents (nothing without a drawing).
     void RecalcBox();
+    // What drawing on Engine leaves of a text whose cell is below the
+    // engine's smallest text height (no glyph, nothing measured): the box
+    // settled from the estimate when it changed, the hit region that box.
+    void SettleUndrawn(TQVDrawEngine& engine);
     // Angle := the direction from point 1 to point 2.
     void UpdateAngle();
     // Draws the text as a path on the drawing's engine and reads the path back

@@ -200,6 +200,36 @@ void TBitmap::SetPixel(int x, int y, TColor color)
         image_.setPixel(x, y, c.rgb());
 }
 
+bool TBitmap::WritePixelsWhilePainting(const TPoint* points, const TColor* colors, size_t count)
+{
+    const QImage::Format f = image_.format();
+    const bool wide = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+    const bool narrow = f == QImage::Format_RGB888 || f == QImage::Format_BGR888;
+    // A shared picture would be copied by the write, away from the painter.
+    if ((!wide && !narrow) || !image_.isDetached())
+        return false;
+    const int w = image_.width(), h = image_.height();
+    const qsizetype stride = image_.bytesPerLine();
+    uchar* bits = image_.bits();
+    const int r = f == QImage::Format_RGB888 ? 0 : 2, b = 2 - r;
+    for (size_t i = 0; i < count; ++i) {
+        const int x = points[i].X, y = points[i].Y;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            continue;
+        const QRgb rgb = ToQColor(colors[i]).rgb();
+        uchar* row = bits + stride * y;
+        if (wide) {
+            reinterpret_cast<uint32_t*>(row)[x] = 0xFF000000u | (rgb & 0xFFFFFFu);
+        } else {
+            uchar* px = row + 3 * x;
+            px[r] = uchar(qRed(rgb));
+            px[1] = uchar(qGreen(rgb));
+            px[b] = uchar(qBlue(rgb));
+        }
+    }
+    return true;
+}
+
 void TBitmap::Fill(TColor color)
 {
     if (image_.isNull())

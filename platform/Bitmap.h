@@ -74,6 +74,12 @@ public:
     // draw on them; a canvas kept from before draws nothing on them).
     TCanvas& Canvas();
 
+    // Writes pixels straight into a 24- or 32-bit picture that is not shared,
+    // leaving the canvas painting on: the drawing before and after them is
+    // as if they had been drawn in between. Points outside the picture are
+    // skipped. False (nothing written) for any other picture.
+    bool WritePixelsWhilePainting(const TPoint* points, const TColor* colors, size_t count);
+
     // The image (finishing the canvas's pending drawing first).
     QImage& Image();
     const QImage& Image() const { return image_; }

@@ -182,18 +182,37 @@ HRGN TQVDrawEngine::CreateQuadRegion(const TDoublePoint& p1, const TDoublePoint&
     return CreatePolygonRegion({p1, p2, p3, p4});
 }
 
+namespace {
+
+// The closed device outline the polygon renderers draw and bound.
+std::vector<TPoint> closedOutline(const TQVDrawEngine& engine, const TDoublePointArr& points)
+{
+    std::vector<TPoint> dev;
+    dev.reserve(points.size() + 1);
+    for (const TDoublePoint& p : points)
+        dev.push_back(engine.DevicePoint(p));
+    dev.push_back(dev.front());
+    return dev;
+}
+
+} // namespace
+
 void TQVDrawEngine::PolygonWithRegion(const TDoublePointArr& points, HRGN& region)
 {
     if (points.empty())
         return;
-    std::vector<TPoint> dev;
-    dev.reserve(points.size() + 1);
-    for (const TDoublePoint& p : points)
-        dev.push_back(DevicePoint(p));
-    dev.push_back(dev.front());
+    const std::vector<TPoint> dev = closedOutline(*this, points);
     Canvas->Polygon(dev.data(), int(dev.size()));
     if (region == 0)
         region = boundedPolygonRegion(dev.data(), int(dev.size()));
+}
+
+HRGN TQVDrawEngine::PolygonDrawnRegion(const TDoublePointArr& points) const
+{
+    if (points.empty())
+        return 0;
+    const std::vector<TPoint> dev = closedOutline(*this, points);
+    return boundedPolygonRegion(dev.data(), int(dev.size()));
 }
 
 void TQVDrawEngine::PolylinePoints(TDoublePointArr& points)

@@ -252,6 +252,12 @@ public:
     HRGN CreateQuadRegion(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                           const TDoublePoint& p4) const;
     void PolygonWithRegion(const TDoublePointArr& points, HRGN& region);
+    // The hit regions PolygonWithRegion and DrawCircle make for these
+    // points or this circle on the present canvas, drawing nothing.
+    HRGN PolygonDrawnRegion(const TDoublePointArr& points) const;
+    HRGN CircleDrawnRegion(const TDoublePoint& centre, double radius) const;
+    // The device box DrawCircle draws a circle in.
+    TRect CircleBox(const TDoublePoint& centre, double radius) const;
     // Converts Points in place (they hold device coordinates afterwards).
     void PolylinePoints(TDoublePointArr& points);
     void DrawPoints(const TDoublePointArr& points, bool filled);

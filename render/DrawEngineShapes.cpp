@@ -91,14 +91,13 @@ void TQVDrawEngine::DrawCirclePoint(const TDoublePoint& center, TColor penColor,
     c.Pen().Color = penColor;
     c.Brush().Color = brushColor;
     c.Brush().Style = brushStyle;
-    const TDoublePoint d = ConvertedPoint(center);
-    const double r = ConvertedDim(radius);
-    const TRect box = RoundToRect(d.X - r, d.Y - r, d.X + r, d.Y + r);
+    const TRect box = CircleBox(center, radius);
     c.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
     if (region == 0)
         region = boundedEllipticRegion(box.Left, box.Top, box.Right, box.Bottom);
     if (!hatched || region == 0 || region == 1)
         return;
+    const TDoublePoint d = ConvertedPoint(center);
 
     // The hatch stays inside the circle and inside whatever clip the caller
     // had; that clip is given back afterwards.
@@ -161,6 +160,19 @@ void TQVDrawEngine::DrawCirclePoint(const TDoublePoint& center, TColor penColor,
         }
     }
     c.SelectClipRgn(hadClip ? saved.Get() : 0);
+}
+
+TRect TQVDrawEngine::CircleBox(const TDoublePoint& centre, double radius) const
+{
+    const TDoublePoint d = ConvertedPoint(centre);
+    const double r = ConvertedDim(radius);
+    return RoundToRect(d.X - r, d.Y - r, d.X + r, d.Y + r);
+}
+
+HRGN TQVDrawEngine::CircleDrawnRegion(const TDoublePoint& centre, double radius) const
+{
+    const TRect box = CircleBox(centre, radius);
+    return boundedEllipticRegion(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TQVDrawEngine::DrawCircleAt(const TDoublePoint& center, double radius)

@@ -7,12 +7,19 @@
 #include "figures/Ellipse.h"
 #include "figures/Figure.h"
 #include "figures/FigureGrp.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
+#include "drawing/QVDrawingExport.h"
+#include "drawing/SmallPicture.h"
+#include "platform/Region.h"
+#include "render/DrawEngine.h"
 
 #include <QImage>
 
 #include <cstdlib>
+#include <random>
 
 namespace orvane::test {
 namespace {
@@ -229,6 +236,212 @@ TEST_F(DocumentPaint, SelectedFiguresAndFaces)
     d.CollectFaces();
     EXPECT_EQ(perFigure, 2);
     EXPECT_EQ(total, 1);
+}
+
+// A crowd of figures of every kind and style, most of a pixel or two on the
+// page seen whole: pens up to and past the widest stamped, dotted thin
+// outlines over solid fills (their gaps take the fill's colour), filled and
+// clear, the layer's colours, a grayed and a hidden layer, arrow heads,
+// turned boxes, texts below and above the smallest drawn height, large
+// figures among them and figures across the surface's edges.
+void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> px(-20, 230), py(-20, 317), size(0.05, 3);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    const TColor colours[] = {clBlack, clRed, clBlue, 0x00FE01FD, 0x0002FD03, LayerDefaultColor, clYellow};
+    auto add = [&](std::unique_ptr<TFigure> figure) { d.AppendFigure(std::move(figure)); };
+    for (int i = 0; i < count; ++i) {
+        const double x = px(rng), y = py(rng);
+        const double s = i % 97 == 0 ? size(rng) * 15 : size(rng);
+        const int r = pick(rng);
+        const TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+        const int width = (r / 49) % 6 == 0 ? 2 + (r / 294) % 4 : 1;
+        const int fill = (r / 980) % 3 == 0 ? 1 : 0;
+        TLayer* layer = d.LayerAt((r / 2940) % 40 == 0 ? 1 + (r / 2940) % 2 : 0);
+        switch (i % 8) {
+        case 0:
+            add(TLine::CreateTwoPoint(width, x, y, x + s, y + s / 2, 0, pen, (r / 7000) % 9 == 0 ? rsRightSolid : 0,
+                                      layer, true, &d));
+            break;
+        case 1:
+        case 2: {
+            const TDoublePointArr points = {DoublePoint(x, y), DoublePoint(x + s, y), DoublePoint(x + s, y + s),
+                                            DoublePoint(x + s / 2, y + s * 1.5)};
+            add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 8 == 2, layer, true, &d));
+            break;
+        }
+        case 3: add(TRectangle::Create(width, x, y, x + s, y + s * 0.7, 0, pen, fill, brush, layer, true, &d)); break;
+        case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
+        case 5: {
+            const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
+            auto box = TRectangle::Create(width, x, y, x + s, y + s * 0.7, dotted ? 2 : 0, pen, bsSolid, brush, layer,
+                                          true, &d);
+            box->Rotate(DoublePoint(x, y), 0.4);
+            add(std::move(box));
+            break;
+        }
+        case 6:
+            // A thin dotted line right after a filled shape.
+            add(TLine::CreateTwoPoint(1, x, y, x + s * 3, y + s, 2, pen, 0, layer, true, &d));
+            break;
+        default:
+            add(TText::Create("T" + std::to_string(i), x, y, i % 11 == 0 ? 9 : 1.5, 0, "DejaVu Sans", 0, pen, layer,
+                              true, &d));
+            break;
+        }
+    }
+}
+
+// What a repaint leaves: the screen, every figure's points and its hit
+// region (as a picture of the pixels it holds about the figure).
+struct TPainted {
+    QImage Screen;
+    std::vector<TDoublePoint> Points;
+    std::vector<std::vector<uint8_t>> Regions;
+};
+
+TPainted paintedState(TQVDrawing& d)
+{
+    TPainted out;
+    out.Screen = d.Screen()->Image().copy();
+    for (int i = 0; i < d.FigureCount(); ++i) {
+        TFigure* f = d.FigureAt(i);
+        for (int k = 1; k <= f->PointCount; ++k)
+            out.Points.push_back(f->GetPointAt(k));
+        std::vector<uint8_t> region;
+        if (f->RgnHandle != 0) {
+            TRect box;
+            GetRgnBox(f->RgnHandle, box);
+            region = {1, uint8_t(box.Left), uint8_t(box.Top), uint8_t(box.Right), uint8_t(box.Bottom)};
+            for (int y = box.Top - 1; y <= box.Bottom; ++y)
+                for (int x = box.Left - 1; x <= box.Right; ++x)
+                    region.push_back(PtInRegion(f->RgnHandle, x, y) ? 1 : 0);
+        }
+        out.Regions.push_back(std::move(region));
+    }
+    return out;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// The view's repaint stamps the figures of a pixel or so: the screen, the
+// texts' settled boxes and every hit region are those drawing every figure
+// gives, on the first repaint (no regions yet, texts not settled) and the
+// next (regions kept), with figures selected, with a wide dashed pen among
+// them (then nothing is stamped) and zoomed in.
+TEST_F(DocumentPaint, StampedRepaintIsTheOneDrawingEveryFigureGives)
+{
+    for (const bool wideDashes : {false, true}) {
+        for (const bool zoomed : {false, true}) {
+            SCOPED_TRACE(std::string(wideDashes ? "wide dashes" : "thin dashes") + (zoomed ? ", zoomed" : ""));
+            std::vector<TPainted> states[2];
+            for (const bool stamp : {false, true}) {
+                auto& d = Make(700, 500);
+                d.SetPageLayout(plA4);
+                d.NewLayer("grayed");
+                d.NewLayer("hidden");
+                d.LayerAt(1)->Mode = lmGrayed;
+                d.LayerAt(2)->Mode = lmHidden;
+                d.SetAutoRefresh(false);
+                addCrowd(d, 4851, 5000, wideDashes);
+                for (int i = 0; i < d.FigureCount(); i += 37)
+                    d.SelectFigure(d.FigureAt(i));
+                d.ZoomFitToWindow();
+                if (zoomed)
+                    d.CenterLocation(100, 100);
+                d.StampFigures = stamp;
+                d.SetAutoRefresh(true);
+                d.Refresh();
+                states[stamp].push_back(paintedState(d));
+                d.Refresh();
+                states[stamp].push_back(paintedState(d));
+            }
+            for (size_t k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k == 0 ? "first repaint" : "second repaint");
+                const TPainted& a = states[0][k];
+                const TPainted& b = states[1][k];
+                EXPECT_EQ(differingPixels(a.Screen, b.Screen), 0);
+                EXPECT_TRUE(a.Points == b.Points);
+                ASSERT_EQ(a.Regions.size(), b.Regions.size());
+                int regionsDiffering = 0, regions = 0;
+                for (size_t i = 0; i < a.Regions.size(); ++i) {
+                    regionsDiffering += a.Regions[i] != b.Regions[i];
+                    regions += !a.Regions[i].empty();
+                }
+                EXPECT_EQ(regionsDiffering, 0);
+                EXPECT_GT(regions, 1000);
+            }
+        }
+    }
+}
+
+// The stamping itself on the view's picture: most of a crowd seen whole is
+// stamped or left out; within a rectangular clip stamps keep inside it and
+// the picture is the one drawing every figure gives; a clip of more than a
+// rectangle has every figure drawn.
+TEST_F(DocumentPaint, StampingOnAViewPictureKeepsToItsClip)
+{
+    auto& d = Make(700, 500);
+    d.SetPageLayout(plA4);
+    d.NewLayer("grayed");
+    d.NewLayer("hidden");
+    addCrowd(d, 77, 4000, false);
+    d.ZoomFitToWindow();
+    d.Refresh();
+    TQVDrawEngine& engine = d.Engine();
+    struct Case {
+        const char* name;
+        int clip; // 0 none, 1 a rectangle, 2 two rectangles
+        bool stamps;
+    };
+    for (const Case& c : {Case{"no clip", 0, true}, Case{"a rectangle", 1, true}, Case{"two rectangles", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        TBitmap pictures[2] = {TBitmap(700, 500), TBitmap(700, 500)};
+        int64_t stamped = 0, leftOut = 0;
+        for (int k = 0; k < 2; ++k) {
+            TBitmap& picture = pictures[k];
+            picture.Fill(clWhite);
+            TCanvas& canvas = picture.Canvas();
+            if (c.clip >= 1) {
+                TRgnOwner clip(CreateRectRgn(100, 80, 420, 330));
+                if (c.clip == 2) {
+                    TRgnOwner second(CreateRectRgn(500, 300, 650, 480));
+                    CombineRgn(clip.Get(), clip.Get(), second.Get(), RGN_OR);
+                }
+                canvas.SelectClipRgn(clip.Get());
+            }
+            d.InvalidateFigureRegions();
+            TEngineBindingKeeper keep(engine);
+            engine.SetCanvas(canvas);
+            if (k == 0) {
+                for (int i = 0; i < d.FigureCount(); ++i)
+                    d.FigureAt(i)->Draw(engine, false);
+            } else {
+                TSmallPicturePainter painter(engine, picture, TSmallPicturePainter::TTarget::View);
+                for (int i = 0; i < d.FigureCount(); ++i)
+                    painter.Paint(*d.FigureAt(i), false);
+                painter.Finish();
+                stamped = painter.Stamped();
+                leftOut = painter.LeftOut();
+            }
+            canvas.SelectClipRgn(0);
+        }
+        EXPECT_EQ(differingPixels(pictures[0].Image(), pictures[1].Image()), 0);
+        if (c.stamps)
+            EXPECT_GT(stamped, c.clip ? 300 : 1000);
+        else
+            EXPECT_EQ(stamped, 0);
+        EXPECT_GT(leftOut, 300); // texts below the smallest height, clipped or not
+    }
+    d.InvalidateFigureRegions();
 }
 
 // A drawing as a person sees it: figures on the base layer, one on a grayed

@@ -3,6 +3,7 @@
 // drawing was built, moved, undone, changed behind the index's back and
 // added to.
 
+#include "document/FigureIndex.h"
 #include "drawing/QVDrawing.h"
 #include "figures/Figure.h"
 #include "figures/Layer.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -199,6 +201,76 @@ TEST_F(FigureIndexTest, AFigureChangedBehindTheIndexIsFoundAfterARepaint)
     d.Refresh();
     EXPECT_EQ(d.FigureAtPoint(0, 155, 250), line);
     EXPECT_EQ(d.FigureAtPoint(0, 15, 10), Scan(15, 10));
+}
+
+// An index kept by a repaint answers as one built then: it holds the figures
+// while each lies in the cells it was put in, and no longer once one moved
+// out of them behind its back, widened its pen past the widest indexed, or
+// the list was reordered or shortened.
+TEST_F(FigureIndexTest, AnIndexHoldsTheFiguresOnlyWhileEachLiesWhereItWasPut)
+{
+    Populate(400);
+    d.Refresh();
+    const TOwnedFigureList& figures = d.Model().Figures();
+    TFigureIndex index;
+    index.Build(figures);
+    EXPECT_TRUE(index.Holds(figures));
+    TFigure* line = nullptr;
+    for (const auto& f : figures)
+        if (std::string(f->ClassName()) == "TLine" && f->PenWidth == 1) {
+            line = f.get();
+            break;
+        }
+    ASSERT_NE(line, nullptr);
+    const TDoublePoint a = line->GetPointAt(1), b = line->GetPointAt(2);
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+    };
+    const Case cases[] = {
+        {"a point moved far", [&] { line->SetPointAt(1, DoublePoint(a.X + 120, a.Y + 150)); },
+         [&] { line->SetPointAt(1, a); }},
+        {"both points moved by a hair", [&] {
+             line->SetPointAt(1, DoublePoint(a.X + 1e-9, a.Y));
+             line->SetPointAt(2, DoublePoint(b.X + 1e-9, b.Y));
+         },
+         [&] {
+             line->SetPointAt(1, a);
+             line->SetPointAt(2, b);
+         }},
+        {"the pen widened past the widest", [&] { line->PenWidth = index.MaxPenWidth() + 1; },
+         [&] { line->PenWidth = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        // A hair's move keeps the cells: the index still answers for it.
+        EXPECT_EQ(index.Holds(figures), std::string(c.name) == "both points moved by a hair");
+        c.undo();
+        EXPECT_TRUE(index.Holds(figures));
+    }
+    // Another list order, or fewer figures.
+    TOwnedFigureList& list = const_cast<TOwnedFigureList&>(figures);
+    std::swap(list[3], list[4]);
+    EXPECT_FALSE(index.Holds(figures));
+    std::swap(list[3], list[4]);
+    EXPECT_TRUE(index.Holds(figures));
+    auto last = std::move(list.back());
+    list.pop_back();
+    EXPECT_FALSE(index.Holds(figures));
+    list.push_back(std::move(last));
+    EXPECT_TRUE(index.Holds(figures));
+
+    // Through the view: a figure moved behind the index between two
+    // repaints is found where it went, and clicks agree with a scan.
+    d.SetAutoRefresh(true);
+    d.Refresh();
+    line->SetPointAt(1, DoublePoint(150, 262));
+    line->SetPointAt(2, DoublePoint(160, 262));
+    line->InvalidateRegion();
+    d.Refresh();
+    EXPECT_EQ(d.FigureAtPoint(0, 155, 262), line);
+    ExpectClicksAgree(200);
 }
 
 // A crowded drawing (many figures over each cell a sparse one would have)
