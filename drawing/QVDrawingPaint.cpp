@@ -5,6 +5,7 @@
 #include "drawing/QVDrawing.h"
 #include "drawing/LayerModes.h"
 
+#include "figures/HandleMarks.h"
 #include "figures/Layer.h"
 #include "geometry/Intersections.h"
 #include "platform/Bitmap.h"
@@ -133,23 +134,30 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (TFigure* figure : selected) {
-            const uint8_t mode = modes.Of(figure);
-            if (mode == lmHidden)
-                continue;
-            figure->DetailMode = true;
-            figure->DrawHandles(engine, mode == lmGrayed);
-            figure->DetailMode = false;
+        {
+            THandleMarks marks(engine);
+            for (TFigure* figure : selected) {
+                const uint8_t mode = modes.Of(figure);
+                if (mode == lmHidden)
+                    continue;
+                figure->DetailMode = true;
+                figure->DrawHandles(engine, mode == lmGrayed);
+                figure->DetailMode = false;
+            }
         }
         ResetClip(&canvas);
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (TFigure* figure : selected) {
-        const uint8_t mode = modes.Of(figure);
-        if (mode == lmHidden)
-            continue;
-        figure->DrawHandles(engine, mode == lmGrayed);
+    {
+        // Every handle of the selection in one pass.
+        THandleMarks marks(engine);
+        for (TFigure* figure : selected) {
+            const uint8_t mode = modes.Of(figure);
+            if (mode == lmHidden)
+                continue;
+            figure->DrawHandles(engine, mode == lmGrayed);
+        }
     }
     ResetClip(&canvas);
 }

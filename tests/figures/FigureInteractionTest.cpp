@@ -4,7 +4,9 @@
 #include "DrawingFixture.h"
 
 #include "figures/FigureRegistry.h"
+#include "figures/HandleMarks.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Vertex.h"
 #include "platform/Bitmap.h"
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace orvane::test {
 namespace {
@@ -128,6 +131,66 @@ TEST_F(FigureInteraction, HandlePositionsAndColours)
     EXPECT_EQ(line->Handles[4]->Point, DoublePoint(5, 2));
     EXPECT_EQ(line->Handles[0]->Color, 0x008000);
     EXPECT_EQ(line->Handles[4]->Color, 0x0000FF);
+}
+
+TEST_F(FigureInteraction, HandlesDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
+{
+    // Filled squares of boxes, lines and discs; the circles and the centre
+    // mark of rotation handles; a vertex's cross; a polyline's nodes with the
+    // active one and the legs drawn over them; handles on top of each other
+    // and handles cut by the image's edges and by a clip rectangle.
+    std::vector<std::pair<TFigure*, bool>> figures; // with grayed
+    for (int i = 0; i < 12; ++i)
+        figures.push_back({AddBox(2 + i * 0.6, 3 + i * 0.4, 14 + i * 0.6, 9 + i * 0.3), i % 5 == 4});
+    figures.push_back({AddDisc(50, 40, 6), false});
+    figures.push_back({AddDisc(-0.2, 30, 4), false});                    // over the left edge
+    figures.push_back({AddLine(95, 70, 101, 76), false});                // over the top right corner
+    figures.push_back({AddLine(30, 20, 60, 25), false});
+    figures.back().first->RotationHandles = true;
+    figures.push_back({AddLine(31, 20.5, 59, 24), true});
+    figures.back().first->RotationHandles = true;
+    figures.push_back({drawing.Add(TVertex::CreateAt(nullptr, true, &drawing, 40, 22)), false});
+    auto* polyline = drawing.Add(TPolyline::Create({DoublePoint(60, 10), DoublePoint(70, 12), DoublePoint(66, 20),
+                                                    DoublePoint(61, 11)},
+                                                   1, 0, 0, 1, 0xFFFFFF, 0, true, drawing.LayerAt(0), true, &drawing));
+    polyline->SetSegmentType(2, stArc);
+    figures.push_back({polyline, false});
+    for (auto& [figure, grayed] : figures)
+        figure->Select();
+    polyline->HandleActivated(polyline->Handles[1]);
+
+    auto draw = [&](bool inOnePass, bool clipped) {
+        drawing.image.fill(Qt::white);
+        const int saved = drawing.canvas.SaveDC();
+        if (clipped)
+            drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
+        {
+            std::optional<THandleMarks> marks;
+            if (inOnePass)
+                marks.emplace(drawing.engine);
+            for (auto& [figure, grayed] : figures)
+                figure->DrawHandles(drawing.engine, grayed);
+        }
+        drawing.canvas.RestoreDC(saved);
+        drawing.canvas.EndPaint();
+        return drawing.image.copy();
+    };
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole image");
+        const QImage alone = draw(false, clipped);
+        const QImage together = draw(true, clipped);
+        EXPECT_EQ(together, alone);
+        // The picture holds the handles: blue squares, grey ones, the red
+        // active node and the rotation handles' green.
+        for (TColor c : {TColor(0xFF0000), TColor(0x808080), TColor(0x0000FF), TColor(0x008000)}) {
+            const QRgb wanted = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+            bool found = false;
+            for (int y = 0; y < alone.height() && !found; ++y)
+                for (int x = 0; x < alone.width() && !found; ++x)
+                    found = alone.pixel(x, y) == wanted;
+            EXPECT_TRUE(found) << std::hex << c;
+        }
+    }
 }
 
 TEST_F(FigureInteraction, SelectingTwiceKeepsHandlesAndOrder)
