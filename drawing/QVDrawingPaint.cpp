@@ -173,21 +173,28 @@ void TQVDrawing::DrawFigureGuides()
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (size_t i = 0; i < model_->Figures().size(); ++i) {
-            TFigure* figure = model_->Figures()[i].get();
-            if (modes.Of(figure) == lmHidden || figure->IsInside)
-                continue;
-            figure->DrawDecorationsDetail(engine);
+        {
+            THandleMarks marks(engine);
+            for (size_t i = 0; i < model_->Figures().size(); ++i) {
+                TFigure* figure = model_->Figures()[i].get();
+                if (modes.Of(figure) == lmHidden || figure->IsInside)
+                    continue;
+                figure->DrawDecorationsDetail(engine);
+            }
         }
         ResetClip(&canvas);
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (size_t i = 0; i < model_->Figures().size(); ++i) {
-        TFigure* figure = model_->Figures()[i].get();
-        if (modes.Of(figure) == lmHidden)
-            continue;
-        figure->DrawDecorations(engine);
+    {
+        // The marks of every figure (the centres of circles, glued ends) in one pass.
+        THandleMarks marks(engine);
+        for (size_t i = 0; i < model_->Figures().size(); ++i) {
+            TFigure* figure = model_->Figures()[i].get();
+            if (modes.Of(figure) == lmHidden)
+                continue;
+            figure->DrawDecorations(engine);
+        }
     }
     ResetClip(&canvas);
 }

@@ -141,8 +141,7 @@ void TFigure::DrawHandle(TQVDrawEngine& engine, bool grayed, TModPoint* handle)
     if (!handle || !handle->Visible)
         return;
     const TColor color = grayed ? TColor(0x808080) : handle->Color;
-    if (!THandleMarks::Add(engine, handle->Shape, color, handle->Point, handle->Size))
-        engine.DrawMarker(handle->Shape, color, handle->Point, handle->Size, false);
+    THandleMarks::Marker(engine, handle->Shape, color, handle->Point, handle->Size);
 }
 
 void TFigure::DrawHandles(TQVDrawEngine& engine, bool grayed)
@@ -182,6 +181,8 @@ void TFigure::DrawDecorations(TQVDrawEngine& engine)
     // Most figures have neither: the drawing asks every figure on each repaint of the marks.
     if (!AttachedBitmap && !info)
         return;
+    // Over the marks drawn before it.
+    THandleMarks::Flush(engine);
     TDoubleRect box;
     GetExtentRect(box);
     if (AttachedBitmap)

@@ -468,6 +468,27 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
     st_.pos = {x, y};
 }
 
+void TQtCanvas::Lines(const TPoint* ends, size_t pairs)
+{
+    if (pairs == 0)
+        return;
+    // A solid pen that copies puts the same colour on every pixel it
+    // touches: the lines' pixels may be written together.
+    if (pathState_ != TPathState::Open && pen_.Style == psSolid && pen_.Mode == pmCopy && !geometricDashed()
+        && pixelLines() && prepare(TUse::Stroke) && pixelLines()) {
+        rasterStart();
+        for (size_t i = 0; i < pairs; ++i)
+            rasterSegment(QPoint(ends[2 * i].X, ends[2 * i].Y), QPoint(ends[2 * i + 1].X, ends[2 * i + 1].Y));
+        rasterFlush();
+        st_.pos = ends[2 * pairs - 1];
+        return;
+    }
+    for (size_t i = 0; i < pairs; ++i) {
+        MoveTo(ends[2 * i].X, ends[2 * i].Y);
+        LineTo(ends[2 * i + 1].X, ends[2 * i + 1].Y);
+    }
+}
+
 void TQtCanvas::Polyline(const TPoint* points, int count)
 {
     if (!points || count < 2)

@@ -88,6 +88,11 @@ public:
     void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
     void RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) override;
     void Rectangles(const TRect* boxes, size_t count) override;
+    // Each pair of points drawn as MoveTo and LineTo draw it, in order; the
+    // pen position is left at the last end. Many short lines of a solid
+    // copying pen (the crosses marking the centres of a drawing's circles)
+    // are rasterised in one go, with the same pixels.
+    void Lines(const TPoint* ends, size_t pairs);
     void Ellipses(const TRect* boxes, size_t count) override;
     void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;

@@ -3,6 +3,7 @@
 
 #include "DrawingFixture.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureRegistry.h"
 #include "figures/HandleMarks.h"
 #include "figures/Line.h"
@@ -752,6 +753,61 @@ TEST_F(FigureDecorations, CentreMarkDrawsInXor)
     EXPECT_EQ(drawing.Pixel(c.X + 5, c.Y + 5), 0xFFFFFF);
     tracer->DrawWithCentreMark(drawing.engine, false);
     EXPECT_EQ(CountPixels(0xFFFFFF), FakeDrawing::ImageWidth * FakeDrawing::ImageHeight);
+}
+
+TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
+{
+    // Circles' centre crosses, some on top of each other and over the
+    // image's edges; lines glued at one or both ends; a note and a picture
+    // drawn between the marks, over the ones before them.
+    std::vector<TFigure*> figures;
+    for (int i = 0; i < 30; ++i)
+        figures.push_back(drawing.Add(TCircle::Create(1, -0.5 + i * 3.5, 2 + i * 2.4 + (i % 3) * 0.3, 2 + i % 4, 0,
+                                                      0, 0, 0, drawing.LayerAt(0), true, &drawing)));
+    auto* glued = AddLine(10, 10, 30, 20);
+    glued->SetJoin1(figures[3]);
+    glued->SetJoin2(figures[5]);
+    figures.push_back(glued);
+    auto* noted = AddLine(20, 30, 60, 30);
+    noted->Info = "Note";
+    noted->ShowInfo = true;
+    figures.push_back(noted);
+    auto* pictured = AddLine(37, 40, 45, 45);
+    pictured->AttachedBitmap = std::make_unique<TBitmap>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pictured->AttachedBitmap->SetPixel(x, y, 0x00FF00);
+    figures.push_back(pictured);
+    figures.push_back(drawing.Add(TCircle::Create(1, 41, 42, 2, 0, 0, 0, 0, drawing.LayerAt(0), true, &drawing)));
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole image");
+        auto draw = [&](bool inOnePass) {
+            drawing.image.fill(Qt::white);
+            const int saved = drawing.canvas.SaveDC();
+            if (clipped)
+                drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
+            {
+                std::optional<THandleMarks> marks;
+                if (inOnePass)
+                    marks.emplace(drawing.engine);
+                for (TFigure* figure : figures)
+                    figure->DrawDecorations(drawing.engine);
+            }
+            drawing.canvas.RestoreDC(saved);
+            drawing.canvas.EndPaint();
+            return drawing.image.copy();
+        };
+        const QImage alone = draw(false);
+        EXPECT_EQ(draw(true), alone);
+        int red = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                red += alone.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GT(red, 200);
+        // The glued end's cross.
+        const TPoint end = FakeDrawing::Device(30, 20);
+        EXPECT_EQ(alone.pixel(end.X, end.Y - 1), qRgb(255, 0, 0));
+    }
 }
 
 TEST_F(FigureDecorations, InfoTextAndAttachedPicture)

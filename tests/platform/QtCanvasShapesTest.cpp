@@ -173,6 +173,58 @@ TEST(QtCanvasShapes, ManyBoxesAtOnceCoverWhatEachDrawnAloneCovers)
     }
 }
 
+TEST(QtCanvasShapes, ManyLinesAtOnceCoverWhatEachDrawnAloneCovers)
+{
+    // Short and long lines every way, points, lines leaving the image, under
+    // a transform and a clip; pens that copy solid and pens that do not
+    // (dotted, xor), which take the lines one by one.
+    std::mt19937 random(52);
+    std::uniform_int_distribution<int> at(-20, 60);
+    std::vector<TPoint> ends;
+    for (int k = 0; k < 400; ++k) {
+        const int x = at(random), y = at(random);
+        ends.push_back({x, y});
+        ends.push_back(k % 7 == 0 ? TPoint{x, y} : k % 3 ? TPoint{at(random), at(random)} : TPoint{x, at(random)});
+    }
+    struct Case {
+        TPenStyle style;
+        TPenMode mode;
+        bool offset, clip;
+    };
+    const Case cases[] = {{psSolid, pmCopy, false, false}, {psSolid, pmCopy, true, true},
+                          {psDot, pmCopy, false, true},    {psSolid, pmXor, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " mode " << int(c.mode));
+        TPoint pos;
+        auto draw = [&](bool atOnce) {
+            TImageCanvas canvas(48, 48);
+            if (c.offset)
+                canvas->SetWorldTransform({1, 0, 0, 1, -5, 7});
+            if (c.clip)
+                canvas->IntersectClipRect({4, 6, 30, 33});
+            canvas->Pen().Style = c.style;
+            canvas->Pen().Mode = c.mode;
+            canvas->Pen().Color = clBlue;
+            if (atOnce) {
+                canvas->Lines(ends.data(), ends.size() / 2);
+            } else {
+                for (size_t i = 0; i < ends.size(); i += 2) {
+                    canvas->MoveTo(ends[i].X, ends[i].Y);
+                    canvas->LineTo(ends[i + 1].X, ends[i + 1].Y);
+                }
+            }
+            pos = canvas->PenPos();
+            canvas->EndPaint();
+            return canvas.image;
+        };
+        const QImage alone = draw(false);
+        const TPoint alonePos = pos;
+        EXPECT_EQ(draw(true), alone);
+        EXPECT_EQ(pos, alonePos);
+        EXPECT_NE(alone, TImageCanvas(48, 48).image);
+    }
+}
+
 TEST(QtCanvasShapes, LineLeavesOutItsLastPixel)
 {
     TImageCanvas c(12, 4);
