@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -38,6 +39,25 @@ protected:
         disc->SetPointAt(1, DoublePoint(x, y));
         disc->Radius = r;
         return drawing.Add(std::move(disc));
+    }
+    // The picture Paint leaves on a white image, with the marks kept and
+    // drawn in one pass or each drawn as it comes, within a clip rectangle
+    // or not.
+    QImage DrawMarks(bool inOnePass, bool clipped, const std::function<void()>& paint)
+    {
+        drawing.image.fill(Qt::white);
+        const int saved = drawing.canvas.SaveDC();
+        if (clipped)
+            drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
+        {
+            std::optional<THandleMarks> marks;
+            if (inOnePass)
+                marks.emplace(drawing.engine);
+            paint();
+        }
+        drawing.canvas.RestoreDC(saved);
+        drawing.canvas.EndPaint();
+        return drawing.image.copy();
     }
     // Counts pixels of a colour in the image.
     int CountPixels(TColor color)
@@ -161,20 +181,10 @@ TEST_F(FigureInteraction, HandlesDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
     polyline->HandleActivated(polyline->Handles[1]);
 
     auto draw = [&](bool inOnePass, bool clipped) {
-        drawing.image.fill(Qt::white);
-        const int saved = drawing.canvas.SaveDC();
-        if (clipped)
-            drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
-        {
-            std::optional<THandleMarks> marks;
-            if (inOnePass)
-                marks.emplace(drawing.engine);
+        return DrawMarks(inOnePass, clipped, [&] {
             for (auto& [figure, grayed] : figures)
                 figure->DrawHandles(drawing.engine, grayed);
-        }
-        drawing.canvas.RestoreDC(saved);
-        drawing.canvas.EndPaint();
-        return drawing.image.copy();
+        });
     };
     for (bool clipped : {false, true}) {
         SCOPED_TRACE(clipped ? "clipped" : "whole image");
@@ -782,20 +792,10 @@ TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
     for (bool clipped : {false, true}) {
         SCOPED_TRACE(clipped ? "clipped" : "whole image");
         auto draw = [&](bool inOnePass) {
-            drawing.image.fill(Qt::white);
-            const int saved = drawing.canvas.SaveDC();
-            if (clipped)
-                drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
-            {
-                std::optional<THandleMarks> marks;
-                if (inOnePass)
-                    marks.emplace(drawing.engine);
+            return DrawMarks(inOnePass, clipped, [&] {
                 for (TFigure* figure : figures)
                     figure->DrawDecorations(drawing.engine);
-            }
-            drawing.canvas.RestoreDC(saved);
-            drawing.canvas.EndPaint();
-            return drawing.image.copy();
+            });
         };
         const QImage alone = draw(false);
         EXPECT_EQ(draw(true), alone);
