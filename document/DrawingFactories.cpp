@@ -7,6 +7,7 @@
 #include "figures/BMPObject.h"
 #include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -176,6 +177,25 @@ TFigure* TDrawingModel::TextOut(int layer, double x, double y, double angle, dou
     return InsertMadeFigure(std::move(figure), select, false);
 }
 
+namespace {
+
+// Every member of Figure, at any depth, on Target in Drawing: set as the
+// walk meets it (a large imported group is walked once, with no list of
+// its members made).
+void placeMembers(TFigure& figure, TLayer* target, TDrawingServices* drawing)
+{
+    auto* group = dynamic_cast<TFigureGrp*>(&figure);
+    if (!group)
+        return;
+    for (auto& member : group->Members) {
+        member->Layer = target;
+        member->Drawing = drawing;
+        placeMembers(*member, target, drawing);
+    }
+}
+
+} // namespace
+
 TFigure* TDrawingModel::AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select)
 {
     if (!figure)
@@ -183,12 +203,7 @@ TFigure* TDrawingModel::AddFigureOnLayer(int layer, std::unique_ptr<TFigure> fig
     TLayer* target = LayerOrBase(layer);
     figure->Layer = target;
     figure->Drawing = Services();
-    TFigureList members;
-    groupMembers(figure.get(), members);
-    for (TFigure* member : members) {
-        member->Layer = target;
-        member->Drawing = Services();
-    }
+    placeMembers(*figure, target, Services());
     return InsertMadeFigure(std::move(figure), select, false);
 }
 

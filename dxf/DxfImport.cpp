@@ -306,14 +306,30 @@ void Block_::AddToDrawing(TDXFConversion& c, int layer, const TDxfOptMatrix& out
         entity->AddToDrawing(c, layer, m);
 }
 
+namespace {
+
+// A list's entities lie far apart (the file mixes kinds and layers): the
+// one a few places on is asked for while this one is worked on.
+constexpr size_t PrefetchAhead = 8;
+
+void prefetchEntity(const std::vector<std::unique_ptr<DXF_Entity>>& entities, size_t index)
+{
+    if (index + PrefetchAhead < entities.size())
+        __builtin_prefetch(entities[index + PrefetchAhead].get());
+}
+
+} // namespace
+
 void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bool withPoints)
 {
     int64_t figures = 0, points = 0;
     for (const auto& dxfLayer : dxf.Layers)
         for (const auto& list : dxfLayer->Lists)
             if (list->Name != "Block_")
-                for (const auto& entity : list->Entities)
-                    entity->CountOutput(figures, points);
+                for (size_t i = 0; i < list->Entities.size(); ++i) {
+                    prefetchEntity(list->Entities, i);
+                    list->Entities[i]->CountOutput(figures, points);
+                }
     if (figures > MaxImportFigures || points > MaxImportPoints)
         throw std::runtime_error("The DXF file would make more than " + std::to_string(MaxImportFigures)
                                  + " figures or " + std::to_string(MaxImportPoints) + " points");
@@ -338,9 +354,10 @@ void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bo
         // figures take the room the entities leave.
         for (const auto& list : dxfLayer->Lists)
             if (list->Name != "Block_") {
-                for (auto& entity : list->Entities) {
-                    entity->AddToDrawing(conversion, layer, std::nullopt);
-                    entity.reset();
+                for (size_t i = 0; i < list->Entities.size(); ++i) {
+                    prefetchEntity(list->Entities, i);
+                    list->Entities[i]->AddToDrawing(conversion, layer, std::nullopt);
+                    list->Entities[i].reset();
                 }
                 std::vector<std::unique_ptr<DXF_Entity>>().swap(list->Entities);
             }
@@ -390,9 +407,10 @@ void TDxfDrawingOf::add(int layer, std::unique_ptr<TFigure> figure)
 {
     if (!figure)
         return;
-    if (group_ && layer == groupLayer_)
+    if (group_ && layer == groupLayer_) {
+        groupExtent_.Take(*figure);
         group_->AddFigure(std::move(figure));
-    else
+    } else
         made_.push_back({layer, std::move(figure)});
 }
 
@@ -462,18 +480,23 @@ void TDxfDrawingOf::GroupLayer(int layer)
 {
     // Only what this import made goes into the group.
     std::unique_ptr<TFigureGrp> group;
-    if (group_ && groupLayer_ == layer)
+    TFigureGrp::TMembersExtent extent;
+    if (group_ && groupLayer_ == layer) {
         group = std::move(group_);
-    else
+        extent = groupExtent_;
+    } else {
         group = TFigureGrp::Create(layerAt(layer), &drawing_);
+    }
     const auto onLayer = [layer](const TMade& made) { return made.Layer == layer; };
     for (TMade& made : made_)
-        if (onLayer(made))
+        if (onLayer(made)) {
+            extent.Take(*made.Figure);
             group->AddFigure(std::move(made.Figure));
+        }
     std::erase_if(made_, onLayer);
     if (group->Members.empty())
         return;
-    group->RecalcFrame();
+    group->SetFrame(extent);
     group->FrameValid = true;
     made_.push_back({layer, std::move(group), true});
 }

@@ -11,6 +11,7 @@
 #include "drawing/DxfInterchange.h"
 #include "dxf/DxfEntities.h"
 #include "figures/DrawingServices.h"
+#include "figures/FigureGrp.h"
 #include "platform/Stream.h"
 
 #include <memory>
@@ -20,7 +21,6 @@
 namespace orvane {
 
 class TFigure;
-class TFigureGrp;
 class TLayer;
 
 // What the conversion asks of a drawing: its work area and zero corner,
@@ -174,6 +174,9 @@ private:
     // The group that gathers the figures of groupLayer_ as they are made.
     std::unique_ptr<TFigureGrp> group_;
     int groupLayer_ = -1;
+    // The extent of group_'s members, grown as each comes in (while it is
+    // at hand) rather than over them all at the end.
+    TFigureGrp::TMembersExtent groupExtent_;
 };
 
 // The DXF import as the drawing reaches it. Export goes to the interchange

@@ -28,9 +28,86 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The plain form nearly every group code and many integers come in: up to
+// nine digits with blanks around them. False (nothing said) for any other.
+bool plainInteger(std::string_view text, int32_t& value)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && isBlank(*at))
+        ++at;
+    const char* const digits = at;
+    int32_t result = 0;
+    while (at < end && isDigit(*at) && at - digits < 9)
+        result = result * 10 + (*at++ - '0');
+    if (at == digits)
+        return false;
+    while (at < end && isBlank(*at))
+        ++at;
+    if (at != end)
+        return false;
+    value = result;
+    return true;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimal form coordinates come in ("-123.456789", blanks
+// around it allowed), when its digits make a whole number a double holds
+// exactly and its fraction at most 22 places: that number over the power of
+// ten is then the correctly rounded value, as the general parse gives it.
+// False (nothing said) for any other form.
+bool plainDecimal(std::string_view text, double& value)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end && isBlank(*at))
+        ++at;
+    bool negative = false;
+    if (at < end && (*at == '-' || *at == '+'))
+        negative = *at++ == '-';
+    constexpr uint64_t Exact = uint64_t(1) << 53;
+    uint64_t whole = 0;
+    const char* const digits = at;
+    while (at < end && isDigit(*at) && whole < Exact)
+        whole = whole * 10 + uint64_t(*at++ - '0');
+    if (at == digits)
+        return false;
+    int places = 0;
+    if (at < end && *at == '.') {
+        const char* const fraction = ++at;
+        while (at < end && isDigit(*at) && whole < Exact)
+            whole = whole * 10 + uint64_t(*at++ - '0');
+        places = int(at - fraction);
+        if (places == 0)
+            return false;
+    }
+    while (at < end && isBlank(*at))
+        ++at;
+    if (at != end || whole > Exact || places >= int(std::size(ExactPowersOfTen)))
+        return false;
+    const double result = double(whole) / ExactPowersOfTen[places];
+    value = negative ? -result : result;
+    return true;
+}
+
 // A whole 32-bit integer with an optional sign, blanks around it allowed.
 bool parseInteger(std::string_view text, int32_t& value)
 {
+    if (plainInteger(text, value))
+        return true;
     text = trimmed(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
@@ -43,6 +120,8 @@ bool parseInteger(std::string_view text, int32_t& value)
 // A decimal number, independent of the locale; no infinities or NaN.
 bool parseFloat(std::string_view text, double& value)
 {
+    if (plainDecimal(text, value))
+        return true;
     text = trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -107,6 +186,7 @@ DXF_Reader::~DXF_Reader() = default;
 std::vector<std::unique_ptr<DXF_Layer>> DXF_Reader::ReleaseLayers()
 {
     layerNames_.clear();
+    lastLayer_ = -1;
     blocks_.clear();
     blockList_ = nullptr;
     blocksIndexed_ = size_t(-1);
@@ -235,12 +315,8 @@ bool DXF_Reader::ReadFile()
         Dialogs().MessageBox(e.what(), SDxfReadErrorCaption, MB_OK | MB_ICONWARNING);
         failed_ = true;
     }
-    const TDoublePoint origin{};
-    if (extMin_ == origin || extMax_ == origin)
-        for (const auto& layer : layers_)
-            for (const auto& list : layer->Lists)
-                for (const auto& entity : list->Entities)
-                    entity->GrowExtents(extMax_, extMin_);
+    // The extents a header without them would have given are grown over
+    // the entities as they are read (readEntities).
     return true;
 }
 
@@ -422,6 +498,11 @@ bool DXF_Reader::readBlock()
 
 bool DXF_Reader::readEntities()
 {
+    // A header without both extents (or none at all) leaves them to be
+    // grown over the entities outside blocks: each is taken in as it is
+    // read, while it is at hand, rather than in a pass over them all later.
+    const TDoublePoint origin{};
+    const bool grow = extMin_ == origin || extMax_ == origin;
     for (;;) {
         if (!readPair())
             return false;
@@ -432,8 +513,11 @@ bool DXF_Reader::readEntities()
             int layer = -1;
             if (readEntity("ENDSEC", false, entity, layer))
                 return true;
-            if (entity && layer >= 0)
+            if (entity && layer >= 0) {
+                if (grow)
+                    entity->GrowExtents(extMax_, extMin_);
                 layers_[size_t(layer)]->AddEntity(std::move(entity));
+            }
         } catch (const DXF_read_exception& e) {
             if (Dialogs().MessageBox(e.what(), SDxfWarningCaption, MB_OKCANCEL) == IDCANCEL)
                 throw DXF_read_exception("User aborted", -1);
@@ -601,7 +685,10 @@ bool DXF_Reader::readPolyline(std::unique_ptr<DXF_Entity>& entity, int& layer)
     layer = findOrAddLayer(header.Layer);
     const bool mesh = (header.Flags & 16) != 0;
     const bool polyface = !mesh && (header.Flags & 64) != 0;
-    TDoublePointArr points;
+    // The vertices are gathered in room kept from polyline to polyline;
+    // the entity gets a copy of just their size.
+    TDoublePointArr& points = vertices_;
+    points.clear();
     std::vector<TDxfFace> faces;
     abstract_entity vertex;
     for (;;) {
@@ -654,12 +741,13 @@ bool DXF_Reader::readPolyline(std::unique_ptr<DXF_Entity>& entity, int& layer)
                 throw DXF_read_exception("User aborted", -1);
             return true;
         }
-        entity = std::make_unique<Polygon_mesh_>(header.Colour, header.Flags, std::move(points), int(n), int(m));
+        entity = std::make_unique<Polygon_mesh_>(header.Colour, header.Flags, TDoublePointArr(points), int(n),
+                                                 int(m));
     } else if (polyface) {
-        entity = std::make_unique<Polyface_mesh_>(header.Colour, std::move(faces), std::move(points));
+        entity = std::make_unique<Polyface_mesh_>(header.Colour, std::move(faces), TDoublePointArr(points));
     } else {
         entity = std::make_unique<Polyline_>(header.Extrusion, (header.Flags & 1) != 0, header.Colour,
-                                             std::move(points));
+                                             TDoublePointArr(points));
     }
     return true;
 }
@@ -674,13 +762,17 @@ int DXF_Reader::layerIndex(const std::string& name)
 
 int DXF_Reader::findOrAddLayer(const std::string& name)
 {
-    const int index = layerIndex(name);
-    if (index >= 0)
-        return index;
-    layers_.push_back(std::make_unique<DXF_Layer>(name));
-    const int added = int(layers_.size()) - 1;
-    layerNames_.emplace(name, added);
-    return added;
+    // A polyline's vertices and an insert's attributes name the layer
+    // their entity named just before.
+    if (lastLayer_ >= 0 && name == layers_[size_t(lastLayer_)]->Name)
+        return lastLayer_;
+    int index = layerIndex(name);
+    if (index < 0) {
+        layers_.push_back(std::make_unique<DXF_Layer>(name));
+        index = int(layers_.size()) - 1;
+        layerNames_.emplace(name, index);
+    }
+    return lastLayer_ = index;
 }
 
 const std::unordered_map<std::string, Block_*>& DXF_Reader::blockIndex()

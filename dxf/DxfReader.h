@@ -137,6 +137,10 @@ private:
     TDoublePoint extMin_, extMax_;
     std::vector<std::unique_ptr<DXF_Layer>> layers_;
     std::unordered_map<std::string, int> layerNames_;
+    // The layer findOrAddLayer found last (-1: none).
+    int lastLayer_ = -1;
+    // The vertices of the polyline being read.
+    TDoublePointArr vertices_;
     std::unordered_map<std::string, Block_*> blocks_;
     Entity_List* blockList_ = nullptr;
     size_t blocksIndexed_ = size_t(-1);

@@ -212,30 +212,37 @@ void TFigureGrp::SetCombined(bool value)
 
 // ---- frame and extent ----------------------------------------------------------------------------
 
+void TFigureGrp::TMembersExtent::Take(const TFigure& member)
+{
+    double aX = 0, aY = 0, iX = 0, iY = 0;
+    member.GetExtent(aX, aY, iX, iY);
+    if (Empty) {
+        MaxX = aX;
+        MaxY = aY;
+        MinX = iX;
+        MinY = iY;
+        Empty = false;
+        return;
+    }
+    if (aX > MaxX)
+        MaxX = aX;
+    if (aY > MaxY)
+        MaxY = aY;
+    if (iX < MinX)
+        MinX = iX;
+    if (iY < MinY)
+        MinY = iY;
+}
+
 void TFigureGrp::MembersExtent(double& maxX, double& maxY, double& minX, double& minY) const
 {
-    maxX = maxY = minX = minY = 0;
-    bool first = true;
-    for (const auto& member : Members) {
-        double aX = 0, aY = 0, iX = 0, iY = 0;
-        member->GetExtent(aX, aY, iX, iY);
-        if (first) {
-            maxX = aX;
-            maxY = aY;
-            minX = iX;
-            minY = iY;
-            first = false;
-            continue;
-        }
-        if (aX > maxX)
-            maxX = aX;
-        if (aY > maxY)
-            maxY = aY;
-        if (iX < minX)
-            minX = iX;
-        if (iY < minY)
-            minY = iY;
-    }
+    TMembersExtent extent;
+    for (const auto& member : Members)
+        extent.Take(*member);
+    maxX = extent.MaxX;
+    maxY = extent.MaxY;
+    minX = extent.MinX;
+    minY = extent.MinY;
 }
 
 void TFigureGrp::setFrame(double maxX, double maxY, double minX, double minY)

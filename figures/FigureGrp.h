@@ -70,6 +70,16 @@ public:
     void SetCombinedOutline(bool value);
     // The frame := the members' extent (FrameValid unchanged).
     void RecalcFrame();
+    // The union of members' extents, taken in one member at a time: what
+    // MembersExtent gives over them, so that a maker of a large group can
+    // work it out as each figure is made and still at hand.
+    struct TMembersExtent {
+        bool Empty = true;
+        double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
+        void Take(const TFigure& member);
+    };
+    // The frame := Extent (FrameValid unchanged).
+    void SetFrame(const TMembersExtent& extent) { setFrame(extent.MaxX, extent.MaxY, extent.MinX, extent.MinY); }
     // The union of the members' extents; all 0 without members.
     void MembersExtent(double& maxX, double& maxY, double& minX, double& minY) const;
     void DrawMembers(TQVDrawEngine& engine);

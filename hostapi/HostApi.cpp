@@ -32,22 +32,6 @@ TExitHook& exitHook()
 
 } // namespace
 
-TCallScope::TCallScope(TQuarvel* target) noexcept : Target(target), Outer(detail::Scope)
-{
-    detail::Scope = this;
-}
-
-TCallScope::~TCallScope()
-{
-    detail::Scope = Outer;
-}
-
-void TCallScope::Rethrow() const
-{
-    if (Error)
-        std::rethrow_exception(Error);
-}
-
 void BindPluginControlId(THandle component) noexcept
 {
     // Only a live component: the registry knows every drawing while it

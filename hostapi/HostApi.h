@@ -74,22 +74,32 @@ R ZeroOf() noexcept
 // it. Only the first host function entered while the scope lives takes it:
 // host functions a plug-in calls from inside that operation work as
 // plug-in calls again.
+// Macros make such calls in tight loops: entering, leaving and the check
+// for an error are inline.
+struct TCallScope;
+namespace detail {
+inline TCallScope* Scope = nullptr;
+} // namespace detail
+
 struct TCallScope {
-    explicit TCallScope(TQuarvel* target) noexcept;
-    ~TCallScope();
+    explicit TCallScope(TQuarvel* target) noexcept : Target(target), Outer(detail::Scope)
+    {
+        detail::Scope = this;
+    }
+    ~TCallScope() { detail::Scope = Outer; }
     TCallScope(const TCallScope&) = delete;
     TCallScope& operator=(const TCallScope&) = delete;
     // Raises the error the call kept, if any.
-    void Rethrow() const;
+    void Rethrow() const
+    {
+        if (Error) [[unlikely]]
+            std::rethrow_exception(Error);
+    }
 
     TQuarvel* Target;
     std::exception_ptr Error;
     TCallScope* Outer;
 };
-
-namespace detail {
-inline TCallScope* Scope = nullptr;
-} // namespace detail
 
 // Runs Body on the bound component and gives its result as R; unbound, or
 // when Body throws anything at all, the zero result.

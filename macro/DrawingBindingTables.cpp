@@ -395,11 +395,11 @@ void routineEntry(const std::string& name, std::string_view exportName, TMade m)
                         std::all_of(m.Kinds.begin(), m.Kinds.end(), [](uint8_t k) { return k == pkValue || k == pkNone; });
     entry(name, exportName, m.Procedure ? TDrawingBindingKind::Procedure : TDrawingBindingKind::Function, [&] {
         if (m.Procedure)
-            RegisterProcedure(name, std::move(m.Routine), std::move(m.Kinds));
+            RegisterProcedure(name, std::move(m.Routine), std::move(m.InPlace), std::move(m.Kinds));
         else if (direct)
             RegisterDirectFunction(name, m.Direct, args);
         else
-            RegisterFunction(name, std::move(m.Routine), std::move(m.Kinds));
+            RegisterFunction(name, std::move(m.Routine), std::move(m.InPlace), std::move(m.Kinds));
     });
 }
 
@@ -433,7 +433,8 @@ void RegisterHostBindings()
             ownExports.insert(r.Export);
     const auto registerOwn = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
-            routineEntry(own[k].Name, own[k].Export, TMade{own[k].Routine, own[k].Kinds, own[k].Procedure});
+            routineEntry(own[k].Name, own[k].Export,
+                         TMade{own[k].Routine, own[k].Kinds, own[k].Procedure, nullptr, {}});
     };
     // The point array's three first, as the macro language has always had them.
     registerOwn(0, 3);

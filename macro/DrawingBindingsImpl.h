@@ -12,9 +12,11 @@
 // Macros call these routines in tight loops (a figure made and read back
 // per step), so the per-call work is kept to what the call needs: each
 // argument's place among the macro arguments is fixed when the routine is
-// compiled, the arguments of their own kind convert inline, and a split
-// getter of at most MaxDirectArgs arguments is a direct routine the machine
-// calls with its own values (it only reads the drawing and runs no macro).
+// compiled, the arguments of their own kind convert inline, a routine of
+// value parameters reads them where the machine holds them (no argument
+// list is built; its result goes straight to its slot), and a split getter
+// of at most MaxDirectArgs arguments is a direct routine the machine calls
+// with its own values (it only reads the drawing and runs no macro).
 
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
@@ -22,12 +24,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 namespace orvane::drawbind {
 
@@ -95,7 +98,7 @@ struct THold<int32_t> : THoldBase {
     int32_t V = 0;
     bool Var() const { return Letter == 'z'; }
     template <class Args>
-    void In(const Args& a, size_t At)
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
     {
         switch (Letter) {
         case 'B':
@@ -125,7 +128,10 @@ struct THold<double> : THoldBase {
     double V = 0;
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Real(a[At]);
+    }
     double Pass() const { return V; }
 };
 
@@ -135,7 +141,10 @@ struct THold<const char*> : THoldBase {
     std::string V;
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Str(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Str(a[At]);
+    }
     const char* Pass() const { return V.c_str(); }
 };
 
@@ -145,7 +154,10 @@ struct THold<const qvDoublePoint*> : THoldBase {
     qvDoublePoint V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = {Real(a[At]), Real(a[At + 1]), 0}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = {Real(a[At]), Real(a[At + 1]), 0};
+    }
     const qvDoublePoint* Pass() const { return &V; }
 };
 
@@ -155,7 +167,7 @@ struct THold<const qvDoubleRect*> : THoldBase {
     qvDoubleRect V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At)
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
     {
         V = {Real(a[At]), Real(a[At + 1]), Real(a[At + 2]), Real(a[At + 3])};
     }
@@ -168,7 +180,10 @@ struct THold<const qvPoint*> : THoldBase {
     qvPoint V{};
     bool Var() const { return false; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = {Int(a[At]), Int(a[At + 1])}; }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = {Int(a[At]), Int(a[At + 1])};
+    }
     const qvPoint* Pass() const { return &V; }
 };
 
@@ -178,7 +193,10 @@ struct THold<double*> : THoldBase {
     double V = 0;
     bool Var() const { return true; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Real(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Real(a[At]);
+    }
     double* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = ScriptValue(V); }
 };
@@ -189,7 +207,10 @@ struct THold<int32_t*> : THoldBase {
     int32_t V = 0;
     bool Var() const { return true; }
     template <class Args>
-    void In(const Args& a, size_t At) { V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]); }
+    [[gnu::always_inline]] void In(const Args& a, size_t At)
+    {
+        V = Letter == 'b' ? (Bool(a[At]) ? 1 : 0) : Int(a[At]);
+    }
     int32_t* Pass() { return &V; }
     void Out(TScriptArgs& a, size_t At) { a[At] = Letter == 'b' ? ScriptValue(V != 0) : ScriptValue(V); }
 };
@@ -246,21 +267,21 @@ struct TRecord : std::false_type {};
 template <>
 struct TRecord<qvDoublePoint*> : std::true_type {
     static constexpr int Fields = 2;
-    static ScriptValue Field(const qvDoublePoint& p, int k) { return ScriptValue(k == 0 ? p.X : p.Y); }
+    static void Field(const qvDoublePoint& p, int k, ScriptValue& out) { out.SetDouble(k == 0 ? p.X : p.Y); }
 };
 template <>
 struct TRecord<qvDoubleRect*> : std::true_type {
     static constexpr int Fields = 4;
-    static ScriptValue Field(const qvDoubleRect& r, int k)
+    static void Field(const qvDoubleRect& r, int k, ScriptValue& out)
     {
         const double f[] = {r.Left, r.Top, r.Right, r.Bottom};
-        return ScriptValue(f[k]);
+        out.SetDouble(f[k]);
     }
 };
 template <>
 struct TRecord<qvPoint*> : std::true_type {
     static constexpr int Fields = 2;
-    static ScriptValue Field(const qvPoint& p, int k) { return ScriptValue(k == 0 ? p.X : p.Y); }
+    static void Field(const qvPoint& p, int k, ScriptValue& out) { out.SetInteger(k == 0 ? p.X : p.Y); }
 };
 
 // Where each C parameter's macro argument(s) start: the widths of the
@@ -286,6 +307,9 @@ struct TMade {
     std::vector<uint8_t> Kinds;
     bool Procedure = false;
     TDirectRoutine Direct = nullptr;
+    // The same routine reading its arguments in place; unset when a
+    // parameter is a var one.
+    TInPlaceRoutine InPlace;
 };
 
 template <auto F>
@@ -325,12 +349,22 @@ struct TExport<F> {
         made.Routine = [fixed, result](THandle, const std::string&, TScriptArgs& a, ScriptValue& out) {
             Call(fixed, result, a, out, std::index_sequence_for<A...>{});
         };
+        if (std::none_of(made.Kinds.begin(), made.Kinds.end(), [](uint8_t k) { return k == pkVar; }))
+            made.InPlace = [fixed, result](const ScriptValue* const* values, ScriptValue& out) {
+                TDirectArgs a{values};
+                Call(fixed, result, a, out, std::index_sequence_for<A...>{});
+                if constexpr (std::is_void_v<R>)
+                    out.SetEmpty();
+            };
         return made;
     }
 
 private:
-    template <size_t... I>
-    static void Call(const Letters& letters, char result, TScriptArgs& a, ScriptValue& out, std::index_sequence<I...>)
+    // Reads every argument before it writes Out (in place, Out may be one
+    // of them); only the argument array takes var parameters back.
+    template <class Args, size_t... I>
+    static void Call(const Letters& letters, char result, Args& a, ScriptValue& out,
+                     std::index_sequence<I...>)
     {
         TQuarvel& q = Target();
         Holds holds;
@@ -345,7 +379,7 @@ private:
             if constexpr (std::is_same_v<R, const char*>)
                 out = ScriptValue(std::string(value ? value : ""));
             else if constexpr (std::is_same_v<R, double>)
-                out = ScriptValue(value);
+                out.SetDouble(value);
             else if constexpr (std::is_same_v<R, int32_t>) {
                 if (result == 'I')
                     out.SetInteger(value);
@@ -353,7 +387,8 @@ private:
                     out = ResultOf(value, result);
             }
         }
-        (std::get<I>(holds).Out(a, TLayout<A...>::At[I]), ...);
+        if constexpr (std::is_same_v<Args, TScriptArgs>)
+            (std::get<I>(holds).Out(a, TLayout<A...>::At[I]), ...);
     }
 };
 
@@ -410,7 +445,7 @@ private:
         hostapi::TCallScope scope(&q);
         F(&record, std::get<I>(holds).Pass()...);
         scope.Rethrow();
-        out = TRecord<P>::Field(record, field);
+        TRecord<P>::Field(record, field, out);
     }
 
     template <int Field>

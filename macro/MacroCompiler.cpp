@@ -146,6 +146,17 @@ int32_t MacroCompiler::CopyInto(int32_t slot) const noexcept
     return last.Op == opMove && last.A == slot ? int32_t(code_.size()) - 1 : -1;
 }
 
+int32_t MacroCompiler::ConstantInPlace(int32_t slot)
+{
+    if (!IsTemp(slot) || !CanReplaceLast())
+        return slot;
+    const TMacroInstruction last = code_.back();
+    if (last.Op != opLoadConst || last.A != slot)
+        return slot;
+    DropLast();
+    return MacroSlotCount + last.B;
+}
+
 void MacroCompiler::EmitOp(int32_t op, int32_t dest, int32_t left, int32_t right, int32_t leftCopy)
 {
     const int32_t three = ThreeOperandOf(op);
@@ -249,12 +260,12 @@ void MacroCompiler::ReadArgumentsInPlace(std::vector<int32_t>& args, const std::
     }
 }
 
-int32_t MacroCompiler::DirectCallInto(int32_t slot) const noexcept
+int32_t MacroCompiler::CallInto(int32_t slot) const noexcept
 {
     if (!IsTemp(slot))
         return -1;
     const int32_t size = int32_t(code_.size());
-    for (int32_t words = 0; words <= (MaxDirectArgs + 2) / 3; ++words) {
+    for (int32_t words = 0; words <= (MaxBoundArgs + 2) / 3; ++words) {
         const int32_t at = size - 1 - words;
         if (at < 0 || at < barrier_)
             break;
@@ -264,18 +275,20 @@ int32_t MacroCompiler::DirectCallInto(int32_t slot) const noexcept
         if (in.Op != opCallBound)
             return -1;
         const TFunListItem* entry = BoundAt(in.B);
-        const bool direct = entry && entry->Direct && (entry->ArgCount + 2) / 3 == words;
-        return direct && in.A == slot ? at : -1;
+        const bool fits = entry && !entry->HasVar && (entry->ArgCount + 2) / 3 == words;
+        return fits && in.A == slot ? at : -1;
     }
     return -1;
 }
 
 void MacroCompiler::EmitMove(int32_t dest, int32_t src)
 {
-    // A direct routine writes its result straight into Dest: it reads its
-    // arguments before it writes, so Dest may be one of them.
+    // A routine without var parameters gives its result straight to Dest:
+    // every routine has read its arguments before its result is written
+    // (so Dest may be one of them), and Dest changes only when the call
+    // has succeeded, as it did through the temporary.
     if (src != dest) {
-        if (const int32_t call = DirectCallInto(src); call >= 0) {
+        if (const int32_t call = CallInto(src); call >= 0) {
             code_[size_t(call)].A = dest;
             return;
         }
@@ -891,8 +904,9 @@ void MacroCompiler::Assignment(const std::string& name, const TSelection& select
         EmitSelection(selection);
     const int32_t result = NewSlot();
     nextSlot_ = saved;
+    const int32_t argument = ConstantInPlace(value);
     Emit(opCallBound, result, setter);
-    EmitData(value, 0, 0);
+    EmitData(argument, 0, 0);
 }
 
 // ---- names, calls and arrays ----------------------------------------------------------------
@@ -969,8 +983,10 @@ int32_t MacroCompiler::CallForm(const std::string& name, bool statement)
         case pkValue: {
             const size_t before = code_.size();
             args.push_back(Expression());
-            if (code_.size() == before + 1)
+            if (code_.size() == before + 1) {
+                args.back() = ConstantInPlace(args.back());
                 copies.back() = CopyInto(args.back());
+            }
             break;
         }
         case pkVar: args.push_back(CompileVarRef()); break;

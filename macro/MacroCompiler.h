@@ -116,6 +116,12 @@ private:
     // The position of the instruction just written when it copied a variable
     // into the temporary Slot, else -1.
     int32_t CopyInto(int32_t slot) const noexcept;
+    // A value argument the instruction just before only loaded with a
+    // constant into the temporary Slot: that load is taken back and the
+    // call reads the constant's register instead (constants never change,
+    // so reading them at the call is reading them where they were loaded).
+    // Slot itself when that cannot be done.
+    int32_t ConstantInPlace(int32_t slot);
     // Value arguments that are copies of variables (Copies: the copy's
     // position, else -1) read the variable in place where nothing after the
     // copy can change it.
@@ -123,9 +129,10 @@ private:
     // no data word) and writes neither Variable nor its Copy.
     bool OnlyComputesAfter(int32_t at, int32_t variable, int32_t copy) const noexcept;
     void ReadArgumentsInPlace(std::vector<int32_t>& args, const std::vector<int32_t>& copies);
-    // The position of the direct routine's call just written (its data words
-    // last) when it gave its result to the temporary Slot, else -1.
-    int32_t DirectCallInto(int32_t slot) const noexcept;
+    // The position of the call of a routine without var parameters just
+    // written (its data words last) when it gave its result to the
+    // temporary Slot, else -1.
+    int32_t CallInto(int32_t slot) const noexcept;
     // Dest := Src; a temporary the instruction just before computed is
     // computed into Dest instead.
     void EmitMove(int32_t dest, int32_t src);

@@ -4,7 +4,8 @@
 // 3 a length byte and that many bytes of text, 4 a Boolean byte); int32 M and
 // M label targets (instruction indices); int32 K and K instruction records of
 // three int32: a, b, opcode. The words after opCallBound (the argument
-// slots, three a word), opGetHostVar, opSetHostVar and opPutElement are data.
+// registers, three a word: a var parameter's is a slot, any other may name a
+// constant), opGetHostVar, opSetHostVar and opPutElement are data.
 //
 // The two-operand instructions work on slots: a := a op b. The three-operand
 // forms (opAdd3 ...) and the compare-and-branch forms read registers: a

@@ -266,9 +266,15 @@ void MacroProgram::Check()
             words = (entry->ArgCount + 2) / 3;
             if (i + 1 + words > count)
                 BadCode();
+            // A var parameter's word names the slot written back; any other
+            // may name a constant's register, read where it stands.
             for (int32_t k = 0; k < entry->ArgCount; ++k) {
                 const TMacroInstruction& w = code_[size_t(i + 1 + k / 3)];
-                slot(k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B);
+                const int32_t word = k % 3 == 0 ? w.Op : k % 3 == 1 ? w.A : w.B;
+                if (entry->Kinds[size_t(k)] == pkVar)
+                    slot(word);
+                else if (word < 0 || int64_t(word) >= int64_t(MacroSlotCount) + int64_t(consts_.size()))
+                    BadCode();
             }
             break;
         }
@@ -323,6 +329,10 @@ constexpr int32_t opDecTest = 125;
 constexpr int32_t opCallDirect = 126;
 // The same for a routine of one argument, which needs no argument list.
 constexpr int32_t opCallDirect1 = 127;
+// A call of a routine's in-place form (B: its place in inPlace_), the
+// argument words after it as opCallBound has them. The program keeps its
+// own copy of the form, which a table that moves leaves where it is.
+constexpr int32_t opCallInPlace = 121;
 // A read or write of the built-in Result variable (the first variable
 // provider, which never goes), straight from or to its value; the data word
 // naming the slot follows as for opGetHostVar and opSetHostVar.
@@ -348,6 +358,9 @@ void MacroProgram::Fuse()
             if (entry && entry->Direct) {
                 run_[i] = {in.A, int32_t(directs_.size()), entry->ArgCount == 1 ? opCallDirect1 : opCallDirect};
                 directs_.push_back({entry->Direct, entry->ArgCount});
+            } else if (entry && entry->InPlace) {
+                run_[i] = {in.A, int32_t(inPlace_.size()), opCallInPlace};
+                inPlace_.push_back({entry->InPlace, entry->ArgCount});
             }
             continue;
         }
@@ -565,7 +578,7 @@ void MacroProgram::Arith(int32_t op, ScriptValue& x, const ScriptValue& y)
         return;
     double a, b;
     if ((op == opAdd || op == opSub || op == opMul) && PlainReal(x, a) && PlainReal(y, b)) {
-        x = ScriptValue(op == opAdd ? a + b : op == opSub ? a - b : a * b);
+        x.SetDouble(op == opAdd ? a + b : op == opSub ? a - b : a * b);
         return;
     }
     if (op == opAdd && x.Kind() == TScriptKind::String && y.Kind() == TScriptKind::String) {
@@ -634,6 +647,7 @@ bool MacroProgram::Execute()
     const int32_t* const labels = labels_.data();
     const ScriptValue* const consts = consts_.data();
     const TDirectCall* const directs = directs_.data();
+    const TInPlaceCall* const inPlace = inPlace_.data();
     ScriptValue* const result = &MacroResult();
     const TMacroInstruction* ip = code + counter_; // the next instruction
     const TMacroInstruction* in = ip;              // the one running
@@ -694,7 +708,7 @@ bool MacroProgram::Execute()
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
         &&op_invalid, &&op_invalid, &&op_invalid, &&op_invalid,
-        &&op_invalid, &&op_invalid, &&op_GetResult, &&op_SetResult,
+        &&op_invalid, &&op_CallInPlace, &&op_GetResult, &&op_SetResult,
         &&op_IncTest, &&op_DecTest, &&op_CallDirect, &&op_CallDirect1,
     };
 #define ORVANE_DISPATCH() goto* targets[uint32_t(in->Op) & 127u]
@@ -808,6 +822,9 @@ bool MacroProgram::Execute()
                 else                                                                                           \
                     d = ScriptValue::Int64(v);                                                                 \
             } else if (IsWhole(l) && IsWhole(r) && WideArith(OP2, l.IntBits(), r.IntBits(), d)) {              \
+            } else if (double a, b; (OP2 == opAdd || OP2 == opSub || OP2 == opMul) && PlainReal(l, a) &&       \
+                       PlainReal(r, b)) {                                                                      \
+                d.SetDouble(OP2 == opAdd ? a + b : OP2 == opSub ? a - b : a * b);                              \
             } else if (&d == &l) {                                                                             \
                 Arith(OP2, d, r);                                                                              \
             } else {                                                                                           \
@@ -823,8 +840,11 @@ bool MacroProgram::Execute()
         ORVANE_ARITH3(Add3, opAdd, p + q, )
         ORVANE_ARITH3(Sub3, opSub, p - q, )
         ORVANE_ARITH3(Mul3, opMul, p * q, )
-        ORVANE_ARITH3(IntDiv3, opIntDiv, p / q, ORVANE_NONZERO)
-        ORVANE_ARITH3(Mod3, opMod, p % q, ORVANE_NONZERO)
+        // Two Integers divide in 32 bits (a shorter division than 64 bits on
+        // many processors); -1, the one divisor that can leave 32 bits,
+        // gives its quotient and remainder as 64 bits give them.
+        ORVANE_ARITH3(IntDiv3, opIntDiv, q == -1 ? -p : int64_t(int32_t(p) / int32_t(q)), ORVANE_NONZERO)
+        ORVANE_ARITH3(Mod3, opMod, q == -1 ? 0 : int64_t(int32_t(p) % int32_t(q)), ORVANE_NONZERO)
 #undef ORVANE_NONZERO
 #undef ORVANE_ARITH3
         ORVANE_CASE(Less3)
@@ -943,6 +963,38 @@ bool MacroProgram::Execute()
             }
             ip += call.ArgCount > 3 ? 2 : call.ArgCount > 0 ? 1 : 0;
             call.Routine(values, slots[size_t(in->A)]);
+            ORVANE_NEXT();
+        }
+        ORVANE_CASE(CallInPlace)
+        {
+            // The routine reads the machine's values through pointers (no
+            // argument list) and writes its result straight into the slot,
+            // after it has read them all. It may run macros: the members
+            // are brought up to date around it.
+            const TInPlaceCall& call = inPlace[in->B];
+            const int32_t n = call.ArgCount;
+            const ScriptValue* values[MaxBoundArgs + 1];
+            const TMacroInstruction* word = ip;
+            int32_t k = 0;
+            for (; k + 3 <= n; k += 3, ++word) {
+                values[k] = &slots[size_t(word->Op)];
+                values[k + 1] = &slots[size_t(word->A)];
+                values[k + 2] = &slots[size_t(word->B)];
+            }
+            if (k < n)
+                values[k] = &slots[size_t(word->Op)];
+            if (k + 1 < n)
+                values[k + 1] = &slots[size_t(word->A)];
+            ip += (n + 2) / 3;
+            ORVANE_SYNC();
+            {
+                struct TCalling {
+                    MacroProgram* Outer;
+                    ~TCalling() { callingProgram = Outer; }
+                } calling{std::exchange(callingProgram, this)};
+                call.Routine(values, slots[size_t(in->A)]);
+            }
+            ORVANE_RESUME();
             ORVANE_NEXT();
         }
         ORVANE_CASE(SetObject)

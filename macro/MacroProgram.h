@@ -116,6 +116,11 @@ private:
         int32_t ArgCount;
     };
     std::vector<TDirectCall> directs_; // the direct routines run_ calls
+    struct TInPlaceCall {
+        TInPlaceRoutine Routine;
+        int32_t ArgCount;
+    };
+    std::vector<TInPlaceCall> inPlace_; // the in-place routines run_ calls (a copy each)
     std::vector<bool> isData_;
     std::vector<int32_t> labels_;
     THandle current_ = 0;

@@ -183,7 +183,7 @@ TMacroTables& Ready()
 
 void AddFunction(const std::string& fullName, BoundRoutine callback, bool isProcedure, bool isProperty,
                  bool isSetter, const std::vector<uint8_t>& kinds, const std::string& shortName,
-                 TDirectRoutine direct = nullptr)
+                 TDirectRoutine direct = nullptr, TInPlaceRoutine inPlace = nullptr)
 {
     TMacroTables& t = Ready();
     const std::string key = MacroUpper(fullName);
@@ -203,6 +203,9 @@ void AddFunction(const std::string& fullName, BoundRoutine callback, bool isProc
         item.HasVar = item.HasVar || item.Kinds[size_t(k)] == pkVar;
     if (!item.HasVar && item.ArgCount <= MaxDirectArgs)
         item.Direct = direct;
+    if (std::all_of(item.Kinds.begin(), item.Kinds.begin() + item.ArgCount,
+                    [](uint8_t k) { return k == pkValue; }))
+        item.InPlace = std::move(inPlace);
     try {
         t.Bound.push_back(std::move(item));
         t.BoundIndex.emplace(key, int32_t(t.Bound.size() - 1));
@@ -229,6 +232,20 @@ void RegisterProcedure(const std::string& name, BoundRoutine callback, std::vect
 void RegisterFunction(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds)
 {
     AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name));
+}
+
+void RegisterProcedure(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
+                       std::vector<uint8_t> kinds)
+{
+    AddFunction(name, std::move(callback), true, false, false, kinds, ShortNameOf(name), nullptr,
+                std::move(inPlace));
+}
+
+void RegisterFunction(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
+                      std::vector<uint8_t> kinds)
+{
+    AddFunction(name, std::move(callback), false, false, false, kinds, ShortNameOf(name), nullptr,
+                std::move(inPlace));
 }
 
 void RegisterDirectFunction(const std::string& name, TDirectRoutine routine, int32_t argCount)

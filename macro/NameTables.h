@@ -45,6 +45,15 @@ using BoundRoutine =
 constexpr int32_t MaxDirectArgs = 4;
 using TDirectRoutine = void (*)(const ScriptValue* const* args, ScriptValue& result);
 
+// A routine of value parameters only that reads its arguments where the
+// machine holds them, without the argument array: the drawing routines that
+// macros call once or more per loop pass. It reads every argument before it
+// writes Result, which may be one of them; unlike a direct routine it may
+// run macros (events of the drawing), so the machine brings its state up to
+// date around the call. A procedure makes Result Empty, as the general form
+// leaves it.
+using TInPlaceRoutine = std::function<void(const ScriptValue* const* args, ScriptValue& result)>;
+
 struct TFunListItem {
     std::string ShortName;
     BoundRoutine Callback;
@@ -57,6 +66,9 @@ struct TFunListItem {
     bool HasVar = false;
     // Set for the functions registered as direct.
     TDirectRoutine Direct = nullptr;
+    // Set for the routines registered with an in-place form (value
+    // parameters only).
+    TInPlaceRoutine InPlace;
 };
 
 // Upper case as names compare: ASCII letters, and the accented small letters
@@ -79,6 +91,12 @@ using TMacroNameMap = std::unordered_map<std::string, T, TMacroNameHash, std::eq
 
 void RegisterProcedure(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds);
 void RegisterFunction(const std::string& name, BoundRoutine callback, std::vector<uint8_t> kinds);
+// The same with the in-place form of the routine, which the machine calls
+// when every parameter is a value parameter (else only Callback is kept).
+void RegisterProcedure(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
+                       std::vector<uint8_t> kinds);
+void RegisterFunction(const std::string& name, BoundRoutine callback, TInPlaceRoutine inPlace,
+                      std::vector<uint8_t> kinds);
 // A function of ArgCount (at most MaxDirectArgs) value parameters called
 // directly (see TDirectRoutine).
 void RegisterDirectFunction(const std::string& name, TDirectRoutine routine, int32_t argCount);

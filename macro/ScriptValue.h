@@ -114,6 +114,24 @@ public:
         kind_ = TScriptKind::Integer;
         i_ = v;
     }
+    void SetDouble(double v)
+    {
+        if (IsHeap()) [[unlikely]] {
+            *this = ScriptValue(v);
+            return;
+        }
+        kind_ = TScriptKind::Double;
+        d_ = v;
+    }
+    void SetEmpty()
+    {
+        if (IsHeap()) [[unlikely]] {
+            *this = ScriptValue();
+            return;
+        }
+        kind_ = TScriptKind::Empty;
+        i_ = 0;
+    }
     void SetBoolean(bool v)
     {
         if (IsHeap())

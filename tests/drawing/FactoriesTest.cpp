@@ -6,6 +6,7 @@
 
 #include "figures/BMPObject.h"
 #include "figures/ElpArc.h"
+#include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Text.h"
 #include "figures/Vertex.h"
@@ -176,6 +177,26 @@ TEST_F(Factories, FigureMadeElsewhereIsPutOnTheLayer)
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(d.UndoStepCount(), 0);
     EXPECT_EQ(d.AddFigureOnLayer(0, nullptr, true), nullptr);
+
+    // A group made elsewhere: it and its members at every depth.
+    auto outer = TFigureGrp::Create(nullptr, nullptr);
+    auto inner = TFigureGrp::Create(nullptr, nullptr);
+    TFigureGrp* innerRaw = inner.get();
+    std::vector<TFigure*> members;
+    for (int i = 0; i < 2; ++i) {
+        auto member = TLine::CreateTwoPoint(1, i, 0, 5, 5, 0, clBlack, 0, nullptr, true, nullptr);
+        members.push_back(member.get());
+        (i == 0 ? outer : inner)->AddFigure(std::move(member));
+    }
+    outer->AddFigure(std::move(inner));
+    members.push_back(innerRaw);
+    TFigure* group = d.AddFigureOnLayer(1, std::move(outer), false);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Layer, d.LayerAt(1));
+    for (TFigure* member : members) {
+        EXPECT_EQ(member->Layer, d.LayerAt(1));
+        EXPECT_EQ(member->Drawing, &d);
+    }
 }
 
 } // namespace

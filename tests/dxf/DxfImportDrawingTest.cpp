@@ -78,6 +78,43 @@ TEST_F(DxfIntoDrawing, OneGroupOfOnlyTheImportedFiguresUndoneInOneStep)
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(DxfIntoDrawing, TheGroupsFrameIsTheExtentOfEveryKindOfMember)
+{
+    // Arcs and circles reach past their points, texts past their insertion
+    // point, a polyline's far corner comes last: the frame the import gives
+    // the group is the one the group works out over its members.
+    const TPairs arc = {{0, "ARC"}, {8, "A"}, {10, "50"}, {20, "20"}, {40, "30"}, {50, "30"}, {51, "200"}};
+    const TPairs circle = {{0, "CIRCLE"}, {8, "B"}, {10, "-5"}, {20, "5"}, {40, "12"}};
+    const TPairs text = {{0, "TEXT"}, {8, "A"}, {10, "80"}, {20, "90"}, {40, "9"}, {1, "A longer line of text"}};
+    const TPairs polyline = {{0, "POLYLINE"}, {8, "B"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "0"},
+                             {20, "0"},       {0, "VERTEX"}, {10, "40"}, {20, "-30"}, {0, "VERTEX"},
+                             {10, "70"},      {20, "-10"}, {0, "SEQEND"}};
+    for (bool withPoints : {false, true}) {
+        SCOPED_TRACE(withPoints ? "with points" : "without points");
+        TQVDrawing target;
+        target.SetWorkWidth(297);
+        target.SetWorkHeight(210);
+        const TPairs point = {{0, "POINT"}, {8, "A"}, {10, "120"}, {20, "-60"}};
+        ASSERT_TRUE(target.ImportDXF(
+            Write(File({Section("ENTITIES", Join({arc, circle, text, polyline, LinePairs(3, 4, 5, 6, "A"), point}))}),
+                  "kinds.dxf"),
+            false, withPoints));
+        ASSERT_EQ(target.FigureCount(), 1);
+        auto* group = dynamic_cast<TFigureGrp*>(target.FigureAt(0));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->Members.size(), withPoints ? 6u : 5u);
+        EXPECT_TRUE(group->FrameValid);
+        std::vector<TDoublePoint> given;
+        for (int i = 1; i <= 4; ++i)
+            given.push_back(group->GetPointAt(i));
+        group->RecalcFrame();
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(group->GetPointAt(i).X, given[size_t(i - 1)].X) << i;
+            EXPECT_EQ(group->GetPointAt(i).Y, given[size_t(i - 1)].Y) << i;
+        }
+    }
+}
+
 TEST_F(DxfIntoDrawing, OneLayerPerDxfLayerUndoneInOneStep)
 {
     AddLine();

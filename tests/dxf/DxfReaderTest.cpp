@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 
@@ -55,6 +57,25 @@ TEST_F(DxfTest, ExtentsComeFromTheHeaderOrAreGrownFromTheOrigin)
         auto grown = Read(File({Section("HEADER", header), Section("ENTITIES", LinePairs(5, 6, 30, 40))}));
         EXPECT_EQ(grown->ExtMin, (TDoublePoint{0, 0, 0}));
         EXPECT_EQ(grown->ExtMax, (TDoublePoint{30, 40, 0}));
+    }
+    // One corner given and the other zero: both grown from what the header
+    // said, over the entities outside blocks only; an entity the reader
+    // could not take counts for nothing.
+    {
+        const TPairs block = {{0, "BLOCK"}, {8, "0"},    {2, "B"}, {10, "0"}, {20, "0"},
+                              {0, "LINE"},  {8, "0"},    {10, "-500"}, {20, "-500"}, {11, "900"},
+                              {21, "900"},  {0, "ENDBLK"}};
+        const TPairs damaged = {{0, "CIRCLE"}, {8, "0"}, {10, "x"}, {20, "-90"}, {40, "1"}};
+        const TPairs insert = {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "7"}, {20, "8"}};
+        dialogs->AnswerMessage(IDOK);
+        auto half = Read(File({Section("HEADER", {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"},
+                                                  {10, "100"}, {20, "50"}}),
+                               Section("BLOCKS", block),
+                               Section("ENTITIES", Join({LinePairs(-5, 6, 30, 40), damaged, insert,
+                                                         LinePairs(20, -3, 150, 10)}))}));
+        EXPECT_FALSE(half->Failed);
+        EXPECT_EQ(half->ExtMin, (TDoublePoint{-5, -3, 0}));
+        EXPECT_EQ(half->ExtMax, (TDoublePoint{150, 50, 0}));
     }
     // $EXTMIN with X and Y only keeps Z at 0.
     auto flat = Read(File({Section("HEADER", {{9, "$EXTMIN"}, {10, "1"}, {20, "2"}, {9, "$EXTMAX"}, {10, "3"},
@@ -108,6 +129,28 @@ TEST_F(DxfTest, LineEndsOfEveryKindReadTheSame)
     auto dxf = Read(text);
     ASSERT_EQ(All<Line_>(*dxf).size(), 1u);
     EXPECT_EQ(All<Line_>(*dxf)[0]->Point.X, 1.5);
+
+    // Values short and long, with either line end and with a carriage
+    // return inside.
+    for (size_t length : {1, 62, 63, 64, 65, 66, 200, 255}) {
+        for (const char* eol : {"\n", "\r\n"}) {
+            for (bool inner : {false, true}) {
+                SCOPED_TRACE(std::to_string(length) + (eol[0] == '\r' ? " CRLF" : " LF") + (inner ? " inner" : ""));
+                const std::string value(length, 'v');
+                std::string stored = value;
+                if (inner)
+                    stored.insert(length / 2, "\r");
+                auto texts = Read(DxfText(Join({Section("ENTITIES", {{0, "TEXT"}, {10, "1"}, {20, "2"},
+                                                                     {1, stored}, {0, "TEXT"}, {1, "next"}}),
+                                                {{0, "EOF"}}}),
+                                          eol));
+                const auto read = All<Text_>(*texts);
+                ASSERT_EQ(read.size(), 2u);
+                EXPECT_EQ(read[0]->Text, value);
+                EXPECT_EQ(read[1]->Text, "next");
+            }
+        }
+    }
 }
 
 TEST_F(DxfTest, AFileReadInBlocksGivesWhatTheSameBytesInMemoryGive)
@@ -165,6 +208,67 @@ TEST_F(DxfTest, NumbersAreReadTheSameWhateverTheLocale)
     EXPECT_EQ(circles[0]->Point, (TDoublePoint{12.5, -0.5, 0}));
     EXPECT_EQ(circles[0]->Radius, 2.0);
     EXPECT_EQ(circles[0]->ColourNumber, 3);
+}
+
+TEST_F(DxfTest, EveryFormOfANumberGivesTheCorrectlyRoundedValue)
+{
+    // Plain decimals and their neighbours: too many digits for a double to
+    // hold the whole number exactly, fractions of more than 22 places,
+    // exponents, signs, blanks, no digit before or after the point. Each
+    // must come out as the correctly rounded value of its text.
+    const char* const texts[] = {"123.456789", "-0.000001", "  42  ", "\t7.5\t", "+7.25", "-0", "0.0", "0.1",
+                                 "0.30000000000000004", "1234567.8901234567", "9007199254740992",
+                                 "9007199254740993", "900719925474099.3", "18014398509481985",
+                                 "0.00000000000000000000001", "1.0000000000000000000000001",
+                                 "0000000000000000000000000000123.4500", "1e3", "-2.5E-3", ".5", "5.", "-.75",
+                                 "1.7976931348623157e308", "1234567890123456789012345678901234567890.5",
+                                 "4.9406564584124654e-324", "2.2250738585072011e-308", "0.1234567890123456789"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string_view plain(text);
+        while (!plain.empty() && (plain.front() == ' ' || plain.front() == '\t'))
+            plain.remove_prefix(1);
+        while (!plain.empty() && (plain.back() == ' ' || plain.back() == '\t'))
+            plain.remove_suffix(1);
+        const bool negative = plain.front() == '-';
+        if (plain.front() == '-' || plain.front() == '+')
+            plain.remove_prefix(1);
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(plain.data(), plain.data() + plain.size(), expected).ec, std::errc());
+        if (negative)
+            expected = -expected;
+        auto dxf = Read(File({Section("ENTITIES", {{0, "CIRCLE"}, {10, text}, {20, "1"}, {40, text}})}));
+        const auto circles = All<Circle_>(*dxf);
+        ASSERT_EQ(circles.size(), 1u);
+        EXPECT_EQ(std::bit_cast<uint64_t>(circles[0]->Point.X), std::bit_cast<uint64_t>(expected));
+        EXPECT_EQ(std::bit_cast<uint64_t>(circles[0]->Radius), std::bit_cast<uint64_t>(expected));
+    }
+    // Integers and group codes: blanks, signs, leading zeros, nine digits and more.
+    struct TInteger {
+        const char* text;
+        int32_t value;
+    };
+    const TInteger integers[] = {{"  3", 3},   {"3  ", 3},       {"+3", 3},  {"-3", -3},
+                                 {"0007", 7}, {"123456789", 123456789}, {"2147483647", 2147483647},
+                                 {"-2147483648", -2147483647 - 1}};
+    for (const TInteger& i : integers) {
+        SCOPED_TRACE(i.text);
+        auto dxf = Read(File({Section("ENTITIES", {{0, "CIRCLE"}, {10, "1"}, {40, "1"}, {70, i.text}})}));
+        ASSERT_EQ(All<Circle_>(*dxf).size(), 1u);
+        EXPECT_TRUE(Messages().empty());
+    }
+    const std::string spacedCodes = "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 10\n4.5\n 40\n2\n  0\nENDSEC\n  0\nEOF\n";
+    auto spaced = Read(spacedCodes);
+    const auto circles = All<Circle_>(*spaced);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0]->Point.X, 4.5);
+    EXPECT_EQ(circles[0]->Radius, 2.0);
+    // Too large for 32 bits: a bad number.
+    dialogs->AnswerMessage(IDOK);
+    auto large = Read(File({Section("ENTITIES", {{0, "CIRCLE"}, {10, "1"}, {40, "1"}, {70, "2147483648"}})}));
+    EXPECT_TRUE(All<Circle_>(*large).empty());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Invalid Integer conversion", 0), 0u);
 }
 
 TEST_F(DxfTest, ABadNumberCostsItsEntityOrWithCancelTheWholeFile)

@@ -140,6 +140,90 @@ TEST_F(DrawingMacro, RecordUndoReadsFalseWithACustomUndoHandler)
 
 // ---- creating figures ------------------------------------------------------------------------------
 
+// A routine's arguments as constants, variables and expressions, of their
+// own kinds or converted (Integer to Double, text to numbers, Double to
+// Integer), give the same figure; a result that goes to one of the
+// arguments' variables is written after they were read.
+TEST_F(DrawingMacro, LineTakesEveryKindOfArgument)
+{
+    struct TCase {
+        std::string Body;
+        qvDoublePoint First, Second;
+        int32_t PenWidth, PenColor;
+        bool Selected;
+    };
+    const TCase cases[] = {
+        {"H := Line(0, 1, 2, 3, 4, 2, 0, 255, 0, False);", {1, 2, 0}, {3, 4, 0}, 2, 255, false},
+        {"H := Line(0, 1.5, 2.5, 3.5, 4.5, 1, 0, 7, 0, True);", {1.5, 2.5, 0}, {3.5, 4.5, 0}, 1, 7, true},
+        {"A := 1; B := 2.5; W := 3; S := True;\nH := Line(A - 1, A, B, A + 2, B * 2, W, 0, W * 100, 0, S);",
+         {1, 2.5, 0},
+         {3, 5, 0},
+         3,
+         300,
+         true},
+        {"H := Line(0, '1', '2.5', 3, 4, '2', 0, 255, 0, False);", {1, 2.5, 0}, {3, 4, 0}, 2, 255, false},
+        {"W := 2.4; H := Line(0, 1, 2, 3, 4, W, 0, 255, 0, False);", {1, 2, 0}, {3, 4, 0}, 2, 255, false},
+        {"H := 5; H := Line(0, H, H, H + 1, H + 1, 1, 0, 255, 0, False);",
+         {5, 5, 0},
+         {6, 6, 0},
+         1,
+         255,
+         false},
+    };
+    for (const TCase& c : cases) {
+        auto run = Run(c.Body, "H, A, B, W, S");
+        const int32_t h = run->Var("H").AsInteger();
+        ASSERT_NE(Fig(h), nullptr) << c.Body;
+        hostapi::BindPluginControl(doc.get());
+        qvDoublePoint first{}, second{};
+        qvFigureGetPoint(&first, h, 1);
+        qvFigureGetPoint(&second, h, 2);
+        EXPECT_EQ(qvFigureGetPenWidth(h), c.PenWidth) << c.Body;
+        EXPECT_EQ(qvFigureGetPenColor(h), c.PenColor) << c.Body;
+        EXPECT_EQ(qvFigureGetSelected(h) != 0, c.Selected) << c.Body;
+        hostapi::BindPluginControl(nullptr);
+        EXPECT_EQ(first.X, c.First.X) << c.Body;
+        EXPECT_EQ(first.Y, c.First.Y) << c.Body;
+        EXPECT_EQ(second.X, c.Second.X) << c.Body;
+        EXPECT_EQ(second.Y, c.Second.Y) << c.Body;
+        doc->Clear(0);
+    }
+}
+
+// An argument that does not convert ends the run on its own line, whether
+// it is a constant or a variable, and the variable the result was to go to
+// keeps its value; so does a call with no drawing.
+TEST_F(DrawingMacro, ArgumentsThatDoNotConvertEndTheRunOnTheirLine)
+{
+    const std::string conversion = "Could not convert variant of type (String) into type (Double)";
+    struct TCase {
+        std::string Body;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"H := 1;\nH := Line(0, 'x', 0, 1, 1, 1, 0, 0, 0, False);", conversion},
+        {"H := 1; A := 'x';\nH := Line(0, 0, A, 1, 1, 1, 0, 0, 0, False);", conversion},
+        {"H := 1;\nH := FigureGetPoint_X(H, 1) + Line(0, 0, 0, 1, 1 + 'x', 1, 0, 0, 0, False);", ""},
+    };
+    for (const TCase& c : cases) {
+        int line = 0;
+        MacroRunner runner("var H, A: Variant;\nbegin\n" + c.Body + "\nend.");
+        runner.KeepNames = true;
+        try {
+            runner.Run();
+            ADD_FAILURE() << "no error: " << c.Body;
+        } catch (const EMacroRunError& e) {
+            line = e.Line();
+            if (!c.Message.empty()) {
+                EXPECT_EQ(std::string(e.what()), c.Message) << c.Body;
+            }
+        }
+        EXPECT_EQ(line, 4) << c.Body;
+        EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("H")->Value).AsInteger(), 1) << c.Body;
+    }
+    EXPECT_EQ(doc->FigureCount(), 0);
+}
+
 TEST_F(DrawingMacro, LineOnALayerPastTheLastGoesToLayerZero)
 {
     const ScriptValue h = Eval("Line(LayerCount, 0, 0, 10, 10, 1, psSolid, 0, rsNone, False)");

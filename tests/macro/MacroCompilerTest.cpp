@@ -318,6 +318,16 @@ TEST(MacroCompiler, ShortFormsKeepTheMeaningOfThePlainOnes)
         {"var r: Int64; begin r := 100000 * 100000 end.", ScriptValue::Int64(10000000000)},
         {"var r: Double; begin r := 2.5 * 2 + 1 end.", ScriptValue(6.0)},
         {"var r: Integer; begin r := 7 div 2 * 3 end.", ScriptValue(9)},
+        // Integer division truncates toward zero; dividing the least Integer
+        // by -1 widens.
+        {"var a, b: Integer; r: Variant; begin a := -7; b := 2; r := a div b * 10 + a mod b end.",
+         ScriptValue(-31)},
+        {"var a, b: Integer; r: Variant; begin a := 7; b := -3; r := a div b * 10 + a mod b end.",
+         ScriptValue(-19)},
+        {"var a, b: Integer; r: Variant; begin a := -2147483647 - 1; b := -1; r := a div b end.",
+         ScriptValue::Int64(2147483648)},
+        {"var a, b: Integer; r: Variant; begin a := -2147483647 - 1; b := -1; r := a mod b end.",
+         ScriptValue(0)},
         // Reals, strings and Null take the general operators.
         {"var x, r: Double; begin x := 1.5; r := x * 2 + x end.", ScriptValue(4.5)},
         // Integers meeting Doubles give Doubles, in place or not.

@@ -122,6 +122,15 @@ TEST(MacroProgram, DamagedStreamsAreRefused)
     cases.push_back({program({{0, -1, opDecGoto}}), "Invalid opcode"});
     // A label may not lead into a data word.
     cases.push_back({program({{0, 0, opPutElement}, {0, 0, 0}, {0, 0, opStop}}, 1), "Invalid opcode"});
+    // A bound call's value argument may name a constant (here one), never
+    // past them; a var argument names a slot, as it is written back.
+    RegisterProcedure("TestLoadValueAndVar", nullptr, {pkValue, pkVar});
+    const int32_t valueAndVar = FindBound("TestLoadValueAndVar");
+    cases.push_back({program({{0, valueAndVar, opCallBound}, {0, 0, 1002}}), "Invalid opcode"});
+    cases.push_back({program({{0, valueAndVar, opCallBound}, {0, 0, -1}}), "Invalid opcode"});
+    cases.push_back({program({{0, valueAndVar, opCallBound}, {1001, 0, 1001}}), "Invalid opcode"});
+    cases.push_back({program({{1001, valueAndVar, opCallBound}, {0, 0, 1001}}), "Invalid opcode"});
+    cases.push_back({program({{0, valueAndVar, opCallBound}, {0, 0, 1001}}), ""});
     for (TCase& c : cases)
         EXPECT_EQ(LoadError(*c.Bytes), c.Message);
 }
@@ -263,11 +272,132 @@ TEST(MacroProgram, BoundCallsReadThreeArgumentsAWord)
     }
     ASSERT_GE(three, 0);
     ASSERT_GE(four, 0);
-    EXPECT_EQ(p.Instruction(three + 2).Op, opLoadConst); // one data word, then the next call's code
+    EXPECT_EQ(four, three + 2); // one data word, then the next call (its constants read in place)
     EXPECT_EQ(p.Instruction(four + 3).Op, opStop);      // two data words
 }
 
+// A routine's constant arguments are read where the program keeps them:
+// no load per call, the same values, and a constant stays what it is
+// whatever the routine does with its argument array.
+TEST(MacroProgram, ConstantArgumentsAreReadInPlace)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    RegisterProcedure("TestSeeArgs",
+                      [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) {
+                          for (int i = 0; i < 4; ++i) {
+                              seen.push_back(std::string(ScriptKindName(args[size_t(i)].Kind())) + " "
+                                             + args[size_t(i)].AsString());
+                              args[size_t(i)] = ScriptValue("changed");
+                          }
+                      },
+                      {pkValue, pkValue, pkValue, pkValue});
+    TMacroRun run("var i, x: Integer;\n"
+                  "begin\n"
+                  "  x := 7;\n"
+                  "  for i := 1 to 2 do TestSeeArgs(5, 'text', x, x + 2.5)\n"
+                  "end.");
+    const std::vector<std::string> pass = {"Integer 5", "String text", "Integer 7", "Double 9.5"};
+    std::vector<std::string> twice = pass;
+    twice.insert(twice.end(), pass.begin(), pass.end());
+    EXPECT_EQ(seen, twice);
+    MacroProgram& p = run.Program();
+    for (int i = 0; i < p.InstructionCount(); ++i) {
+        const TMacroInstruction& in = p.Instruction(i);
+        if (in.Op != opCallBound || in.B != FindBound("TestSeeArgs"))
+            continue;
+        const TMacroInstruction& words = p.Instruction(i + 1);
+        EXPECT_TRUE(p.Instruction(i - 1).Op != opLoadConst) << "the constants are not loaded before the call";
+        ASSERT_GE(words.Op, MacroSlotCount);
+        ASSERT_GE(words.A, MacroSlotCount);
+        EXPECT_TRUE(p.Constant(words.Op - MacroSlotCount).StrictEquals(ScriptValue(5)));
+        EXPECT_TRUE(p.Constant(words.A - MacroSlotCount).StrictEquals(ScriptValue("text")));
+        EXPECT_LT(words.B, MacroSlotCount) << "a variable is read from its slot";
+    }
+}
+
+// A routine's result goes straight to the variable it is assigned to: the
+// variable may be one of the arguments, and a call that fails leaves it as
+// it was.
+TEST(MacroProgram, AResultAssignedToAVariableChangesItOnlyWhenTheCallSucceeds)
+{
+    RegisterFunction("TestHalf",
+                     [](THandle, const std::string&, TScriptArgs& args, ScriptValue& result) {
+                         if (args[0].AsInteger() % 2 != 0)
+                             throw std::runtime_error("odd");
+                         result = ScriptValue(args[0].AsInteger() / 2);
+                     },
+                     {pkValue});
+    TMacroRun run("var x, y: Integer; begin x := 12; x := TestHalf(x); y := TestHalf(x) + 1 end.");
+    EXPECT_EQ(run.Var("X").AsInteger(), 6);
+    EXPECT_EQ(run.Var("Y").AsInteger(), 4);
+    TMacroRun failing("var x: Integer;\nbegin\n  x := 6;\n  x := TestHalf(x);\n  x := TestHalf(x)\nend.",
+                      false);
+    int line = 0;
+    try {
+        failing.Runner().Run();
+        ADD_FAILURE() << "no error";
+    } catch (const EMacroRunError& e) {
+        EXPECT_STREQ(e.what(), "odd");
+        line = e.Line();
+    }
+    EXPECT_EQ(line, 5);
+    EXPECT_EQ(failing.Var("X").AsInteger(), 3);
+}
+
 MacroRunner* firing = nullptr;
+
+// Runs Runner with its names kept, as the runner the routines fire handlers on.
+void RunFiring(MacroRunner& runner)
+{
+    runner.KeepNames = true;
+    firing = &runner;
+    runner.Run();
+    firing = nullptr;
+}
+
+// A routine with an in-place form: the machine calls that form with its own
+// values; a handler it runs returns to it, and its result lands after.
+TEST(MacroProgram, InPlaceRoutinesReadTheMachinesValuesAndMayRunHandlers)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    RegisterFunction(
+        "TestSumInPlace",
+        [](THandle, const std::string&, TScriptArgs&, ScriptValue&) { calls.push_back("general"); },
+        [](const ScriptValue* const* args, ScriptValue& result) {
+            const int32_t sum =
+                args[0]->AsInteger() + args[1]->AsInteger() + args[2]->AsInteger() + args[3]->AsInteger();
+            calls.push_back(MacroProgram::Calling() ? "in place, called" : "in place");
+            firing->RunRoutine("Handler");
+            result = ScriptValue(sum);
+        },
+        {pkValue, pkValue, pkValue, pkValue});
+    // With a var parameter only the general form is kept.
+    RegisterProcedure(
+        "TestVarNotInPlace",
+        [](THandle, const std::string&, TScriptArgs& args, ScriptValue&) { args[0] = ScriptValue(9); },
+        [](const ScriptValue* const*, ScriptValue&) { calls.push_back("var in place"); }, {pkVar});
+    EXPECT_FALSE(BoundAt(FindBound("TestVarNotInPlace"))->InPlace);
+    ASSERT_TRUE(BoundAt(FindBound("TestSumInPlace"))->InPlace);
+    MacroRunner runner("var log, r, v: Integer;\n"
+                       "procedure Handler; begin log := log + 1 end;\n"
+                       "begin\n"
+                       "  log := 0;\n"
+                       "  r := TestSumInPlace(1, log, log + 10, 100);\n"
+                       "  r := TestSumInPlace(r, r, 0, log);\n"
+                       "  TestVarNotInPlace(v)\n"
+                       "end.");
+    RunFiring(runner);
+    const auto var = [&](const char* name) {
+        return runner.Program()->Slot(runner.Names().Find(name)->Value).AsInteger();
+    };
+    EXPECT_EQ(var("R"), 111 + 111 + 0 + 1);
+    EXPECT_EQ(var("LOG"), 2);
+    EXPECT_EQ(var("V"), 9);
+    EXPECT_EQ(calls, (std::vector<std::string>{"in place, called", "in place, called"}));
+    EXPECT_EQ(MacroProgram::Calling(), nullptr);
+}
 
 TEST(MacroProgram, AHandlerRunFromInsideARoutineReturnsToItsCaller)
 {
@@ -278,10 +408,7 @@ TEST(MacroProgram, AHandlerRunFromInsideARoutineReturnsToItsCaller)
                        "procedure Handler; begin log := log * 10 + 2 end;\n"
                        "procedure Caller; begin log := log * 10 + 1; TestFireHandler; log := log * 10 + 3 end;\n"
                        "begin log := 0; Caller; log := log * 10 + 4 end.");
-    runner.KeepNames = true;
-    firing = &runner;
-    runner.Run();
-    firing = nullptr;
+    RunFiring(runner);
     EXPECT_EQ(runner.Program()->Slot(runner.Names().Find("LOG")->Value).AsInteger(), 1234);
     EXPECT_EQ(runner.Program()->ReturnDepth(), 0);
     runner.RunRoutine("Handler");
