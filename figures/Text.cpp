@@ -327,7 +327,18 @@ void TText::fitToBox()
 void TText::Scale(const TDoublePoint& centre, double sx, double sy)
 {
     TFigure::Scale(centre, sx, sy);
-    fitToBox();
+    if (Drawing && sx == sy && sx > 0 && std::isfinite(sx)) {
+        // The same scale both ways grows every measure of the text alike:
+        // the text keeps its shape and fills the scaled box, with nothing
+        // measured again (a natural width stays natural). Fitting it to the
+        // box through the engine would round its width to the pixels of
+        // whatever zoom the view has, once per text.
+        Height *= sx;
+        CharWidth *= sx;
+        Spacing *= sx;
+    } else {
+        fitToBox();
+    }
     ShapeChanged = true;
 }
 

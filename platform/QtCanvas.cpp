@@ -669,9 +669,25 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
         last = lo;
     }
     const bool styled = dashPeriod_ > 0;
+    if (first > last) {
+        if (styled)
+            styleStep_ = (styleStep_ + n) % dashPeriod_;
+        return;
+    }
+    // The minor step is walked on, not divided out at every step: the
+    // numerator 2 * I * |dMinor| + N grows by 2 * |dMinor| a step, which is
+    // at most one more 2 * N, so the quotient rises by one at most.
+    const int64_t twoN = 2 * n, twoMinor = 2 * absMinor;
+    int64_t quotient = minorStep(first);
+    int64_t remainder = static_cast<int64_t>(__int128(2) * first * absMinor + n - __int128(twoN) * quotient);
     for (int64_t i = first; i <= last; ++i) {
         const int64_t major = aMajor + i * sMajor;
-        const int64_t minor = aMinor + sMinor * minorStep(i);
+        const int64_t minor = aMinor + sMinor * quotient;
+        remainder += twoMinor;
+        if (remainder >= twoN) {
+            remainder -= twoN;
+            ++quotient;
+        }
         const QPoint p = xMajor ? QPoint(static_cast<int>(major), static_cast<int>(minor))
                                 : QPoint(static_cast<int>(minor), static_cast<int>(major));
         if (!styled) {
@@ -753,6 +769,19 @@ bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
     const TPenMode mode = pen_.Mode;
     uchar* bits = image_->bits();
     const qsizetype stride = image_->bytesPerLine();
+    if (wide && mode == pmCopy) {
+        // The common pen: each pixel simply takes its colour.
+        const uint32_t value = 0xFF000000u | pen;
+        const uint64_t width = uint64_t(std::max(0, area.width())), height = uint64_t(std::max(0, area.height()));
+        const int64_t left = int64_t(area.left()) - dx, top = int64_t(area.top()) - dy;
+        for (const QPoint& q : pts) {
+            const uint64_t col = uint64_t(q.x() - left), row = uint64_t(q.y() - top);
+            if (col >= width || row >= height)
+                continue;
+            reinterpret_cast<uint32_t*>(bits + stride * (int64_t(q.y()) + dy))[int64_t(q.x()) + dx] = value;
+        }
+        return true;
+    }
     for (const QPoint& q : pts) {
         const int x = q.x() + dx, y = q.y() + dy;
         if (!area.contains(x, y))

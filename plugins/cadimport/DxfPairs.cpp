@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace orvane::cad {
 
@@ -77,11 +76,11 @@ std::string_view TPairReader::ReadLine()
         return {};
     const char* begin = Text.data() + ReadPos;
     const size_t left = end - ReadPos;
-    // The nearer of CR and LF ends the line.
-    const void* lf = std::memchr(begin, '\n', left);
-    const size_t lfAt = lf ? size_t(static_cast<const char*>(lf) - begin) : left;
-    const void* cr = std::memchr(begin, '\r', lfAt);
-    const size_t at = cr ? size_t(static_cast<const char*>(cr) - begin) : lfAt;
+    // The nearer of CR and LF ends the line. Lines of pairs are short: one
+    // scan for either, not a search for each.
+    size_t at = 0;
+    while (at < left && begin[at] != '\n' && begin[at] != '\r')
+        ++at;
     std::string_view line(begin, at);
     size_t next = ReadPos + at;
     if (next < end) {

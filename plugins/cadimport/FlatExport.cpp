@@ -87,6 +87,7 @@ public:
     {
         FConverter = &c;
         FOem = c.IsOemText();
+        FNamedLayer = nullptr;
         c.ExpandInserts = true;
         auto savedOnInsert = c.OnInsert;
         c.OnInsert = [this](TConverter&, TEntity& insert) { CountDimension(insert); };
@@ -189,8 +190,15 @@ private:
             FRec.Count = uint32_t(std::max(0, e.GetCount()));
         FRec.Kind = KindOf(e);
         FRec.Color = EffectiveColor(e, FParams.Insert);
-        if (layer)
-            FRec.LayerName = Keep(FLayerName, layer->Name);
+        if (layer) {
+            // Runs of entities share their layer: its name is decoded once
+            // for the run, not once per entity.
+            if (layer != FNamedLayer) {
+                Keep(FLayerName, layer->Name);
+                FNamedLayer = layer;
+            }
+            FRec.LayerName = FLayerName.c_str();
+        }
         switch (FRec.Kind) {
         case ckTable:
             FRec.Name = Keep(FName, static_cast<TTable&>(e).Name);
@@ -524,6 +532,8 @@ private:
     std::vector<float> FDashes;
     std::vector<uint8_t> FImage;
     std::string FLayerName;
+    // The layer whose name FLayerName holds.
+    const TLayer* FNamedLayer = nullptr;
     std::string FName;
     std::string FFont;
 };

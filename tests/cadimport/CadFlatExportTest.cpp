@@ -116,6 +116,29 @@ TEST_F(FlatExport, LineOnItsLayer)
     EXPECT_EQ(got[0].P2, (TPoint{3, 4, 0}));
 }
 
+// Entities in runs on one layer and switching between layers, inside an
+// insert and out: each record names its own layer, decoded to UTF-8.
+TEST_F(FlatExport, EveryRecordNamesItsOwnLayer)
+{
+    const std::string tables = Section(
+        "TABLES", Table("LAYER", "0\nLAYER\n2\n0\n70\n0\n62\n7\n0\nLAYER\n2\nA\n70\n0\n62\n1\n"
+                                 "0\nLAYER\n2\nB\n70\n0\n62\n3\n0\nLAYER\n2\nCaf\xE9\n70\n0\n62\n5\n"));
+    const auto line = [](const std::string& layer) {
+        return "0\nLINE\n8\n" + layer + "\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    };
+    const std::string block = Section("BLOCKS", "0\nBLOCK\n2\nBL\n10\n0\n20\n0\n" + line("0") + line("A") +
+                                                    "0\nENDBLK\n");
+    const auto got = walk(tables + block +
+                          Section("ENTITIES", line("A") + line("A") + line("B") + line("Caf\xE9") + line("A") +
+                                                  "0\nINSERT\n8\nB\n2\nBL\n10\n5\n20\n5\n" + line("Caf\xE9") +
+                                                  line("Caf\xE9")));
+    std::vector<std::string> layers;
+    for (const TKept& k : got)
+        layers.push_back(k.Layer);
+    const std::vector<std::string> expected{"A", "A", "B", "Caf\xC3\xA9", "A", "B", "A", "Caf\xC3\xA9", "Caf\xC3\xA9"};
+    EXPECT_EQ(layers, expected);
+}
+
 TEST_F(FlatExport, InsertIsExpandedOntoItsLayer)
 {
     const auto got = walk(Layers + Section("BLOCKS", "0\nBLOCK\n2\nBL\n10\n0\n20\n0\n0\nLINE\n8\n0\n62\n256\n10\n0\n20\n0"

@@ -601,6 +601,46 @@ TEST_F(TextOnRecorder, ScalingFitsTheTextToTheScaledBox)
     ExpectNear(loose->GetPointAt(2), 30, 0);
 }
 
+// The same scale both ways grows the text's measures alike, measuring
+// nothing: a natural width stays natural and the text drawn afterwards fills
+// the scaled box. Scaling down, then up again, gives back the text it was.
+TEST_F(TextOnRecorder, EvenScalingGrowsTheTextWithoutMeasuringIt)
+{
+    struct Case {
+        const char* name;
+        double charWidth, spacing, factor;
+    };
+    const Case cases[] = {
+        {"natural width, doubled", 0, 0, 2},
+        {"given width and spacing, halved", 2, 0.5, 0.5},
+        {"natural width with spacing, tripled", 0, 0.25, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TText* t = AddText("abcd", 10, 50, 5, c.charWidth);
+        t->Spacing = c.spacing;
+        t->Draw(drawing.engine, false);
+        recorder.Clear();
+        recorder.SetLogQueries(true);
+        t->Scale(DoublePoint(10, 50), c.factor, c.factor);
+        EXPECT_EQ(recorder.Count("TextExtent"), 0u);
+        recorder.SetLogQueries(false);
+        EXPECT_DOUBLE_EQ(t->Height, 5 * c.factor);
+        EXPECT_DOUBLE_EQ(t->CharWidth, c.charWidth * c.factor);
+        EXPECT_DOUBLE_EQ(t->Spacing, c.spacing * c.factor);
+        EXPECT_TRUE(t->ShapeChanged);
+        const TDoublePointArr scaled = t->GetPoints();
+        t->Draw(drawing.engine, false);
+        for (int i = 1; i <= 4; ++i)
+            ExpectNear(t->GetPointAt(i), scaled[size_t(i - 1)].X, scaled[size_t(i - 1)].Y);
+
+        t->Scale(DoublePoint(10, 50), 1 / c.factor, 1 / c.factor);
+        EXPECT_DOUBLE_EQ(t->Height, 5);
+        EXPECT_DOUBLE_EQ(t->CharWidth, c.charWidth);
+        EXPECT_NEAR(t->Spacing, c.spacing, 1e-12);
+    }
+}
+
 TEST_F(TextOnRecorder, ExtentIsTheBoxOfTheCorners)
 {
     TText* t = AddText("abcd", 10, 50);

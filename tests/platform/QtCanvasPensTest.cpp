@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 using namespace orvane;
@@ -296,6 +298,65 @@ TEST(QtCanvasPens, LinesFarOffAlongTheirMinorAxisKeepTheirPixelsOnTheDevice)
             }
         EXPECT_GT(drawn, 0) << k.from.X << "," << k.from.Y;
         EXPECT_EQ(differ, 0) << k.from.X << "," << k.from.Y;
+    }
+}
+
+// Many thin polylines of every slope, some reaching far off the device,
+// drawn with the copy pen through a shift and a clip rectangle: each pixel is
+// the device rule's, in exactly the pen's colour, and nothing lands outside
+// the clip.
+TEST(QtCanvasPens, CopyPenPolylinesOfEverySlopeKeepTheDeviceRule)
+{
+    constexpr int W = 61, H = 47, ShiftX = 3, ShiftY = -2;
+    const QRect clip(5, 4, 50, 37); // device pixels
+    const TColor pen = RGB(0x12, 0x34, 0x56);
+    std::mt19937 random(48);
+    std::uniform_int_distribution<int> near(-30, 90), far(-5000, 5000);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        TImageCanvas c(W, H, format);
+        HRGN region = CreateRectRgn(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+        c->SelectClipRgn(region);
+        DeleteRgn(region);
+        XFORM shift;
+        shift.eDx = ShiftX;
+        shift.eDy = ShiftY;
+        c->SetWorldTransform(shift);
+        c->Pen().Color = pen;
+        std::vector<bool> expected(size_t(W * H), false);
+        for (int line = 0; line < 60; ++line) {
+            std::vector<TPoint> points;
+            for (int k = 0; k < 4; ++k)
+                points.push_back(line % 5 == 0 && k == 2 ? TPoint{far(random), far(random)}
+                                                         : TPoint{near(random), near(random)});
+            c->Polyline(points.data(), int(points.size()));
+            for (size_t k = 0; k + 1 < points.size(); ++k) {
+                const TPoint from = points[k], to = points[k + 1];
+                const int64_t dx = int64_t(to.X) - from.X, dy = int64_t(to.Y) - from.Y;
+                const bool xMajor = std::abs(dx) >= std::abs(dy);
+                const int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+                const int64_t dMinor = xMajor ? dy : dx, sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
+                const int64_t sMinor = dMinor >= 0 ? 1 : -1;
+                for (int64_t i = 0; i < n; ++i) {
+                    const int64_t major = (xMajor ? from.X : from.Y) + i * sMajor;
+                    const int64_t minor =
+                        (xMajor ? from.Y : from.X) + sMinor * ((2 * i * std::abs(dMinor) + n) / (2 * n));
+                    const int64_t x = (xMajor ? major : minor) + ShiftX, y = (xMajor ? minor : major) + ShiftY;
+                    if (clip.contains(int(std::clamp<int64_t>(x, -1, W)), int(std::clamp<int64_t>(y, -1, H))))
+                        expected[size_t(y * W + x)] = true;
+                }
+            }
+        }
+        c->EndPaint();
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const TColor want = expected[size_t(y * W + x)] ? pen : clWhite;
+                differ += c.At(x, y) != want;
+                drawn += want == pen;
+                EXPECT_EQ(qAlpha(c.image.pixel(x, y)), 255);
+            }
+        EXPECT_GT(drawn, 500) << format;
+        EXPECT_EQ(differ, 0) << format;
     }
 }
 
