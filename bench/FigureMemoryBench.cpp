@@ -81,6 +81,8 @@ void BM_FigureBytes(benchmark::State& state)
         QApplication::processEvents();
         const int64_t painted = heapInUse();
         state.counters["object_bytes"] = double(objectSize(kind));
+        if (kind == 1) // a polyline also holds one segment object per node
+            state.counters["segment_bytes"] = double(sizeof(TPlSegment));
         state.counters["heap_per_figure"] = double(inDrawing - before) / count;
         state.counters["after_paint"] = double(painted - before) / count;
         d.reset();

@@ -469,7 +469,7 @@ void TQuarvel::SurfaceDblClick(QObject*)
     if (!figure)
         return;
     const THandle id = figure->UserHandle();
-    figure->EditPoint = at;
+    figure->SetEditPoint(at);
     if (OnBeforeModify)
         OnBeforeModify(this, figure);
     bool changed = false;

@@ -84,8 +84,52 @@ int EndPointContact(const TFigure& a, const TFigure& b)
 
 // ---- life ------------------------------------------------------------------------------
 
+struct TFigure::TRareFields {
+    std::unique_ptr<TBitmap> Bitmap;
+    TBitmapPlacement Placement;
+    TDoublePoint EditPoint;
+};
+
+TFigure::TRareFields& TFigure::rare()
+{
+    if (!rare_)
+        rare_ = std::make_unique<TRareFields>();
+    return *rare_;
+}
+
+TDoublePoint TFigure::EditPoint() const
+{
+    return rare_ ? rare_->EditPoint : TDoublePoint{};
+}
+
+void TFigure::SetEditPoint(const TDoublePoint& p)
+{
+    rare().EditPoint = p;
+}
+
+TBitmap* TFigure::AttachedBitmap() const
+{
+    return rare_ ? rare_->Bitmap.get() : nullptr;
+}
+
+void TFigure::SetAttachedBitmap(std::unique_ptr<TBitmap> bitmap)
+{
+    if (bitmap || rare_)
+        rare().Bitmap = std::move(bitmap);
+}
+
+TBitmapPlacement TFigure::BitmapPlacement() const
+{
+    return rare_ ? rare_->Placement : TBitmapPlacement{};
+}
+
+void TFigure::SetBitmapPlacement(const TBitmapPlacement& placement)
+{
+    rare().Placement = placement;
+}
+
 TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
-    : Layer(layer), Drawing(drawing), InDrawing(inDrawing)
+    : InDrawing(inDrawing), Drawing(drawing), Layer(layer)
 {
     handle_ = HandleRegistry::Add<TFigure>(this);
     nameAfterClass();
@@ -120,11 +164,10 @@ TFigure::~TFigure()
 void TFigure::InitDefaults()
 {
     Id = NewRandomId();
-    AttachedBitmap.reset();
-    BitmapOffsetX = 0;
-    BitmapOffsetY = 0;
-    BitmapAlignV = 0;
-    BitmapAlignH = 0;
+    if (rare_) {
+        rare_->Bitmap.reset();
+        rare_->Placement = {};
+    }
     UndoRefs = 0;
     ReservedB = 0;
     PopStyle = 2;
@@ -142,7 +185,7 @@ std::string TFigure::MakeDefaultName()
 void TFigure::nameAfterClass()
 {
     const std::string_view className = ClassName();
-    ClassNameText.assign(className);
+    ClassNameText.assign(ClassName());
     char number[16];
     const auto end = std::to_chars(number, number + sizeof number, UserHandle()).ptr;
     Name.assign(className.size() > 1 ? className.substr(1) : className);
@@ -194,15 +237,6 @@ void TFigure::SetBasePoint(int n, const TDoublePoint& p)
     if (BasePoints.size() < static_cast<size_t>(n))
         BasePoints.resize(n);
     BasePoints[n - 1] = p;
-}
-
-TDoublePoint TFigure::GetPointAt(int n) const
-{
-    if (Points.empty())
-        return {};
-    if (n < 1 || static_cast<size_t>(n) > Points.size())
-        return Points[0];
-    return Points[n - 1];
 }
 
 void TFigure::SetPointAt(int n, const TDoublePoint& p)

@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -79,6 +81,33 @@ constexpr TColor LayerDefaultColor = -255;
 using TFigureList = std::vector<TFigure*>;
 using TOwnedFigureList = std::vector<std::unique_ptr<TFigure>>;
 
+// The name of a figure's class ("TLine"), kept as the class's own text:
+// one pointer, never a copy. Reads as text wherever one is wanted.
+class TClassNameText {
+public:
+    // Name must live as long as the figure (a class's name does).
+    void assign(const char* name) { text_ = name; }
+    const char* c_str() const { return text_ ? text_ : ""; }
+    std::string str() const { return c_str(); }
+    operator std::string() const { return str(); }
+    operator std::string_view() const { return c_str(); }
+    bool empty() const { return !text_ || !*text_; }
+    friend bool operator==(const TClassNameText& a, std::string_view b) { return std::string_view(a.c_str()) == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TClassNameText& text) { return out << text.c_str(); }
+
+private:
+    const char* text_ = nullptr;
+};
+
+// Where a figure's attached picture is drawn: offsets (millimetres) and
+// the vertical and horizontal alignment codes of DrawAlignedGraphic.
+struct TBitmapPlacement {
+    double OffsetX = 0;
+    double OffsetY = 0;
+    uint8_t AlignV = 0;
+    uint8_t AlignH = 0;
+};
+
 class TFigure {
 public:
     // Create: the defaults of every field. Creators call InitDefaults right
@@ -106,11 +135,15 @@ public:
     THandle UserHandle() const { return handle_; }
 
     // ---- fields ----------------------------------------------------------------
-    // What a look-up by handle checks (the id, Deleted, the drawing) and the
-    // current points lie in the figure's first bytes, so that reading a point
-    // by handle touches no more of the figure than reading it directly.
-    // The rest is grouped by size (8-byte, 4-byte, 1-byte members), so that
-    // a figure carries no padding between them: a drawing holds a great many.
+    // A drawing holds a great many figures, so the object is kept small:
+    // - what a look-up by handle checks (Deleted, the drawing) and the current
+    //   points lie together in the figure's first 48 bytes, so that reading a
+    //   point by handle touches the same cache line as reading it directly;
+    // - the rest is grouped by size (8-byte, 4-byte, 1-byte members), so that
+    //   the object carries no padding between them;
+    // - what most figures never set (the attached picture, the edit point)
+    //   lives in a block of its own, made when first set;
+    // - the flags nobody takes the address of are bits.
 
 private:
     // Registered from the constructor's own body of code, so that the
@@ -118,10 +151,18 @@ private:
     THandle handle_ = 0;
 
 public:
+    int PointCount = 0;
     bool Deleted = false;
-    TLayer* Layer = nullptr;
+    bool Selected = false;
+    bool InDrawing = false;
+    bool ShapeChanged = true;
+    uint8_t TraceShift = 0;
+    uint8_t PopStyle = 2;
+    uint8_t HatchStyle = 0;
+    uint8_t GradientStyle = 0;
     TDrawingServices* Drawing = nullptr;
     TDoublePointArr Points;
+    TLayer* Layer = nullptr;
     TDoublePointArr BasePoints;
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
@@ -137,20 +178,14 @@ public:
     TSparseString PictureFile;
     std::unique_ptr<TMemoryStream> CustomStream;
     TOwnedFigureList Children;
-    int PointCount = 0;
-    int ActiveNode = 1;
-    std::string ClassNameText;
+    // The class name ("TLine"), as the figure's class gives it.
+    TClassNameText ClassNameText;
     double RotationAngle = 0;
     TDoublePoint RotationCentre;
     double Radius = 0;
-    std::unique_ptr<TBitmap> AttachedBitmap;
-    double BitmapOffsetX = 0;
-    double BitmapOffsetY = 0;
     // The handle being dragged (one of Handles), while a handle drag lasts;
     // cleared whenever the handles are dropped.
     TModPoint* ActiveHandle = nullptr;
-    // Where a double click asked the figure to edit itself; set before Edit.
-    TDoublePoint EditPoint;
     // The outermost group that holds the figure; null while it stands on its
     // own. The group keeps it up to date for its members.
     TFigure* TopLevelLink = nullptr;
@@ -164,6 +199,16 @@ public:
     // The extended fill, made by the first DrawFill that needs it (owned).
     std::unique_ptr<TFigureFill> Fill;
 
+private:
+    // What most figures never set (the attached picture and its placement,
+    // the edit point); made when first set.
+    struct TRareFields;
+    std::unique_ptr<TRareFields> rare_;
+    TRareFields& rare();
+
+public:
+
+    int ActiveNode = 1;
     int FirstPopupId = 0;
     int VertZero = 0;
     int HorzZero = 0;
@@ -187,32 +232,33 @@ public:
     TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
 
-    bool LockModify = false;
-    bool LockMove = false;
-    bool LockSelect = false;
-    bool Diagonal = false;
-    bool Combined = false;
-    bool OldIntPoints = false;
-    bool NotifyPointAdded = false;
-    bool HasChildren = false;
-    uint8_t TraceShift = 0;
-    bool InDrawing = false;
-    bool ShapeChanged = true;
-    bool Selected = false;
-    bool AlignAnchor = false;
-    bool RotationHandles = false;
-    uint8_t BitmapAlignV = 0;
-    uint8_t BitmapAlignH = 0;
-    bool DetailMode = false;
-    uint8_t PopStyle = 2;
-    bool Visible = true;
-    bool NoFill = false;
-    bool IsInside = false;
-    uint8_t HatchStyle = 0;
-    uint8_t GradientStyle = 0;
     uint8_t TextureStyle = 0;
-    bool RegionHitTest = false;
-    bool ShowInfo = false;
+    bool LockModify : 1 = false;
+    bool LockMove : 1 = false;
+    bool Diagonal : 1 = false;
+    bool LockSelect : 1 = false;
+    bool Combined : 1 = false;
+    bool OldIntPoints : 1 = false;
+    bool NotifyPointAdded : 1 = false;
+    bool HasChildren : 1 = false;
+    bool AlignAnchor : 1 = false;
+    bool RotationHandles : 1 = false;
+    bool DetailMode : 1 = false;
+    bool Visible : 1 = true;
+    bool NoFill : 1 = false;
+    bool IsInside : 1 = false;
+    bool RegionHitTest : 1 = false;
+    bool ShowInfo : 1 = false;
+
+    // Where a double click asked the figure to edit itself; set before Edit.
+    TDoublePoint EditPoint() const;
+    void SetEditPoint(const TDoublePoint& p);
+    // A picture drawn with the figure (null for none), and where it goes.
+    TBitmap* AttachedBitmap() const;
+    void SetAttachedBitmap(std::unique_ptr<TBitmap> bitmap);
+    TBitmapPlacement BitmapPlacement() const;
+    void SetBitmapPlacement(const TBitmapPlacement& placement);
+
 
     // ---- virtual operations --------------------------------------------------------
 
@@ -332,7 +378,16 @@ public:
     // ignored by the setters.
     TDoublePoint GetBasePoint(int n) const;
     void SetBasePoint(int n, const TDoublePoint& p);
-    TDoublePoint GetPointAt(int n) const;
+    // Inline: by-handle readers call it for every point.
+    TDoublePoint GetPointAt(int n) const
+    {
+        const size_t count = Points.size();
+        if (count == 0) [[unlikely]]
+            return {};
+        if (n < 1 || static_cast<size_t>(n) > count) [[unlikely]]
+            return Points[0];
+        return Points[size_t(n) - 1];
+    }
     void SetPointAt(int n, const TDoublePoint& p);
     TDoublePoint GetPoint(int n) const { return GetPointAt(n); }
     void SetPoint(int n, const TDoublePoint& p) { SetPointAt(n, p); }

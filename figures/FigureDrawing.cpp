@@ -179,14 +179,17 @@ void TFigure::DrawDecorations(TQVDrawEngine& engine)
 {
     const bool info = !Info.empty() && ShowInfo;
     // Most figures have neither: the drawing asks every figure on each repaint of the marks.
-    if (!AttachedBitmap && !info)
+    const TBitmap* bitmap = AttachedBitmap();
+    if (!bitmap && !info)
         return;
     // Over the marks drawn before it.
     THandleMarks::Flush(engine);
     TDoubleRect box;
     GetExtentRect(box);
-    if (AttachedBitmap)
-        engine.DrawAlignedGraphic(box, BitmapAlignV, BitmapOffsetX, BitmapOffsetY, BitmapAlignH, *AttachedBitmap);
+    if (bitmap) {
+        const TBitmapPlacement at = BitmapPlacement();
+        engine.DrawAlignedGraphic(box, at.AlignV, at.OffsetX, at.OffsetY, at.AlignH, *bitmap);
+    }
     if (info)
         engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info, "Tahoma", 4.0);
 }

@@ -405,7 +405,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             figure.CustomStream = std::make_unique<TMemoryStream>(block);
             break;
         case btBitmap:
-            figure.AttachedBitmap = ReadBmpBitmap(block.data(), block.size());
+            figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size()));
             break;
         case btChildren: {
             // Children one level deeper: refused before any of them is looked at.
@@ -567,9 +567,9 @@ void TFigure::SaveToStream(TStream& stream)
         WriteTaggedStream(btCustomStream, stream, *CustomStream);
         CustomStream->SetPosition(position);
     }
-    if (AttachedBitmap) {
+    if (const TBitmap* bitmap = AttachedBitmap()) {
         out.Flush();
-        std::vector<uint8_t> bytes = WriteBmp(*AttachedBitmap);
+        std::vector<uint8_t> bytes = WriteBmp(*bitmap);
         WriteTaggedBlock(btBitmap, stream, bytes.data(), static_cast<int64_t>(bytes.size()));
     }
 

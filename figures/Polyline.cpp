@@ -103,6 +103,8 @@ void TPolyline::Construct(const TDoublePointArr& points, int penWidth, int penSt
     Points.clear();
     BasePoints.clear();
     Segments.clear();
+    // One segment per point: room for them at once, none unused.
+    Segments.reserve(points.size());
     NotifyPointAdded = true;
     PointCount = static_cast<int>(points.size());
     RowStyle = rowStyle;

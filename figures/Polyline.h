@@ -22,6 +22,41 @@ class TPattern;
 // Segment types.
 enum TPlSegmentType : uint8_t { stLine = 0, stCurve = 1, stArc = 2 };
 
+// An end point of a free-standing piece (see TPlSegment). A polyline's own
+// segments never set it, so it takes one pointer until it is set; it reads
+// as the origin until then.
+class TPieceEnd {
+public:
+    TPieceEnd() = default;
+    TPieceEnd(const TPieceEnd& other) { *this = other; }
+    TPieceEnd(TPieceEnd&&) noexcept = default;
+    TPieceEnd& operator=(const TPieceEnd& other)
+    {
+        if (this != &other)
+            point_ = other.point_ ? std::make_unique<TDoublePoint>(*other.point_) : nullptr;
+        return *this;
+    }
+    TPieceEnd& operator=(TPieceEnd&&) noexcept = default;
+    TPieceEnd& operator=(const TDoublePoint& p)
+    {
+        Ref() = p;
+        return *this;
+    }
+    TDoublePoint Get() const { return point_ ? *point_ : TDoublePoint{}; }
+    operator TDoublePoint() const { return Get(); }
+    // The point itself, to be written in place.
+    TDoublePoint& Ref()
+    {
+        if (!point_)
+            point_ = std::make_unique<TDoublePoint>();
+        return *point_;
+    }
+    friend bool operator==(const TPieceEnd& a, const TDoublePoint& b) { return a.Get() == b; }
+
+private:
+    std::unique_ptr<TDoublePoint> point_;
+};
+
 // One segment of a polyline (or a free-standing piece of one: split results,
 // parallel-copy pieces and path conversion fill StartPoint and EndPoint).
 class TPlSegment {
@@ -45,8 +80,8 @@ public:
     TDoublePoint Control1;
     // Curve: the control next to the end node; arc: a copy of the centre.
     TDoublePoint Control2;
-    TDoublePoint StartPoint;
-    TDoublePoint EndPoint;
+    TPieceEnd StartPoint;
+    TPieceEnd EndPoint;
 
     void Offset(double dx, double dy);
     void Rotate(const TDoublePoint& centre, double angle);

@@ -77,8 +77,8 @@ void TPolyline::BuildOffsetSegments(TPlSegmentList& list, double distance) const
             const double d = segment->Inverted ? -distance : distance;
             const TDoublePoint centre = segment->Control1;
             auto piece = std::make_unique<TPlSegment>(0, stArc, centre, centre);
-            ExtendSegment(p, centre, piece->StartPoint, d);
-            ExtendSegment(q, centre, piece->EndPoint, d);
+            ExtendSegment(p, centre, piece->StartPoint.Ref(), d);
+            ExtendSegment(q, centre, piece->EndPoint.Ref(), d);
             piece->Inverted = segment->Inverted;
             list.push_back(std::move(piece));
             break;

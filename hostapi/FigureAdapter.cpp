@@ -145,6 +145,14 @@ void writeField(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
         owner->*Member = fromValue<typename M::Type>(v);
 }
 
+// A flag of every figure kept as a bit (no member pointer reaches it).
+#define ORVANE_FLAG_FIELD(field)                                                                             \
+    [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {                                                  \
+        v = int64_t(f.field);                                                                                \
+        return true;                                                                                         \
+    },                                                                                                       \
+        [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.field = asInteger(v) != 0; }
+
 // A style bit of a text's font.
 template <int Bit>
 bool readStyleBit(const TFigureAdapter&, TFigure& figure, TFieldValue& v)
@@ -201,12 +209,9 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          if (target && a.Drawing().IndexOfLayer(target) >= 0)
              f.Layer = target;
      }},
-    {TFigureField::Diagonal, "Diagonal", int64_t(0), readField<&TFigure::Diagonal>,
-     writeField<&TFigure::Diagonal>},
-    {TFigureField::LockMove, "LockMove", int64_t(0), readField<&TFigure::LockMove>,
-     writeField<&TFigure::LockMove>},
-    {TFigureField::LockModify, "LockModify", int64_t(0), readField<&TFigure::LockModify>,
-     writeField<&TFigure::LockModify>},
+    {TFigureField::Diagonal, "Diagonal", int64_t(0), ORVANE_FLAG_FIELD(Diagonal)},
+    {TFigureField::LockMove, "LockMove", int64_t(0), ORVANE_FLAG_FIELD(LockMove)},
+    {TFigureField::LockModify, "LockModify", int64_t(0), ORVANE_FLAG_FIELD(LockModify)},
     {TFigureField::Selected, "Selected", int64_t(0), readField<&TFigure::Selected>, nullptr},
     {TFigureField::RgnHandle, "RgnHandle", int64_t(0), readField<&TFigure::RgnHandle>,
      // Only a live region no figure owns yet: one a figure owns would be

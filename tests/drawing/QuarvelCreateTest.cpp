@@ -518,7 +518,7 @@ TEST_F(QuarvelCreate, DoubleClickInTheDetailWindowEdits)
     doc->RouteMouseUp(surface(), mbLeft, 0, px, py);
     doc->RouteDblClick(surface());
     EXPECT_EQ(edits, 1);
-    EXPECT_EQ(line->EditPoint.X, px);
+    EXPECT_EQ(line->EditPoint().X, px);
 }
 
 } // namespace

@@ -416,6 +416,61 @@ TEST(FigureDefaults, ConstructorAndInitDefaults)
     EXPECT_EQ(type, "Line");
 }
 
+// The picture and the edit point are kept apart from the figure until set;
+// reading them before gives none and the origin, and a new set of defaults
+// drops the picture and its placement but not the edit point.
+TEST(FigureDefaults, PictureAndEditPointAreKeptOnceSet)
+{
+    auto line = MakeLine(0, 0, 1, 1);
+    EXPECT_EQ(line->AttachedBitmap(), nullptr);
+    EXPECT_EQ(line->EditPoint(), TDoublePoint{});
+    EXPECT_EQ(line->BitmapPlacement().OffsetX, 0);
+    line->SetAttachedBitmap(nullptr);
+    EXPECT_EQ(line->AttachedBitmap(), nullptr);
+
+    line->SetEditPoint(DoublePoint(3, 4));
+    line->SetAttachedBitmap(std::make_unique<TBitmap>(2, 3));
+    line->SetBitmapPlacement({1.5, -2.5, 1, 2});
+    ASSERT_NE(line->AttachedBitmap(), nullptr);
+    EXPECT_EQ(line->AttachedBitmap()->Height(), 3);
+    EXPECT_EQ(line->EditPoint(), DoublePoint(3, 4));
+    EXPECT_EQ(line->BitmapPlacement().OffsetY, -2.5);
+    EXPECT_EQ(line->BitmapPlacement().AlignH, 2);
+
+    line->InitDefaults();
+    EXPECT_EQ(line->AttachedBitmap(), nullptr);
+    EXPECT_EQ(line->BitmapPlacement().AlignV, 0);
+    EXPECT_EQ(line->EditPoint(), DoublePoint(3, 4));
+}
+
+// The flags share bytes: setting or clearing one leaves every other as it was.
+TEST(FigureDefaults, EachFlagIsItsOwn)
+{
+    struct Flag {
+        const char* name;
+        bool (*get)(const TFigure&);
+        void (*set)(TFigure&, bool);
+    };
+#define FLAG(f) {#f, [](const TFigure& x) { return bool(x.f); }, [](TFigure& x, bool v) { x.f = v; }}
+    const Flag flags[] = {FLAG(Deleted),         FLAG(Selected),        FLAG(InDrawing),    FLAG(ShapeChanged),
+                          FLAG(LockModify),      FLAG(LockMove),        FLAG(Diagonal),     FLAG(LockSelect),
+                          FLAG(Combined),        FLAG(OldIntPoints),    FLAG(NotifyPointAdded), FLAG(HasChildren),
+                          FLAG(AlignAnchor),     FLAG(RotationHandles), FLAG(DetailMode),   FLAG(Visible),
+                          FLAG(NoFill),          FLAG(IsInside),        FLAG(RegionHitTest), FLAG(ShowInfo)};
+#undef FLAG
+    for (const bool background : {false, true}) {
+        for (const Flag& changed : flags) {
+            SCOPED_TRACE(std::string(changed.name) + (background ? " among set flags" : " among clear flags"));
+            auto figure = TFigure::New<TFigure>(nullptr, false, nullptr);
+            for (const Flag& f : flags)
+                f.set(*figure, background);
+            changed.set(*figure, !background);
+            for (const Flag& f : flags)
+                EXPECT_EQ(f.get(*figure), &f == &changed ? !background : background) << f.name;
+        }
+    }
+}
+
 TEST(FigureNotifications, ChangedFiresTheDrawingsEvent)
 {
     FakeDrawing drawing;

@@ -833,10 +833,10 @@ TEST_F(FigureDecorations, InfoTextAndAttachedPicture)
 
     drawing.image.fill(Qt::white);
     line->ShowInfo = false;
-    line->AttachedBitmap = std::make_unique<TBitmap>(8, 8);
+    line->SetAttachedBitmap(std::make_unique<TBitmap>(8, 8));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            line->AttachedBitmap->SetPixel(x, y, 0x00FF00);
+            line->AttachedBitmap()->SetPixel(x, y, 0x00FF00);
     line->DrawDecorations(drawing.engine);
     EXPECT_GT(CountPixels(0x00FF00), 30);
 }

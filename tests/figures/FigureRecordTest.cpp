@@ -234,8 +234,8 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     line->ArrowLength = 7.25;
     line->CustomStream = std::make_unique<TMemoryStream>();
     line->CustomStream->WriteInt32(0x01020304);
-    line->AttachedBitmap = std::make_unique<TBitmap>(3, 2);
-    line->AttachedBitmap->SetPixel(1, 1, 0x0000FF);
+    line->SetAttachedBitmap(std::make_unique<TBitmap>(3, 2));
+    line->AttachedBitmap()->SetPixel(1, 1, 0x0000FF);
     line->Children.push_back(TVertex::CreateAt(nullptr, true, nullptr, 4, 5));
 
     auto bytes = FigureRecordBytes(*line);
@@ -255,9 +255,9 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     ASSERT_NE(copy->CustomStream, nullptr);
     EXPECT_EQ(copy->CustomStream->Position(), 0);
     EXPECT_EQ(copy->CustomStream->ReadInt32(), 0x01020304);
-    ASSERT_NE(copy->AttachedBitmap, nullptr);
-    EXPECT_EQ(copy->AttachedBitmap->Width(), 3);
-    EXPECT_EQ(copy->AttachedBitmap->Pixel(1, 1), 0x0000FF);
+    ASSERT_NE(copy->AttachedBitmap(), nullptr);
+    EXPECT_EQ(copy->AttachedBitmap()->Width(), 3);
+    EXPECT_EQ(copy->AttachedBitmap()->Pixel(1, 1), 0x0000FF);
     EXPECT_TRUE(copy->HasChildren);
     ASSERT_EQ(copy->Children.size(), 1u);
     EXPECT_NE(dynamic_cast<TVertex*>(copy->Children[0].get()), nullptr);

@@ -632,6 +632,17 @@ TEST(PolylineCopies, CloneIsDeep)
     EXPECT_FALSE(t.DimensionLine);
     auto c = s.Clone();
     EXPECT_EQ(c->StartPoint, TDoublePoint{});
+
+    // Ends are copied, not shared: changing the copy's end leaves the
+    // original's alone, and assigning a piece without ends clears them.
+    s.EndPoint = DoublePoint(7, 8);
+    TPlSegment u(s);
+    u.EndPoint.Ref().X = 70;
+    EXPECT_EQ(s.EndPoint, DoublePoint(7, 8));
+    EXPECT_EQ(u.EndPoint, DoublePoint(70, 8));
+    t.Assign(*c);
+    EXPECT_EQ(t.StartPoint, TDoublePoint{});
+    EXPECT_EQ(t.EndPoint, TDoublePoint{});
 }
 
 // ---- record ----------------------------------------------------------------------------------------

@@ -90,8 +90,8 @@ std::vector<std::pair<std::string, TBytes>> FigureRecords()
     group->HasChildren = true;
     out.emplace_back("children", FigureRecordBytes(*group));
     auto pictured = TRectangle::Create(1, 0, 0, 8, 6, 0, 0, 0, 0, nullptr, true, nullptr);
-    pictured->AttachedBitmap = std::make_unique<TBitmap>(4, 3);
-    pictured->AttachedBitmap->SetPixel(1, 1, RGB(255, 0, 0));
+    pictured->SetAttachedBitmap(std::make_unique<TBitmap>(4, 3));
+    pictured->AttachedBitmap()->SetPixel(1, 1, RGB(255, 0, 0));
     out.emplace_back("attached_bitmap", FigureRecordBytes(*pictured));
     return out;
 }
