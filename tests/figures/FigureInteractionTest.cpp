@@ -783,10 +783,10 @@ TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
     noted->ShowInfo = true;
     figures.push_back(noted);
     auto* pictured = AddLine(37, 40, 45, 45);
-    pictured->AttachedBitmap = std::make_unique<TBitmap>(8, 8);
+    pictured->SetAttachedBitmap(std::make_unique<TBitmap>(8, 8));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            pictured->AttachedBitmap->SetPixel(x, y, 0x00FF00);
+            pictured->AttachedBitmap()->SetPixel(x, y, 0x00FF00);
     figures.push_back(pictured);
     figures.push_back(drawing.Add(TCircle::Create(1, 41, 42, 2, 0, 0, 0, 0, drawing.LayerAt(0), true, &drawing)));
     for (bool clipped : {false, true}) {
