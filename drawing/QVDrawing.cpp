@@ -241,6 +241,7 @@ TQVDrawing::~TQVDrawing()
     model_.reset();
     modPoints_.clear();
     spareModPoints_.clear();
+    modPointStore_.clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);

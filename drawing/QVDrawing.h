@@ -933,8 +933,13 @@ private:
     void deselectAll(int layerIndex, bool repaint);
     void drawSelectionPoints(const TFigureList& selected);
 
+    // The handle objects, in blocks that never move: a selection of a
+    // million figures makes millions of handles on each repaint, which one
+    // allocation each would dominate. Freed objects wait in spareModPoints_;
+    // the blocks go once no handle is left.
+    std::deque<TModPoint> modPointStore_;
     // Handles in creation order; freed slots are null until compaction.
-    std::vector<std::unique_ptr<TModPoint>> modPoints_;
+    std::vector<TModPoint*> modPoints_;
     // The slot after the handle removed last: handles mostly go in the order
     // they came (a repaint makes them again figure by figure), so the search
     // for the next one starts there.
@@ -945,7 +950,7 @@ private:
     // others' again).
     TFigureList freshHandles_;
     // Objects of removed handles, for the next ones made.
-    std::vector<std::unique_ptr<TModPoint>> spareModPoints_;
+    std::vector<TModPoint*> spareModPoints_;
 
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;

@@ -6,6 +6,7 @@
 #include "drawing/LayerModes.h"
 #include "drawing/SmallPicture.h"
 
+#include "figures/HandleMarks.h"
 #include "figures/Layer.h"
 #include "geometry/Intersections.h"
 #include "platform/Bitmap.h"
@@ -152,23 +153,30 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (TFigure* figure : selected) {
-            const uint8_t mode = modes.Of(figure);
-            if (mode == lmHidden)
-                continue;
-            figure->DetailMode = true;
-            figure->DrawHandles(engine, mode == lmGrayed);
-            figure->DetailMode = false;
+        {
+            THandleMarks marks(engine);
+            for (TFigure* figure : selected) {
+                const uint8_t mode = modes.Of(figure);
+                if (mode == lmHidden)
+                    continue;
+                figure->DetailMode = true;
+                figure->DrawHandles(engine, mode == lmGrayed);
+                figure->DetailMode = false;
+            }
         }
         ResetClip(&canvas);
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (TFigure* figure : selected) {
-        const uint8_t mode = modes.Of(figure);
-        if (mode == lmHidden)
-            continue;
-        figure->DrawHandles(engine, mode == lmGrayed);
+    {
+        // Every handle of the selection in one pass.
+        THandleMarks marks(engine);
+        for (TFigure* figure : selected) {
+            const uint8_t mode = modes.Of(figure);
+            if (mode == lmHidden)
+                continue;
+            figure->DrawHandles(engine, mode == lmGrayed);
+        }
     }
     ResetClip(&canvas);
 }
@@ -184,21 +192,28 @@ void TQVDrawing::DrawFigureGuides()
         BindEngine(canvas, 0, nullptr, TMapping::Detail);
         engine.Isometric = DetailStyle() == dsIsometry;
         ClipToDetailWindow(&canvas);
-        for (size_t i = 0; i < model_->Figures().size(); ++i) {
-            TFigure* figure = model_->Figures()[i].get();
-            if (modes.Of(figure) == lmHidden || figure->IsInside)
-                continue;
-            figure->DrawDecorationsDetail(engine);
+        {
+            THandleMarks marks(engine);
+            for (size_t i = 0; i < model_->Figures().size(); ++i) {
+                TFigure* figure = model_->Figures()[i].get();
+                if (modes.Of(figure) == lmHidden || figure->IsInside)
+                    continue;
+                figure->DrawDecorationsDetail(engine);
+            }
         }
         ResetClip(&canvas);
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    for (size_t i = 0; i < model_->Figures().size(); ++i) {
-        TFigure* figure = model_->Figures()[i].get();
-        if (modes.Of(figure) == lmHidden)
-            continue;
-        figure->DrawDecorations(engine);
+    {
+        // The marks of every figure (the centres of circles, glued ends) in one pass.
+        THandleMarks marks(engine);
+        for (size_t i = 0; i < model_->Figures().size(); ++i) {
+            TFigure* figure = model_->Figures()[i].get();
+            if (modes.Of(figure) == lmHidden)
+                continue;
+            figure->DrawDecorations(engine);
+        }
     }
     ResetClip(&canvas);
 }

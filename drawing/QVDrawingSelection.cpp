@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace orvane {
@@ -54,6 +55,27 @@ T common(const TFigureList& list, Get get, T fallback)
     return found ? value : fallback;
 }
 
+// The figure as a C, or null. Whether a class is a C is found once per class:
+// a large selection holds a few classes many times over.
+template <typename C>
+C* asClass(TFigure* figure)
+{
+    struct TKnown {
+        const std::type_info* Type;
+        bool Is;
+    };
+    thread_local std::vector<TKnown> known;
+    if (!figure)
+        return nullptr;
+    const std::type_info& type = typeid(*figure);
+    for (const TKnown& k : known)
+        if (*k.Type == type)
+            return k.Is ? static_cast<C*>(figure) : nullptr;
+    C* as = dynamic_cast<C*>(figure);
+    known.push_back({&type, as != nullptr});
+    return as;
+}
+
 // The same for one class: Read gives the attribute of each figure of class C.
 template <typename C, typename T, typename Read>
 T commonOf(const TFigureList& list, Read read, T fallback)
@@ -61,7 +83,7 @@ T commonOf(const TFigureList& list, Read read, T fallback)
     return common<T>(
         list,
         [&](TFigure* f, T& v) {
-            auto* figure = dynamic_cast<C*>(f);
+            auto* figure = asClass<C>(f);
             if (!figure)
                 return false;
             v = read(*figure);
@@ -362,11 +384,11 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
 {
     // A repaint makes every handle of the selection again: the objects of
     // the ones it removed are used again.
-    std::unique_ptr<TModPoint> handle;
+    TModPoint* handle = nullptr;
     if (spareModPoints_.empty()) {
-        handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
+        handle = &modPointStore_.emplace_back(figure, kind, shape, color, size, x, y, index, z);
     } else {
-        handle = std::move(spareModPoints_.back());
+        handle = spareModPoints_.back();
         spareModPoints_.pop_back();
         *handle = TModPoint(figure, kind, shape, color, size, x, y, index, z);
     }
@@ -375,10 +397,9 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
     handle->Visible = !(blink && blinkHidden_);
-    TModPoint* raw = handle.get();
-    modPoints_.push_back(std::move(handle));
+    modPoints_.push_back(handle);
     ++modPointCount_;
-    return raw;
+    return handle;
 }
 
 void TQVDrawing::RemoveModPoint(TModPoint* handle)
@@ -391,21 +412,27 @@ void TQVDrawing::RemoveModPoint(TModPoint* handle)
     size_t slot = count;
     const size_t from = modPointCursor_ > 8 ? modPointCursor_ - 8 : 0;
     for (size_t i = from; i < count && i < modPointCursor_ + 8 && slot == count; ++i)
-        if (modPoints_[i].get() == handle)
+        if (modPoints_[i] == handle)
             slot = i;
     for (size_t i = 0; i < count && slot == count; ++i)
-        if (modPoints_[i].get() == handle)
+        if (modPoints_[i] == handle)
             slot = i;
     if (slot == count)
         return;
     if (PressedHandle == handle)
         PressedHandle = nullptr;
-    spareModPoints_.push_back(std::move(modPoints_[slot]));
+    modPoints_[slot] = nullptr;
+    spareModPoints_.push_back(handle);
     modPointCursor_ = slot + 1;
     --modPointCount_;
-    // Spare objects are kept for as many handles as there are.
-    if (spareModPoints_.size() > 64 && spareModPoints_.size() > modPointCount_)
+    if (modPointCount_ == 0) {
+        // Nothing refers to the objects any more: their blocks go.
+        modPoints_.clear();
         spareModPoints_.clear();
+        modPointStore_.clear();
+        modPointCursor_ = 0;
+        return;
+    }
     // Freed slots are dropped once they outnumber the handles.
     if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
         compactModPoints();
@@ -416,8 +443,8 @@ void TQVDrawing::compactModPoints()
     // The cursor keeps its place among the handles left.
     const size_t before = size_t(std::count_if(modPoints_.begin(),
                                                 modPoints_.begin() + std::ptrdiff_t(std::min(modPointCursor_, modPoints_.size())),
-                                                [](const auto& h) { return h != nullptr; }));
-    std::erase_if(modPoints_, [](const auto& h) { return !h; });
+                                                [](const TModPoint* h) { return h != nullptr; }));
+    std::erase_if(modPoints_, [](const TModPoint* h) { return !h; });
     modPointCursor_ = before;
 }
 
@@ -425,9 +452,9 @@ std::vector<TModPoint*> TQVDrawing::ModPoints() const
 {
     std::vector<TModPoint*> list;
     list.reserve(modPointCount_);
-    for (const auto& handle : modPoints_)
+    for (TModPoint* handle : modPoints_)
         if (handle)
-            list.push_back(handle.get());
+            list.push_back(handle);
     return list;
 }
 
@@ -435,9 +462,9 @@ TModPoint* TQVDrawing::ModPointAt(double x, double y)
 {
     double tolerance = 3;
     DeConvertDim(tolerance);
-    for (const auto& handle : modPoints_)
+    for (TModPoint* handle : modPoints_)
         if (handle && !handle->Hidden && handle->HitTest(x, y, tolerance))
-            return handle.get();
+            return handle;
     return nullptr;
 }
 
@@ -448,17 +475,17 @@ TModPoint* TQVDrawing::HitTestModPointInt(int x, int y)
 
 TModPoint* TQVDrawing::ModPointAtDevice(int x, int y)
 {
-    for (const auto& handle : modPoints_)
+    for (TModPoint* handle : modPoints_)
         if (handle && handle->HitTestDevice(x, y, 3))
-            return handle.get();
+            return handle;
     return nullptr;
 }
 
 TModPoint* TQVDrawing::ModPointAtDevice2(int x, int y)
 {
-    for (const auto& handle : modPoints_)
+    for (TModPoint* handle : modPoints_)
         if (handle && handle->HitTestDetail(x, y, 3))
-            return handle.get();
+            return handle;
     return nullptr;
 }
 
@@ -639,11 +666,11 @@ double TQVDrawing::GetSlcFontSize()
     return common<double>(
         model_->Selection(),
         [](TFigure* f, double& v) {
-            if (auto* text = dynamic_cast<TText*>(f)) {
+            if (auto* text = asClass<TText>(f)) {
                 v = text->Height;
                 return true;
             }
-            if (auto* panel = dynamic_cast<TTextPanel*>(f)) {
+            if (auto* panel = asClass<TTextPanel>(f)) {
                 v = panel->Height;
                 return true;
             }

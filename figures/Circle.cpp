@@ -1,6 +1,7 @@
 #include "figures/Ellipse.h"
 
 #include "figures/DimLine.h"
+#include "figures/HandleMarks.h"
 #include "figures/ShellServices.h"
 #include "platform/Strings.h"
 
@@ -155,7 +156,7 @@ void TCircle::DrawDecorations(TQVDrawEngine& engine)
 {
     TFigure::DrawDecorations(engine);
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
-    engine.DrawMarker(2, Red, GetPointAt(1), 3, false);
+    THandleMarks::Marker(engine, 2, Red, GetPointAt(1), 3);
 }
 
 std::unique_ptr<TFigure> TCircle::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const

@@ -2,6 +2,7 @@
 // the hit test by shape kind, handles and decorations.
 
 #include "figures/Figure.h"
+#include "figures/HandleMarks.h"
 
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
@@ -139,8 +140,8 @@ void TFigure::DrawHandle(TQVDrawEngine& engine, bool grayed, TModPoint* handle)
 {
     if (!handle || !handle->Visible)
         return;
-    engine.DrawMarker(handle->Shape, grayed ? TColor(0x808080) : handle->Color, handle->Point, handle->Size,
-                      false);
+    const TColor color = grayed ? TColor(0x808080) : handle->Color;
+    THandleMarks::Marker(engine, handle->Shape, color, handle->Point, handle->Size);
 }
 
 void TFigure::DrawHandles(TQVDrawEngine& engine, bool grayed)
@@ -181,6 +182,8 @@ void TFigure::DrawDecorations(TQVDrawEngine& engine)
     const TBitmap* bitmap = AttachedBitmap();
     if (!bitmap && !info)
         return;
+    // Over the marks drawn before it.
+    THandleMarks::Flush(engine);
     TDoubleRect box;
     GetExtentRect(box);
     if (bitmap) {

@@ -29,13 +29,13 @@ TModPoint* TFigure::AddHandle(std::vector<TModPoint*>& list, uint8_t kind, uint8
 
 void TFigure::RemoveHandles()
 {
-    std::vector<TModPoint*> handles;
-    handles.swap(Handles);
+    // The list keeps its room: a selected figure makes its handles again on
+    // every repaint of the selection.
     ActiveHandle = nullptr;
-    if (!Drawing)
-        return;
-    for (TModPoint* handle : handles)
-        Drawing->RemoveModPoint(handle);
+    if (Drawing)
+        for (size_t i = 0; i < Handles.size(); ++i)
+            Drawing->RemoveModPoint(Handles[i]);
+    Handles.clear();
 }
 
 void TFigure::Select()
@@ -61,6 +61,7 @@ void TFigure::Deselect()
     SelectOrder = 0;
     AlignAnchor = false;
     RemoveHandles();
+    std::vector<TModPoint*>().swap(Handles);
 }
 
 void TFigure::RefreshHandles()

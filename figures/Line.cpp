@@ -1,5 +1,6 @@
 #include "figures/Line.h"
 
+#include "figures/HandleMarks.h"
 #include "figures/LinePattern.h"
 #include "figures/Polyline.h"
 #include "figures/ModPoint.h"
@@ -193,9 +194,9 @@ void TLine::DrawDecorations(TQVDrawEngine& engine)
     TFigure::DrawDecorations(engine);
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
     if (Join1)
-        engine.DrawMarker(2, 0x0000FF, GetPointAt(1), 3, false);
+        THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(1), 3);
     if (Join2)
-        engine.DrawMarker(2, 0x0000FF, GetPointAt(2), 3, false);
+        THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(2), 3);
 }
 
 // ---- creation and dragging ---------------------------------------------------------------------

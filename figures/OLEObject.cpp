@@ -3,6 +3,7 @@
 #include "figures/BoxFigure.h"
 #include "figures/BoxMetafile.h"
 #include "figures/FigureRecord.h"
+#include "figures/HandleMarks.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Metafile.h"
 #include "platform/OleContainer.h"
@@ -110,6 +111,7 @@ void TOLEObject::DrawDecorations(TQVDrawEngine& engine)
     TRectangle::DrawDecorations(engine);
     if (!InDrawing)
         return;
+    THandleMarks::Flush(engine);
     engine.Canvas->Pen().Mode = pmCopy;
     HRGN none = 1;
     engine.DrawFilledPolygon({GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)}, clRed, 1, psDash,

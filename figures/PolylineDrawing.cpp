@@ -3,6 +3,7 @@
 
 #include "figures/Polyline.h"
 
+#include "figures/HandleMarks.h"
 #include "figures/Layer.h"
 #include "figures/LinePattern.h"
 #include "geometry/Bezier.h"
@@ -215,12 +216,13 @@ void TPolyline::DrawDecorations(TQVDrawEngine& engine)
     TFigure::DrawDecorations(engine);
     engine.Canvas->Pen().Mode = InDrawing ? pmCopy : pmXor;
     if (Join1)
-        engine.DrawMarker(2, 0x0000FF, GetPointAt(1), 3.0, false);
+        THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(1), 3.0);
     if (Join2)
-        engine.DrawMarker(2, 0x0000FF, GetPointAt(PointCount), 3.0, false);
+        THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(PointCount), 3.0);
     if (PenPattern && InDrawing && Selected) {
         const TDoublePointArr chain = BuildBezierChain();
         if (chain.size() > 3) {
+            THandleMarks::Flush(engine);
             engine.Canvas->Pen().Mode = pmCopy;
             HRGN scratch = 1;
             engine.DrawPath(chain, int(chain.size()), {PenWidth, PenStyle, 0x0000FF},

@@ -5,6 +5,7 @@
 #include "figures/Polyline.h"
 
 #include "figures/FigureStyle.h"
+#include "figures/HandleMarks.h"
 #include "figures/LinePattern.h"
 #include "figures/ModPoint.h"
 #include "figures/ShellServices.h"
@@ -251,6 +252,8 @@ void TPolyline::DrawHandles(TQVDrawEngine& engine, bool grayed)
     }
     const TColor c = grayed ? GrayedColor : TColor(0x0000FF);
     auto leg = [&](const TDoublePoint& a, const TDoublePoint& b, int style) {
+        // Over the handles drawn before it.
+        THandleMarks::Flush(engine);
         engine.DrawArrowLineXY(a, b, {1, style, c}, {rsNone, ArrowLength, ArrowHalfWidth});
     };
     for (TModPoint* handle : Handles) {

@@ -3,6 +3,7 @@
 #include "figures/BoxFigure.h"
 #include "figures/BoxMetafile.h"
 #include "figures/FigureRecord.h"
+#include "figures/HandleMarks.h"
 #include "figures/ShapeFill.h"
 #include "figures/ShellServices.h"
 #include "geometry/TaggedStream.h"
@@ -127,6 +128,7 @@ void TRichText::DrawDecorations(TQVDrawEngine& engine)
     TRectangle::DrawDecorations(engine);
     if (!InDrawing || !ShowBorder)
         return;
+    THandleMarks::Flush(engine);
     engine.Canvas->Pen().Mode = pmCopy;
     HRGN none = 1;
     engine.DrawFilledPolygon({GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)}, clRed, 1, psDash,

@@ -37,4 +37,16 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src)
         StretchBlt(dest.Left, dest.Top, int32_t(w), int32_t(h), src, 0, 0, src.Width(), src.Height(), copyMode_);
 }
 
+void TCanvas::Rectangles(const TRect* boxes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Rectangle(boxes[i].Left, boxes[i].Top, boxes[i].Right, boxes[i].Bottom);
+}
+
+void TCanvas::Ellipses(const TRect* boxes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Ellipse(boxes[i].Left, boxes[i].Top, boxes[i].Right, boxes[i].Bottom);
+}
+
 } // namespace orvane

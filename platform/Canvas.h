@@ -208,6 +208,11 @@ public:
     virtual void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) = 0;
     virtual void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) = 0;
     virtual void RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) = 0;
+    // Each box of the list drawn in turn as Rectangle (Ellipse) draws it:
+    // many small marks at once, such as the handles of a large selection. A
+    // canvas may fill them faster, with the same pixels.
+    virtual void Rectangles(const TRect* boxes, size_t count);
+    virtual void Ellipses(const TRect* boxes, size_t count);
     // The elliptic arc in the box from the radial through (x1, y1) to the
     // radial through (x2, y2), in the current arc direction.
     virtual void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;

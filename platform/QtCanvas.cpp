@@ -468,6 +468,27 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
     st_.pos = {x, y};
 }
 
+void TQtCanvas::Lines(const TPoint* ends, size_t pairs)
+{
+    if (pairs == 0)
+        return;
+    // A solid pen that copies puts the same colour on every pixel it
+    // touches: the lines' pixels may be written together.
+    if (pathState_ != TPathState::Open && pen_.Style == psSolid && pen_.Mode == pmCopy && !geometricDashed()
+        && pixelLines() && prepare(TUse::Stroke) && pixelLines()) {
+        rasterStart();
+        for (size_t i = 0; i < pairs; ++i)
+            rasterSegment(QPoint(ends[2 * i].X, ends[2 * i].Y), QPoint(ends[2 * i + 1].X, ends[2 * i + 1].Y));
+        rasterFlush();
+        st_.pos = ends[2 * pairs - 1];
+        return;
+    }
+    for (size_t i = 0; i < pairs; ++i) {
+        MoveTo(ends[2 * i].X, ends[2 * i].Y);
+        LineTo(ends[2 * i + 1].X, ends[2 * i + 1].Y);
+    }
+}
+
 void TQtCanvas::Polyline(const TPoint* points, int count)
 {
     if (!points || count < 2)
@@ -976,11 +997,17 @@ bool TQtCanvas::writeBlock(const TRect& rect, TColor color)
     bool wide = false;
     if (!directArea(area, wide))
         return false;
+    fillArea(area, wide, rect, color);
+    return true;
+}
+
+void TQtCanvas::fillArea(QRect area, bool wide, const TRect& rect, TColor color)
+{
     const QImage::Format f = image_->format();
     const int dx = static_cast<int>(st_.xform.eDx), dy = static_cast<int>(st_.xform.eDy);
     area &= QRect(QPoint(rect.Left + dx, rect.Top + dy), QPoint(rect.Right - 1 + dx, rect.Bottom - 1 + dy));
     if (area.isEmpty())
-        return true;
+        return;
     const TColor rgb = ColorToRGB(color);
     uchar* bits = image_->bits();
     const qsizetype stride = image_->bytesPerLine();
@@ -989,7 +1016,7 @@ bool TQtCanvas::writeBlock(const TRect& rect, TColor color)
             0xFF000000u | (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
         for (int y = area.top(); y <= area.bottom(); ++y)
             std::fill_n(reinterpret_cast<uint32_t*>(bits + stride * y) + area.left(), area.width(), value);
-        return true;
+        return;
     }
     const int r = f == QImage::Format_RGB888 ? 0 : 2, b = 2 - r;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -1000,7 +1027,6 @@ bool TQtCanvas::writeBlock(const TRect& rect, TColor color)
             px[b] = GetBValue(rgb);
         }
     }
-    return true;
 }
 
 void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -1031,6 +1057,57 @@ void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)
         return;
     }
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddRectangleFigure(p, box); }, true);
+}
+
+void TQtCanvas::Rectangles(const TRect* boxes, size_t count)
+{
+    marks(boxes, count, false);
+}
+
+void TQtCanvas::Ellipses(const TRect* boxes, size_t count)
+{
+    marks(boxes, count, true);
+}
+
+void TQtCanvas::marks(const TRect* boxes, size_t count, bool round)
+{
+    // The blocks Rectangle and Ellipse fill one by one, with the checks and
+    // the writable area found once for the whole list; a box they would
+    // draw another way is drawn by them.
+    QRect area;
+    bool wide = false;
+    const bool direct = count > 0 && pathState_ != TPathState::Open && pixelLines() && oneColour(pen_, brush_)
+                        && ensure() && directArea(area, wide);
+    if (direct)
+        realizeBrushBackground();
+    const int64_t dx = int64_t(st_.xform.eDx), dy = int64_t(st_.xform.eDy);
+    const int64_t bounds[4] = {-1 - dx, -1 - dy, (image_ ? image_->width() : 0) + 1 - dx,
+                               (image_ ? image_->height() : 0) + 1 - dy};
+    const TColor color = brush_.Color;
+    auto block = [&](int64_t x, int64_t y, int64_t w, int64_t h) {
+        const int64_t left = std::max(x, bounds[0]), top = std::max(y, bounds[1]);
+        const int64_t right = std::min(x + w, bounds[2]), bottom = std::min(y + h, bounds[3]);
+        if (right > left && bottom > top)
+            fillArea(area, wide, TRect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}, color);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t l = boxes[i].Left, t = boxes[i].Top, r = boxes[i].Right, b = boxes[i].Bottom;
+        if (!direct) {
+            round ? Ellipse(l, t, r, b) : Rectangle(l, t, r, b);
+        } else if (round) {
+            if (l < r && int64_t(r) - l <= MaxRunEllipse && int64_t(b) - t == int64_t(r) - l) {
+                for (const QRect& run : ellipseRuns(r - l, b - t))
+                    block(int64_t(l) + run.x(), int64_t(t) + run.y(), run.width(), run.height());
+            } else {
+                Ellipse(l, t, r, b);
+            }
+        } else if (std::abs(int64_t(r) - l) >= 2 && std::abs(int64_t(b) - t) >= 2) {
+            const int64_t x0 = std::min(l, r), y0 = std::min(t, b);
+            block(x0, y0, int64_t(std::max(l, r)) - x0, int64_t(std::max(t, b)) - y0);
+        } else {
+            Rectangle(l, t, r, b);
+        }
+    }
 }
 
 void TQtCanvas::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h)

@@ -87,6 +87,13 @@ public:
     void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override;
     void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) override;
     void RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) override;
+    void Rectangles(const TRect* boxes, size_t count) override;
+    // Each pair of points drawn as MoveTo and LineTo draw it, in order; the
+    // pen position is left at the last end. Many short lines of a solid
+    // copying pen (the crosses marking the centres of a drawing's circles)
+    // are rasterised in one go, with the same pixels.
+    void Lines(const TPoint* ends, size_t pairs);
+    void Ellipses(const TRect* boxes, size_t count) override;
     void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
@@ -222,6 +229,10 @@ private:
     // handles): Bounds is the device a pixel wider on each side.
     void fillBlock(const int64_t bounds[4], int64_t x, int64_t y, int64_t w, int64_t h);
     bool writeBlock(const TRect& rect, TColor color);
+    // Area (from directArea) cut to Rect, moved by the canvas's offset, filled with Color.
+    void fillArea(QRect area, bool wide, const TRect& rect, TColor color);
+    // Rectangles and Ellipses: Round for the ellipses.
+    void marks(const TRect* boxes, size_t count, bool round);
     void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,
                bool closed);
     void drawPathNow(bool stroke, bool fill);

@@ -3,15 +3,20 @@
 
 #include "DrawingFixture.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureRegistry.h"
+#include "figures/HandleMarks.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
 #include "figures/Vertex.h"
 #include "platform/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 namespace orvane::test {
 namespace {
@@ -34,6 +39,25 @@ protected:
         disc->SetPointAt(1, DoublePoint(x, y));
         disc->Radius = r;
         return drawing.Add(std::move(disc));
+    }
+    // The picture Paint leaves on a white image, with the marks kept and
+    // drawn in one pass or each drawn as it comes, within a clip rectangle
+    // or not.
+    QImage DrawMarks(bool inOnePass, bool clipped, const std::function<void()>& paint)
+    {
+        drawing.image.fill(Qt::white);
+        const int saved = drawing.canvas.SaveDC();
+        if (clipped)
+            drawing.canvas.IntersectClipRect(TRect{30, 20, 330, 260});
+        {
+            std::optional<THandleMarks> marks;
+            if (inOnePass)
+                marks.emplace(drawing.engine);
+            paint();
+        }
+        drawing.canvas.RestoreDC(saved);
+        drawing.canvas.EndPaint();
+        return drawing.image.copy();
     }
     // Counts pixels of a colour in the image.
     int CountPixels(TColor color)
@@ -128,6 +152,56 @@ TEST_F(FigureInteraction, HandlePositionsAndColours)
     EXPECT_EQ(line->Handles[4]->Point, DoublePoint(5, 2));
     EXPECT_EQ(line->Handles[0]->Color, 0x008000);
     EXPECT_EQ(line->Handles[4]->Color, 0x0000FF);
+}
+
+TEST_F(FigureInteraction, HandlesDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
+{
+    // Filled squares of boxes, lines and discs; the circles and the centre
+    // mark of rotation handles; a vertex's cross; a polyline's nodes with the
+    // active one and the legs drawn over them; handles on top of each other
+    // and handles cut by the image's edges and by a clip rectangle.
+    std::vector<std::pair<TFigure*, bool>> figures; // with grayed
+    for (int i = 0; i < 12; ++i)
+        figures.push_back({AddBox(2 + i * 0.6, 3 + i * 0.4, 14 + i * 0.6, 9 + i * 0.3), i % 5 == 4});
+    figures.push_back({AddDisc(50, 40, 6), false});
+    figures.push_back({AddDisc(-0.2, 30, 4), false});                    // over the left edge
+    figures.push_back({AddLine(95, 70, 101, 76), false});                // over the top right corner
+    figures.push_back({AddLine(30, 20, 60, 25), false});
+    figures.back().first->RotationHandles = true;
+    figures.push_back({AddLine(31, 20.5, 59, 24), true});
+    figures.back().first->RotationHandles = true;
+    figures.push_back({drawing.Add(TVertex::CreateAt(nullptr, true, &drawing, 40, 22)), false});
+    auto* polyline = drawing.Add(TPolyline::Create({DoublePoint(60, 10), DoublePoint(70, 12), DoublePoint(66, 20),
+                                                    DoublePoint(61, 11)},
+                                                   1, 0, 0, 1, 0xFFFFFF, 0, true, drawing.LayerAt(0), true, &drawing));
+    polyline->SetSegmentType(2, stArc);
+    figures.push_back({polyline, false});
+    for (auto& [figure, grayed] : figures)
+        figure->Select();
+    polyline->HandleActivated(polyline->Handles[1]);
+
+    auto draw = [&](bool inOnePass, bool clipped) {
+        return DrawMarks(inOnePass, clipped, [&] {
+            for (auto& [figure, grayed] : figures)
+                figure->DrawHandles(drawing.engine, grayed);
+        });
+    };
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole image");
+        const QImage alone = draw(false, clipped);
+        const QImage together = draw(true, clipped);
+        EXPECT_EQ(together, alone);
+        // The picture holds the handles: blue squares, grey ones, the red
+        // active node and the rotation handles' green.
+        for (TColor c : {TColor(0xFF0000), TColor(0x808080), TColor(0x0000FF), TColor(0x008000)}) {
+            const QRgb wanted = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+            bool found = false;
+            for (int y = 0; y < alone.height() && !found; ++y)
+                for (int x = 0; x < alone.width() && !found; ++x)
+                    found = alone.pixel(x, y) == wanted;
+            EXPECT_TRUE(found) << std::hex << c;
+        }
+    }
 }
 
 TEST_F(FigureInteraction, SelectingTwiceKeepsHandlesAndOrder)
@@ -689,6 +763,51 @@ TEST_F(FigureDecorations, CentreMarkDrawsInXor)
     EXPECT_EQ(drawing.Pixel(c.X + 5, c.Y + 5), 0xFFFFFF);
     tracer->DrawWithCentreMark(drawing.engine, false);
     EXPECT_EQ(CountPixels(0xFFFFFF), FakeDrawing::ImageWidth * FakeDrawing::ImageHeight);
+}
+
+TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
+{
+    // Circles' centre crosses, some on top of each other and over the
+    // image's edges; lines glued at one or both ends; a note and a picture
+    // drawn between the marks, over the ones before them.
+    std::vector<TFigure*> figures;
+    for (int i = 0; i < 30; ++i)
+        figures.push_back(drawing.Add(TCircle::Create(1, -0.5 + i * 3.5, 2 + i * 2.4 + (i % 3) * 0.3, 2 + i % 4, 0,
+                                                      0, 0, 0, drawing.LayerAt(0), true, &drawing)));
+    auto* glued = AddLine(10, 10, 30, 20);
+    glued->SetJoin1(figures[3]);
+    glued->SetJoin2(figures[5]);
+    figures.push_back(glued);
+    auto* noted = AddLine(20, 30, 60, 30);
+    noted->Info = "Note";
+    noted->ShowInfo = true;
+    figures.push_back(noted);
+    auto* pictured = AddLine(37, 40, 45, 45);
+    pictured->SetAttachedBitmap(std::make_unique<TBitmap>(8, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pictured->AttachedBitmap()->SetPixel(x, y, 0x00FF00);
+    figures.push_back(pictured);
+    figures.push_back(drawing.Add(TCircle::Create(1, 41, 42, 2, 0, 0, 0, 0, drawing.LayerAt(0), true, &drawing)));
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole image");
+        auto draw = [&](bool inOnePass) {
+            return DrawMarks(inOnePass, clipped, [&] {
+                for (TFigure* figure : figures)
+                    figure->DrawDecorations(drawing.engine);
+            });
+        };
+        const QImage alone = draw(false);
+        EXPECT_EQ(draw(true), alone);
+        int red = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                red += alone.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_GT(red, 200);
+        // The glued end's cross.
+        const TPoint end = FakeDrawing::Device(30, 20);
+        EXPECT_EQ(alone.pixel(end.X, end.Y - 1), qRgb(255, 0, 0));
+    }
 }
 
 TEST_F(FigureDecorations, InfoTextAndAttachedPicture)

@@ -120,6 +120,111 @@ TEST(QtCanvasShapes, SmallOneColourCircleCoversWhatTheShapeCovers)
     }
 }
 
+TEST(QtCanvasShapes, ManyBoxesAtOnceCoverWhatEachDrawnAloneCovers)
+{
+    // Overlapping boxes of every size (flat and one-pixel ones and circles
+    // too large for row runs drawn the shape's way), across the image's
+    // edges, moved by a transform, cut by one clip rectangle or by two, on
+    // 32- and 24-bit images.
+    std::mt19937 random(51);
+    std::uniform_int_distribution<int> at(-14, 44), size(0, 22);
+    std::vector<TRect> boxes;
+    for (int k = 0; k < 300; ++k) {
+        const int l = at(random), t = at(random), w = size(random);
+        boxes.push_back({l, t, l + w, t + (k % 4 ? w : size(random))});
+    }
+    boxes.push_back({10, 10, 2, 3}); // the corners given the other way round
+    for (int k = 0; k < 24; ++k) {
+        const bool round = k % 2, offset = k % 3 == 1, wide = k % 4 < 2;
+        const int clip = k % 6 / 2; // none, one rectangle, two
+        SCOPED_TRACE(testing::Message() << "round " << round << " offset " << offset << " clip " << clip << " wide "
+                                        << wide);
+        const size_t from = size_t(k) * 12, count = k == 23 ? boxes.size() - from : 12;
+        auto draw = [&](bool atOnce) {
+            TImageCanvas c(48, 48, wide ? QImage::Format_RGB32 : QImage::Format_RGB888);
+            if (offset)
+                c->SetWorldTransform({1, 0, 0, 1, -5, 7});
+            if (clip == 1)
+                c->IntersectClipRect({4, 6, 30, 33});
+            if (clip == 2) {
+                HRGN a = CreateRectRgn(2, 2, 20, 20), b = CreateRectRgn(24, 24, 40, 46);
+                c->SelectClipRgn(a);
+                c->ExtSelectClipRgn(b, RGN_OR);
+                DeleteRgn(a);
+                DeleteRgn(b);
+            }
+            c->Pen().Color = k % 5 ? clBlue : clRed;
+            c->Brush().Style = bsSolid;
+            c->Brush().Color = c->Pen().Color;
+            if (atOnce) {
+                round ? c->Ellipses(boxes.data() + from, count) : c->Rectangles(boxes.data() + from, count);
+            } else {
+                for (size_t i = from; i < from + count; ++i) {
+                    const TRect& b = boxes[i];
+                    round ? c->Ellipse(b.Left, b.Top, b.Right, b.Bottom) : c->Rectangle(b.Left, b.Top, b.Right, b.Bottom);
+                }
+            }
+            c->EndPaint();
+            return c.image;
+        };
+        const QImage alone = draw(false);
+        ASSERT_EQ(draw(true), alone);
+        ASSERT_NE(alone, TImageCanvas(48, 48, alone.format()).image);
+    }
+}
+
+TEST(QtCanvasShapes, ManyLinesAtOnceCoverWhatEachDrawnAloneCovers)
+{
+    // Short and long lines every way, points, lines leaving the image, under
+    // a transform and a clip; pens that copy solid and pens that do not
+    // (dotted, xor), which take the lines one by one.
+    std::mt19937 random(52);
+    std::uniform_int_distribution<int> at(-20, 60);
+    std::vector<TPoint> ends;
+    for (int k = 0; k < 400; ++k) {
+        const int x = at(random), y = at(random);
+        ends.push_back({x, y});
+        ends.push_back(k % 7 == 0 ? TPoint{x, y} : k % 3 ? TPoint{at(random), at(random)} : TPoint{x, at(random)});
+    }
+    struct Case {
+        TPenStyle style;
+        TPenMode mode;
+        bool offset, clip;
+    };
+    const Case cases[] = {{psSolid, pmCopy, false, false}, {psSolid, pmCopy, true, true},
+                          {psDot, pmCopy, false, true},    {psSolid, pmXor, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " mode " << int(c.mode));
+        TPoint pos;
+        auto draw = [&](bool atOnce) {
+            TImageCanvas canvas(48, 48);
+            if (c.offset)
+                canvas->SetWorldTransform({1, 0, 0, 1, -5, 7});
+            if (c.clip)
+                canvas->IntersectClipRect({4, 6, 30, 33});
+            canvas->Pen().Style = c.style;
+            canvas->Pen().Mode = c.mode;
+            canvas->Pen().Color = clBlue;
+            if (atOnce) {
+                canvas->Lines(ends.data(), ends.size() / 2);
+            } else {
+                for (size_t i = 0; i < ends.size(); i += 2) {
+                    canvas->MoveTo(ends[i].X, ends[i].Y);
+                    canvas->LineTo(ends[i + 1].X, ends[i + 1].Y);
+                }
+            }
+            pos = canvas->PenPos();
+            canvas->EndPaint();
+            return canvas.image;
+        };
+        const QImage alone = draw(false);
+        const TPoint alonePos = pos;
+        EXPECT_EQ(draw(true), alone);
+        EXPECT_EQ(pos, alonePos);
+        EXPECT_NE(alone, TImageCanvas(48, 48).image);
+    }
+}
+
 TEST(QtCanvasShapes, LineLeavesOutItsLastPixel)
 {
     TImageCanvas c(12, 4);

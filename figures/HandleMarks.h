@@ -1,0 +1,55 @@
+#pragma once
+// The handles of a selection, and the marks of a drawing's figures (the
+// crosses at circles' centres and glued ends), drawn in one pass. While a
+// THandleMarks is open on an engine, the squares, circles and crosses the
+// engine's marker would draw for figures are kept (their device boxes and
+// lines, worked out as the marker would) and drawn together, run by run of
+// one colour and shape, when it closes, or earlier when a figure is about to
+// draw something else over them (Flush). The pixels are those of drawing
+// each mark on its own, in the same order.
+
+#include "geometry/WorldTypes.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane {
+
+class TCanvas;
+class TQVDrawEngine;
+
+class THandleMarks {
+public:
+    explicit THandleMarks(TQVDrawEngine& engine);
+    ~THandleMarks();
+    THandleMarks(const THandleMarks&) = delete;
+    THandleMarks& operator=(const THandleMarks&) = delete;
+
+    // Draws the marks kept so far, when marks are open on Engine.
+    static void Flush(TQVDrawEngine& engine);
+    // Keeps the handle mark (the engine's marker of that shape, colour and
+    // size at the world point) when marks are open on Engine; false when
+    // the caller must draw it itself.
+    static bool Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size);
+    // The engine's marker (not xor), kept when marks are open, else drawn.
+    static void Marker(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size);
+
+private:
+    enum TShape : uint8_t { MarkSquare, MarkRound, MarkCross };
+    struct TMark {
+        TRect Box; // a cross: the ends of its upright and of its bar
+        TColor Color;
+        TShape Shape;
+    };
+    void flush();
+
+    TQVDrawEngine& engine_;
+    THandleMarks* outer_;
+    TCanvas* canvas_ = nullptr;
+    std::vector<TMark> marks_;
+    std::vector<TRect> run_;
+    std::vector<TPoint> ends_;
+};
+
+} // namespace orvane
