@@ -2,6 +2,7 @@
 // not count, point numbers out of range, and every setter read back by its
 // getter on each figure class it applies to.
 
+#include "hostapi/FigureAdapter.h"
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
 #include "drawing/QuarvelFixture.h"
@@ -195,6 +196,89 @@ TEST_F(QvFigures, PointNumbersOutOfRangeReadPointOneAndWriteNothing)
     qvFigureSetPoint(h, 2, &moved);
     qvFigureGetPoint(&second, h, 2);
     EXPECT_TRUE(Same(second, moved));
+}
+
+// Every point read gives what the by-id operation gives on the drawing the
+// call works on (the bound one, or a macro's for the first call made on its
+// behalf), written whole; unbound, the record is left alone. Handles that
+// count and those that do not, against numbers in range and out of it.
+TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
+{
+    TestQuarvel& d = Bind();
+    const int32_t polyline = Polyline();
+    const int32_t line = Line(1, 2, 3, 4);
+    const int32_t text = Text();
+    const int32_t picture = Picture();
+    const int32_t emptied = Polyline();
+    d.FigureAt(4)->ClearPoints();
+    const int32_t undone = Line(5, 6, 7, 8);
+    TFigure* undoneFigure = d.FigureAt(5);
+    ASSERT_TRUE(d.TakeOutFigure(undoneFigure)); // held as an undo step holds it
+    const int32_t stale = Line(9, 9, 9, 9);
+    d.RemoveFigure(d.FigureAt(5)).reset();
+    TestQuarvel other;
+    auto stranger = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
+    const int32_t foreign = int32_t(stranger->UserHandle());
+    other.AppendFigure(std::move(stranger));
+
+    const struct {
+        const char* What;
+        int32_t Handle;
+    } figures[] = {
+        {"a polyline", polyline},
+        {"a line", line},
+        {"a text", text},
+        {"a picture", picture},
+        {"a figure without points", emptied},
+        {"a figure held by an undo step", undone},
+        {"a stale handle", stale},
+        {"a forged handle", 0x7FFFFFF3},
+        {"a handle past every page", -2},
+        {"no figure", 0},
+        {"a layer's id", int32_t(d.LayerAt(0)->Handle())},
+        {"a figure of another drawing", foreign},
+    };
+    const int32_t numbers[] = {1, 2, 3, 4, 5, 0, -1, 1000, INT32_MIN, INT32_MAX};
+
+    // What the by-id operation gives on Drawing, as a record.
+    auto expected = [](TQVDrawing& drawing, int32_t handle, int32_t n) {
+        return hostapi::ToRecord(TFigureAdapter(drawing).FigureGetPoint(THandle(handle), n));
+    };
+    // One read through the exported function; Junk where nothing is written.
+    auto read = [](int32_t handle, int32_t n) {
+        qvDoublePoint p = P(Junk, Junk, Junk);
+        qvFigureGetPoint(&p, handle, n);
+        qvFigureGetPoint(nullptr, handle, n); // ignored
+        return p;
+    };
+    for (const auto& c : figures)
+        for (const int32_t n : numbers) {
+            SCOPED_TRACE(testing::Message() << c.What << ", point " << n);
+            EXPECT_TRUE(Same(read(c.Handle, n), expected(d, c.Handle, n)));
+            // On behalf of a macro working on the other drawing: that
+            // drawing's figures count, the bound one's do not; the calls
+            // after the first are a plug-in's again.
+            {
+                hostapi::TCallScope scope(&other);
+                EXPECT_TRUE(Same(read(c.Handle, n), expected(other, c.Handle, n)));
+                EXPECT_TRUE(Same(read(c.Handle, n), expected(d, c.Handle, n)));
+            }
+        }
+    EXPECT_TRUE(Same(read(polyline, 3), P(10, 10)));
+    EXPECT_TRUE(Same(read(line, 2), P(3, 4)));
+    EXPECT_TRUE(Same(read(line, 3), P(1, 2)));
+
+    // Unbound, nothing is written; a macro's call still works on its drawing.
+    hostapi::BindPluginControl(nullptr);
+    for (const auto& c : figures) {
+        SCOPED_TRACE(c.What);
+        EXPECT_TRUE(Same(read(c.Handle, 2), P(Junk, Junk, Junk)));
+        hostapi::TCallScope scope(&d);
+        EXPECT_TRUE(Same(read(c.Handle, 2), expected(d, c.Handle, 2)));
+    }
+    ASSERT_TRUE(d.PutBackFigure(undoneFigure, 5));
+    hostapi::BindPluginControl(&d);
+    EXPECT_TRUE(Same(read(undone, 2), P(7, 8)));
 }
 
 // ---- setters read back by their getters ----------------------------------------------------------------
