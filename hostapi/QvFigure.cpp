@@ -10,8 +10,13 @@
 #include "figures/FigureGrp.h"
 #include "figures/Text.h"
 #include "figures/WMFObject.h"
+#include "platform/Handles.h"
 
+#include <bit>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 
 using namespace orvane;
 using namespace orvane::hostapi;
@@ -100,9 +105,64 @@ extern "C" QV_API const char* qvFigureGetClass(int32_t figure) noexcept
 
 QV_FIGURE_GET(int32_t, qvFigureGetPointCount, FigureGetPointCount, Whole)
 
-extern "C" QV_API void qvFigureGetPoint(qvDoublePoint* point, int32_t figure, int32_t n) noexcept
+namespace {
+
+// The point read for any call: any handle, any number, a macro's call too.
+[[gnu::noinline]] void figureGetPoint(qvDoublePoint* point, int32_t figure, int32_t n) noexcept
 {
     Guarded<void>([&](TQuarvel& q) { WriteOut(point, ToRecord(Ops(q).FigureGetPoint(Id(figure), n))); });
+}
+
+// For a plug-in's call (no macro call open), the figure under a handle
+// when it is plainly a live figure of the bound drawing, found in a few
+// loads with no call; else null, and the call takes the general way.
+// The registry's entry counts as a figure's when its kind is the very
+// type_info object of TFigure (the type_index holds nothing but its
+// address); any other kind, a name compare included, is left to the
+// general way, which gives the same for it.
+inline const TFigure* plainFigure(int32_t handle) noexcept
+{
+    if (hostapi::detail::Scope)
+        return nullptr;
+    const TQuarvel* q = PluginControl();
+    if (!q)
+        return nullptr;
+    const handle_table::Table& table = handle_table::Ids;
+    const size_t p = THandle(handle) >> handle_table::PageBits;
+    if (p >= table.pages.size())
+        return nullptr;
+    const handle_table::Page* page = table.pages[p].get();
+    if (!page)
+        return nullptr;
+    const handle_table::Entry& e = page->entries[THandle(handle) & (handle_table::PageSize - 1)];
+    static_assert(sizeof(std::type_index) == sizeof(const std::type_info*)
+                  && std::is_trivially_copyable_v<std::type_index>);
+    if (std::bit_cast<const std::type_info*>(e.kind) != &typeid(TFigure) || !e.object)
+        return nullptr;
+    const auto* f = static_cast<const TFigure*>(e.object);
+    if (f->Deleted || f->Drawing != static_cast<const TDrawingServices*>(q))
+        return nullptr;
+    return f;
+}
+
+} // namespace
+
+extern "C" QV_API void qvFigureGetPoint(qvDoublePoint* point, int32_t figure, int32_t n) noexcept
+{
+    // Plug-ins read the points of many figures a point at a time, so the
+    // common call is answered here in a few loads, with no call and no
+    // stack frame: a plug-in's call with a record to write, for a point in
+    // range of a live figure of the bound drawing. It writes what the
+    // general read writes for the same call; every other call goes there.
+    if (const TFigure* f = point ? plainFigure(figure) : nullptr) [[likely]] {
+        const TDoublePointArr& points = f->Points;
+        // N within 1..size, compared in bytes (no division by the point's size).
+        if (n >= 1 && size_t(n) * sizeof(TDoublePoint) <= points.size() * sizeof(TDoublePoint)) [[likely]] {
+            *point = ToRecord(points[size_t(n) - 1]);
+            return;
+        }
+    }
+    figureGetPoint(point, figure, n);
 }
 
 extern "C" QV_API void qvFigureGetDCPoint(qvDoublePoint* point, int32_t figure, int32_t n) noexcept
