@@ -663,7 +663,7 @@ void TQVFillDlg::LoadFromSelection()
         return;
     form_->SetDrawing(d);
     const TFigureList& selection = d->Selection();
-    if (!selection.empty() && selection.front()->RgnHandle) {
+    if (!selection.empty() && selection.front()->HitRegion()) {
         form_->Figure = selection.front();
         form_->ShowFigureFill();
     }

@@ -68,6 +68,9 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
         painter.emplace(engine, SurfaceBitmap(), TSmallPicturePainter::TTarget::View);
         if (painter->Stamping)
             painter->Stamping = TSmallPicturePainter::StampsExactly(model_->Figures());
+        // The detail window draws the figures next on its own mapping: the
+        // view's regions must be there first, as that drawing keeps them.
+        painter->RegionsOnRequest = !DetailWindow();
     }
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();

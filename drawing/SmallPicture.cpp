@@ -483,20 +483,24 @@ void TSmallPicturePainter::applyStampedState()
     sinceUsual_.clear();
 }
 
-// On the view, the hit region a stamped figure's drawing would have made.
+// On the view, the hit region a stamped figure's drawing would have made:
+// left to be made when a click or a caller asks for it (TFigure::HitRegion,
+// through the view's engine and mapping, which stay while the region is
+// valid), so that a large drawing does not hold one for every figure.
 void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
 {
     if (figure.RgnHandle != 0)
         return;
-    switch (kind) {
-    case skRectangleShape:
-        figure.RgnHandle = engine_.PolygonDrawnRegion(
-            {figure.GetPointAt(1), figure.GetPointAt(2), figure.GetPointAt(3), figure.GetPointAt(4)});
-        break;
-    case skClosedPolyline: figure.RgnHandle = engine_.PolygonDrawnRegion(figure.GetPoints()); break;
-    case skCircleShape: figure.RgnHandle = engine_.CircleDrawnRegion(figure.GetPointAt(1), figure.Radius); break;
-    default: break;
+    if (figure.RegionOnRequest == rdNone) {
+        switch (kind) {
+        case skRectangleShape: figure.DeferRegion(rdFourCorners); break;
+        case skClosedPolyline: figure.DeferRegion(rdPolygon); break;
+        case skCircleShape: figure.DeferRegion(rdCircle); break;
+        default: break;
+        }
     }
+    if (!RegionsOnRequest)
+        figure.HitRegion();
 }
 
 // Every drawing here starts without a hit region, as one for the picture's
@@ -513,12 +517,63 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
         figure.DrawChildren(engine_, grayed);
 }
 
+// A rectangle or circle of the view without a fill that clips to its
+// region (clear brush, nothing inside it), lying within the picture: its
+// drawing need not make the hit region, which follows from its points and
+// the view's mapping alone. How it is made on request; rdNone for the rest.
+uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
+{
+    if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing || figure.BrushStyle != 1
+        || !figure.Children.empty() || !figure.InsideObjects.empty())
+        return rdNone;
+    TRect box;
+    uint8_t kind = rdNone;
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TRectangle)) {
+        const TPoint first = engine_.DevicePoint(figure.GetPointAt(1));
+        box = {first.X, first.Y, first.X, first.Y};
+        for (int i = 2; i <= 4; ++i) {
+            const TPoint p = engine_.DevicePoint(figure.GetPointAt(i));
+            box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X),
+                   std::max(box.Bottom, p.Y)};
+        }
+        kind = rdFourCorners;
+    } else if (type == typeid(TCircle)) {
+        if (static_cast<const TCircle&>(figure).Hatched)
+            return rdNone;
+        box = engine_.CircleBox(figure.GetPointAt(1), figure.Radius);
+        kind = rdCircle;
+    } else {
+        return rdNone;
+    }
+    // Within the picture, so that no window cuts the region.
+    if (box.Left < bounds_.Left || box.Top < bounds_.Top || box.Right >= bounds_.Right
+        || box.Bottom >= bounds_.Bottom)
+        return rdNone;
+    return kind;
+}
+
 void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
 {
     if (view_) {
         applyStampedState();
         flush();
-        drawFigure(figure, grayed, true);
+        const uint8_t onRequest = regionOnRequest(figure);
+        if (onRequest == rdNone) {
+            drawFigure(figure, grayed, true);
+        } else {
+            // Drawn holding the "no region" request, then left to be made
+            // when asked for.
+            figure.RgnHandle.Reset(1);
+            try {
+                drawFigure(figure, grayed, true);
+            } catch (...) {
+                figure.RgnHandle.Release();
+                throw;
+            }
+            figure.RgnHandle.Release();
+            figure.DeferRegion(onRequest);
+        }
         ++painted_;
         return;
     }
@@ -566,7 +621,9 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
                 applyStampedState();
                 engine_.Canvas->Pen().Color = clBlack;
                 engine_.Canvas->Pen().Mode = pmCopy;
-                text.SettleUndrawn(engine_);
+                // Its region is made when a click or a caller asks for
+                // it (the view's mapping stays while the region is valid).
+                text.SettleUndrawn(engine_, RegionsOnRequest && !engine_.Isometric);
             } else {
                 settleUnshown(text);
             }

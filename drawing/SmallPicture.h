@@ -65,6 +65,11 @@ public:
     // its drawing made (the figures stamped or left out keep the view's).
     void Finish();
 
+    // On the view: the hit regions of stamped figures, texts left out and
+    // plain outlines are left to be made when a click or a caller asks for
+    // them (TFigure::HitRegion) while this is set (it is by default); made
+    // at once otherwise, as where another mapping draws the figures next.
+    bool RegionsOnRequest = true;
     // Figures are stamped only while this is set (it is by default).
     bool Stamping = true;
     // Whether stamping figures among these leaves the same pixels as painting
@@ -128,6 +133,7 @@ private:
     void applyStampedState();
     void stamp(const TStamp& stamp, TPoint corner);
     void drawFigure(TFigure& figure, bool grayed, bool children);
+    uint8_t regionOnRequest(const TFigure& figure) const;
     void paintAsUsual(TFigure& figure, bool grayed);
     void settleUnshown(TText& text);
     void flush();

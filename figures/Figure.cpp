@@ -450,6 +450,7 @@ void TFigure::AssignBase(TFigure& dest) const
 void TFigure::InvalidateRegion()
 {
     RgnHandle.Reset();
+    RegionOnRequest = rdNone;
     InvalidateInsideRegions(*this);
 }
 

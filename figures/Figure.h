@@ -78,6 +78,12 @@ constexpr double HandleSize = 3.0;
 // PenColor and BrushColor: take the layer's default colour.
 constexpr TColor LayerDefaultColor = -255;
 
+// The regions HitRegion makes on request, as the drawing of the shape
+// makes them on the drawing's engine: the closed polygon through points 1
+// to 4 or through every point, the circle of point 1 and Radius, the
+// polygon of a text's box.
+enum TDrawnRegion : uint8_t { rdNone = 0, rdFourCorners, rdPolygon, rdCircle, rdTextBox };
+
 using TFigureList = std::vector<TFigure*>;
 using TOwnedFigureList = std::vector<std::unique_ptr<TFigure>>;
 
@@ -228,7 +234,9 @@ public:
     int BrushStyle = -1;
     TColor FillColor2 = clNone;
     int TextureScale = 2;
-    // The cached hit region (device pixels).
+    // The cached hit region (device pixels). Read it through HitRegion: a
+    // figure the view painted the cheap way may not hold the region its
+    // drawing would have made until something asks for it.
     TRgnOwner RgnHandle;
     int32_t ReservedA = 0;
 
@@ -249,6 +257,9 @@ public:
     bool IsInside : 1 = false;
     bool RegionHitTest : 1 = false;
     bool ShowInfo : 1 = false;
+    // How HitRegion makes the region the last drawing left out (a
+    // TDrawnRegion); rdNone when there is none to make.
+    uint8_t RegionOnRequest : 3 = 0;
 
     // Where a double click asked the figure to edit itself; set before Edit.
     TDoublePoint EditPoint() const;
@@ -401,6 +412,14 @@ public:
     // The figure that stands for this one in the drawing: the outermost group
     // holding it, else itself.
     TFigure* TopLevel() { return TopLevelLink ? TopLevelLink : this; }
+
+    // The hit region: RgnHandle, made first when the view's last painting
+    // left it to be made on request (RegionOnRequest).
+    HRGN HitRegion();
+    // Leaves the region of the drawing just done to be made when asked for:
+    // Kind says how (the shapes whose region follows from their points and
+    // the view's mapping alone). Any region held goes.
+    void DeferRegion(uint8_t kind);
 
     // What the figures' mouse handling shares: drawing one handle, hit tests
     // against the region and a rectangle, drawing with the centre mark.

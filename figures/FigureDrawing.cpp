@@ -38,9 +38,34 @@ bool TFigure::IsOnVisibleLayer() const
     return !Layer || Layer->Mode != 1;
 }
 
+HRGN TFigure::HitRegion()
+{
+    if (RgnHandle || RegionOnRequest == rdNone || !Drawing)
+        return RgnHandle;
+    const uint8_t kind = RegionOnRequest;
+    RegionOnRequest = rdNone;
+    const TQVDrawEngine& engine = Drawing->Engine();
+    switch (kind) {
+    case rdFourCorners:
+        RgnHandle = engine.PolygonDrawnRegion({GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)});
+        break;
+    case rdPolygon: RgnHandle = engine.PolygonDrawnRegion(GetPoints()); break;
+    case rdCircle: RgnHandle = engine.CircleDrawnRegion(GetPointAt(1), Radius); break;
+    case rdTextBox: RgnHandle = engine.CreatePolygonRegion(GetPointsUpTo(4)); break;
+    default: break;
+    }
+    return RgnHandle;
+}
+
+void TFigure::DeferRegion(uint8_t kind)
+{
+    RgnHandle.Reset();
+    RegionOnRequest = kind & 7;
+}
+
 bool TFigure::HitTestRegion(double x, double y)
 {
-    if (!Drawing || !RgnHandle)
+    if (!Drawing || !HitRegion())
         return false;
     TDoublePoint d = ToDevice(DoublePoint(x, y));
     return PtInRegion(RgnHandle, Round(d.X), Round(d.Y));
@@ -84,7 +109,7 @@ bool TFigure::HitTestDevice(int x, int y)
 {
     // Inside the hit region of the last drawing, or within 3 pixels of the
     // outline through the mapping the drawing's engine has now.
-    if (RgnHandle && PtInRegion(RgnHandle, x, y))
+    if (HitRegion() && PtInRegion(RgnHandle, x, y))
         return true;
     if (!Drawing)
         return false;
@@ -120,7 +145,7 @@ bool TFigure::HitTestDevice(int x, int y)
 
 void TFigure::GetRegionExtent(double& maxX, double& maxY, double& minX, double& minY) const
 {
-    if (!Drawing || !RgnHandle)
+    if (!Drawing || !const_cast<TFigure*>(this)->HitRegion())
         return;
     TRect box;
     if (GetRgnBox(RgnHandle, box) == RGN_ERROR)

@@ -653,6 +653,7 @@ void TFigure::LoadBase(TStream& stream)
     TBaseReadState state;
     state.ReadsOldNodes = ReadsOldNodes();
     RgnHandle.Reset();
+    RegionOnRequest = rdNone;
 
     // Properties are read where the bytes lie when the stream holds them in
     // memory; at the end of those bytes, or at bytes that do not make a whole

@@ -450,15 +450,15 @@ void TText::Draw(TQVDrawEngine& engine, bool grayed)
     settleBox(engine);
 }
 
-void TText::SettleUndrawn(TQVDrawEngine& engine)
+void TText::SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest)
 {
     NaturalWidthOnce = false;
     MeasuredWidth = 0;
     MeasuredHeight = 0;
-    settleBox(engine);
+    settleBox(engine, regionOnRequest);
 }
 
-void TText::settleBox(TQVDrawEngine& engine)
+void TText::settleBox(TQVDrawEngine& engine, bool regionOnRequest)
 {
     if (!Drawing)
         return;
@@ -471,7 +471,10 @@ void TText::settleBox(TQVDrawEngine& engine)
             ShapeChanged = false;
     }
     InvalidateRegion();
-    RgnHandle = engine.CreatePolygonRegion(GetPointsUpTo(4));
+    if (regionOnRequest)
+        DeferRegion(rdTextBox);
+    else
+        RgnHandle = engine.CreatePolygonRegion(GetPointsUpTo(4));
 }
 
 void TText::TraceOutline(std::vector<TTextContour>& contours)

@@ -132,8 +132,9 @@ public:
     void RecalcBox();
     // What drawing on Engine leaves of a text whose cell is below the
     // engine's smallest text height (no glyph, nothing measured): the box
-    // settled from the estimate when it changed, the hit region that box.
-    void SettleUndrawn(TQVDrawEngine& engine);
+    // settled from the estimate when it changed, the hit region that box
+    // (made when first asked for, with RegionOnRequest set).
+    void SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest = false);
     // Angle := the direction from point 1 to point 2.
     void UpdateAngle();
     // Draws the text as a path on the drawing's engine and reads the path back
@@ -182,7 +183,7 @@ protected:
     void recalcBox(const TQVDrawEngine& engine);
     // After drawing: a changed text's box is measured again (once the
     // measure is known) and its hit region becomes that box.
-    void settleBox(TQVDrawEngine& engine);
+    void settleBox(TQVDrawEngine& engine, bool regionOnRequest = false);
     // Draws the text itself on Engine (the step shared by drawing and
     // outline tracing) and stores the measured extents.
     void drawText(TQVDrawEngine& engine, const TFont& font);

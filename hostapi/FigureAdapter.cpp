@@ -213,7 +213,13 @@ const std::array<TFigureFieldRow, 41> Rows = {{
     {TFigureField::LockMove, "LockMove", int64_t(0), ORVANE_FLAG_FIELD(LockMove)},
     {TFigureField::LockModify, "LockModify", int64_t(0), ORVANE_FLAG_FIELD(LockModify)},
     {TFigureField::Selected, "Selected", int64_t(0), readField<&TFigure::Selected>, nullptr},
-    {TFigureField::RgnHandle, "RgnHandle", int64_t(0), readField<&TFigure::RgnHandle>,
+    {TFigureField::RgnHandle, "RgnHandle", int64_t(0),
+     // The region the figure's last drawing made, made now where the view
+     // left it to be made on request.
+     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
+         v = toValue(f.HitRegion());
+         return true;
+     },
      // Only a live region no figure owns yet: one a figure owns would be
      // freed twice.
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
@@ -224,6 +230,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          if (f.RgnHandle)
              DeleteRgn(f.RgnHandle);
          f.RgnHandle = region;
+         f.RegionOnRequest = rdNone;
      }},
 
     // ---- texts: a change marks the text for a new layout ----

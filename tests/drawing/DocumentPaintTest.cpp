@@ -18,6 +18,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -310,7 +312,9 @@ TPainted paintedState(TQVDrawing& d)
         for (int k = 1; k <= f->PointCount; ++k)
             out.Points.push_back(f->GetPointAt(k));
         std::vector<uint8_t> region;
-        if (f->RgnHandle != 0) {
+        // The region as a click would find it (made now where the repaint
+        // left it to be made on request).
+        if (f->HitRegion() != 0) {
             TRect box;
             GetRgnBox(f->RgnHandle, box);
             region = {1, uint8_t(box.Left), uint8_t(box.Top), uint8_t(box.Right), uint8_t(box.Bottom)};
@@ -379,6 +383,65 @@ TEST_F(DocumentPaint, StampedRepaintIsTheOneDrawingEveryFigureGives)
                 EXPECT_EQ(regionsDiffering, 0);
                 EXPECT_GT(regions, 1000);
             }
+        }
+    }
+}
+
+// Where the view's repaint left hit regions to be made on request, clicks
+// find what they find after drawing every figure: the figure a click picks
+// and each nearby figure's own hit test agree at points scattered round the
+// figures, after one repaint and after a second one made before any region
+// was asked for, seen whole and zoomed in. The regions then made are the
+// ones drawing gives.
+TEST_F(DocumentPaint, RegionsMadeOnRequestAnswerClicksAsDrawnOnes)
+{
+    for (const bool zoomed : {false, true}) {
+        for (const int repaints : {1, 2}) {
+            SCOPED_TRACE(std::string(zoomed ? "zoomed" : "whole") + ", repaints " + std::to_string(repaints));
+            std::vector<int> picked[2];
+            std::vector<uint8_t> hits[2];
+            std::vector<TPainted> painted[2];
+            int onRequest = 0;
+            for (const bool stamp : {false, true}) {
+                auto& d = Make(700, 500);
+                d.SetPageLayout(plA4);
+                d.NewLayer("grayed");
+                d.NewLayer("hidden");
+                d.LayerAt(1)->Mode = lmGrayed;
+                d.LayerAt(2)->Mode = lmHidden;
+                d.SetAutoRefresh(false);
+                addCrowd(d, 913, 3000, false);
+                d.ZoomFitToWindow();
+                if (zoomed)
+                    d.CenterLocation(100, 100);
+                d.StampFigures = stamp;
+                d.SetAutoRefresh(true);
+                for (int r = 0; r < repaints; ++r)
+                    d.Refresh();
+                for (int i = 0; i < d.FigureCount(); ++i)
+                    onRequest += d.FigureAt(i)->RegionOnRequest != rdNone;
+                std::mt19937 rng(77);
+                std::uniform_int_distribution<int> which(0, d.FigureCount() - 1);
+                std::uniform_real_distribution<double> offset(-1.5, 1.5);
+                for (int k = 0; k < 600; ++k) {
+                    const TDoublePoint at = d.FigureAt(which(rng))->GetPointAt(1);
+                    const double x = at.X + offset(rng), y = at.Y + offset(rng);
+                    TFigure* found = d.FigureAtPoint(0, x, y);
+                    picked[stamp].push_back(found ? d.IndexOfFigure(found) : -1);
+                    for (int i = 0; i < d.FigureCount(); ++i) {
+                        TFigure* f = d.FigureAt(i);
+                        const TDoublePoint p = f->GetPointAt(1);
+                        if (std::abs(p.X - x) < 3 && std::abs(p.Y - y) < 3)
+                            hits[stamp].push_back(uint8_t(i % 251) ^ uint8_t(f->HitTest(x, y) ? 0x80 : 0));
+                    }
+                }
+                painted[stamp].push_back(paintedState(d));
+            }
+            EXPECT_GT(onRequest, 300);
+            EXPECT_TRUE(picked[0] == picked[1]);
+            EXPECT_GT(std::count_if(picked[0].begin(), picked[0].end(), [](int i) { return i >= 0; }), 100);
+            EXPECT_TRUE(hits[0] == hits[1]);
+            EXPECT_TRUE(painted[0][0].Regions == painted[1][0].Regions);
         }
     }
 }
