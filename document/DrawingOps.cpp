@@ -150,6 +150,7 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     }
     indexFresh_ = fresh;
     TFigureList moving;
+    moving.reserve(selection_.size());
     for (auto& figure : figures_)
         if (figure->Selected && !figure->LockMove)
             moving.push_back(figure.get());
