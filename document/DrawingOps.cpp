@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -150,14 +152,24 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     }
     indexFresh_ = fresh;
     TFigureList moving;
+    moving.reserve(selection_.size());
     for (auto& figure : figures_)
         if (figure->Selected && !figure->LockMove)
             moving.push_back(figure.get());
     // Lines that move with the selection leave their glued ends alone
     // when the figures they are glued to move too.
-    for (TFigure* figure : moving)
-        if (auto* line = dynamic_cast<TLine*>(figure))
-            line->MovingWithSelection = true;
+    // Whether a class is a line is found once per class: a large selection
+    // holds a few classes many times over.
+    std::vector<std::pair<const std::type_info*, bool>> lineClasses;
+    for (TFigure* figure : moving) {
+        const std::type_info* type = &typeid(*figure);
+        auto known = std::find_if(lineClasses.begin(), lineClasses.end(),
+                                  [type](const auto& entry) { return entry.first == type; });
+        if (known == lineClasses.end())
+            known = lineClasses.insert(lineClasses.end(), {type, dynamic_cast<TLine*>(figure) != nullptr});
+        if (known->second)
+            static_cast<TLine*>(figure)->MovingWithSelection = true;
+    }
     change.Commit();
     moveListed(moving, dx, dy);
     Updated = true;

@@ -55,11 +55,15 @@ void TDrawingModel::fillClassCounts(const TFigure* figure)
         return;
     const std::type_info& type = typeid(*figure);
     uint32_t mask = 0;
-    const auto it = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
-    if (it != known.end()) {
-        mask = it->Mask;
+    // The class's own type object first (comparing by name, as == may, costs
+    // more per figure than the counting).
+    if (const auto same = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return k.Type == &type; });
+        same != known.end()) {
+        mask = same->Mask;
     } else {
-        mask = classMaskOf(figure);
+        const auto it =
+            std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
+        mask = it != known.end() ? it->Mask : classMaskOf(figure);
         known.push_back({&type, mask});
     }
     for (int kind = 0; kind < ClassCountKinds; ++kind)

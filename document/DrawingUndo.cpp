@@ -325,11 +325,13 @@ void TDrawingModel::undoStep(TUndoAction& step)
     switch (step.Kind) {
     case ukModify:
         // An item kept as the move's offset keeps none for the redo either.
-        if (step.New.empty())
+        if (step.New.empty()) {
+            step.New.reserve(step.Items.size());
             for (size_t i = 0; i < step.Items.size(); ++i)
                 step.New.push_back(i < step.Old.size() && !streamOf(step.Old[i])
                                        ? static_cast<TMemoryStream*>(nullptr)
                                        : static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
+        }
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
         break;
     case ukInsert:

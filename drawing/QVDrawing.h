@@ -933,11 +933,13 @@ private:
     void deselectAll(int layerIndex, bool repaint);
     void drawSelectionPoints(const TFigureList& selected);
 
-    // The handle objects, in blocks that never move: a selection of a
-    // million figures makes millions of handles on each repaint, which one
-    // allocation each would dominate. Freed objects wait in spareModPoints_;
-    // the blocks go once no handle is left.
-    std::deque<TModPoint> modPointStore_;
+    // The handle objects, in blocks that never move (each filled up to the
+    // room it was made with, the next one twice as large up to a limit): a
+    // selection of a million figures makes millions of handles on each
+    // repaint, which one allocation each, or one per few, would dominate.
+    // Freed objects wait in spareModPoints_; the blocks go once no handle
+    // is left.
+    std::vector<std::vector<TModPoint>> modPointStore_;
     // Handles in creation order; freed slots are null until compaction.
     std::vector<TModPoint*> modPoints_;
     // The slot after the handle removed last: handles mostly go in the order

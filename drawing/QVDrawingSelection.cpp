@@ -68,12 +68,19 @@ C* asClass(TFigure* figure)
     if (!figure)
         return nullptr;
     const std::type_info& type = typeid(*figure);
+    // The class's own type object first: comparing by name, as == may, for
+    // every figure of a large selection costs more than the rest of a pass.
     for (const TKnown& k : known)
-        if (*k.Type == type)
+        if (k.Type == &type)
             return k.Is ? static_cast<C*>(figure) : nullptr;
-    C* as = dynamic_cast<C*>(figure);
-    known.push_back({&type, as != nullptr});
-    return as;
+    bool is = false;
+    if (const auto it = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
+        it != known.end())
+        is = it->Is;
+    else
+        is = dynamic_cast<C*>(figure) != nullptr;
+    known.push_back({&type, is});
+    return is ? static_cast<C*>(figure) : nullptr;
 }
 
 // The same for one class: Read gives the attribute of each figure of class C.
@@ -386,7 +393,14 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
     // the ones it removed are used again.
     TModPoint* handle = nullptr;
     if (spareModPoints_.empty()) {
-        handle = &modPointStore_.emplace_back(figure, kind, shape, color, size, x, y, index, z);
+        if (modPointStore_.empty() || modPointStore_.back().size() == modPointStore_.back().capacity()) {
+            constexpr size_t FirstBlock = 256, LargestBlock = 65536;
+            const size_t room =
+                modPointStore_.empty() ? FirstBlock : std::min(LargestBlock, 2 * modPointStore_.back().capacity());
+            modPointStore_.emplace_back().reserve(room);
+        }
+        // Within the block's room: the objects already made stay where they are.
+        handle = &modPointStore_.back().emplace_back(figure, kind, shape, color, size, x, y, index, z);
     } else {
         handle = spareModPoints_.back();
         spareModPoints_.pop_back();
@@ -525,6 +539,44 @@ void TQVDrawing::RefreshSelection()
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
     const TFigureList selected = selectedInListOrder();
+    // After a move or an undo every handle of the drawing is the
+    // selection's, listed figure by figure as the last repaint made them,
+    // and all are made again: they go back to the spare objects at once
+    // rather than each looked up in the list. The list is then what
+    // removing and making them figure by figure leaves.
+    if (freshHandles_.empty() && modPointCount_ > 0) {
+        size_t at = 0;
+        bool same = true;
+        for (TFigure* figure : selected) {
+            for (TModPoint* handle : figure->Handles) {
+                while (at < modPoints_.size() && !modPoints_[at])
+                    ++at;
+                if (at == modPoints_.size() || modPoints_[at] != handle) {
+                    same = false;
+                    break;
+                }
+                ++at;
+            }
+            if (!same)
+                break;
+        }
+        while (same && at < modPoints_.size() && !modPoints_[at])
+            ++at;
+        if (same && at == modPoints_.size()) {
+            // The first object is used again first.
+            for (size_t i = modPoints_.size(); i-- > 0;)
+                if (TModPoint* handle = modPoints_[i]) {
+                    if (handle == PressedHandle)
+                        PressedHandle = nullptr;
+                    spareModPoints_.push_back(handle);
+                }
+            modPoints_.clear();
+            modPointCount_ = 0;
+            modPointCursor_ = 0;
+            for (TFigure* figure : selected)
+                figure->Handles.clear();
+        }
+    }
     // Both lists in the order of the figure list (a fresh figure missing
     // from the selection only means the rest are made again).
     auto fresh = freshHandles_.begin();
@@ -535,6 +587,14 @@ void TQVDrawing::RefreshSelection()
             figure->RefreshHandles();
     }
     freshHandles_.clear();
+    if (modPointCount_ == 0 && !modPointStore_.empty()) {
+        // No handle is left (the ones given back above were not needed):
+        // their blocks go, as when the last one is removed.
+        modPoints_.clear();
+        spareModPoints_.clear();
+        modPointStore_.clear();
+        modPointCursor_ = 0;
+    }
     drawSelectionPoints(selected);
     model_->SetSelectionList(std::move(selected));
     SelectionActive();

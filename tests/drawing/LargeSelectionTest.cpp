@@ -113,5 +113,44 @@ TEST_F(LargeSelection, SelectAllGivesTheHandlesARemakeGives)
     EXPECT_EQ(handles(), after);
 }
 
+// A repaint of the selection after a move, its undo and its redo lists the
+// handles a remake figure by figure lists: the same handles in the same
+// order (the first figure's first, as a click on overlapping handles finds
+// them), each in its figure's list. The figures were selected from the top
+// down, so the first repaint finds the handles in another order.
+TEST_F(LargeSelection, ARepaintAfterAMoveListsTheHandlesARemakeLists)
+{
+    using THandleRow = std::tuple<TFigure*, int, uint8_t, uint8_t, TColor, double, double, bool>;
+    auto listed = [&] {
+        std::vector<THandleRow> rows;
+        for (TModPoint* h : d.ModPoints())
+            rows.emplace_back(h->Figure, h->Index, h->Kind, h->Shape, h->Color, h->Point.X, h->Point.Y, h->Hidden);
+        return rows;
+    };
+    for (int i = Count - 1; i >= 0; i -= 7)
+        d.FigureAt(i)->Select();
+    d.Model().RelistSelection();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"first repaint", [] {}},
+        {"move", [&] { d.MoveSelection(1.25, -0.5); }},
+        {"undo", [&] { d.UnDo(); }},
+        {"redo", [&] { d.ReDo(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        d.ReDrawSelection();
+        std::vector<TModPoint*> byFigure;
+        for (TFigure* f : d.Selection())
+            byFigure.insert(byFigure.end(), f->Handles.begin(), f->Handles.end());
+        ASSERT_EQ(d.ModPoints(), byFigure);
+        EXPECT_GE(byFigure.size(), 2 * d.Selection().size());
+        const std::vector<THandleRow> repainted = listed();
+        for (TFigure* f : d.Selection())
+            f->RefreshHandles();
+        EXPECT_EQ(listed(), repainted);
+    }
+}
+
 } // namespace
 } // namespace orvane::test
