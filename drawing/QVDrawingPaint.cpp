@@ -333,23 +333,34 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
     // On the clean picture: the handles, then the figures' marks over them,
     // as the plain way draws them. With few handles only the marks that
     // may touch them, and only the handles' boxes are taken over.
-    kept.Scratch = CleanBitmap();
+    const bool few = handles.size() <= kFewHandleMarks;
+    std::vector<TRect> boxes;
+    if (few)
+        for (const THandleMarks::TMark& mark : handles)
+            boxes.push_back(THandleMarks::PixelBox(mark));
+    // Only the pixels in the boxes are read back, and a mark's pixels are
+    // each drawn over the pixel alone: with few handles the boxes of the
+    // clean picture are enough.
+    const QImage& clean = CleanBitmap().Image();
+    if (few && kept.Scratch.Width() == clean.width() && kept.Scratch.Height() == clean.height()
+        && kept.Scratch.Image().format() == clean.format()) {
+        QImage& scratch = kept.Scratch.Image();
+        for (const TRect& box : boxes)
+            copyBox(clean, scratch, box);
+    } else {
+        kept.Scratch = CleanBitmap();
+    }
     TCanvas& canvas = kept.Scratch.Canvas();
     // The pen and brush the surface would draw them with.
     canvas.Pen() = SurfaceBitmap().Canvas().Pen();
     canvas.Brush() = SurfaceBitmap().Canvas().Brush();
     ClipToDrawingArea(&canvas);
     THandleMarks::Draw(canvas, handles.data(), handles.size());
-    const bool few = handles.size() <= kFewHandleMarks;
-    std::vector<TRect> boxes;
     if (few) {
-        TRect all = THandleMarks::PixelBox(handles.front());
-        for (const THandleMarks::TMark& mark : handles) {
-            const TRect box = THandleMarks::PixelBox(mark);
+        TRect all = boxes.front();
+        for (const TRect& box : boxes)
             all = TRect{std::min(all.Left, box.Left), std::min(all.Top, box.Top), std::max(all.Right, box.Right),
                         std::max(all.Bottom, box.Bottom)};
-            boxes.push_back(box);
-        }
         std::vector<THandleMarks::TMark> over;
         for (const THandleMarks::TMark& mark : kept.Marks) {
             const TRect box = THandleMarks::PixelBox(mark);
