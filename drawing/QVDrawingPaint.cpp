@@ -47,7 +47,7 @@ bool boxesMeet(const TRect& a, const TRect& b)
 }
 
 // At most this many handle marks have their boxes copied one by one; a
-// larger selection has the whole picture made again from the kept marks.
+// larger selection has the whole surface drawn again from the kept marks.
 constexpr size_t kFewHandleMarks = 256;
 
 } // namespace
@@ -331,18 +331,27 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
     if (handles.empty())
         return true;
     // On the clean picture: the handles, then the figures' marks over them,
-    // as the plain way draws them. With few handles only the marks that
-    // may touch them, and only the handles' boxes are taken over.
-    const bool few = handles.size() <= kFewHandleMarks;
+    // as the plain way draws them.
+    if (handles.size() > kFewHandleMarks) {
+        // Every pixel may change: the surface itself is drawn again, with
+        // every kept mark.
+        SurfaceBitmap() = CleanBitmap();
+        TCanvas& canvas = SurfaceBitmap().Canvas();
+        ClipToDrawingArea(&canvas);
+        THandleMarks::Draw(canvas, handles.data(), handles.size());
+        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size());
+        ResetClip(&canvas);
+        return true;
+    }
+    // Few handles: they and the kept marks that may touch them are drawn on
+    // a picture of the clean one, and only the handles' boxes are taken
+    // over. Only those boxes are read back, and a mark's pixels are each
+    // drawn over the pixel alone: the boxes of the clean picture are enough.
     std::vector<TRect> boxes;
-    if (few)
-        for (const THandleMarks::TMark& mark : handles)
-            boxes.push_back(THandleMarks::PixelBox(mark));
-    // Only the pixels in the boxes are read back, and a mark's pixels are
-    // each drawn over the pixel alone: with few handles the boxes of the
-    // clean picture are enough.
+    for (const THandleMarks::TMark& mark : handles)
+        boxes.push_back(THandleMarks::PixelBox(mark));
     const QImage& clean = CleanBitmap().Image();
-    if (few && kept.Scratch.Width() == clean.width() && kept.Scratch.Height() == clean.height()
+    if (kept.Scratch.Width() == clean.width() && kept.Scratch.Height() == clean.height()
         && kept.Scratch.Image().format() == clean.format()) {
         QImage& scratch = kept.Scratch.Image();
         for (const TRect& box : boxes)
@@ -356,32 +365,24 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
     canvas.Brush() = SurfaceBitmap().Canvas().Brush();
     ClipToDrawingArea(&canvas);
     THandleMarks::Draw(canvas, handles.data(), handles.size());
-    if (few) {
-        TRect all = boxes.front();
-        for (const TRect& box : boxes)
-            all = TRect{std::min(all.Left, box.Left), std::min(all.Top, box.Top), std::max(all.Right, box.Right),
-                        std::max(all.Bottom, box.Bottom)};
-        std::vector<THandleMarks::TMark> over;
-        for (const THandleMarks::TMark& mark : kept.Marks) {
-            const TRect box = THandleMarks::PixelBox(mark);
-            if (!boxesMeet(box, all))
-                continue;
-            if (std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return boxesMeet(box, b); }))
-                over.push_back(mark);
-        }
-        THandleMarks::Draw(canvas, over.data(), over.size());
-    } else {
-        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size());
+    TRect all = boxes.front();
+    for (const TRect& box : boxes)
+        all = TRect{std::min(all.Left, box.Left), std::min(all.Top, box.Top), std::max(all.Right, box.Right),
+                    std::max(all.Bottom, box.Bottom)};
+    std::vector<THandleMarks::TMark> over;
+    for (const THandleMarks::TMark& mark : kept.Marks) {
+        const TRect box = THandleMarks::PixelBox(mark);
+        if (!boxesMeet(box, all))
+            continue;
+        if (std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return boxesMeet(box, b); }))
+            over.push_back(mark);
     }
+    THandleMarks::Draw(canvas, over.data(), over.size());
     ResetClip(&canvas);
-    if (few) {
-        const QImage& from = kept.Scratch.Image();
-        QImage& to = SurfaceBitmap().Image();
-        for (const TRect& box : boxes)
-            copyBox(from, to, box);
-    } else {
-        SurfaceBitmap() = kept.Scratch;
-    }
+    const QImage& from = kept.Scratch.Image();
+    QImage& to = SurfaceBitmap().Image();
+    for (const TRect& box : boxes)
+        copyBox(from, to, box);
     return true;
 }
 
