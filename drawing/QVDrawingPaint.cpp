@@ -49,6 +49,20 @@ bool boxesMeet(const TRect& a, const TRect& b)
 // At most this many handle marks have their boxes copied one by one; a
 // larger selection has the whole surface drawn again from the kept marks.
 constexpr size_t kFewHandleMarks = 256;
+// A larger selection has its handles drawn the plain way: asking a figure
+// again when it draws more than marks would cost as much as the rest.
+constexpr size_t kFewFigures = 64;
+
+// The marks DrawFigureGuides would draw on the view's surface: the figures
+// drew only these on the last full repaint, and none has changed since.
+void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& marks)
+{
+    TCanvas& canvas = view.SurfaceBitmap().Canvas();
+    view.UsePlainBitmapMapping();
+    view.ClipToDrawingArea(&canvas);
+    THandleMarks::Draw(canvas, marks.data(), marks.size());
+    view.ResetClip(&canvas);
+}
 
 } // namespace
 
@@ -184,10 +198,10 @@ void TQVDrawing::DrawSelectionPoints()
 void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
 {
     if (handlesOverMarks_) {
-        if (drawHandlesOverMarks(selected))
+        if (selected.size() <= kFewFigures && drawHandlesOverMarks(selected))
             return;
-        // Something other than marks: the plain way, the caller draws the
-        // figures' marks after.
+        // A large selection, or something other than marks: the plain way,
+        // the caller draws the figures' marks after.
         handlesOverMarks_ = false;
         SurfaceBitmap() = CleanBitmap();
     }
@@ -390,7 +404,7 @@ void TQVDrawing::DrawSurfaceMarks()
 {
     if (keepMarksPicture()) {
         if (!redrawHandlesOverMarks())
-            DrawFigureGuides();
+            drawKeptMarks(*this, marksPicture_->Marks);
         return;
     }
     RefreshSelection();
@@ -428,7 +442,7 @@ void TQVDrawing::ReDrawSelection()
     if (overMarks) {
         SurfaceBitmap() = kept->Picture;
         if (!redrawHandlesOverMarks())
-            DrawFigureGuides();
+            drawKeptMarks(*this, kept->Marks);
     } else {
         SurfaceBitmap() = CleanBitmap();
         RefreshSelection();
