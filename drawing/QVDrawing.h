@@ -958,6 +958,17 @@ private:
     TRulerMode rulerMode_ = rmPage;
     bool rangeCheck_ = false;
     bool figureGuides_ = true;
+    // The figures' marks (FigureGuides) over the clean picture, as the last
+    // full repaint drew them, with the marks themselves: a change of the
+    // selection starts from that picture and draws again only where the
+    // handles go (QVDrawingPaint.cpp). Set up where it is complete.
+    struct TMarksPicture;
+    std::shared_ptr<TMarksPicture> marksPicture_;
+    // drawSelectionPoints draws the handles over that picture.
+    bool handlesOverMarks_ = false;
+    bool keepMarksPicture();
+    bool redrawHandlesOverMarks();
+    bool drawHandlesOverMarks(const TFigureList& selected);
     bool nativeFill_ = false;
     std::string textureFolder_;
     bool mirrorStraight_ = false;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace orvane {
@@ -25,7 +26,57 @@ TDoubleRect normalised(const TDoubleRect& r)
                       std::max(r.Top, r.Bottom));
 }
 
+// Copies the pixels of the box from one picture to another of the same
+// size and layout.
+void copyBox(const QImage& from, QImage& to, const TRect& box)
+{
+    const int left = std::max(box.Left, 0), top = std::max(box.Top, 0);
+    const int right = std::min<int64_t>(int64_t(box.Right) + 1, to.width());
+    const int bottom = std::min<int64_t>(int64_t(box.Bottom) + 1, to.height());
+    if (left >= right || top >= bottom)
+        return;
+    const int bytes = to.depth() / 8;
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(to.scanLine(y) + size_t(left) * bytes, from.constScanLine(y) + size_t(left) * bytes,
+                    size_t(right - left) * bytes);
+}
+
+bool boxesMeet(const TRect& a, const TRect& b)
+{
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+// At most this many handle marks have their boxes copied one by one; a
+// larger selection has the whole surface drawn again from the kept marks.
+constexpr size_t kFewHandleMarks = 256;
+// A larger selection has its handles drawn the plain way: asking a figure
+// again when it draws more than marks would cost as much as the rest.
+constexpr size_t kFewFigures = 64;
+
+// The marks DrawFigureGuides would draw on the view's surface: the figures
+// drew only these on the last full repaint, and none has changed since.
+void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& marks)
+{
+    TCanvas& canvas = view.SurfaceBitmap().Canvas();
+    view.UsePlainBitmapMapping();
+    view.ClipToDrawingArea(&canvas);
+    THandleMarks::Draw(canvas, marks.data(), marks.size());
+    view.ResetClip(&canvas);
+}
+
 } // namespace
+
+struct TQVDrawing::TMarksPicture {
+    // The clean picture with every figure's marks over it.
+    TBitmap Picture;
+    // Those marks, in the order drawn.
+    std::vector<THandleMarks::TMark> Marks;
+    // The figure count the picture was made with.
+    size_t Figures = 0;
+    bool Ready = false;
+    // The picture the handles are drawn on.
+    TBitmap Scratch;
+};
 
 void TQVDrawing::Draw()
 {
@@ -149,6 +200,14 @@ void TQVDrawing::DrawSelectionPoints()
 
 void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
 {
+    if (handlesOverMarks_) {
+        if (selected.size() <= kFewFigures && drawHandlesOverMarks(selected))
+            return;
+        // A large selection, or something other than marks: the plain way,
+        // the caller draws the figures' marks after.
+        handlesOverMarks_ = false;
+        SurfaceBitmap() = CleanBitmap();
+    }
     const TLayerModes modes(*this);
     TQVDrawEngine& engine = TQVDrawBox::Engine();
     TCanvas& canvas = SurfaceBitmap().Canvas();
@@ -221,10 +280,150 @@ void TQVDrawing::DrawFigureGuides()
     ResetClip(&canvas);
 }
 
+bool TQVDrawing::keepMarksPicture()
+{
+    if (!marksPicture_)
+        marksPicture_ = std::make_shared<TMarksPicture>();
+    TMarksPicture& kept = *marksPicture_;
+    kept.Ready = false;
+    kept.Marks.clear();
+    if (!figureGuides_ || DetailWindow())
+        return false;
+    // The surface is the clean picture: every figure's marks go over it and
+    // are kept, as DrawFigureGuides draws them.
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    TCanvas& canvas = SurfaceBitmap().Canvas();
+    UsePlainBitmapMapping();
+    ClipToDrawingArea(&canvas);
+    bool other = false;
+    {
+        THandleMarks marks(engine);
+        marks.KeepInto(&kept.Marks, true);
+        for (size_t i = 0; i < model_->Figures().size(); ++i) {
+            TFigure* figure = model_->Figures()[i].get();
+            if (modes.Of(figure) == lmHidden)
+                continue;
+            figure->DrawDecorations(engine);
+        }
+        other = marks.DrewOther();
+    }
+    ResetClip(&canvas);
+    if (other) {
+        // A figure drew more than marks (a picture, a label, a border): the
+        // marks alone cannot make the picture again.
+        kept.Marks.clear();
+        std::vector<THandleMarks::TMark>().swap(kept.Marks);
+        SurfaceBitmap() = CleanBitmap();
+        return false;
+    }
+    kept.Picture = SurfaceBitmap();
+    kept.Figures = model_->Figures().size();
+    kept.Ready = true;
+    return true;
+}
+
+bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
+{
+    TMarksPicture& kept = *marksPicture_;
+    const TLayerModes modes(*this);
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    UsePlainBitmapMapping();
+    // The handles' marks, kept and not drawn.
+    std::vector<THandleMarks::TMark> handles;
+    bool other = false;
+    {
+        THandleMarks marks(engine);
+        marks.KeepInto(&handles, false);
+        for (TFigure* figure : selected) {
+            const uint8_t mode = modes.Of(figure);
+            if (mode == lmHidden)
+                continue;
+            figure->DrawHandles(engine, mode == lmGrayed);
+        }
+        other = marks.DrewOther();
+    }
+    if (other)
+        return false;
+    if (handles.empty())
+        return true;
+    // On the clean picture: the handles, then the figures' marks over them,
+    // as the plain way draws them.
+    if (handles.size() > kFewHandleMarks) {
+        // Every pixel may change: the surface itself is drawn again, with
+        // every kept mark.
+        SurfaceBitmap() = CleanBitmap();
+        TCanvas& canvas = SurfaceBitmap().Canvas();
+        ClipToDrawingArea(&canvas);
+        THandleMarks::Draw(canvas, handles.data(), handles.size());
+        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size());
+        ResetClip(&canvas);
+        return true;
+    }
+    // Few handles: they and the kept marks that may touch them are drawn on
+    // a picture of the clean one, and only the handles' boxes are taken
+    // over. Only those boxes are read back, and a mark's pixels are each
+    // drawn over the pixel alone: the boxes of the clean picture are enough.
+    std::vector<TRect> boxes;
+    for (const THandleMarks::TMark& mark : handles)
+        boxes.push_back(THandleMarks::PixelBox(mark));
+    const QImage& clean = CleanBitmap().Image();
+    if (kept.Scratch.Width() == clean.width() && kept.Scratch.Height() == clean.height()
+        && kept.Scratch.Image().format() == clean.format()) {
+        QImage& scratch = kept.Scratch.Image();
+        for (const TRect& box : boxes)
+            copyBox(clean, scratch, box);
+    } else {
+        kept.Scratch = CleanBitmap();
+    }
+    TCanvas& canvas = kept.Scratch.Canvas();
+    // The pen and brush the surface would draw them with.
+    canvas.Pen() = SurfaceBitmap().Canvas().Pen();
+    canvas.Brush() = SurfaceBitmap().Canvas().Brush();
+    ClipToDrawingArea(&canvas);
+    THandleMarks::Draw(canvas, handles.data(), handles.size());
+    TRect all = boxes.front();
+    for (const TRect& box : boxes)
+        all = TRect{std::min(all.Left, box.Left), std::min(all.Top, box.Top), std::max(all.Right, box.Right),
+                    std::max(all.Bottom, box.Bottom)};
+    std::vector<THandleMarks::TMark> over;
+    for (const THandleMarks::TMark& mark : kept.Marks) {
+        const TRect box = THandleMarks::PixelBox(mark);
+        if (!boxesMeet(box, all))
+            continue;
+        if (std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return boxesMeet(box, b); }))
+            over.push_back(mark);
+    }
+    THandleMarks::Draw(canvas, over.data(), over.size());
+    ResetClip(&canvas);
+    const QImage& from = kept.Scratch.Image();
+    QImage& to = SurfaceBitmap().Image();
+    for (const TRect& box : boxes)
+        copyBox(from, to, box);
+    return true;
+}
+
 void TQVDrawing::DrawSurfaceMarks()
 {
+    if (keepMarksPicture()) {
+        if (!redrawHandlesOverMarks())
+            drawKeptMarks(*this, marksPicture_->Marks);
+        return;
+    }
     RefreshSelection();
     DrawFigureGuides();
+}
+
+bool TQVDrawing::redrawHandlesOverMarks()
+{
+    struct TScope {
+        bool& Flag;
+        ~TScope() { Flag = false; }
+    } scope{handlesOverMarks_};
+    handlesOverMarks_ = true;
+    RefreshSelection();
+    // Cleared when the handles were drawn the plain way.
+    return handlesOverMarks_;
 }
 
 void TQVDrawing::SurfacePainted()
@@ -236,9 +435,22 @@ void TQVDrawing::SurfacePainted()
 void TQVDrawing::ReDrawSelection()
 {
     DrawTraceCross(TraceErased, TraceErased);
-    SurfaceBitmap() = CleanBitmap();
-    RefreshSelection();
-    DrawFigureGuides();
+    // The figures' marks as the last full repaint drew them, while they
+    // still hold; else every figure draws its marks again.
+    const TMarksPicture* kept = marksPicture_.get();
+    const bool overMarks = kept && kept->Ready && figureGuides_ && !DetailWindow()
+                           && kept->Figures == model_->Figures().size()
+                           && kept->Picture.Width() == CleanBitmap().Width()
+                           && kept->Picture.Height() == CleanBitmap().Height();
+    if (overMarks) {
+        SurfaceBitmap() = kept->Picture;
+        if (!redrawHandlesOverMarks())
+            drawKeptMarks(*this, kept->Marks);
+    } else {
+        SurfaceBitmap() = CleanBitmap();
+        RefreshSelection();
+        DrawFigureGuides();
+    }
     CopySurfaceToScreen();
 }
 

@@ -4,6 +4,9 @@
 #include "platform/Round.h"
 #include "render/DrawEngine.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace orvane {
 
 namespace {
@@ -29,8 +32,18 @@ THandleMarks::~THandleMarks()
 
 void THandleMarks::Flush(TQVDrawEngine& engine)
 {
-    if (open && &open->engine_ == &engine)
+    if (open && &open->engine_ == &engine) {
+        // The caller draws over the marks next.
+        open->drewOther_ = true;
         open->flush();
+    }
+}
+
+void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
+{
+    flush();
+    kept_ = kept;
+    draw_ = draw;
 }
 
 bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size)
@@ -40,6 +53,7 @@ bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const
         return false;
     if (shape > 2) {
         // Drawn at once, after the ones kept.
+        marks->drewOther_ = true;
         marks->flush();
         return false;
     }
@@ -71,14 +85,26 @@ void THandleMarks::flush()
 {
     if (marks_.empty())
         return;
-    TCanvas& c = *canvas_;
-    auto* lines = dynamic_cast<TQtCanvas*>(canvas_);
-    for (size_t i = 0; i < marks_.size();) {
-        const TColor color = marks_[i].Color;
-        const TShape shape = marks_[i].Shape;
-        run_.clear();
-        for (; i < marks_.size() && marks_[i].Color == color && marks_[i].Shape == shape; ++i)
-            run_.push_back(marks_[i].Box);
+    if (draw_)
+        Draw(*canvas_, marks_.data(), marks_.size());
+    if (kept_ && kept_->empty())
+        kept_->swap(marks_);
+    else if (kept_)
+        kept_->insert(kept_->end(), marks_.begin(), marks_.end());
+    marks_.clear();
+}
+
+void THandleMarks::Draw(TCanvas& c, const TMark* marks, size_t count)
+{
+    thread_local std::vector<TRect> run;
+    thread_local std::vector<TPoint> ends;
+    auto* lines = dynamic_cast<TQtCanvas*>(&c);
+    for (size_t i = 0; i < count;) {
+        const TColor color = marks[i].Color;
+        const TShape shape = marks[i].Shape;
+        run.clear();
+        for (; i < count && marks[i].Color == color && marks[i].Shape == shape; ++i)
+            run.push_back(marks[i].Box);
         // The pen and brush the marker sets.
         c.Pen().Color = color;
         c.Pen().SetWidth(1);
@@ -87,24 +113,34 @@ void THandleMarks::flush()
         c.Brush().Color = color;
         c.Brush().Style = bsSolid;
         if (shape == MarkSquare) {
-            c.Rectangles(run_.data(), run_.size());
+            c.Rectangles(run.data(), run.size());
         } else if (shape == MarkRound) {
-            c.Ellipses(run_.data(), run_.size());
+            c.Ellipses(run.data(), run.size());
         } else if (lines) {
-            ends_.clear();
-            for (const TRect& line : run_) {
-                ends_.push_back({line.Left, line.Top});
-                ends_.push_back({line.Right, line.Bottom});
+            ends.clear();
+            for (const TRect& line : run) {
+                ends.push_back({line.Left, line.Top});
+                ends.push_back({line.Right, line.Bottom});
             }
-            lines->Lines(ends_.data(), run_.size());
+            lines->Lines(ends.data(), run.size());
         } else {
-            for (const TRect& line : run_) {
+            for (const TRect& line : run) {
                 c.MoveTo(line.Left, line.Top);
                 c.LineTo(line.Right, line.Bottom);
             }
         }
     }
-    marks_.clear();
+}
+
+TRect THandleMarks::PixelBox(const TMark& mark)
+{
+    // A pen of one pixel on the box's edges, a round's smoothing and a
+    // line's end pixel: two pixels round the box hold them all.
+    constexpr int64_t margin = 2;
+    const TRect& b = mark.Box;
+    auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return TRect{side(std::min(b.Left, b.Right) - margin), side(std::min(b.Top, b.Bottom) - margin),
+                 side(std::max(b.Left, b.Right) + margin), side(std::max(b.Top, b.Bottom) + margin)};
 }
 
 } // namespace orvane

@@ -35,21 +35,34 @@ public:
     // The engine's marker (not xor), kept when marks are open, else drawn.
     static void Marker(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size);
 
-private:
     enum TShape : uint8_t { MarkSquare, MarkRound, MarkCross };
     struct TMark {
         TRect Box; // a cross: the ends of its upright and of its bar
         TColor Color;
         TShape Shape;
     };
+    // Every mark kept is also appended to Kept; with draw false the marks
+    // are only kept, never drawn.
+    void KeepInto(std::vector<TMark>* kept, bool draw);
+    // Whether something other than a mark was drawn while these marks were
+    // open (a figure flushed them to draw over them, or drew a marker of
+    // another shape): the kept marks are then not the whole picture.
+    bool DrewOther() const { return drewOther_; }
+    // Draws marks as a pass draws them: run by run of one colour and shape.
+    static void Draw(TCanvas& canvas, const TMark* marks, size_t count);
+    // The device pixels a mark may touch, edges included.
+    static TRect PixelBox(const TMark& mark);
+
+private:
     void flush();
 
     TQVDrawEngine& engine_;
     THandleMarks* outer_;
     TCanvas* canvas_ = nullptr;
     std::vector<TMark> marks_;
-    std::vector<TRect> run_;
-    std::vector<TPoint> ends_;
+    std::vector<TMark>* kept_ = nullptr;
+    bool draw_ = true;
+    bool drewOther_ = false;
 };
 
 } // namespace orvane

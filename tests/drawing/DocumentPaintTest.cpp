@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 namespace orvane::test {
@@ -443,6 +444,86 @@ TEST_F(DocumentPaint, RegionsMadeOnRequestAnswerClicksAsDrawnOnes)
             EXPECT_TRUE(hits[0] == hits[1]);
             EXPECT_TRUE(painted[0][0].Regions == painted[1][0].Regions);
         }
+    }
+}
+
+// A change of the selection repaints only the marks. After every step of a
+// run of clicks, shift-clicks, bands and deselections the surface is the one
+// the plain way gives (the clean picture, the handles, then every figure
+// asked for its marks), and at the end the one a full repaint gives: over
+// circles' centres and glued line ends (marks only), with a grayed layer,
+// and with a figure whose label is drawn among the marks.
+TEST_F(DocumentPaint, SelectionRepaintIsThePlainOneAfterEachClick)
+{
+    for (const bool label : {false, true}) {
+        SCOPED_TRACE(label ? "a label among the marks" : "marks only");
+        auto& d = Make(700, 500);
+        d.SetPageLayout(plA4);
+        d.NewLayer("grayed");
+        d.NewLayer("hidden");
+        d.LayerAt(1)->Mode = lmGrayed;
+        d.LayerAt(2)->Mode = lmHidden;
+        d.SetAutoRefresh(false);
+        addCrowd(d, 9127, 1500, false);
+        // Lines glued at their ends (a blue cross each) between circles.
+        for (int i = 0; i + 12 < d.FigureCount(); i += 24) {
+            auto* line = dynamic_cast<TLine*>(d.FigureAt(i));
+            ASSERT_NE(line, nullptr);
+            line->SetJoin1(d.FigureAt(i + 4));
+            if (i % 48 == 0)
+                line->SetJoin2(d.FigureAt(i + 12));
+        }
+        if (label) {
+            d.FigureAt(3)->Info = "label";
+            d.FigureAt(3)->ShowInfo = true;
+        }
+        d.ZoomFitToWindow();
+        d.SetAutoRefresh(true);
+        d.Refresh();
+
+        auto plain = [&] {
+            d.SurfaceBitmap() = d.CleanBitmap();
+            d.RefreshSelection();
+            d.DrawFigureGuides();
+            return d.SurfaceBitmap().Image().copy();
+        };
+        auto figure = [&](int i) { return d.FigureAt(i % d.FigureCount()); };
+        struct TStep {
+            const char* Name;
+            std::function<void()> Run;
+        };
+        const std::vector<TStep> steps = {
+            {"click", [&] { d.SelectFoundAtPoint(0, figure(4), false); }},
+            {"click another", [&] { d.SelectFoundAtPoint(0, figure(100), false); }},
+            {"shift-click", [&] { d.SelectFoundAtPoint(0, figure(3), true); }},
+            {"shift-click a line", [&] { d.SelectFoundAtPoint(0, figure(48), true); }},
+            {"shift-click a selected one", [&] { d.SelectFoundAtPoint(0, figure(100), true); }},
+            {"click on nothing", [&] { d.SelectFoundAtPoint(0, nullptr, false); }},
+            {"band", [&] { d.SelectWithInArea(0, DoubleRect(20, 20, 120, 160), false); }},
+            {"shift-click in the band", [&] { d.SelectFoundAtPoint(0, figure(12), true); }},
+            {"click a grayed one",
+             [&] {
+                 for (int i = 0; i < d.FigureCount(); ++i)
+                     if (d.FigureAt(i)->Layer == d.LayerAt(1)) {
+                         d.SelectFoundAtPoint(0, d.FigureAt(i), false);
+                         break;
+                     }
+             }},
+            {"select all", [&] { d.SelectAll(0); }},
+            {"click after all", [&] { d.SelectFoundAtPoint(0, figure(4), false); }},
+            {"deselect", [&] { d.DeselectAll(0); d.ReDrawSelection(); }},
+        };
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.Name);
+            step.Run();
+            const QImage shown = d.Screen()->Image().copy();
+            EXPECT_EQ(differingPixels(shown, plain()), 0);
+        }
+        d.SelectFoundAtPoint(0, figure(4), false);
+        d.SelectFoundAtPoint(0, figure(48), true);
+        const QImage shown = d.Screen()->Image().copy();
+        d.Refresh();
+        EXPECT_EQ(differingPixels(shown, d.Screen()->Image()), 0);
     }
 }
 
