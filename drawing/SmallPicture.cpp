@@ -52,7 +52,7 @@ bool wideDashes(const TFigure& figure)
     // The common kinds are no groups: spared the cast.
     const std::type_info& type = typeid(figure);
     if (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
-        || type == typeid(TText))
+        || type == typeid(TArc) || type == typeid(TText))
         return false;
     if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
         for (const auto& member : group->Members)

@@ -1,4 +1,5 @@
 #include "figures/Ellipse.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/ArcDimLine.h"
 
@@ -36,7 +37,7 @@ std::unique_ptr<TArc> TArc::Create(const TDoublePoint& centre, double r, double 
                                    TArcStyle arcStyle, const TStroke& stroke, const TFill& fill,
                                    const TCreation& creation)
 {
-    auto arc = TFigure::New<TArc>(creation.Layer, creation.InDrawing, creation.Drawing);
+    auto arc = NewNamedByMaker<TArc>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     for (int i = 1; i <= 3; ++i) {
         arc->SetBasePoint(i, c);

@@ -1,4 +1,5 @@
 #include "figures/Ellipse.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/DimLine.h"
 #include "figures/HandleMarks.h"
@@ -39,7 +40,7 @@ TCircle::TCircle(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 std::unique_ptr<TCircle> TCircle::Create(const TDoublePoint& centre, double r, const TStroke& stroke,
                                          const TFill& fill, const TCreation& creation)
 {
-    auto circle = TFigure::New<TCircle>(creation.Layer, creation.InDrawing, creation.Drawing);
+    auto circle = NewNamedByMaker<TCircle>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     circle->SetBasePoint(1, c);
     circle->SetPointAt(1, c);

@@ -1,6 +1,7 @@
 #include "figures/Figure.h"
 
 #include "figures/FigureFill.h"
+#include "figures/FigureNaming.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
 #include "geometry/Intersections.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace orvane {
 
@@ -132,7 +134,8 @@ TFigure::TFigure(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
     : InDrawing(inDrawing), Drawing(drawing), Layer(layer)
 {
     handle_ = HandleRegistry::Add<TFigure>(this);
-    nameAfterClass();
+    if (!TNamedByMaker::Take())
+        nameAfterClass();
     if (drawing) {
         VertZero = drawing->VerticalZero();
         HorzZero = drawing->HorizontalZero();
@@ -174,6 +177,28 @@ void TFigure::InitDefaults()
     PopItems.clear();
     Visible = true;
     NoFill = false;
+}
+
+namespace {
+
+// Set while a maker builds a figure it names itself.
+thread_local bool namedByMaker = false;
+
+} // namespace
+
+TNamedByMaker::TNamedByMaker()
+{
+    namedByMaker = true;
+}
+
+TNamedByMaker::~TNamedByMaker()
+{
+    namedByMaker = false;
+}
+
+bool TNamedByMaker::Take()
+{
+    return std::exchange(namedByMaker, false);
 }
 
 std::string TFigure::MakeDefaultName()

@@ -1,4 +1,5 @@
 #include "figures/FigureGrp.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
@@ -77,7 +78,7 @@ TFigureGrp::~TFigureGrp()
 
 std::unique_ptr<TFigureGrp> TFigureGrp::Create(TLayer* layer, TDrawingServices* drawing)
 {
-    return TFigure::New<TFigureGrp>(layer, true, drawing);
+    return NewNamedByMaker<TFigureGrp>(layer, true, drawing);
 }
 
 void TFigureGrp::InitDefaults()

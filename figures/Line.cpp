@@ -1,4 +1,5 @@
 #include "figures/Line.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/HandleMarks.h"
 #include "figures/LinePattern.h"
@@ -41,7 +42,11 @@ std::unique_ptr<TLine> TLine::CreateTwoPoint(int penWidth, double x1, double y1,
                                              int penStyle, TColor penColor, int rowStyle, TLayer* layer,
                                              bool inDrawing, TDrawingServices* drawing)
 {
-    auto line = std::make_unique<TLine>(layer, inDrawing, drawing);
+    std::unique_ptr<TLine> line;
+    {
+        const TNamedByMaker named;
+        line = std::make_unique<TLine>(layer, inDrawing, drawing);
+    }
     line->MakeDefaultName();
     line->InitDefaults();
     line->RowStyle = rowStyle;

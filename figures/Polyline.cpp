@@ -1,4 +1,5 @@
 #include "figures/Polyline.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/LinePattern.h"
 #include "geometry/PointGeometry.h"
@@ -124,6 +125,8 @@ std::unique_ptr<TPolyline> TPolyline::Create(const TDoublePointArr& points, int 
                                              TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
                                              bool closed, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
+    // CreateAs names the polyline as soon as it is built.
+    const TNamedByMaker named;
     return CreateAs<TPolyline>(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed,
                                layer, inDrawing, drawing);
 }

@@ -1,4 +1,5 @@
 #include "figures/Text.h"
+#include "figures/FigureNaming.h"
 
 #include "figures/CornerExtent.h"
 #include "figures/FigureStyle.h"
@@ -110,7 +111,7 @@ std::unique_ptr<TText> TText::Create(const std::string& text, double x, double y
 std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint& at, const TTextLook& look,
                                      const TCreation& creation)
 {
-    auto figure = TFigure::New<TText>(creation.Layer, creation.InDrawing, creation.Drawing);
+    auto figure = NewNamedByMaker<TText>(creation.Layer, creation.InDrawing, creation.Drawing);
     TText& t = *figure;
     t.PenColor = look.Colour;
     t.Font.Color = look.Colour;

@@ -115,6 +115,54 @@ TEST_F(DxfIntoDrawing, TheGroupsFrameIsTheExtentOfEveryKindOfMember)
     }
 }
 
+TEST_F(DxfIntoDrawing, ImportedFiguresAreNamedAfterTheirClassAndHandle)
+{
+    // Every figure the import makes, the group too, is named after its class
+    // without the leading T and its handle ("Line12"), its class name text
+    // its class's, on one layer and on a layer per DXF layer.
+    const TPairs arc = {{0, "ARC"}, {8, "A"}, {10, "50"}, {20, "20"}, {40, "30"}, {50, "30"}, {51, "200"}};
+    const TPairs circle = {{0, "CIRCLE"}, {8, "B"}, {10, "-5"}, {20, "5"}, {40, "12"}};
+    const TPairs text = {{0, "TEXT"}, {8, "A"}, {10, "80"}, {20, "90"}, {40, "9"}, {1, "Room"}};
+    const TPairs polyline = {{0, "POLYLINE"}, {8, "B"},    {66, "1"},    {70, "1"},
+                             {0, "VERTEX"},   {10, "0"},   {20, "0"},    {0, "VERTEX"},
+                             {10, "40"},      {20, "-30"}, {0, "SEQEND"}};
+    const TPairs point = {{0, "POINT"}, {8, "A"}, {10, "120"}, {20, "-60"}};
+    const TPairs block = Join({{{0, "BLOCK"}, {8, "0"}, {2, "Door"}, {70, "0"}, {10, "0"}, {20, "0"}},
+                               LinePairs(0, 0, 1, 0),
+                               {{0, "ENDBLK"}}});
+    const TPairs insert = {{0, "INSERT"}, {8, "B"}, {2, "Door"}, {10, "7"}, {20, "8"}, {41, "2"}, {42, "2"}};
+    const std::string file =
+        File({Section("BLOCKS", block), Section("ENTITIES", Join({arc, circle, text, polyline, point, insert,
+                                                                  LinePairs(3, 4, 5, 6, "A")}))});
+    for (const bool perLayer : {false, true}) {
+        SCOPED_TRACE(perLayer ? "a layer per DXF layer" : "one layer");
+        TQVDrawing target;
+        target.SetWorkWidth(297);
+        target.SetWorkHeight(210);
+        ASSERT_TRUE(target.ImportDXF(Write(file, "named.dxf"), perLayer, true));
+        std::vector<TFigure*> figures;
+        for (int i = 0; i < target.FigureCount(); ++i) {
+            figures.push_back(target.FigureAt(i));
+            if (auto* group = dynamic_cast<TFigureGrp*>(target.FigureAt(i)))
+                for (auto& member : group->Members)
+                    figures.push_back(member.get());
+        }
+        EXPECT_EQ(figures.size(), perLayer ? 7u : 8u);
+        for (TFigure* figure : figures) {
+            const std::string className = figure->ClassName();
+            EXPECT_EQ(figure->Name, className.substr(1) + std::to_string(figure->UserHandle()));
+            EXPECT_EQ(figure->ClassNameText, className);
+        }
+    }
+    // A figure built outside a maker is named after the base class, as it
+    // always was, also right after a maker built one.
+    auto made = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+    EXPECT_EQ(made->Name, "Line" + std::to_string(made->UserHandle()));
+    const TLine plain(drawing.LayerAt(0), true, &drawing);
+    EXPECT_EQ(plain.Name, "Figure" + std::to_string(plain.UserHandle()));
+    EXPECT_EQ(plain.ClassNameText, "TFigure");
+}
+
 TEST_F(DxfIntoDrawing, OneLayerPerDxfLayerUndoneInOneStep)
 {
     AddLine();
