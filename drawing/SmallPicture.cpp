@@ -80,7 +80,22 @@ TSpareLayer& spareLayer()
 
 bool TSmallPicturePainter::StampsExactly(const TOwnedFigureList& figures)
 {
-    return std::none_of(figures.begin(), figures.end(), [](const auto& figure) { return wideDashes(*figure); });
+    // One look at every figure before each paint, most of them far apart in
+    // memory: the fields of figures a little ahead are fetched while this
+    // one is looked at.
+    constexpr size_t Ahead = 8;
+    const size_t count = figures.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count) {
+            const TFigure* next = figures[i + Ahead].get();
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->PenWidth);
+            __builtin_prefetch(&next->Children);
+        }
+        if (wideDashes(*figures[i]))
+            return false;
+    }
+    return true;
 }
 
 size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
