@@ -635,6 +635,19 @@ bool TDrawingModel::LoadFromFile(const std::string& fileName)
     return true;
 }
 
+namespace {
+
+// Whether the Joins section has anything to say of Figure: a line joined at
+// an end, or a closed figure with figures of the drawing drawn inside it.
+bool writesJoins(const TDrawingModel& drawing, TFigure* figure)
+{
+    if (auto* line = asLine(figure); line && (line->Join1 || line->Join2))
+        return true;
+    return !savedInsideObjects(drawing, figure).empty();
+}
+
+} // namespace
+
 // ---- writing ----------------------------------------------------------------------------------
 
 void TDrawingModel::nameJoinedFigures()
@@ -677,9 +690,16 @@ void TDrawingModel::nameJoinedFigures()
 
 void TDrawingModel::SaveToStream(TStream& stream)
 {
-    nameJoinedFigures();
+    // The figures the Joins section names, found in one walk over the
+    // drawing; most drawings have none, and then no figure needs a name.
+    std::vector<TFigure*> joined;
+    for (auto& figure : figures_)
+        if (writesJoins(*this, figure.get()))
+            joined.push_back(figure.get());
+    if (!joined.empty())
+        nameJoinedFigures();
     // The file's bytes, from the signature on, at Out's position.
-    const auto writeFile = [this](TStream& out) {
+    const auto writeFile = [this, &joined](TStream& out) {
         out.WriteBuffer(kSignature, 8);
         out.WriteUInt16(kVersion);
         const int64_t countAt = out.Position();
@@ -741,8 +761,16 @@ void TDrawingModel::SaveToStream(TStream& stream)
         }
         {
             TSectionWriter section(out, "Joins");
-            for (auto& figure : figures_) {
-                auto* line = asLine(figure.get());
+            // A handler told of each figure saved may have joined figures
+            // since: then every figure is asked again.
+            if (OnObjectSaved) {
+                joined.clear();
+                for (auto& figure : figures_)
+                    if (writesJoins(*this, figure.get()))
+                        joined.push_back(figure.get());
+            }
+            for (TFigure* figure : joined) {
+                auto* line = asLine(figure);
                 if (!line || (!line->Join1 && !line->Join2))
                     continue;
                 // A polyline is a line as well: its ends go out once as a
@@ -757,8 +785,8 @@ void TDrawingModel::SaveToStream(TStream& stream)
                 }
             }
             // What was pasted into a closed figure stays drawn inside it.
-            for (auto& figure : figures_)
-                for (TFigure* inside : savedInsideObjects(*this, figure.get()))
+            for (TFigure* figure : joined)
+                for (TFigure* inside : savedInsideObjects(*this, figure))
                     WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
             ++sections;
         }

@@ -80,20 +80,39 @@ TSpareLayer& spareLayer()
 
 bool TSmallPicturePainter::StampsExactly(const TOwnedFigureList& figures)
 {
-    return std::none_of(figures.begin(), figures.end(), [](const auto& figure) { return wideDashes(*figure); });
+    // One look at every figure before each paint, most of them far apart in
+    // memory: the fields of figures a little ahead are fetched while this
+    // one is looked at.
+    constexpr size_t Ahead = 8;
+    const size_t count = figures.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count) {
+            const TFigure* next = figures[i + Ahead].get();
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->PenWidth);
+            __builtin_prefetch(&next->Children);
+        }
+        if (wideDashes(*figures[i]))
+            return false;
+    }
+    return true;
 }
 
 size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
 {
-    uint64_t h = 1469598103934665603ull;
+    // The key's bytes as whole words, each mixed in with one multiply: a
+    // painter looks up a shape for every figure it stamps.
+    static_assert(sizeof(key.Geometry) % 4 == 0);
+    uint64_t words[sizeof(key.Geometry) / 8 + 2] = {};
+    std::memcpy(words, key.Geometry.data(), sizeof(key.Geometry));
+    uint64_t h = 0x9E3779B97F4A7C15ull;
     auto mix = [&h](uint64_t v) {
-        h ^= v;
-        h *= 1099511628211ull;
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     };
-    for (uint8_t b : key.Geometry)
-        mix(b);
-    mix(uint32_t(key.Pen));
-    mix(uint32_t(key.Brush));
+    for (uint64_t w : words)
+        mix(w);
+    mix(uint64_t(uint32_t(key.Pen)) | uint64_t(uint32_t(key.Brush)) << 32);
     mix(uint32_t(key.Style));
     return size_t(h ^ (h >> 29));
 }

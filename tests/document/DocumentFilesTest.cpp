@@ -163,6 +163,78 @@ TEST_F(DocumentFiles, ARoundTripThroughASecondModelKeepsEverythingAndRaisesTheLo
     EXPECT_EQ(Save(other), saved);
 }
 
+// A mixed drawing where few figures are joined: lines glued at one or both
+// ends, a polyline glued (written as a line and as a polyline), a figure
+// pasted inside a closed polyline, joined figures that share a name or have
+// none (named afresh on save), among plain figures of every common kind.
+TEST_F(DocumentFiles, TheJoinsOfAMixedDrawingSaveTheSameWhetherOrNotEachFigureSavedIsReported)
+{
+    const double square[8] = {100, 100, 140, 100, 140, 140, 100, 140};
+    const double bend[6] = {60, 60, 70, 60, 70, 70};
+    std::vector<TFigure*> lines;
+    TFigure* container = nullptr;
+    TFigure* pasted = nullptr;
+    TFigure* polyline = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        const double x = i * 3;
+        switch (i % 5) {
+        case 0: lines.push_back(model.Line(0, x, 0, x + 2, 1, 1, 0, clBlack, 0, false)); break;
+        case 1: model.PolyLine(0, bend, 3, 1, 0, clBlue, 0, 0, clWhite, false, false); break;
+        case 2: AddBox(model, x, 10, x + 2, 12, 0, "box"); break;
+        case 3: model.AddCircleFigure(0, x, 20, 1, 1, 0, clRed, 0, clWhite, false); break;
+        default: model.TextOut(0, x, 30, 0, 2, 0, "T" + std::to_string(i), "DejaVu Sans", 0, clBlack, false); break;
+        }
+        if (i == 21)
+            polyline = model.PolyLine(0, bend, 3, 1, 0, clBlue, 0, 0, clWhite, false, false);
+        if (i == 27) {
+            container = model.PolyLine(0, square, 4, 1, 0, clBlack, 0, 1, clYellow, true, false);
+            container->Name = "";
+            pasted = AddBox(model, 110, 110, 120, 120, 0, "box");
+            container->InsideObjects.push_back(pasted);
+            pasted->IsInside = true;
+        }
+    }
+    ASSERT_NE(polyline, nullptr);
+    ASSERT_GE(lines.size(), 4u);
+    TFigure* boxes[2] = {model.FigureAt(2), model.FigureAt(7)};
+    static_cast<TLine*>(lines[0])->SetJoin1(boxes[0]);
+    static_cast<TLine*>(lines[0])->SetJoin2(boxes[1]);
+    static_cast<TLine*>(lines[3])->SetJoin2(boxes[0]);
+    static_cast<TLine*>(polyline)->SetJoin1(lines[2]);
+
+    const Bytes quiet = Save(model);
+    int reported = 0;
+    model.OnObjectSaved = [&](TFigure*) { ++reported; };
+    const Bytes told = Save(model);
+    EXPECT_EQ(reported, model.FigureCount());
+    EXPECT_EQ(told, quiet);
+
+    // Read back, every join is there and the file comes out the same.
+    ServedModel served;
+    TDrawingModel& other = served.model;
+    Load(other, quiet);
+    ASSERT_EQ(other.FigureCount(), model.FigureCount());
+    auto at = [&](const TFigure* figure) { return other.FigureAt(model.IndexOfFigure(figure)); };
+    EXPECT_EQ(static_cast<TLine*>(at(lines[0]))->Join1, at(boxes[0]));
+    EXPECT_EQ(static_cast<TLine*>(at(lines[0]))->Join2, at(boxes[1]));
+    EXPECT_EQ(static_cast<TLine*>(at(lines[3]))->Join2, at(boxes[0]));
+    EXPECT_EQ(static_cast<TLine*>(at(polyline))->Join1, at(lines[2]));
+    EXPECT_EQ(static_cast<TLine*>(at(lines[1]))->Join1, nullptr);
+    ASSERT_EQ(at(container)->InsideObjects.size(), 1u);
+    EXPECT_EQ(at(container)->InsideObjects[0], at(pasted));
+    EXPECT_EQ(Save(other), quiet);
+
+    // A figure joined while the save reports the figures still has its join written.
+    TFigure* late = lines[1];
+    late->Name = "late";
+    model.OnObjectSaved = [&](TFigure* figure) {
+        if (figure == late)
+            static_cast<TLine*>(late)->SetJoin2(boxes[1]);
+    };
+    Load(other, Save(model));
+    EXPECT_EQ(static_cast<TLine*>(at(late))->Join2, at(boxes[1]));
+}
+
 TEST_F(DocumentFiles, DamagedFilesAreRefusedAndTheOpenDrawingStaysAsItWas)
 {
     Populate();
