@@ -296,6 +296,21 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes)
     }
 }
 
+// A view on an A4 page holding a crowd, with its grayed and hidden layers,
+// repainted only when asked.
+template <typename View>
+View& crowdView(View& d, unsigned seed, int count, bool wideDashes)
+{
+    d.SetPageLayout(plA4);
+    d.NewLayer("grayed");
+    d.NewLayer("hidden");
+    d.LayerAt(1)->Mode = lmGrayed;
+    d.LayerAt(2)->Mode = lmHidden;
+    d.SetAutoRefresh(false);
+    addCrowd(d, seed, count, wideDashes);
+    return d;
+}
+
 // What a repaint leaves: the screen, every figure's points and its hit
 // region (as a picture of the pixels it holds about the figure).
 struct TPainted {
@@ -349,14 +364,7 @@ TEST_F(DocumentPaint, StampedRepaintIsTheOneDrawingEveryFigureGives)
             SCOPED_TRACE(std::string(wideDashes ? "wide dashes" : "thin dashes") + (zoomed ? ", zoomed" : ""));
             std::vector<TPainted> states[2];
             for (const bool stamp : {false, true}) {
-                auto& d = Make(700, 500);
-                d.SetPageLayout(plA4);
-                d.NewLayer("grayed");
-                d.NewLayer("hidden");
-                d.LayerAt(1)->Mode = lmGrayed;
-                d.LayerAt(2)->Mode = lmHidden;
-                d.SetAutoRefresh(false);
-                addCrowd(d, 4851, 5000, wideDashes);
+                auto& d = crowdView(Make(700, 500), 4851, 5000, wideDashes);
                 for (int i = 0; i < d.FigureCount(); i += 37)
                     d.SelectFigure(d.FigureAt(i));
                 d.ZoomFitToWindow();
@@ -404,14 +412,7 @@ TEST_F(DocumentPaint, RegionsMadeOnRequestAnswerClicksAsDrawnOnes)
             std::vector<TPainted> painted[2];
             int onRequest = 0;
             for (const bool stamp : {false, true}) {
-                auto& d = Make(700, 500);
-                d.SetPageLayout(plA4);
-                d.NewLayer("grayed");
-                d.NewLayer("hidden");
-                d.LayerAt(1)->Mode = lmGrayed;
-                d.LayerAt(2)->Mode = lmHidden;
-                d.SetAutoRefresh(false);
-                addCrowd(d, 913, 3000, false);
+                auto& d = crowdView(Make(700, 500), 913, 3000, false);
                 d.ZoomFitToWindow();
                 if (zoomed)
                     d.CenterLocation(100, 100);
@@ -457,14 +458,7 @@ TEST_F(DocumentPaint, SelectionRepaintIsThePlainOneAfterEachClick)
 {
     for (const bool label : {false, true}) {
         SCOPED_TRACE(label ? "a label among the marks" : "marks only");
-        auto& d = Make(700, 500);
-        d.SetPageLayout(plA4);
-        d.NewLayer("grayed");
-        d.NewLayer("hidden");
-        d.LayerAt(1)->Mode = lmGrayed;
-        d.LayerAt(2)->Mode = lmHidden;
-        d.SetAutoRefresh(false);
-        addCrowd(d, 9127, 1500, false);
+        auto& d = crowdView(Make(700, 500), 9127, 1500, false);
         // Lines glued at their ends (a blue cross each) between circles.
         for (int i = 0; i + 12 < d.FigureCount(); i += 24) {
             auto* line = dynamic_cast<TLine*>(d.FigureAt(i));

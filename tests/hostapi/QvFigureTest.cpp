@@ -87,6 +87,15 @@ bool Same(const qvDoublePoint& a, const qvDoublePoint& b)
 
 constexpr double Junk = 99.5;
 
+// A line of another drawing; its handle.
+int32_t foreignLine(TestQuarvel& other)
+{
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
+    const int32_t handle = int32_t(line->UserHandle());
+    other.AppendFigure(std::move(line));
+    return handle;
+}
+
 // ---- handles that do not count --------------------------------------------------------------------
 
 TEST_F(QvFigures, HandlesThatDoNotCountGiveTheZeroResults)
@@ -98,9 +107,7 @@ TEST_F(QvFigures, HandlesThatDoNotCountGiveTheZeroResults)
     int32_t stale = Line();
     d.RemoveFigure(d.FigureAt(1)).reset();
     TestQuarvel other;
-    auto stranger = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
-    const int32_t foreign = int32_t(stranger->UserHandle());
-    other.AppendFigure(std::move(stranger));
+    const int32_t foreign = foreignLine(other);
 
     const struct {
         const char* What;
@@ -217,9 +224,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
     const int32_t stale = Line(9, 9, 9, 9);
     d.RemoveFigure(d.FigureAt(5)).reset();
     TestQuarvel other;
-    auto stranger = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
-    const int32_t foreign = int32_t(stranger->UserHandle());
-    other.AppendFigure(std::move(stranger));
+    const int32_t foreign = foreignLine(other);
 
     const struct {
         const char* What;
