@@ -692,14 +692,18 @@ void TDrawingModel::SaveToStream(TStream& stream)
 {
     // The figures the Joins section names, found in one walk over the
     // drawing; most drawings have none, and then no figure needs a name.
-    std::vector<TFigure*> joined;
-    for (auto& figure : figures_)
-        if (writesJoins(*this, figure.get()))
-            joined.push_back(figure.get());
+    const auto findJoined = [this] {
+        std::vector<TFigure*> found;
+        for (auto& figure : figures_)
+            if (writesJoins(*this, figure.get()))
+                found.push_back(figure.get());
+        return found;
+    };
+    std::vector<TFigure*> joined = findJoined();
     if (!joined.empty())
         nameJoinedFigures();
     // The file's bytes, from the signature on, at Out's position.
-    const auto writeFile = [this, &joined](TStream& out) {
+    const auto writeFile = [this, &joined, &findJoined](TStream& out) {
         out.WriteBuffer(kSignature, 8);
         out.WriteUInt16(kVersion);
         const int64_t countAt = out.Position();
@@ -763,12 +767,8 @@ void TDrawingModel::SaveToStream(TStream& stream)
             TSectionWriter section(out, "Joins");
             // A handler told of each figure saved may have joined figures
             // since: then every figure is asked again.
-            if (OnObjectSaved) {
-                joined.clear();
-                for (auto& figure : figures_)
-                    if (writesJoins(*this, figure.get()))
-                        joined.push_back(figure.get());
-            }
+            if (OnObjectSaved)
+                joined = findJoined();
             for (TFigure* figure : joined) {
                 auto* line = asLine(figure);
                 if (!line || (!line->Join1 && !line->Join2))

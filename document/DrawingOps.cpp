@@ -6,6 +6,7 @@
 #include "document/DrawingChange.h"
 
 #include "figures/BMPObject.h"
+#include "figures/ClassMemo.h"
 #include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
 #include "figures/Layer.h"
@@ -158,18 +159,10 @@ void TDrawingModel::MoveSelection(double dx, double dy)
             moving.push_back(figure.get());
     // Lines that move with the selection leave their glued ends alone
     // when the figures they are glued to move too.
-    // Whether a class is a line is found once per class: a large selection
-    // holds a few classes many times over.
-    std::vector<std::pair<const std::type_info*, bool>> lineClasses;
-    for (TFigure* figure : moving) {
-        const std::type_info* type = &typeid(*figure);
-        auto known = std::find_if(lineClasses.begin(), lineClasses.end(),
-                                  [type](const auto& entry) { return entry.first == type; });
-        if (known == lineClasses.end())
-            known = lineClasses.insert(lineClasses.end(), {type, dynamic_cast<TLine*>(figure) != nullptr});
-        if (known->second)
+    TClassMemo<bool> isLine;
+    for (TFigure* figure : moving)
+        if (isLine.Of(*figure, [](const TFigure& f) { return dynamic_cast<const TLine*>(&f) != nullptr; }))
             static_cast<TLine*>(figure)->MovingWithSelection = true;
-    }
     change.Commit();
     moveListed(moving, dx, dy);
     Updated = true;

@@ -4,6 +4,7 @@
 #include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
+#include "figures/ClassMemo.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
@@ -44,28 +45,10 @@ uint32_t classMaskOf(const TFigure* figure)
 
 void TDrawingModel::fillClassCounts(const TFigure* figure)
 {
-    // The classes depend on the figure's type alone: found once per type (a
-    // large selection holds a few types many times over).
-    struct TKnown {
-        const std::type_info* Type;
-        uint32_t Mask;
-    };
-    thread_local std::vector<TKnown> known;
+    thread_local TClassMemo<uint32_t> masks;
     if (!figure)
         return;
-    const std::type_info& type = typeid(*figure);
-    uint32_t mask = 0;
-    // The class's own type object first (comparing by name, as == may, costs
-    // more per figure than the counting).
-    if (const auto same = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return k.Type == &type; });
-        same != known.end()) {
-        mask = same->Mask;
-    } else {
-        const auto it =
-            std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
-        mask = it != known.end() ? it->Mask : classMaskOf(figure);
-        known.push_back({&type, mask});
-    }
+    const uint32_t mask = masks.Of(*figure, [](const TFigure& f) { return classMaskOf(&f); });
     for (int kind = 0; kind < ClassCountKinds; ++kind)
         if (mask & (1u << kind))
             ++ClassCounts[size_t(kind)];

@@ -1,5 +1,6 @@
 #include "document/FigureIndex.h"
 
+#include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -7,7 +8,6 @@
 #include "figures/Text.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -52,24 +52,12 @@ bool TFigureIndex::Bounded(const TFigure& figure)
 {
     // Exact classes only: a class derived from these (a figure drawn and
     // hit-tested by its owner) may answer anywhere.
-    // The answer per class is remembered: comparing type names for every
-    // figure of a large drawing costs more than the rest of indexing it.
-    const std::type_info* type = &typeid(figure);
-    static thread_local std::array<std::pair<const std::type_info*, bool>, 16> known{};
-    for (const auto& [t, bounded] : known) {
-        if (t == type)
-            return bounded;
-        if (!t)
-            break;
-    }
-    const bool bounded = *type == typeid(TLine) || *type == typeid(TRectangle) || *type == typeid(TCircle)
-                         || *type == typeid(TEllipse) || *type == typeid(TPolyline) || *type == typeid(TText);
-    for (auto& entry : known)
-        if (!entry.first) {
-            entry = {type, bounded};
-            break;
-        }
-    return bounded;
+    static thread_local TClassMemo<bool> bounded;
+    return bounded.Of(figure, [](const TFigure& f) {
+        const std::type_info& type = typeid(f);
+        return type == typeid(TLine) || type == typeid(TRectangle) || type == typeid(TCircle)
+               || type == typeid(TEllipse) || type == typeid(TPolyline) || type == typeid(TText);
+    });
 }
 
 TDoubleRect TFigureIndex::Grown(const TDoubleRect& e)

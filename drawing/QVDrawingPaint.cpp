@@ -312,7 +312,6 @@ bool TQVDrawing::keepMarksPicture()
     if (other) {
         // A figure drew more than marks (a picture, a label, a border): the
         // marks alone cannot make the picture again.
-        kept.Marks.clear();
         std::vector<THandleMarks::TMark>().swap(kept.Marks);
         SurfaceBitmap() = CleanBitmap();
         return false;

@@ -5,6 +5,7 @@
 #include "drawing/QVDrawing.h"
 
 #include "figures/BMPObject.h"
+#include "figures/ClassMemo.h"
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
@@ -60,27 +61,10 @@ T common(const TFigureList& list, Get get, T fallback)
 template <typename C>
 C* asClass(TFigure* figure)
 {
-    struct TKnown {
-        const std::type_info* Type;
-        bool Is;
-    };
-    thread_local std::vector<TKnown> known;
-    if (!figure)
+    thread_local TClassMemo<bool> isC;
+    if (!figure || !isC.Of(*figure, [](const TFigure& f) { return dynamic_cast<const C*>(&f) != nullptr; }))
         return nullptr;
-    const std::type_info& type = typeid(*figure);
-    // The class's own type object first: comparing by name, as == may, for
-    // every figure of a large selection costs more than the rest of a pass.
-    for (const TKnown& k : known)
-        if (k.Type == &type)
-            return k.Is ? static_cast<C*>(figure) : nullptr;
-    bool is = false;
-    if (const auto it = std::find_if(known.begin(), known.end(), [&](const TKnown& k) { return *k.Type == type; });
-        it != known.end())
-        is = it->Is;
-    else
-        is = dynamic_cast<C*>(figure) != nullptr;
-    known.push_back({&type, is});
-    return is ? static_cast<C*>(figure) : nullptr;
+    return static_cast<C*>(figure);
 }
 
 // The same for one class: Read gives the attribute of each figure of class C.

@@ -1,0 +1,43 @@
+#pragma once
+// An answer that depends on a figure's class alone, found once per class:
+// a large drawing or selection holds a few classes many times over, and
+// asking again (a dynamic_cast, or type_info's ==, which may compare the
+// names) for every figure costs more than the work the answer serves.
+
+#include "figures/Figure.h"
+
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+template <typename T>
+class TClassMemo {
+public:
+    // The answer for the figure's class: Ask(figure) the first time.
+    template <typename Ask>
+    T Of(const TFigure& figure, Ask ask)
+    {
+        const std::type_info& type = typeid(figure);
+        // The class's own type object first; a copy of it from another
+        // library is matched by ==, once.
+        for (const auto& [known, answer] : known_)
+            if (known == &type)
+                return answer;
+        for (const auto& [known, answer] : known_)
+            if (*known == type) {
+                const T same = answer;
+                known_.emplace_back(&type, same);
+                return same;
+            }
+        const T answer = ask(figure);
+        known_.emplace_back(&type, answer);
+        return answer;
+    }
+
+private:
+    std::vector<std::pair<const std::type_info*, T>> known_;
+};
+
+} // namespace orvane
