@@ -4,6 +4,7 @@
 
 #include "platform/Bitmap.h"
 #include "plugins/cadimport/HpglImage.h"
+#include "tests/support/NeedsOutside.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(HpglPeer, Hp2xxAndWeDrawTheSameInk)
     const QString png = dir.filePath("peer.png");
     const test::TPeerRun run = test::RunPeerJobs({{{"hp2xx"}, {"-q", "-m", "png", "-d", "75", "-f", png, plt}, png}});
     if (!run.Done)
-        GTEST_SKIP() << run.Reason;
+        ORVANE_SKIP_MISSING() << run.Reason;
     const QImage theirs(png);
     ASSERT_FALSE(theirs.isNull());
     const TInk theirInk(theirs.width(), theirs.height(),

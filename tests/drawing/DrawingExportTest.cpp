@@ -14,6 +14,7 @@
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/NeedsOutside.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <QFileInfo>
@@ -402,7 +403,7 @@ TEST_F(DrawingExport, ExportedMetafileOpensElsewhere)
          dir.filePath("drawing.png")},
     });
     if (!run.Done)
-        GTEST_SKIP() << "no program to turn an EMF into a PNG: " << run.Reason;
+        ORVANE_SKIP_MISSING() << "no program to turn an EMF into a PNG: " << run.Reason;
     const QImage image(QFileInfo::exists(dir.filePath("out.png")) ? dir.filePath("out.png") : dir.filePath("drawing.png"));
     ASSERT_FALSE(image.isNull());
     // The red box is in the picture the other program made.
@@ -497,12 +498,13 @@ QRect magentaBox(const QImage& image)
 // through the clip of its rectangle stays inside it, lines whose pens
 // change between them keep their colours, and a circle typed with the
 // default (clear) brush stays clear inside. Each peer is first asked to
-// convert a plain picture; one that cannot is left out with the reason.
+// convert a plain picture; one that cannot is left out with the reason
+// (under CI, where both are installed, that fails).
 TEST_F(DrawingExport, OurMetafileLooksTheSameInOtherPrograms)
 {
     std::vector<TPeer> peers = installedPeers();
     if (peers.empty())
-        GTEST_SKIP() << "neither Inkscape nor LibreOffice is installed";
+        ORVANE_SKIP_MISSING() << "neither Inkscape nor LibreOffice is installed";
     const QString probe = dir.filePath("probe.emf");
     RecordMetafile(40, [](TCanvas& c) {
         c.Brush().Color = clRed;
@@ -519,7 +521,12 @@ TEST_F(DrawingExport, OurMetafileLooksTheSameInOtherPrograms)
             able.push_back(peer);
     }
     if (able.empty())
-        GTEST_SKIP() << skipped;
+        ORVANE_SKIP_MISSING() << skipped;
+    // Under CI the setup installs both: each must take part.
+    if (UnderCi() && !skipped.empty())
+        ADD_FAILURE() << "must run under CI, but: " << skipped;
+    if (UnderCi() && peers.size() < 2)
+        ADD_FAILURE() << "must run under CI, but only " << peers[0].Name << " is installed";
 
     auto& d = Make();
     d.SetPageLayout(plA4);

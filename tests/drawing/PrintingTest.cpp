@@ -9,6 +9,7 @@
 #include "figures/BMPObject.h"
 #include "figures/Rectangle.h"
 #include "platform/Canvas.h"
+#include "tests/support/NeedsOutside.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestPrinter.h"
 
@@ -388,7 +389,7 @@ TEST_F(Printing, AnA3DrawingPrintedToPdfShowsAFourPixelLineOneMillimetreWide)
     // back by pdftoppm and the line measured.
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed: the PDF page cannot be rendered to measure the line";
+        ORVANE_SKIP_MISSING() << "pdftoppm is not installed: the PDF page cannot be rendered to measure the line";
     QTemporaryDir dir;
     const QString pdf = dir.filePath("a3.pdf");
     UsePdfPrinter(pdf, 600, QPageSize::A3, QPageLayout::Landscape);
@@ -405,7 +406,7 @@ TEST_F(Printing, AnA3DrawingPrintedToPdfShowsAFourPixelLineOneMillimetreWide)
     render.start(pdftoppm, {"-r", "254", "-gray", "-f", "1", "-l", "1", "-png", pdf, dir.filePath("page")});
     ASSERT_TRUE(render.waitForFinished(60000));
     if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
-        GTEST_SKIP() << "pdftoppm could not render the page: " << render.readAllStandardError().toStdString();
+        ORVANE_SKIP_MISSING() << "pdftoppm could not render the page: " << render.readAllStandardError().toStdString();
     const QStringList pages = QDir(dir.path()).entryList({"page*.png"});
     ASSERT_EQ(pages.size(), 1);
     const QImage page(dir.filePath(pages[0]));

@@ -5,6 +5,7 @@
 #include "tests/support/DxfExportSupport.h"
 #include "tests/support/DxfPeers.h"
 #include "tests/support/DxfExportScene.h"
+#include "tests/support/NeedsOutside.h"
 
 #include "drawing/QVDrawing.h"
 #include "dxf/DxfWriter.h"
@@ -191,7 +192,7 @@ TEST_F(DxfExportDrawing, EzdxfAuditsTheFileCleanAndCountsTheSameEntities)
 {
     const QString python = PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "no Python with ezdxf (python3-ezdxf) to read the file";
+        ORVANE_SKIP_MISSING() << "no Python with ezdxf (python3-ezdxf) to read the file";
     DrawSample();
     const std::string text = Export();
     const TEzdxfReport report = EzdxfReport(python, dir.filePath("drawing.dxf"));
@@ -205,7 +206,7 @@ TEST_F(DxfExportDrawing, LibreCadPrintsWhatTheProgramDraws)
 {
     const QString missing = LibreCadMissing();
     if (!missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
+        ORVANE_SKIP_MISSING() << missing.toStdString();
     DrawSample();
     Export();
     const QImage theirs = LibreCadPicture(dir.filePath("drawing.dxf"), dir.path());

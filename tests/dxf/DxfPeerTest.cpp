@@ -4,6 +4,7 @@
 // reason, where no Python with ezdxf is installed.
 
 #include "DxfFixture.h"
+#include "tests/support/NeedsOutside.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,7 +164,7 @@ TEST_F(DxfPeer, FilesWrittenByEzdxfImportWithTheEntitiesEzdxfReadsBack)
 {
     const QString python = pythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "no python3 with the ezdxf module (Debian package python3-ezdxf)";
+        ORVANE_SKIP_MISSING() << "no python3 with the ezdxf module (Debian package python3-ezdxf)";
     QTemporaryDir dir;
     for (const char* version : {"R12", "R2000"}) {
         SCOPED_TRACE(version);
@@ -172,7 +173,7 @@ TEST_F(DxfPeer, FilesWrittenByEzdxfImportWithTheEntitiesEzdxfReadsBack)
         peer.start(python, {"-c", PeerScript, path, version});
         ASSERT_TRUE(peer.waitForFinished(60000));
         if (peer.exitCode() != 0)
-            GTEST_SKIP() << "ezdxf could not write the file: " << peer.readAllStandardError().toStdString();
+            ORVANE_SKIP_MISSING() << "ezdxf could not write the file: " << peer.readAllStandardError().toStdString();
         const std::vector<TRecord> expected = parse(peer.readAllStandardOutput().toStdString());
         ASSERT_EQ(expected.size(), 16u);
 

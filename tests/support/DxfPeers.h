@@ -3,7 +3,8 @@
 // installed: ezdxf (its audit and the entity counts it reads) and LibreCAD
 // (its dxf2pdf printer, with poppler's pdftoppm to turn the page into
 // pixels). Each check first makes sure the peer can do the exact job and
-// says why when it cannot, so that a test skips with that reason.
+// says why when it cannot, so that a test skips with that reason
+// (ORVANE_SKIP_MISSING: under CI it fails).
 
 #include <QByteArray>
 #include <QDir>

@@ -3,13 +3,14 @@
 // Inkscape ...) and read back what it made. Such a program may be missing,
 // or installed without the part the job needs (LibreOffice without Writer
 // cannot write RTF): the test then skips with the reason, since it is not
-// our code that failed. Each job names the programs that may do it, their
+// our code that failed (under CI, where scripts/setup --peers installs them
+// all, it fails instead: NeedsOutside.h). Each job names the programs that may do it, their
 // arguments and the file they must leave; the first installed program that
 // leaves that file does the job.
 //
 //     const TPeerRun run = RunPeerJobs({...});
 //     if (!run.Done)
-//         GTEST_SKIP() << run.Reason;
+//         ORVANE_SKIP_MISSING() << run.Reason;
 
 #include <QFileInfo>
 #include <QProcess>
