@@ -17,6 +17,7 @@
 #include "macro/DrawingBindings.h"
 #include "platform/Dialogs.h"
 #include "platform/Metafile.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ListDrops.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -83,7 +84,7 @@ std::string starPoints()
 void copyShapesForm(const QString& folder)
 {
     for (const char* name : {"Shapes.dfm", "Shapes.pas"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_FIXTURES "/macros/") + name, folder + "/" + name));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("macros/")) + name, folder + "/" + name));
 }
 
 class MacroCommands : public ::testing::Test {

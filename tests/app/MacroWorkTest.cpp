@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "macro/MacroEditor.h"
 #include "support/ScriptedDialogs.h"
+#include "tests/support/Fixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,7 +78,7 @@ TMacroForm* OpenEditor()
 void CopyGreetingForm(const std::string& folder)
 {
     for (const char* name : {"Greeting.dfm", "Greeting.pas"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_FIXTURES "/macros/") + name, QString::fromStdString(folder) + name));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Fixture("macros/")) + name, QString::fromStdString(folder) + name));
 }
 
 QWidget* WindowTitled(const QString& title)

@@ -10,6 +10,8 @@
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/Text.h"
 #include "tests/support/DxfPeers.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/NeedsOutside.h"
 
 #include "CadLoad.h"
 
@@ -72,7 +74,7 @@ const TEzdxfDrawing& EzdxfDrawing()
         const QString file = dir.filePath("ezdxf.dxf");
         QByteArray out;
         QFile written(file);
-        if (!dir.isValid() || !test::RunPeer(python, {QString(ORVANE_FIXTURES) + "/cad/ezdxf_crosscheck.py", file}, &out) ||
+        if (!dir.isValid() || !test::RunPeer(python, {QString::fromStdString(test::Fixture("cad/ezdxf_crosscheck.py")), file}, &out) ||
             !written.open(QIODevice::ReadOnly)) {
             d.skip = "ezdxf cannot write and read the drawing";
             return d;
@@ -90,7 +92,7 @@ protected:
     {
         const TEzdxfDrawing& d = EzdxfDrawing();
         if (!d.skip.empty())
-            GTEST_SKIP() << d.skip;
+            ORVANE_SKIP_MISSING() << d.skip;
         reading_ = d.reading;
         ASSERT_FALSE(reading_.isEmpty());
         c_.reset(new TConverter);

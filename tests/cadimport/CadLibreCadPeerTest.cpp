@@ -6,6 +6,8 @@
 #include "platform/Bitmap.h"
 #include "plugins/cadimport/Picture.h"
 #include "tests/support/DxfPeers.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/NeedsOutside.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,14 +23,14 @@ TEST(CadLibreCadPeer, LibreCadAndWeDrawTheSameInk)
 {
     const QString python = test::PythonWithEzdxf();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3 with ezdxf is not installed to write the drawings";
+        ORVANE_SKIP_MISSING() << "python3 with ezdxf is not installed to write the drawings";
     if (const QString missing = test::LibreCadMissing(); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString();
+        ORVANE_SKIP_MISSING() << missing.toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray written;
-    if (!test::RunPeer(python, {QString(ORVANE_FIXTURES) + "/cad/ezdxf_peer_drawings.py", dir.path()}, &written))
-        GTEST_SKIP() << "ezdxf cannot write the drawings";
+    if (!test::RunPeer(python, {QString::fromStdString(test::Fixture("cad/ezdxf_peer_drawings.py")), dir.path()}, &written))
+        ORVANE_SKIP_MISSING() << "ezdxf cannot write the drawings";
     const QList<QByteArray> names = written.trimmed().split('\n');
     ASSERT_FALSE(names.isEmpty());
     for (const QByteArray& name : names) {
@@ -36,7 +38,7 @@ TEST(CadLibreCadPeer, LibreCadAndWeDrawTheSameInk)
         const QString file = dir.filePath(QString::fromUtf8(name) + ".dxf");
         const QImage theirs = test::LibreCadPicture(file, dir.path(), 100);
         if (theirs.isNull() || test::InkBox(theirs).isEmpty())
-            GTEST_SKIP() << "LibreCAD's dxf2pdf cannot print " << name.toStdString() << " here";
+            ORVANE_SKIP_MISSING() << "LibreCAD's dxf2pdf cannot print " << name.toStdString() << " here";
 
         TImage picture;
         picture.UseLineWeights = false;

@@ -4,6 +4,7 @@
 #include "platform/Stream.h"
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/Picture.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ inline TConverterRef LoadDxf(const std::string& text, bool addEof = true)
 
 inline std::string ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(ORVANE_FIXTURES) + "/cad/" + name, std::ios::binary);
+    std::ifstream in(test::Fixture("cad/") + name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

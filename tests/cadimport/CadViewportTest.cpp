@@ -4,6 +4,7 @@
 #include "plugins/cadimport/RasterPicture.h"
 
 #include "CadLoad.h"
+#include "tests/support/Fixtures.h"
 
 #include <QTemporaryDir>
 
@@ -163,7 +164,7 @@ struct TFakePicture : TRasterPicture {
 TEST(CadViewport, ImagesAndTheirDefinitions)
 {
     TConverterRef c(new TConverter);
-    c->FileName = std::string(ORVANE_FIXTURES) + "/cad/imagedef_names_drawing.dxf";
+    c->FileName = test::Fixture("cad/imagedef_names_drawing.dxf");
     c->Text = ReadFixture("imagedef_names_drawing.dxf");
     std::vector<std::string> asked;
     c->ImageLoader = [&](const std::string& path) -> std::unique_ptr<TRasterPicture> {
@@ -174,7 +175,7 @@ TEST(CadViewport, ImagesAndTheirDefinitions)
     // The drawing naming itself is no picture to load; the picture not at its
     // path is found beside the drawing.
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], std::string(ORVANE_FIXTURES) + "/cad/picture.png");
+    EXPECT_EQ(asked[0], test::Fixture("cad/picture.png"));
     ASSERT_EQ(c->ImageDefCount(), 2);
     auto* image = EntityAs<TImageEnt>(*c, 0);
     EXPECT_EQ(image->Point1, MakePoint(0, 0, 0));

@@ -5,6 +5,7 @@
 #include "plugins/cadimport/Xref.h"
 
 #include "CadLoad.h"
+#include "tests/support/Fixtures.h"
 
 #include <QTemporaryDir>
 
@@ -145,7 +146,7 @@ TEST(CadXref, NameIsLookedForBesideTheDrawing)
 TEST(CadXref, DrawingsReferringToEachOtherLoadOnce)
 {
     // A refers to B, B back to A: B's reference to A shows its path.
-    const std::string a = std::string(ORVANE_FIXTURES) + "/cad/xref_cycle_a.dxf";
+    const std::string a = test::Fixture("cad/xref_cycle_a.dxf");
     TConverterRef c = LoadAt(a, ReadFixture("xref_cycle_a.dxf"));
     TBlock* b = c->FindBlockByName("B");
     ASSERT_NE(b, nullptr);

@@ -11,6 +11,7 @@
 #include "figures/WMFObject.h"
 #include "platform/Metafile.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/MetafileTestSupport.h"
 
 #include <QTemporaryDir>
@@ -366,7 +367,7 @@ TEST_F(MetafileImport, ShapesTextAndPicturesOfOurOwnRecording)
 TEST_F(MetafileImport, AnotherProgramsFileGivesItsSquares)
 {
     TMetafile mf;
-    mf.LoadFromFile(ORVANE_FIXTURES "/libreoffice-squares.emf");
+    mf.LoadFromFile(Fixture("libreoffice-squares.emf"));
     TFigureGrp* group = Import(mf);
     ASSERT_TRUE(group);
     ASSERT_EQ(group->Members.size(), 2u);
@@ -457,14 +458,14 @@ TEST_F(MetafileImport, CurvesFromOneMoveAreOneFigure)
 TEST_F(MetafileImport, OtherProgramsShapesKeepTheirSizesAndPens)
 {
     struct Case {
-        const char* file;
+        std::string file;
         bool outlines; // LibreOffice draws its wide outlines as filled shapes
     };
     const Case cases[] = {
-        {ORVANE_FIXTURES "/inkscape-shapes.emf", true},
-        {ORVANE_FIXTURES "/inkscape-shapes.wmf", true},
-        {ORVANE_FIXTURES "/libreoffice-shapes.emf", false},
-        {ORVANE_FIXTURES "/libreoffice-shapes.wmf", false},
+        {Fixture("inkscape-shapes.emf"), true},
+        {Fixture("inkscape-shapes.wmf"), true},
+        {Fixture("libreoffice-shapes.emf"), false},
+        {Fixture("libreoffice-shapes.wmf"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -2,6 +2,7 @@
 // line types and the fixed skeleton of the file.
 
 #include "tests/support/DxfExportSupport.h"
+#include "tests/support/Fixtures.h"
 
 #include "dxf/DxfImport.h"
 #include "dxf/DxfMetafilePlayer.h"
@@ -154,7 +155,7 @@ TEST(DxfWriter, AnEmptyDrawingGivesTheFixedSkeleton)
 {
     TDXFWriter writer;
     const std::string text = SavedText(writer);
-    const std::string golden = readFile(std::string(ORVANE_FIXTURES) + "/dxf/empty_export.dxf");
+    const std::string golden = readFile(Fixture("dxf/empty_export.dxf"));
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(text, golden);
     const auto groups = DxfGroups(text);

@@ -9,6 +9,7 @@
 //       --gtest_also_run_disabled_tests --gtest_filter=SeedCorpora.DISABLED_Write
 
 #include "tests/support/FakeDrawing.h"
+#include "tests/support/Fixtures.h"
 
 #include "figures/AngleLine.h"
 #include "figures/ArcDimLine.h"
@@ -48,7 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
-const fs::path CorpusFolder = fs::path(ORVANE_FIXTURES) / ".." / ".." / "fuzz" / "corpus";
+const fs::path CorpusFolder = SourceRoot() / "fuzz" / "corpus";
 
 TBytes BytesOf(const TMemoryStream& s)
 {

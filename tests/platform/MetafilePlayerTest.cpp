@@ -10,7 +10,9 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
+#include "tests/support/Fixtures.h"
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/NeedsOutside.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <gtest/gtest.h>
@@ -683,7 +685,7 @@ TEST(MetafileInterop, ConverterReadsOurFile)
     }, 100).SaveToFile(emf.toStdString());
     const TPeerRun run = convertWithPeer(dir, emf, "png");
     if (!run.Done)
-        GTEST_SKIP() << "no program to turn an EMF into a PNG: " << run.Reason;
+        ORVANE_SKIP_MISSING() << "no program to turn an EMF into a PNG: " << run.Reason;
     QImage img(png);
     ASSERT_FALSE(img.isNull()) << run.Program.toStdString() << " made no picture";
     // The converter may put the picture on a page: find the two squares.
@@ -731,7 +733,7 @@ static void ExpectSquaresPlay(const std::string& emfFile)
 // fixture was made with Debian's LibreOffice 7.4 from SquaresSvg) plays here.
 TEST(MetafileInterop, WeReadAnotherProgramsFile)
 {
-    ExpectSquaresPlay(ORVANE_FIXTURES "/libreoffice-squares.emf");
+    ExpectSquaresPlay(Fixture("libreoffice-squares.emf"));
 }
 
 // And a fresh one, where a converter is installed.
@@ -746,7 +748,7 @@ TEST(MetafileInterop, WeReadTheConvertersFile)
     }
     const TPeerRun run = convertWithPeer(dir, svg, "emf");
     if (!run.Done)
-        GTEST_SKIP() << "no program to turn an SVG into an EMF: " << run.Reason;
+        ORVANE_SKIP_MISSING() << "no program to turn an SVG into an EMF: " << run.Reason;
     ExpectSquaresPlay(dir.filePath("squares.emf").toStdString());
 }
 

@@ -1,4 +1,6 @@
 #include "platform/RichText.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/NeedsOutside.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Fixture;
 using orvane::test::OfficeArguments;
 using orvane::test::RunPeerJobs;
 using orvane::test::TPeerRun;
@@ -607,7 +610,7 @@ static void ExpectWordProcessorAttributes(const QByteArray& rtf)
 
 TEST(RichText, ReadsAWordProcessorsRtf)
 {
-    QFile fixture(QStringLiteral(ORVANE_FIXTURES "/libreoffice-sample.rtf"));
+    QFile fixture(QString::fromStdString(Fixture("libreoffice-sample.rtf")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     ExpectWordProcessorAttributes(fixture.readAll());
 }
@@ -626,11 +629,11 @@ TEST(RichText, ReadsRtfFromTheInstalledWordProcessor)
                                                                     "rtf", "--outdir", dir.path(), html.fileName()}),
                                        dir.filePath(QStringLiteral("sample.rtf"))}});
     if (!run.Done)
-        GTEST_SKIP() << "no word processor to write RTF: " << run.Reason;
+        ORVANE_SKIP_MISSING() << "no word processor to write RTF: " << run.Reason;
     QFile rtfFile(dir.filePath(QStringLiteral("sample.rtf")));
     // LibreOffice without its word processor (a partial install) converts nothing.
     if (!rtfFile.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "LibreOffice could not convert HTML to RTF here (is libreoffice-writer installed?)";
+        ORVANE_SKIP_MISSING() << "LibreOffice could not convert HTML to RTF here (is libreoffice-writer installed?)";
     ExpectWordProcessorAttributes(rtfFile.readAll());
 }
 

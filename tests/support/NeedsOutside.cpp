@@ -1,5 +1,7 @@
 #include "tests/support/NeedsOutside.h"
 
+#include "tests/support/Fixtures.h"
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -19,7 +21,7 @@ std::filesystem::path CorpusFolder(const char* sub)
     if (const char* named = std::getenv("ORVANE_CORPUS"); named && *named)
         root = named;
     else
-        root = fs::path(ORVANE_SOURCE_ROOT).parent_path() / "shared" / "corpus";
+        root = SourceRoot().parent_path() / "shared" / "corpus";
     std::error_code ec;
     const fs::path folder = root / sub;
     return fs::is_directory(folder, ec) ? folder : fs::path();

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Stream.h"
 #include "support/ScriptedDialogs.h"
+#include "tests/support/Fixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,7 +276,7 @@ TEST_F(PaintEditorTest, LayerGridShowsHidesAndReordersByDrag)
 TEST_F(PaintEditorTest, InsertPictureRefusesWhatIsNoPicture)
 {
     Show(Solid(60, 60, {0, 0, 0}));
-    dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, ORVANE_FIXTURES "/no-such-picture.bmp");
+    dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, Fixture("no-such-picture.bmp"));
     dialogs->AnswerMessage(IDOK);
     editor->InsertPicture();
     EXPECT_EQ(editor->Layers().Count(), 1);
@@ -414,7 +415,7 @@ TEST_F(PaintEditorTest, InsertPictureAddsAReadablePictureAsATopLayer)
     const std::vector<Case> cases = {
         {bmp, "pic.bmp", QSize(7, 5)},
         {jpeg, "photo.jpg", QSize(16, 8)},
-        {ORVANE_FIXTURES "/libreoffice-squares.emf", "libreoffice-squares.emf", QSize()},
+        {QString::fromStdString(Fixture("libreoffice-squares.emf")), "libreoffice-squares.emf", QSize()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
