@@ -4,7 +4,9 @@
 // open reads the file into the drawing on screen, which repaints it. Each
 // against the same bytes moved the simplest way: written through a temporary
 // file flushed to the disk and renamed (cp and sync, as the save writes),
-// and read whole (what cat does).
+// and read whole (what cat does). The save also against itself without the
+// preview, on the mix and on a drawing with a colour for every figure (the
+// preview's stamps must not be learnt again for each colour).
 //
 // Run one size per process to read its peak memory
 // (--benchmark_filter=Compare_LargeOpen/1000000).
@@ -38,16 +40,20 @@ struct TLargeFile {
     QByteArray Bytes;
 };
 
-TLargeFile& largeFile(int count)
+using TMix = scenes::TLargeDrawingScene::TMix;
+
+TLargeFile& largeFile(int count, TMix mix = TMix::SevenColours)
 {
     static auto& files = *new std::unique_ptr<TLargeFile>;
-    if (files && files->Scene->Count() == count)
+    static TMix made = TMix::SevenColours;
+    if (files && files->Scene->Count() == count && made == mix)
         return *files;
     EnsureGuiApplication();
     files.reset();
     QApplication::processEvents();
     files = std::make_unique<TLargeFile>();
-    files->Scene = std::make_unique<scenes::TLargeDrawingScene>(count);
+    made = mix;
+    files->Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix);
     files->Path = files->Folder.filePath("large.qvd").toStdString();
     files->RawPath = files->Folder.filePath("raw.qvd").toStdString();
     files->Scene->Drawing().SaveToFile(files->Path);
@@ -94,7 +100,7 @@ int rounds(int count)
 
 void Compare_LargeSave(benchmark::State& state)
 {
-    TLargeFile& f = largeFile(int(state.range(0)));
+    TLargeFile& f = largeFile(int(state.range(0)), TMix(state.range(1)));
     TQuarvel& d = f.Scene->Drawing();
     bool written = true;
     TComparison c;
@@ -108,7 +114,31 @@ void Compare_LargeSave(benchmark::State& state)
         state.SkipWithError("the raw copy failed or the preview is off");
     report(state, f);
 }
-BENCHMARK(Compare_LargeSave)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The second number: 0 the mix in seven colours, 1 a colour for every figure.
+BENCHMARK(Compare_LargeSave)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// What the preview adds to a save: the same save with it and without it.
+void Compare_LargeSavePreview(benchmark::State& state)
+{
+    TLargeFile& f = largeFile(int(state.range(0)), TMix(state.range(1)));
+    TQuarvel& d = f.Scene->Drawing();
+    TComparison c;
+    c.Baseline = "the same save without the preview";
+    c.Aim = 1.3;
+    c.Rounds = rounds(f.Scene->Count());
+    c.Subject = {[&] { d.SaveWithPreview = true; }, [&] { d.SaveToFile(f.Path); }};
+    c.Base = {[&] { d.SaveWithPreview = false; }, [&] { d.SaveToFile(f.RawPath); }};
+    RunComparison(state, c);
+    d.SaveWithPreview = true;
+    report(state, f);
+}
+BENCHMARK(Compare_LargeSavePreview)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void Compare_LargeOpen(benchmark::State& state)
 {

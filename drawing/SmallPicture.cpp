@@ -30,6 +30,17 @@ constexpr int MaxStampPen = 3;
 // first that is neither its pen's nor its brush's.
 constexpr TColor ScratchColors[3] = {0x00FE01FD, 0x0002FD03, 0x0003FC04};
 
+// Set in a shape key's style when its pixels are kept by the colour they
+// come from.
+constexpr uint32_t ByRole = 1u << 24;
+
+// A colour that is one and the same on every picture: no palette index, no
+// system or layer colour.
+bool plainRgb(TColor colour)
+{
+    return colour >= 0 && colour <= 0xFFFFFF;
+}
+
 bool noHeads(int rowStyle)
 {
     return rowStyle <= rsNone || rowStyle > rsBothLight;
@@ -118,7 +129,8 @@ size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
 }
 
 TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target, TTarget kind)
-    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height())
+    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height()),
+      trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
 {
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
     // The pending layer of the last painter of this size is taken over, all
@@ -162,7 +174,8 @@ TSmallPicturePainter::~TSmallPicturePainter()
 
 // The shape of Figure and the corner of its geometry, when its pixels follow
 // from them alone; false for a figure to paint the usual way.
-bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, const TRect& bounds)
+bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, TShapeColors& colors,
+                                    const TRect& bounds)
 {
     if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects.empty() || figure.PenStyle != 0
         || figure.PenWidth > MaxStampPen)
@@ -261,22 +274,29 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
         key.Geometry[size_t(4 + 2 * i)] = uint8_t(points[i].X - minX);
         key.Geometry[size_t(5 + 2 * i)] = uint8_t(points[i].Y - minY);
     }
-    key.Pen = figure.EffectivePenColor(false);
-    key.Brush = filled ? shapefill::EffectiveBrushColor(figure, false) : 0;
+    colors.Pen = figure.EffectivePenColor(false);
+    colors.Brush = filled ? shapefill::EffectiveBrushColor(figure, false) : colors.Pen;
+    // The pixels are kept by the colour they come from where the picture
+    // holds every colour as it was drawn and the two colours tell them apart:
+    // a shape is then learnt once, whatever colours its figures have.
+    const bool byRole = trueColor_ && plainRgb(colors.Pen) && plainRgb(colors.Brush)
+                        && (!filled || colors.Brush != colors.Pen);
+    key.Pen = byRole ? 0 : colors.Pen;
+    key.Brush = byRole || !filled ? 0 : colors.Brush;
     key.Style = int32_t(uint32_t(figure.PenWidth & 0xFF) | (filled ? uint32_t(figure.BrushStyle & 0xFF) << 8 : 0)
-                        | (filled && figure.ExtendedFillOn() ? 1u << 16 : 0));
+                        | (filled && figure.ExtendedFillOn() ? 1u << 16 : 0) | (byRole ? ByRole : 0u));
     corner = {minX, minY};
     return true;
 }
 
 // The scratch picture of this size, blank in a colour that is neither the
 // shape's pen nor its brush; that colour.
-TColor TSmallPicturePainter::scratchFor(const TShapeKey& key, int width, int height)
+TColor TSmallPicturePainter::scratchFor(const TShapeColors& colors, int width, int height)
 {
     TColor background = ScratchColors[0];
     for (const TColor colour : ScratchColors) {
         background = colour;
-        if (key.Pen != colour && key.Brush != colour)
+        if (colors.Pen != colour && colors.Brush != colour)
             break;
     }
     if (!scratch_ || scratchColor_ != background || scratch_->Width() != width || scratch_->Height() != height) {
@@ -290,29 +310,10 @@ TColor TSmallPicturePainter::scratchFor(const TShapeKey& key, int width, int hei
     return background;
 }
 
-// Draws Figure alone onto a scratch picture of the picture's size, where it
-// lies, and keeps the pixels it left.
-const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnInPlace(TFigure& figure, const TShapeKey& key,
-                                                                       TPoint corner)
-{
-    scratchFor(key, width_, height_);
-    engine_.SetCanvas(scratch_->Canvas());
-    try {
-        drawFigure(figure, false, false);
-    } catch (...) {
-        engine_.SetCanvas(target_.Canvas());
-        throw;
-    }
-    engine_.SetCanvas(target_.Canvas());
-    TStamp stamp;
-    keepPixels(figure, key, corner, stamp);
-    return &stamps_.emplace(key, std::move(stamp)).first->second;
-}
-
 namespace {
 
-// The scratch picture a shape of the view is learnt on, and where its
-// corner goes there.
+// The scratch picture a shape is learnt on, and where its corner goes
+// there.
 constexpr int ShiftedSide = 32;
 constexpr int ShiftedCorner = 8;
 
@@ -329,11 +330,12 @@ constexpr TPoint NoPenPos{-30000, -30000};
 
 // Draws Figure alone onto a small scratch picture, the mapping moved so that
 // its corner lies near the scratch's, and keeps the pixels it left and the
-// canvas as its drawing left it. The figure's hit region stays as it was.
-const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& figure, const TShapeKey& key,
-                                                                       TPoint corner)
+// canvas as its drawing left it. On the view the figure's hit region stays
+// as it was.
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure, const TShapeKey& key, TPoint corner,
+                                                                const TShapeColors& colors)
 {
-    const TColor background = scratchFor(key, ShiftedSide, ShiftedSide);
+    const TColor background = scratchFor(colors, ShiftedSide, ShiftedSide);
     const int32_t sx = evenFloor(int64_t(corner.X) - ShiftedCorner);
     const int32_t sy = evenFloor(int64_t(corner.Y) - ShiftedCorner);
     const TQVDrawEngine::TPointConverter original = engine_.OnConvertPoint;
@@ -357,8 +359,9 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& 
         // The shape must come out the same there, point for point.
         TShapeKey moved;
         TPoint movedCorner;
+        TShapeColors movedColors;
         const TRect scratchBounds{0, 0, ShiftedSide, ShiftedSide};
-        if (!stampKey(figure, moved, movedCorner, scratchBounds) || !(moved == key)
+        if (!stampKey(figure, moved, movedCorner, movedColors, scratchBounds) || !(moved == key)
             || movedCorner.X != corner.X - sx || movedCorner.Y != corner.Y - sy) {
             engine_.OnConvertPoint = original;
             figure.RgnHandle.Reset(region);
@@ -385,7 +388,7 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& 
         // A pattern brush would stay on the canvas: not a shape to stamp.
         const bool patterned = canvas.Brush().Bitmap != nullptr;
         restore();
-        keepPixels(figure, key, movedCorner, stamp);
+        keepPixels(key, movedCorner, colors, figure.PenWidth, stamp);
         if (patterned) {
             stamp.Known = false;
             stamp.Pixels.clear();
@@ -398,19 +401,35 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learnShifted(TFigure& 
 }
 
 // The pixels the scratch picture holds beside its background, relative to
-// Corner there; the scratch is cleared again. Only a shape whose pixels
-// stay within its margin is whole, and the same wherever it lies.
-void TSmallPicturePainter::keepPixels(TFigure& figure, const TShapeKey& key, TPoint corner, TStamp& stamp)
+// Corner there, each by the colour it comes from where the shape is kept so;
+// the scratch is cleared again. Only a shape whose pixels stay within its
+// margin is whole, and the same wherever it lies; one kept by role, only
+// when every pixel and every colour its drawing leaves on the canvas is the
+// pen's, the brush's or one it did not set.
+void TSmallPicturePainter::keepPixels(const TShapeKey& key, TPoint corner, const TShapeColors& colors, int penWidth,
+                                      TStamp& stamp)
 {
     scratch_->FinishDrawing();
     const TColor background = scratchColor_;
-    const int reach = 1 + std::max(figure.PenWidth, 1);
+    const bool byRole = (uint32_t(key.Style) & ByRole) != 0;
+    const int reach = 1 + std::max(penWidth, 1);
     int spanX = 0, spanY = 0;
     for (int i = 0; i < key.Geometry[1]; ++i) {
         spanX = std::max<int>(spanX, key.Geometry[size_t(4 + 2 * i)]);
         spanY = std::max<int>(spanY, key.Geometry[size_t(5 + 2 * i)]);
     }
     stamp.Known = true;
+    auto roleOf = [&](TColor colour, bool mayBeUnset) -> uint8_t {
+        if (!byRole)
+            return crKept;
+        if (colour == colors.Pen)
+            return crPen;
+        if (colour == colors.Brush)
+            return crBrush;
+        if (!(mayBeUnset && colour == background))
+            stamp.Known = false;
+        return crKept;
+    };
     const TBitmap& drawn = *scratch_;
     const size_t bytes = size_t(drawn.Image().depth() / 8);
     std::vector<TPoint> touched;
@@ -421,26 +440,34 @@ void TSmallPicturePainter::keepPixels(TFigure& figure, const TShapeKey& key, TPo
                 continue;
             touched.push_back({x, y});
             const int dx = x - corner.X, dy = y - corner.Y;
-            if (dx < -reach || dx > spanX + reach || dy < -reach || dy > spanY + reach)
+            if (dx < -reach || dx > spanX + reach || dy < -reach || dy > spanY + reach) {
                 stamp.Known = false;
-            else
-                stamp.Pixels.push_back({int8_t(dx), int8_t(dy), drawn.Pixel(x, y)});
+            } else {
+                const TColor colour = drawn.Pixel(x, y);
+                stamp.Pixels.push_back({int8_t(dx), int8_t(dy), roleOf(colour, false), colour});
+            }
         }
     }
     for (const TPoint& p : touched)
         scratch_->SetPixel(p.X, p.Y, background);
+    if (view_) {
+        stamp.EndPenRole = roleOf(stamp.EndPen.Color, true);
+        stamp.EndBrushRole = roleOf(stamp.EndBrushColor, true);
+        if (stamp.SetsBkColor)
+            stamp.EndBkRole = roleOf(stamp.EndBkColor, false);
+    }
     if (!stamp.Known)
         stamp.Pixels.clear();
 }
 
-void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner)
+void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner, const TShapeColors& colors)
 {
     for (const TStampPixel& p : stamp.Pixels) {
         const int x = corner.X + p.Dx, y = corner.Y + p.Dy;
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             continue;
         const size_t at = size_t(y) * size_t(width_) + size_t(x);
-        pending_[at] = p.Color;
+        pending_[at] = colors.Of(p.Role, p.Color);
         if (!isPending_[at]) {
             isPending_[at] = 1;
             pendingAt_.push_back(int32_t(at));
@@ -484,14 +511,16 @@ void TSmallPicturePainter::applyStampedState()
     if (sinceUsual_.empty())
         return;
     TCanvas& canvas = *engine_.Canvas;
-    const TStamp& last = *sinceUsual_.back().Stamp;
+    const TStamped& lastStamped = sinceUsual_.back();
+    const TStamp& last = *lastStamped.Stamp;
     canvas.Pen() = last.EndPen;
-    canvas.Brush().Color = last.EndBrushColor;
+    canvas.Pen().Color = lastStamped.Colors.Of(last.EndPenRole, last.EndPen.Color);
+    canvas.Brush().Color = lastStamped.Colors.Of(last.EndBrushRole, last.EndBrushColor);
     canvas.Brush().Style = last.EndBrushStyle;
     canvas.SetBkMode(last.EndBkMode);
     for (auto it = sinceUsual_.rbegin(); it != sinceUsual_.rend(); ++it)
         if (it->Stamp->SetsBkColor) {
-            canvas.SetBkColor(it->Stamp->EndBkColor);
+            canvas.SetBkColor(it->Colors.Of(it->Stamp->EndBkRole, it->Stamp->EndBkColor));
             break;
         }
     for (auto it = sinceUsual_.rbegin(); it != sinceUsual_.rend(); ++it)
@@ -656,7 +685,8 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
     }
     TShapeKey key;
     TPoint corner;
-    if (grayed || !Stamping || !stampKey(figure, key, corner, bounds_)) {
+    TShapeColors colors;
+    if (grayed || !Stamping || !stampKey(figure, key, corner, colors, bounds_)) {
         paintAsUsual(figure, grayed);
         return;
     }
@@ -665,16 +695,16 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
     if (!known) {
         // Learning draws the figure: its pixels go in as a stamp too, after
         // those pending.
-        known = view_ ? learnShifted(figure, key, corner) : learnInPlace(figure, key, corner);
+        known = learn(figure, key, corner, colors);
     }
     if (!known->Known) {
         paintAsUsual(figure, grayed);
         return;
     }
-    stamp(*known, corner);
+    stamp(*known, corner, colors);
     if (view_)
         giveRegion(figure, key.Geometry[0]);
-    sinceUsual_.push_back({&figure, known, corner});
+    sinceUsual_.push_back({&figure, known, corner, colors});
     ++(known->Pixels.empty() ? leftOut_ : stamped_);
 }
 

@@ -8,8 +8,11 @@
 // with) spans at most a few pixels and whose pixels follow from that
 // geometry and its colours alone, is stamped instead: the pixels it leaves
 // are learnt once per shape (the same geometry relative to its corner, the
-// same pen and brush) by drawing it alone onto a scratch picture, and every
-// later figure of that shape writes them into a layer of pending pixels,
+// same pen width and fill) by drawing it alone onto a small scratch picture,
+// each pixel kept as "the pen's colour", "the brush's colour" or, where the
+// two colours cannot tell its pixels apart, as the colour it is, and every
+// later figure of that shape writes them, in its own colours, into a layer
+// of pending pixels,
 // where a later figure's pixel replaces an earlier one's. The pending pixels
 // reach the picture before the next figure painted the usual way and at the
 // end; the last figure stamped before it is drawn then after all, so that it
@@ -25,8 +28,9 @@
 // background and position as their drawing would have left them. A shape is
 // learnt on a small scratch picture, the mapping moved by an even number of
 // pixels (which rounds every point the same way) so that the shape lies at
-// its corner; its pixels go into the picture directly while the canvas
-// keeps painting. Where the view clips to more than a rectangle, or maps
+// its corner; so learning costs the stamp's own pixels, not the picture's.
+// On the view the pending pixels go into the picture directly while the
+// canvas keeps painting. Where the view clips to more than a rectangle, or maps
 // isometrically, every figure is painted.
 
 #include "platform/Bitmap.h"
@@ -81,6 +85,8 @@ public:
     int64_t Painted() const { return painted_; }
     int64_t Stamped() const { return stamped_; }
     int64_t LeftOut() const { return leftOut_; }
+    // Shapes learnt (each drawn once alone).
+    int64_t Learnt() const { return int64_t(stamps_.size()); }
     // Whether a text left out moved its box as it settled.
     bool BoxesSettled() const { return boxesSettled_; }
 
@@ -90,8 +96,10 @@ public:
     static constexpr int MaxNodes = 8;
 
 private:
-    // A shape: the kind, the geometry relative to its corner, the pen and
-    // brush. Every byte is set (no padding reaches the hash).
+    // A shape: the kind, the geometry relative to its corner, the pen width
+    // and fill, and the pen and brush colours where its pixels are not kept
+    // by the colour they come from (ByRole clear in Style). Every byte is set
+    // (no padding reaches the hash).
     struct TShapeKey {
         std::array<uint8_t, 4 + 2 * MaxNodes> Geometry{};
         TColor Pen = 0;
@@ -102,8 +110,18 @@ private:
     struct TShapeHash {
         size_t operator()(const TShapeKey& key) const;
     };
+    // Where a pixel's colour comes from: the figure's pen or brush, or the
+    // colour kept.
+    enum TColorRole : uint8_t { crKept, crPen, crBrush };
+    // A figure's own colours, for the pixels of a stamp kept by role.
+    struct TShapeColors {
+        TColor Pen = 0;
+        TColor Brush = 0;
+        TColor Of(uint8_t role, TColor kept) const { return role == crPen ? Pen : role == crBrush ? Brush : kept; }
+    };
     struct TStampPixel {
         int8_t Dx, Dy;
+        uint8_t Role;
         TColor Color;
     };
     // The pixels a shape leaves, relative to its corner; Known false when
@@ -115,6 +133,7 @@ private:
         // background colour and the position only where it sets them (the
         // position relative to the corner).
         TPen EndPen;
+        uint8_t EndPenRole = crKept, EndBrushRole = crKept, EndBkRole = crKept;
         TColor EndBrushColor = 0;
         TBrushStyle EndBrushStyle = bsSolid;
         TBkMode EndBkMode = TRANSPARENT;
@@ -124,14 +143,13 @@ private:
         TPoint EndPenPos{};
     };
 
-    bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, const TRect& bounds);
-    TColor scratchFor(const TShapeKey& key, int width, int height);
-    const TStamp* learnInPlace(TFigure& figure, const TShapeKey& key, TPoint corner);
-    const TStamp* learnShifted(TFigure& figure, const TShapeKey& key, TPoint corner);
-    void keepPixels(TFigure& figure, const TShapeKey& key, TPoint corner, TStamp& stamp);
+    bool stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, TShapeColors& colors, const TRect& bounds);
+    TColor scratchFor(const TShapeColors& colors, int width, int height);
+    const TStamp* learn(TFigure& figure, const TShapeKey& key, TPoint corner, const TShapeColors& colors);
+    void keepPixels(const TShapeKey& key, TPoint corner, const TShapeColors& colors, int penWidth, TStamp& stamp);
     void giveRegion(TFigure& figure, uint8_t kind);
     void applyStampedState();
-    void stamp(const TStamp& stamp, TPoint corner);
+    void stamp(const TStamp& stamp, TPoint corner, const TShapeColors& colors);
     void drawFigure(TFigure& figure, bool grayed, bool children);
     uint8_t regionOnRequest(const TFigure& figure) const;
     void paintAsUsual(TFigure& figure, bool grayed);
@@ -142,6 +160,9 @@ private:
     TBitmap& target_;
     bool view_;
     int width_, height_;
+    // Whether the picture holds every colour as drawn (its pixels can be
+    // kept by the colour they come from).
+    bool trueColor_;
     // Where stamped figures may lie (the picture, or the view's clip).
     TRect bounds_{};
     // Device pixels a millimetre on the view (0: unknown).
@@ -162,6 +183,7 @@ private:
         TFigure* Figure;
         const TStamp* Stamp;
         TPoint Corner;
+        TShapeColors Colors;
     };
     std::vector<TStamped> sinceUsual_;
     std::vector<TFigure*> drawn_;

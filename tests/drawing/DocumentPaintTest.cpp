@@ -246,8 +246,10 @@ TEST_F(DocumentPaint, SelectedFiguresAndFaces)
 // outlines over solid fills (their gaps take the fill's colour), filled and
 // clear, the layer's colours, a grayed and a hidden layer, arrow heads,
 // turned boxes, texts below and above the smallest drawn height, large
-// figures among them and figures across the surface's edges.
-void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes)
+// figures among them and figures across the surface's edges. With
+// ColourEach, every figure has colours of its own (now and then the same
+// for pen and brush, or the layer's).
+void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes, bool colourEach = false)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> px(-20, 230), py(-20, 317), size(0.05, 3);
@@ -258,7 +260,11 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes)
         const double x = px(rng), y = py(rng);
         const double s = i % 97 == 0 ? size(rng) * 15 : size(rng);
         const int r = pick(rng);
-        const TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+        TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+        if (colourEach && r % 13 != 0) {
+            pen = TColor(rng() & 0xFFFFFF);
+            brush = r % 11 == 0 ? pen : TColor(rng() & 0xFFFFFF);
+        }
         const int width = (r / 49) % 6 == 0 ? 2 + (r / 294) % 4 : 1;
         const int fill = (r / 980) % 3 == 0 ? 1 : 0;
         TLayer* layer = d.LayerAt((r / 2940) % 40 == 0 ? 1 + (r / 2940) % 2 : 0);
@@ -299,7 +305,7 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes)
 // A view on an A4 page holding a crowd, with its grayed and hidden layers,
 // repainted only when asked.
 template <typename View>
-View& crowdView(View& d, unsigned seed, int count, bool wideDashes)
+View& crowdView(View& d, unsigned seed, int count, bool wideDashes, bool colourEach = false)
 {
     d.SetPageLayout(plA4);
     d.NewLayer("grayed");
@@ -307,7 +313,7 @@ View& crowdView(View& d, unsigned seed, int count, bool wideDashes)
     d.LayerAt(1)->Mode = lmGrayed;
     d.LayerAt(2)->Mode = lmHidden;
     d.SetAutoRefresh(false);
-    addCrowd(d, seed, count, wideDashes);
+    addCrowd(d, seed, count, wideDashes, colourEach);
     return d;
 }
 
@@ -356,15 +362,21 @@ int differingPixels(const QImage& a, const QImage& b)
 // texts' settled boxes and every hit region are those drawing every figure
 // gives, on the first repaint (no regions yet, texts not settled) and the
 // next (regions kept), with figures selected, with a wide dashed pen among
-// them (then nothing is stamped) and zoomed in.
+// them (then nothing is stamped), zoomed in, and with colours of its own for
+// every figure.
 TEST_F(DocumentPaint, StampedRepaintIsTheOneDrawingEveryFigureGives)
 {
-    for (const bool wideDashes : {false, true}) {
+    struct TCrowd {
+        bool WideDashes, ColourEach;
+    };
+    for (const TCrowd crowd : {TCrowd{false, false}, TCrowd{true, false}, TCrowd{false, true}}) {
+        const bool wideDashes = crowd.WideDashes;
         for (const bool zoomed : {false, true}) {
-            SCOPED_TRACE(std::string(wideDashes ? "wide dashes" : "thin dashes") + (zoomed ? ", zoomed" : ""));
+            SCOPED_TRACE(std::string(wideDashes ? "wide dashes" : "thin dashes") + (zoomed ? ", zoomed" : "")
+                         + (crowd.ColourEach ? ", a colour each" : ""));
             std::vector<TPainted> states[2];
             for (const bool stamp : {false, true}) {
-                auto& d = crowdView(Make(700, 500), 4851, 5000, wideDashes);
+                auto& d = crowdView(Make(700, 500), 4851, 5000, wideDashes, crowd.ColourEach);
                 for (int i = 0; i < d.FigureCount(); i += 37)
                     d.SelectFigure(d.FigureAt(i));
                 d.ZoomFitToWindow();

@@ -89,11 +89,17 @@ TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
 // style (pens up to and past the widest stamped, filled and clear, the
 // layer's colours, a grayed and a hidden layer, arrow heads, turned boxes,
 // texts below and above the smallest drawn height) under and over large
-// ones, on and off the page's edges; with a wide dashed pen among them too.
+// ones, on and off the page's edges; with a wide dashed pen among them too,
+// and with colours of its own for every figure.
 TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
 {
-    for (const bool wideDashes : {false, true}) {
-        SCOPED_TRACE(wideDashes ? "with wide dashed pens" : "without wide dashed pens");
+    struct TCrowd {
+        bool WideDashes, ColourEach;
+    };
+    for (const TCrowd crowd : {TCrowd{false, false}, TCrowd{true, false}, TCrowd{false, true}}) {
+        const bool wideDashes = crowd.WideDashes;
+        SCOPED_TRACE(std::string(wideDashes ? "with wide dashed pens" : "without wide dashed pens")
+                     + (crowd.ColourEach ? ", a colour each" : ""));
         auto& d = Make();
         d.SetPageLayout(plA4);
         d.NewLayer("grayed");
@@ -110,7 +116,11 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
             // Mostly below a pixel of the preview (a third of a millimetre), now and then large.
             const double s = i % 97 == 0 ? size(rng) * 8 : size(rng) / 3;
             const int r = pick(rng);
-            const TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+            TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
+            if (crowd.ColourEach && r % 13 != 0) {
+                pen = TColor(rng() & 0xFFFFFF);
+                brush = r % 11 == 0 ? pen : TColor(rng() & 0xFFFFFF);
+            }
             const int width = (r / 49) % 6 == 0 ? 2 + (r / 294) % 4 : 1; // mostly 1, else 2..5
             const int fill = (r / 980) % 3 == 0 ? 1 : 0;                 // a third clear
             TLayer* layer = d.LayerAt((r / 2940) % 40 == 0 ? 1 + (r / 2940) % 2 : 0);
@@ -187,6 +197,8 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
         EXPECT_GT(painter.Stamped(), 2000);
         EXPECT_GT(painter.LeftOut(), 1000);
         EXPECT_GT(painter.Painted(), 50);
+        // A shape is learnt once, whatever the colours of its figures.
+        EXPECT_LT(painter.Learnt(), painter.Stamped() / 4);
         d.InvalidateFigureRegions();
     }
 }

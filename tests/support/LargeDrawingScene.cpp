@@ -37,7 +37,26 @@ void AddMixFigure(TQuarvel& d, int kind, double x, double y, double s, TColor co
     }
 }
 
-TLargeDrawingScene::TLargeDrawingScene(int count) : count_(count), drawing_(std::make_unique<TQuarvel>())
+namespace {
+
+void addColourEachFigure(TQuarvel& d, int kind, double x, double y, double s, TColor colour, int label)
+{
+    switch (kind) {
+    case 0: d.Line(0, x, y, x + s, y + s / 2, 1, 0, colour, 0, false); break;
+    case 1: {
+        const double p[10] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5, x, y + s / 2};
+        d.PolyLine(0, p, 5, 1, 0, colour, 0, bsClear, clWhite, false, false);
+        break;
+    }
+    case 2: d.Rectangle(0, x, y, x + s, y + s * 0.7, 1, 0, colour, bsClear, clWhite, false); break;
+    case 3: d.AddCircleFigure(0, x, y, s / 2, 1, 0, colour, bsSolid, TColor(colour ^ 0x808080), false); break;
+    default: d.TextOut(0, x, y, 0, 3, 0, "L" + std::to_string(label), "DejaVu Sans", 0, colour, false); break;
+    }
+}
+
+} // namespace
+
+TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix) : count_(count), drawing_(std::make_unique<TQuarvel>())
 {
     TQuarvel& d = *drawing_;
     d.SetBevelOuter(TQVPanel::bvNone);
@@ -52,7 +71,8 @@ TLargeDrawingScene::TLargeDrawingScene(int count) : count_(count), drawing_(std:
     // The figure at the bottom of the z-order, across the empty square.
     d.Line(0, EmptyX - 8, FigureY, EmptyX + 8, FigureY, 1, 0, clBlack, 0, false);
     std::mt19937 rng(5150);
-    std::uniform_real_distribution<double> px(5, 205), py(5, 292), size(0.3, 2.5);
+    const bool colourEach = mix == TMix::ColourEach;
+    std::uniform_real_distribution<double> px(5, 205), py(5, 292), size(0.3, 2.5), userSize(1, 12);
     auto inHole = [](double x, double y) {
         return x > EmptyX - 12 && x < EmptyX + 12 && y > FigureY - 8 && y < EmptyY + 12;
     };
@@ -61,6 +81,10 @@ TLargeDrawingScene::TLargeDrawingScene(int count) : count_(count), drawing_(std:
         while (inHole(x, y)) {
             x = px(rng);
             y = py(rng);
+        }
+        if (colourEach) {
+            addColourEachFigure(d, i % 5, x, y, userSize(rng), TColor(rng() & 0xFFFFFF), i % 1000);
+            continue;
         }
         const double s = size(rng);
         const TColor colour = TColor(0x203040 + (i % 7) * 0x111111);

@@ -31,7 +31,11 @@ void AddMixFigure(TQuarvel& d, int kind, double x, double y, double s, TColor co
 
 class TLargeDrawingScene {
 public:
-    explicit TLargeDrawingScene(int count);
+    // The mix above in seven colours, or a user's kind of drawing: lines,
+    // 5-node polylines, rectangles, filled circles and 3 mm labels of 1 to
+    // 12 mm, each figure in a colour of its own.
+    enum class TMix { SevenColours, ColourEach };
+    explicit TLargeDrawingScene(int count, TMix mix = TMix::SevenColours);
     ~TLargeDrawingScene();
 
     static constexpr double EmptyX = 105, EmptyY = 150, FigureY = 146;
