@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 namespace orvane::cad {
 
@@ -571,6 +572,26 @@ void THPGLReader::PolygonCommand()
     }
 }
 
+namespace {
+
+// The points a buffered entity gives a polygon: a polyline's (circles and
+// arcs are polylines), or the two ends of a line, which a pen-down command
+// with one pair makes (plots often draw a polygon one vertex per command).
+// Line: room for a line's two ends.
+const std::vector<TPoint>* OutlinePoints(TEntity* item, std::vector<TPoint>& line)
+{
+    if (auto* poly = dynamic_cast<TPolyline*>(item))
+        return &poly->PolyPointList();
+    if (item && typeid(*item) == typeid(TLine)) {
+        const auto* l = static_cast<TLine*>(item);
+        line = {l->Point1, l->Point2};
+        return &line;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool THPGLReader::ChargePolygonCopy(size_t points)
 {
     FCopiedPoints += int64_t(points);
@@ -586,16 +607,21 @@ void THPGLReader::FillPolygon()
     auto& paths = hatch->Paths;
     // Fixed before the walk: in polygon mode the hatch joins the buffer.
     const size_t count = PolygonBuffer.size();
+    // A subpolygon's path drops the first point of what opens it once; the
+    // entities after that add all of theirs.
+    bool opened = false;
     for (size_t i = 0; i < count; ++i) {
         TEntity* item = PolygonBuffer[i].get();
         if (!item) {
             paths.emplace_back();
+            opened = true;
             continue;
         }
-        auto* poly = dynamic_cast<TPolyline*>(item);
-        if (!poly)
+        std::vector<TPoint> line;
+        const std::vector<TPoint>* found = OutlinePoints(item, line);
+        if (!found)
             continue;
-        const std::vector<TPoint>& points = poly->PolyPointList();
+        const std::vector<TPoint>& points = *found;
         if (!ChargePolygonCopy(points.size()))
             return;
         if (paths.empty())
@@ -606,8 +632,10 @@ void THPGLReader::FillPolygon()
             edge.Y = p.Y;
             edge.Kind = THatchEdge::ekLine;
         }
-        if (paths.size() > 1 && paths.back().size() > 1)
+        if (opened && paths.size() > 1 && paths.back().size() > 1) {
             paths.back().erase(paths.back().begin());
+            opened = false;
+        }
     }
     hatch->PathCount = int(paths.size());
     AddEntity(std::move(hatch));
@@ -632,10 +660,11 @@ void THPGLReader::EdgePolygon()
             finish();
             continue;
         }
-        auto* source = dynamic_cast<TPolyline*>(item);
-        if (!source)
+        std::vector<TPoint> line;
+        const std::vector<TPoint>* found = OutlinePoints(item, line);
+        if (!found)
             continue;
-        const std::vector<TPoint>& points = source->PolyPointList();
+        const std::vector<TPoint>& points = *found;
         if (!ChargePolygonCopy(points.size()))
             return;
         if (!poly) {

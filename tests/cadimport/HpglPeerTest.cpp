@@ -155,6 +155,17 @@ TEST(HpglPeer, SeparatorsAndCurvesDrawAsHp2xxDrawsThem)
     ExpectTheSameInk(both);
 }
 
+// A polygon drawn one vertex per pen-down command, as plots often draw
+// them, fills as hp2xx fills it.
+TEST(HpglPeer, PolygonDrawnVertexByVertexFills)
+{
+    const TBothDrawn both = DrawBoth("IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;PU1000,500;PM0;PD3000,500;"
+                                     "PD2000,1800;PD1000,500;PM2;FP;EP;SP0;");
+    if (!both.Skip.empty())
+        ORVANE_SKIP_MISSING() << both.Skip;
+    ExpectTheSameInk(both);
+}
+
 // A plot turned by RO on a page of its own size (PS): the frame turns, and
 // the label with it, upright along the turned X axis and as high as its
 // relative size makes it. The label alone is drawn, in both pictures taller

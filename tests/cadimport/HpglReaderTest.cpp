@@ -275,6 +275,25 @@ const TScriptCase ScriptCases[] = {
          EXPECT_TRUE(As<TPolyline>(c, 1)->Closed);
          EXPECT_TRUE(As<TPolyline>(c, 2)->Closed);
      }},
+    // Plots often draw a polygon one vertex per pen-down command: lines,
+    // which fill and edge as the polylines do.
+    {"PolygonOfOneVertexPerCommand",
+     "IN;PU0,0;PM0;PD100,0;PD100,100;PD0,100;PD0,0;PM1;PU20,20;PD40,20;PD40,40;PD20,20;PM2;FP;EP;",
+     [](TConverter& c) {
+         ASSERT_EQ(EntityCount(c), 3);
+         auto* hatch = As<THatch>(c, 0);
+         ASSERT_NE(hatch, nullptr);
+         ASSERT_EQ(hatch->Paths.size(), 2u);
+         EXPECT_EQ(hatch->Paths[0].size(), 8u);
+         EXPECT_EQ(hatch->Paths[1].size(), 5u);
+         EXPECT_FLOAT_EQ(hatch->Paths[1][0].X, 40);
+         EXPECT_FLOAT_EQ(hatch->Paths[1][4].Y, 20);
+         auto* outer = As<TPolyline>(c, 1);
+         ASSERT_NE(outer, nullptr);
+         EXPECT_TRUE(outer->Closed);
+         EXPECT_EQ(outer->VertexCount(), 8);
+         EXPECT_NE(As<TPolyline>(c, 2), nullptr);
+     }},
     {"EscapesAndPjlBetweenCommands",
      "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=HPGL2\r\n\x1b" "E\x1b%1BIN;PU0,0;PD1,1;\x1b%0A\x1b*rC\x1b%1BPD2,2;",
      [](TConverter& c) {
