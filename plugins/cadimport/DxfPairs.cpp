@@ -52,10 +52,58 @@ bool ParseInt(std::string_view s, int& out)
 
 } // namespace
 
+std::string ShownText(std::string_view raw, size_t limit)
+{
+    std::string shown;
+    const auto escape = [&](uint8_t b) {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += Hex[b >> 4];
+        shown += Hex[b & 15];
+    };
+    size_t i = 0;
+    while (i < raw.size()) {
+        if (shown.size() >= limit) {
+            shown += "...";
+            break;
+        }
+        const auto b = uint8_t(raw[i]);
+        if (b < 0x20 || b == 0x7F) {
+            escape(b);
+            ++i;
+            continue;
+        }
+        if (b < 0x80) {
+            shown += char(b);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence of 2 to 4 bytes, no overlong form, no
+        // surrogate, nothing beyond U+10FFFF.
+        const size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        bool whole = length > 0 && i + length <= raw.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (uint8_t(raw[i + k]) & 0xC0) == 0x80;
+        if (whole && length >= 3) {
+            const auto second = uint8_t(raw[i + 1]);
+            whole = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0) && !(b == 0xF0 && second < 0x90) &&
+                    !(b == 0xF4 && second >= 0x90);
+        }
+        if (!whole) {
+            escape(b);
+            ++i;
+            continue;
+        }
+        shown.append(raw.substr(i, length));
+        i += length;
+    }
+    return shown;
+}
+
 std::string DxfReadErrorText(int line, std::string_view value, std::string_view message)
 {
-    return "DXF read error on line " + std::to_string(line) + ": " + std::string(value) + "\r\n" +
-           std::string(message);
+    return "DXF read error on line " + std::to_string(line) + ": " + ShownText(value) + "\r\n" +
+           ShownText(message, 300);
 }
 
 void TPairReader::SetText(std::string_view text)
@@ -67,6 +115,11 @@ void TPairReader::SetText(std::string_view text)
     Code = 0;
     Value = {};
     LineNo = 0;
+    EndReached = false;
+    EndLine = 0;
+    CutShort = false;
+    FLastPairCloses = false;
+    FLinesRead = 0;
 }
 
 std::string_view TPairReader::ReadLine()
@@ -90,6 +143,7 @@ std::string_view TPairReader::ReadLine()
             next += 1;
     }
     ReadPos = next;
+    ++FLinesRead;
     return line;
 }
 
@@ -102,7 +156,8 @@ void TPairReader::NextPair()
         ++LineNo;
     } while (line.empty() && ReadPos < TextEnd);
     Value = line;
-    if (ReadPos < TextEnd) {
+    const bool whole = ReadPos < TextEnd;
+    if (whole) {
         // Blanks may stand before a code, nothing after it.
         std::string_view digits = line;
         while (!digits.empty() && digits.front() == ' ')
@@ -114,9 +169,19 @@ void TPairReader::NextPair()
     }
     Value = ReadLine();
     ++LineNo;
+    // A text that ends after its EOF, or at least after a whole section,
+    // is complete; anything else was cut short.
+    const bool closes = Code == 0 && (Trim(Value) == "EOF" || Trim(Value) == "ENDSEC");
     if (ReadPos >= TextEnd) {
+        if (!EndReached) {
+            EndReached = true;
+            EndLine = FLinesRead;
+            CutShort = !(whole ? closes : FLastPairCloses);
+        }
         Code = 0;
         Value = EndOfText;
+    } else {
+        FLastPairCloses = closes;
     }
 }
 

@@ -24,8 +24,13 @@ public:
     using EReadError::EReadError;
 };
 
-// "DXF read error on line <line>: <value>\r\n<message>"
+// "DXF read error on line <line>: <value>\r\n<message>", both as ShownText.
 std::string DxfReadErrorText(int line, std::string_view value, std::string_view message);
+
+// Raw bytes of a file made fit to be shown in a message: UTF-8 text stays,
+// control bytes and bytes that are no UTF-8 become "\xNN", and what is
+// longer than Limit bytes is cut and ends in "...".
+std::string ShownText(std::string_view raw, size_t limit = 80);
 
 class TPairReader {
 public:
@@ -56,6 +61,16 @@ public:
     int Code = 0;
     std::string_view Value;
     int LineNo = 0;
+    // The end of the text was read; EndLine is its last line.
+    bool EndReached = false;
+    int EndLine = 0;
+    // It came before the EOF record and inside a section, or in the middle
+    // of a pair: the file was cut short.
+    bool CutShort = false;
+
+private:
+    bool FLastPairCloses = false;
+    int FLinesRead = 0;
 };
 
 } // namespace orvane::cad

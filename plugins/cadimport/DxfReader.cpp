@@ -129,7 +129,19 @@ bool TEntity::ReadChild(TConverter& c, TEntity* child)
 
 void TEntity::ReadChildren(TConverter& c)
 {
+    const bool root = this == c.Root.get();
     while (c.Value() != "EOF") {
+        // Outside every section, the end of a section, table or block ends
+        // nothing (damaged files close a section twice, or write header
+        // variables after a section's end): it is stepped over and the
+        // sections after it are read. EOF and the end of the text end the
+        // file.
+        if (root && (c.Value() == "ENDSEC" || c.Value() == "ENDTAB" || c.Value() == "ENDBLK")) {
+            TEntity* stray = c.CreateEntity(c.Value());
+            TChildGuard guard(c, stray);
+            stray->Read(c);
+            continue;
+        }
         if (ReadChild(c, c.CreateEntity(c.Value())))
             break;
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 namespace orvane::cad {
 
@@ -268,19 +269,23 @@ void THPGLReader::Read()
 void THPGLReader::ReadParams(bool scaled)
 {
     Params.clear();
+    // Plotters take any other punctuation and control byte between numbers
+    // as a separator, as they do blanks: "PD:" and tabs in real plots. A
+    // NUL or an ESC ends the parameters, as ";" and a letter do.
+    const auto isNumberByte = [](uint8_t b) { return (b >= '0' && b <= '9') || b == '.' || b == '+' || b == '-'; };
     const auto skipBlanks = [&] {
-        while (!AtEnd() && (Byte(Pos) == '\r' || Byte(Pos) == '\n' || Byte(Pos) == ' '))
+        while (!AtEnd()) {
+            const uint8_t b = Byte(Pos);
+            if (isNumberByte(b) || b == ',' || b == ';' || b == 0 || b == Esc || b >= 65)
+                break;
             ++Pos;
+        }
     };
     for (;;) {
         skipBlanks();
         const size_t start = Pos;
-        while (!AtEnd()) {
-            const uint8_t b = Byte(Pos);
-            if (b == '\n' || b == '\r' || b == ' ' || b == ',' || b == ';' || b >= 65)
-                break;
+        while (!AtEnd() && isNumberByte(Byte(Pos)))
             ++Pos;
-        }
         const std::string_view token = Text().substr(start, Pos - start);
         skipBlanks();
         const bool comma = !AtEnd() && Byte(Pos) == ',';
@@ -347,9 +352,19 @@ void THPGLReader::RunCommand(char a, char b)
     } else if (is("SI")) {
         ReadParams(false);
         CharHeight = Params.size() >= 2 ? float(double(Params[1]) * 1016 / 2.54) : DefaultCharHeight;
-    } else if (is("DI")) {
+    } else if (is("SR")) {
+        // Relative to the distance of the scaling points: the height in per
+        // cent of P1 to P2 in Y, 1.5 without parameters.
         ReadParams(false);
-        LabelAngle = Params.size() >= 2 ? Params[1] : 0;
+        const double percent = Params.size() >= 2 ? double(Params[1]) : 1.5;
+        const double height = percent / 100 * std::fabs(double(P2.Y) - P1.Y);
+        CharHeight = std::isfinite(height) && height <= FLT_MAX ? float(height) : DefaultCharHeight;
+    } else if (is("DI")) {
+        // The direction as run and rise.
+        ReadParams(false);
+        LabelAngle = Params.size() >= 2 && (Params[0] != 0 || Params[1] != 0)
+                         ? float(std::atan2(double(Params[1]), double(Params[0])) * DegreesPerRadian)
+                         : 0;
     } else if (is("SP")) {
         ReadParams(false);
         if (!Params.empty()) {
@@ -519,10 +534,26 @@ void THPGLReader::Bezier(bool relative)
     std::unique_ptr<TEntity> holder;
     TPolyline* poly = NewPolyline(holder);
     AddVertex(*poly, Map(PenPos));
-    // Each segment is two control points and its end; the end points alone
-    // make the line.
-    for (size_t i = 4; i + 1 < Params.size(); i += 6)
-        AddVertex(*poly, MapPoint(rel, Pair(i)));
+    // Each segment is two control points and its end, relative to where the
+    // segment starts in relative mode; the cubic curve is sampled. An
+    // incomplete last segment draws nothing.
+    constexpr int Steps = 16;
+    for (size_t i = 0; i + 5 < Params.size(); i += 6) {
+        const TPoint p0 = PenPos;
+        const auto at = [&](size_t k) {
+            const TPoint q = Pair(i + k);
+            return rel ? MakePoint2D(double(p0.X) + q.X, double(p0.Y) + q.Y) : q;
+        };
+        const TPoint c1 = at(0), c2 = at(2), p3 = at(4);
+        for (int step = 1; step < Steps; ++step) {
+            const double t = double(step) / Steps, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            AddVertex(*poly, Map(MakePoint2D(a * p0.X + b * c1.X + c * c2.X + d * p3.X,
+                                             a * p0.Y + b * c1.Y + c * c2.Y + d * p3.Y)));
+        }
+        PenPos = p3;
+        AddVertex(*poly, Map(PenPos));
+    }
     AddEntity(std::move(holder));
 }
 
@@ -541,6 +572,26 @@ void THPGLReader::PolygonCommand()
     }
 }
 
+namespace {
+
+// The points a buffered entity gives a polygon: a polyline's (circles and
+// arcs are polylines), or the two ends of a line, which a pen-down command
+// with one pair makes (plots often draw a polygon one vertex per command).
+// Line: room for a line's two ends.
+const std::vector<TPoint>* OutlinePoints(TEntity* item, std::vector<TPoint>& line)
+{
+    if (auto* poly = dynamic_cast<TPolyline*>(item))
+        return &poly->PolyPointList();
+    if (item && typeid(*item) == typeid(TLine)) {
+        const auto* l = static_cast<TLine*>(item);
+        line = {l->Point1, l->Point2};
+        return &line;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool THPGLReader::ChargePolygonCopy(size_t points)
 {
     FCopiedPoints += int64_t(points);
@@ -556,16 +607,21 @@ void THPGLReader::FillPolygon()
     auto& paths = hatch->Paths;
     // Fixed before the walk: in polygon mode the hatch joins the buffer.
     const size_t count = PolygonBuffer.size();
+    // A subpolygon's path drops the first point of what opens it once; the
+    // entities after that add all of theirs.
+    bool opened = false;
     for (size_t i = 0; i < count; ++i) {
         TEntity* item = PolygonBuffer[i].get();
         if (!item) {
             paths.emplace_back();
+            opened = true;
             continue;
         }
-        auto* poly = dynamic_cast<TPolyline*>(item);
-        if (!poly)
+        std::vector<TPoint> line;
+        const std::vector<TPoint>* found = OutlinePoints(item, line);
+        if (!found)
             continue;
-        const std::vector<TPoint>& points = poly->PolyPointList();
+        const std::vector<TPoint>& points = *found;
         if (!ChargePolygonCopy(points.size()))
             return;
         if (paths.empty())
@@ -576,8 +632,10 @@ void THPGLReader::FillPolygon()
             edge.Y = p.Y;
             edge.Kind = THatchEdge::ekLine;
         }
-        if (paths.size() > 1 && paths.back().size() > 1)
+        if (opened && paths.size() > 1 && paths.back().size() > 1) {
             paths.back().erase(paths.back().begin());
+            opened = false;
+        }
     }
     hatch->PathCount = int(paths.size());
     AddEntity(std::move(hatch));
@@ -602,10 +660,11 @@ void THPGLReader::EdgePolygon()
             finish();
             continue;
         }
-        auto* source = dynamic_cast<TPolyline*>(item);
-        if (!source)
+        std::vector<TPoint> line;
+        const std::vector<TPoint>* found = OutlinePoints(item, line);
+        if (!found)
             continue;
-        const std::vector<TPoint>& points = source->PolyPointList();
+        const std::vector<TPoint>& points = *found;
         if (!ChargePolygonCopy(points.size()))
             return;
         if (!poly) {
@@ -627,15 +686,35 @@ void THPGLReader::Label()
     const std::string_view label = Text().substr(start, Pos - start);
     if (!AtEnd())
         ++Pos;
-    if (label.empty())
-        return;
-    auto text = std::make_unique<TText>();
-    text->Point = Map(PenPos);
-    text->Rotation = LabelAngle;
-    text->AlignPoint = MakePoint2D(double(PenPos.X) + double(text->Font.Width) * double(label.size()), PenPos.Y);
-    text->Height = CharHeight;
-    text->SetText(label);
-    AddEntity(std::move(text));
+    // A label of several lines: a line feed starts the next line one
+    // character cell (twice the character height) lower, a carriage return
+    // goes back to the label's start. Each line is a text of its own, turned
+    // by the label's direction and, as all of the plot, by its rotation.
+    const double radians = double(LabelAngle) / DegreesPerRadian;
+    const double step = 2 * double(CharHeight);
+    size_t from = 0;
+    for (int line = 0; from <= label.size(); ++line) {
+        size_t to = label.find('\n', from);
+        if (to == std::string_view::npos)
+            to = label.size();
+        std::string piece;
+        for (const char ch : label.substr(from, to - from))
+            if (ch != '\r')
+                piece += ch;
+        from = to + 1;
+        if (piece.empty())
+            continue;
+        const double down = line * step;
+        const TPoint at =
+            MakePoint2D(double(PenPos.X) + down * std::sin(radians), double(PenPos.Y) - down * std::cos(radians));
+        auto text = std::make_unique<TText>();
+        text->Point = Map(at);
+        text->Rotation = float(double(LabelAngle) + (Rotation == 90 || Rotation == 180 || Rotation == 270 ? Rotation : 0));
+        text->AlignPoint = MakePoint2D(double(at.X) + double(text->Font.Width) * double(piece.size()), at.Y);
+        text->Height = CharHeight;
+        text->SetText(piece);
+        AddEntity(std::move(text));
+    }
 }
 
 void THPGLReader::DefineTerminator()

@@ -606,7 +606,12 @@ TMText::~TMText()
 
 void TMText::ReadProperty(TConverter& c)
 {
+    if (FInEmbeddedObject)
+        return;
     switch (c.Code()) {
+    case 101:
+        FInEmbeddedObject = true;
+        break;
     case 1:
         Contents = TextChunks + std::string(c.Value());
         break;

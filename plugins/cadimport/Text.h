@@ -178,6 +178,10 @@ public:
 
 private:
     std::unique_ptr<TBlock> FBlock;
+    // Group 101 opens the embedded object that later releases append (its
+    // columns and frame): its groups 10, 11, 40, 41 ... have meanings of
+    // their own and are not the text's.
+    bool FInEmbeddedObject = false;
 };
 
 // Writes each code point of Text as UTF-8 (tests and messages).

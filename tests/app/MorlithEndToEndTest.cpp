@@ -255,8 +255,10 @@ TEST_F(MorlithInTheProgram, ImportAnHpglPlot)
     const auto b = layerBounds(layer);
     EXPECT_NEAR(b[2], 0, 1e-3);
     EXPECT_NEAR(b[3], 0, 1e-3);
-    EXPECT_NEAR(b[0], 1189, 0.5); // A0's long side
-    EXPECT_NEAR(b[1], 1189.0 / 2, 0.5);
+    // The automatic page keeps a plot that fits at its size: 4000 by 2000
+    // plotter units are 100 by 50 mm.
+    EXPECT_NEAR(b[0], 100, 0.5);
+    EXPECT_NEAR(b[1], 50, 0.5);
     EXPECT_EQ(previews, (std::vector<bool>{true}));
     if (const QByteArray shots = qgetenv("ORVANE_SCREENSHOTS"); !shots.isEmpty()) {
         qvFitToWindow();

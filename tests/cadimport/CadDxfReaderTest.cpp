@@ -1,4 +1,5 @@
 #include "plugins/cadimport/Converter.h"
+#include "plugins/cadimport/PenLines.h"
 #include "plugins/cadimport/Polyline.h"
 #include "plugins/cadimport/TableEntries.h"
 #include "platform/ReadBudget.h"
@@ -138,11 +139,71 @@ TEST(CadDxfReader, ReadErrorTable)
          "DXF read error on line 4: 4294967296\r\n'4294967296' is not a valid integer value"},
         {"code beyond 32 bits", "0\nVERTEX\n99999999999\n1\n0\nEOF\n",
          "DXF read error on line 3: 99999999999\r\n'99999999999' is not a valid integer value"},
+        // Control bytes and bytes that are no UTF-8 are shown by number;
+        // UTF-8 text stays as it is.
+        {"raw bytes", "0\nVERTEX\n10\n\x01\xFF\xC3\xA4\x1B\n0\nEOF\n",
+         "DXF read error on line 4: \\x01\\xFF\xC3\xA4\\x1B\r\n'\\x01\\xFF\xC3\xA4\\x1B' is not a valid floating point value"},
+        {"long value", "0\nVERTEX\n10\n" + std::string(200, '7') + "x\n0\nEOF\n",
+         "DXF read error on line 4: " + std::string(80, '7') + "...\r\n'" + std::string(200, '7') +
+             "x' is not a valid floating point value"},
     };
     for (const ErrorCase& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(LoadError(k.text), k.message);
     }
+}
+
+// A file that ends before its end (a download or a copy cut short) is read
+// as far as it goes and says so; one that ends after a whole section
+// without its EOF record is complete.
+TEST(CadDxfReader, TextCutShortIsReadAsFarAsItGoes)
+{
+    const std::string line1 = "0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n";
+    const std::string head = "0\nSECTION\n2\nENTITIES\n" + line1;
+    const struct {
+        const char* What;
+        std::string Text;
+        int Lines;
+        bool CutShort;
+        int EndLine;
+    } cases[] = {
+        {"complete", head + "0\nENDSEC\n0\nEOF\n", 1, false, 18},
+        {"without EOF after its last section", head + "0\nENDSEC\n", 1, false, 16},
+        {"without line end after EOF", head + "0\nENDSEC\n0\nEOF", 1, false, 18},
+        {"cut inside a record", head + "0\nLINE\n10\n5\n20", 2, true, 19},
+        {"cut after a code", head + "0\nLINE\n10\n5\n20\n", 2, true, 19},
+        {"cut inside the section name", head + "0\nENDS", 1, true, 16},
+        {"cut inside a section", head, 1, true, 14},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.What);
+        TConverterRef c(new TConverter);
+        c->Text = k.Text;
+        ASSERT_NO_THROW(c->Load());
+        int lines = 0;
+        for (TEntity* e : c->EntitiesSection()->Children)
+            lines += dynamic_cast<TLine*>(e) != nullptr;
+        EXPECT_EQ(lines, k.Lines);
+        EXPECT_EQ(c->Pairs.CutShort, k.CutShort);
+        EXPECT_EQ(c->Pairs.EndLine, k.EndLine);
+    }
+}
+
+// Damaged files end a section twice, write header variables after a
+// section's end, or give a table's entries without the table's head (whose
+// end then closes the section early): outside every section these ends end
+// nothing, and the sections after them are read.
+TEST(CadDxfReader, StrayEndsOutsideSectionsAreSteppedOver)
+{
+    const std::string line = "0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n";
+    TConverterRef c = LoadDxf("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDTAB\n"
+                              "0\nBLOCK_RECORD\n2\n*Model_Space\n0\nENDTAB\n0\nENDSEC\n" +
+                              Section("ENTITIES", line) + "9\n$EXTMIN\n10\n0\n0\nENDSEC\n" + Section("ENTITIES", line));
+    int lines = 0;
+    for (TEntity* e : c->EntitiesSection()->Children)
+        lines += dynamic_cast<TLine*>(e) != nullptr;
+    EXPECT_EQ(lines, 2);
+    EXPECT_FALSE(c->Pairs.CutShort);
 }
 
 TEST(CadDxfReader, WhatAReadErrorLeaves)

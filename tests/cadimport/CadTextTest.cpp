@@ -323,6 +323,27 @@ TEST(CadMText, DirectionRotates)
     EXPECT_NEAR(box.Right, 1.6f, Eps);
 }
 
+// Later releases append an embedded object (group 101) with the columns of
+// the text, whose groups 10, 11, 40 ... reuse the text's numbers: they do
+// not move, turn or resize the text.
+TEST(CadMText, EmbeddedObjectKeepsItsGroupsToItself)
+{
+    TConverterRef c = LoadDxf(Section(
+        "ENTITIES", MTextRecord("10\n9544\n20\n7248\n40\n100\n41\n920\n71\n1\n1\nBlock with Wipeout\n"
+                                "101\nEmbedded Object\n70\n1\n10\n1.0\n20\n0.0\n11\n9544\n21\n7248\n"
+                                "40\n920\n41\n0.0\n42\n609\n43\n294\n71\n2\n72\n1\n44\n920\n")));
+    auto* m = EntityAs<TMText>(*c, 0);
+    EXPECT_FLOAT_EQ(m->Point.X, 9544);
+    EXPECT_FLOAT_EQ(m->Point.Y, 7248);
+    EXPECT_FLOAT_EQ(m->MTextHeight, 100);
+    EXPECT_FLOAT_EQ(m->RefWidth, 920);
+    EXPECT_EQ(m->Attachment, 1);
+    EXPECT_FLOAT_EQ(m->Rotation, 0);
+    const std::vector<TText*> runs = Runs(*m);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_FLOAT_EQ(runs[0]->Height, 100);
+}
+
 TEST(CadMText, FormattingCodes)
 {
     // Height relative to the previous run, colour, font with bold and

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <functional>
 
 namespace orvane::cad {
@@ -213,10 +214,52 @@ const TScriptCase ScriptCases[] = {
          auto* solid = As<TSolid>(c, 1);
          ASSERT_NE(solid, nullptr);
          ExpectPoint(solid->Point4, 15, 15);
+         // The curve from the pen through its control points, sampled.
          auto* curve = As<TPolyline>(c, 2);
          ASSERT_NE(curve, nullptr);
-         ASSERT_EQ(curve->VertexCount(), 2);
-         ExpectPoint(curve->VertexPoint(1), 30, 10);
+         ASSERT_EQ(curve->VertexCount(), 17);
+         ExpectPoint(curve->VertexPoint(0), 10, 10);
+         ExpectPoint(curve->VertexPoint(8), 16.25, 13.75);
+         ExpectPoint(curve->VertexPoint(16), 30, 10);
+     }},
+    {"RelativeBezierSegmentsStartWhereTheLastEnded", "IN;PU10,10;BR0,10,10,10,10,0,0,-10,-10,-10,-10,0;PD0,0;",
+     [](TConverter& c) {
+         ASSERT_EQ(EntityCount(c), 2);
+         auto* curve = As<TPolyline>(c, 0);
+         ASSERT_EQ(curve->VertexCount(), 33);
+         ExpectPoint(curve->VertexPoint(16), 20, 10);
+         ExpectPoint(curve->VertexPoint(8), 15, 17.5);
+         ExpectPoint(curve->VertexPoint(32), 10, 10);
+         ExpectPoint(As<TLine>(c, 1)->Point1, 10, 10);
+     }},
+    {"PunctuationAndTabsSeparateNumbers", "IN;PU0,0;PD:\r\n1000,0:1000\t1000;PU;PD2000,2000;",
+     [](TConverter& c) {
+         ASSERT_EQ(EntityCount(c), 2);
+         auto* poly = As<TPolyline>(c, 0);
+         ASSERT_NE(poly, nullptr);
+         ASSERT_EQ(poly->VertexCount(), 3);
+         ExpectPoint(poly->VertexPoint(2), 1000, 1000);
+         ExpectPoint(As<TLine>(c, 1)->Point2, 2000, 2000);
+     }},
+    {"LabelsTakeTheirDirectionSizeAndLines", "IN;DI1,1;SR2,3;PU100,0;LBAB\r\nCD\x03SI0.5,1;DI;RO90;PU0,0;LBE\x03",
+     [](TConverter& c) {
+         ASSERT_EQ(EntityCount(c), 3);
+         // 3 per cent of the 10160 units from P1 to P2 in Y, at 45 degrees.
+         auto* first = As<TText>(c, 0);
+         ASSERT_NE(first, nullptr);
+         EXPECT_EQ(first->Text, "AB");
+         EXPECT_NEAR(first->Height, 304.8, 1e-3);
+         EXPECT_NEAR(first->Rotation, 45, 1e-4);
+         ExpectPoint(first->Point, 100, 0);
+         // The next line one cell (twice the height) further, across the
+         // direction.
+         auto* second = As<TText>(c, 1);
+         EXPECT_EQ(second->Text, "CD");
+         ExpectPoint(second->Point, 100 + 609.6 * std::sqrt(0.5), -609.6 * std::sqrt(0.5));
+         // A turned plot turns its labels: 1 cm high, upwards.
+         auto* turned = As<TText>(c, 2);
+         EXPECT_NEAR(turned->Height, 400, 1e-3);
+         EXPECT_NEAR(turned->Rotation, 90, 1e-4);
      }},
     {"PolygonFillsAndEdges", "IN;PU0,0;PM0;PD100,0,100,100,0,100,0,0;PM1;PU20,20;PD40,20,40,40,20,20;PM2;FP;EP;",
      [](TConverter& c) {
@@ -231,6 +274,25 @@ const TScriptCase ScriptCases[] = {
          // One closed outline per subpolygon.
          EXPECT_TRUE(As<TPolyline>(c, 1)->Closed);
          EXPECT_TRUE(As<TPolyline>(c, 2)->Closed);
+     }},
+    // Plots often draw a polygon one vertex per pen-down command: lines,
+    // which fill and edge as the polylines do.
+    {"PolygonOfOneVertexPerCommand",
+     "IN;PU0,0;PM0;PD100,0;PD100,100;PD0,100;PD0,0;PM1;PU20,20;PD40,20;PD40,40;PD20,20;PM2;FP;EP;",
+     [](TConverter& c) {
+         ASSERT_EQ(EntityCount(c), 3);
+         auto* hatch = As<THatch>(c, 0);
+         ASSERT_NE(hatch, nullptr);
+         ASSERT_EQ(hatch->Paths.size(), 2u);
+         EXPECT_EQ(hatch->Paths[0].size(), 8u);
+         EXPECT_EQ(hatch->Paths[1].size(), 5u);
+         EXPECT_FLOAT_EQ(hatch->Paths[1][0].X, 40);
+         EXPECT_FLOAT_EQ(hatch->Paths[1][4].Y, 20);
+         auto* outer = As<TPolyline>(c, 1);
+         ASSERT_NE(outer, nullptr);
+         EXPECT_TRUE(outer->Closed);
+         EXPECT_EQ(outer->VertexCount(), 8);
+         EXPECT_NE(As<TPolyline>(c, 2), nullptr);
      }},
     {"EscapesAndPjlBetweenCommands",
      "\x1b%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=HPGL2\r\n\x1b" "E\x1b%1BIN;PU0,0;PD1,1;\x1b%0A\x1b*rC\x1b%1BPD2,2;",

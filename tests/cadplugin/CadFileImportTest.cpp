@@ -150,6 +150,7 @@ TEST_F(CadImport, FittingOnThePaper)
         {"A4 halves a drawing 594 wide", 594, 200, 4, false, 0.5, 4, 0},
         {"A4 keeps a drawing 100 x 50", 100, 50, 4, false, 1, 4, 0},
         {"A4 fits a high drawing by its height", 100, 420, 4, false, 0.5, 4, 1},
+        {"A4 fits a wide drawing too high for it by its height", 290, 250, 4, false, 210.0 / 250, 4, 0},
         {"1:1 puts 200 x 140 on format T", 200, 140, 9, true, 1, 10, 0},
         {"1:10 puts 2000 x 1400 on format T", 2000, 1400, 13, true, 0.1, 10, 0},
     };
@@ -170,26 +171,37 @@ TEST_F(CadImport, FittingOnThePaper)
 }
 
 // A plot's coordinates are plotter units (0.025 mm): at a drawing scale the
-// plot lands at its size on paper; on a paper format it is fitted as any
-// drawing is.
+// plot lands at its size on paper; on a paper format, the automatic one
+// too, it keeps that size when it fits and is fitted as any drawing is when
+// it does not.
 TEST_F(CadImport, PlotsLandInMillimetres)
 {
+    const std::string line = "IN;SP1;PU0,0;PD4000,0;";
+    const std::string square = "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;";
     struct TCase {
         const char* What;
+        const std::string& Plot;
         int Index;
         bool ScaleMode;
-        double Length;
+        double Width, Height;
+        double PageWidth;
     } const cases[] = {
-        {"1:1 gives the 100 mm line 100 mm long", 9, true, 100},
-        {"1:10 gives it 10 mm", 13, true, 10},
-        {"2:1 gives it 200 mm", 8, true, 200},
-        {"A4 fits its 4000 units into 297 mm", 4, false, 297},
+        {"1:1 gives the 100 mm line 100 mm long", line, 9, true, 100, 0, 297},
+        {"1:10 gives it 10 mm", line, 13, true, 10, 0, 297},
+        {"2:1 gives it 200 mm", line, 8, true, 200, 0, 297},
+        {"A4 keeps it 100 mm", line, 4, false, 100, 0, 297},
+        {"A4 fits a line of 500 mm into 297 mm", "IN;SP1;PU0,0;PD20000,0;", 4, false, 297, 0, 297},
+        {"the automatic page keeps the 25 mm square 25 mm", square, 11, false, 25, 25, 297},
+        {"1:1 gives it 25 mm too", square, 9, true, 25, 25, 297},
+        {"the automatic page grows to a plot of 1.5 m", "IN;SP1;PU0,0;PD60000,0,60000,100;", 11, false, 1189, 1189 / 600.0,
+         1189},
     };
+    int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         TFakeHost fresh;
-        const std::string path = dir.filePath(QString("plot%1.plt").arg(c.Index)).toStdString();
-        std::ofstream(path, std::ios::binary) << "IN;SP1;PU0,0;PD4000,0;";
+        const std::string path = dir.filePath(QString("plot%1.plt").arg(++n)).toStdString();
+        std::ofstream(path, std::ios::binary) << c.Plot;
         TImportRequest r;
         r.FileName = path;
         r.ClearBefore = false;
@@ -198,7 +210,9 @@ TEST_F(CadImport, PlotsLandInMillimetres)
         ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
         ASSERT_EQ(fresh.Figures.size(), 1u);
         const auto b = fresh.Bounds(1);
-        EXPECT_NEAR(b[0] - b[2], c.Length, 1e-6);
+        EXPECT_NEAR(b[0] - b[2], c.Width, 1e-6);
+        EXPECT_NEAR(b[1] - b[3], c.Height, 1e-6);
+        EXPECT_NEAR(fresh.WorkWidth, c.PageWidth, 1e-6);
     }
 }
 
@@ -460,6 +474,21 @@ TEST_F(CadImport, UnreadableFileChangesNothing)
     EXPECT_TRUE(host.Calls.empty());
     EXPECT_TRUE(dialogs->Calls().empty());
     EXPECT_EQ(host.Layers.size(), 1u);
+}
+
+// A file cut short brings in what it holds, and the user is told.
+TEST_F(CadImport, FileCutShortIsImportedAsFarAsItGoesAndSaysSo)
+{
+    TImportRequest r;
+    r.FileName = dir.filePath("cut.dxf").toStdString();
+    std::ofstream(r.FileName) << "0\nSECTION\n2\nENTITIES\n" << Line << Line << "0\nLI";
+    r.ClearBefore = false;
+    ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(host.Figures.size(), 2u);
+    ASSERT_EQ(dialogs->MessageTexts(),
+              std::vector<std::string>{"\"cut.dxf\" is cut short: it ends on line 26, before its end.\r"
+                                       "What it holds up to there was imported."});
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
 }
 
 } // namespace

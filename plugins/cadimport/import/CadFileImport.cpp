@@ -21,6 +21,7 @@ namespace qv = orvane::hostbinding;
 namespace {
 
 constexpr const char* SConfirmCaption = "Confirm";
+constexpr const char* SWarningCaption = "Warning";
 
 // What one import carries from record to record.
 struct TImportState {
@@ -216,8 +217,8 @@ void SetPage(double w, double h)
         qv::qvSetPropPageOrient(1);
 }
 
-// Millimetres per model unit in scale mode: a plot's model is in plotter
-// units (1016 per inch), every other drawing's in millimetres.
+// Millimetres per model unit: a plot's model is in plotter units (1016 per
+// inch), every other drawing's in millimetres.
 constexpr double MillimetresPerPlotterUnit = 25.4 / 1016;
 
 void Fit(const TImportRequest& request, TImported& imported, double millimetresPerUnit)
@@ -247,10 +248,17 @@ void Fit(const TImportRequest& request, TImported& imported, double millimetresP
         paperLong = PaperFormats[size_t(request.Index)].Long;
         paperShort = PaperFormats[size_t(request.Index)].Short;
     }
+    // Measured in millimetres, as the paper is: a plot that fits keeps its
+    // size on paper, as it does at the scale 1:1.
+    w *= millimetresPerUnit;
+    h *= millimetresPerUnit;
+    // A wide drawing lies along the long side, a high one fits its height
+    // into the short side; a wide one that is too high for the paper by its
+    // width's factor takes the height's, so that it ends on the paper.
     double factor = 1;
     if (w > paperLong || h > paperShort)
-        factor = w >= h ? paperLong / w : paperShort / h;
-    imported.Place(b, factor);
+        factor = w >= h ? std::min(paperLong / w, paperShort / h) : paperShort / h;
+    imported.Place(b, factor * millimetresPerUnit);
     SetPage(w * factor, h * factor);
 }
 
@@ -395,11 +403,18 @@ TImportResult ImportCADFile(const TImportRequest& request)
     const bool emptyBefore = qv::qvGetPropFigureCount && qv::qvGetPropFigureCount() == 0;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
     const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
+    const TPairReader& pairs = picture->Converter().Pairs;
+    const bool cutShort = pairs.CutShort;
+    const int endLine = pairs.EndLine;
     // The walk has made every figure: the CAD drawing's memory goes back
     // before the fitting and the repaint take more.
     picture.reset();
     TImported imported(state.Layer, emptyBefore);
     Fit(request, imported, plot ? MillimetresPerPlotterUnit : 1);
+    if (cutShort)
+        Dialogs().MessageBox("\"" + FileNamePart(request.FileName) + "\" is cut short: it ends on line " +
+                                 std::to_string(endLine) + ", before its end.\rWhat it holds up to there was imported.",
+                             SWarningCaption, MB_OK | MB_ICONWARNING);
     return TImportResult::Imported;
 }
 
