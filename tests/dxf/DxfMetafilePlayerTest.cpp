@@ -274,11 +274,28 @@ TEST_F(DxfPlayer, TextAlignmentGivesTheAttachment)
     EXPECT_EQ(entities[0].Type, "MTEXT");
     EXPECT_EQ(entities[0].First(71), "8");
     EXPECT_EQ(entities[0].First(1), "{\\fDejaVu Sans|i1|b0;Ab}");
-    EXPECT_EQ(entities[0].Number(40), 25);
+    // The height of the capitals: DejaVu Sans's are 0.73 of a character
+    // height of 40.
+    EXPECT_NEAR(entities[0].Number(40), 29.2, 0.3);
     EXPECT_EQ(entities[0].Number(10), 100);
     EXPECT_EQ(entities[0].Number(20), -200);
     EXPECT_FALSE(entities[1].Has(71));
     EXPECT_GT(writer.Figures[0]->Data.TextWidth, 0);
+
+    // A cell height (positive) holds the ascent and the descent as well: the
+    // capitals of DejaVu Sans take 0.626 of it.
+    TMetafile cell;
+    {
+        TMetafileCanvas canvas(cell);
+        canvas.Font().Name = "DejaVu Sans";
+        canvas.Font().Height = 500;
+        canvas.TextOut(0, 0, "H");
+        canvas.Close();
+    }
+    writer.Figures.clear();
+    writer.PlayMetafile(cell);
+    ASSERT_EQ(Entities().size(), 1u);
+    EXPECT_NEAR(Entities()[0].Number(40), 313, 3);
 }
 
 TEST_F(DxfPlayer, WhatAPathHoldsCountsOnlyOnceThePathIsDrawn)
