@@ -126,6 +126,26 @@ TEST_F(DxfImportView, AGroupWiderThanThePageIsZoomedToAndStaysWhereItWasPlaced)
     EXPECT_TRUE(Inside(FiguresFrom(0), Shown()));
 }
 
+TEST_F(DxfImportView, TheFilesUnitsLeaveTheNumbersAsMillimetres)
+{
+    // $INSUNITS 1 (inches), 4 (millimetres), 6 (metres): the import reads
+    // the numbers as millimetres whatever the file says.
+    for (const char* units : {"1", "4", "6"}) {
+        SCOPED_TRACE(units);
+        ImportThroughTheMenu(Write(File(
+            {Section("HEADER", {{9, "$INSUNITS"}, {70, units}, {9, "$EXTMIN"}, {10, "9208"}, {20, "3508"},
+                                {9, "$EXTMAX"}, {10, "14330"}, {20, "7488"}}),
+             Section("ENTITIES", LinePairs(9208, 3508, 14330, 7488))})));
+        ASSERT_EQ(view.FigureCount(), 1);
+        const TBox box = FiguresFrom(0);
+        EXPECT_NEAR(box.Right - box.Left, 14330 - 9208, 1);
+        EXPECT_NEAR(box.Top - box.Bottom, 7488 - 3508, 1);
+        EXPECT_TRUE(Inside(box, Shown()));
+        view.UnDo();
+        view.ZoomFitToWindow();
+    }
+}
+
 TEST_F(DxfImportView, EveryCorpusFileImportedLiesInTheViewAfterwards)
 {
     const std::filesystem::path corpus = CorpusFolder("dxf");
