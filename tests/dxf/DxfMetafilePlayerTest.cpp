@@ -4,9 +4,13 @@
 #include "tests/support/DxfExportSupport.h"
 
 #include "dxf/DxfMetafilePlayer.h"
+#include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/Region.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace orvane::test {
@@ -355,6 +359,61 @@ TEST(DxfColourNumbers, ExactColoursAndTheNearestTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DXFColourNumberOf(c.colour), c.number) << std::hex << c.colour;
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+using namespace orvane::dxf;
+
+// A fill inside a figure's clip: the canvas records the figure's shape as
+// the clip, a blit covering it becomes a solid hatch of that shape, lines
+// are cut to it; a picture smaller than the shape, and blits and lines
+// after the clip is gone, are not.
+TEST_F(DxfPlayer, AFillInsideAFiguresClipIsAHatchOfItsShapeAndCutsItsLines)
+{
+    TMetafile metafile;
+    {
+        TMetafileCanvas canvas(metafile);
+        canvas.SetExactClipOutlines(true);
+        const TDevicePointF triangle[3] = {{100, 100}, {500, 100}, {300, 400}};
+        const TRgnOwner region(CreateWindowedPolygonRgn(triangle, 3, ALTERNATE, {}));
+        canvas.ExtSelectClipRgn(region, RGN_AND);
+        canvas.Brush().Style = bsSolid;
+        canvas.Brush().Color = clRed;
+        canvas.FillRect({100, 100, 500, 400});
+        TBitmap picture(10, 10);
+        picture.Fill(clBlue);
+        canvas.StretchBlt(290, 150, 20, 20, picture, 0, 0, 10, 10, SRCCOPY);
+        canvas.Pen().Color = clBlack;
+        canvas.MoveTo(0, 200);
+        canvas.LineTo(600, 200);
+        canvas.SelectClipRgn(0);
+        canvas.FillRect({100, 100, 500, 400});
+        canvas.MoveTo(0, 500);
+        canvas.LineTo(600, 500);
+        canvas.Close();
+    }
+    writer.PlayMetafile(metafile);
+    const auto entities = Entities();
+    EXPECT_EQ(CountTypes(entities), (std::map<std::string, int>{{"HATCH", 1}, {"LINE", 2}}));
+    for (const TDxfEntity& e : entities) {
+        if (e.Type == "HATCH") {
+            EXPECT_EQ(e.First(62), "1");
+            EXPECT_EQ(e.First(70), "1");
+            EXPECT_EQ(e.First(93), "3");
+        } else if (e.Number(20) == -200) {
+            // Cut where the triangle's sides cross y = 200 (x = 166.7 and 433.3).
+            EXPECT_NEAR(std::min(e.Number(10), e.Number(11)), 166.7, 1);
+            EXPECT_NEAR(std::max(e.Number(10), e.Number(11)), 433.3, 1);
+        } else {
+            EXPECT_EQ(e.Number(20), -500);
+            EXPECT_EQ(std::max(e.Number(10), e.Number(11)), 600);
+        }
+    }
 }
 
 } // namespace
