@@ -37,7 +37,8 @@ void Compare_DxfExportFilled(benchmark::State& state)
     QTemporaryDir folder;
     scenes::TDxfExportScene scene(int(state.range(0)), folder.path().toStdString(), true);
     TComparison c;
-    c.Baseline = "the same entities from the figures the recording played into, same group writers and file write";
+    c.Baseline =
+        "the same entities from the figures the recording played into, same group writers and file write";
     // The subject also builds each figure's region and hatch, records the
     // figure's shape as its clip and cuts every hatch line to it.
     c.Aim = 5;

@@ -53,7 +53,6 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return lowerCase(extensionOf(name)) == extension ? name : name + extension;
 }
 
-
 // Brings the world rectangle into view when it does not lie in the part of
 // the surface beside the rulers: the zoom falls (never rises) until it fits
 // and the view is centred on it, as far as the page allows (a page smaller
@@ -68,8 +67,8 @@ void showWorldRect(TQVDrawBox& view, double left, double low, double right, doub
         double x0 = rulers, y0 = rulers, x1 = view.SurfaceWidth(), y1 = view.SurfaceHeight(), z = 0;
         view.DeConvertXY(x0, y0, z);
         view.DeConvertXY(x1, y1, z);
-        return std::min(x0, x1) <= left && std::max(x0, x1) >= right && std::min(y0, y1) <= low &&
-               std::max(y0, y1) >= high;
+        return std::min(x0, x1) <= left && std::max(x0, x1) >= right && std::min(y0, y1) <= low
+               && std::max(y0, y1) >= high;
     };
     if (shown())
         return;
@@ -84,7 +83,8 @@ void showWorldRect(TQVDrawBox& view, double left, double low, double right, doub
         if (height > 0)
             d = std::min(d, availH / height);
         const double zoom = std::floor(d / view.DotsPerMilOrig() * 100);
-        return int32_t(std::clamp(std::isfinite(zoom) ? zoom : 1.0, 1.0, double(std::max(view.ZoomScale(), 1))));
+        return int32_t(
+            std::clamp(std::isfinite(zoom) ? zoom : 1.0, 1.0, double(std::max(view.ZoomScale(), 1))));
     };
     const double cx = (left + right) / 2, cy = (low + high) / 2;
     view.SetZoomScale(zoomFor(right - left, high - low));

@@ -74,7 +74,9 @@ uint32_t meanColour(const QImage& image)
             b += qBlue(line[x]);
         }
     }
-    auto level = [count](double sum) { return uint32_t(std::clamp<int64_t>(Round64(sum / double(count)), 0, 255)); };
+    auto level = [count](double sum) {
+        return uint32_t(std::clamp<int64_t>(Round64(sum / double(count)), 0, 255));
+    };
     return level(r) | (level(g) << 8) | (level(b) << 16);
 }
 
@@ -636,8 +638,8 @@ void TDXFMetafilePlayer::blitRecord(const TEmfRecord& r)
         FigurePoint(ToDevice(double(blit.XDest) + blit.CxDest, double(blit.YDest) + blit.CyDest));
     const TShapeBox shape = boxOf(clip_);
     const double slack = 2 + 0.01 * std::max(shape.Right - shape.Left, shape.Top - shape.Bottom);
-    if (std::min(a.X, b.X) > shape.Left + slack || std::max(a.X, b.X) < shape.Right - slack ||
-        std::min(a.Y, b.Y) > shape.Bottom + slack || std::max(a.Y, b.Y) < shape.Top - slack)
+    if (std::min(a.X, b.X) > shape.Left + slack || std::max(a.X, b.X) < shape.Right - slack
+        || std::min(a.Y, b.Y) > shape.Bottom + slack || std::max(a.Y, b.Y) < shape.Top - slack)
         return;
     if (blit.Image.isNull()) {
         // A pattern blit paints the brush.
@@ -734,7 +736,8 @@ void TDXFMetafilePlayer::addClippedPolyline(int partIndex)
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const TDXFExportPoint a = points[i], b = points[i + 1];
         auto at = [&](double t) {
-            return TDXFExportPoint{float(a.X + t * (double(b.X) - a.X)), float(a.Y + t * (double(b.Y) - a.Y)), 0};
+            return TDXFExportPoint{float(a.X + t * (double(b.X) - a.X)), float(a.Y + t * (double(b.Y) - a.Y)),
+                                   0};
         };
         for (const auto& [t0, t1] : insideClip(a, b)) {
             if (t0 > 0 || piece.empty()) {

@@ -139,7 +139,8 @@ private:
     void blitRecord(const TEmfRecord& r);
     // Line and polyline pieces inside the clip shape (the whole when there
     // is none): the parameter intervals of the segment A-B that lie inside.
-    std::vector<std::pair<double, double>> insideClip(const TDXFExportPoint& a, const TDXFExportPoint& b) const;
+    std::vector<std::pair<double, double>> insideClip(const TDXFExportPoint& a,
+                                                      const TDXFExportPoint& b) const;
     void addClippedLine();
     void addClippedPolyline(int partIndex);
     // With a brush: a hatch of the current data in the brush's colour, with

@@ -1174,8 +1174,8 @@ void TMetafileCanvas::emitClipPath(const std::function<QPainterPath()>& shape)
         outline = shape();
         // A shape beyond what a record can hold leaves the clip unsaid.
         const QRectF box = outline.boundingRect();
-        if (outline.isEmpty() || !std::isfinite(box.left()) || !std::isfinite(box.right()) ||
-            !std::isfinite(box.top()) || !std::isfinite(box.bottom()))
+        if (outline.isEmpty() || !std::isfinite(box.left()) || !std::isfinite(box.right())
+            || !std::isfinite(box.top()) || !std::isfinite(box.bottom()))
             return;
     } else {
         outline.addRegion(*state_.Clip);

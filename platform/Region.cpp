@@ -364,7 +364,8 @@ HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& wind
         path.addEllipse(b);
         return path;
     };
-    return CreateOutlinedRegion([b = qtRect(box), w = qtRect(window)] { return EllipseRegion(b, w); }, outline);
+    return CreateOutlinedRegion([b = qtRect(box), w = qtRect(window)] { return EllipseRegion(b, w); },
+                                outline);
 }
 
 TRegion* RegionFromHandle(HRGN region)

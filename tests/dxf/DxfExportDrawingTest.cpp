@@ -2,9 +2,9 @@
 // registered writer: the coordinates read back in millimetres, and the file
 // checked by other programs that read DXF when they are installed.
 
+#include "tests/support/DxfExportScene.h"
 #include "tests/support/DxfExportSupport.h"
 #include "tests/support/DxfPeers.h"
-#include "tests/support/DxfExportScene.h"
 #include "tests/support/NeedsOutside.h"
 
 #include "drawing/QVDrawing.h"
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
@@ -248,8 +248,8 @@ protected:
         TQVDrawing& d = *doc;
         // A solid triangle, a cross-hatched rectangle, a circle with a
         // gradient between two dark colours.
-        d.AddPolylineFigure(0, {DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(35, 50)}, 1, 0, clBlack, 0, 0,
-                            clMaroon, true, false);
+        d.AddPolylineFigure(0, {DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(35, 50)}, 1, 0, clBlack,
+                            0, 0, clMaroon, true, false);
         TFigure* hatched = d.Rectangle(0, 70, 10, 120, 50, 1, 0, clBlack, 6, clBlack, false);
         hatched->HatchSpacing = 3;
         TFigure* gradient = d.AddCircleFigure(0, 155, 30, 20, 1, 0, clBlack, 9, clNavy, false);
@@ -268,8 +268,8 @@ protected:
     }
 
     const std::vector<TItem> Items = {
-        {"solid triangle", {10, 10, 50, 40}},    {"hatched rectangle", {70, 10, 50, 40}},
-        {"gradient circle", {135, 10, 40, 40}},  {"white box over a line", {190, 12, 100, 36}},
+        {"solid triangle", {10, 10, 50, 40}},   {"hatched rectangle", {70, 10, 50, 40}},
+        {"gradient circle", {135, 10, 40, 40}}, {"white box over a line", {190, 12, 100, 36}},
         {"large text", {10, 74, 90, 14}, true}, {"small text", {190, 74, 60, 8}, true},
     };
 };
@@ -352,7 +352,8 @@ double inkInside(const QImage& a, const QImage& b, const QRect& region, int reac
             for (int dy = -reach; dy <= reach && !found; ++dy)
                 for (int dx = -reach; dx <= reach && !found; ++dx) {
                     const int bx = x + dx, by = y + dy;
-                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height() && qGray(b.pixel(bx, by)) < 200;
+                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height()
+                            && qGray(b.pixel(bx, by)) < 200;
                 }
             matched += found;
         }
@@ -401,8 +402,12 @@ TEST_F(DxfExportFills, LibreCadPrintsEachFillTextAndWhiteBoxAsTheProgramDraws)
     ASSERT_FALSE(ourBox.isEmpty());
     ASSERT_FALSE(theirBox.isEmpty());
     constexpr int width = 900;
-    const QImage a = ours.copy(ourBox).scaledToWidth(width, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    const QImage b = theirs.copy(theirBox).scaledToWidth(width, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage a = ours.copy(ourBox)
+                         .scaledToWidth(width, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage b = theirs.copy(theirBox)
+                         .scaledToWidth(width, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
     EXPECT_NEAR(double(a.height()) / b.height(), 1, 0.03) << "the written figures cover another area";
     const double k = double(width) / ourBox.width();
     for (const TItem& item : Items) {
@@ -411,7 +416,8 @@ TEST_F(DxfExportFills, LibreCadPrintsEachFillTextAndWhiteBoxAsTheProgramDraws)
                            int((item.Page.top() * perMM - ourBox.top()) * k) - 3,
                            int(item.Page.width() * perMM * k) + 6, int(item.Page.height() * perMM * k) + 6);
         const int ourHeight = inkHeight(a, region), theirHeight = inkHeight(b, region);
-        EXPECT_NEAR(double(theirHeight) / std::max(ourHeight, 1), 1, 0.12) << ourHeight << " against " << theirHeight;
+        EXPECT_NEAR(double(theirHeight) / std::max(ourHeight, 1), 1, 0.12)
+            << ourHeight << " against " << theirHeight;
         if (item.Text)
             continue;
         const double ourInk = inkInside(a, b, region), theirInk = inkInside(b, a, region);

@@ -78,8 +78,8 @@ protected:
 
     static bool Inside(const TBox& inner, const TBox& outer)
     {
-        return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Bottom >= outer.Bottom &&
-               inner.Top <= outer.Top;
+        return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Bottom >= outer.Bottom
+               && inner.Top <= outer.Top;
     }
 
     std::string Write(const std::string& text)
@@ -99,10 +99,11 @@ protected:
 TEST_F(DxfImportView, AGroupWiderThanThePageIsZoomedToAndStaysWhereItWasPlaced)
 {
     // A door-sized drawing in file units taken as millimetres: 5 m wide.
-    const std::string file =
-        Write(File({Section("HEADER", {{9, "$EXTMIN"}, {10, "9208"}, {20, "3508"}, {9, "$EXTMAX"}, {10, "14330"},
-                                       {20, "7488"}}),
-                    Section("ENTITIES", Join({LinePairs(9208, 3508, 14330, 7488), LinePairs(9208, 7488, 14330, 3508)}))}));
+    const std::string file = Write(File(
+        {Section("HEADER",
+                 {{9, "$EXTMIN"}, {10, "9208"}, {20, "3508"}, {9, "$EXTMAX"}, {10, "14330"}, {20, "7488"}}),
+         Section("ENTITIES",
+                 Join({LinePairs(9208, 3508, 14330, 7488), LinePairs(9208, 7488, 14330, 3508)}))}));
     const int zoom = view.ZoomScale();
     ImportThroughTheMenu(file);
     ASSERT_EQ(view.FigureCount(), 1);
@@ -132,10 +133,15 @@ TEST_F(DxfImportView, TheFilesUnitsLeaveTheNumbersAsMillimetres)
     // the numbers as millimetres whatever the file says.
     for (const char* units : {"1", "4", "6"}) {
         SCOPED_TRACE(units);
-        ImportThroughTheMenu(Write(File(
-            {Section("HEADER", {{9, "$INSUNITS"}, {70, units}, {9, "$EXTMIN"}, {10, "9208"}, {20, "3508"},
-                                {9, "$EXTMAX"}, {10, "14330"}, {20, "7488"}}),
-             Section("ENTITIES", LinePairs(9208, 3508, 14330, 7488))})));
+        ImportThroughTheMenu(Write(File({Section("HEADER", {{9, "$INSUNITS"},
+                                                            {70, units},
+                                                            {9, "$EXTMIN"},
+                                                            {10, "9208"},
+                                                            {20, "3508"},
+                                                            {9, "$EXTMAX"},
+                                                            {10, "14330"},
+                                                            {20, "7488"}}),
+                                         Section("ENTITIES", LinePairs(9208, 3508, 14330, 7488))})));
         ASSERT_EQ(view.FigureCount(), 1);
         const TBox box = FiguresFrom(0);
         EXPECT_NEAR(box.Right - box.Left, 14330 - 9208, 1);
@@ -174,8 +180,8 @@ TEST_F(DxfImportView, EveryCorpusFileImportedLiesInTheViewAfterwards)
         ++imported;
         const TBox box = FiguresFrom(first);
         ASSERT_TRUE(box.Finite());
-        EXPECT_TRUE(Inside(box, Shown())) << "figures " << box.Left << ".." << box.Right << " x " << box.Bottom
-                                          << ".." << box.Top << " at zoom " << view.ZoomScale();
+        EXPECT_TRUE(Inside(box, Shown())) << "figures " << box.Left << ".." << box.Right << " x "
+                                          << box.Bottom << ".." << box.Top << " at zoom " << view.ZoomScale();
         view.UnDo();
         EXPECT_EQ(view.FigureCount(), first);
     }

@@ -37,8 +37,8 @@ TDxfExportScene::TDxfExportScene(int count, const std::string& folder, bool fill
             const TColor colour = TColor(0x102030 + 0x10 * (i % 13));
             switch (i % 3) {
             case 0:
-                d.AddPolylineFigure(0, {DoublePoint(x, y), DoublePoint(x + 8, y), DoublePoint(x + 4, y + 7)}, 1, 0,
-                                    clBlack, 0, 0, colour, true, false);
+                d.AddPolylineFigure(0, {DoublePoint(x, y), DoublePoint(x + 8, y), DoublePoint(x + 4, y + 7)},
+                                    1, 0, clBlack, 0, 0, colour, true, false);
                 break;
             case 1: d.Rectangle(0, x, y, x + 8, y + 8, 1, 0, clBlack, 6, colour, false); break;
             default: d.AddCircleFigure(0, x + 4, y + 4, 4, 1, 0, clBlack, 0, colour, false); break;
