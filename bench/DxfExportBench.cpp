@@ -29,4 +29,24 @@ void Compare_DxfExport(benchmark::State& state)
 }
 BENCHMARK(Compare_DxfExport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Closed figures with solid and hatch fills: the fills come as hatches of
+// the figures' shapes and hatch lines cut to them.
+void Compare_DxfExportFilled(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    QTemporaryDir folder;
+    scenes::TDxfExportScene scene(int(state.range(0)), folder.path().toStdString(), true);
+    TComparison c;
+    c.Baseline =
+        "the same entities from the figures the recording played into, same group writers and file write";
+    // The subject also builds each figure's region and hatch, records the
+    // figure's shape as its clip and cuts every hatch line to it.
+    c.Aim = 5;
+    c.Rounds = 5;
+    c.Subject = {nullptr, [&] { scene.Export(); }};
+    c.Base = {nullptr, [&] { scene.WriteList(); }};
+    RunComparison(state, c);
+}
+BENCHMARK(Compare_DxfExportFilled)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

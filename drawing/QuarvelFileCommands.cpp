@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace orvane {
 
@@ -50,6 +51,52 @@ std::string lowerCase(std::string text)
 std::string withExtension(const std::string& name, const std::string& extension)
 {
     return lowerCase(extensionOf(name)) == extension ? name : name + extension;
+}
+
+// Brings the world rectangle into view when it does not lie in the part of
+// the surface beside the rulers: the zoom falls (never rises) until it fits
+// and the view is centred on it, as far as the page allows (a page smaller
+// than the surface stays centred, so the zoom falls further for a
+// rectangle far off the page), down to 1 %.
+void showWorldRect(TQVDrawBox& view, double left, double low, double right, double high)
+{
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(low) || !std::isfinite(high))
+        return;
+    const int rulers = view.RulerVisible() ? TQVDrawBox::RulerSize : 0;
+    auto shown = [&] {
+        double x0 = rulers, y0 = rulers, x1 = view.SurfaceWidth(), y1 = view.SurfaceHeight(), z = 0;
+        view.DeConvertXY(x0, y0, z);
+        view.DeConvertXY(x1, y1, z);
+        return std::min(x0, x1) <= left && std::max(x0, x1) >= right && std::min(y0, y1) <= low
+               && std::max(y0, y1) >= high;
+    };
+    if (shown())
+        return;
+    const double availW = double(view.SurfaceWidth()) - rulers - 20;
+    const double availH = double(view.SurfaceHeight()) - rulers - 20;
+    if (!(availW > 0 && availH > 0 && view.DotsPerMilOrig() > 0))
+        return;
+    auto zoomFor = [&](double width, double height) {
+        double d = view.DotsPerMil();
+        if (width > 0)
+            d = std::min(d, availW / width);
+        if (height > 0)
+            d = std::min(d, availH / height);
+        const double zoom = std::floor(d / view.DotsPerMilOrig() * 100);
+        return int32_t(
+            std::clamp(std::isfinite(zoom) ? zoom : 1.0, 1.0, double(std::max(view.ZoomScale(), 1))));
+    };
+    const double cx = (left + right) / 2, cy = (low + high) / 2;
+    view.SetZoomScale(zoomFor(right - left, high - low));
+    view.CenterLocation(cx, cy);
+    if (!shown()) {
+        // The page does not scroll that far: the view stays on the page's
+        // middle, which must then reach the rectangle on every side.
+        const double mx = view.WorkWidth() / 2, my = view.WorkHeight() / 2;
+        view.SetZoomScale(zoomFor(2 * std::max(std::fabs(left - mx), std::fabs(right - mx)),
+                                  2 * std::max(std::fabs(low - my), std::fabs(high - my))));
+        view.CenterLocation(cx, cy);
+    }
 }
 
 } // namespace
@@ -218,10 +265,26 @@ void TQuarvel::importFile(const std::string& fileName, int filterIndex)
         dxf = true;
     else if (extension == lowerCase("." + FileExtension) || extension == ".qvd")
         dxf = false;
+    const int before = FigureCount();
     if (dxf)
         ImportDXF(fileName, false, false);
     else
         ImportDrawing(ActiveLayer(), fileName);
+    // What came in stays where the import put it (a DXF file centred on the
+    // page, whatever its size); the view goes to it when it is out of sight.
+    bool any = false;
+    double maxX = -INFINITY, maxY = -INFINITY, minX = INFINITY, minY = INFINITY;
+    for (int i = before; i < FigureCount(); ++i) {
+        double x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+        FigureAt(i)->GetExtent(x1, y1, x0, y0);
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            continue;
+        any = true;
+        maxX = std::max({maxX, x0, x1}), minX = std::min({minX, x0, x1});
+        maxY = std::max({maxY, y0, y1}), minY = std::min({minY, y0, y1});
+    }
+    if (any)
+        showWorldRect(*this, minX, minY, maxX, maxY);
 }
 
 void TQuarvel::ImportFile(const std::string& fileName)

@@ -8,6 +8,11 @@
 #include "platform/MetafileMapping.h"
 #include "platform/Round.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -51,6 +56,28 @@ TAffine toAffine(const XFORM& x)
 bool isPoly16(uint32_t type)
 {
     return type >= EMR_POLYBEZIER16 && type <= EMR_POLYLINETO16;
+}
+
+// The mean colour of a picture ($00BBGGRR).
+uint32_t meanColour(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double r = 0, g = 0, b = 0;
+    const int64_t count = int64_t(rgb.width()) * rgb.height();
+    if (count <= 0)
+        return 0xFFFFFF;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            r += qRed(line[x]);
+            g += qGreen(line[x]);
+            b += qBlue(line[x]);
+        }
+    }
+    auto level = [count](double sum) {
+        return uint32_t(std::clamp<int64_t>(Round64(sum / double(count)), 0, 255));
+    };
+    return level(r) | (level(g) << 8) | (level(b) << 16);
 }
 
 } // namespace
@@ -232,7 +259,7 @@ void TDXFMetafilePlayer::apply(const TEmfRecord& r)
             applyPen();
             data_.Point1 = FigurePoint(CurrentPos);
             data_.Point2 = FigurePoint(end);
-            writer_.AddLine(data_);
+            addClippedLine();
         }
         CurrentPos = end;
         break;
@@ -242,7 +269,7 @@ void TDXFMetafilePlayer::apply(const TEmfRecord& r)
         // that deep, and a damaged recording cannot make the stack grow
         // without end.
         if (saved_.size() < MaxSavedStates)
-            saved_.push_back({Transform, TextAlign, CurrentPos, WindowOrigin, pen_, brush_, font_});
+            saved_.push_back({Transform, TextAlign, CurrentPos, WindowOrigin, pen_, brush_, font_, clip_});
         break;
     case EMR_RESTOREDC: {
         if (saved_.empty())
@@ -261,6 +288,7 @@ void TDXFMetafilePlayer::apply(const TEmfRecord& r)
         pen_ = s.Pen;
         brush_ = s.Brush;
         font_ = s.Font;
+        clip_ = s.Clip;
         break;
     }
     case EMR_SETWORLDTRANSFORM: {
@@ -301,6 +329,15 @@ void TDXFMetafilePlayer::apply(const TEmfRecord& r)
         store(b.Index, std::move(brush));
         break;
     }
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+    case EMR_CREATEMONOBRUSH: {
+        // A picture brush fills in the picture's mean colour.
+        const TEmrPatternBrush b = DecodePatternBrush(r);
+        auto brush = std::make_shared<TDXFBrushMirror>();
+        brush->ColourNumber = DXFColourNumberOf(b.Pattern.isNull() ? 0 : meanColour(b.Pattern));
+        store(b.Index, std::move(brush));
+        break;
+    }
     case EMR_EXTCREATEFONTINDIRECTW: {
         const TEmrFont f = DecodeFont(r);
         auto font = std::make_shared<TDXFFontMirror>();
@@ -336,6 +373,26 @@ void TDXFMetafilePlayer::apply(const TEmfRecord& r)
     case EMR_PIE:
     case EMR_ARCTO: arcRecord(r); break;
     case EMR_EXTTEXTOUTW: textRecord(r); break;
+    case EMR_EXTSELECTCLIPRGN: clip_.clear(); break;
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_STRETCHDIBITS:
+    case EMR_TRANSPARENTBLT: blitRecord(r); break;
+    case EMR_POLYPOLYGON:
+        // Drawn 32-bit poly-polygons are passed over; inside a path one is
+        // kept as a shape the path may be clipped to.
+        if (inPath_) {
+            const TEmrPolyPoly poly = DecodePolyPoly(r);
+            size_t at = 0;
+            for (uint32_t count : poly.Counts) {
+                TDXFExportPointList part;
+                for (uint32_t i = 0; i < count && at < poly.Points.size(); ++i, ++at)
+                    part.push_back(FigurePoint(ToDevice(poly.Points[at].X, poly.Points[at].Y)));
+                if (part.size() >= 3)
+                    pathPolygons_.push_back(std::move(part));
+            }
+        }
+        break;
     case EMR_BEGINPATH:
     case EMR_ENDPATH:
     case EMR_ABORTPATH:
@@ -361,6 +418,7 @@ void TDXFMetafilePlayer::pathRecord(uint32_t type)
         if (inPath_)
             dropSincePathStart();
         held_.clear();
+        pathPolygons_.clear();
         inPath_ = true;
         pathStart_ = writer_.Figures.size();
         break;
@@ -381,7 +439,10 @@ void TDXFMetafilePlayer::pathRecord(uint32_t type)
         inPath_ = false;
         held_.clear();
         break;
-    case EMR_SELECTCLIPPATH: held_.clear(); break;
+    case EMR_SELECTCLIPPATH:
+        held_.clear();
+        clip_ = pathPolygons_;
+        break;
     default: // the path is drawn
         for (auto& figure : held_)
             writer_.Figures.push_back(std::move(figure));
@@ -436,14 +497,18 @@ void TDXFMetafilePlayer::polyRecord(const TEmfRecord& r)
     data_.Closed = closed ? 1 : 0;
     if (to && !poly.Points.empty())
         CurrentPos = last;
+    if (closed && inPath_ && parts_[0].size() >= 3)
+        pathPolygons_.push_back(parts_[0]);
     if (closed)
         addFill(0);
     if (!outlineDrawn(closed))
         return;
     if (bezier)
         writer_.AddPolyBezier(data_, 0);
-    else
+    else if (closed)
         writer_.AddPolyline(data_, 0);
+    else
+        addClippedPolyline(0);
 }
 
 void TDXFMetafilePlayer::polyPolyRecord(const TEmfRecord& r)
@@ -462,12 +527,20 @@ void TDXFMetafilePlayer::polyPolyRecord(const TEmfRecord& r)
     data_.Parts = &parts_;
     data_.PartCount = uint16_t(std::min<size_t>(parts_.size(), UINT16_MAX));
     data_.Closed = closed ? 1 : 0;
+    if (closed && inPath_)
+        for (const TDXFExportPointList& part : parts_)
+            if (part.size() >= 3)
+                pathPolygons_.push_back(part);
     if (closed)
         addFill(0);
     if (!outlineDrawn(closed))
         return;
-    for (size_t i = 0; i < parts_.size(); ++i)
-        writer_.AddPolyline(data_, int(i));
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (closed)
+            writer_.AddPolyline(data_, int(i));
+        else
+            addClippedPolyline(int(i));
+    }
 }
 
 void TDXFMetafilePlayer::rectangleRecord(const TEmfRecord& r)
@@ -511,6 +584,177 @@ void TDXFMetafilePlayer::roundRectRecord(const TEmfRecord& r)
     data_.Closed = 1;
     data_.PartCount = 1;
     writer_.AddPolyline(data_, 0);
+}
+
+// ---- fills and clipping --------------------------------------------------------------------------
+
+namespace {
+
+// Even-odd: inside an odd number of the polygons' edges.
+bool insideShape(const TDXFExportParts& shape, double x, double y)
+{
+    bool inside = false;
+    for (const TDXFExportPointList& part : shape) {
+        const size_t n = part.size();
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double xi = part[i].X, yi = part[i].Y, xj = part[j].X, yj = part[j].Y;
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+struct TShapeBox {
+    double Left = INFINITY, Bottom = INFINITY, Right = -INFINITY, Top = -INFINITY;
+};
+
+TShapeBox boxOf(const TDXFExportParts& shape)
+{
+    TShapeBox box;
+    for (const TDXFExportPointList& part : shape)
+        for (const TDXFExportPoint& p : part) {
+            box.Left = std::min(box.Left, double(p.X));
+            box.Right = std::max(box.Right, double(p.X));
+            box.Bottom = std::min(box.Bottom, double(p.Y));
+            box.Top = std::max(box.Top, double(p.Y));
+        }
+    return box;
+}
+
+} // namespace
+
+void TDXFMetafilePlayer::blitRecord(const TEmfRecord& r)
+{
+    if (clip_.empty())
+        return;
+    TEmrBitmap blit;
+    if (!ReadBitmapRecord(r, blit))
+        return;
+    // The blit must cover the shape (a fill is laid over the figure's box);
+    // a smaller picture inside the figure is a picture, not its fill.
+    const TDXFExportPoint a = FigurePoint(ToDevice(blit.XDest, blit.YDest));
+    const TDXFExportPoint b =
+        FigurePoint(ToDevice(double(blit.XDest) + blit.CxDest, double(blit.YDest) + blit.CyDest));
+    const TShapeBox shape = boxOf(clip_);
+    const double slack = 2 + 0.01 * std::max(shape.Right - shape.Left, shape.Top - shape.Bottom);
+    if (std::min(a.X, b.X) > shape.Left + slack || std::max(a.X, b.X) < shape.Right - slack
+        || std::min(a.Y, b.Y) > shape.Bottom + slack || std::max(a.Y, b.Y) < shape.Top - slack)
+        return;
+    if (blit.Image.isNull()) {
+        // A pattern blit paints the brush.
+        if (!brush_ || (blit.Rop != PATCOPY))
+            return;
+        data_.ColourNumber = brush_->ColourNumber;
+        data_.BrushHatch = brush_->Hatch;
+    } else {
+        data_.ColourNumber = DXFColourNumberOf(meanColour(blit.Image));
+        data_.BrushHatch = 0;
+    }
+    parts_ = clip_;
+    data_.Parts = &parts_;
+    data_.PartCount = uint16_t(std::min<size_t>(parts_.size(), UINT16_MAX));
+    data_.Closed = 1;
+    data_.Kind = 0;
+    writer_.AddHatch(data_);
+}
+
+std::vector<std::pair<double, double>> TDXFMetafilePlayer::insideClip(const TDXFExportPoint& a,
+                                                                      const TDXFExportPoint& b) const
+{
+    if (clip_.empty())
+        return {{0.0, 1.0}};
+    // Where the segment crosses the shape's edges, then which stretches
+    // between crossings lie inside.
+    std::vector<double> cuts{0.0, 1.0};
+    const double ax = a.X, ay = a.Y, dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    for (const TDXFExportPointList& part : clip_) {
+        const size_t n = part.size();
+        for (size_t i = 0, j = n - 1; i < n; j = i++) {
+            const double px = part[j].X, py = part[j].Y;
+            const double ex = double(part[i].X) - px, ey = double(part[i].Y) - py;
+            const double denominator = dx * ey - dy * ex;
+            if (denominator == 0)
+                continue;
+            const double t = ((px - ax) * ey - (py - ay) * ex) / denominator;
+            const double u = ((px - ax) * dy - (py - ay) * dx) / denominator;
+            if (t > 0 && t < 1 && u >= 0 && u <= 1)
+                cuts.push_back(t);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<std::pair<double, double>> inside;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double t0 = cuts[k], t1 = cuts[k + 1];
+        if (t1 - t0 <= 1e-9)
+            continue;
+        const double m = (t0 + t1) / 2;
+        if (!insideShape(clip_, ax + m * dx, ay + m * dy))
+            continue;
+        if (!inside.empty() && std::abs(inside.back().second - t0) <= 1e-9)
+            inside.back().second = t1;
+        else
+            inside.emplace_back(t0, t1);
+    }
+    return inside;
+}
+
+void TDXFMetafilePlayer::addClippedLine()
+{
+    if (clip_.empty()) {
+        writer_.AddLine(data_);
+        return;
+    }
+    const TDXFExportPoint a = data_.Point1, b = data_.Point2;
+    auto at = [&](double t) {
+        return TDXFExportPoint{float(a.X + t * (double(b.X) - a.X)), float(a.Y + t * (double(b.Y) - a.Y)), 0};
+    };
+    for (const auto& [t0, t1] : insideClip(a, b)) {
+        data_.Point1 = at(t0);
+        data_.Point2 = at(t1);
+        writer_.AddLine(data_);
+    }
+    data_.Point1 = a;
+    data_.Point2 = b;
+}
+
+void TDXFMetafilePlayer::addClippedPolyline(int partIndex)
+{
+    if (clip_.empty()) {
+        writer_.AddPolyline(data_, partIndex);
+        return;
+    }
+    // The pieces of the polyline inside the shape, each a polyline of its own.
+    const TDXFExportPointList& points = parts_[size_t(partIndex)];
+    TDXFExportParts pieces;
+    TDXFExportPointList piece;
+    auto flush = [&] {
+        if (piece.size() >= 2)
+            pieces.push_back(piece);
+        piece.clear();
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const TDXFExportPoint a = points[i], b = points[i + 1];
+        auto at = [&](double t) {
+            return TDXFExportPoint{float(a.X + t * (double(b.X) - a.X)), float(a.Y + t * (double(b.Y) - a.Y)),
+                                   0};
+        };
+        for (const auto& [t0, t1] : insideClip(a, b)) {
+            if (t0 > 0 || piece.empty()) {
+                flush();
+                piece.push_back(at(t0));
+            }
+            piece.push_back(at(t1));
+            if (t1 < 1)
+                flush();
+        }
+    }
+    flush();
+    TDXFExportData data = data_;
+    data.Parts = &pieces;
+    data.PartCount = uint16_t(std::min<size_t>(pieces.size(), UINT16_MAX));
+    for (size_t i = 0; i < pieces.size(); ++i)
+        writer_.AddPolyline(data, int(i));
 }
 
 bool TDXFMetafilePlayer::boxGeometry(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -591,6 +835,34 @@ void TDXFMetafilePlayer::arcRecord(const TEmfRecord& r)
     writer_.AddArc(data_);
 }
 
+double TDXFMetafilePlayer::capHeight(const TDXFFontMirror& font)
+{
+    // A text's height in the file is the height of its capitals, as the
+    // page shows them: the face's capital height at the font's size (a
+    // positive size is the character cell, ascent and descent; a negative
+    // one the character height). Faces that say nothing of their capitals
+    // take 1 / 1.6 of the size.
+    const double size = std::abs(double(font.Height));
+    const std::string key = font.FaceName + (font.Bold ? "|b" : "|") + (font.Italic ? "i" : "");
+    auto found = capRatios_.find(key);
+    if (found == capRatios_.end()) {
+        QFont face(QString::fromStdString(font.FaceName));
+        face.setBold(font.Bold);
+        face.setItalic(font.Italic);
+        face.setPixelSize(100);
+        const QFontMetricsF m(face);
+        const double cap = m.capHeight() / 100, cell = (m.ascent() + m.descent()) / 100;
+        TCapRatios ratios{1 / 1.6, 1 / 1.6 * 1.15};
+        if (cap > 0 && cell > 0 && std::isfinite(cap) && std::isfinite(cell))
+            ratios = {cap / cell, cap};
+        if (capRatios_.size() < 256)
+            found = capRatios_.emplace(key, ratios).first;
+        else
+            return size * (font.Height < 0 ? ratios.OfEm : ratios.OfCell);
+    }
+    return size * (font.Height < 0 ? found->second.OfEm : found->second.OfCell);
+}
+
 int TDXFMetafilePlayer::measureText(const std::string& text, int height, const std::string& face)
 {
     if (!measure_)
@@ -612,7 +884,7 @@ void TDXFMetafilePlayer::textRecord(const TEmfRecord& r)
     data_.TextHeight = 11;
     const TDXFFontMirror* font = font_.get();
     if (font) {
-        data_.TextHeight = float(std::abs(double(font->Height) * Transform.M22) / 1.6);
+        data_.TextHeight = float(capHeight(*font) * std::abs(double(Transform.M22)));
         data_.WidthFactor = float(font->Width / double(data_.TextHeight) / 0.64);
         data_.Angle = float(font->Escapement / 10.0);
         data_.Closed = font->Italic ? 1 : 0;

@@ -10,14 +10,24 @@
 // region fills, clipping, the 32-bit poly-polygons); a record too short for
 // its fields is passed over too. What is drawn inside a path bracket counts
 // only once the path is stroked or filled.
+//
+// Fills. A recording made with exact clip outlines (the writer's canvas)
+// follows the clip region of a figure's fill with the figure's shape as a
+// clip path. While such a shape is the clip, a blit that covers it (the
+// pattern blit of a solid or hatch background fill, the picture of a
+// gradient or texture) becomes a solid hatch bounded by the shape, in the
+// brush's colour or the picture's mean colour, and lines and open polylines
+// are cut to the shape (the lines of a hatch fill stay inside their figure).
 
 #include "dxf/DxfExportData.h"
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -95,6 +105,8 @@ public:
     const TDXFBrushMirror* Brush() const { return brush_.get(); }
     const TDXFFontMirror* Font() const { return font_.get(); }
     size_t SavedDepth() const { return saved_.size(); }
+    // The shape fills and lines are cut to now (empty: none).
+    const TDXFExportParts& ClipShape() const { return clip_; }
 
 private:
     struct TState {
@@ -104,6 +116,7 @@ private:
         std::shared_ptr<const TDXFPenMirror> Pen;
         std::shared_ptr<const TDXFBrushMirror> Brush;
         std::shared_ptr<const TDXFFontMirror> Font;
+        TDXFExportParts Clip;
     };
 
     void apply(const TEmfRecord& r);
@@ -122,6 +135,14 @@ private:
     void arcRecord(const TEmfRecord& r);
     void textRecord(const TEmfRecord& r);
     void pathRecord(uint32_t type);
+    // A blit: a solid hatch of the clip shape when it covers the shape.
+    void blitRecord(const TEmfRecord& r);
+    // Line and polyline pieces inside the clip shape (the whole when there
+    // is none): the parameter intervals of the segment A-B that lie inside.
+    std::vector<std::pair<double, double>> insideClip(const TDXFExportPoint& a,
+                                                      const TDXFExportPoint& b) const;
+    void addClippedLine();
+    void addClippedPolyline(int partIndex);
     // With a brush: a hatch of the current data in the brush's colour, with
     // Boundary 0 polygons, 1 a circle, 2 an ellipse.
     void addFill(uint8_t boundary);
@@ -132,6 +153,9 @@ private:
     bool boxGeometry(int32_t l, int32_t t, int32_t r, int32_t b);
     void majorAxis();
     double arcAngle(const TDXFExportPoint& p, bool elliptic) const;
+    // The height of the font's capitals in device units (before the world
+    // transform's scale).
+    double capHeight(const TDXFFontMirror& font);
     // The text's width in the default face (or Face) at Height.
     int measureText(const std::string& text, int height, const std::string& face = {});
 
@@ -148,11 +172,21 @@ private:
     TDXFExportData data_;
     TDXFExportParts parts_;
     std::unique_ptr<TBitmap> measure_;
+    // Capital height per unit of cell height and of character height, by
+    // face, boldness and slant.
+    struct TCapRatios {
+        double OfCell = 0, OfEm = 0;
+    };
+    std::map<std::string, TCapRatios> capRatios_;
     // Path brackets: where the figures of the open path start in the
     // writer's list, and the figures of the last closed path, not yet drawn.
     bool inPath_ = false;
     size_t pathStart_ = 0;
     std::vector<std::unique_ptr<TDXFExportFigure>> held_;
+    // The closed polygons of the path being made or last made, and the shape
+    // selected as the clip from such a path (figure points; empty: none).
+    TDXFExportParts pathPolygons_;
+    TDXFExportParts clip_;
 };
 
 } // namespace orvane::dxf

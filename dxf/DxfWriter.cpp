@@ -174,6 +174,9 @@ TCanvas& TDXFWriter::GetCanvas()
     if (!canvas_) {
         metafile_ = std::make_unique<TMetafile>();
         canvas_ = std::make_unique<TMetafileCanvas>(*metafile_);
+        // Fills are clipped to their figure's shape: the player needs the
+        // shape itself to write the fill as a hatch and cut hatch lines.
+        canvas_->SetExactClipOutlines(true);
     }
     return *canvas_;
 }

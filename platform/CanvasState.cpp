@@ -58,6 +58,7 @@ int CopyClipTo(const std::optional<QRegion>& clip, HRGN dest)
     if (!clip)
         return 0;
     d->Region() = *clip;
+    d->Outline = nullptr;
     return 1;
 }
 

@@ -1133,11 +1133,15 @@ HRGN TMetafileCanvas::PathToRegion()
 {
     if (!hasPath_)
         return 0;
-    const QPolygonF poly = path_.toFillPolygon(qtransform(toDevice()));
+    const QTransform device = qtransform(toDevice());
+    const QPolygonF poly = path_.toFillPolygon(device);
     hasPath_ = false;
     const QRegion region = PolygonRegion(poly, path_.fillRule());
+    const HRGN handle = CreateRegion(region);
+    if (TRegion* made = RegionFromHandle(handle))
+        made->Outline = [shape = device.map(path_)] { return shape; };
     path_ = QPainterPath();
-    return CreateRegion(region);
+    return handle;
 }
 
 // ---- clipping -----------------------------------------------------------------------------
@@ -1158,18 +1162,31 @@ void TMetafileCanvas::emitClipRecord(const QRegion* region, TRegionCombine mode)
 // programs that pass over region data (Inkscape, LibreOffice) take the path,
 // and for those that read both it is the same clip. Not while a path is being
 // made or waits to be used: the clip path would take its place.
-void TMetafileCanvas::emitClipPath()
+void TMetafileCanvas::emitClipPath(const std::function<QPainterPath()>& shape)
 {
     if (!state_.Clip || inPath_ || hasPath_)
         return;
+    QPainterPath outline;
+    if (exactClipOutlines_) {
+        // Only a clip made from a figure's shape, as that shape.
+        if (!shape)
+            return;
+        outline = shape();
+        // A shape beyond what a record can hold leaves the clip unsaid.
+        const QRectF box = outline.boundingRect();
+        if (outline.isEmpty() || !std::isfinite(box.left()) || !std::isfinite(box.right())
+            || !std::isfinite(box.top()) || !std::isfinite(box.bottom()))
+            return;
+    } else {
+        outline.addRegion(*state_.Clip);
+        outline = outline.simplified();
+    }
     bool invertible = false;
     const QTransform toLogical = qtransform(toDevice()).inverted(&invertible);
     if (!invertible)
         return;
-    QPainterPath outline;
-    outline.addRegion(*state_.Clip);
     std::vector<std::vector<TPoint>> polygons;
-    for (const QPolygonF& device : outline.simplified().toSubpathPolygons()) {
+    for (const QPolygonF& device : outline.toSubpathPolygons()) {
         const QPolygonF logical = toLogical.map(device);
         std::vector<TPoint> points;
         for (const QPointF& p : logical)
@@ -1232,7 +1249,7 @@ int TMetafileCanvas::SelectClipRgn(HRGN region)
         return RGN_ERROR;
     emitClipRecord(&rgn->Region(), RGN_COPY);
     state_.Clip = rgn->Region();
-    emitClipPath();
+    emitClipPath(rgn->Outline);
     return RegionKind(rgn->Region());
 }
 
@@ -1251,7 +1268,7 @@ int TMetafileCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     if (mode != RGN_COPY)
         CombineClip(current, rgn->Region(), mode, result);
     state_.Clip = result;
-    emitClipPath();
+    emitClipPath(rgn->Outline);
     return RegionKind(result);
 }
 

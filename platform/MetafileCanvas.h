@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
     void SetViewportExtEx(int32_t cx, int32_t cy);
     // A comment record carrying Data.
     void GdiComment(const std::vector<uint8_t>& data);
+    // Off (the default): each clip region selected is followed by the clip
+    // now in force as a clip path (its pixel outline), for players that pass
+    // over region data. On: the clip path follows only a region made from a
+    // shape (a figure's polygon, ellipse or path), and is that exact shape
+    // (uncut, not rounded to pixels), so that a player turning the recording
+    // into vector figures learns what a fill or a hatch inside it is cut to.
+    void SetExactClipOutlines(bool value) { exactClipOutlines_ = value; }
 
     TSize Size() const override { return {0, 0}; }
     int DpiX() const override;
@@ -182,7 +190,7 @@ private:
     void emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx,
                  int32_t sy, int32_t sw, int32_t sh, uint32_t rop);
     void emitClipRecord(const QRegion* region, TRegionCombine mode);
-    void emitClipPath();
+    void emitClipPath(const std::function<QPainterPath()>& shape);
 
     uint32_t allocSlot();
     void release(uint32_t slot);
@@ -205,6 +213,7 @@ private:
     double ppmmX_, ppmmY_;
     int presetMMWidth_, presetMMHeight_;
     bool closed_ = false;
+    bool exactClipOutlines_ = false;
     bool brushSetsBackground_ = true;
     std::vector<TEmfRecord> records_;
     TDcState state_;

@@ -6,6 +6,7 @@
 #include "platform/Region.h"
 #include "platform/Round.h"
 
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
@@ -54,6 +55,13 @@ public:
     }
     bool Built() const { return !build_; }
 
+    // Makes the exact shape the region was made from, in device units, when
+    // it was made from one polygon, ellipse or path (the region itself is
+    // cut to a window and to whole pixels; this is not); empty otherwise.
+    // Combining regions drops it; moving the region moves it. Kept as a
+    // recipe: hit regions are made at every draw, and few shapes are read.
+    std::function<QPainterPath()> Outline;
+
 private:
     // Building on first read changes no value a reader can see.
     mutable QRegion region_;
@@ -81,6 +89,8 @@ QRegion EllipseRegion(const QRectF& box, const QRectF& window = QRectF());
 HRGN CreateRegion(QRegion region);
 // A region handle whose region Build makes when it is first read.
 HRGN CreateDeferredRegion(std::function<QRegion()> build);
+// The same, with Outline making the shape the region was made from.
+HRGN CreateOutlinedRegion(std::function<QRegion()> build, std::function<QPainterPath()> outline);
 // The region object behind a handle, or nullptr.
 TRegion* RegionFromHandle(HRGN region);
 

@@ -4,6 +4,7 @@
 
 #include "platform/Round.h"
 
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
@@ -344,13 +345,27 @@ HRGN CreateWindowedPolygonRgn(const TDevicePointF* points, int count, TPolyFillM
             poly << QPointF(points[i].X, points[i].Y);
     }
     const Qt::FillRule rule = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-    return CreateDeferredRegion(
-        [poly = std::move(poly), rule, w = qtRect(window)] { return PolygonRegion(poly, rule, w); });
+    // (The polygon is shared between the two recipes, not copied.)
+    auto outline = [poly, rule] {
+        QPainterPath path;
+        path.setFillRule(rule);
+        path.addPolygon(poly);
+        path.closeSubpath();
+        return path;
+    };
+    return CreateOutlinedRegion(
+        [poly = std::move(poly), rule, w = qtRect(window)] { return PolygonRegion(poly, rule, w); }, outline);
 }
 
 HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& window)
 {
-    return CreateDeferredRegion([b = qtRect(box), w = qtRect(window)] { return EllipseRegion(b, w); });
+    auto outline = [b = qtRect(box).normalized()] {
+        QPainterPath path;
+        path.addEllipse(b);
+        return path;
+    };
+    return CreateOutlinedRegion([b = qtRect(box), w = qtRect(window)] { return EllipseRegion(b, w); },
+                                outline);
 }
 
 TRegion* RegionFromHandle(HRGN region)
@@ -366,6 +381,13 @@ HRGN CreateRegion(QRegion region)
 HRGN CreateDeferredRegion(std::function<QRegion()> build)
 {
     return (new TRegion(std::move(build)))->Handle();
+}
+
+HRGN CreateOutlinedRegion(std::function<QRegion()> build, std::function<QPainterPath()> outline)
+{
+    auto* region = new TRegion(std::move(build));
+    region->Outline = std::move(outline);
+    return region->Handle();
 }
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -402,8 +424,10 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, TRegionCombine mode)
         return RGN_ERROR;
     if (mode == RGN_COPY) {
         d->Region() = ra->Region();
+        d->Outline = ra->Outline;
         return kindOf(d->Region());
     }
+    d->Outline = nullptr;
     TRegion* rb = RegionFromHandle(b);
     if (!rb)
         return RGN_ERROR;
@@ -444,6 +468,12 @@ bool OffsetRgn(HRGN region, int32_t dx, int32_t dy)
     if (!r)
         return false;
     r->Region().translate(dx, dy);
+    if (r->Outline)
+        r->Outline = [shape = std::move(r->Outline), dx, dy] {
+            QPainterPath path = shape();
+            path.translate(dx, dy);
+            return path;
+        };
     return true;
 }
 

@@ -134,7 +134,14 @@ void TQVDrawEngine::DrawBitmapObject(const TDoublePoint& p1, const TDoublePoint&
         region = boundedPolygonRegion(c, 4);
     if (bitmap == nullptr)
         return;
-    TRgnOwner clip(boundedPolygonRegion(c, 4));
+    // A plain region (made by combining, it keeps no shape): this clip only
+    // bounds the picture, and a recording made for vector output must not
+    // take it for a figure's area that a fill or hatch is cut to.
+    TRgnOwner clip(CreateRectRgn(0, 0, 0, 0));
+    {
+        const TRgnOwner quad(boundedPolygonRegion(c, 4));
+        CombineRgn(clip, quad, quad, RGN_AND);
+    }
 
     TCanvas& cv = *Canvas;
     cv.Pen().Style = PenStyleOf(penStyle);

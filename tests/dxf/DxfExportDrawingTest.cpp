@@ -2,21 +2,24 @@
 // registered writer: the coordinates read back in millimetres, and the file
 // checked by other programs that read DXF when they are installed.
 
+#include "tests/support/DxfExportScene.h"
 #include "tests/support/DxfExportSupport.h"
 #include "tests/support/DxfPeers.h"
-#include "tests/support/DxfExportScene.h"
 #include "tests/support/NeedsOutside.h"
 
 #include "drawing/QVDrawing.h"
+#include "dxf/DxfMetafilePlayer.h"
 #include "dxf/DxfWriter.h"
+#include "figures/Figure.h"
 #include "platform/Bitmap.h"
 
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
@@ -118,11 +121,13 @@ TEST_F(DxfExportDrawing, CoordinatesReadBackInMillimetres)
     };
     // The page's top left corner is the origin; Y runs up, so the page lies below it.
     EXPECT_NE(lineAt(10, -10, 100, -10), nullptr);
-    // The line under the white rectangle, and the rectangle's outline. (The
-    // engine fills closed figures with a pattern blit inside a clip region,
-    // which the export passes over: the fill is not written and hides
-    // nothing.)
-    EXPECT_NE(lineAt(10, -60, 100, -60), nullptr);
+    // The line under the white rectangle is cut where the rectangle hides
+    // it; the rectangle keeps its outline (its white fill hides, and is not
+    // written).
+    EXPECT_EQ(lineAt(10, -60, 100, -60), nullptr);
+    EXPECT_NE(lineAt(10, -60, 40, -60), nullptr);
+    EXPECT_NE(lineAt(60, -60, 100, -60), nullptr);
+    EXPECT_EQ(CountTypes(entities).count("HATCH"), 0u);
     EXPECT_NE(find(entities, "LWPOLYLINE",
                    [](const TDxfEntity& e) {
                        const auto x = e.Numbers(10), y = e.Numbers(20);
@@ -226,6 +231,203 @@ TEST_F(DxfExportDrawing, LibreCadPrintsWhatTheProgramDraws)
     EXPECT_GT(theirInk, 0.85);
 }
 
+// A drawing of fills, a white box, texts and a picture, and where each lies
+// on the page (millimetres, Y down).
+class DxfExportFills : public DxfExportDrawing {
+protected:
+    struct TItem {
+        const char* Name;
+        QRectF Page; // the item's box on the page
+        // A text: the two programs draw other faces, so only the size of
+        // the ink is compared.
+        bool Text = false;
+    };
+
+    void DrawFills()
+    {
+        TQVDrawing& d = *doc;
+        // A solid triangle, a cross-hatched rectangle, a circle with a
+        // gradient between two dark colours.
+        d.AddPolylineFigure(0, {DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(35, 50)}, 1, 0, clBlack,
+                            0, 0, clMaroon, true, false);
+        TFigure* hatched = d.Rectangle(0, 70, 10, 120, 50, 1, 0, clBlack, 6, clBlack, false);
+        hatched->HatchSpacing = 3;
+        TFigure* gradient = d.AddCircleFigure(0, 155, 30, 20, 1, 0, clBlack, 9, clNavy, false);
+        gradient->FillColor2 = clPurple;
+        // A line under a white box.
+        d.Line(0, 190, 30, 290, 30, 1, 0, clBlack, 0, false);
+        d.Rectangle(0, 220, 15, 260, 45, 1, 0, clBlack, 0, clWhite, false);
+        // Texts, and a picture (not written).
+        d.TextOut(0, 10, 75, 0, 12, 0, "HEIGHT", "DejaVu Sans", 0, clBlack, false);
+        d.TextOut(0, 190, 75, 0, 6, 0, "Small text", "DejaVu Sans", 0, clBlack, false);
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        const QString file = dir.filePath("picture.bmp");
+        picture.save(file, "BMP");
+        d.InsertBitmap(0, 120, 70, file.toStdString(), false, false);
+    }
+
+    const std::vector<TItem> Items = {
+        {"solid triangle", {10, 10, 50, 40}},   {"hatched rectangle", {70, 10, 50, 40}},
+        {"gradient circle", {135, 10, 40, 40}}, {"white box over a line", {190, 12, 100, 36}},
+        {"large text", {10, 74, 90, 14}, true}, {"small text", {190, 74, 60, 8}, true},
+    };
+};
+
+TEST_F(DxfExportFills, FillsComeAsSolidHatchesAndHatchLinesStayInTheirFigure)
+{
+    DrawFills();
+    const auto entities = DxfEntities(Export());
+    std::vector<const TDxfEntity*> hatches;
+    for (const TDxfEntity& e : entities)
+        if (e.Type == "HATCH")
+            hatches.push_back(&e);
+    // The triangle in its brush colour, the gradient in its mean colour; the
+    // white box hides and is not written.
+    ASSERT_EQ(hatches.size(), 2u);
+    for (const TDxfEntity* h : hatches) {
+        EXPECT_EQ(h->First(2), "SOLID");
+        EXPECT_EQ(h->First(70), "1");
+        EXPECT_EQ(h->First(91), "1");
+    }
+    // The boundary's corners: the edges' ends (groups 10 and 11 between the
+    // elevation point and the seed point, both (0, 0)).
+    auto corners = [](const TDxfEntity& h, int code) {
+        std::vector<double> all = h.Numbers(code);
+        if (all.size() >= 2) {
+            all.erase(all.begin());
+            all.pop_back();
+        }
+        const auto ends = h.Numbers(code + 1);
+        all.insert(all.end(), ends.begin(), ends.end());
+        return all;
+    };
+    const TDxfEntity& triangle = *hatches[0];
+    EXPECT_EQ(triangle.First(62), std::to_string(dxf::DXFColourNumberOf(0x000080)));
+    EXPECT_EQ(triangle.First(93), "3");
+    const auto tx = corners(triangle, 10), ty = corners(triangle, 20);
+    ASSERT_EQ(tx.size(), 6u);
+    EXPECT_NEAR(*std::min_element(tx.begin(), tx.end()), 10, 0.05);
+    EXPECT_NEAR(*std::max_element(tx.begin(), tx.end()), 60, 0.05);
+    EXPECT_NEAR(*std::min_element(ty.begin(), ty.end()), -50, 0.05);
+    EXPECT_NEAR(*std::max_element(ty.begin(), ty.end()), -10, 0.05);
+    const TDxfEntity& circle = *hatches[1];
+    const int mean = std::atoi(circle.First(62).c_str());
+    EXPECT_NE(mean, dxf::DXFColourNumberOf(0x800000)); // not one end of the gradient
+    EXPECT_NE(mean, 7);
+    const auto cx = corners(circle, 10), cy = corners(circle, 20);
+    ASSERT_FALSE(cx.empty());
+    EXPECT_NEAR(*std::min_element(cx.begin(), cx.end()), 135, 0.1);
+    EXPECT_NEAR(*std::max_element(cx.begin(), cx.end()), 175, 0.1);
+    EXPECT_NEAR(*std::min_element(cy.begin(), cy.end()), -50, 0.1);
+    EXPECT_NEAR(*std::max_element(cy.begin(), cy.end()), -10, 0.1);
+
+    // The hatch lines of the rectangle stay between its sides.
+    int hatchLines = 0;
+    for (const TDxfEntity& e : entities) {
+        if (e.Type != "LINE")
+            continue;
+        const double x1 = e.Number(10), x2 = e.Number(11), y1 = e.Number(20), y2 = e.Number(21);
+        if (std::max(x1, x2) < 65 || std::min(x1, x2) > 125 || std::max(y1, y2) > -5)
+            continue;
+        ++hatchLines;
+        EXPECT_GE(std::min(x1, x2), 70 - Tolerance) << x1 << "," << y1 << " " << x2 << "," << y2;
+        EXPECT_LE(std::max(x1, x2), 120 + Tolerance) << x1 << "," << y1 << " " << x2 << "," << y2;
+        EXPECT_GE(std::min(y1, y2), -50 - Tolerance);
+        EXPECT_LE(std::max(y1, y2), -10 + Tolerance);
+    }
+    EXPECT_GT(hatchLines, 20);
+}
+
+// The share of A's ink pixels inside Region that have ink of B within Reach.
+double inkInside(const QImage& a, const QImage& b, const QRect& region, int reach = 4)
+{
+    int ink = 0, matched = 0;
+    for (int y = std::max(region.top(), 0); y <= std::min(region.bottom(), a.height() - 1); ++y)
+        for (int x = std::max(region.left(), 0); x <= std::min(region.right(), a.width() - 1); ++x) {
+            if (qGray(a.pixel(x, y)) >= 160)
+                continue;
+            ++ink;
+            bool found = false;
+            for (int dy = -reach; dy <= reach && !found; ++dy)
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height()
+                            && qGray(b.pixel(bx, by)) < 200;
+                }
+            matched += found;
+        }
+    return ink == 0 ? 1 : double(matched) / ink;
+}
+
+// The height of the ink inside Region, in pixels.
+int inkHeight(const QImage& image, const QRect& region)
+{
+    int top = INT_MAX, bottom = -1;
+    for (int y = std::max(region.top(), 0); y <= std::min(region.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(region.left(), 0); x <= std::min(region.right(), image.width() - 1); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(DxfExportFills, LibreCadPrintsEachFillTextAndWhiteBoxAsTheProgramDraws)
+{
+    const QString missing = LibreCadMissing();
+    if (!missing.isEmpty())
+        ORVANE_SKIP_MISSING() << missing.toStdString();
+    const QString python = PythonWithEzdxf();
+    if (python.isEmpty())
+        ORVANE_SKIP_MISSING() << "no Python with ezdxf (python3-ezdxf) to audit the file";
+    DrawFills();
+    Export();
+    const TEzdxfReport report = EzdxfReport(python, dir.filePath("drawing.dxf"));
+    ASSERT_TRUE(report.Read) << report.Failure.toStdString();
+    EXPECT_EQ(report.Errors, 0) << report.Messages.join("; ").toStdString();
+
+    const QImage theirs = LibreCadPicture(dir.filePath("drawing.dxf"), dir.path(), 150);
+    if (theirs.isNull())
+        ORVANE_SKIP_MISSING() << "LibreCAD printed nothing (dxf2pdf cannot run here)";
+    constexpr double perMM = 4;
+    const QImage ours = OwnPicture(1);
+    if (const QByteArray keep = qgetenv("ORVANE_DXF_PICTURES"); !keep.isEmpty()) {
+        theirs.save(QString::fromLocal8Bit(keep) + "/librecad-fills.png");
+        ours.save(QString::fromLocal8Bit(keep) + "/orvane-fills.png");
+    }
+    // Both pictures cut to their ink and brought to one width: the ink box
+    // is that of the written figures (the picture lies inside it).
+    const QRect ourBox = InkBox(ours), theirBox = InkBox(theirs);
+    ASSERT_FALSE(ourBox.isEmpty());
+    ASSERT_FALSE(theirBox.isEmpty());
+    constexpr int width = 900;
+    const QImage a = ours.copy(ourBox)
+                         .scaledToWidth(width, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage b = theirs.copy(theirBox)
+                         .scaledToWidth(width, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    EXPECT_NEAR(double(a.height()) / b.height(), 1, 0.03) << "the written figures cover another area";
+    const double k = double(width) / ourBox.width();
+    for (const TItem& item : Items) {
+        SCOPED_TRACE(item.Name);
+        const QRect region(int((item.Page.left() * perMM - ourBox.left()) * k) - 3,
+                           int((item.Page.top() * perMM - ourBox.top()) * k) - 3,
+                           int(item.Page.width() * perMM * k) + 6, int(item.Page.height() * perMM * k) + 6);
+        const int ourHeight = inkHeight(a, region), theirHeight = inkHeight(b, region);
+        EXPECT_NEAR(double(theirHeight) / std::max(ourHeight, 1), 1, 0.12)
+            << ourHeight << " against " << theirHeight;
+        if (item.Text)
+            continue;
+        const double ourInk = inkInside(a, b, region), theirInk = inkInside(b, a, region);
+        RecordProperty(std::string(item.Name) + " ours_on_theirs", std::to_string(ourInk));
+        RecordProperty(std::string(item.Name) + " theirs_on_ours", std::to_string(theirInk));
+        EXPECT_GT(ourInk, 0.85);
+        EXPECT_GT(theirInk, 0.85);
+    }
+}
+
 // The benchmark's two sides write the same file.
 TEST(DxfExportScene, BothSidesWriteTheSameEntities)
 {
@@ -243,6 +445,17 @@ TEST(DxfExportScene, BothSidesWriteTheSameEntities)
     const std::string exported = read(scene.ExportPath());
     EXPECT_EQ(CountTypes(DxfEntities(exported)).at("LINE"), 500);
     EXPECT_EQ(exported, read(scene.ListPath()));
+
+    QTemporaryDir filledFolder;
+    scenes::TDxfExportScene filled(30, filledFolder.path().toStdString(), true);
+    filled.Export();
+    filled.WriteList();
+    const std::string withFills = read(filled.ExportPath());
+    // A solid hatch for each triangle and circle, hatch lines for the rectangles.
+    const auto counts = CountTypes(DxfEntities(withFills));
+    EXPECT_EQ(counts.at("HATCH"), 20);
+    EXPECT_GT(counts.at("LINE"), 10 * 4);
+    EXPECT_EQ(withFills, read(filled.ListPath()));
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 #include "tests/support/DxfExportSupport.h"
 
 #include "dxf/DxfMetafilePlayer.h"
+#include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/Region.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace orvane::test {
@@ -274,11 +278,28 @@ TEST_F(DxfPlayer, TextAlignmentGivesTheAttachment)
     EXPECT_EQ(entities[0].Type, "MTEXT");
     EXPECT_EQ(entities[0].First(71), "8");
     EXPECT_EQ(entities[0].First(1), "{\\fDejaVu Sans|i1|b0;Ab}");
-    EXPECT_EQ(entities[0].Number(40), 25);
+    // The height of the capitals: DejaVu Sans's are 0.73 of a character
+    // height of 40.
+    EXPECT_NEAR(entities[0].Number(40), 29.2, 0.3);
     EXPECT_EQ(entities[0].Number(10), 100);
     EXPECT_EQ(entities[0].Number(20), -200);
     EXPECT_FALSE(entities[1].Has(71));
     EXPECT_GT(writer.Figures[0]->Data.TextWidth, 0);
+
+    // A cell height (positive) holds the ascent and the descent as well: the
+    // capitals of DejaVu Sans take 0.626 of it.
+    TMetafile cell;
+    {
+        TMetafileCanvas canvas(cell);
+        canvas.Font().Name = "DejaVu Sans";
+        canvas.Font().Height = 500;
+        canvas.TextOut(0, 0, "H");
+        canvas.Close();
+    }
+    writer.Figures.clear();
+    writer.PlayMetafile(cell);
+    ASSERT_EQ(Entities().size(), 1u);
+    EXPECT_NEAR(Entities()[0].Number(40), 313, 3);
 }
 
 TEST_F(DxfPlayer, WhatAPathHoldsCountsOnlyOnceThePathIsDrawn)
@@ -338,6 +359,61 @@ TEST(DxfColourNumbers, ExactColoursAndTheNearestTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DXFColourNumberOf(c.colour), c.number) << std::hex << c.colour;
+}
+
+} // namespace
+} // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+using namespace orvane::dxf;
+
+// A fill inside a figure's clip: the canvas records the figure's shape as
+// the clip, a blit covering it becomes a solid hatch of that shape, lines
+// are cut to it; a picture smaller than the shape, and blits and lines
+// after the clip is gone, are not.
+TEST_F(DxfPlayer, AFillInsideAFiguresClipIsAHatchOfItsShapeAndCutsItsLines)
+{
+    TMetafile metafile;
+    {
+        TMetafileCanvas canvas(metafile);
+        canvas.SetExactClipOutlines(true);
+        const TDevicePointF triangle[3] = {{100, 100}, {500, 100}, {300, 400}};
+        const TRgnOwner region(CreateWindowedPolygonRgn(triangle, 3, ALTERNATE, {}));
+        canvas.ExtSelectClipRgn(region, RGN_AND);
+        canvas.Brush().Style = bsSolid;
+        canvas.Brush().Color = clRed;
+        canvas.FillRect({100, 100, 500, 400});
+        TBitmap picture(10, 10);
+        picture.Fill(clBlue);
+        canvas.StretchBlt(290, 150, 20, 20, picture, 0, 0, 10, 10, SRCCOPY);
+        canvas.Pen().Color = clBlack;
+        canvas.MoveTo(0, 200);
+        canvas.LineTo(600, 200);
+        canvas.SelectClipRgn(0);
+        canvas.FillRect({100, 100, 500, 400});
+        canvas.MoveTo(0, 500);
+        canvas.LineTo(600, 500);
+        canvas.Close();
+    }
+    writer.PlayMetafile(metafile);
+    const auto entities = Entities();
+    EXPECT_EQ(CountTypes(entities), (std::map<std::string, int>{{"HATCH", 1}, {"LINE", 2}}));
+    for (const TDxfEntity& e : entities) {
+        if (e.Type == "HATCH") {
+            EXPECT_EQ(e.First(62), "1");
+            EXPECT_EQ(e.First(70), "1");
+            EXPECT_EQ(e.First(93), "3");
+        } else if (e.Number(20) == -200) {
+            // Cut where the triangle's sides cross y = 200 (x = 166.7 and 433.3).
+            EXPECT_NEAR(std::min(e.Number(10), e.Number(11)), 166.7, 1);
+            EXPECT_NEAR(std::max(e.Number(10), e.Number(11)), 433.3, 1);
+        } else {
+            EXPECT_EQ(e.Number(20), -500);
+            EXPECT_EQ(std::max(e.Number(10), e.Number(11)), 600);
+        }
+    }
 }
 
 } // namespace

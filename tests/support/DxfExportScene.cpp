@@ -4,6 +4,7 @@
 #include "dxf/DxfExportFigures.h"
 #include "dxf/DxfWriter.h"
 #include "figures/Line.h"
+#include "platform/Canvas.h"
 
 #include <stdexcept>
 
@@ -21,7 +22,7 @@ void setUp(dxf::TDXFWriter& writer)
 
 } // namespace
 
-TDxfExportScene::TDxfExportScene(int count, const std::string& folder)
+TDxfExportScene::TDxfExportScene(int count, const std::string& folder, bool filled)
     : drawing_(std::make_unique<TQVDrawing>()), path_(folder + "/export.dxf"), listPath_(folder + "/list.dxf")
 {
     if (!dynamic_cast<dxf::TDXFWriterInterchange*>(DXFInterchange()))
@@ -29,6 +30,26 @@ TDxfExportScene::TDxfExportScene(int count, const std::string& folder)
     drawing_->SetAutoRefresh(false);
     drawing_->SetWorkWidth(420);
     drawing_->SetWorkHeight(297);
+    if (filled) {
+        TQVDrawing& d = *drawing_;
+        for (int i = 0; i < count; ++i) {
+            const double x = 5 + (i % 40) * 10, y = 5 + (i / 40) % 28 * 10;
+            const TColor colour = TColor(0x102030 + 0x10 * (i % 13));
+            switch (i % 3) {
+            case 0:
+                d.AddPolylineFigure(0, {DoublePoint(x, y), DoublePoint(x + 8, y), DoublePoint(x + 4, y + 7)},
+                                    1, 0, clBlack, 0, 0, colour, true, false);
+                break;
+            case 1: d.Rectangle(0, x, y, x + 8, y + 8, 1, 0, clBlack, 6, colour, false); break;
+            default: d.AddCircleFigure(0, x + 4, y + 4, 4, 1, 0, clBlack, 0, colour, false); break;
+            }
+        }
+        listWriter_ = std::make_unique<dxf::TDXFWriter>();
+        setUp(*listWriter_);
+        drawing_->DrawToCanvas(listWriter_->GetCanvas(), 0, 0, 25);
+        listWriter_->FinishCanvas();
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const double x = (i % 400) + 0.25 * (i % 7), y = (i / 400) % 290 + 0.5;
         drawing_->AppendFigure(TLine::CreateTwoPoint(1 + i % 3, x, y, x + 5 + i % 11, y + 3, 0, 0x102030 + i, 0,
@@ -55,6 +76,10 @@ void TDxfExportScene::Export()
 
 void TDxfExportScene::WriteList()
 {
+    if (listWriter_) {
+        listWriter_->SaveToFile(listPath_);
+        return;
+    }
     dxf::TDXFWriter writer;
     setUp(writer);
     writer.Figures.reserve(lines_.size());
