@@ -361,16 +361,12 @@ void ImportEntityProc(const TCADEntityRecord& r, void* userData)
     }
 }
 
-TImportResult ImportCADFile(const TImportRequest& request)
+namespace {
+
+// Makes the figures of Picture's drawing on a new layer and fits them; the
+// view is painted once, when this ends. Note gets what the reader left out.
+TImportResult ImportPicture(const TImportRequest& request, std::unique_ptr<TCADImage> picture, std::string& note)
 {
-    // The picture is made before anything else: a file that cannot be read
-    // leaves the drawing as it was.
-    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName, request.Progress));
-    if (!picture) {
-        if (CADLoadWasCancelled())
-            return TImportResult::LoadCancelled;
-        RaiseCADLastError();
-    }
     TPaintOnceAtTheEnd paint;
     if (request.ClearBefore) {
         if (!MayClearDrawing())
@@ -395,12 +391,34 @@ TImportResult ImportCADFile(const TImportRequest& request)
     const bool emptyBefore = qv::qvGetPropFigureCount && qv::qvGetPropFigureCount() == 0;
     EnumCADEntities(picture.get(), false, ImportEntityProc, &state);
     const bool plot = dynamic_cast<const THPGLImage*>(picture.get()) != nullptr;
+    note = picture->LoadNote();
     // The walk has made every figure: the CAD drawing's memory goes back
     // before the fitting and the repaint take more.
     picture.reset();
     TImported imported(state.Layer, emptyBefore);
     Fit(request, imported, plot ? MillimetresPerPlotterUnit : 1);
     return TImportResult::Imported;
+}
+
+} // namespace
+
+TImportResult ImportCADFile(const TImportRequest& request)
+{
+    // The picture is made before anything else: a file that cannot be read
+    // leaves the drawing as it was.
+    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName, request.Progress));
+    if (!picture) {
+        if (CADLoadWasCancelled())
+            return TImportResult::LoadCancelled;
+        RaiseCADLastError();
+    }
+    std::string note;
+    const TImportResult result = ImportPicture(request, std::move(picture), note);
+    // What the reader left out is told once, over the drawing imported.
+    if (result == TImportResult::Imported && !note.empty())
+        Dialogs().MessageBox("\"" + FileNamePart(request.FileName) + "\": " + note + ".", "Warning",
+                             MB_OK | MB_ICONWARNING);
+    return result;
 }
 
 } // namespace orvane::cad
