@@ -480,6 +480,7 @@ TEST_F(CadImport, WhatTheReaderLeftOutIsToldOnce)
     };
     TImportRequest r;
     r.Index = 11;
+    r.ClearBefore = false;
     r.FileName = dir.filePath("whole.dwg").toStdString();
     std::ofstream(r.FileName, std::ios::binary) << drawing(false);
     EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
