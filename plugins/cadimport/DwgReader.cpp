@@ -716,10 +716,12 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
     TBitStream s(reinterpret_cast<const uint8_t*>(image.data()), image.size());
     int type = 0;
     uint32_t size = 0;
+    uint64_t start = 0;
     try {
         s.Seek(offset * 8);
         size = s.ReadMS();
         s.SetEndBit(s.Cursor + 8 * uint64_t(size));
+        start = s.Cursor;
         type = s.ReadBS();
     } catch (const EdwgError&) {
         // No object starts where the map points.
@@ -754,8 +756,12 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
         obj->MapIndex = index;
         obj->Version = VersionIndex;
         obj->Entity->Handle = handle;
-        if (VersionIndex >= dvR2000)
-            s.ReadRL();
+        if (VersionIndex >= dvR2000) {
+            // The bits in front of the handles, counted from the type.
+            const uint64_t dataBits = uint32_t(s.ReadRL());
+            if (dataBits > 0 && dataBits <= s.EndBit() - start)
+                obj->HandleStreamStart = start + dataBits;
+        }
         int code = 0;
         s.ReadH(code, 0);
         // Extended data: runs of (size, application handle, data).

@@ -234,17 +234,19 @@ const char* const ErasedRecords =
     "the peer also lists the file's two erased records (a LINE and an ATTDEF whose type byte has its 0x80 "
     "bit set), which are no longer part of the drawing, and does not list the attribute of the second insert";
 const char* const Trace = "a TRACE, which the model keeps as a SOLID; the peer lists no TRACE";
-const char* const R2004Layout =
-    "the R2004 layout of these objects does not decode in the reader: they are stepped over and told of";
+const char* const R2004Images =
+    "the handles of three R2004 images do not decode in the reader (they run past the object): they are "
+    "stepped over and told of";
 
 const TKnownDifference KnownDifferences[] = {
     {"2000_entities-2d.dwg", "SOLID", 2, Trace},
     {"2000_entities-3d.dwg", "SOLID", 2, Trace},
     {"2000_TS1.dwg", "SOLID", 1, Trace},
     {"2000_TS1.dwg", "POLYLINE", 1, "a polygon mesh (a POLYLINE), which the peer does not list"},
-    {"2004_HatchG.dwg", "HATCH", 1, R2004Layout},
-    {"2004_Leader.dwg", "IMAGE", 0, R2004Layout},
-    {"2004_Leader.dwg", "LEADER", 0, R2004Layout},
+    {"2004_HatchG.dwg", "HATCH", 1,
+     "the gradient block of one R2004 hatch does not decode in the reader (its colours run into the gradient's "
+     "name): the hatch is stepped over and told of"},
+    {"2004_Leader.dwg", "IMAGE", 2, R2004Images},
     {"r14_Leader.dwg", "LEADER", 0, "leaders of R13 and R14 files are not read (their layout differs)"},
     {"r11_entities-2d.dwg", "LINE", 1, ErasedRecords},
     {"r11_entities-2d.dwg", "ATTDEF", 1, ErasedRecords},
