@@ -93,7 +93,7 @@ public:
 }
 
 // The kind of an object of a fixed type, as the DXF names it; nullptr for
-// types that are no drawing content.
+// the types the user is never told of (dictionaries, table controls ...).
 const char* FixedTypeName(int type)
 {
     switch (type) {
