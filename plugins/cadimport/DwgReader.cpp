@@ -159,8 +159,8 @@ const char* FixedTypeName(int type)
 // Whether objects of a type (after the class map) are drawn.
 bool IsGraphicType(int type)
 {
-    return (type >= 1 && type <= 47 && type != 42) || type == 54 || type == 74 || type == 77 || type == 78 ||
-           type == 498;
+    return (type >= 1 && type <= 47 && type != 42) || type == 54 || type == 74 || type == 77 || type == 78
+           || type == 498;
 }
 
 // Graphic objects of fixed types the reader has no reader for: stepping
@@ -850,7 +850,8 @@ void TdwgReader::NoteUnread(int type, int mapped, bool undecoded)
     }
     if (type >= 500) {
         if (mapped == type) {
-            if (size_t(type - 500) < FClassEntityNames.size() && !FClassEntityNames[size_t(type - 500)].empty())
+            if (size_t(type - 500) < FClassEntityNames.size()
+                && !FClassEntityNames[size_t(type - 500)].empty())
                 ++Converter.UnreadObjects[FClassEntityNames[size_t(type - 500)]];
             return;
         }

@@ -10,9 +10,9 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/DwgBits.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <array>
 #include <map>
 #include <memory>
 #include <string>

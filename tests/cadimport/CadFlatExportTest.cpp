@@ -248,8 +248,8 @@ TEST_F(FlatExport, PaperSpaceOfR12Drawings)
         b.Point(x, 0).Point(x, 10);
         return Dwg12FileWriter::Record(1, 0x04 | (paper ? 0x40 : 0), 0, 0, b.Bytes());
     };
-    const std::string viewport =
-        Dwg12FileWriter::Record(24, 0x40, 0, 0, Dwg12Bytes().Byte(0x04).Word(1).Point(5, 5, 0).Double(10).Double(10).Bytes());
+    const std::string viewport = Dwg12FileWriter::Record(
+        24, 0x40, 0, 0, Dwg12Bytes().Byte(0x04).Word(1).Point(5, 5, 0).Double(10).Double(10).Bytes());
     struct TCase {
         const char* What;
         bool ModelLine;

@@ -38,10 +38,10 @@ using TCounts = std::map<std::string, int>;
 
 // The kinds the reader makes entities of. The peer's two kinds of old-style
 // polyline are one here: the model does not tell 2-D from 3-D ones.
-const std::set<std::string> ReadKinds = {"3DFACE", "ARC",    "ATTDEF",     "ATTRIB", "CIRCLE", "DIMENSION",
-                                         "ELLIPSE", "HATCH", "IMAGE",      "INSERT", "LEADER", "LINE",
-                                         "LWPOLYLINE", "MTEXT", "POINT", "POLYLINE", "SOLID", "SPLINE",
-                                         "TEXT",   "TRACE",  "VIEWPORT"};
+const std::set<std::string> ReadKinds = {"3DFACE",     "ARC",   "ATTDEF",  "ATTRIB",   "CIRCLE", "DIMENSION",
+                                         "ELLIPSE",    "HATCH", "IMAGE",   "INSERT",   "LEADER", "LINE",
+                                         "LWPOLYLINE", "MTEXT", "POINT",   "POLYLINE", "SOLID",  "SPLINE",
+                                         "TEXT",       "TRACE", "VIEWPORT"};
 
 std::string PeerKind(const std::string& kind)
 {
@@ -110,7 +110,8 @@ TCounts CountKinds(TConverter& c)
     TCounts counts;
     CountKinds(*c.EntitiesSection(), counts);
     for (TEntity* e : c.BlocksSection()->Children)
-        if (auto* block = dynamic_cast<TBlock*>(e); block && UpperAscii(block->BlockName).rfind("*PAPER_SPACE", 0) == 0)
+        if (auto* block = dynamic_cast<TBlock*>(e);
+            block && UpperAscii(block->BlockName).rfind("*PAPER_SPACE", 0) == 0)
             CountKinds(*block, counts);
     return counts;
 }
@@ -187,7 +188,8 @@ TOutcome LoadInChild(const fs::path& file)
     // A child that neither ends nor writes within two minutes is hanging.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{fds[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) {
             kill(pid, SIGKILL);
@@ -212,7 +214,9 @@ TOutcome LoadInChild(const fs::path& file)
     std::string how;
     std::getline(in, how);
     std::getline(in, outcome.Message);
-    outcome.How = how == "loaded" ? TOutcome::Loaded : how == "refused" ? TOutcome::Refused : TOutcome::Failed;
+    outcome.How = how == "loaded"    ? TOutcome::Loaded
+                  : how == "refused" ? TOutcome::Refused
+                                     : TOutcome::Failed;
     for (std::string kind; in >> kind;) {
         int n = 0;
         in >> n;
@@ -244,7 +248,8 @@ const TKnownDifference KnownDifferences[] = {
     {"2000_TS1.dwg", "SOLID", 1, Trace},
     {"2000_TS1.dwg", "POLYLINE", 1, "a polygon mesh (a POLYLINE), which the peer does not list"},
     {"2004_HatchG.dwg", "HATCH", 1,
-     "the gradient block of one R2004 hatch does not decode in the reader (its colours run into the gradient's "
+     "the gradient block of one R2004 hatch does not decode in the reader (its colours run into the "
+     "gradient's "
      "name): the hatch is stepped over and told of"},
     {"2004_Leader.dwg", "IMAGE", 2, R2004Images},
     {"r14_Leader.dwg", "LEADER", 0, "leaders of R13 and R14 files are not read (their layout differs)"},

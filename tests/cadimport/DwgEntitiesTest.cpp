@@ -989,16 +989,15 @@ TEST_P(CadDwgEntities, HatchCountsBeyondTheData)
         }));
         w.AddObject(0x21, w.Line(0x21, OnLayerZero(), 0, 0, 0, 1, 1, 0));
         auto c = LoadDwgBytes(w.Build());
-        if (c->SectionCount(TConverter::siEntities) != 1 ||
-            c->UnreadObjects != std::map<std::string, int>{{"HATCH", 1}})
+        if (c->SectionCount(TConverter::siEntities) != 1
+            || c->UnreadObjects != std::map<std::string, int>{{"HATCH", 1}})
             return std::string("loaded otherwise");
         return std::string("hatch left out");
     };
     const std::string LeftOut = "hatch left out";
     EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1 << 28); }), LeftOut);
     EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(0), b.BL(1 << 28); }), LeftOut);
-    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(2), b.B(0), b.B(0), b.BL(1 << 28); }),
-              LeftOut);
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(2), b.B(0), b.B(0), b.BL(1 << 28); }), LeftOut);
     EXPECT_EQ(hatchWith([](DwgBitWriter& b) {
                   b.BL(1), b.BL(0), b.BL(1), b.RC(4), b.BL(3), b.B(0), b.B(0), b.BL(1 << 28), b.BL(0);
               }),

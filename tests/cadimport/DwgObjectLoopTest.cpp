@@ -197,7 +197,7 @@ TEST(CadDwgObjectLoop, UnreadKindsAreCounted)
         DwgFileWriter w = DrawingWith(v);
         w.Classes = {{500, "MULTILEADER"}, {501, "WIPEOUT"}};
         auto empty = [](DwgBitWriter& b) { b.RawBytes(std::string(8, '\0')); };
-        w.AddObject(0x20, w.BuildEntity(40, 0x20, OnLayerZero(), empty));  // a ray
+        w.AddObject(0x20, w.BuildEntity(40, 0x20, OnLayerZero(), empty)); // a ray
         w.AddObject(0x21, w.BuildEntity(500, 0x21, OnLayerZero(), empty));
         w.AddObject(0x22, w.BuildEntity(500, 0x22, OnLayerZero(), empty));
         w.AddObject(0x23, w.BuildObject(42, 0x23, empty)); // a dictionary
@@ -205,8 +205,10 @@ TEST(CadDwgObjectLoop, UnreadKindsAreCounted)
         w.AddObject(0x25, w.BuildEntity(501, 0x25, OnLayerZero(), empty));
         auto c = LoadDwgBytes(w.Build());
         EXPECT_EQ(EntityHandles(*c), std::vector<uint32_t>{0x24});
-        EXPECT_EQ(c->UnreadObjects, (std::map<std::string, int>{{"MULTILEADER", 2}, {"RAY", 1}, {"WIPEOUT", 1}}));
-        EXPECT_EQ(UnreadObjectsNote(c->UnreadObjects), "4 objects of kinds MULTILEADER (2), RAY, WIPEOUT were not read");
+        EXPECT_EQ(c->UnreadObjects,
+                  (std::map<std::string, int>{{"MULTILEADER", 2}, {"RAY", 1}, {"WIPEOUT", 1}}));
+        EXPECT_EQ(UnreadObjectsNote(c->UnreadObjects),
+                  "4 objects of kinds MULTILEADER (2), RAY, WIPEOUT were not read");
         // Loaded again, the converter forgets what the last load left out.
         LoadDwg(*c, DrawingWith(v).Build());
         EXPECT_TRUE(c->UnreadObjects.empty());
@@ -267,7 +269,8 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
         std::string bytes;
         const char* unread; // the kind told of, or nullptr: the file is refused
     } cases[] = {
-        {"a locator count past the file", patched([](std::string& b) { SetWord(b, 0x15, 0x10000000); }), nullptr},
+        {"a locator count past the file", patched([](std::string& b) { SetWord(b, 0x15, 0x10000000); }),
+         nullptr},
         {"a section past the file", patched([](std::string& b) { SetWord(b, 25 + 9 * 2 + 5, 0x7FFFFFF0); }),
          nullptr},
         {"a file cut inside its objects", patched([](std::string& b) { b.resize(b.size() - 40); }), nullptr},

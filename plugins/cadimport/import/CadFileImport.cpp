@@ -365,7 +365,8 @@ namespace {
 
 // Makes the figures of Picture's drawing on a new layer and fits them; the
 // view is painted once, when this ends. Note gets what the reader left out.
-TImportResult ImportPicture(const TImportRequest& request, std::unique_ptr<TCADImage> picture, std::string& note)
+TImportResult ImportPicture(const TImportRequest& request, std::unique_ptr<TCADImage> picture,
+                            std::string& note)
 {
     TPaintOnceAtTheEnd paint;
     if (request.ClearBefore) {
