@@ -218,6 +218,41 @@ TEST(CadDwgObjectLoop, UnreadKindsAreCounted)
     EXPECT_EQ(UnreadObjectsNote({{"HATCH", 2}}), "2 objects of kind HATCH were not read");
 }
 
+// From R2000 on an object's head gives the bits in front of its handles:
+// fields the reader does not take at the end of an entity's data (a later
+// release's) are stepped over, and its handles are read where they start.
+TEST(CadDwgObjectLoop, HandlesStartWhereTheHeadSays)
+{
+    for (int v = 2; v < 4; ++v) {
+        SCOPED_TRACE(VersionName(v));
+        DwgFileWriter w = DrawingWith(v);
+        uint64_t handlesAt = 0;
+        std::string line = w.BuildEntity(19, 0x20, OnLayerZero(), [&](DwgBitWriter& b) {
+            b.B(1);
+            b.RD(1), b.DD(3.0, 1.0), b.RD(2), b.DD(4.0, 2.0);
+            b.B(1), b.B(1); // thickness and extrusion at their defaults
+            b.Bits(0x1ABC, 13); // what this reader does not know
+            handlesAt = b.BitCount();
+        });
+        // The head's data size: 32 bits behind the type (a BS of 10 bits),
+        // each byte first bit most significant.
+        for (int k = 0; k < 32; ++k) {
+            const size_t bit = 10 + size_t(k);
+            const int value = int(handlesAt >> (8 * (k / 8) + 7 - k % 8)) & 1;
+            char& byte = line[bit / 8];
+            byte = char((uint8_t(byte) & ~(0x80u >> (bit % 8))) | (unsigned(value) << (7 - bit % 8)));
+        }
+        w.AddObject(0x20, line);
+        auto c = LoadDwgBytes(w.Build());
+        auto* l = EntityAs<TLine>(*c, 0);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Point2, (TPoint{3, 4, 0}));
+        ASSERT_NE(l->Layer, nullptr);
+        EXPECT_EQ(l->Layer->Name, "0");
+        EXPECT_TRUE(c->UnreadObjects.empty());
+    }
+}
+
 // A layer handle that names something other than a layer leaves that
 // entity out; the rest loads.
 TEST(CadDwgObjectLoop, LayerHandleNamingNoLayer)
