@@ -230,7 +230,7 @@ TEST(CadDwgObjectLoop, HandlesStartWhereTheHeadSays)
         std::string line = w.BuildEntity(19, 0x20, OnLayerZero(), [&](DwgBitWriter& b) {
             b.B(1);
             b.RD(1), b.DD(3.0, 1.0), b.RD(2), b.DD(4.0, 2.0);
-            b.B(1), b.B(1); // thickness and extrusion at their defaults
+            b.B(1), b.B(1);     // thickness and extrusion at their defaults
             b.Bits(0x1ABC, 13); // what this reader does not know
             handlesAt = b.BitCount();
         });
