@@ -135,6 +135,7 @@ void TConverter::Clear()
     PendingRefs = 0;
     ActiveVPortRead = false;
     HatchWork = 0;
+    HatchWorkLimit = -1;
 }
 
 void TConverter::Load()

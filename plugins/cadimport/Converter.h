@@ -186,6 +186,11 @@ public:
     std::function<std::unique_ptr<TRasterPicture>(const std::string& path)> ImageLoader;
     // What the hatches read so far have spent making their patterns.
     int64_t HatchWork = 0;
+    // What they may spend together when less than the drawing limit of
+    // Hatch.h (the readers set it by the size of the file: a few kilobytes
+    // of hatches make no more than a few kilobytes' worth of pattern); -1:
+    // that limit.
+    int64_t HatchWorkLimit = -1;
     // Loads the drawing an external reference names (the path exists) into
     // a new converter, or gives null when the file cannot be opened. None:
     // DXF files load through this reader.

@@ -20,6 +20,9 @@ namespace {
 constexpr double PiD = 3.14159265358979323846;
 constexpr size_t HeadSize = 84;
 constexpr uint64_t ViewportTableAt = 0x500;
+// A viewport of the paper space: the reader draws none, but one tells that
+// the file lays its paper space out over the model.
+constexpr int ViewportRecord = 24;
 
 [[noreturn]] void RaiseReadError()
 {
@@ -183,9 +186,35 @@ void Tdwg12Reader::Read()
     ReadLayers();
     ReadEntities12(FBlocksStart, FBlocksEnd);
     CurrentBlock = nullptr;
+    FDrawingPass = true;
     ReadEntities12(FEntitiesStart, FEntitiesEnd);
+    PlacePaperSpace();
     Converter.EntityLoaded(Converter.EntitiesSection());
     DoProgress12(2);
+}
+
+// Entities an R11/R12 file marks as paper space are shown as the paper
+// space shows them only where that paper space is a layout over the model
+// (it holds viewports) and the model holds something. Otherwise they are
+// the drawing: a model space with nothing in it gives way to them, and
+// without viewports they join the model, so that no entity is out of view.
+void Tdwg12Reader::PlacePaperSpace()
+{
+    TSection* entities = Converter.EntitiesSection();
+    size_t paper = 0;
+    for (const TEntity* e : entities->Children)
+        if (e->PaperSpace)
+            ++paper;
+    if (paper == 0)
+        return;
+    const bool modelEmpty = paper == entities->Children.size();
+    if (!modelEmpty && FViewportRecords > 0)
+        return;
+    for (TEntity* e : entities->Children)
+        e->PaperSpace = false;
+    // The paper is seen from straight above, whatever the model's view.
+    if (modelEmpty)
+        Converter.ViewDir = {0, 0, 1};
 }
 
 void Tdwg12Reader::ReadBlockNames()
@@ -307,6 +336,8 @@ void Tdwg12Reader::ReadEntities12(uint64_t from, uint64_t to)
         if (length < 8)
             RaiseDamagedDwg();
         r.Entity = NewEntity(r.Type);
+        if (r.Type == ViewportRecord && FDrawingPass)
+            ++FViewportRecords;
         if (r.Type == 13) {
             // The end of a block completes it.
             if (CurrentBlock)

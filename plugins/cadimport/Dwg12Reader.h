@@ -66,12 +66,17 @@ private:
     void SetInsertBlock12(TInsert& insert);
     std::string NextBlockName();
     void DoProgress12(int stage);
+    // Makes the entities the file marks as paper space visible where the
+    // file holds nothing else to show (see the definition).
+    void PlacePaperSpace();
     std::string FixedName(uint64_t at);
 
     std::string_view FBytes;
     uint64_t FPos = 0;
     TTableHead FBlocks, FLayers, FStyles, FLineTypes;
     uint32_t FEntitiesStart = 0, FEntitiesEnd = 0, FBlocksStart = 0, FBlocksEnd = 0;
+    bool FDrawingPass = false; // reading the drawing's entities, not the blocks'
+    int FViewportRecords = 0;  // paper-space viewports among them
 };
 
 } // namespace orvane::cad

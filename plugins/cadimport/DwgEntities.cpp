@@ -173,6 +173,10 @@ void TdwgEntity::ReadCommonEntity(TBitStream& s)
 
     ReadData(s);
 
+    // Fields at the end of the data that this reader does not take (those
+    // of later releases of a version's layout) are stepped over.
+    if (HandleStreamStart > s.Cursor && HandleStreamStart <= s.EndBit())
+        s.Seek(HandleStreamStart);
     if (EntityMode == 0)
         OwnerHandle = ReadHandle(s);
     if (Version <= dvR2000) {
@@ -1107,7 +1111,12 @@ public:
         im.Point4 = s.Read2RD();
         s.ReadBS();
         s.Skip(25);
-        if (s.ReadBS() == 1) {
+        const int clipType = s.ReadBS();
+        // The clip outline is not kept: where the head tells where the
+        // handles start, it is not walked either.
+        if (HandleStreamStart > s.Cursor)
+            return;
+        if (clipType == 1) {
             s.Read2RD();
             s.Read2RD();
         } else {

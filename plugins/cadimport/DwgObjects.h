@@ -41,6 +41,9 @@ public:
     uint32_t FirstOwned = 0;
     uint32_t LastOwned = 0;
     size_t MapIndex = 0;
+    // From R2000 on: the bit where the object's handles start, as its head
+    // gives it (0: not given).
+    uint64_t HandleStreamStart = 0;
     // The model entity belongs to a container (or the converter's lists).
     bool Attached = false;
 };

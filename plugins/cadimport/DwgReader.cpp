@@ -76,7 +76,140 @@ uint64_t DibPixelOffset(std::string_view dib)
     return offset;
 }
 
+// What a file's hatches may spend on their patterns, per byte of the file.
+constexpr int64_t HatchWorkPerFileByte = 1024;
+
+// An object map that points where no object starts, or at more object bytes
+// than the file can hold: the whole file is refused, however deep in the
+// reads of other objects it is found.
+class EdwgDamagedMap : public EdwgError {
+public:
+    EdwgDamagedMap() : EdwgError(DamagedDwg) {}
+};
+
+[[noreturn]] void RaiseDamagedMap()
+{
+    throw EdwgDamagedMap();
+}
+
+// The kind of an object of a fixed type, as the DXF names it; nullptr for
+// the types the user is never told of (dictionaries, table controls ...).
+const char* FixedTypeName(int type)
+{
+    switch (type) {
+    case 1: return "TEXT";
+    case 2: return "ATTRIB";
+    case 3: return "ATTDEF";
+    case 7: return "INSERT";
+    case 8: return "MINSERT";
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return "VERTEX";
+    case 15:
+    case 16:
+    case 29:
+    case 30: return "POLYLINE";
+    case 17: return "ARC";
+    case 18: return "CIRCLE";
+    case 19: return "LINE";
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return "DIMENSION";
+    case 27: return "POINT";
+    case 28: return "3DFACE";
+    case 31: return "SOLID";
+    case 32: return "TRACE";
+    case 33: return "SHAPE";
+    case 34: return "VIEWPORT";
+    case 35: return "ELLIPSE";
+    case 36: return "SPLINE";
+    case 37: return "REGION";
+    case 38: return "3DSOLID";
+    case 39: return "BODY";
+    case 40: return "RAY";
+    case 41: return "XLINE";
+    case 43: return "OLEFRAME";
+    case 44: return "MTEXT";
+    case 45: return "LEADER";
+    case 46: return "TOLERANCE";
+    case 47: return "MLINE";
+    case 49: return "BLOCK_RECORD";
+    case 51: return "LAYER";
+    case 53: return "STYLE";
+    case 54: return "IMAGE";
+    case 55: return "IMAGEDEF";
+    case 57: return "LTYPE";
+    case 65: return "VPORT";
+    case 71: return "VP_ENT_HDR";
+    case 74: return "OLE2FRAME";
+    case 77: return "LWPOLYLINE";
+    case 78: return "HATCH";
+    case 82: return "LAYOUT";
+    case 498: return "ACAD_PROXY_ENTITY";
+    default: return nullptr;
+    }
+}
+
+// Whether objects of a type (after the class map) are drawn.
+bool IsGraphicType(int type)
+{
+    return (type >= 1 && type <= 47 && type != 42) || type == 54 || type == 74 || type == 77 || type == 78
+           || type == 498;
+}
+
+// Graphic objects of fixed types the reader has no reader for: stepping
+// over one leaves something out of the drawing. (The vertices of polyface
+// meshes go with their mesh.)
+bool IsUnreadGraphicType(int type)
+{
+    switch (type) {
+    case 29:
+    case 33:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 43:
+    case 45:
+    case 46:
+    case 47:
+    case 74:
+    case 498: return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+std::string UnreadObjectsNote(const std::map<std::string, int>& unread)
+{
+    if (unread.empty())
+        return {};
+    if (unread.size() == 1) {
+        const auto& [kind, count] = *unread.begin();
+        if (count == 1)
+            return "1 object of kind " + kind + " was not read";
+        return std::to_string(count) + " objects of kind " + kind + " were not read";
+    }
+    int total = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : unread) {
+        total += count;
+        if (!kinds.empty())
+            kinds += ", ";
+        kinds += kind;
+        if (count > 1)
+            kinds += " (" + std::to_string(count) + ")";
+    }
+    return std::to_string(total) + " objects of kinds " + kinds + " were not read";
+}
 
 // ---- the converter ----
 
@@ -98,6 +231,7 @@ void TDwgConverter::ClearDrawing()
         delete def;
     FImageDefs.clear();
     PreviewBitmap.reset();
+    UnreadObjects.clear();
 }
 
 void TDwgConverter::CreateRoot()
@@ -149,6 +283,9 @@ TDwgLoadResult LoadDwgFile(TDwgConverter& converter, std::string_view bytes, con
     TDwgLoadResult result;
     converter.ClearDrawing();
     converter.CreateRoot();
+    // Hatch patterns cost the square of their density: a small file whose
+    // hatches ask for fine patterns over large areas would take seconds.
+    converter.HatchWorkLimit = int64_t(HatchWorkPerFileByte) * int64_t(bytes.size());
     if (bytes.substr(0, 6) == "AC1009") {
         Tdwg12Reader reader(converter, bytes);
         reader.OnProgress = progress;
@@ -398,9 +535,12 @@ void TdwgReader::ReadClasses(uint64_t offset, uint64_t size)
         s.ReadBS();
         s.ReadTV();
         s.ReadTV();
-        const std::string dxfName = UpperAscii(s.ReadTV());
+        std::string dxfName = UpperAscii(s.ReadTV());
+        // R14 and later files count the closing zero into the name's length.
+        while (!dxfName.empty() && dxfName.back() == '\0')
+            dxfName.pop_back();
         s.Skip(1);
-        s.ReadBS();
+        const int itemClass = s.ReadBS();
         if (VersionIndex == dvR2004) {
             const int c = s.ReadBB();
             s.Skip(c == 0 ? 32 : c == 1 ? 8 : 0);
@@ -409,6 +549,14 @@ void TdwgReader::ReadClasses(uint64_t offset, uint64_t size)
         }
         if (number < 500)
             continue;
+        // Objects of an entity class the reader does not read are told to
+        // the user by this name.
+        if (itemClass == 0x1F2 && !dxfName.empty() && number - 500 < 0x8000) {
+            const size_t at = size_t(number - 500);
+            if (FClassEntityNames.size() <= at)
+                FClassEntityNames.resize(at + 1);
+            FClassEntityNames[at] = dxfName;
+        }
         int type = 0;
         if (dxfName == "LWPOLYLINE")
             type = 77;
@@ -553,7 +701,7 @@ void TdwgReader::DoProgress(int stage)
 TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
 {
     if (FNesting >= MaxNesting)
-        RaiseDamagedDwg();
+        RaiseDamagedMap();
     ++FNesting;
     struct TNest {
         int& Depth;
@@ -564,20 +712,30 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
     const uint64_t offset = FMap[index].Offset;
     const std::string_view image = Image();
     if (offset >= image.size())
-        RaiseDamagedDwg();
+        RaiseDamagedMap();
     TBitStream s(reinterpret_cast<const uint8_t*>(image.data()), image.size());
-    s.Seek(offset * 8);
-    const uint32_t size = s.ReadMS();
-    s.SetEndBit(s.Cursor + 8 * uint64_t(size));
+    int type = 0;
+    uint32_t size = 0;
+    uint64_t start = 0;
+    try {
+        s.Seek(offset * 8);
+        size = s.ReadMS();
+        s.SetEndBit(s.Cursor + 8 * uint64_t(size));
+        start = s.Cursor;
+        type = s.ReadBS();
+    } catch (const EdwgError&) {
+        // No object starts where the map points.
+        RaiseDamagedMap();
+    }
     // Objects of a sound file do not overlap, so the objects read add up to
     // the file at most; a map that points many handles at one large object
     // would otherwise cost the square of the file.
     FBytesRead += size;
     if (FBytesRead > 16 * uint64_t(image.size()) + (uint64_t(1) << 20))
-        RaiseDamagedDwg();
+        RaiseDamagedMap();
 
-    const int type = s.ReadBS();
-    std::unique_ptr<TdwgObject> obj = CreateDwgObject(*this, type >= 500 ? MapClassNumber(type) : type);
+    const int mapped = type >= 500 ? MapClassNumber(type) : type;
+    std::unique_ptr<TdwgObject> obj = CreateDwgObject(*this, mapped);
     if (obj && FDeferLayouts && obj->IsLayout()) {
         DestroyEntity(obj->Entity);
         deferred = true;
@@ -585,19 +743,25 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
     }
     FProgressCount += 2;
     DoProgress(1);
-    if (!obj)
+    if (!obj) {
+        NoteUnread(type, mapped, false);
         return nullptr;
+    }
 
     const TCurrent saved = FCur;
-    TCurrent after = saved;
-    TEntity* result = nullptr;
+    // The object's own data: one that does not decode is stepped over (the
+    // map gives the next object's place) and the load goes on.
     try {
         obj->Handle = handle;
         obj->MapIndex = index;
         obj->Version = VersionIndex;
         obj->Entity->Handle = handle;
-        if (VersionIndex >= dvR2000)
-            s.ReadRL();
+        if (VersionIndex >= dvR2000) {
+            // The bits in front of the handles, counted from the type.
+            const uint64_t dataBits = uint32_t(s.ReadRL());
+            if (dataBits > 0 && dataBits <= s.EndBit() - start)
+                obj->HandleStreamStart = start + dataBits;
+        }
         int code = 0;
         s.ReadH(code, 0);
         // Extended data: runs of (size, application handle, data).
@@ -620,6 +784,34 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
         FCur = {};
         obj->ResolveReferences();
         FCur = saved;
+    } catch (const EdwgDamagedMap&) {
+        FCur = saved;
+        DestroyEntity(obj->Entity);
+        throw;
+    } catch (const EdwgError&) {
+        FCur = saved;
+        DestroyEntity(obj->Entity);
+        NoteUnread(type, mapped, true);
+        return nullptr;
+    } catch (const EFloatError&) {
+        FCur = saved;
+        DestroyEntity(obj->Entity);
+        NoteUnread(type, mapped, true);
+        return nullptr;
+    } catch (const EListError&) {
+        FCur = saved;
+        DestroyEntity(obj->Entity);
+        NoteUnread(type, mapped, true);
+        return nullptr;
+    } catch (...) {
+        FCur = saved;
+        DestroyEntity(obj->Entity);
+        throw;
+    }
+
+    TCurrent after = saved;
+    TEntity* result = nullptr;
+    try {
         if (saved.Reader && !saved.Attached) {
             // This object was read as the owner of the one being attached:
             // it takes that one now.
@@ -643,6 +835,29 @@ TEntity* TdwgReader::ReadObject(size_t index, bool& deferred)
     if (!obj->Attached)
         DestroyEntity(obj->Entity);
     return result;
+}
+
+void TdwgReader::NoteUnread(int type, int mapped, bool undecoded)
+{
+    const char* name = FixedTypeName(mapped);
+    if (undecoded) {
+        // A graphic object is missing from the drawing now; a table record
+        // or layout that does not decode leaves its entities to the
+        // defaults, and the user need not hear of it.
+        if (name && IsGraphicType(mapped))
+            ++Converter.UnreadObjects[name];
+        return;
+    }
+    if (type >= 500) {
+        if (mapped == type) {
+            if (size_t(type - 500) < FClassEntityNames.size()
+                && !FClassEntityNames[size_t(type - 500)].empty())
+                ++Converter.UnreadObjects[FClassEntityNames[size_t(type - 500)]];
+            return;
+        }
+    }
+    if (IsUnreadGraphicType(mapped) && name)
+        ++Converter.UnreadObjects[name];
 }
 
 TEntity* TdwgReader::AttachObject(TdwgObject& obj, TEntity* owner)

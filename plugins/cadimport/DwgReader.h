@@ -10,9 +10,10 @@
 #include "plugins/cadimport/Converter.h"
 #include "plugins/cadimport/DwgBits.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ public:
     // Image definitions belong to no container of the tree: the converter
     // keeps them until it goes.
     void TakeImageDef(TEntity* def);
+
+    // What the last load stepped over, by kind: entities of kinds the
+    // reader does not read and objects whose data did not decode.
+    std::map<std::string, int> UnreadObjects;
 
 private:
     void MakeTables();
@@ -64,6 +69,11 @@ struct TDwgLoadResult {
 // the failure stays in the model.
 TDwgLoadResult LoadDwg(TDwgConverter& converter, std::string_view bytes, const TDwgLoadOptions& options = {},
                        const TDwgProgress& progress = {});
+
+// What the user is told of UnreadObjects once the drawing is loaded ("3
+// objects of kinds HATCH (2), MLINE were not read"), or "" when nothing was
+// left out.
+std::string UnreadObjectsNote(const std::map<std::string, int>& unread);
 
 // The R13 to R2004 reader.
 class TdwgReader {
@@ -133,6 +143,8 @@ private:
     // Reads the object at map entry Index and stores what it became.
     TEntity* ReadEntry(size_t index);
     TEntity* ReadObject(size_t index, bool& deferred);
+    // Counts an object the loop steps over under the kind it names.
+    void NoteUnread(int type, int mapped, bool undecoded);
     TEntity* AttachObject(TdwgObject& obj, TEntity* owner);
     void SetEntry(size_t index, TEntity* entity);
     // A bit stream over the bytes from Offset to Offset + Size of the image.
@@ -140,6 +152,9 @@ private:
 
     std::string FImage; // the file, or the rebuilt R2004 stream
     std::vector<int> FClassMap;
+    // The DXF names of the entity classes (index class number − 500; empty
+    // for classes of non-graphic objects).
+    std::vector<std::string> FClassEntityNames;
     std::vector<TMapEntry> FMap;
     // Recently found handles by their low bits: layers, line types and
     // owners are looked up again and again.

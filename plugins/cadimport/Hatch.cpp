@@ -357,7 +357,9 @@ void THatch::GeneratePattern(TConverter& c)
         return;
     const size_t families = std::min(size_t(std::max(PatternLineCount, 0)), PatternLines.size());
     int64_t linesMade = 0, work = 0;
-    const int64_t workLimit = std::min(MaxHatchWork, MaxDrawingHatchWork - c.HatchWork);
+    const int64_t drawingLimit =
+        c.HatchWorkLimit >= 0 ? std::min(c.HatchWorkLimit, MaxDrawingHatchWork) : MaxDrawingHatchWork;
+    const int64_t workLimit = std::min(MaxHatchWork, drawingLimit - c.HatchWork);
     for (size_t i = 0; i < families; ++i) {
         if (!GenerateFamily(PatternLines[i], boundary, linesMade, work, workLimit)) {
             // More than a hatch may make: it keeps its boundary only.

@@ -605,6 +605,11 @@ bool TDwgImage::ReadBytes(std::string bytes)
     return true;
 }
 
+std::string TDwgImage::LoadNote() const
+{
+    return UnreadObjectsNote(static_cast<const TDwgConverter&>(Converter()).UnreadObjects);
+}
+
 void TDwgImage::SaveToStream(TStream&) const
 {
     // A DWG drawing is not written back.

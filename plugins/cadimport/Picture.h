@@ -93,6 +93,9 @@ public:
     virtual void SaveToStream(TStream& stream) const;
     // Writes a temporary file beside FileName and renames it.
     void SaveToFile(const std::string& fileName) const;
+    // What the user is to be told once the drawing is loaded: what the
+    // reader left out ("" when it read everything).
+    virtual std::string LoadNote() const { return {}; }
 
     // ---- clipboard ----
     // Data under Format: the DXF format takes the text of the clipboard's
@@ -256,6 +259,8 @@ public:
     // While set, DWG pictures read only their stored preview when the file
     // has one (previews in a file dialog).
     static bool& PreviewOnly();
+    // The objects the DWG reader stepped over, by kind.
+    std::string LoadNote() const override;
 
 protected:
     bool ReadBytes(std::string bytes) override;

@@ -4,6 +4,7 @@
 #include "plugins/cadimport/FlatExport.h"
 
 #include "CadLoad.h"
+#include "tests/support/Dwg12FileWriter.h"
 
 #include <QTemporaryDir>
 
@@ -64,6 +65,23 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// The lines of an R11/R12 drawing the walk reports, each as (x1, y1, x2, y2).
+std::vector<std::vector<float>> WalkedLines(const std::string& path)
+{
+    std::vector<std::vector<float>> lines;
+    TCADImage* image = CreateCADImage(path);
+    EXPECT_NE(image, nullptr);
+    if (!image)
+        return lines;
+    std::vector<TKept> out;
+    EXPECT_EQ(EnumCADEntities(image, false, Keep, &out), 1);
+    EXPECT_EQ(FreeCADImage(image), 1);
+    for (const TKept& k : out)
+        if (k.Kind == ckLine)
+            lines.push_back({k.P1.X, k.P1.Y, k.P2.X, k.P2.Y});
+    return lines;
+}
 
 const std::string Layers = Section(
     "TABLES", Table("LAYER", "0\nLAYER\n2\n0\n70\n0\n62\n7\n0\nLAYER\n2\nA\n70\n0\n62\n1\n"
@@ -211,6 +229,57 @@ TEST_F(FlatExport, ErrorsOfCreation)
 
     EXPECT_EQ(FreeCADImage(nullptr), 0);
     EXPECT_EQ(EnumCADEntities(nullptr, false, Keep, nullptr), 0);
+}
+
+// R11/R12 entities the file marks as paper space: where the model holds
+// nothing, or the file lays out no viewport over it, they are what the
+// walk reports, as the paper shows them (from straight above, whatever the
+// model's view); a paper space laid out over a model that holds entities
+// leaves the model what is walked.
+TEST_F(FlatExport, PaperSpaceOfR12Drawings)
+{
+    using test::Dwg12Bytes;
+    using test::Dwg12FileWriter;
+    // Flags 0x40: an extra byte; its 0x04: a word, not 0 for paper space.
+    auto line = [](double x, bool paper) {
+        Dwg12Bytes b;
+        if (paper)
+            b.Byte(0x04).Word(1);
+        b.Point(x, 0).Point(x, 10);
+        return Dwg12FileWriter::Record(1, 0x04 | (paper ? 0x40 : 0), 0, 0, b.Bytes());
+    };
+    const std::string viewport = Dwg12FileWriter::Record(
+        24, 0x40, 0, 0, Dwg12Bytes().Byte(0x04).Word(1).Point(5, 5, 0).Double(10).Double(10).Bytes());
+    struct TCase {
+        const char* What;
+        bool ModelLine;
+        bool Viewport;
+        std::vector<float> Xs; // of the lines walked, in order
+    } cases[] = {
+        {"paper space alone", false, false, {1, 2, 3}},
+        {"paper space alone, with a viewport", false, true, {1, 2, 3}},
+        {"model and paper space, no viewport", true, false, {9, 1, 2, 3}},
+        {"model and a paper space laid out over it", true, true, {9}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Dwg12FileWriter w;
+        w.AddLineType("CONTINUOUS", {});
+        w.AddLayer("0", 7, 0);
+        // The model is seen at a slant: the paper is not.
+        w.AddView("*ACTIVE", 1, 1, 1);
+        if (c.ModelLine)
+            w.AddEntity(line(9, false));
+        if (c.Viewport)
+            w.AddEntity(viewport);
+        for (double x : {1, 2, 3})
+            w.AddEntity(line(x, true));
+        const auto lines = WalkedLines(write("paper.dwg", w.Build()));
+        ASSERT_EQ(lines.size(), c.Xs.size());
+        // The model's lines are seen at the model's slant.
+        for (size_t k = 0; k < lines.size() && !c.ModelLine; ++k)
+            EXPECT_EQ(lines[k], (std::vector<float>{c.Xs[k], 0, c.Xs[k], 10}));
+    }
 }
 
 } // namespace

@@ -923,6 +923,34 @@ TEST_P(CadDwgEntities, HatchPattern)
     EXPECT_EQ(hatch->Layer->Name, "0");
 }
 
+// Hatches whose patterns are fine over large areas spend on them no more
+// than the file's size allows: four hatches of a few hundred bytes, each of
+// lines 0.001 apart over a square of 1000, leave out their patterns once a
+// thousand units of work per byte of the file are spent, where the drawing
+// limit alone would let them take seconds.
+TEST_P(CadDwgEntities, HatchPatternsBoundedByTheFileSize)
+{
+    CadHatch h;
+    h.Solid = false;
+    CadHatch::Path big = Square(false);
+    for (auto& v : big.Vertices)
+        v.X *= 100, v.Y *= 100;
+    h.Paths = {big};
+    CadHatch::PatternLine fine;
+    fine.Angle = 45, fine.OffsetX = -0.001, fine.OffsetY = 0.001;
+    h.Lines = {fine};
+    W.Classes.push_back({HatchClassNumber, "HATCH"});
+    for (uint32_t k = 0; k < 4; ++k)
+        W.AddObject(0x20 + k, W.Hatch(HatchClassNumber, 0x20 + k, OnLayerZero(), h));
+    const std::string bytes = W.Build();
+    auto conv = LoadDwgBytes(bytes);
+    ASSERT_EQ(conv->SectionCount(TConverter::siEntities), 4);
+    EXPECT_LE(conv->HatchWork, 1024 * int64_t(bytes.size()) + MaxHatchWork);
+    EXPECT_LT(conv->HatchWork, MaxDrawingHatchWork / 4);
+    // Each keeps its boundary.
+    EXPECT_FALSE(static_cast<THatch*>(First(*conv))->Paths.empty());
+}
+
 // A pattern line whose offset has no length cannot be laid out: the load
 // ends with the hatch's own message.
 TEST_P(CadDwgEntities, HatchPatternWithoutOffset)
@@ -938,7 +966,8 @@ TEST_P(CadDwgEntities, HatchPatternWithoutOffset)
     EXPECT_EQ(DwgErrorOf(W.Build()), "Hatch parameters error");
 }
 
-// Counts of a hatch that run past its data end the load as damage.
+// Counts of a hatch that run past its data leave the hatch out; the line
+// beside it loads.
 TEST_P(CadDwgEntities, HatchCountsBeyondTheData)
 {
     auto hatchWith = [&](const std::function<void(DwgBitWriter&)>& paths, int gradientColours = 0) {
@@ -958,19 +987,24 @@ TEST_P(CadDwgEntities, HatchCountsBeyondTheData)
             b.B(0);
             paths(b);
         }));
-        return DwgErrorOf(w.Build());
+        w.AddObject(0x21, w.Line(0x21, OnLayerZero(), 0, 0, 0, 1, 1, 0));
+        auto c = LoadDwgBytes(w.Build());
+        if (c->SectionCount(TConverter::siEntities) != 1
+            || c->UnreadObjects != std::map<std::string, int>{{"HATCH", 1}})
+            return std::string("loaded otherwise");
+        return std::string("hatch left out");
     };
-    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1 << 28); }), "Damaged DWG file");
-    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(0), b.BL(1 << 28); }), "Damaged DWG file");
-    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(2), b.B(0), b.B(0), b.BL(1 << 28); }),
-              "Damaged DWG file");
+    const std::string LeftOut = "hatch left out";
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1 << 28); }), LeftOut);
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(0), b.BL(1 << 28); }), LeftOut);
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(1), b.BL(2), b.B(0), b.B(0), b.BL(1 << 28); }), LeftOut);
     EXPECT_EQ(hatchWith([](DwgBitWriter& b) {
                   b.BL(1), b.BL(0), b.BL(1), b.RC(4), b.BL(3), b.B(0), b.B(0), b.BL(1 << 28), b.BL(0);
               }),
-              "Damaged DWG file");
-    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(-1); }), "Damaged DWG file");
+              LeftOut);
+    EXPECT_EQ(hatchWith([](DwgBitWriter& b) { b.BL(-1); }), LeftOut);
     if (V >= 3)
-        EXPECT_EQ(hatchWith([](DwgBitWriter&) {}, 1 << 28), "Damaged DWG file");
+        EXPECT_EQ(hatchWith([](DwgBitWriter&) {}, 1 << 28), LeftOut);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -185,7 +186,75 @@ TEST(CadDwgObjectLoop, Progress)
     EXPECT_EQ(calls.back(), std::make_tuple(2, int64_t(10), int64_t(10)));
 }
 
-// A layer handle that names something other than a layer ends the load.
+// Objects of kinds the reader does not read are stepped over; the drawing
+// content among them (graphic objects of fixed types, entity classes) is
+// counted by kind for the note the user gets, the rest (dictionaries and
+// the like) is not.
+TEST(CadDwgObjectLoop, UnreadKindsAreCounted)
+{
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(VersionName(v));
+        DwgFileWriter w = DrawingWith(v);
+        w.Classes = {{500, "MULTILEADER"}, {501, "WIPEOUT"}};
+        auto empty = [](DwgBitWriter& b) { b.RawBytes(std::string(8, '\0')); };
+        w.AddObject(0x20, w.BuildEntity(40, 0x20, OnLayerZero(), empty)); // a ray
+        w.AddObject(0x21, w.BuildEntity(500, 0x21, OnLayerZero(), empty));
+        w.AddObject(0x22, w.BuildEntity(500, 0x22, OnLayerZero(), empty));
+        w.AddObject(0x23, w.BuildObject(42, 0x23, empty)); // a dictionary
+        w.AddObject(0x24, w.Line(0x24, OnLayerZero(), 0, 0, 0, 1, 1, 0));
+        w.AddObject(0x25, w.BuildEntity(501, 0x25, OnLayerZero(), empty));
+        auto c = LoadDwgBytes(w.Build());
+        EXPECT_EQ(EntityHandles(*c), std::vector<uint32_t>{0x24});
+        EXPECT_EQ(c->UnreadObjects,
+                  (std::map<std::string, int>{{"MULTILEADER", 2}, {"RAY", 1}, {"WIPEOUT", 1}}));
+        EXPECT_EQ(UnreadObjectsNote(c->UnreadObjects),
+                  "4 objects of kinds MULTILEADER (2), RAY, WIPEOUT were not read");
+        // Loaded again, the converter forgets what the last load left out.
+        LoadDwg(*c, DrawingWith(v).Build());
+        EXPECT_TRUE(c->UnreadObjects.empty());
+    }
+    EXPECT_EQ(UnreadObjectsNote({}), "");
+    EXPECT_EQ(UnreadObjectsNote({{"HATCH", 1}}), "1 object of kind HATCH was not read");
+    EXPECT_EQ(UnreadObjectsNote({{"HATCH", 2}}), "2 objects of kind HATCH were not read");
+}
+
+// From R2000 on an object's head gives the bits in front of its handles:
+// fields the reader does not take at the end of an entity's data (a later
+// release's) are stepped over, and its handles are read where they start.
+TEST(CadDwgObjectLoop, HandlesStartWhereTheHeadSays)
+{
+    for (int v = 2; v < 4; ++v) {
+        SCOPED_TRACE(VersionName(v));
+        DwgFileWriter w = DrawingWith(v);
+        uint64_t handlesAt = 0;
+        std::string line = w.BuildEntity(19, 0x20, OnLayerZero(), [&](DwgBitWriter& b) {
+            b.B(1);
+            b.RD(1), b.DD(3.0, 1.0), b.RD(2), b.DD(4.0, 2.0);
+            b.B(1), b.B(1);     // thickness and extrusion at their defaults
+            b.Bits(0x1ABC, 13); // what this reader does not know
+            handlesAt = b.BitCount();
+        });
+        // The head's data size: 32 bits behind the type (a BS of 10 bits),
+        // each byte first bit most significant.
+        for (int k = 0; k < 32; ++k) {
+            const size_t bit = 10 + size_t(k);
+            const int value = int(handlesAt >> (8 * (k / 8) + 7 - k % 8)) & 1;
+            char& byte = line[bit / 8];
+            byte = char((uint8_t(byte) & ~(0x80u >> (bit % 8))) | (unsigned(value) << (7 - bit % 8)));
+        }
+        w.AddObject(0x20, line);
+        auto c = LoadDwgBytes(w.Build());
+        auto* l = EntityAs<TLine>(*c, 0);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Point2, (TPoint{3, 4, 0}));
+        ASSERT_NE(l->Layer, nullptr);
+        EXPECT_EQ(l->Layer->Name, "0");
+        EXPECT_TRUE(c->UnreadObjects.empty());
+    }
+}
+
+// A layer handle that names something other than a layer leaves that
+// entity out; the rest loads.
 TEST(CadDwgObjectLoop, LayerHandleNamingNoLayer)
 {
     DwgFileWriter w = DrawingWith(2);
@@ -193,7 +262,9 @@ TEST(CadDwgObjectLoop, LayerHandleNamingNoLayer)
     head.Layer = 0x21;
     w.AddObject(0x20, w.Line(0x20, head, 0, 0, 0, 1, 1, 0));
     w.AddObject(0x21, w.Circle(0x21, OnLayerZero(), 0, 0, 1));
-    EXPECT_EQ(DwgErrorOf(w.Build()), "Damaged DWG file");
+    auto c = LoadDwgBytes(w.Build());
+    EXPECT_EQ(EntityHandles(*c), std::vector<uint32_t>{0x21});
+    EXPECT_EQ(c->UnreadObjects, (std::map<std::string, int>{{"LINE", 1}}));
 }
 
 } // namespace
@@ -209,13 +280,16 @@ void SetWord(std::string& s, size_t at, uint32_t v)
 }
 
 // Offsets, sizes and counts taken from the file are checked against what is
-// left: each of these ends the load with the damage error, never reads
-// outside the file, and never nests without bound.
+// left. Damage to the header, the sections or the object map ends the load
+// with the damage error; an object whose own data runs past its end is
+// stepped over, counted by its kind, and the objects around it load. Nothing
+// reads outside the file or nests without bound.
 TEST(CadDwgObjectLoop, DamageIsAnError)
 {
     auto withObject = [](const std::function<std::string(const DwgFileWriter&)>& make) {
         DwgFileWriter w = DrawingWith(2);
         w.AddObject(0x20, make(w));
+        w.AddObject(0x21, w.Circle(0x21, OnLayerZero(), 0, 0, 1));
         return w.Build();
     };
     auto patched = [](const std::function<void(std::string&)>& patch) {
@@ -228,21 +302,26 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
     struct Case {
         const char* what;
         std::string bytes;
+        const char* unread; // the kind told of, or nullptr: the file is refused
     } cases[] = {
-        {"a locator count past the file", patched([](std::string& b) { SetWord(b, 0x15, 0x10000000); })},
-        {"a section past the file", patched([](std::string& b) { SetWord(b, 25 + 9 * 2 + 5, 0x7FFFFFF0); })},
-        {"a file cut inside its objects", patched([](std::string& b) { b.resize(b.size() - 40); })},
+        {"a locator count past the file", patched([](std::string& b) { SetWord(b, 0x15, 0x10000000); }),
+         nullptr},
+        {"a section past the file", patched([](std::string& b) { SetWord(b, 25 + 9 * 2 + 5, 0x7FFFFFF0); }),
+         nullptr},
+        {"a file cut inside its objects", patched([](std::string& b) { b.resize(b.size() - 40); }), nullptr},
         {"a map run longer than its section", patched([](std::string& b) {
              const size_t at = uint32_t(uint8_t(b[25 + 18 + 1])) | uint32_t(uint8_t(b[25 + 18 + 2])) << 8;
              b[at] = char(0x7F);
-         })},
+         }),
+         nullptr},
         {"a name longer than its object", withObject([](const DwgFileWriter& w) {
              return w.BuildObject(51, 0x20, [](DwgBitWriter& b) {
                  b.BL(0);
                  b.BS(0x7000);
                  b.RawBytes("ab");
              });
-         })},
+         }),
+         ""},
         {"a reactor count past the object", withObject([](const DwgFileWriter& w) {
              return w.BuildObject(19, 0x20, [](DwgBitWriter& b) {
                  b.B(0);
@@ -250,21 +329,34 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
                  b.BL(0x7FFFFFFF);
                  b.RawBytes(std::string(40, '\0'));
              });
-         })},
+         }),
+         "LINE"},
         {"extended data longer than its object", withObject([](const DwgFileWriter& w) {
              return w.BuildObject(19, 0x20, {}, {{0x12, std::string(2, 'x')}}).substr(0, 6);
-         })},
+         }),
+         "LINE"},
         {"a light-weight polyline with a huge point count", withObject([](const DwgFileWriter& w) {
              return w.BuildEntity(77, 0x20, OnLayerZero(), [](DwgBitWriter& b) {
                  b.BS(0);
                  b.BL(0x7FFFFFFF);
                  b.RD2(0, 0);
              });
-         })},
+         }),
+         "LWPOLYLINE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DwgErrorOf(c.bytes), "Damaged DWG file");
+        if (!c.unread) {
+            EXPECT_EQ(DwgErrorOf(c.bytes), "Damaged DWG file");
+            continue;
+        }
+        auto conv = LoadDwgBytes(c.bytes);
+        EXPECT_EQ(EntityHandles(*conv), std::vector<uint32_t>{0x21});
+        // A layer that does not decode is no drawing content to tell of.
+        if (*c.unread)
+            EXPECT_EQ(conv->UnreadObjects, (std::map<std::string, int>{{c.unread, 1}}));
+        else
+            EXPECT_TRUE(conv->UnreadObjects.empty());
     }
 }
 

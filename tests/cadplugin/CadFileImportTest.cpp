@@ -4,6 +4,7 @@
 #include "FakeHost.h"
 
 #include "plugins/cadimport/import/CadFileImport.h"
+#include "support/DwgFileWriter.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
@@ -489,6 +490,41 @@ TEST_F(CadImport, FileCutShortIsImportedAsFarAsItGoesAndSaysSo)
               std::vector<std::string>{"\"cut.dxf\" is cut short: it ends on line 26, before its end.\r"
                                        "What it holds up to there was imported."});
     EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
+}
+
+// Objects the DWG reader stepped over are told once, after the import, by
+// kind; a drawing read whole imports without a word.
+TEST_F(CadImport, WhatTheReaderLeftOutIsToldOnce)
+{
+    auto drawing = [](bool leader) {
+        test::DwgFileWriter w(2);
+        w.Classes = {{500, "MULTILEADER"}};
+        w.AddObject(0x10, w.Layer(0x10, "0", 7));
+        test::DwgEntityHead head;
+        head.Layer = 0x10;
+        w.AddObject(0x20, w.Line(0x20, head, 0, 0, 0, 10, 5, 0));
+        if (leader)
+            w.AddObject(0x21, w.BuildEntity(500, 0x21, head, [](test::DwgBitWriter& b) { b.BL(0); }));
+        return w.Build();
+    };
+    TImportRequest r;
+    r.Index = 11;
+    r.ClearBefore = false;
+    r.FileName = dir.filePath("whole.dwg").toStdString();
+    std::ofstream(r.FileName, std::ios::binary) << drawing(false);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_TRUE(dialogs->Calls().empty());
+
+    r.FileName = dir.filePath("leader.dwg").toStdString();
+    std::ofstream(r.FileName, std::ios::binary) << drawing(true);
+    dialogs->AnswerMessage(IDOK);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(host.Figures.size(), 2u);
+    ASSERT_EQ(dialogs->MessageTexts(),
+              std::vector<std::string>{"\"leader.dwg\": 1 object of kind MULTILEADER was not read."});
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
+    EXPECT_EQ(dialogs->Calls()[0].Flags, uint32_t(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(dialogs->Unexpected(), 0);
 }
 
 } // namespace

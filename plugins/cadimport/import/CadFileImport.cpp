@@ -369,16 +369,13 @@ void ImportEntityProc(const TCADEntityRecord& r, void* userData)
     }
 }
 
-TImportResult ImportCADFile(const TImportRequest& request)
+namespace {
+
+// Makes the figures of Picture's drawing on a new layer and fits them; the
+// view is painted once, when this ends. Note gets what the reader left out.
+TImportResult ImportPicture(const TImportRequest& request, std::unique_ptr<TCADImage> picture,
+                            std::string& note)
 {
-    // The picture is made before anything else: a file that cannot be read
-    // leaves the drawing as it was.
-    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName, request.Progress));
-    if (!picture) {
-        if (CADLoadWasCancelled())
-            return TImportResult::LoadCancelled;
-        RaiseCADLastError();
-    }
     TPaintOnceAtTheEnd paint;
     if (request.ClearBefore) {
         if (!MayClearDrawing())
@@ -406,6 +403,7 @@ TImportResult ImportCADFile(const TImportRequest& request)
     const TPairReader& pairs = picture->Converter().Pairs;
     const bool cutShort = pairs.CutShort;
     const int endLine = pairs.EndLine;
+    note = picture->LoadNote();
     // The walk has made every figure: the CAD drawing's memory goes back
     // before the fitting and the repaint take more.
     picture.reset();
@@ -416,6 +414,27 @@ TImportResult ImportCADFile(const TImportRequest& request)
                                  std::to_string(endLine) + ", before its end.\rWhat it holds up to there was imported.",
                              SWarningCaption, MB_OK | MB_ICONWARNING);
     return TImportResult::Imported;
+}
+
+} // namespace
+
+TImportResult ImportCADFile(const TImportRequest& request)
+{
+    // The picture is made before anything else: a file that cannot be read
+    // leaves the drawing as it was.
+    std::unique_ptr<TCADImage> picture(CreateCADImage(request.FileName, request.Progress));
+    if (!picture) {
+        if (CADLoadWasCancelled())
+            return TImportResult::LoadCancelled;
+        RaiseCADLastError();
+    }
+    std::string note;
+    const TImportResult result = ImportPicture(request, std::move(picture), note);
+    // What the reader left out is told once, over the drawing imported.
+    if (result == TImportResult::Imported && !note.empty())
+        Dialogs().MessageBox("\"" + FileNamePart(request.FileName) + "\": " + note + ".", SWarningCaption,
+                             MB_OK | MB_ICONWARNING);
+    return result;
 }
 
 } // namespace orvane::cad
