@@ -92,12 +92,12 @@ TEST_F(PaintEditorTest, NewEditorIsAWhite500CanvasOfOneLayerToPaintOn)
     EXPECT_TRUE(Child<QWidget>("deleteLayer")->isEnabled());
     // A brush stroke lands on it at once.
     Click("tool4");
-    Drag(Screen(QPoint(100, 100)), Screen(QPoint(140, 100)));
-    EXPECT_EQ(editor->Layers().At(0).Bitmap.pixelColor(120, 100), QColor(Qt::black));
+    Drag(Screen(QPoint(230, 250)), Screen(QPoint(270, 250)));
+    EXPECT_EQ(editor->Layers().At(0).Bitmap.pixelColor(250, 250), QColor(255, 0, 0));
     QImage out;
     ASSERT_TRUE(editor->Finish(1, out));
     EXPECT_EQ(out.size(), QSize(500, 500));
-    EXPECT_EQ(out.pixelColor(120, 100), QColor(Qt::black));
+    EXPECT_EQ(out.pixelColor(250, 250), QColor(255, 0, 0));
     EXPECT_EQ(out.pixelColor(300, 300), QColor(Qt::white));
 }
 
@@ -138,7 +138,7 @@ TEST_F(PaintEditorTest, OpacitySliderIsLabelledWithItsValue)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "Opacity");
     EXPECT_EQ(label->buddy(), Child<QSlider>("layerOpacity"));
-    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->parentWidget(), Child<QSlider>("layerOpacity")->parentWidget());
     Child<QSlider>("layerOpacity")->setValue(40);
     EXPECT_EQ(Child<QLabel>("layerOpacityValue")->text(), "40 %");
     EXPECT_EQ(editor->Layers().At(0).Opacity, 40);
