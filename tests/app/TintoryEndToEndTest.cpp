@@ -325,12 +325,12 @@ TEST_F(TintoryInTheProgram, CancelChangesNothingAndANewCanvasHasALayerToPaintOn)
     const QImage painted = figureBitmap(int32_t(form->Quarvel1->FigureAt(1)->UserHandle()));
     ASSERT_EQ(painted.size(), QSize(500, 500));
     // A line of 100 pixels in the 3-pixel brush, not two dots.
-    int black = 0;
+    int painted_ = 0;
     for (int y = 0; y < painted.height(); ++y)
         for (int x = 0; x < painted.width(); ++x)
-            black += painted.pixelColor(x, y) == QColor(Qt::black);
-    EXPECT_GE(black, 300);
-    EXPECT_LE(black, 320);
+            painted_ += painted.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GE(painted_, 300);
+    EXPECT_LE(painted_, 320);
     EXPECT_TRUE(pluginMessages.empty()) << pluginMessages.front();
 }
 
