@@ -549,7 +549,7 @@ void TBlockForm::ScrollBox1DblClick()
 
 // ---- the component ------------------------------------------------------------------------------
 
-TQVBlockDialog::TQVBlockDialog(QObject* owner) : TQVBlockDlg(owner), form_(std::make_unique<TBlockForm>())
+TQVBlockDialog::TQVBlockDialog(QObject* owner) : TQVBlockDlg(owner), form_(std::make_unique<TBlockForm>(OwnerWindow()))
 {
     form_->FormAction = [this](int code, const std::string& text) {
         try {

@@ -1,6 +1,7 @@
 #include "app/CadInterface.h"
 
 #include "app/GlyphSheets.h"
+#include "drawing/QVDrawing.h"
 #include "platform/Strings.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/MenuPaint.h"
@@ -167,6 +168,37 @@ void TCadInterface::SetCadControl(TCadControl* cad)
     }
     if (cad)
         UpdateToolCommands();
+    // The map scale panel follows the drawing's scale (loading a drawing or
+    // the Map Scale entry changes it).
+    if (auto* drawing = cad ? dynamic_cast<TQVDrawing*>(cad->CadObject()) : nullptr) {
+        std::weak_ptr<TCadInterface*> self = self_;
+        drawing->OnMapScaleChanged = [self, previous = drawing->OnMapScaleChanged](QObject* sender) {
+            if (previous)
+                previous(sender);
+            if (auto gui = self.lock())
+                (*gui)->ShowMapScale();
+        };
+    }
+    ShowMapScale();
+}
+
+void TCadInterface::ShowMapScale()
+{
+    TCadControl* cad = CadControl();
+    auto* drawing = cad ? dynamic_cast<TQVDrawing*>(cad->CadObject()) : nullptr;
+    const std::string text = drawing ? MapScaleText(drawing->MapScale()) : std::string();
+    for (const auto& command : commands_) {
+        auto* panel = dynamic_cast<TInfoCommand*>(command.get());
+        if (panel && panel->ID == TCommandId::cmMapScale && panel->Text != text) {
+            panel->Text = text;
+            panel->UpdateControls();
+        }
+    }
+}
+
+std::string MapScaleText(int32_t mapScale)
+{
+    return "Scale 1:" + std::to_string(mapScale);
 }
 
 void TCadInterface::onCadDestroyed()
@@ -430,6 +462,7 @@ std::string TCadInterface::BarObjectName(int index) const
 
 void TCadInterface::BuildUI()
 {
+    ShowMapScale();
     for (size_t i = 0; i < toolbars_.size(); ++i) {
         if (toolbars_[i]->IsMenu)
             BuildMenu(*toolbars_[i], int(i));

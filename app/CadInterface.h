@@ -157,6 +157,9 @@ public:
     // ---- building
     // Builds the main menu and the tool bars, in list order.
     void BuildUI();
+    // The map scale panels (info commands numbered as the Map Scale entry)
+    // show the drawing's scale, "Scale 1:50".
+    void ShowMapScale();
     void BuildMenu(TToolbarDef& definition, int index);
     // Makes or updates the bar of Definition (nothing without docks).
     void BuildToolbar(TToolbarDef& definition, int index);
@@ -211,6 +214,9 @@ private:
     QPointer<TDockFrame> frame_;
     TCadRef cad_;
     QMetaObject::Connection cadWatch_;
+    // Handed (weakly) to the drawing's map scale event, which may outlive
+    // this component.
+    std::shared_ptr<TCadInterface*> self_ = std::make_shared<TCadInterface*>(this);
     QPointer<TQVMacroDialog> macroDialog_;
     QPointer<TQVBlockDlg> blockDialog_;
     QPointer<TDlgBase> layerDialog_;
@@ -224,5 +230,8 @@ private:
     std::vector<std::unique_ptr<TQuarvCommand>> commands_;
     TBitmap commandGlyphs_, optionGlyphs_, gradientGlyphs_, textureGlyphs_;
 };
+
+// The map scale as the status bar shows it: "Scale 1:" and the scale.
+std::string MapScaleText(int32_t mapScale);
 
 } // namespace orvane

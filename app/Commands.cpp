@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <unordered_set>
@@ -677,9 +678,49 @@ void TQVOptionsCommand::TakeState(int32_t numval, const std::string&, double)
 
 // ---- TInfoCommand, TEditCommand, font name, text size --------------------------------------------
 
+std::string FigureKindOf(const std::string& className)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"TLine", "Line"}, {"TUserLine", "Line"}, {"TPolyline", "Polyline"}, {"TUserPolyline", "Polyline"},
+        {"TFreeHand", "Freehand line"}, {"TVertex", "Point"}, {"TUserVertex", "Point"},
+        {"TCircleVertex", "Point"}, {"TPointSet", "Points"}, {"TRectangle", "Rectangle"},
+        {"TUserRectangle", "Rectangle"}, {"TCircle", "Circle"}, {"TUserCircle", "Circle"},
+        {"TEllipse", "Ellipse"}, {"TUserEllipse", "Ellipse"}, {"TArc", "Arc"}, {"TUserArc", "Arc"},
+        {"TElpArc", "Elliptic arc"}, {"TText", "Text"}, {"TTextPanel", "Text panel"},
+        {"TRichText", "Rich text"}, {"TStripedText", "Striped text"}, {"TBMPObject", "Picture"},
+        {"TWMFObject", "Metafile picture"}, {"TOLEObject", "Embedded object"}, {"TMathGraph", "Function graph"},
+        {"TFigureGrp", "Group"}, {"TBlock", "Block"}, {"THDimLine", "Horizontal dimension"},
+        {"TVDimLine", "Vertical dimension"}, {"TADimLine", "Aligned dimension"},
+        {"TCDimLine", "Circle dimension"}, {"TAngleLine", "Angle dimension"}, {"TArcDimLine", "Arc dimension"},
+        {"TDimLine", "Dimension"}, {"THellical", "Helix"}};
+    for (const auto& [name, kind] : kinds)
+        if (className == name)
+            return kind;
+    // A class of a plug-in or a later addition: its name without the prefix.
+    if (className.size() > 1 && className[0] == 'T')
+        return className.substr(1);
+    return className;
+}
+
+std::string StatusTextForUser(const std::string& text)
+{
+    // The drawing reports one selected figure as "<class>><name>", the
+    // class as the program names it ("TBMPObject>BMPObject871"): the user
+    // reads the figure's kind and its name ("Picture: BMPObject871").
+    const size_t mark = text.find('>');
+    if (mark == std::string::npos || mark < 2 || text[0] != 'T')
+        return text;
+    for (size_t i = 1; i < mark; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '_')
+            return text;
+    const std::string name = text.substr(mark + 1);
+    const std::string kind = FigureKindOf(text.substr(0, mark));
+    return name.empty() ? kind : kind + ": " + name;
+}
+
 void TInfoCommand::TakeState(int32_t, const std::string& strVal, double)
 {
-    Text = strVal;
+    Text = ID == TCommandId::cmSystemMessages ? StatusTextForUser(strVal) : strVal;
 }
 
 void TQVFontNameCommand::TakeState(int32_t, const std::string& strVal, double)

@@ -322,6 +322,16 @@ private:
     QWidget* CreateControl(QWidget* bar, TCommandInstance* instance) override;
 };
 
+// The kind of figure a figure class is, as the user calls it ("Picture"
+// for TBMPObject); an unknown class is its name without the leading T.
+std::string FigureKindOf(const std::string& className);
+// A status text as the status bar shows it: the text the drawing gives for
+// one selected figure ("TBMPObject>BMPObject871") becomes its kind and name
+// ("Picture: BMPObject871"); other texts stay as they are.
+std::string StatusTextForUser(const std::string& text);
+
+// A panel showing the text of its notifier (the System Messages panel
+// shows status texts as StatusTextForUser makes them).
 class TInfoCommand : public TQuarvCommand {
 public:
     const char* ClassName() const override { return "TInfoCommand"; }

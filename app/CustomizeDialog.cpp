@@ -5,10 +5,13 @@
 #include "drawing/Guard.h"
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
+#include "widgets/CommandMenu.h"
 #include "widgets/MenuPaint.h"
 #include "widgets/ToolButtons.h"
 
 #include <QDrag>
+#include <QEventLoop>
+#include <QMenuBar>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -419,7 +422,10 @@ TfrmCustom::TfrmCustom(TCadInterface& gui, QWidget* parent) : QDialog(parent), g
     lbCom_->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-TfrmCustom::~TfrmCustom() = default;
+TfrmCustom::~TfrmCustom()
+{
+    unwatchBars();
+}
 
 QAction* TfrmCustom::Entry(QMenu* menu, const QString& text) const
 {
@@ -474,6 +480,9 @@ void TfrmCustom::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         guarded([&] { FormShow(); });
+        // Commands dragged from the list are taken by the program's own
+        // bars and menus too.
+        watchBars();
     }
 }
 
@@ -659,39 +668,165 @@ void TfrmCustom::refuse(const std::string& text)
 
 void TfrmCustom::toolbarDrop(const QMimeData* data)
 {
-    TQuarvCommand* command = draggedCommand(data);
-    TToolbarDef* def = selectedToolbar();
-    if (!command || !def)
-        return;
-    // The interface file holds at most 255 items a bar.
-    if (def->Items.size() >= MaxGuiBarItems) {
-        refuse("The tool bar \"" + def->Name + "\" already holds 255 items, as many as a tool bar can hold.");
-        return;
-    }
-    gui_.AddInstance(selectedToolbarIndex(), command, false);
-    fillToolbarItems();
-    if (lbTbCom_->count() > 0)
+    if (dropOnToolbar(selectedToolbarIndex(), draggedCommand(data), -1) && lbTbCom_->count() > 0)
         lbTbCom_->scrollToItem(lbTbCom_->item(lbTbCom_->count() - 1), QAbstractItemView::PositionAtTop);
 }
 
 void TfrmCustom::menuDrop(const QMimeData* data)
 {
-    TQuarvCommand* command = draggedCommand(data);
-    TCommandList* list = selectedMenu();
+    if (dropOnMenu(selectedMenu(), draggedCommand(data)) && lbMnCom_->count() > 0)
+        lbMnCom_->scrollToItem(lbMnCom_->item(lbMnCom_->count() - 1), QAbstractItemView::PositionAtTop);
+}
+
+bool TfrmCustom::dropOnToolbar(int index, TQuarvCommand* command, int at)
+{
+    if (!command || index < 0 || size_t(index) >= gui_.Toolbars().size())
+        return false;
+    TToolbarDef* def = gui_.Toolbars()[size_t(index)].get();
+    // The interface file holds at most 255 items a bar.
+    if (def->Items.size() >= MaxGuiBarItems) {
+        refuse("The tool bar \"" + def->Name + "\" already holds 255 items, as many as a tool bar can hold.");
+        return false;
+    }
+    if (!gui_.AddInstance(index, command, false))
+        return false;
+    if (at >= 0 && size_t(at) + 1 < def->Items.size())
+        std::rotate(def->Items.begin() + at, def->Items.end() - 1, def->Items.end());
+    // The bar shows the command at once.
+    if (def->ToolBar)
+        gui_.BuildToolbar(*def, index);
+    if (selectedToolbar() == def)
+        fillToolbarItems();
+    return true;
+}
+
+bool TfrmCustom::dropOnMenu(TCommandList* list, TQuarvCommand* command)
+{
     if (!command || !list)
-        return;
+        return false;
     if (command == list || !command->AllowInMenu)
-        return;
+        return false;
     if (auto* member = dynamic_cast<TCommandList*>(command); member && member->Reaches(list)) {
         refuse("The menu \"" + command->Name + "\" holds \"" + list->Name
                + "\" already: it cannot become one of its items.");
-        return;
+        return false;
     }
     if (!list->AddCommand(command, false))
-        return;
-    fillMenuItems();
-    if (lbMnCom_->count() > 0)
-        lbMnCom_->scrollToItem(lbMnCom_->item(lbMnCom_->count() - 1), QAbstractItemView::PositionAtTop);
+        return false;
+    // The menus show the entry at once (once the drop that may have come
+    // through the menu bar itself is over).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            guarded([&] {
+                const auto& bars = gui_.Toolbars();
+                for (size_t i = 0; i < bars.size(); ++i)
+                    if (bars[i]->IsMenu && bars[i]->Bar)
+                        gui_.BuildMenu(*bars[i], int(i));
+            });
+        },
+        Qt::QueuedConnection);
+    if (selectedMenu() == list)
+        fillMenuItems();
+    return true;
+}
+
+// ---- drops on the program's own bars and menus ---------------------------------------------------
+
+void TfrmCustom::watchBars()
+{
+    unwatchBars();
+    for (const auto& def : gui_.Toolbars()) {
+        QWidget* bar = def->IsMenu ? static_cast<QWidget*>(def->Bar.data()) : def->ToolBar.data();
+        if (!bar)
+            continue;
+        watched_.emplace_back(bar, bar->acceptDrops());
+        bar->setAcceptDrops(true);
+        bar->installEventFilter(this);
+    }
+}
+
+void TfrmCustom::unwatchBars()
+{
+    for (const auto& [bar, accepted] : watched_)
+        if (QWidget* w = bar.data()) {
+            w->removeEventFilter(this);
+            w->setAcceptDrops(accepted);
+        }
+    watched_.clear();
+}
+
+int TfrmCustom::definitionOf(const QWidget* bar) const
+{
+    const auto& bars = gui_.Toolbars();
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (bars[i]->Bar.data() == bar || bars[i]->ToolBar.data() == bar)
+            return int(i);
+    return -1;
+}
+
+TCommandList* TfrmCustom::menuAt(QMenuBar* bar, const QPoint& pos) const
+{
+    const int index = definitionOf(bar);
+    QAction* action = index < 0 ? nullptr : bar->actionAt(pos);
+    if (!action)
+        return nullptr;
+    for (const auto& instance : gui_.Toolbars()[size_t(index)]->Items)
+        if (instance->MenuItem() == action)
+            return dynamic_cast<TCommandList*>(instance->Command);
+    return nullptr;
+}
+
+int TfrmCustom::insertionAt(const TToolbarDef& def, const QWidget* bar, const QPoint& pos) const
+{
+    // Before the first control whose middle lies past the drop point (along
+    // the bar, and in its row), else at the end.
+    const bool vertical = bar->height() > bar->width();
+    for (size_t i = 0; i < def.Items.size(); ++i) {
+        const QWidget* control = def.Items[i]->Control();
+        if (!control || !control->isVisible() || control->parentWidget() != bar)
+            continue;
+        const QRect r = control->geometry();
+        const bool sameRow = vertical ? pos.x() >= r.left() && pos.x() <= r.right()
+                                      : pos.y() >= r.top() && pos.y() <= r.bottom();
+        if (!sameRow)
+            continue;
+        const bool past = vertical ? r.center().y() > pos.y() : r.center().x() > pos.x();
+        if (past)
+            return int(i);
+    }
+    return -1;
+}
+
+bool TfrmCustom::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QDialog::eventFilter(watched, event);
+    auto* bar = qobject_cast<QWidget*>(watched);
+    const int index = bar ? definitionOf(bar) : -1;
+    if (index < 0)
+        return QDialog::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPoint pos = drop->position().toPoint();
+    TQuarvCommand* command = draggedCommand(drop->mimeData());
+    auto* menuBar = qobject_cast<QMenuBar*>(bar);
+    TCommandList* menu = menuBar ? menuAt(menuBar, pos) : nullptr;
+    const bool takes = command && (menuBar ? menu != nullptr : true);
+    if (!takes) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        guarded([&] {
+            if (menuBar)
+                dropOnMenu(menu, command);
+            else
+                dropOnToolbar(index, command, insertionAt(*gui_.Toolbars()[size_t(index)], bar, pos));
+        });
+    return true;
 }
 
 // ---- buttons --------------------------------------------------------------------------------------
@@ -952,6 +1087,7 @@ void TfrmCustom::closeEvent(QCloseEvent* event)
 
 void TfrmCustom::done(int result)
 {
+    unwatchBars();
     if (!closed_) {
         closed_ = true;
         FormClose();
@@ -968,8 +1104,22 @@ void TfrmCustom::FormClose()
 
 void ShowCustomizeDialog(TCadInterface& gui)
 {
+    // One at a time: asked again while it is open, it comes to the front.
+    static QPointer<TfrmCustom> open;
+    if (TfrmCustom* shown = open.data()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
     TfrmCustom dialog(gui, gui.Form());
-    dialog.exec();
+    open = &dialog;
+    // Not modal: a modal dialog would keep the drags from the program's bars
+    // and menus. The caller waits all the same until it is closed.
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.show();
+    loop.exec(QEventLoop::DialogExec);
 }
 
 } // namespace orvane

@@ -2,11 +2,13 @@
 // The Customize dialog: which tool bars exist and show, which commands each
 // tool bar and each menu (command list) holds, in which order, with which
 // captions, group marks and glyphs. It changes the GUI component's lists
-// directly; the component rebuilds its menus and bars after the dialog has
-// closed (TCadInterface::Customize).
+// directly; the component rebuilds its menus and bars again after the
+// dialog has closed (TCadInterface::Customize).
 //
-// Commands are dragged from the command list onto the item lists with the
-// dialog's own MIME type. The payload names this dialog (a random token) and
+// Commands are dragged from the command list onto the item lists, onto the
+// program's own tool bars (the command goes where it is dropped) and onto
+// the titles of the main menu (the command ends that menu) with the
+// dialog's own MIME type; a bar or menu shows a dropped command at once. The payload names this dialog (a random token) and
 // a row; anything else, and items dragged out of the item lists, is refused.
 
 #include <QDialog>
@@ -21,6 +23,7 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QMimeData;
 class QPushButton;
 class QTabWidget;
@@ -93,6 +96,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
@@ -109,6 +113,17 @@ private:
     TQuarvCommand* draggedCommand(const QMimeData* data) const;
     void toolbarDrop(const QMimeData* data);
     void menuDrop(const QMimeData* data);
+    // Command onto tool bar Index before item At (-1: at the end), or onto
+    // the menu List; the bar or menu is rebuilt at once. False when refused.
+    bool dropOnToolbar(int index, TQuarvCommand* command, int at);
+    bool dropOnMenu(TCommandList* list, TQuarvCommand* command);
+    // The program's own bars and menu bar take the dialog's drags while it
+    // is open.
+    void watchBars();
+    void unwatchBars();
+    int definitionOf(const QWidget* bar) const;
+    TCommandList* menuAt(QMenuBar* bar, const QPoint& pos) const;
+    int insertionAt(const TToolbarDef& def, const QWidget* bar, const QPoint& pos) const;
     void newToolbar();
     void newMenu();
     void moveItem(int page, int step);
@@ -135,6 +150,8 @@ private:
     std::vector<TQuarvCommand*> shownCommands_;
     std::vector<TCommandList*> menus_;
     QImage preview_;
+    // The bars watched for drops, with whether each took drops before.
+    std::vector<std::pair<QPointer<QWidget>, bool>> watched_;
 
     QListWidget* lbCat_ = nullptr;
     TCustomizeList* lbCom_ = nullptr;

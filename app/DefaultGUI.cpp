@@ -480,6 +480,8 @@ void TCadInterface::CreateDefaultCommands()
     b.add<TInfoCommand>("Cursor Position", cmCursorPosition, catOptions, {}, evCursorPosition);
     b.add<TInfoCommand>("Object Dimensions", cmObjectDimensions, catOptions, {}, evObjectDimensions);
     b.add<TInfoCommand>("System Messages", cmSystemMessages, catOptions, {}, evSystemMessages);
+    // The scale dimensions are labelled at (a 10 cm line is "5 m" at 1:50).
+    b.add<TInfoCommand>("Map Scale", cmMapScale, catOptions);
     b.add<TEditCommand>("Command Text", cmCommandText, catOptions);
 
     b.fillLists();
@@ -603,6 +605,7 @@ void TCadInterface::CreateDefaultLayout()
           {"Cursor Position"},
           {"Object Dimensions"},
           {"System Messages"},
+          {"Map Scale"},
           {"Zoom In"},
           {"Zoom Out"},
           {"Zoom Area"},

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -33,6 +34,10 @@ public:
     virtual void Show() {}
     // Moves the window.
     virtual void SetPosition(int left, int top) { (void)left, (void)top; }
+    // The window the dialog's own window belongs to (the main window that
+    // owns the component), or null: its window opens over it, and goes
+    // with it.
+    QWidget* OwnerWindow() const;
 
 private:
     TCadControl* cad_ = nullptr;

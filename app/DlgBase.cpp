@@ -9,6 +9,12 @@ TDlgBase::~TDlgBase()
     QObject::disconnect(watch_);
 }
 
+QWidget* TDlgBase::OwnerWindow() const
+{
+    auto* owner = qobject_cast<QWidget*>(parent());
+    return owner ? owner->window() : nullptr;
+}
+
 void TDlgBase::SetCadControl(TCadControl* value)
 {
     QObject::disconnect(watch_);

@@ -575,7 +575,7 @@ void TfrmFill::drawTextureCell(QPainter& painter, int index, const QRect& cell, 
 
 // ---- the component ----------------------------------------------------------------------------
 
-TQVFillDlg::TQVFillDlg(QObject* owner) : TDlgBase(owner), form_(std::make_unique<TfrmFill>())
+TQVFillDlg::TQVFillDlg(QObject* owner) : TDlgBase(owner), form_(std::make_unique<TfrmFill>(OwnerWindow()))
 {
     form_->FormAction = [this] {
         try {

@@ -229,7 +229,7 @@ void TLayerD::GridSelectCell(int col, int row)
 
 // ---- the component ----------------------------------------------------------------------
 
-TQVLayerDlg::TQVLayerDlg(QObject* owner) : TDlgBase(owner), form_(std::make_unique<TLayerD>())
+TQVLayerDlg::TQVLayerDlg(QObject* owner) : TDlgBase(owner), form_(std::make_unique<TLayerD>(OwnerWindow()))
 {
     form_->FormAction = [this](int code, const std::string& name, int index) {
         // Nothing escapes into the event loop.

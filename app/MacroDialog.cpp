@@ -109,8 +109,14 @@ bool TMacroDialog::RunScript(const std::string& text)
             Dialogs().MessageBox(MessageOf(e), "Macro", MB_OK | MB_ICONERROR);
         }
     }
-    if (running_ == 0 && OnRunEnded)
-        OnRunEnded();
+    if (running_ == 0) {
+        // The figures a macro made are drawn without repainting the view:
+        // it shows the drawing as the run left it.
+        if (TQuarvel* q = MacroTargetOf(CadControl()))
+            RefreshDrawing(*q);
+        if (OnRunEnded)
+            OnRunEnded();
+    }
     return ok;
 }
 
@@ -129,7 +135,7 @@ bool TMacroDialog::RunScriptFile(const std::string& fileName)
 TMacroForm& TMacroDialog::Editor()
 {
     if (!editor_) {
-        editor_ = std::make_unique<TMacroForm>();
+        editor_ = std::make_unique<TMacroForm>(OwnerWindow());
         editor_->RunHook = [this](const std::string& text) { RunScript(text); };
     }
     return *editor_;
@@ -145,6 +151,13 @@ void TMacroDialog::Show()
     editor.SetMacroFolder(folder_);
     editor.RefreshMacroList();
     editor.LoadFirstMacro();
+    if (!placed_) {
+        // Over the middle of the main window, not over its menus at the
+        // screen's corner.
+        if (QWidget* owner = OwnerWindow())
+            editor.move(owner->frameGeometry().center() - QPoint(editor.width() / 2, editor.height() / 2));
+        placed_ = true;
+    }
     editor.show();
     editor.raise();
     editor.activateWindow();
@@ -153,6 +166,7 @@ void TMacroDialog::Show()
 void TMacroDialog::SetPosition(int left, int top)
 {
     Editor().move(left, top);
+    placed_ = true;
 }
 
 } // namespace orvane

@@ -64,6 +64,8 @@ private:
     std::unique_ptr<TMacroComp> comp_;
     std::unique_ptr<TMacroForm> editor_;
     int running_ = 0;
+    // The editor has been placed (by its first show or SetPosition).
+    bool placed_ = false;
 };
 
 // The dialog made last: the editor window runs its text through it.
@@ -75,5 +77,7 @@ void SetMacroStopDelay(std::chrono::milliseconds delay);
 
 // The drawing component a dialog's drawing is, or null.
 TQuarvel* MacroTargetOf(TCadControl* control);
+// Repaints Drawing as it now is (an error is reported, not raised).
+void RefreshDrawing(TQuarvel& drawing);
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 
 #include "app/MacroDialog.h"
 
+#include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
 
 namespace orvane {
@@ -10,6 +11,11 @@ namespace orvane {
 TQuarvel* MacroTargetOf(TCadControl* control)
 {
     return dynamic_cast<TQuarvel*>(control);
+}
+
+void RefreshDrawing(TQuarvel& drawing)
+{
+    Guarded([&] { drawing.RefreshNow(); });
 }
 
 } // namespace orvane

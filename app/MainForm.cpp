@@ -351,10 +351,26 @@ void TForm1::closeEvent(QCloseEvent* event)
         closing_ = false;
     }
     exitConfirmed_ = false;
-    if (leave)
+    if (leave) {
+        closeOtherWindows();
         event->accept();
+    }
     else
         event->ignore();
+}
+
+void TForm1::closeOtherWindows()
+{
+    // The program ends with this window: the windows it opened (the macro
+    // editor, the dialogs, the forms a macro made) go with it; the tool
+    // bars keep their state for the next start.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || qobject_cast<TQVOfficeBar*>(w))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+            w->hide();
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

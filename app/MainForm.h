@@ -82,6 +82,8 @@ private:
     bool pictureToolActive() const;
     void runStep(int number, const std::function<void()>& step);
     void saveGui();
+    // Hides every other window of the program (closing for good).
+    void closeOtherWindows();
 
     TPlaces places_;
     std::vector<int> stepsDone_;

@@ -168,7 +168,7 @@ void TfrmPlugin::ListBox1Click()
 
 TPluginManager::TPluginManager(QObject* owner) : TQVPluginDlg(owner)
 {
-    form_ = std::make_unique<TfrmPlugin>(*this);
+    form_ = std::make_unique<TfrmPlugin>(*this, OwnerWindow());
     // The program itself: where the plug-ins find the host functions.
     hostModule_ = dlopen(nullptr, RTLD_NOW);
     std::string folder;
@@ -287,21 +287,24 @@ void TPluginManager::DoVerb(int plugin, int verb)
     if (!run)
         return;
     // Afterwards, however the verb ends: the drawing shows what it did and
-    // counts as changed.
+    // counts as changed, unless the verb set the modified flag itself (a
+    // verb cancelled by its user puts the flag back as it was).
     struct TAfterVerb {
         int& running;
         QPointer<TQuarvel>& drawing;
+        uint64_t flagWrites;
         ~TAfterVerb()
         {
             --running;
             if (TQuarvel* q = drawing.data()) {
-                q->Updated = true;
-                Guarded([q] { q->Refresh(); });
+                if (hostapi::UpdatedWrites() == flagWrites)
+                    q->Updated = true;
+                Guarded([q] { q->RefreshNow(); });
             }
         }
     };
     ++runningVerbs_;
-    TAfterVerb after{runningVerbs_, drawing};
+    TAfterVerb after{runningVerbs_, drawing, hostapi::UpdatedWrites()};
     run(int32_t(verb));
 }
 

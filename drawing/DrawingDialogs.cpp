@@ -1,6 +1,7 @@
 #include "drawing/DrawingDialogs.h"
 
 #include "drawing/PreviewFileDialogs.h"
+#include "platform/Dialogs.h"
 #include "platform/Printer.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ bool runFileDialog(TFileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
     // The drawing dialogs with the preview panel.
     const std::unique_ptr<TQVOpenDialog> owned = mode == QFileDialog::AcceptOpen
-                                                     ? std::make_unique<TQVOpenDialog>()
-                                                     : std::make_unique<TQVSaveDialog>();
+                                                     ? std::make_unique<TQVOpenDialog>(DialogOwner())
+                                                     : std::make_unique<TQVSaveDialog>(DialogOwner());
     QFileDialog& dialog = *owned;
     dialog.setWindowTitle(QString::fromStdString(request.Title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -78,12 +79,12 @@ public:
     bool SaveDrawing(TFileDialogRequest& request) override { return runFileDialog(request, QFileDialog::AcceptSave); }
     bool Print() override
     {
-        QPrintDialog dialog(&sharedPrinter());
+        QPrintDialog dialog(&sharedPrinter(), DialogOwner());
         return dialog.exec() == QDialog::Accepted;
     }
     bool PrinterSetup() override
     {
-        QPageSetupDialog dialog(&sharedPrinter());
+        QPageSetupDialog dialog(&sharedPrinter(), DialogOwner());
         return dialog.exec() == QDialog::Accepted;
     }
 };

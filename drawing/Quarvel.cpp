@@ -183,6 +183,19 @@ void TQuarvel::Refresh()
         OnRefresh(this);
 }
 
+void TQuarvel::RefreshNow()
+{
+    const bool autoRefresh = AutoRefresh();
+    SetAutoRefresh(true);
+    try {
+        Refresh();
+    } catch (...) {
+        SetAutoRefresh(autoRefresh);
+        throw;
+    }
+    SetAutoRefresh(autoRefresh);
+}
+
 void TQuarvel::FreeTracer()
 {
     tracer_.reset();

@@ -158,6 +158,10 @@ public:
     void ResetToolState() override { clickCount_ = 0; }
     void CancelActions() override;
     void Refresh() override;
+    // Refresh even while AutoRefresh is off: the view shows the drawing as
+    // it now is (after a macro run or a plug-in verb, which add figures
+    // without repainting and may leave AutoRefresh off).
+    void RefreshNow();
     void FreeTracer() override;
     // Draws the tracer exclusive-or; a second call erases it.
     void DrawTrace() override;

@@ -55,6 +55,17 @@ void BindPluginControl(TQuarvel* component) noexcept;
 // The same by the component's registry id (qvSetControlForPlugins).
 void BindPluginControlId(THandle component) noexcept;
 
+namespace detail {
+inline uint64_t UpdatedWrites = 0;
+} // namespace detail
+// How many times a caller has set the drawing's modified flag through
+// qvSetPropUpdated: a plug-in verb that sets it itself has said whether it
+// changed the drawing.
+inline uint64_t UpdatedWrites() noexcept
+{
+    return detail::UpdatedWrites;
+}
+
 // ---- zero results and the guard -----------------------------------------------------------------
 
 template <class R>

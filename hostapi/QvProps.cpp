@@ -34,7 +34,10 @@ QV_GETTER(double, DotsPerMil, q.DotsPerMil())
 QV_GETTER(int32_t, Locked, q.Locked)
 QV_SETTER(int32_t, Locked, q.Locked = AsBool(value))
 QV_GETTER(int32_t, Updated, q.Updated)
-QV_SETTER(int32_t, Updated, q.Updated = AsBool(value))
+QV_SETTER(int32_t, Updated, {
+    q.Updated = AsBool(value);
+    ++hostapi::detail::UpdatedWrites;
+})
 QV_GETTER(int32_t, AutoRefresh, q.AutoRefresh())
 QV_SETTER(int32_t, AutoRefresh, q.SetAutoRefresh(AsBool(value)))
 QV_GETTER(int32_t, RulerVisible, q.RulerVisible())

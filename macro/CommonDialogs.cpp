@@ -101,7 +101,7 @@ TFindDialog::~TFindDialog()
 
 void TFindDialog::Build()
 {
-    auto* w = new QDialog;
+    auto* w = new QDialog(DialogOwner());
     w->setWindowTitle(Replacing() ? "Replace" : "Find");
     w->setModal(false);
     auto* grid = new QGridLayout(w);

@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -44,7 +45,7 @@ QString qs(const std::string& s)
 
 QWidget* owner()
 {
-    return QApplication::activeWindow();
+    return DialogOwner();
 }
 
 // Widgets need a QApplication; without one every dialog answers Cancel.
@@ -78,6 +79,21 @@ bool runLineForm(const QString& caption, const QString& prompt, QString& text)
 }
 
 } // namespace
+
+QWidget* DialogOwner()
+{
+    if (!haveWidgets())
+        return nullptr;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // No window has the focus (no window manager, or another program's
+    // window is active): the main window, so that nothing opens at the
+    // screen's corner.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible() && !w->parentWidget())
+            return w;
+    return nullptr;
+}
 
 TDialogs& Dialogs()
 {

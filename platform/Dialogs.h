@@ -34,6 +34,11 @@ public:
     virtual bool StopRequested() = 0;
 };
 
+// The window a dialog opens over: the active window, else the program's
+// main window (a shown window of its own with a menu bar or central
+// widget), else none.
+QWidget* DialogOwner();
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;

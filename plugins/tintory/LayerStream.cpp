@@ -105,7 +105,10 @@ std::unique_ptr<TLayerStack> OpenPicture(const QImage* bitmap, TStream* stream, 
         layers->AddLayer(ToPaintImage(*bitmap).copy(), "BackGround", 0, 0);
         return layers;
     }
-    return std::make_unique<TLayerStack>(500, 500);
+    // A new picture: a white canvas of one layer, ready to paint on.
+    auto layers = std::make_unique<TLayerStack>(500, 500);
+    layers->AddLayer(NewPaintImage(500, 500), "BackGround", 0, 0);
+    return layers;
 }
 
 } // namespace orvane::paint

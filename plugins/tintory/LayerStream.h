@@ -41,8 +41,8 @@ std::unique_ptr<TLayerStack> LoadLayers(TStream& stream);
 
 // The picture the editor opens: the layers of Stream when there is one and
 // it reads (Bitmap is then not used); else Bitmap as the single layer
-// "BackGround" at (0, 0) on a canvas of its size; else no layer on a
-// 500 x 500 canvas. Damaged is set when a stream was there but could not be
+// "BackGround" at (0, 0) on a canvas of its size; else a white 500 x 500
+// canvas whose single layer "BackGround" is ready to paint on. Damaged is set when a stream was there but could not be
 // read.
 std::unique_ptr<TLayerStack> OpenPicture(const QImage* bitmap, TStream* stream, bool& damaged);
 

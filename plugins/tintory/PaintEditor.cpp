@@ -16,7 +16,11 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QIcon>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -46,15 +50,90 @@ constexpr int HandleRadius = 6;
 struct TToolRow {
     int Tool;
     const char* Hint;
-    const char* Glyph;
 };
 constexpr TToolRow ToolRows[] = {
-    {ptMove, "Move Tool", "\u2725"},       {ptSelectRect, "Select Rectangle", "\u25ad"},
-    {ptSelectEllipse, "Select Ellipse", "\u25ef"}, {ptSelectFreehand, "Select Freehand", "\u223f"},
-    {ptBrush, "Brush Tool", "B"},          {ptPen, "Pen Tool", "P"},
-    {ptFill, "Fill", "F"},                 {ptPicker, "Color Picker", "I"},
-    {ptPan, "Pan", "H"},                   {ptZoom, "Zoom", "Z"},
+    {ptMove, "Move Tool"},       {ptSelectRect, "Select Rectangle"}, {ptSelectEllipse, "Select Ellipse"},
+    {ptSelectFreehand, "Select Freehand"}, {ptBrush, "Brush Tool"},        {ptPen, "Pen Tool"},
+    {ptFill, "Fill"},            {ptPicker, "Color Picker"},          {ptPan, "Pan"},
+    {ptZoom, "Zoom"},
 };
+
+// The picture of a tool's button, drawn at 20 x 20 pixels.
+QIcon toolIcon(int tool)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 40);
+    QPen pen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen dashed(ink, 1.2, Qt::DashLine);
+    p.setPen(pen);
+    switch (tool) {
+    case ptMove: {
+        p.drawLine(QPointF(10, 2), QPointF(10, 18));
+        p.drawLine(QPointF(2, 10), QPointF(18, 10));
+        p.setBrush(ink);
+        for (const QPointF tip : {QPointF(10, 1), QPointF(10, 19), QPointF(1, 10), QPointF(19, 10)}) {
+            const QPointF d = (QPointF(10, 10) - tip) / 9 * 3;
+            const QPointF side(-d.y(), d.x());
+            p.drawPolygon(QPolygonF{tip, tip + d + side, tip + d - side});
+        }
+        break;
+    }
+    case ptSelectRect:
+        p.setPen(dashed);
+        p.drawRect(QRectF(3, 5, 14, 10));
+        break;
+    case ptSelectEllipse:
+        p.setPen(dashed);
+        p.drawEllipse(QRectF(2, 4, 16, 12));
+        break;
+    case ptSelectFreehand: {
+        p.setPen(dashed);
+        QPainterPath path(QPointF(4, 12));
+        path.cubicTo(QPointF(0, 2), QPointF(12, 0), QPointF(16, 6));
+        path.cubicTo(QPointF(20, 12), QPointF(10, 20), QPointF(4, 12));
+        p.drawPath(path);
+        break;
+    }
+    case ptBrush:
+        p.setPen(QPen(QColor(140, 90, 40), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(17, 3), QPointF(9, 11));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(3, 10, 7, 7));
+        break;
+    case ptPen:
+        p.drawLine(QPointF(16, 3), QPointF(5, 14));
+        p.drawLine(QPointF(5, 14), QPointF(3, 17));
+        p.drawLine(QPointF(14, 2), QPointF(18, 6));
+        break;
+    case ptFill:
+        p.drawPolygon(QPolygonF{QPointF(3, 9), QPointF(9, 3), QPointF(15, 9), QPointF(9, 15)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 90, 200));
+        p.drawEllipse(QRectF(14, 12, 4, 6));
+        break;
+    case ptPicker:
+        p.drawLine(QPointF(4, 16), QPointF(12, 8));
+        p.setBrush(ink);
+        p.drawEllipse(QRectF(11, 3, 6, 6));
+        break;
+    case ptPan:
+        p.drawRoundedRect(QRectF(5, 9, 10, 9), 3, 3);
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(6 + 2.7 * i, 10), QPointF(6 + 2.7 * i, 3 + (i == 0 || i == 3 ? 2 : 0)));
+        break;
+    case ptZoom:
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+        p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12, 12), QPointF(17, 17));
+        break;
+    default: break;
+    }
+    return QIcon(pixmap);
+}
 
 // The keys the editor acts on itself.
 bool isEditorKey(const QKeyEvent* k)
@@ -129,7 +208,10 @@ void TPaintEditor::buildUi()
         auto* b = new QToolButton(this);
         b->setObjectName(QString("tool%1").arg(row.Tool));
         b->setToolTip(row.Hint);
-        b->setText(QString::fromUtf8(row.Glyph));
+        b->setText(row.Hint);
+        b->setIcon(toolIcon(row.Tool));
+        b->setIconSize(QSize(20, 20));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setChecked(row.Tool == ptMove);
@@ -188,10 +270,18 @@ void TPaintEditor::buildUi()
     {
         auto* page = new QWidget;
         auto* l = new QHBoxLayout(page);
-        widthEdit_ = new QLineEdit("500", page);
-        widthEdit_->setObjectName("widthEdit");
-        heightEdit_ = new QLineEdit("500", page);
-        heightEdit_->setObjectName("heightEdit");
+        // Ordinary number boxes: typing, Ctrl+A, Delete and the arrows
+        // work as everywhere.
+        auto sizeBox = [page](const char* name) {
+            auto* box = new QSpinBox(page);
+            box->setObjectName(name);
+            box->setRange(1, MaxLayerSide);
+            box->setValue(500);
+            box->setAccelerated(true);
+            return box;
+        };
+        widthEdit_ = sizeBox("widthEdit");
+        heightEdit_ = sizeBox("heightEdit");
         keepRatio_ = new QCheckBox("Keep Ratio", page);
         keepRatio_->setObjectName("keepRatio");
         auto* resize = new QPushButton("Resize", page);
@@ -203,23 +293,20 @@ void TPaintEditor::buildUi()
         l->addWidget(keepRatio_);
         l->addWidget(resize);
         l->addStretch();
-        widthEdit_->installEventFilter(this);
-        heightEdit_->installEventFilter(this);
-        auto edited = [this](QLineEdit* self, QLineEdit* other, bool isWidth) {
-            if (self->text().isEmpty())
-                self->setText("5");
+        // With "Keep Ratio" the other box follows.
+        auto edited = [this](QSpinBox* self, QSpinBox* other, bool isWidth) {
             if (ratioGuard_ || !keepRatio_->isChecked())
                 return;
             ratioGuard_ = true;
-            const int v = self->text().toInt();
+            const int v = self->value();
             if (isWidth && ratio_ != 0)
-                other->setText(QString::number(Round(v / ratio_)));
+                other->setValue(Round(v / ratio_));
             else if (!isWidth)
-                other->setText(QString::number(Round(v * ratio_)));
+                other->setValue(Round(v * ratio_));
             ratioGuard_ = false;
         };
-        connect(widthEdit_, &QLineEdit::textEdited, this, [=, this] { edited(widthEdit_, heightEdit_, true); });
-        connect(heightEdit_, &QLineEdit::textEdited, this, [=, this] { edited(heightEdit_, widthEdit_, false); });
+        connect(widthEdit_, &QSpinBox::valueChanged, this, [=, this] { edited(widthEdit_, heightEdit_, true); });
+        connect(heightEdit_, &QSpinBox::valueChanged, this, [=, this] { edited(heightEdit_, widthEdit_, false); });
         connect(resize, &QPushButton::clicked, this, [this] { ResizeCanvas(); });
         pages_->addTab(page, "Canvas");
     }
@@ -288,7 +375,17 @@ void TPaintEditor::buildUi()
         l->addWidget(layerCaption_, 0, 0, 1, 4);
         l->addWidget(nameEdit_, 1, 0, 1, 2);
         l->addWidget(transparentBox_, 1, 2);
-        l->addWidget(opacityBar_, 2, 0, 1, 4);
+        auto* opacityLabel = new QLabel("Opacity", page);
+        opacityLabel->setObjectName("layerOpacityLabel");
+        opacityLabel->setBuddy(opacityBar_);
+        opacityValue_ = new QLabel("100 %", page);
+        opacityValue_->setObjectName("layerOpacityValue");
+        opacityBar_->setToolTip("Opacity of the layer (percent)");
+        l->addWidget(opacityLabel, 2, 0);
+        l->addWidget(opacityBar_, 2, 1, 1, 2);
+        l->addWidget(opacityValue_, 2, 3);
+        connect(opacityBar_, &QSlider::valueChanged, opacityValue_,
+                [this](int v) { opacityValue_->setText(QString::number(v) + " %"); });
         int col = 0;
         auto addButton = [&](const char* name, const char* caption, auto fn, bool needsLayer) {
             auto* b = new QPushButton(caption, page);
@@ -366,8 +463,11 @@ void TPaintEditor::Open(const QImage& bitmap, TStream* stream)
     if (damaged)
         Dialogs().MessageBox(SLayersDamaged, "Tintory", MB_OK | MB_ICONWARNING);
     layers_->SetCurrentIndex(layers_->Count() > 0 ? 0 : -1);
-    widthEdit_->setText(QString::number(layers_->Width()));
-    heightEdit_->setText(QString::number(layers_->Height()));
+    {
+        const QSignalBlocker bw(widthEdit_), bh(heightEdit_);
+        widthEdit_->setValue(layers_->Width());
+        heightEdit_->setValue(layers_->Height());
+    }
     brushColumn_ = brushRow_ = 0;
     previewSource_ = NewPaintImage(200, 200);
     previewOutput_ = previewSource_.copy();
@@ -769,6 +869,7 @@ void TPaintEditor::refreshLayerOptions()
         transparentBox_->setChecked(false);
         opacityBar_->setValue(100);
     }
+    opacityValue_->setText(QString::number(opacityBar_->value()) + " %");
     layerGrid_->Refresh();
     refreshPreview();
 }
@@ -984,8 +1085,8 @@ void TPaintEditor::StartTransform(int mode)
 void TPaintEditor::ResizeCanvas()
 {
     try {
-        const int w = widthEdit_->text().toInt();
-        const int h = heightEdit_->text().toInt();
+        const int w = widthEdit_->value();
+        const int h = heightEdit_->value();
         layers_->Resize(w, h);
         ratio_ = double(w) / h;
         recompose();
@@ -1074,18 +1175,6 @@ bool TPaintEditor::eventFilter(QObject* watched, QEvent* event)
     // A Ctrl let go in another window is not seen here.
     if (watched == this && event->type() == QEvent::WindowDeactivate)
         ctrlHeld_ = false;
-    // The size edits take digits, Backspace and Enter only.
-    if ((watched == widthEdit_ || watched == heightEdit_) && event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const bool digit = k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9 && !(k->modifiers() & Qt::ControlModifier);
-        const bool allowed = digit || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return
-                             || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab;
-        if (!allowed) {
-            QApplication::beep();
-            return true;
-        }
-        return false;
-    }
     // The editor sees its keys before its controls (not those typed into
     // its edits), and takes them: a key it acts on is not handed on to the
     // control, nor, unhandled there, back to the editor a second time.

@@ -175,8 +175,8 @@ private:
     TLayerGrid* layerGrid_ = nullptr;
     TBrushGrid* brushGrid_ = nullptr;
     QTabWidget* pages_ = nullptr;
-    QLineEdit* widthEdit_ = nullptr;
-    QLineEdit* heightEdit_ = nullptr;
+    QSpinBox* widthEdit_ = nullptr;
+    QSpinBox* heightEdit_ = nullptr;
     QCheckBox* keepRatio_ = nullptr;
     QComboBox* effectList_ = nullptr;
     QSlider* amount_ = nullptr;
@@ -185,6 +185,7 @@ private:
     QLabel* layerCaption_ = nullptr;
     QCheckBox* transparentBox_ = nullptr;
     QSlider* opacityBar_ = nullptr;
+    QLabel* opacityValue_ = nullptr;
     QCheckBox* freeHand_ = nullptr;
     QSpinBox* penWidth_ = nullptr;
     QWidget* penPanel_ = nullptr;

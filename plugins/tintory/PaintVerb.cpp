@@ -41,7 +41,8 @@ int32_t findBitmapFigure(const THostCalls& host)
 
 TEditResult RunPaintEditor(QImage& bitmap, TStream* stream)
 {
-    TPaintEditor editor;
+    // Over the program's window, not at the screen's corner.
+    TPaintEditor editor(DialogOwner());
     const bool accepted = editor.Edit(bitmap, stream);
     return EditResultOf(editor, accepted);
 }
@@ -68,6 +69,7 @@ void OpenPaintEditor(const THostCalls& host, const TEditorRun& run)
         throw std::runtime_error("Cannot make a temporary folder for the picture");
     const std::string file = folder.filePath("tnbmp.bmp").toStdString();
 
+    const int32_t wasUpdated = host.GetPropUpdated ? host.GetPropUpdated() : 1;
     int32_t figure = findBitmapFigure(host);
     QImage bitmap;
     std::unique_ptr<TMemoryStream> layers;
@@ -88,8 +90,12 @@ void OpenPaintEditor(const THostCalls& host, const TEditorRun& run)
     }
 
     TEditResult result = run(bitmap, layers.get());
-    if (!result.Accepted)
+    if (!result.Accepted) {
+        // Nothing was written back: the drawing is as it was.
+        if (host.GetPropUpdated && host.SetPropUpdated)
+            host.SetPropUpdated(wasUpdated);
         return;
+    }
     if (result.LayerCount > 1 && result.LayerStream.size() > size_t(INT32_MAX))
         throw std::runtime_error("The layers are too large to keep with the picture");
     SaveBmpImageFile(bitmap, file, 24);

@@ -30,6 +30,10 @@ struct THostCalls {
                             int32_t select) = nullptr;
     void (*FigureLoadBitmapFromFile)(int32_t figure, const char* fileName) = nullptr;
     void (*SetFigureCustomStream)(int32_t figure, int32_t size, const void* data) = nullptr;
+    // The drawing's modified flag: a cancelled edit puts it back as it was,
+    // so that the host does not count the drawing as changed.
+    int32_t (*GetPropUpdated)() = nullptr;
+    void (*SetPropUpdated)(int32_t value) = nullptr;
 };
 
 // What the editor gave back: whether the user accepted (the picture then in

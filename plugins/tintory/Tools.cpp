@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace orvane::paint {
 
 int ToolCursor(int tool)
@@ -67,13 +70,27 @@ void BrushStroke(TPaintLayer& layer, const std::vector<QPoint>& points, TBrushSh
     solid(p, color, 1);
     const QPoint origin(layer.Left(), layer.Top());
     const int s = brush.Size;
-    for (const QPoint& c : points) {
+    auto stamp = [&](QPoint c) {
         const QPoint l = c - origin - QPoint(s / 2, s / 2);
         const QRect r(l, QSize(s - 1, s - 1));
         if (brush.Round)
             p.drawEllipse(r);
         else
             p.drawRect(r);
+    };
+    // A fast stroke leaves its points far apart: the brush is stamped at
+    // every pixel step of the segment between two points, so that the
+    // stroke is one line, not a row of dots.
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPoint c = points[i];
+        if (i > 0) {
+            const QPoint from = points[i - 1];
+            const int steps = std::max(std::abs(c.x() - from.x()), std::abs(c.y() - from.y()));
+            for (int k = 1; k < steps; ++k)
+                stamp(QPoint(from.x() + Round(double(c.x() - from.x()) * k / steps),
+                             from.y() + Round(double(c.y() - from.y()) * k / steps)));
+        }
+        stamp(c);
     }
 }
 

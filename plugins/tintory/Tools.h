@@ -44,7 +44,8 @@ struct TBrushShape {
 };
 TBrushShape BrushOfCell(int column, int row);
 
-// Stamps the brush at every canvas point onto the layer's bitmap.
+// Stamps the brush at every canvas point onto the layer's bitmap, and at
+// every pixel step between consecutive points.
 void BrushStroke(TPaintLayer& layer, const std::vector<QPoint>& canvasPoints, TBrushShape brush, QColor color);
 // A polyline (two points: a line) through canvas points on the layer's bitmap.
 void PenStroke(TPaintLayer& layer, const std::vector<QPoint>& canvasPoints, int width, QColor color);

@@ -12,7 +12,7 @@
 namespace orvane::test {
 namespace {
 
-TEST(DefaultGui, HasFourteenCategoriesHundredFiftyOneCommandsAndNineBars)
+TEST(DefaultGui, HasFourteenCategoriesHundredFiftyTwoCommandsAndNineBars)
 {
     FakeCad cad;
     TCadInterface gui;
@@ -21,12 +21,12 @@ TEST(DefaultGui, HasFourteenCategoriesHundredFiftyOneCommandsAndNineBars)
     EXPECT_EQ(gui.Categories.size(), 14u);
     EXPECT_EQ(gui.Categories.front(), "File");
     EXPECT_EQ(gui.Categories.back(), "Menus");
-    EXPECT_EQ(gui.Commands().size(), 151u);
+    EXPECT_EQ(gui.Commands().size(), 152u); // with the map scale panel
     ASSERT_EQ(gui.Toolbars().size(), 9u);
 
     const std::pair<const char*, size_t> bars[] = {{"Main Menu", 8}, {"Draw", 18},       {"File", 5},
                                                    {"Edit", 5},      {"Format", 13},     {"Transform", 7},
-                                                   {"Arrange", 15},  {"Command Bar", 1}, {"Status Bar", 14}};
+                                                   {"Arrange", 15},  {"Command Bar", 1}, {"Status Bar", 15}};
     for (size_t i = 0; i < 9; ++i) {
         const TToolbarDef& bar = *gui.Toolbars()[i];
         EXPECT_EQ(bar.Name, bars[i].first);
@@ -85,7 +85,7 @@ TEST(DefaultGui, WithoutADrawingKeepsTheNumbersAndSubscribesNothing)
 {
     TCadInterface gui;
     gui.CreateDefaultGUI();
-    EXPECT_EQ(gui.Commands().size(), 151u);
+    EXPECT_EQ(gui.Commands().size(), 152u); // with the map scale panel
     EXPECT_EQ(gui.FindGroup("Tools")->EventId, 0);
     for (const auto& command : gui.Commands())
         EXPECT_EQ(command->EventItem(), nullptr);

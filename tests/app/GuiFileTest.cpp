@@ -98,7 +98,7 @@ TEST(GuiFile, TheDefaultInterfaceReadsBackToTheSameBytes)
     auto back = readBack(first);
     EXPECT_EQ(written(*back), first);
 
-    ASSERT_EQ(back->Commands().size(), 151u);
+    ASSERT_EQ(back->Commands().size(), 152u);
     for (size_t i = 0; i < gui.Commands().size(); ++i) {
         const TQuarvCommand& a = *gui.Commands()[i];
         const TQuarvCommand& b = *back->Commands()[i];
@@ -351,7 +351,7 @@ TEST(GuiFile, StartUpReadsTheUserFileElseTheInstalledOneElseTheDefault)
     {
         TCadInterface gui(&form);
         EXPECT_EQ(LoadStartupGUI(gui, places), TGuiSource::Default);
-        EXPECT_EQ(gui.Commands().size(), 151u);
+        EXPECT_EQ(gui.Commands().size(), 152u);
     }
     ASSERT_EQ(script->Calls().size(), 1u);
     EXPECT_NE(script->Calls()[0].Text.find("damaged"), std::string::npos);
@@ -378,7 +378,7 @@ TEST(GuiFile, StartUpReadsTheUserFileElseTheInstalledOneElseTheDefault)
     {
         TCadInterface gui(&form);
         EXPECT_EQ(LoadStartupGUI(gui, places), TGuiSource::Default);
-        EXPECT_EQ(gui.Commands().size(), 151u);
+        EXPECT_EQ(gui.Commands().size(), 152u);
     }
     EXPECT_NE(script->Calls().back().Text.find("cannot be read"), std::string::npos);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(places.User)).isDir());

@@ -266,5 +266,73 @@ TEST_F(TintoryInTheProgram, PaintLayersOnABitmapFigureAndGetThemBackAfterReopeni
     EXPECT_TRUE(pluginMessages.empty()) << pluginMessages.front();
 }
 
+TEST_F(TintoryInTheProgram, CancelChangesNothingAndANewCanvasHasALayerToPaintOn)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(putVerbsInTheToolsMenu());
+    QImage grey(60, 40, QImage::Format_BGR888);
+    grey.fill(QColor(100, 100, 100));
+    const std::string picture = dir.filePath("grey.bmp").toStdString();
+    SaveBmpImageFile(grey, picture);
+    TFigure* inserted = form->Quarvel1->InsertBitmap(0, 10, 10, picture, false, true);
+    ASSERT_TRUE(inserted);
+    const int32_t figure = int32_t(inserted->UserHandle());
+    const QImage before = figureBitmap(figure);
+    form->Quarvel1->Updated = false;
+
+    // Painted on, then cancelled: the drawing is as it was, not even marked
+    // as changed (File > New then asks nothing).
+    bool ran = false;
+    WhenEditorShows(
+        [](QWidget& editor) {
+            QTest::mouseClick(Child<QAbstractButton>(editor, "tool4"), Qt::LeftButton);
+            QWidget* box = Child<QWidget>(editor, "paintBox");
+            const QPoint origin((box->width() - 60) / 2, (box->height() - 40) / 2);
+            QTest::mousePress(box, Qt::LeftButton, {}, origin + QPoint(10, 10));
+            QTest::mouseMove(box, origin + QPoint(40, 10));
+            QTest::mouseRelease(box, Qt::LeftButton, {}, origin + QPoint(40, 10));
+            QTest::mouseClick(Child<QAbstractButton>(editor, "cancelButton"), Qt::LeftButton);
+        },
+        ran);
+    ASSERT_NO_FATAL_FAILURE(openTintory());
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(form->Quarvel1->Updated);
+    EXPECT_EQ(figureBitmap(figure), before);
+    EXPECT_EQ(form->Quarvel1->FigureCount(), 1);
+
+    // With nothing selected the new canvas has one white layer: a stroke on
+    // it and OK give a new picture figure with the stroke.
+    form->Quarvel1->DeselectAll(0);
+    ran = false;
+    WhenEditorShows(
+        [](QWidget& editor) {
+            EXPECT_EQ(Child<QLabel>(editor, "layerCaption")->text(), "BackGround Options");
+            QTest::mouseClick(Child<QAbstractButton>(editor, "tool4"), Qt::LeftButton);
+            QWidget* box = Child<QWidget>(editor, "paintBox");
+            box->repaint();
+            // One quick move across the middle of the canvas.
+            const QPoint middle(box->width() / 2, box->height() / 2);
+            QTest::mousePress(box, Qt::LeftButton, {}, middle - QPoint(50, 0));
+            QTest::mouseMove(box, middle + QPoint(50, 0));
+            QTest::mouseRelease(box, Qt::LeftButton, {}, middle + QPoint(50, 0));
+            QTest::mouseClick(Child<QAbstractButton>(editor, "okButton"), Qt::LeftButton);
+        },
+        ran);
+    ASSERT_NO_FATAL_FAILURE(openTintory());
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(form->Quarvel1->Updated);
+    ASSERT_EQ(form->Quarvel1->FigureCount(), 2);
+    const QImage painted = figureBitmap(int32_t(form->Quarvel1->FigureAt(1)->UserHandle()));
+    ASSERT_EQ(painted.size(), QSize(500, 500));
+    // A line of 100 pixels in the 3-pixel brush, not two dots.
+    int painted_ = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            painted_ += painted.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GE(painted_, 300);
+    EXPECT_LE(painted_, 320);
+    EXPECT_TRUE(pluginMessages.empty()) << pluginMessages.front();
+}
+
 } // namespace
 } // namespace orvane::test

@@ -187,8 +187,12 @@ TEST(LayerStream, OpenPictureWithoutStreamOrBitmap)
     auto fromBitmap = OpenPicture(&bitmap, nullptr, damaged);
     EXPECT_FALSE(damaged);
     EXPECT_EQ(fromBitmap->Count(), 1);
+    // A new picture has one white layer to paint on.
     auto blank = OpenPicture(nullptr, nullptr, damaged);
-    EXPECT_EQ(blank->Count(), 0);
+    ASSERT_EQ(blank->Count(), 1);
+    EXPECT_EQ(blank->At(0).Name, "BackGround");
+    EXPECT_EQ(blank->At(0).Bitmap.size(), QSize(500, 500));
+    EXPECT_EQ(blank->At(0).Bitmap.pixelColor(250, 250), QColor(Qt::white));
     EXPECT_EQ(blank->Width(), 500);
     EXPECT_EQ(blank->Height(), 500);
 }

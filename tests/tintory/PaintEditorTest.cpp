@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,17 +83,66 @@ protected:
     std::unique_ptr<TPaintEditor> editor;
 };
 
-TEST_F(PaintEditorTest, NewEditorIsAnEmpty500CanvasAndOkGivesFalse)
+TEST_F(PaintEditorTest, NewEditorIsAWhite500CanvasOfOneLayerToPaintOn)
 {
     Show(QImage());
     EXPECT_EQ(editor->Layers().Width(), 500);
-    EXPECT_EQ(editor->Layers().Count(), 0);
-    EXPECT_EQ(Child<QLineEdit>("widthEdit")->text(), "500");
-    EXPECT_EQ(Child<QLabel>("layerCaption")->text(), "No Layer Selected");
-    EXPECT_FALSE(Child<QWidget>("deleteLayer")->isEnabled());
+    ASSERT_EQ(editor->Layers().Count(), 1);
+    EXPECT_EQ(Child<QSpinBox>("widthEdit")->value(), 500);
+    EXPECT_EQ(Child<QLabel>("layerCaption")->text(), "BackGround Options");
+    EXPECT_TRUE(Child<QWidget>("deleteLayer")->isEnabled());
+    // A brush stroke lands on it at once.
+    Click("tool4");
+    Drag(Screen(QPoint(230, 250)), Screen(QPoint(270, 250)));
+    EXPECT_EQ(editor->Layers().At(0).Bitmap.pixelColor(250, 250), QColor(255, 0, 0));
     QImage out;
-    EXPECT_FALSE(editor->Finish(1, out));
-    EXPECT_TRUE(out.isNull());
+    ASSERT_TRUE(editor->Finish(1, out));
+    EXPECT_EQ(out.size(), QSize(500, 500));
+    EXPECT_EQ(out.pixelColor(250, 250), QColor(255, 0, 0));
+    EXPECT_EQ(out.pixelColor(300, 300), QColor(Qt::white));
+}
+
+TEST_F(PaintEditorTest, ToolButtonsShowPicturesNamedByTheirTips)
+{
+    Show(QImage());
+    const std::pair<int, const char*> tools[] = {
+        {ptMove, "Move Tool"}, {ptSelectRect, "Select Rectangle"}, {ptSelectEllipse, "Select Ellipse"},
+        {ptSelectFreehand, "Select Freehand"}, {ptBrush, "Brush Tool"}, {ptPen, "Pen Tool"},
+        {ptFill, "Fill"}, {ptPicker, "Color Picker"}, {ptPan, "Pan"}, {ptZoom, "Zoom"}};
+    std::set<QRgb> looks;
+    for (const auto& [tool, name] : tools) {
+        auto* b = Child<QToolButton>(QString("tool%1").arg(tool).toLatin1().constData());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->toolTip(), name);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        ASSERT_FALSE(b->icon().isNull()) << name;
+        // Each picture is drawn (not empty) and differs from the others.
+        const QImage icon = b->icon().pixmap(20, 20).toImage();
+        int ink = 0;
+        QRgb sum = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) > 128) {
+                    ++ink;
+                    sum = sum * 31 + QRgb(x * 20 + y);
+                }
+        EXPECT_GT(ink, 10) << name;
+        looks.insert(sum);
+    }
+    EXPECT_EQ(looks.size(), std::size(tools));
+}
+
+TEST_F(PaintEditorTest, OpacitySliderIsLabelledWithItsValue)
+{
+    Show(Solid(20, 20, {0, 0, 0}));
+    auto* label = Child<QLabel>("layerOpacityLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Opacity");
+    EXPECT_EQ(label->buddy(), Child<QSlider>("layerOpacity"));
+    EXPECT_EQ(label->parentWidget(), Child<QSlider>("layerOpacity")->parentWidget());
+    Child<QSlider>("layerOpacity")->setValue(40);
+    EXPECT_EQ(Child<QLabel>("layerOpacityValue")->text(), "40 %");
+    EXPECT_EQ(editor->Layers().At(0).Opacity, 40);
 }
 
 TEST_F(PaintEditorTest, EditReturnsTheComposedPictureOnOk)
@@ -283,22 +333,31 @@ TEST_F(PaintEditorTest, InsertPictureRefusesWhatIsNoPicture)
     EXPECT_EQ(dialogs->Calls().back().Text, "Not a valid picture format");
 }
 
-TEST_F(PaintEditorTest, SizeEditsTakeDigitsAndKeepTheRatio)
+TEST_F(PaintEditorTest, SizeBoxesAreOrdinaryNumberBoxesAndKeepTheRatio)
 {
     Show(Solid(200, 100, {0, 0, 0}));
-    QLineEdit* w = Child<QLineEdit>("widthEdit");
-    QLineEdit* h = Child<QLineEdit>("heightEdit");
+    QSpinBox* w = Child<QSpinBox>("widthEdit");
+    QSpinBox* h = Child<QSpinBox>("heightEdit");
+    EXPECT_EQ(w->value(), 200);
     w->setFocus();
-    w->selectAll();
+    // Ctrl+A and Delete empty the box, digits go in, letters do not.
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
     QTest::keyClicks(w, "3a0");
     EXPECT_EQ(w->text(), "30");
-    QTest::keyClick(w, Qt::Key_Backspace);
-    QTest::keyClick(w, Qt::Key_Backspace);
-    EXPECT_EQ(w->text(), "5");
+    EXPECT_EQ(w->value(), 30);
+    // The arrows step the size.
+    QTest::keyClick(w, Qt::Key_Up);
+    EXPECT_EQ(w->value(), 31);
+    QTest::keyClick(w, Qt::Key_Down);
+    QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(w->value(), 29);
+    // Keys typed into the box are the box's: Delete there deletes no pixels.
+    EXPECT_EQ(editor->Layers().Count(), 1);
     Child<QCheckBox>("keepRatio")->setChecked(true);
-    w->selectAll();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, "400");
-    EXPECT_EQ(h->text(), "200");
+    EXPECT_EQ(h->value(), 200);
     Click("resizeButton");
     EXPECT_EQ(editor->Layers().Width(), 400);
     EXPECT_EQ(editor->Canvas().size(), QSize(400, 200));

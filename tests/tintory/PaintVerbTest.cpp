@@ -221,7 +221,7 @@ TEST_F(PaintVerbTest, WithoutSelectionANewFigureIsInsertedAtTheOriginSelected)
 {
     TScriptedRun run;
     run.Act = [](TPaintEditor& e) {
-        EXPECT_EQ(e.Layers().Count(), 0);
+        EXPECT_EQ(e.Layers().Count(), 1); // a new canvas, one white layer
         e.Layers().AddLayer(NewPaintImage(500, 500), "one", 0, 0);
         e.Layers().AddLayer(Solid(5, 5, {0, 0, 0}), "two", 0, 0);
     };
@@ -273,7 +273,7 @@ TEST_F(PaintVerbTest, AZeroHandleIsNoFigure)
     host.Selection = {0};
     TScriptedRun run;
     run.Result = 2;
-    run.Act = [](TPaintEditor& e) { EXPECT_EQ(e.Layers().Count(), 0); };
+    run.Act = [](TPaintEditor& e) { EXPECT_EQ(e.Layers().Count(), 1); }; // a new canvas
     DoPaintVerb(0, FakeCalls(), run.Runner());
     EXPECT_EQ(run.Runs, 1);
     EXPECT_TRUE(host.Log.empty());

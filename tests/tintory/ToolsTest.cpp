@@ -163,6 +163,23 @@ TEST(PaintTools, BrushAndPenDrawInLayerCoordinates)
     EXPECT_FALSE(BrushOfCell(2, 1).Round);
 }
 
+TEST(PaintTools, AFastBrushStrokeIsOneLineNotARowOfDots)
+{
+    // Points far apart, as a quick move of the mouse leaves them: the brush
+    // is stamped along each segment between them.
+    TPaintLayer layer = *MakeLayer(Solid(100, 100, {255, 255, 255}), "L", 0, 0);
+    BrushStroke(layer, {QPoint(10, 10), QPoint(60, 10), QPoint(60, 80), QPoint(20, 40)}, BrushOfCell(0, 0),
+                QColor(0, 0, 0));
+    for (int x = 10; x <= 60; ++x)
+        EXPECT_EQ(At(layer.Bitmap, x, 10), (Bgr{0, 0, 0})) << x;
+    for (int y = 10; y <= 80; ++y)
+        EXPECT_EQ(At(layer.Bitmap, 60, y), (Bgr{0, 0, 0})) << y;
+    for (int k = 0; k <= 40; ++k)
+        EXPECT_EQ(At(layer.Bitmap, 60 - k, 80 - k), (Bgr{0, 0, 0})) << k;
+    EXPECT_EQ(At(layer.Bitmap, 35, 14), (Bgr{255, 255, 255})); // no wider than the brush
+    EXPECT_EQ(At(layer.Bitmap, 30, 60), (Bgr{255, 255, 255}));
+}
+
 TEST(PaintTransforms, PointAngleQuadrants)
 {
     const double pi = std::numbers::pi;

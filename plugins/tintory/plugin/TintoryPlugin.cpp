@@ -19,6 +19,8 @@ orvane::paint::THostCalls boundCalls()
     h.InsertBitmap = qv::qvInsertBitmap;
     h.FigureLoadBitmapFromFile = qv::qvFigureLoadBitmapFromFile;
     h.SetFigureCustomStream = qv::qvSetFigureCustomStream;
+    h.GetPropUpdated = qv::qvGetPropUpdated;
+    h.SetPropUpdated = qv::qvSetPropUpdated;
     return h;
 }
 
