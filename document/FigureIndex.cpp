@@ -69,16 +69,16 @@ TDoubleRect TFigureIndex::Grown(const TDoubleRect& e)
     return DoubleRect(e.Left - pad, e.Top - pad, e.Right + pad, e.Bottom + pad);
 }
 
+// A place that is no number (a figure or a query at NaN) falls in the first
+// column or row; places beyond the grid in the nearest one.
 int TFigureIndex::cellX(double x) const
 {
-    const double c = std::floor((x - originX_) / cellW_);
-    return c <= 0 ? 0 : c >= columns_ - 1 ? columns_ - 1 : int(c);
+    return std::clamp(Round(std::floor((x - originX_) / cellW_)), 0, columns_ - 1);
 }
 
 int TFigureIndex::cellY(double y) const
 {
-    const double c = std::floor((y - originY_) / cellH_);
-    return c <= 0 ? 0 : c >= rows_ - 1 ? rows_ - 1 : int(c);
+    return std::clamp(Round(std::floor((y - originY_) / cellH_)), 0, rows_ - 1);
 }
 
 bool TFigureIndex::cellsOf(const TFigure& figure, const TDoubleRect& extent, TCells& cells) const
@@ -169,8 +169,8 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
     double side = std::sqrt(width * height / wanted);
     if (sized > 0 && std::isfinite(sides))
         side = std::max(side, sides / double(sized) / 2);
-    int columns = any && std::isfinite(side) && side > 0 ? int(std::clamp(width / side, 1.0, 2048.0)) : 1;
-    int rows = any && std::isfinite(side) && side > 0 ? int(std::clamp(height / side, 1.0, 2048.0)) : 1;
+    int columns = any && std::isfinite(side) && side > 0 ? Trunc(std::clamp(width / side, 1.0, 2048.0)) : 1;
+    int rows = any && std::isfinite(side) && side > 0 ? Trunc(std::clamp(height / side, 1.0, 2048.0)) : 1;
     columns_ = std::max(columns, 1);
     rows_ = std::max(rows, 1);
     originX_ = left;

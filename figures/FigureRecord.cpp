@@ -372,6 +372,10 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             // Integer points in tenths of millimetres: PointCount pairs,
             // but never more than the block holds.
             int64_t count = std::min<int64_t>(std::max(0, figure.PointCount), int64_t(block.size() / 8));
+            // Room for the points the block holds, not for the count the
+            // record claims (the first point would make room for that).
+            if (size_t(count) > figure.Points.size())
+                figure.Points.reserve(size_t(count));
             for (int64_t i = 0; i < count; ++i) {
                 const uint8_t* p = block.data() + i * 8;
                 figure.SetPointAt(int(i + 1), DoublePoint(readInt32(p) / 10.0, readInt32(p + 4) / 10.0));

@@ -72,7 +72,8 @@ inline void RegisterFuzzRoutines()
         "TFuzzBase.Items", 1,
         [](THandle self, const std::string&, A& a, V& r) {
             ThingOf(self);
-            r = V(a[0].AsInteger() * 2);
+            // Twice the index, wrapped to 32 bits: any index gives an answer.
+            r = V(int32_t(uint32_t(a[0].AsInteger()) * 2u));
         },
         [](THandle, const std::string&, A& a, V&) { (void)a[1].AsString(); });
 }

@@ -19,6 +19,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+// Under AddressSanitizer one allocation past 2 GB ends the run as libFuzzer's
+// default malloc limit does: a count a file merely claims, reserved, fails
+// its replay instead of passing on a machine with room to spare.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=2048";
+}
+
 namespace {
 
 bool replay(const std::filesystem::path& file)

@@ -3,9 +3,37 @@
 #include "macro/NameTables.h"
 #include "macro/ScriptValue.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <vector>
 
 namespace orvane {
+
+namespace {
+
+// The ids of the objects macros made without owner, in the order made; some
+// may have been freed or taken back since.
+std::vector<THandle>& macroObjects()
+{
+    static std::vector<THandle> ids;
+    return ids;
+}
+
+// What macros made and never freed is theirs until the program ends: it goes
+// with the application object (whose widgets are still there then), the
+// newest first, as the macro would have freed it.
+void freeMacroObjectsLeft()
+{
+    auto& ids = macroObjects();
+    while (!ids.empty()) {
+        const THandle id = ids.back();
+        ids.pop_back();
+        OwnedHandles::Release(id);
+    }
+}
+
+} // namespace
 
 void TPersistent::Assign(const TPersistent* source)
 {
@@ -242,7 +270,22 @@ TComponent& ScreenObject()
 
 THandle KeepMacroObject(std::unique_ptr<TPersistent> object)
 {
-    return OwnedHandles::Give(std::move(object));
+    static const bool hooked = [] {
+        qAddPostRoutine(freeMacroObjectsLeft);
+        return true;
+    }();
+    (void)hooked;
+    auto& ids = macroObjects();
+    // The ids of objects gone since are dropped whenever the list has doubled,
+    // so that a macro making and freeing objects in a loop keeps it short.
+    static size_t compactAt = 64;
+    if (ids.size() >= compactAt) {
+        std::erase_if(ids, [](THandle id) { return !OwnedHandles::Held(id); });
+        compactAt = std::max<size_t>(64, 2 * ids.size());
+    }
+    const THandle id = OwnedHandles::Give(std::move(object));
+    ids.push_back(id);
+    return id;
 }
 
 void FreeObject(TPersistent* object)

@@ -118,7 +118,8 @@ void FreeObject(TPersistent* object);
 // Frees Object now if it was freed while busy; call when it becomes idle.
 void FinishPendingFree(TPersistent* object);
 // Hands an ownerless object a macro made to the engine, which keeps it
-// until the macro frees it or the program ends; its id.
+// until the macro frees it or the program ends (the engine frees what is
+// left when the application object goes); its id.
 THandle KeepMacroObject(std::unique_ptr<TPersistent> object);
 
 // The application and screen objects macros know as Application and Screen.

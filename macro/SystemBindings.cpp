@@ -336,7 +336,34 @@ double DateArgument(const ScriptValue& v)
     return v.AsDouble();
 }
 
+// One nested run of a macro file or a script form, counted while it lasts:
+// a file that runs or opens itself from its own start would otherwise go on
+// until the stack runs out.
+class TNestedRun {
+public:
+    TNestedRun(int32_t& depth, int32_t limit, const char* routine, const char* what, const std::string& file)
+        : depth_(depth)
+    {
+        if (depth_ >= limit)
+            throw EMacroRunError(std::string(routine) + " nested more than " + std::to_string(limit) + " deep: " +
+                                 what + " without end? (" + file + ")");
+        ++depth_;
+    }
+    ~TNestedRun() { --depth_; }
+    TNestedRun(const TNestedRun&) = delete;
+    TNestedRun& operator=(const TNestedRun&) = delete;
+
+private:
+    int32_t& depth_;
+};
+
 int32_t& RunMacroDepth()
+{
+    static int32_t depth = 0;
+    return depth;
+}
+
+int32_t& RunFormDepth()
 {
     static int32_t depth = 0;
     return depth;
@@ -345,20 +372,15 @@ int32_t& RunMacroDepth()
 } // namespace
 
 constexpr int32_t MaxRunMacroNesting = 64;
+// A form opened from another's OnCreate is built, compiled and run before
+// the outer one returns: each level costs far more stack than a macro call.
+constexpr int32_t MaxRunFormNesting = 16;
 
 void RegisterSystemBindings()
 {
     Global("RunMacro", {pkValue}, [](TScriptArgs& a) {
         const std::string file = Str(a[0]);
-        int32_t& depth = RunMacroDepth();
-        if (depth >= MaxRunMacroNesting)
-            throw EMacroRunError("RunMacro nested more than " + std::to_string(MaxRunMacroNesting) +
-                                 " deep: a macro running itself without end? (" + file + ")");
-        ++depth;
-        struct TLeave {
-            int32_t& depth;
-            ~TLeave() { --depth; }
-        } leave{depth};
+        const TNestedRun nested(RunMacroDepth(), MaxRunMacroNesting, "RunMacro", "a macro running itself", file);
         // Empty when the file is missing; else what the nested macro left in
         // the process-wide Result.
         ScriptValue result;
@@ -369,6 +391,7 @@ void RegisterSystemBindings()
         const std::string file = Str(a[0]);
         if (!FormRunner())
             throw EMacroRunError("Script forms are not available yet: cannot open " + file);
+        const TNestedRun nested(RunFormDepth(), MaxRunFormNesting, "RunForm", "a form opening itself", file);
         FormRunner()(file);
     });
     Global("Print", {pkOpenArray}, [](TScriptArgs& a) {

@@ -1972,8 +1972,10 @@ QRectF targetOf(const TBlitGeometry& g, const QRect& inside)
 {
     const double kx = static_cast<double>(g.dest.width()) / g.source.width();
     const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    double l = inside.left() - g.source.left(), r = g.source.right() - inside.right();
-    double t = inside.top() - g.source.top(), b = g.source.bottom() - inside.bottom();
+    // The margins in doubles: sides at the ends of the range lie further
+    // apart than an int reaches.
+    double l = double(inside.left()) - g.source.left(), r = double(g.source.right()) - inside.right();
+    double t = double(inside.top()) - g.source.top(), b = double(g.source.bottom()) - inside.bottom();
     if (g.mirrorX)
         std::swap(l, r);
     if (g.mirrorY)

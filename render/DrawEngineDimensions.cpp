@@ -335,7 +335,7 @@ void TQVDrawEngine::drawAxisDim(bool vertical, const TDoublePoint& p1in, const T
             if (labeling <= 2) {
                 tx = x + AcrossOffset(textPosition, q);
                 if (labeling == 0)
-                    ty = Round(da.Y) + Trunc(I / 2);
+                    ty = double(Round(da.Y)) + Trunc(I / 2); // each saturated: their sum may pass the range
                 else if (labeling == 1)
                     ty = y1 - h8 + 4;
                 else

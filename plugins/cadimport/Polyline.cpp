@@ -139,6 +139,9 @@ bool TPolyline::AddEntity(TEntity* entity)
 
 void TPolyline::AddVertex(const TPoint& p, const TVertexData& data)
 {
+    // A vertex may come after the polyline was loaded (a damaged file lists
+    // one after its end): the vertices are its own again before it grows.
+    UnshareVertices();
     HasGeometry = HasGeometry || p.X != 0 || p.Y != 0 || p.Z != 0;
     VertexPoints.push_back(p);
     if (!VertexData.empty())
@@ -149,6 +152,7 @@ void TPolyline::AddVertex(const TPoint& p, const TVertexData& data)
 
 TVertexData& TPolyline::EditVertexInfo(int index)
 {
+    UnshareVertices();
     if (VertexData.size() != VertexPoints.size())
         VertexData.resize(VertexPoints.size());
     return VertexData[size_t(index)];

@@ -808,7 +808,7 @@ CadHatch::Path Square(bool bulges)
     CadHatch::Path p;
     p.Flags = 2 | 16;
     p.Bulges = bulges;
-    p.Vertices = {{0, 0, 0}, {10, 0, bulges ? 1 : 0}, {10, 10, 0}, {0, 10, 0}};
+    p.Vertices = {{0, 0, 0}, {10, 0, bulges ? 1.0 : 0.0}, {10, 10, 0}, {0, 10, 0}};
     return p;
 }
 

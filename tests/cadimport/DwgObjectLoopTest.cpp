@@ -171,6 +171,37 @@ TEST(CadDwgObjectLoop, UnknownSelfAndCyclicOwners)
     }
 }
 
+// A vertex whose owner is an entity loaded before it (a circle, whose
+// samples are its drawn points) joins it without harm: the circle keeps its
+// drawing and the vertex and its data are there to read.
+TEST(CadDwgObjectLoop, VertexOfALoadedCurve)
+{
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(VersionName(v));
+        DwgFileWriter w = DrawingWith(v);
+        w.AddObject(0x20, w.Circle(0x20, OnLayerZero(), 0, 0, 1));
+        w.AddObject(0x21, w.BuildEntity(10, 0x21, InBlock(0x20), [](DwgBitWriter& b) {
+            b.RC(0);
+            b.BD3(5, 6, 0);
+            b.BD(0), b.BD(0); // widths
+            b.BD(1);          // bulge
+            b.BD(0);
+        }));
+        auto c = LoadDwgBytes(w.Build());
+        ASSERT_EQ(EntityHandles(*c), (std::vector<uint32_t>{0x20}));
+        auto* circle = EntityAs<TCircle>(*c, 0);
+        ASSERT_NE(circle, nullptr);
+        EXPECT_EQ(circle->Points.size(), 33u);
+        EXPECT_EQ(circle->Box.Right, 1.0f);
+        EXPECT_NEAR(circle->Box.Left, -1, 0.03);
+        ASSERT_EQ(circle->VertexCount(), 33);
+        EXPECT_EQ(circle->VertexPoint(0), circle->Points[0]);
+        EXPECT_EQ(circle->VertexPoint(32), (TPoint{5, 6, 0}));
+        EXPECT_EQ(circle->VertexInfo(32).Bulge, 1.0f);
+        EXPECT_EQ(circle->VertexInfo(0).Bulge, 0.0f);
+    }
+}
+
 // Progress counts two per object read, of twice the map's entries.
 TEST(CadDwgObjectLoop, Progress)
 {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +186,22 @@ TEST_F(FigureIndexTest, TheIndexFollowsMovesUndoRedoAndNewFigures)
     d.RemoveSelection();
     ExpectClicksAgree(500);
     ExpectBandsAgree(50);
+}
+
+// A line across almost the whole range of numbers (its grown extent is
+// infinite, and so is the grid's origin) and one at NaN, as host calls can
+// make them: the index answers as a scan does.
+TEST_F(FigureIndexTest, FiguresAtTheEndsOfTheNumberRangeAreFoundAsAScanFindsThem)
+{
+    Populate(200);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    d.Line(0, -1e308, 10, 1e308, 10, 1, 0, clBlack, 0, false);
+    d.Line(0, nan, nan, 5, 5, 1, 0, clBlack, 0, false);
+    TFigure* small = d.Line(0, 100, 100, 140, 100, 1, 0, clBlack, 0, false);
+    d.Refresh();
+    EXPECT_EQ(d.FigureAtPoint(0, 120, 100), small);
+    ExpectClicksAgree(300);
+    ExpectBandsAgree(30);
 }
 
 TEST_F(FigureIndexTest, AFigureChangedBehindTheIndexIsFoundAfterARepaint)

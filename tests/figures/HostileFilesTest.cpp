@@ -149,6 +149,11 @@ public:
         WriteTaggedByte(tag, s, v);
         return *this;
     }
+    Record& Int(uint8_t tag, int32_t v)
+    {
+        WriteTaggedInt(tag, s, v);
+        return *this;
+    }
     Record& Block(uint8_t tag, const TBytes& v)
     {
         WriteTaggedBlock(tag, s, v.data(), int64_t(v.size()));
@@ -372,6 +377,23 @@ const std::vector<THostileCase>& Cases()
              return std::string("ok ") + std::to_string(ole.SaveToBytes().size());
          },
          "error: Embedded object too large"},
+        {"OldPointsUnderAHugePointCount", 64, 1000,
+         [] {
+             // A point count of 1.6 thousand million before a block of two
+             // old integer points: room for the two, not for the count.
+             TBytes points;
+             for (int32_t v : {10, 20, 300, 400})
+                 put32(points, uint32_t(v));
+             return Record("TLine").Int(24, 0x64000004).Block(150, points).End().Bytes();
+         },
+         [](const TBytes& b) {
+             RegisterBaseFigureClasses();
+             TMemoryStream s{std::span<const uint8_t>(b)};
+             auto figure = ReadFigure(s, nullptr, nullptr, true);
+             return "ok " + std::to_string(figure->PointCount) + " points, the second at " +
+                    std::to_string(figure->GetPointAt(2).X);
+         },
+         "ok 2 points, the second at 30.0"},
         {"FigureRecordsNestedDeepOverALargeBlock", 64, 1000, [] { return NestedRecord(MaxFigureNesting + 8, 28 << 20); },
          ReadRecord, "error: Figure records nested too deeply"},
         {"FigureRecordsNestedToTheLimitOverALargeBlock", 64, 1000, [] { return NestedRecord(MaxFigureNesting, 28 << 20); },

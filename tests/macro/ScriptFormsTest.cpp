@@ -276,6 +276,40 @@ TEST(ScriptForms, WithoutScriptNoEventCallsAnythingAndOnCreateDoesNotRun)
     Settle();
 }
 
+// A form whose OnCreate opens the same form again: the chain stops at a
+// fixed depth, where the innermost OnCreate ends with the message (shown, as
+// an event's error is). The forms of the chain are open, as any script's
+// forms are; once they are freed, the next chain starts afresh.
+TEST(ScriptForms, AFormOpeningItselfStopsAtAFixedDepthWithAMessage)
+{
+    TFormFiles files;
+    TFormWriter w;
+    w.BeginComponent("TForm1", "Form1");
+    w.Property("OnCreate");
+    w.Ident("FormCreate");
+    w.EndProperties();
+    w.EndComponent();
+    const std::string form = files.Write("Again.dfm", w.Resource());
+    files.Write("Again.pas", "procedure TForm1.FormCreate(Sender: TObject);\nbegin\n  RunForm('" + form +
+                                 "');\nend;\nbegin\nend.\n");
+    auto* scripted = new TScriptedDialogs;
+    TDialogsOverride use{std::unique_ptr<TDialogs>(scripted)};
+    TComponent& application = ApplicationObject();
+    const int32_t before = application.ComponentCount();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(FailureOf("begin RunForm('" + form + "') end."), "");
+        ASSERT_EQ(scripted->Calls().size(), size_t(run + 1));
+        const std::string& shown = scripted->Calls().back().Text;
+        EXPECT_NE(shown.find("RunForm nested more than 16 deep"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Again.dfm"), std::string::npos) << shown;
+        EXPECT_EQ(application.ComponentCount(), before + 16);
+        while (application.ComponentCount() > before)
+            delete application.Components(application.ComponentCount() - 1);
+        Settle();
+    }
+}
+
 // A component publishing an event of a type the bridge does not know.
 class TOddComponent : public TComponent, public TEventHost {
 public:

@@ -144,6 +144,7 @@ TEST(QtCanvasBitmaps, DrawAndStretchDrawAndDegenerateCalls)
     c->StretchDraw(Rect(6, 0, 10, 2), b);
     c->StretchBlt(0, 0, 0, 5, b, 0, 0, 4, 2);          // zero width: nothing
     c->StretchBlt(0, 0, 5, 5, b, 0, 0, INT32_MIN, 2);  // absurd source: nothing
+    c->StretchBlt(0, 0, 5, 5, b, 0, INT32_MIN, 4, 2);  // source far above the picture: nothing
     c->StretchBlt(0, 0, 5, 5, TBitmap(), 0, 0, 4, 2);  // empty source: nothing
     c->EndPaint();
     EXPECT_EQ(c.At(1, 1), clRed);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <numbers>
 
 namespace orvane::test {
@@ -267,6 +268,18 @@ TEST_F(DimensionTest, VerticalDimensionOfLevelPointsDrawsOnlyTheExtensions)
                         clRed, FontMm, 0, 0, 1, region);
     EXPECT_EQ(Lines().size(), 2u);
     EXPECT_EQ(canvas.Count("TextOut") + canvas.Count("Polygon"), 0u);
+}
+
+// An anchor far beyond the device's range puts the label at the end of the
+// range, never wrapped round to the other side of it.
+TEST_F(DimensionTest, VerticalLabelOfAFarAnchorStaysAtTheEndOfTheRange)
+{
+    HRGN region = 0;
+    engine.DrawVDimLine(DoublePoint(10, 10), DoublePoint(10, 50), DoublePoint(30, -1e12), Label, "DejaVu Sans", 0, clBlue,
+                        clRed, FontMm, 0, 1, 1, region);
+    const TCanvasCall* label = canvas.Last("TextOut");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->args[1], INT32_MAX);
 }
 
 // ---- aligned and circle -----------------------------------------------------------------------

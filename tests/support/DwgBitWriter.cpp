@@ -33,8 +33,9 @@ void DwgBitWriter::Bit(int b)
 
 void DwgBitWriter::Bits(uint64_t value, int count)
 {
+    // Bits above the value's 64 are zero: a long run of zeros pads.
     for (int i = count - 1; i >= 0; --i)
-        Bit(int((value >> i) & 1));
+        Bit(i < 64 ? int((value >> i) & 1) : 0);
 }
 
 void DwgBitWriter::RawBytes(std::string_view bytes)
