@@ -577,9 +577,10 @@ public:
 
     // ---- figure factories (the model's) -----------------------------------------------------
     // A layer index out of range means layer 0. Each appends the figure,
-    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
-    // Updated and returns it. Only Line records an undo step; the bitmap
-    // factories repaint.
+    // selects it when Select is set (in the selection list at once, with the
+    // handles, notifiers and events of a click), raises OnObjectInserted
+    // (irCreate), sets Updated and returns it. Only Line records an undo
+    // step; the bitmap factories repaint.
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                   TColor penColor, int rowStyle, bool select)
     {
@@ -931,6 +932,10 @@ private:
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
+    // A factory's new figure went into the selection: what a click on it
+    // raises follows (OnFigureSelect, the handles, the notifiers,
+    // OnSelectionChange).
+    void madeFigureSelected(TFigure* figure);
     void drawSelectionPoints(const TFigureList& selected);
 
     // The handle objects, in blocks that never move (each filled up to the
