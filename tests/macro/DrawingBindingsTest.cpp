@@ -417,6 +417,11 @@ TEST_F(DrawingMacro, FigureSettersChangeTheFigure)
     EXPECT_TRUE(Eval("FigureGetLockMove(" + h + ")").AsBoolean());
     EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 2)").AsDouble(), 25.0);
     EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 1)").AsDouble(), 0.0);
+    // Past the end: the line grows with (0, 0) points, and counts them.
+    Run("FigureSetPoint(" + h + ", 4, 5, 5);");
+    EXPECT_EQ(Eval("FigureGetPointCount(" + h + ")").AsInteger(), 4);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 3)").AsDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 4)").AsDouble(), 5.0);
 }
 
 // ---- the selection ---------------------------------------------------------------------------------------
