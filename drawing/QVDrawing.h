@@ -872,9 +872,13 @@ public:
     virtual void PrintPreview();
 
     // ---- DXF and other drawings (QVDrawingImport.cpp) ----
-    // Whether anything was imported; a failure is reported and leaves the
-    // drawing as it was.
-    bool ImportDXF(const std::string& fileName, bool perLayer, bool withPoints);
+    // Whether anything was imported; a failure leaves the drawing as it
+    // was. With TellUser a failure (a file that is not there or cannot be
+    // read, named in the message) and an import that brought nothing are
+    // said in a message box; without it (the host functions, which may
+    // import many files unattended) the result alone says how it went. The
+    // reader's own warnings about the file's content come either way.
+    bool ImportDXF(const std::string& fileName, bool perLayer, bool withPoints, bool tellUser = true);
     void ExportAsDxf(const std::string& fileName);
     // The figures of another drawing file as one group on Layer, or null.
     TFigure* ImportDrawing(int layer, const std::string& fileName);

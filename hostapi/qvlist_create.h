@@ -4,7 +4,9 @@
 /* selects the new figure: it is in the selection (its counts and bounds) at */
 /* once, as after a click on it. The point list of qvPolyLine is Count (X, Y) */
 /* pairs of doubles. Custom-stream blocks given out stay valid until the next */
-/* call of the same function; the caller copies what it keeps. */
+/* call of the same function; the caller copies what it keeps. qvImportDXF */
+/* shows no message box of its own (a file that is not there or cannot be */
+/* read imports nothing): the drawing's figures and layers say what came in. */
 /* Expanded by qv.h with QV_FUNC(result, name, (parameters)). */
 
 /* ---- figures ------------------------------------------------------------------------------------ */

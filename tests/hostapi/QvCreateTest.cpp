@@ -290,11 +290,11 @@ TEST_F(QvCreate, DxfFilesComeInOnTheirOwnLayers)
     EXPECT_NE(qvGetLayerNbr("B"), -1);
     EXPECT_EQ(ClassNames(), (std::vector<std::string>{"TLine", "TVertex", "TLine"}));
 
-    // A file that is not there brings nothing and says so.
+    // A file that is not there brings nothing, without a word.
     qvClear(0);
-    dialogs->AnswerMessage(IDOK);
     qvImportDXF(Path("missing.dxf").c_str(), 0, 0);
     EXPECT_EQ(D().FigureCount(), 0);
+    EXPECT_TRUE(dialogs->Calls().empty());
 }
 
 TEST_F(QvCreate, BlockFilesNamesAndFields)
