@@ -81,13 +81,15 @@ int32_t CodeOf(std::exception_ptr cause)
 }
 
 // The last error an exception stands for: the code of its cause, with the
-// message as the load gave it ("Invalid handle" for the codes that say so).
+// message as the load gave it (the line and the value that failed), or
+// "Invalid handle" for a file of no known kind and a failure of that code
+// outside a load.
 void SetLastErrorFrom(std::exception_ptr error)
 {
     const std::exception_ptr cause = CauseOf(error);
     const int32_t code = CodeOf(cause);
     std::string text = SInvalidHandle;
-    if (code != CadErrorInvalidHandle) {
+    if (code != CadErrorInvalidHandle || cause != error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {

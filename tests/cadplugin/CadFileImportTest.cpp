@@ -455,8 +455,7 @@ TEST_F(CadImport, UnreadableFileChangesNothing)
         ImportCADFile(r);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-        // A number that does not convert: the last error's text for it.
-        EXPECT_EQ(std::string(e.what()), "Invalid handle");
+        EXPECT_NE(std::string(e.what()).find("DXF read error"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(host.Calls.empty());
     EXPECT_TRUE(dialogs->Calls().empty());
