@@ -209,7 +209,8 @@ TEST_F(DrawingModel, FactoriesThatSelectListTheirFigureAtOnce)
         TDrawingModel::TClassCount kind;
     };
     const Case cases[] = {
-        {"Line", [&](bool s) { return model.Line(0, 0, 0, 10, 10, 1, 0, clBlack, 0, s); }, TDrawingModel::ccLine},
+        {"Line", [&](bool s) { return model.Line(0, 0, 0, 10, 10, 1, 0, clBlack, 0, s); },
+         TDrawingModel::ccLine},
         {"Rectangle", [&](bool s) { return model.Rectangle(0, 0, 0, 10, 5, 1, 0, clBlack, 1, clWhite, s); },
          TDrawingModel::ccRectangle},
         {"Vertex", [&](bool s) { return model.Vertex(0, 5, 5, s); }, TDrawingModel::ccVertex},

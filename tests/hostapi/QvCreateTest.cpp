@@ -113,19 +113,27 @@ TEST_F(QvCreate, AFigureMadeSelectedIsInTheSelectionAtOnce)
     struct Case {
         const char* name;
         std::function<int32_t()> make;
-        double extent[4]; // maxX, maxY, minX, minY
+        double extent[4];      // maxX, maxY, minX, minY
         int32_t classNotifier; // enabled for this class, else 0
         bool fills;
     };
     const Case cases[] = {
-        {"qvLine", [] { return qvLine(0, 0, 0, 10, 20, 1, 0, 0, 0, 1); }, {10, 20, 0, 0},
-         TQVDrawing::LinesSelectedNotifier, false},
-        {"qvRectangle", [] { return qvRectangle(0, 20, 5, 40, 25, 1, 0, 0, 1, 0, 1); }, {40, 25, 20, 5},
-         0, true},
-        {"qvDrawCircle", [] { return qvDrawCircle(0, 5, 5, 3, 1, 0, 0, 1, 0, 1); }, {8, 8, 2, 2},
-         0, true},
-        {"qvPolyLine", [] { return qvPolyLine(0, points, 3, 1, 0, 0, 0, 1, 0, 1, 1); }, {10, 10, 0, 0},
-         TQVDrawing::PolylinesSelectedNotifier, true},
+        {"qvLine",
+         [] { return qvLine(0, 0, 0, 10, 20, 1, 0, 0, 0, 1); },
+         {10, 20, 0, 0},
+         TQVDrawing::LinesSelectedNotifier,
+         false},
+        {"qvRectangle",
+         [] { return qvRectangle(0, 20, 5, 40, 25, 1, 0, 0, 1, 0, 1); },
+         {40, 25, 20, 5},
+         0,
+         true},
+        {"qvDrawCircle", [] { return qvDrawCircle(0, 5, 5, 3, 1, 0, 0, 1, 0, 1); }, {8, 8, 2, 2}, 0, true},
+        {"qvPolyLine",
+         [] { return qvPolyLine(0, points, 3, 1, 0, 0, 0, 1, 0, 1, 1); },
+         {10, 10, 0, 0},
+         TQVDrawing::PolylinesSelectedNotifier,
+         true},
         // A point's extent reaches 1 mm round it.
         {"qvVertex", [] { return qvVertex(0, 7, 9, 1); }, {8, 10, 6, 8}, 0, false},
     };

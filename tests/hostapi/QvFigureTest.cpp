@@ -221,11 +221,21 @@ TEST_F(QvFigures, SettingAPointPastTheEndCountsIt)
     };
     const Case cases[] = {
         // A line keeps its extent by its two ends.
-        {"a line, point 4", [&] { return Line(0, 0, 10, 0); }, 4, {P(0, 0), P(10, 0), P(0, 0), P(5, 5)},
+        {"a line, point 4",
+         [&] { return Line(0, 0, 10, 0); },
+         4,
+         {P(0, 0), P(10, 0), P(0, 0), P(5, 5)},
          {0, 0, 10, 0}},
-        {"a polyline, point 5", [&] { return Polyline(); }, 5,
-         {P(0, 0), P(10, 0), P(10, 10), P(0, 0), P(5, 5)}, {0, 0, 10, 10}},
-        {"a polyline, its last point", [&] { return Polyline(); }, 3, {P(0, 0), P(10, 0), P(5, 5)}, {0, 0, 10, 5}},
+        {"a polyline, point 5",
+         [&] { return Polyline(); },
+         5,
+         {P(0, 0), P(10, 0), P(10, 10), P(0, 0), P(5, 5)},
+         {0, 0, 10, 10}},
+        {"a polyline, its last point",
+         [&] { return Polyline(); },
+         3,
+         {P(0, 0), P(10, 0), P(5, 5)},
+         {0, 0, 10, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

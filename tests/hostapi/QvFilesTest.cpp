@@ -213,13 +213,17 @@ TEST_F(QvFiles, AnUnreadableDxfIsToldOnlyOnTheProgramsOwnRoutes)
     };
     const Route routes[] = {
         {"qvImportDXF", false, [](const std::string& f) { qvImportDXF(f.c_str(), 0, 0); }},
-        {"qvImportDXF, a layer per DXF layer", false, [](const std::string& f) { qvImportDXF(f.c_str(), 1, 1); }},
+        {"qvImportDXF, a layer per DXF layer", false,
+         [](const std::string& f) { qvImportDXF(f.c_str(), 1, 1); }},
         {"File > Import", true,
          [&](const std::string& f) {
              fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, f, 2);
              qvcImportDxf();
          }},
-        {"a drop", true, [&](const std::string& f) { D().DropFiles({f}, TPoint{50, 50}); }},
+        {"a drop", true,
+         [&](const std::string& f) {
+             D().DropFiles({f}, TPoint{50, 50});
+         }},
         {"IMPORT typed", true, [&](const std::string& f) { D().ExecuteVerbalCommand("IMPORT " + f); }},
     };
     Line(1, 1, 5, 5);

@@ -458,9 +458,10 @@ TEST_F(DrawingMacro, FiguresMadeSelectedAreInTheSelectionAtOnce)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Make);
         doc->Clear(0);
-        auto run = Run(c.Make + "\nA := -1; B := -1; C := -1; D := -1; GetSelectionBoundS(A, B, C, D);\n"
-                                "N := GetSelectedHandle(0);\nSetSelectionHatch(3, 255, 0, 2.0);\n"
-                                "S := FigureGetBrushStyle(H);",
+        auto run = Run(c.Make
+                           + "\nA := -1; B := -1; C := -1; D := -1; GetSelectionBoundS(A, B, C, D);\n"
+                             "N := GetSelectedHandle(0);\nSetSelectionHatch(3, 255, 0, 2.0);\n"
+                             "S := FigureGetBrushStyle(H);",
                        "H, A, B, C, D, N, S");
         EXPECT_EQ(run->Var("N").AsInteger(), run->Var("H").AsInteger());
         const char* names[] = {"A", "B", "C", "D"};
