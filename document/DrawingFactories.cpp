@@ -36,11 +36,18 @@ TFigure* TDrawingModel::InsertMadeFigure(std::unique_ptr<TFigure> figure, bool s
     raw->Drawing = Services();
     figures_.push_back(std::move(figure));
     if (select) {
+        // In the selection at once, as a click puts it there: listed and
+        // counted before any repaint, so that the selection's counts, bounds
+        // and fills see it.
         raw->Select();
         selectionChangedMark_ = true;
+        selectionActive_ = true;
+        RelistSelection();
     }
     if (recordUndo)
         CommitInserted(raw);
+    if (select)
+        host_.MadeFigureSelected(raw);
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
     Updated = true;

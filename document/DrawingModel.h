@@ -146,6 +146,10 @@ public:
     virtual void DeselectAll(int layerIndex) { (void)layerIndex; }
     // The same without repainting the marks (the caller repaints).
     virtual void DropSelection(int layerIndex) { DeselectAll(layerIndex); }
+    // A figure a factory made went into the selection (already listed and
+    // counted): the view draws its handles and raises the selection's
+    // notifiers and events as a click on it would.
+    virtual void MadeFigureSelected(TFigure* figure) { (void)figure; }
 
     // A figure leaves the model for good: the view (the pressed figure and
     // handle) and the owner drop their links to it (called while the figure
@@ -607,8 +611,9 @@ public:
     // Puts a figure made elsewhere into the drawing (no undo step).
     TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
     // The common tail of the factories: the figure joins the drawing at the
-    // top, selected when Select is set, with an insert step when RecordUndo
-    // is set; OnObjectInserted (irCreate); Updated.
+    // top, with an insert step when RecordUndo is set; when Select is set it
+    // joins the selection list and its counts at once and the host hears of
+    // it (MadeFigureSelected); OnObjectInserted (irCreate); Updated.
     TFigure* InsertMadeFigure(std::unique_ptr<TFigure> figure, bool select, bool recordUndo);
     // Layer Index, or the base layer for an index out of range.
     TLayer* LayerOrBase(int index) const;

@@ -59,6 +59,7 @@ public:
     void DeleteGuides() override { drawing_.Guides.clear(); }
     void DeselectAll(int layerIndex) override { drawing_.DeselectAll(layerIndex); }
     void DropSelection(int layerIndex) override { drawing_.deselectAll(layerIndex, false); }
+    void MadeFigureSelected(TFigure* figure) override { drawing_.madeFigureSelected(figure); }
     void FigureLeaving(TFigure* figure) override
     {
         if (drawing_.PressedFigure == figure)

@@ -577,9 +577,10 @@ public:
 
     // ---- figure factories (the model's) -----------------------------------------------------
     // A layer index out of range means layer 0. Each appends the figure,
-    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
-    // Updated and returns it. Only Line records an undo step; the bitmap
-    // factories repaint.
+    // selects it when Select is set (in the selection list at once, with the
+    // handles, notifiers and events of a click), raises OnObjectInserted
+    // (irCreate), sets Updated and returns it. Only Line records an undo
+    // step; the bitmap factories repaint.
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                   TColor penColor, int rowStyle, bool select)
     {
@@ -871,9 +872,13 @@ public:
     virtual void PrintPreview();
 
     // ---- DXF and other drawings (QVDrawingImport.cpp) ----
-    // Whether anything was imported; a failure is reported and leaves the
-    // drawing as it was.
-    bool ImportDXF(const std::string& fileName, bool perLayer, bool withPoints);
+    // Whether anything was imported; a failure leaves the drawing as it
+    // was. With TellUser a failure (a file that is not there or cannot be
+    // read, named in the message) and an import that brought nothing are
+    // said in a message box; without it (the host functions, which may
+    // import many files unattended) the result alone says how it went. The
+    // reader's own warnings about the file's content come either way.
+    bool ImportDXF(const std::string& fileName, bool perLayer, bool withPoints, bool tellUser = true);
     void ExportAsDxf(const std::string& fileName);
     // The figures of another drawing file as one group on Layer, or null.
     TFigure* ImportDrawing(int layer, const std::string& fileName);
@@ -931,6 +936,10 @@ private:
     // ---- selection internals --------------------------------------------------------------------
     void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
+    // A factory's new figure went into the selection: what a click on it
+    // raises follows (OnFigureSelect, the handles, the notifiers,
+    // OnSelectionChange).
+    void madeFigureSelected(TFigure* figure);
     void drawSelectionPoints(const TFigureList& selected);
 
     // The handle objects, in blocks that never move (each filled up to the

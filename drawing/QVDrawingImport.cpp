@@ -39,7 +39,7 @@ TDXFInterchange& interchange()
 
 } // namespace
 
-bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints)
+bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints, bool tellUser)
 {
     // The DXF object is freed and repainting is back on whatever happens; a
     // failure is reported, not passed on. An import that brings nothing in
@@ -94,8 +94,11 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
         takeBack();
     }
     SetAutoRefresh(true);
-    if (!failure.empty()) {
+    if (!failure.empty())
         ManualRefresh();
+    if (!tellUser)
+        return imported;
+    if (!failure.empty()) {
         Dialogs().MessageBox(failure, "Error", MB_OK | MB_ICONERROR);
     } else if (read && !imported) {
         // A readable file of kinds the import passes over (a drawing of

@@ -281,6 +281,20 @@ void TQVDrawing::SelectFigure(TFigure* figure)
     SelectionChanged();
 }
 
+void TQVDrawing::madeFigureSelected(TFigure* figure)
+{
+    if (OnFigureSelect)
+        OnFigureSelect(this, figure);
+    SettingsChanged();
+    // A locked view shows nothing new: the handles and notifiers are made,
+    // the screen is left as it is until the view is refreshed.
+    if (Locked)
+        RefreshSelection();
+    else
+        ReDrawSelection();
+    SelectionChanged();
+}
+
 bool TQVDrawing::DeSelectFigure(TFigure* figure)
 {
     if (model_->IndexOfFigure(figure) < 0)

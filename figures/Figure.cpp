@@ -277,6 +277,23 @@ void TFigure::SetPointAt(int n, const TDoublePoint& p)
     Points[n - 1] = p;
 }
 
+void TFigure::SetPointCounted(int n, const TDoublePoint& p)
+{
+    if (n < 1)
+        return;
+    const int counted = PointCount;
+    SetPointAt(n, p);
+    if (n > counted) {
+        // The points between join the figure as they are ((0, 0) when new),
+        // in both arrays, so that moves, the extent and the record take them.
+        PointCount = n;
+        for (int i = std::max(counted, 0) + 1; i <= n; ++i)
+            SetBasePoint(i, GetPointAt(i));
+    }
+    InvalidateRegion();
+    MarkChanged();
+}
+
 TDoublePointArr TFigure::GetPoints() const
 {
     return GetPointsUpTo(PointCount);

@@ -402,6 +402,10 @@ public:
     void SetPointAt(int n, const TDoublePoint& p);
     TDoublePoint GetPoint(int n) const { return GetPointAt(n); }
     void SetPoint(int n, const TDoublePoint& p) { SetPointAt(n, p); }
+    // SetPoint for callers from outside the figure (the host interface): a
+    // number past the last point grows the figure to it, PointCount
+    // included, and the shape is marked changed. Nothing below 1.
+    void SetPointCounted(int n, const TDoublePoint& p);
     TDoublePointArr GetPoints() const;
     TDoublePointArr GetPointsUpTo(int n) const;
     TDoublePointArr GetPointArray() const { return GetPoints(); }

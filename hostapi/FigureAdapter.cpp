@@ -477,7 +477,7 @@ void TFigureAdapter::FigureSetPoint(THandle f, int n, const TDoublePoint& p)
     TFigure* figure = LiveFigure(f);
     if (!figure || n > MaxFigurePoints)
         return;
-    figure->SetPoint(n, p);
+    figure->SetPointCounted(n, p);
 }
 
 TDoublePoint TFigureAdapter::FigureGetCenter(THandle f) const

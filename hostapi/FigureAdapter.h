@@ -207,7 +207,9 @@ public:
         const TFigure* figure = LiveFigure(f);
         return figure ? figure->GetPointAt(n) : TDoublePoint{};
     }
-    // N beyond MaxFigurePoints is refused: the array would grow to it.
+    // A number past the last point grows the figure to it with (0, 0)
+    // points, its point count included; N beyond MaxFigurePoints is
+    // refused: the array would grow to it.
     void FigureSetPoint(THandle f, int n, const TDoublePoint& p);
     static constexpr int MaxFigurePoints = 1 << 20;
     TDoublePoint FigureGetCenter(THandle f) const;

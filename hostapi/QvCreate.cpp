@@ -187,7 +187,10 @@ extern "C" QV_API int32_t qvImportDrawing(int32_t layer, double x, double y, con
 
 extern "C" QV_API void qvImportDXF(const char* fileName, int32_t layerPerDxfLayer, int32_t withPoints) noexcept
 {
-    Guarded<void>([&](TQuarvel& q) { q.ImportDXF(AsText(fileName), AsBool(layerPerDxfLayer), AsBool(withPoints)); });
+    // No message box: a caller may import a folder of files in a loop.
+    Guarded<void>([&](TQuarvel& q) {
+        q.ImportDXF(AsText(fileName), AsBool(layerPerDxfLayer), AsBool(withPoints), false);
+    });
 }
 
 extern "C" QV_API int32_t qvInsertBlockwithFileName(int32_t layer, const char* fileName, double x,

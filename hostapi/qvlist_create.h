@@ -1,9 +1,12 @@
 /* The figure creation, import and custom data functions. A layer number */
 /* outside the drawing's layers means layer 0. Style arguments are those of */
 /* the figures (pen width in pixels, enumerations by their low byte); select */
-/* selects the new figure. The point list of qvPolyLine is Count (X, Y) */
+/* selects the new figure: it is in the selection (its counts and bounds) at */
+/* once, as after a click on it. The point list of qvPolyLine is Count (X, Y) */
 /* pairs of doubles. Custom-stream blocks given out stay valid until the next */
-/* call of the same function; the caller copies what it keeps. */
+/* call of the same function; the caller copies what it keeps. qvImportDXF */
+/* shows no message box of its own (a file that is not there or cannot be */
+/* read imports nothing): the drawing's figures and layers say what came in. */
 /* Expanded by qv.h with QV_FUNC(result, name, (parameters)). */
 
 /* ---- figures ------------------------------------------------------------------------------------ */

@@ -220,7 +220,7 @@ void TComponent::Notification(TComponent* component, TOperation operation)
                 c->Notification(component, operation);
 }
 
-TNotifyEvent* TComponent::NotifyEvent(const std::string&)
+TComponentNotifyEvent* TComponent::NotifyEvent(const std::string&)
 {
     return nullptr;
 }

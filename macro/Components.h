@@ -49,7 +49,10 @@ protected:
 
 class TComponent;
 enum class TOperation { opInsert, opRemove };
-using TNotifyEvent = std::function<void(TComponent* sender)>;
+// An event of a script component with its sender. (The drawing's own
+// TNotifyEvent, drawing/ViewTypes.h, has a QObject sender: one file may
+// include both.)
+using TComponentNotifyEvent = std::function<void(TComponent* sender)>;
 
 class TComponent : public TPersistent {
 public:
@@ -95,7 +98,7 @@ public:
     virtual bool IsForm() const { return false; }
     // The notify event of that name (without regard to case) the component
     // publishes, nullptr when it has none.
-    virtual TNotifyEvent* NotifyEvent(const std::string& name);
+    virtual TComponentNotifyEvent* NotifyEvent(const std::string& name);
 
 private:
     void Detach(TComponent* component);

@@ -253,7 +253,7 @@ void TMacroComp::Loaded()
     }
     if (Designing || !controlLink_ || EventLink.empty())
         return;
-    TNotifyEvent* event = controlLink_->NotifyEvent(EventLink);
+    TComponentNotifyEvent* event = controlLink_->NotifyEvent(EventLink);
     if (!event) {
         Dialogs().MessageBox("The event " + EventLink + " of " + controlLink_->Name() +
                                  " is no notify event: the macro " + Name() + " cannot run on it",
@@ -317,15 +317,17 @@ void DropComponent(THandle id)
         delete object; // owned: leaves its owner's list
 }
 
-// An error of a macro file's run, naming the file (and its line).
+// An error of a macro file's run, naming the file (and its line). A file
+// that does not compile ends the caller's run with the compiler's own
+// message, as it stands.
 [[noreturn]] void RethrowNamingFile(const std::string& fileName)
 {
     try {
         throw;
     } catch (const EMacroStopped&) {
         throw;
-    } catch (const ECompilerError& e) {
-        throw ECompilerError(fileName + ": " + e.what(), e.Line());
+    } catch (const ECompilerError&) {
+        throw;
     } catch (const EMacroError& e) {
         if (std::string(e.what()).rfind(fileName, 0) == 0)
             throw; // named already by the file's own run

@@ -580,6 +580,7 @@ void MacroCompiler::ClassBody(const std::string& typeName)
             bool isNew = false;
             RoutineHeader(isNew);
         } else if (next == kwProperty) {
+            GetToken(); // the error is told on the line of the word at fault
             Error("Properties not implemented");
         } else if (next == kwEnd) {
             GetToken();
@@ -587,7 +588,8 @@ void MacroCompiler::ClassBody(const std::string& typeName)
             break;
         } else {
             // Constructors and the like have no place here; without this the
-            // body would never end.
+            // body would never end. Told on the line of the word at fault.
+            GetToken();
             Error("Error in class declaration");
         }
     }

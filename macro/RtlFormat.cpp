@@ -689,12 +689,10 @@ int32_t StrToIntText(const std::string& text)
     if (i < n && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     int base = 10;
+    // "$" is the one hexadecimal form ("0x1F" is no integer text).
     if (i < n && text[i] == '$') {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
     }
     if (i >= n)
         throw fail();

@@ -99,7 +99,7 @@ public:
     bool Sorted() const noexcept { return sorted_; }
     void SetSorted(bool sorted);
     TDuplicates Duplicates = dupIgnore;
-    TNotifyEvent OnChange; // Sender is nullptr: a list is no component
+    TComponentNotifyEvent OnChange; // Sender is nullptr: a list is no component
 
 protected:
     void Changed() override;

@@ -5,6 +5,7 @@
 #include "plugins/cadimport/TableEntries.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 namespace orvane::cad {
@@ -153,7 +154,9 @@ void TConverter::Load()
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {
-            throw EDxfReadError(DxfReadErrorText(Pairs.LineNo, Pairs.Value, e.what()));
+            // The cause stays nested: its kind says what went wrong (a
+            // number that does not parse, a hatch that cannot be laid out).
+            std::throw_with_nested(EDxfReadError(DxfReadErrorText(Pairs.LineNo, Pairs.Value, e.what())));
         }
         if (OnEndLoad)
             OnEndLoad(*this);

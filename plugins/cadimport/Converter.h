@@ -59,7 +59,8 @@ public:
     // the LTYPE, LAYERS and STYLE tables in the TABLES section and the three
     // sections named and listed under the root.
     void MakeDrawingTables();
-    // Reads Text into the tree; a failure raises EDxfReadError with the line.
+    // Reads Text into the tree; a failure raises EDxfReadError with the line,
+    // the failure itself nested in it (std::nested_exception).
     void Load();
     void Clear();
     void AddRef() { ++RefCount; }

@@ -4,6 +4,7 @@
 #include "platform/CodePages.h"
 #include "platform/Stream.h"
 #include "plugins/cadimport/Curves.h"
+#include "plugins/cadimport/DxfPairs.h"
 #include "plugins/cadimport/Extrusion.h"
 #include "plugins/cadimport/Hatch.h"
 #include "plugins/cadimport/Insert.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -36,28 +38,71 @@ void SetLastError(int32_t code, std::string text)
     LastLoadCancelled = false;
 }
 
-// The last error an exception stands for.
-void SetLastErrorFrom(std::exception_ptr error)
+// What a failure is: a load puts the line in front of the message and keeps
+// the failure itself nested (Converter.h), whose kind counts.
+std::exception_ptr CauseOf(std::exception_ptr error)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::nested_exception& nested) {
+            if (!nested.nested_ptr())
+                return error;
+            error = nested.nested_ptr();
+        } catch (...) {
+            return error;
+        }
+    }
+    return error;
+}
+
+// The code of each kind of failure.
+int32_t CodeOf(std::exception_ptr cause)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(cause);
     } catch (const std::bad_cast&) {
-        SetLastError(CadErrorInvalidHandle, SInvalidHandle);
+        return CadErrorInvalidHandle;
     } catch (const EUnknownPictureFormat&) {
-        SetLastError(CadErrorInvalidHandle, SInvalidHandle);
-    } catch (const EListError& e) {
-        SetLastError(CadErrorListIndex, e.what());
-    } catch (const std::out_of_range& e) {
-        SetLastError(CadErrorListIndex, e.what());
-    } catch (const ELoadCancelled& e) {
-        SetLastError(CadErrorOther, e.what());
+        return CadErrorInvalidHandle;
+    } catch (const EConvertError&) {
+        return CadErrorInvalidHandle;
+    } catch (const EListError&) {
+        return CadErrorListIndex;
+    } catch (const std::out_of_range&) {
+        return CadErrorListIndex;
+    } catch (const EFOpenError&) {
+        return CadErrorFileOpen;
+    } catch (const EReadError&) {
+        return CadErrorRead;
+    } catch (...) {
+        return CadErrorOther;
+    }
+}
+
+// The last error an exception stands for: the code of its cause, with the
+// message as the load gave it (the line and the value that failed), or
+// "Invalid handle" for a file of no known kind and a failure of that code
+// outside a load.
+void SetLastErrorFrom(std::exception_ptr error)
+{
+    const std::exception_ptr cause = CauseOf(error);
+    const int32_t code = CodeOf(cause);
+    std::string text = SInvalidHandle;
+    if (code != CadErrorInvalidHandle || cause != error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            text = e.what();
+        } catch (...) {
+        }
+    }
+    SetLastError(code, std::move(text));
+    try {
+        std::rethrow_exception(cause);
+    } catch (const ELoadCancelled&) {
         LastLoadCancelled = true;
-    } catch (const EFOpenError& e) {
-        SetLastError(CadErrorFileOpen, e.what());
-    } catch (const EReadError& e) {
-        SetLastError(CadErrorRead, e.what());
-    } catch (const std::exception& e) {
-        SetLastError(CadErrorOther, e.what());
+    } catch (...) {
     }
 }
 

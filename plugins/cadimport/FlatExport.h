@@ -75,7 +75,13 @@ using TCadEntityProc = void (*)(const TCADEntityRecord& record, void* userData);
 // A CAD drawing loaded from a file, ready for the walk.
 using TCADImage = TImage;
 
-// Last error codes.
+// Last error codes, by what failed (a load's failure counts by its cause,
+// nested in the read error that names the line): a file of no known kind or
+// a value that does not convert 1001; a list index 1002; a file that cannot
+// be opened 1003; a read past the data 1004; anything else (a hatch pattern
+// that cannot be laid out, say) 1000. The text is the failure's message (a
+// load's names the line and the value), "Invalid handle" for a file of no
+// known kind.
 inline constexpr int32_t CadErrorOther = 1000;
 inline constexpr int32_t CadErrorInvalidHandle = 1001;
 inline constexpr int32_t CadErrorListIndex = 1002;

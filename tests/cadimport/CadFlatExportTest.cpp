@@ -214,18 +214,54 @@ TEST_F(FlatExport, TextsArriveAsUtf8)
 
 TEST_F(FlatExport, ErrorsOfCreation)
 {
-    std::string text;
-    EXPECT_EQ(CreateCADImage(write("drawing.xyz", "0\nEOF\n")), nullptr);
-    EXPECT_EQ(GetCADLastError(&text), CadErrorInvalidHandle);
-    EXPECT_EQ(text, "Invalid handle");
+    // A square hatch whose pattern line has no offset between its lines.
+    std::string square;
+    const int corners[][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) {
+        const int* a = corners[i];
+        const int* b = corners[(i + 1) % 4];
+        square += "72\n1\n10\n" + std::to_string(a[0]) + "\n20\n" + std::to_string(a[1]) + "\n11\n"
+                  + std::to_string(b[0]) + "\n21\n" + std::to_string(b[1]) + "\n";
+    }
+    const std::string flatHatch = "0\nHATCH\n2\nP\n70\n0\n91\n1\n92\n1\n93\n4\n" + square
+                                  + "97\n0\n75\n0\n76\n1\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n0\n79\n0\n";
+    // Each kind of failure has its code; a file of no known kind reads
+    // "Invalid handle", the others their message (a load's names the value).
+    struct TCase {
+        const char* what;
+        std::string path;
+        int32_t code;
+        const char* text; // null: the message, which says Says
+        const char* says;
+    } cases[] = {
+        {"an unknown extension", write("drawing.xyz", "0\nEOF\n"), CadErrorInvalidHandle, "Invalid handle",
+         nullptr},
+        {"a missing file", dir.filePath("missing.dxf").toStdString(), CadErrorFileOpen, nullptr,
+         "missing.dxf"},
+        {"a broken DWG", write("broken.dwg", "AC1015 not really a drawing"), CadErrorRead, nullptr, ""},
+        {"a number that does not parse",
+         write("number.dxf", Section("ENTITIES", "0\nLINE\n10\nabc\n20\n0\n11\n1\n21\n1\n") + "0\nEOF\n"),
+         CadErrorInvalidHandle, nullptr, "abc"},
+        {"a code line that is no number",
+         write("code.dxf", Section("ENTITIES", "0\nLINE\nxx\n1\n") + "0\nEOF\n"), CadErrorInvalidHandle,
+         nullptr, "DXF read error"},
+        {"hatch parameters that cannot be read",
+         write("hatch.dxf", Section("ENTITIES", flatHatch) + "0\nEOF\n"), CadErrorOther, nullptr,
+         "Hatch parameters error"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        EXPECT_EQ(CreateCADImage(c.path), nullptr);
+        EXPECT_EQ(GetCADLastError(&text), c.code);
+        if (c.text)
+            EXPECT_EQ(text, c.text);
+        else
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_FALSE(text.empty());
+        EXPECT_FALSE(CADLoadWasCancelled());
+    }
     EXPECT_THROW(RaiseCADLastError(), std::runtime_error);
-
-    EXPECT_EQ(CreateCADImage(dir.filePath("missing.dxf").toStdString()), nullptr);
-    EXPECT_EQ(GetCADLastError(), CadErrorFileOpen);
-
-    EXPECT_EQ(CreateCADImage(write("broken.dwg", "AC1015 not really a drawing")), nullptr);
-    EXPECT_EQ(GetCADLastError(&text), CadErrorRead);
-    EXPECT_FALSE(text.empty());
 
     EXPECT_EQ(FreeCADImage(nullptr), 0);
     EXPECT_EQ(EnumCADEntities(nullptr, false, Keep, nullptr), 0);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvane::test {
 namespace {
@@ -193,6 +194,48 @@ TEST_F(DrawingModel, TheFigureListInZOrder)
     EXPECT_FALSE(a->Deleted);
     EXPECT_EQ(Listed(), (std::vector<TFigure*>{b, a, rawC}));
     EXPECT_FALSE(model.TakeOutFigure(nullptr));
+}
+
+// A factory's figure made selected joins the selection list and its counts
+// at once (with what was selected), and the host hears of it to show it.
+TEST_F(DrawingModel, FactoriesThatSelectListTheirFigureAtOnce)
+{
+    TFigure* before = AddLine(0, 0, 1, 0, 0, "before");
+    before->Selected = true;
+    model.RelistSelection();
+    struct Case {
+        const char* name;
+        std::function<TFigure*(bool select)> make;
+        TDrawingModel::TClassCount kind;
+    };
+    const Case cases[] = {
+        {"Line", [&](bool s) { return model.Line(0, 0, 0, 10, 10, 1, 0, clBlack, 0, s); },
+         TDrawingModel::ccLine},
+        {"Rectangle", [&](bool s) { return model.Rectangle(0, 0, 0, 10, 5, 1, 0, clBlack, 1, clWhite, s); },
+         TDrawingModel::ccRectangle},
+        {"Vertex", [&](bool s) { return model.Vertex(0, 5, 5, s); }, TDrawingModel::ccVertex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t listed = model.Selection().size();
+        const int counted = model.ClassCounts[size_t(c.kind)];
+        TFigure* quiet = c.make(false);
+        ASSERT_NE(quiet, nullptr);
+        EXPECT_FALSE(quiet->Selected);
+        EXPECT_EQ(model.Selection().size(), listed);
+        EXPECT_TRUE(host.MadeSelected.empty());
+
+        TFigure* made = c.make(true);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->Selected);
+        ASSERT_EQ(model.Selection().size(), listed + 1);
+        EXPECT_EQ(model.Selection().front(), before);
+        EXPECT_EQ(model.Selection().back(), made);
+        EXPECT_EQ(model.ClassCounts[size_t(c.kind)], counted + 1);
+        EXPECT_TRUE(model.SelectionActive());
+        EXPECT_EQ(host.MadeSelected, std::vector<TFigure*>{made});
+        host.MadeSelected.clear();
+    }
 }
 
 TEST_F(DrawingModel, ModifyUndoRedoUndo)

@@ -29,6 +29,7 @@ public:
     void CancelActions() override { ++Cancels; }
     void DeselectAll(int layerIndex) override { Deselected.push_back(layerIndex); }
     void FigureLeaving(TFigure* figure) override { Leaving.push_back(figure->Name); }
+    void MadeFigureSelected(TFigure* figure) override { MadeSelected.push_back(figure); }
     void DeferFlush(std::function<void()> flush) override { Deferred.push_back(std::move(flush)); }
     void Flush()
     {
@@ -44,6 +45,7 @@ public:
     int Cancels = 0;
     std::vector<int> Deselected;
     std::vector<std::string> Leaving;
+    std::vector<TFigure*> MadeSelected;
     std::vector<std::function<void()>> Deferred;
 
 private:

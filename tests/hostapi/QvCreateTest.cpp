@@ -104,6 +104,68 @@ TEST_F(QvCreate, SelectFlagSelectsTheNewFigure)
     EXPECT_TRUE(Fig(b)->Selected);
 }
 
+// A figure made with the select flag is in the selection at once, as after
+// a click on it: listed and counted, in the selection's bounds and fills,
+// with the selection's notifiers and event; what was selected stays so.
+TEST_F(QvCreate, AFigureMadeSelectedIsInTheSelectionAtOnce)
+{
+    static const double points[] = {0, 0, 10, 0, 10, 10};
+    struct Case {
+        const char* name;
+        std::function<int32_t()> make;
+        double extent[4];      // maxX, maxY, minX, minY
+        int32_t classNotifier; // enabled for this class, else 0
+        bool fills;
+    };
+    const Case cases[] = {
+        {"qvLine",
+         [] { return qvLine(0, 0, 0, 10, 20, 1, 0, 0, 0, 1); },
+         {10, 20, 0, 0},
+         TQVDrawing::LinesSelectedNotifier,
+         false},
+        {"qvRectangle",
+         [] { return qvRectangle(0, 20, 5, 40, 25, 1, 0, 0, 1, 0, 1); },
+         {40, 25, 20, 5},
+         0,
+         true},
+        {"qvDrawCircle", [] { return qvDrawCircle(0, 5, 5, 3, 1, 0, 0, 1, 0, 1); }, {8, 8, 2, 2}, 0, true},
+        {"qvPolyLine",
+         [] { return qvPolyLine(0, points, 3, 1, 0, 0, 0, 1, 0, 1, 1); },
+         {10, 10, 0, 0},
+         TQVDrawing::PolylinesSelectedNotifier,
+         true},
+        // A point's extent reaches 1 mm round it.
+        {"qvVertex", [] { return qvVertex(0, 7, 9, 1); }, {8, 10, 6, 8}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvClear(0);
+        const int32_t other = Line(100, 100, 110, 110);
+        qvSelectFigure(other);
+        int changes = 0;
+        D().OnSelectionChange = [&](QObject*) { ++changes; };
+        const int32_t h = c.make();
+        D().OnSelectionChange = nullptr;
+        ASSERT_NE(h, 0);
+        EXPECT_TRUE(qvFigureGetSelected(h));
+        EXPECT_EQ(qvGetPropSelectedCount(), 2);
+        EXPECT_EQ(qvGetSelectedHandle(0), other);
+        EXPECT_EQ(qvGetSelectedHandle(1), h);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(D().PropertyEngine(TQVDrawing::SelectionNotifier)->Enabled());
+        if (c.classNotifier)
+            EXPECT_TRUE(D().PropertyEngine(c.classNotifier)->Enabled());
+        qvDeSelectFigure(other);
+        double v[4] = {-1, -1, -1, -1};
+        qvGetSelectionBoundS(&v[0], &v[1], &v[2], &v[3]);
+        EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>(c.extent, c.extent + 4)));
+        if (c.fills) {
+            qvSetSelectionHatch(3, 0xFF, 0, 2.0);
+            EXPECT_EQ(qvFigureGetBrushStyle(h), 21);
+        }
+    }
+}
+
 TEST_F(QvCreate, PolylineWithFewerThanTwoPointsIsMinusOneAndNothingIsMade)
 {
     const double points[] = {1, 2, 3, 4};
@@ -236,11 +298,11 @@ TEST_F(QvCreate, DxfFilesComeInOnTheirOwnLayers)
     EXPECT_NE(qvGetLayerNbr("B"), -1);
     EXPECT_EQ(ClassNames(), (std::vector<std::string>{"TLine", "TVertex", "TLine"}));
 
-    // A file that is not there brings nothing and says so.
+    // A file that is not there brings nothing, without a word.
     qvClear(0);
-    dialogs->AnswerMessage(IDOK);
     qvImportDXF(Path("missing.dxf").c_str(), 0, 0);
     EXPECT_EQ(D().FigureCount(), 0);
+    EXPECT_TRUE(dialogs->Calls().empty());
 }
 
 TEST_F(QvCreate, BlockFilesNamesAndFields)

@@ -205,6 +205,66 @@ TEST_F(QvFigures, PointNumbersOutOfRangeReadPointOneAndWriteNothing)
     EXPECT_TRUE(Same(second, moved));
 }
 
+// A point set past the last one grows the figure with (0, 0) points: the
+// count, the points, the extent and the drawing saved and read back agree.
+TEST_F(QvFigures, SettingAPointPastTheEndCountsIt)
+{
+    Bind();
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("grown.qvd").toStdString();
+    struct Case {
+        const char* name;
+        std::function<int32_t()> make;
+        int32_t n;
+        std::vector<qvDoublePoint> points; // all of them afterwards
+        qvDoubleRect extent;
+    };
+    const Case cases[] = {
+        // A line keeps its extent by its two ends.
+        {"a line, point 4",
+         [&] { return Line(0, 0, 10, 0); },
+         4,
+         {P(0, 0), P(10, 0), P(0, 0), P(5, 5)},
+         {0, 0, 10, 0}},
+        {"a polyline, point 5",
+         [&] { return Polyline(); },
+         5,
+         {P(0, 0), P(10, 0), P(10, 10), P(0, 0), P(5, 5)},
+         {0, 0, 10, 10}},
+        {"a polyline, its last point",
+         [&] { return Polyline(); },
+         3,
+         {P(0, 0), P(10, 0), P(5, 5)},
+         {0, 0, 10, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvClear(0);
+        const int32_t h = c.make();
+        const qvDoublePoint p = P(5, 5);
+        qvFigureSetPoint(h, c.n, &p);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass ? "read back" : "as set");
+            const int32_t f = pass ? qvFigureGetHandle(0) : h;
+            ASSERT_EQ(qvFigureGetPointCount(f), int32_t(c.points.size()));
+            for (size_t i = 0; i < c.points.size(); ++i) {
+                qvDoublePoint q = P(Junk, Junk, Junk);
+                qvFigureGetPoint(&q, f, int32_t(i + 1));
+                EXPECT_TRUE(Same(q, c.points[i])) << "point " << i + 1 << ": " << q.X << ", " << q.Y;
+            }
+            qvDoubleRect r{Junk, Junk, Junk, Junk};
+            qvFigureGetRect(&r, f);
+            EXPECT_EQ((std::vector<double>{r.Left, r.Top, r.Right, r.Bottom}),
+                      (std::vector<double>{c.extent.Left, c.extent.Top, c.extent.Right, c.extent.Bottom}));
+            if (pass == 0) {
+                qvSaveToFile(0, file.c_str());
+                qvLoadFromFile(file.c_str());
+                ASSERT_EQ(qvGetPropFigureCount(), 1);
+            }
+        }
+    }
+}
+
 // Every point read gives what the by-id operation gives on the drawing the
 // call works on (the bound one, or a macro's for the first call made on its
 // behalf), written whole; unbound, the record is left alone. Handles that

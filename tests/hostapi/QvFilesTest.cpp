@@ -197,6 +197,56 @@ TEST_F(QvFiles, DxfExportWritesTheFigures)
     EXPECT_GT(D().FigureCount(), 0);
 }
 
+// A DXF file that is not there, or cannot be read (a folder of that name):
+// nothing comes in by any route. The host function shows nothing (a caller
+// may import a folder of files in a loop); the program's own routes (File >
+// Import, a drop, the typed IMPORT) tell the user once, naming the file.
+TEST_F(QvFiles, AnUnreadableDxfIsToldOnlyOnTheProgramsOwnRoutes)
+{
+    TDXFOverride importer{std::make_unique<TDxfImportInterchange>()};
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.dxf"));
+    D().SetAcceptFiles(dfsAutomatic);
+    struct Route {
+        const char* name;
+        bool tells;
+        std::function<void(const std::string&)> import;
+    };
+    const Route routes[] = {
+        {"qvImportDXF", false, [](const std::string& f) { qvImportDXF(f.c_str(), 0, 0); }},
+        {"qvImportDXF, a layer per DXF layer", false,
+         [](const std::string& f) { qvImportDXF(f.c_str(), 1, 1); }},
+        {"File > Import", true,
+         [&](const std::string& f) {
+             fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, f, 2);
+             qvcImportDxf();
+         }},
+        {"a drop", true,
+         [&](const std::string& f) {
+             D().DropFiles({f}, TPoint{50, 50});
+         }},
+        {"IMPORT typed", true, [&](const std::string& f) { D().ExecuteVerbalCommand("IMPORT " + f); }},
+    };
+    Line(1, 1, 5, 5);
+    for (const std::string& file : {Path("missing.dxf"), Path("folder.dxf")}) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(route.name) + ", " + file);
+            const size_t before = dialogs->Calls().size();
+            if (route.tells)
+                dialogs->AnswerMessage(IDOK);
+            route.import(file);
+            EXPECT_EQ(D().FigureCount(), 1);
+            EXPECT_EQ(D().LayerCount(), 1);
+            ASSERT_EQ(dialogs->Calls().size(), before + (route.tells ? 1 : 0));
+            if (route.tells) {
+                EXPECT_NE(dialogs->Calls().back().Text.find(file), std::string::npos)
+                    << dialogs->Calls().back().Text;
+            }
+        }
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+}
+
 TEST_F(QvFiles, HandlesGivenToTheCaller)
 {
     EXPECT_EQ(qvSelectionAsMetaFile(), 0) << "nothing selected";

@@ -1,6 +1,7 @@
 // The component model and string lists, used from C++.
 #include "macro/StringList.h"
 
+#include "drawing/ViewTypes.h"
 #include "macro/ScriptValue.h"
 #include "platform/Files.h"
 
@@ -197,3 +198,18 @@ TEST(StringLists, FilesInUtf8OrWindows1252)
 }
 
 } // namespace
+
+// A script component's event and the drawing's are two types with two
+// names: one file includes both and uses each.
+TEST(Components, TheScriptsNotifyEventAndTheDrawingsLiveSideBySide)
+{
+    static_assert(!std::is_same_v<TComponentNotifyEvent, TNotifyEvent>);
+    std::vector<std::string> heard;
+    TComponent owner(nullptr);
+    owner.SetName("Owner");
+    TComponentNotifyEvent scriptEvent = [&](TComponent* sender) { heard.push_back(sender->Name()); };
+    TNotifyEvent drawingEvent = [&](QObject* sender) { heard.push_back(sender ? "object" : "none"); };
+    scriptEvent(&owner);
+    drawingEvent(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Owner", "none"}));
+}

@@ -417,6 +417,11 @@ TEST_F(DrawingMacro, FigureSettersChangeTheFigure)
     EXPECT_TRUE(Eval("FigureGetLockMove(" + h + ")").AsBoolean());
     EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 2)").AsDouble(), 25.0);
     EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 1)").AsDouble(), 0.0);
+    // Past the end: the line grows with (0, 0) points, and counts them.
+    Run("FigureSetPoint(" + h + ", 4, 5, 5);");
+    EXPECT_EQ(Eval("FigureGetPointCount(" + h + ")").AsInteger(), 4);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_X(" + h + ", 3)").AsDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 4)").AsDouble(), 5.0);
 }
 
 // ---- the selection ---------------------------------------------------------------------------------------
@@ -436,6 +441,35 @@ TEST_F(DrawingMacro, SelectionBoundsOfNothingKeepTheVariables)
     EXPECT_DOUBLE_EQ(run->Var("B").AsDouble(), 22.0); // the largest Y
     EXPECT_DOUBLE_EQ(run->Var("C").AsDouble(), 2.0);  // the smallest Y
     EXPECT_DOUBLE_EQ(run->Var("D").AsDouble(), 1.0);  // the smallest X
+}
+
+// A figure made with Select true is in the selection at once: the bounds,
+// the selected handles and the fills of the selection see it.
+TEST_F(DrawingMacro, FiguresMadeSelectedAreInTheSelectionAtOnce)
+{
+    struct TCase {
+        std::string Make;
+        double Bounds[4]; // the largest X and Y, the smallest Y and X
+        bool Fills;
+    } cases[] = {
+        {"H := Line(0, 0, 0, 10, 20, 1, 0, 0, 0, True);", {10, 20, 0, 0}, false},
+        {"H := Rectangle(0, 20, 5, 40, 25, 1, 0, 0, 1, 0, True);", {40, 25, 5, 20}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Make);
+        doc->Clear(0);
+        auto run = Run(c.Make
+                           + "\nA := -1; B := -1; C := -1; D := -1; GetSelectionBoundS(A, B, C, D);\n"
+                             "N := GetSelectedHandle(0);\nSetSelectionHatch(3, 255, 0, 2.0);\n"
+                             "S := FigureGetBrushStyle(H);",
+                       "H, A, B, C, D, N, S");
+        EXPECT_EQ(run->Var("N").AsInteger(), run->Var("H").AsInteger());
+        const char* names[] = {"A", "B", "C", "D"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(run->Var(names[i]).AsDouble(), c.Bounds[i]) << names[i];
+        if (c.Fills)
+            EXPECT_EQ(run->Var("S").AsInteger(), 21);
+    }
 }
 
 TEST_F(DrawingMacro, ModifyPenColorChangesTheSelectionOrTheDefault)

@@ -75,8 +75,8 @@ struct TTestForm : TComponent {
 struct TTestButton : TComponent {
     explicit TTestButton(TComponent* owner = nullptr) : TComponent(owner) { RegisterTestClasses(); }
     std::string ClassName() const override { return "TTestButton"; }
-    TNotifyEvent OnClick;
-    TNotifyEvent* NotifyEvent(const std::string& name) override
+    TComponentNotifyEvent OnClick;
+    TComponentNotifyEvent* NotifyEvent(const std::string& name) override
     {
         return MacroUpper(name) == "ONCLICK" ? &OnClick : nullptr;
     }

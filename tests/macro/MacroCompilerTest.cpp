@@ -227,6 +227,10 @@ TEST(MacroCompiler, Errors)
         {"type T = class property P: Integer; end; begin end.", 1, "Properties not implemented"},
         {"type T = class constructor Create; end; begin end.", 1, "Error in class declaration"},
         {"type T = class x: Integer;", 1, "Error in class declaration"},
+        // A class declaration's fault is told on the line that holds it.
+        {"type TFoo = class\n  constructor Create;\nend;\nbegin end.", 2, "Error in class declaration"},
+        {"type TFoo = class\n  x: Integer;\n\n  property P: Integer;\nend;\nbegin end.", 4,
+         "Properties not implemented"},
         {"procedure P; begin end; begin x := P end.", 1, "Invalid procedure usage"},
         {"var x: Integer; begin x(1) end.", 1, "Variable Result not found for X"},
         {"var x: Integer; begin if x then x := 1 until end.", 1, "ELSE expected"},

@@ -57,6 +57,26 @@ TEST(MacroProgram, LoadsWhatTheCompilerWrites)
     EXPECT_TRUE(program.Slot(2).StrictEquals(ScriptValue("hi")));
 }
 
+// `var a: Integer; begin a := 7 end.` as a compiler that makes no shortcut
+// writes it: the jump over the (empty) declarations, the constant into a
+// temporary, the move into the variable. The compiler here writes fewer
+// instructions; a stream of the longer form still loads and runs the same.
+TEST(MacroProgram, TheLongerFormOfAnAssignmentStillLoadsAndRuns)
+{
+    TProgramBytes p;
+    p.Int(1).Byte(ctInteger).Int(7);
+    p.Int(1).Int(1); // label 0 at instruction 1
+    p.Code({{0, 0, opGoto}, {1, 0, opLoadConst}, {0, 1, opMove}, {0, 0, opStop}});
+    p.Bytes.Seek(0, TSeekOrigin::soBeginning);
+    MacroProgram program(p.Bytes);
+    program.Run();
+    EXPECT_TRUE(program.Slot(0).StrictEquals(ScriptValue(7)));
+
+    TMacroRun compiled("var a: Integer; begin a := 7 end.");
+    EXPECT_TRUE(compiled.Var("A").StrictEquals(program.Slot(0)));
+    EXPECT_LT(compiled.Program().InstructionCount(), program.InstructionCount());
+}
+
 TEST(MacroProgram, DamagedStreamsAreRefused)
 {
     const auto program = [](std::initializer_list<TMacroInstruction> code, int32_t labelTarget = 0) {

@@ -158,11 +158,11 @@ TEST(RtlFormat, ValTable)
 TEST(RtlFormat, StrToIntAndStrToFloat)
 {
     EXPECT_EQ(StrToIntText("$FF"), 255);
-    EXPECT_EQ(StrToIntText("0x10"), 16);
     EXPECT_EQ(StrToIntText("-2147483648"), INT32_MIN);
     EXPECT_EQ(StrToIntText("$FFFFFFFF"), -1);
     EXPECT_EQ(StrToIntText(" 12"), 12);
-    for (const char* bad : {"", "x", "12x", "2147483648", "$", "1.5", "$100000000"}) {
+    // "$" is the one hexadecimal form.
+    for (const char* bad : {"", "x", "12x", "2147483648", "$", "1.5", "$100000000", "0x1F", "0X10", "-0x1"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(StrToIntText(bad), EConvertError);
     }

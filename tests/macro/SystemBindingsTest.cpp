@@ -1,5 +1,6 @@
 // System and SysUtils routines as macros call them.
 #include "MacroLibTestSupport.h"
+#include "MacroTestSupport.h"
 
 #include "macro/RtlFormat.h"
 #include "support/ScriptedDialogs.h"
@@ -51,6 +52,7 @@ TEST(SystemBindings, StringRoutines)
     EXPECT_NE(Eval("AnsiCompareStr('abc', 'ABC')").AsInteger(), 0);
     EXPECT_EQ(EvalFailure("Format('%s', [])"), "No argument for format '%s'");
     EXPECT_EQ(EvalFailure("StrToInt('12x')"), "'12x' is not a valid integer value");
+    EXPECT_EQ(EvalFailure("StrToInt('0x1F')"), "'0x1F' is not a valid integer value");
 }
 
 // Length counts characters, whatever their bytes and wherever the eight-byte
@@ -300,7 +302,8 @@ TEST_F(RunMacroFiles, SelfRunIsCappedAndErrorsNameTheFile)
     const std::string run = EvalFailure(Call(broken));
     EXPECT_NE(run.find(broken + " (3): Division by zero"), std::string::npos) << run;
     const std::string typo = Write("typo.cmf", "begin\nx := 1\nend.");
-    EXPECT_NE(EvalFailure(Call(typo)).find("typo.cmf: Syntax error in  (2)"), std::string::npos);
+    // A file that does not compile ends the run with the compiler's message as it stands.
+    EXPECT_EQ(EvalFailure(Call(typo)), SyntaxMessage(2, "Variable <X> not defined"));
 }
 
 TEST_F(RunMacroFiles, Windows1252MacroGivesUtf8)
