@@ -59,10 +59,17 @@ TEST(CrashChild, DISABLED_Run)
 // Runs the child with Verb in Home; its wait status.
 int RunChild(const QString& home, int verb)
 {
+    // Under the address sanitizer the program's own handlers take the
+    // faults, as they do in the program.
+    std::string sanitizer = "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ORVANE_CRASH_", 13) != 0)
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+            sanitizer = *e + (":" + sanitizer.substr(13));
+        else if (std::strncmp(*e, "ORVANE_CRASH_", 13) != 0)
             env.emplace_back(*e);
+    }
+    env.push_back(sanitizer);
     env.push_back("ORVANE_CRASH_HOME=" + home.toStdString());
     env.push_back("ORVANE_CRASH_VERB=" + std::to_string(verb));
     std::vector<char*> envp;
