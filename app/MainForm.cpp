@@ -2,6 +2,7 @@
 
 #include "app/BarPositions.h"
 #include "app/Compass.h"
+#include "app/CrashRecovery.h"
 #include "app/CustomizeDialog.h"
 #include "app/MacroDialog.h"
 #include "app/StripedText.h"
@@ -134,6 +135,7 @@ TForm1::TPlaces UserPlaces()
     places.Plugins = UserDataFolder("plugins");
     places.Macros = UserDataFolder("macros");
     places.Textures = UserDataFolder("Textures");
+    places.Recovery = UserDataFolder("recovery");
     places.Gui = DefaultGuiFilePlaces();
     return places;
 }
@@ -213,10 +215,14 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     previousExitHook_ = hostapi::SetExitHook([this] { return close(); });
     // File > Import reads DXF files through the real reader.
     InstallDXFImport();
+    // A crash writes the drawing's changes out (when the program installed
+    // the handlers).
+    KeepThroughCrash(Quarvel1);
 }
 
 TForm1::~TForm1()
 {
+    ForgetThroughCrash(Quarvel1);
     hostapi::SetExitHook(std::move(previousExitHook_));
     SetProgramShell(std::move(previousShell_));
     qApp->removeEventFilter(this);
@@ -270,6 +276,8 @@ void TForm1::FormCreate()
     runStep(9, [&] { Quarvel1->AutoTilePrint = false; });
     runStep(10, [&] { Quarvel1->CustomPopItems = PopItems; });
     runStep(11, [&] { Quarvel1->Updated = false; });
+    // The drawing a crash kept, offered to open.
+    runStep(12, [&] { OfferRecoveredDrawings(*Quarvel1, places_.Recovery); });
 }
 
 void TForm1::PopMenuClicked(int menuIndex)

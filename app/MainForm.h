@@ -41,6 +41,8 @@ public:
     // Where the program keeps the user's files.
     struct TPlaces {
         std::string Blocks, Plugins, Macros, Textures;
+        // Where a crash writes the modified drawing (app/CrashRecovery.h).
+        std::string Recovery;
         TGuiFilePlaces Gui;
     };
     // The pop-up items the drawing shows beside its own.
@@ -58,7 +60,7 @@ public:
     // The start-up steps. Folders: the places to use (empty: the user's).
     void FormCreate();
     const TPlaces& Places() const { return places_; }
-    // Called before each step (by its number, 1 to 11) while FormCreate
+    // Called before each step (by its number, 1 to 12) while FormCreate
     // runs; what it throws counts as that step's failure.
     std::function<void(int step)> BeforeStep;
     // The steps FormCreate finished without an error.

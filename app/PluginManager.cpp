@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -32,6 +33,7 @@ namespace {
 
 const char* const SManagerCaption = "Plugin Manager";
 const char* const SNotSafe = ": it must belong to you or to root, and no one else may write to it.";
+const char* const SNotAFile = ": it is a link, and only a library itself is loaded from the folder.";
 
 // An export's text, copied; a null text is the empty text.
 std::string Copied(const char* text)
@@ -194,7 +196,7 @@ void TPluginManager::SetPluginsDirectory(const std::string& value)
     LoadPlugins();
 }
 
-void TPluginManager::loadFolderPlugins(const std::string& extension, std::vector<std::string>& problems)
+void TPluginManager::loadFolderPlugins(int folderFd, const std::string& extension, std::vector<std::string>& problems)
 {
     QDir dir(QString::fromStdString(folder_));
     dir.setFilter(QDir::Files | QDir::CaseSensitive);
@@ -206,12 +208,22 @@ void TPluginManager::loadFolderPlugins(const std::string& extension, std::vector
     for (const std::string& name : names) {
         const std::string path = folder_ + name;
         void* handle = nullptr;
-        if (!IsTrustedCodePath(path))
+        // The file is opened once and checked open; the loader then opens
+        // that descriptor, so a file put in its place after the check is
+        // never what runs.
+        TCodeFileRefusal refusal = TCodeFileRefusal::None;
+        const int fd = OpenTrustedCodeFile(folderFd, name, &refusal);
+        if (refusal == TCodeFileRefusal::Link)
+            problems.push_back("The plug-in " + path + " is not loaded" + SNotAFile);
+        else if (refusal == TCodeFileRefusal::Unsafe || refusal == TCodeFileRefusal::NotAFile)
             problems.push_back("The plug-in " + path + " is not loaded" + SNotSafe);
-        else
-            handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        else if (fd >= 0)
+            handle = dlopen(CodeFilePath(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (fd >= 0 && !handle)
+            close(fd);
         plugins_.push_back(name);
         handles_.push_back(handle);
+        files_.push_back(handle ? fd : -1);
         if (!handle)
             continue;
         if (auto init = reinterpret_cast<TQvPluginInit>(dlsym(handle, "Init"))) {
@@ -236,11 +248,13 @@ void TPluginManager::LoadPlugins()
     std::vector<std::string> problems;
     const QFileInfo folder(QString::fromStdString(folder_));
     if (folder.isDir()) {
-        if (!IsTrustedCodePath(folder_)) {
+        const int folderFd = OpenTrustedCodeFolder(folder_);
+        if (folderFd < 0) {
             problems.push_back("The plug-in folder " + folder_ + " is not used" + SNotSafe);
         } else {
-            loadFolderPlugins(".qve", problems);
-            loadFolderPlugins(".so", problems);
+            loadFolderPlugins(folderFd, ".qve", problems);
+            loadFolderPlugins(folderFd, ".so", problems);
+            close(folderFd);
         }
     }
     RefreshList();
@@ -258,10 +272,23 @@ void TPluginManager::FreePlugins()
 {
     if (runningVerbs_ > 0)
         return;
-    for (void* handle : handles_)
-        if (handle)
-            dlclose(handle);
+    for (size_t i = 0; i < handles_.size(); ++i) {
+        if (!handles_[i])
+            continue;
+        dlclose(handles_[i]);
+        // The loader knows the library by its descriptor's name: while the
+        // library stays (one the loader never unloads), so does the
+        // descriptor, or a later plug-in opened under the same number would
+        // be taken for it.
+        const std::string name = CodeFilePath(files_[i]);
+        if (void* still = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            dlclose(still);
+            continue;
+        }
+        close(files_[i]);
+    }
     handles_.clear();
+    files_.clear();
     plugins_.clear();
 }
 

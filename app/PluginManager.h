@@ -8,9 +8,12 @@
 // all ".qve" files first, then all ".so" files, each group in name order;
 // plug-in i is the i-th of them. Code is loaded only from places no one
 // else can change: a folder or file that does not belong to the user or
-// root, or that others may write, is refused with a message and nothing is
-// loaded from it (a refused file is listed, inert, like one that fails to
-// load). An entry without a library is never asked anything.
+// root, or that others may write, and an entry that is a link, are refused
+// with a message and nothing is loaded from them (a refused file is listed,
+// inert, like one that fails to load). Each file is opened once, checked
+// open and loaded through that descriptor (/proc/self/fd/N, kept open while
+// the library is loaded: a plug-in that looks up its own file name resolves
+// that link). An entry without a library is never asked anything.
 //
 // After every load the manager tells the GUI component (OnPluginsLoaded),
 // which rebuilds the plug-in commands of its menus and bars, so a verb
@@ -115,12 +118,14 @@ public:
 
 private:
     void* symbol(int plugin, const char* name) const;
-    void loadFolderPlugins(const std::string& extension, std::vector<std::string>& problems);
+    void loadFolderPlugins(int folderFd, const std::string& extension, std::vector<std::string>& problems);
 
     std::string folder_;
     std::vector<std::string> plugins_;
     // Slot i: the library of plug-in i, or null.
     std::vector<void*> handles_;
+    // Slot i: the open file plug-in i was checked and loaded through, or -1.
+    std::vector<int> files_;
     // The program's own module, given to every plug-in's Init.
     void* hostModule_ = nullptr;
     // While a verb runs, no plug-in is unloaded under it.

@@ -1,4 +1,6 @@
+#include "app/CrashRecovery.h"
 #include "app/MainForm.h"
+#include "platform/Files.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvane");
     QApplication::setOrganizationName("Orvane");
+    // A plug-in that crashes the program does not take the drawing with it.
+    orvane::InstallCrashRecovery(orvane::UserDataFolder("recovery"));
 
     orvane::TForm1 form;
     form.FormCreate();

@@ -267,5 +267,28 @@ TEST_F(MorlithInTheProgram, ImportAnHpglPlot)
     }
 }
 
+// The plug-in, loaded through the file the manager opened, still finds the
+// language file beside itself: the dialog's caption is translated.
+TEST_F(MorlithInTheProgram, TheLanguageFileBesideThePluginTranslatesTheDialog)
+{
+    {
+        std::ofstream lng((user.DataFolder("plugins") + "/CADPlugin.lng").toStdString(), std::ios::binary);
+        lng << "Import CAD (DXF/DWG/HPGL) drawings=CAD einlesen\r\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_GE(plugin(), 0);
+    QString title;
+    Poll([&] {
+        QWidget* dialog = Visible("fmImportCAD");
+        if (!dialog)
+            return false;
+        title = dialog->windowTitle();
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnClose"), Qt::LeftButton);
+        return true;
+    });
+    static_cast<TPluginManager*>(form->Dialogs.Plugin)->DoVerb(plugin(), 0);
+    EXPECT_EQ(title.toStdString(), "CAD einlesen");
+}
+
 } // namespace
 } // namespace orvane::test

@@ -12,6 +12,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
 #include "platform/Settings.h"
+#include "platform/TrustedPath.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/CommandMenu.h"
 
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -261,6 +263,71 @@ TEST_F(PluginFolder, PlacesOthersCanWriteAreRefusedWithAMessageNamingThem)
     manager.SetPluginsDirectory((root.path() + "/nowhere").toStdString());
     EXPECT_EQ(manager.PluginCount(), 0);
     EXPECT_EQ(messages().size(), before);
+}
+
+TEST_F(PluginFolder, ALinkIsRefusedAndWhatWasCheckedIsWhatIsLoaded)
+{
+    // A library of the user's own, readable by all, in a folder anyone may
+    // write: linked from the plugins folder, it is not loaded; a plain
+    // copy beside the link is.
+    const QString open = root.path() + "/open";
+    QDir().mkpath(open);
+    Install(QV_TEST_PLUGIN, open, "target.so");
+    QFile::setPermissions(open, OwnerFolder | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    ASSERT_TRUE(QFile::link(open + "/target.so", folder + "/linked.so"));
+    Install(QV_TEST_PLUGIN, folder, "plain.so");
+
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    EXPECT_EQ(manager.Plugins(), (std::vector<std::string>{"linked.so", "plain.so"}));
+    EXPECT_FALSE(manager.Loaded(0));
+    EXPECT_FALSE(IsLoaded(open + "/target.so"));
+    EXPECT_TRUE(manager.Loaded(1));
+    EXPECT_TRUE(IsLoaded(folder + "/plain.so"));
+    EXPECT_EQ(manager.PluginVerbs(1), (std::vector<std::string>{"Draw Line plain", "Red Pen plain", "Fail plain"}));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(folder.toStdString() + "/linked.so is not loaded: it is a link"), std::string::npos)
+        << messages()[0];
+
+    // The file checked open is the file loaded: a library put in its place
+    // after the check (here one without verbs) is not what runs.
+    const int folderFd = OpenTrustedCodeFolder(folder.toStdString());
+    ASSERT_GE(folderFd, 0);
+    Install(QV_TEST_PLUGIN, folder, "swapped.so");
+    const int fd = OpenTrustedCodeFile(folderFd, "swapped.so");
+    ::close(folderFd);
+    ASSERT_GE(fd, 0);
+    Install(QV_TEST_PLUGIN_BARE, root.path(), "other.so");
+    ASSERT_EQ(::rename((root.path() + "/other.so").toLocal8Bit().constData(),
+                       (folder + "/swapped.so").toLocal8Bit().constData()),
+              0);
+    void* loaded = dlopen(CodeFilePath(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(loaded) << dlerror();
+    EXPECT_TRUE(dlsym(loaded, "GetVerbs"));
+    EXPECT_FALSE(IsLoaded(folder + "/swapped.so"));
+    dlclose(loaded);
+    ::close(fd);
+
+    // Refused when opened: a link, a file others may write, a folder.
+    const int again = OpenTrustedCodeFolder(folder.toStdString());
+    ASSERT_GE(again, 0);
+    Install(QV_TEST_PLUGIN, folder, "writable.so");
+    QFile::setPermissions(folder + "/writable.so", OwnerFile | QFile::WriteGroup);
+    QDir().mkpath(folder + "/sub.so");
+    const struct {
+        const char* name;
+        TCodeFileRefusal refusal;
+    } cases[] = {{"linked.so", TCodeFileRefusal::Link},
+                 {"writable.so", TCodeFileRefusal::Unsafe},
+                 {"sub.so", TCodeFileRefusal::NotAFile},
+                 {"missing.so", TCodeFileRefusal::Missing}};
+    for (const auto& c : cases) {
+        TCodeFileRefusal refusal = TCodeFileRefusal::None;
+        EXPECT_EQ(OpenTrustedCodeFile(again, c.name, &refusal), -1) << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+    }
+    ::close(again);
+    QFile::setPermissions(open, OwnerFolder);
 }
 
 TEST_F(PluginFolder, TheWindowListsThePluginsShowsTheChosenOneAndReloads)

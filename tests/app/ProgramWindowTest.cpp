@@ -200,7 +200,7 @@ protected:
 TEST_F(ProgramWindow, FirstStartMakesTheUsersFoldersAndShowsMenusBarsAndPage)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    for (const char* kind : {"blocks", "plugins", "macros", "Textures"}) {
+    for (const char* kind : {"blocks", "plugins", "macros", "Textures", "recovery"}) {
         const QFileInfo folder(user.DataFolder(kind));
         EXPECT_TRUE(folder.isDir()) << kind;
         EXPECT_FALSE(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther)) << kind;

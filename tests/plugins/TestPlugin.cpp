@@ -9,6 +9,8 @@
 //                         text set to <name> (which copy drew it)
 //   1 "Red Pen <name>"    makes red the pen colour of new figures
 //   2 "Fail <name>"       throws, as a faulty plug-in would
+//   3 (not listed)        writes through a null pointer (SIGSEGV)
+//   4 (not listed)        divides an integer by zero (SIGFPE)
 // Built with QV_TEST_PLUGIN_INFO it also gives its information and its
 // verbs; without it, it exports only Init and DoVerb (and has no verbs).
 
@@ -26,13 +28,33 @@ namespace {
 
 int initCalls = 0;
 
+// The faults of verbs 3 and 4, out of the optimiser's and the sanitizers'
+// sight, so that the processor itself faults.
+__attribute__((noinline)) void WriteThroughNull()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideByZero()
+{
+    volatile int one = 1, zero = 0;
+    return one / zero;
+}
+
 // This library's file name without folder and ending.
 std::string OwnName()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname)
         return "unknown";
+    // The program loads a plug-in through its open file (/proc/self/fd/N):
+    // the link leads to the file's own name.
     std::string name = info.dli_fname;
+    if (char* real = realpath(info.dli_fname, nullptr)) {
+        name = real;
+        std::free(real);
+    }
     name = name.substr(name.rfind('/') + 1);
     return name.substr(0, name.rfind('.'));
 }
@@ -65,6 +87,12 @@ QV_PLUGIN_EXPORT void DoVerb(int32_t verb)
         break;
     case 2:
         throw std::runtime_error("The test plug-in " + OwnName() + " cannot do this.");
+    case 3:
+        WriteThroughNull();
+        break;
+    case 4:
+        qv::qvSetPropDefaultPenColor(DivideByZero());
+        break;
     default:
         break;
     }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace orvane::cad {
@@ -64,7 +65,13 @@ std::string OwnFolder()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&RunImportDialog), &info) || !info.dli_fname)
         return {};
+    // The program loads a plug-in through its open file (/proc/self/fd/N):
+    // the link leads to the file's own name and folder.
     std::string path = info.dli_fname;
+    if (char* real = realpath(info.dli_fname, nullptr)) {
+        path = real;
+        std::free(real);
+    }
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }

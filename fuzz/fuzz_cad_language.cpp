@@ -1,0 +1,33 @@
+// Any bytes as the CAD plug-in's language file (CADPlugin.lng, "Key=Value"
+// lines) read by its import dialog: the captions it translates take any
+// text, the rest keep their own, and the dialog is whole afterwards (the
+// automatic paper format chosen, the scale list off).
+
+#include "fuzz/ScratchFile.h"
+#include "plugins/cadimport/import/ImportDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace orvane::cad;
+    const std::string file = orvane::fuzz::WriteScratchFile(SLanguageFileName, data, size);
+    TfmImportCAD dialog(nullptr, file);
+    if (dialog.cbLayoutMode->currentIndex() != AutomaticPaper || dialog.cbScaleMode->isEnabled()) {
+        std::fprintf(stderr, "the dialog is not as it starts\n");
+        std::abort();
+    }
+    return 0;
+}
