@@ -6,6 +6,7 @@
 // program's own bars and menus where they are dropped, at once.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/Commands.h"
@@ -35,27 +36,6 @@
 
 namespace orvane::test {
 namespace {
-
-// The entry Caption of the main menu's Title, opened and clicked.
-void ChooseMenu(TForm1& form, const QString& title, const QString& caption)
-{
-    QMenuBar* bar = form.menuBar();
-    QAction* top = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->text() == title)
-            top = a;
-    ASSERT_TRUE(top && top->menu()) << title.toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    QMenu* menu = top->menu();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().remove('&') == caption)
-            entry = a;
-    ASSERT_TRUE(entry) << caption.toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    QApplication::processEvents();
-}
 
 // The windows shown besides the main window and its tool bars.
 std::vector<QWidget*> OtherWindows(const QWidget& form)

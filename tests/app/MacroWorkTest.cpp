@@ -4,6 +4,7 @@
 // handler; closing the form frees it.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/MainForm.h"
 #include "macro/MacroEditor.h"
@@ -42,27 +43,6 @@ QString Artifacts()
     const QString folder = QCoreApplication::applicationDirPath() + "/../../test-artifacts";
     QDir().mkpath(folder);
     return folder;
-}
-
-// The entry Caption of the main menu's Title, opened and clicked.
-void ChooseMenu(TForm1& form, const QString& title, const QString& caption)
-{
-    QMenuBar* bar = form.menuBar();
-    QAction* top = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->text() == title)
-            top = a;
-    ASSERT_TRUE(top && top->menu()) << title.toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    QMenu* menu = top->menu();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text().remove('&') == caption)
-            entry = a;
-    ASSERT_TRUE(entry) << caption.toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-    QApplication::processEvents();
 }
 
 TMacroForm* OpenEditor()

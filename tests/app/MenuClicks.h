@@ -53,4 +53,18 @@ inline void ClickEntry(QMenu* menu, QAction* entry)
     QApplication::processEvents();
 }
 
+// Opens the menu Title and clicks its entry Caption (the entry's text
+// without its & marks).
+inline void ChooseMenu(QMainWindow& form, const QString& title, const QString& caption)
+{
+    QMenu* menu = OpenTopMenu(form, title);
+    ASSERT_TRUE(menu);
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove('&') == caption)
+            entry = a;
+    ASSERT_TRUE(entry) << caption.toStdString();
+    ClickEntry(menu, entry);
+}
+
 } // namespace orvane::test

@@ -435,7 +435,8 @@ TEST_F(ProgramWindow, PluginExitClosesTheWindowAfterTheSaveQuestion)
 
 // The main window for DXF imports: the dialogs answered by the test, and
 // the page's centre, where an import places the drawing, in view (the
-// window opens on the page's corner).
+// window opens on the page's corner) at a zoom that shows the whole plan,
+// so that the import leaves the view as it is.
 class DxfImportWindow : public ProgramWindow {
 protected:
     void SetUp() override
@@ -444,6 +445,7 @@ protected:
         drawing = form->Quarvel1;
         surface = drawing->Surface();
         QApplication::processEvents();
+        drawing->SetZoomScale(40);
         drawing->CenterLocation(drawing->WorkWidth() / 2, drawing->WorkHeight() / 2);
         empty = Ink();
     }

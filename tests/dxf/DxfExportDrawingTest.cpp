@@ -339,27 +339,6 @@ TEST_F(DxfExportFills, FillsComeAsSolidHatchesAndHatchLinesStayInTheirFigure)
     EXPECT_GT(hatchLines, 20);
 }
 
-// The share of A's ink pixels inside Region that have ink of B within Reach.
-double inkInside(const QImage& a, const QImage& b, const QRect& region, int reach = 4)
-{
-    int ink = 0, matched = 0;
-    for (int y = std::max(region.top(), 0); y <= std::min(region.bottom(), a.height() - 1); ++y)
-        for (int x = std::max(region.left(), 0); x <= std::min(region.right(), a.width() - 1); ++x) {
-            if (qGray(a.pixel(x, y)) >= 160)
-                continue;
-            ++ink;
-            bool found = false;
-            for (int dy = -reach; dy <= reach && !found; ++dy)
-                for (int dx = -reach; dx <= reach && !found; ++dx) {
-                    const int bx = x + dx, by = y + dy;
-                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height()
-                            && qGray(b.pixel(bx, by)) < 200;
-                }
-            matched += found;
-        }
-    return ink == 0 ? 1 : double(matched) / ink;
-}
-
 // The height of the ink inside Region, in pixels.
 int inkHeight(const QImage& image, const QRect& region)
 {
@@ -420,7 +399,7 @@ TEST_F(DxfExportFills, LibreCadPrintsEachFillTextAndWhiteBoxAsTheProgramDraws)
             << ourHeight << " against " << theirHeight;
         if (item.Text)
             continue;
-        const double ourInk = inkInside(a, b, region), theirInk = inkInside(b, a, region);
+        const double ourInk = InkInside(a, b, region, 4, 1), theirInk = InkInside(b, a, region, 4, 1);
         RecordProperty(std::string(item.Name) + " ours_on_theirs", std::to_string(ourInk));
         RecordProperty(std::string(item.Name) + " theirs_on_ours", std::to_string(theirInk));
         EXPECT_GT(ourInk, 0.85);

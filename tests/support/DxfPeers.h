@@ -137,6 +137,27 @@ inline QRect InkBox(const QImage& image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The share of A's ink pixels inside Region that have ink of B within Reach
+// pixels; NoInk where A has none there.
+inline double InkInside(const QImage& a, const QImage& b, const QRect& region, int reach, double noInk)
+{
+    int ink = 0, matched = 0;
+    for (int y = std::max(region.top(), 0); y <= std::min(region.bottom(), a.height() - 1); ++y)
+        for (int x = std::max(region.left(), 0); x <= std::min(region.right(), a.width() - 1); ++x) {
+            if (qGray(a.pixel(x, y)) >= 160)
+                continue;
+            ++ink;
+            bool found = false;
+            for (int dy = -reach; dy <= reach && !found; ++dy)
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    found = bx >= 0 && by >= 0 && bx < b.width() && by < b.height() && qGray(b.pixel(bx, by)) < 200;
+                }
+            matched += found;
+        }
+    return ink == 0 ? noInk : double(matched) / ink;
+}
+
 // The share of A's ink pixels that have ink of B within Reach pixels, both
 // cut to their ink and scaled to Width pixels across.
 inline double InkAgreement(const QImage& a, const QImage& b, int width = 600, int reach = 4)
@@ -150,22 +171,7 @@ inline double InkAgreement(const QImage& a, const QImage& b, int width = 600, in
     const QImage na = normal(a), nb = normal(b);
     if (na.isNull() || nb.isNull())
         return 0;
-    int ink = 0, matched = 0;
-    for (int y = 0; y < na.height(); ++y)
-        for (int x = 0; x < na.width(); ++x) {
-            if (qGray(na.pixel(x, y)) >= 160)
-                continue;
-            ++ink;
-            bool found = false;
-            for (int dy = -reach; dy <= reach && !found; ++dy)
-                for (int dx = -reach; dx <= reach && !found; ++dx) {
-                    const int bx = x + dx, by = y + dy;
-                    found = bx >= 0 && by >= 0 && bx < nb.width() && by < nb.height() &&
-                            qGray(nb.pixel(bx, by)) < 200;
-                }
-            matched += found;
-        }
-    return ink == 0 ? 0 : double(matched) / ink;
+    return InkInside(na, nb, na.rect(), reach, 0);
 }
 
 } // namespace orvane::test

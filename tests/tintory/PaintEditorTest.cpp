@@ -29,6 +29,7 @@ namespace orvane::paint {
 namespace {
 
 using namespace test;
+using orvane::test::Fixture;
 using orvane::test::TScriptedDialogs;
 
 // An editor shown offscreen with a scripted dialog object in force.
