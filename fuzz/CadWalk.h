@@ -4,6 +4,8 @@
 
 #include "plugins/cadimport/Converter.h"
 
+#include <cstdlib>
+
 namespace orvane::cad::fuzz {
 
 inline void CountEntity(void* data, TEntity& entity)
@@ -14,6 +16,22 @@ inline void CountEntity(void* data, TEntity& entity)
 }
 
 inline void NoDraw(void*, TEntity&) {}
+
+// Reads C's text as far as it goes (what was read before an error stays
+// usable), which must leave the model out of its loading state, and
+// measures what came in, drawing nothing.
+inline void LoadAsFarAsItGoes(TConverter& c)
+{
+    try {
+        c.Load();
+    } catch (const EDxfReadError&) {
+    }
+    if (c.Loading)
+        std::abort();
+    for (int i = 0; i < c.SectionCount(TConverter::siEntities); ++i)
+        c.Entity(i)->OnDraw = NoDraw;
+    c.ComputeExtents();
+}
 
 inline void WalkBothSpaces(TConverter& c)
 {

@@ -17,16 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TConverterRef c(new TConverter);
     c->Text.assign(reinterpret_cast<const char*>(data), size);
-    try {
-        c->Load();
-    } catch (const EDxfReadError&) {
-        // What was read before the error stays usable.
-    }
-    if (c->Loading)
-        std::abort();
-    for (int i = 0; i < c->SectionCount(TConverter::siEntities); ++i)
-        c->Entity(i)->OnDraw = NoDraw;
-    c->ComputeExtents();
+    LoadAsFarAsItGoes(*c);
     try {
         c->GetLTScale();
     } catch (const EConvertError&) {

@@ -3,22 +3,16 @@
 // text, the rest keep their own, and the dialog is whole afterwards (the
 // automatic paper format chosen, the scale list off).
 
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "plugins/cadimport/import/ImportDialog.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_WIDGETS()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

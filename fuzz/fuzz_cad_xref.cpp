@@ -37,16 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TConverterRef c(new TConverter);
     c->FileName = host;
     c->Text = text;
-    try {
-        c->Load();
-    } catch (const EDxfReadError&) {
-        // The nested read's error passes on; what was read stays usable.
-    }
-    if (c->Loading)
-        std::abort();
-    for (int i = 0; i < c->SectionCount(TConverter::siEntities); ++i)
-        c->Entity(i)->OnDraw = NoDraw;
-    c->ComputeExtents();
+    // The nested read's error passes on; what was read stays usable.
+    LoadAsFarAsItGoes(*c);
     WalkBothSpaces(*c);
     return 0;
 }

@@ -6,22 +6,16 @@
 // without a trace. A form that opens itself stops at the nesting bound (its
 // innermost OnCreate ends with the message); the forms of that chain stay
 // open as a script's forms do, and are freed here.
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "macro/ScriptForms.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include <QApplication>
 
 #include <cstdio>
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_WIDGETS()
 
 namespace {
 

@@ -5,24 +5,18 @@
 // is refused with a form-file or class error; opening forms without end is
 // stopped with a macro error; afterwards every form the run made is freed
 // without a trace.
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "macro/Components.h"
 #include "macro/ScriptForms.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include <QApplication>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_WIDGETS()
 
 namespace {
 

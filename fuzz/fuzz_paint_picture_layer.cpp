@@ -5,25 +5,19 @@
 // size it reads; one that does not is reported and leaves the layers as
 // they were.
 
+#include "fuzz/OffscreenGui.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
 #include "plugins/tintory/PaintEditor.h"
 #include "plugins/tintory/PaintLayers.h"
 #include "tests/support/ScriptedDialogs.h"
 
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
+ORVANE_FUZZ_OFFSCREEN_WIDGETS()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
