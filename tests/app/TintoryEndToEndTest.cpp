@@ -127,6 +127,18 @@ protected:
         ClickEntry(sub, entry);
         menu->close();
     }
+    // A grey picture of Width x Height inserted at (10, 10) and selected: its
+    // handle (0 when it did not come in, recorded as a failure).
+    int32_t insertGreyPicture(int width, int height)
+    {
+        QImage grey(width, height, QImage::Format_BGR888);
+        grey.fill(QColor(100, 100, 100));
+        const std::string picture = dir.filePath("grey.bmp").toStdString();
+        SaveBmpImageFile(grey, picture);
+        TFigure* inserted = form->Quarvel1->InsertBitmap(0, 10, 10, picture, false, true);
+        EXPECT_TRUE(inserted);
+        return inserted ? int32_t(inserted->UserHandle()) : 0;
+    }
     // The figure's bitmap and layer stream, through the program's host functions.
     QImage figureBitmap(int32_t figure)
     {
@@ -160,13 +172,7 @@ TEST_F(TintoryInTheProgram, PaintLayersOnABitmapFigureAndGetThemBackAfterReopeni
     ASSERT_NO_FATAL_FAILURE(putVerbsInTheToolsMenu());
 
     // A grey picture of 120 x 80, inserted and selected.
-    QImage grey(120, 80, QImage::Format_BGR888);
-    grey.fill(QColor(100, 100, 100));
-    const std::string picture = dir.filePath("grey.bmp").toStdString();
-    SaveBmpImageFile(grey, picture);
-    TFigure* inserted = form->Quarvel1->InsertBitmap(0, 10, 10, picture, false, true);
-    ASSERT_TRUE(inserted);
-    const int32_t figure = int32_t(inserted->UserHandle());
+    const int32_t figure = insertGreyPicture(120, 80);
     ASSERT_NE(figure, 0);
 
     bool ran = false;
@@ -270,13 +276,8 @@ TEST_F(TintoryInTheProgram, CancelChangesNothingAndANewCanvasHasALayerToPaintOn)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(putVerbsInTheToolsMenu());
-    QImage grey(60, 40, QImage::Format_BGR888);
-    grey.fill(QColor(100, 100, 100));
-    const std::string picture = dir.filePath("grey.bmp").toStdString();
-    SaveBmpImageFile(grey, picture);
-    TFigure* inserted = form->Quarvel1->InsertBitmap(0, 10, 10, picture, false, true);
-    ASSERT_TRUE(inserted);
-    const int32_t figure = int32_t(inserted->UserHandle());
+    const int32_t figure = insertGreyPicture(60, 40);
+    ASSERT_NE(figure, 0);
     const QImage before = figureBitmap(figure);
     form->Quarvel1->Updated = false;
 
