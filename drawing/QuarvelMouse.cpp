@@ -247,8 +247,13 @@ void TQuarvel::SurfaceMouseUp(QObject*, TMouseButton button, TShiftState shift, 
     if (!MouseCommands)
         return;
     shift = withButton(shift, button);
+    // The lengths and angles a press or drag showed go; a figure the press
+    // selected keeps its name there.
     setStatus(ObjectDimensionsNotifier, objectDimensionsText_, "");
-    setStatus(StatusMessageNotifier, statusMessageText_, "");
+    const auto& selection = Model().Selection();
+    setStatus(StatusMessageNotifier, statusMessageText_,
+              selection.size() == 1 ? std::string(selection.front()->ClassName()) + ">" + selection.front()->Name
+                                    : std::string());
     fireStatus();
     if (Dragging) {
         EndDrag(x, y);

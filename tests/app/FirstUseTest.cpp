@@ -169,6 +169,22 @@ TEST_F(FirstUse, StatusBarNamesTheSelectedFigureAndShowsTheMapScale)
     QApplication::processEvents();
     EXPECT_EQ(PanelText(*form, "System Messages").toStdString(), "Picture: " + inserted->Name);
 
+    // A click on an empty spot and then on the picture: the name stays after
+    // the button comes up.
+    TQuarvel& q = *form->Quarvel1;
+    auto clickAt = [&](double x, double y) {
+        double z = 0;
+        q.ConvertXY(x, y, z);
+        QTest::mouseClick(q.Surface(), Qt::LeftButton, {}, QPoint(int(x), int(y)));
+        QApplication::processEvents();
+    };
+    clickAt(150, 150);
+    ASSERT_TRUE(q.Model().Selection().empty());
+    EXPECT_EQ(PanelText(*form, "System Messages"), "");
+    clickAt(12, 12);
+    ASSERT_EQ(q.Model().Selection().size(), 1u);
+    EXPECT_EQ(PanelText(*form, "System Messages").toStdString(), "Picture: " + inserted->Name);
+
     // The scale dimensions are labelled at: 1:50 from the start, and what
     // Options > Map Scale... makes it.
     EXPECT_EQ(PanelText(*form, "Map Scale"), "Scale 1:50");
