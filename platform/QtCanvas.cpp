@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/CanvasState.h"
+#include "platform/EllipseRaster.h"
 #include "platform/QtRegion.h"
 #include "platform/Region.h"
 #include "platform/Round.h"
@@ -882,13 +883,17 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     if (!prepare(use))
         return;
     // Curves become integer polylines, as the device draws them: the outline
-    // then lies on the nearest pixels on every side, and fill and outline agree.
+    // then lies on the nearest pixels on every side, and fill and outline
+    // agree. A wide pen strokes the curve itself: corners rounded to whole
+    // pixels would show along its edges.
+    const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
+    const bool wide = stroke && pen_.Style != psClear && pen_.Width() > 1;
     TGdiPath p = path;
     p.Flatten();
-    p.RoundPoints();
+    if (!wide)
+        p.RoundPoints();
     if (stroke && geometricDashed())
         p.ExtendOpenEnds(pen_.Width() / 2.0);
-    const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
     if (thin) {
         // The fill, then the outline as integer polylines.
         if (fill && (brush_.Style != bsClear || brush_.Bitmap)) {
@@ -1041,7 +1046,150 @@ void TQtCanvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b)
             fillBlock(bounds, int64_t(l) + run.x(), int64_t(t) + run.y(), run.width(), run.height());
         return;
     }
+    if (pixelEllipse(l, t, r, b))
+        return;
     shape(l, t, r, b, [](TGdiPath& p, const QRectF& box) { AddEllipseFigure(p, box); }, true);
+}
+
+namespace {
+
+// A dashed ellipse is laid pixel by pixel round its whole outline (the
+// dashes run on where it leaves the device) up to this width plus height;
+// a larger one is drawn as a shape.
+constexpr int64_t MaxStyledEllipse = int64_t(1) << 16;
+
+} // namespace
+
+bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    if (pathState_ == TPathState::Open || !pixelLines())
+        return false;
+    const int64_t left = std::min(l, r), right = std::max(l, r), top = std::min(t, b), bottom = std::max(t, b);
+    const bool styled = isDashed(pen_.Style);
+    if (styled && (right - left) + (bottom - top) > MaxStyledEllipse)
+        return false;
+    if (left == right || top == bottom || !prepare(TUse::StrokeFill))
+        return true;
+    rasterStart();
+    // Only the rows and columns on the device (a pixel wider on each side)
+    // cost anything: an ellipse far larger than the device is as quick.
+    const int64_t colLo = rasterBounds_[0], rowLo = rasterBounds_[1];
+    const int64_t colHi = rasterBounds_[2], rowHi = rasterBounds_[3];
+    const TEllipseRaster raster{double(left), double(top), double(right), double(bottom)};
+    const int64_t firstRow = std::max(raster.FirstRow(), rowLo), lastRow = std::min(raster.LastRow(), rowHi);
+
+    // The fill: the pixels inside the outline, rows of equal runs in one block.
+    if (brush_.Style != bsClear || brush_.Bitmap) {
+        std::vector<QRect> blocks;
+        int64_t blockTop = 0, blockX0 = 0, blockX1 = -1;
+        auto flush = [&](int64_t blockBottom) {
+            if (blockX1 >= blockX0)
+                blocks.emplace_back(int(blockX0), int(blockTop), int(blockX1 - blockX0 + 1),
+                                    int(blockBottom - blockTop));
+        };
+        for (int64_t y = firstRow; y <= lastRow; ++y) {
+            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
+            if (raster.OutlineRow(y, x0, x1, in0, in1)) {
+                in0 = std::max(in0, colLo);
+                in1 = std::min(in1, colHi);
+            }
+            if (in1 < in0)
+                in0 = 0, in1 = -1;
+            if (in0 != blockX0 || in1 != blockX1) {
+                flush(y);
+                blockTop = y;
+                blockX0 = in0;
+                blockX1 = in1;
+            }
+        }
+        flush(lastRow + 1);
+        QRect area;
+        bool wide = false;
+        if (pen_.Mode == pmCopy && brush_.Style == bsSolid && !brush_.Bitmap && directArea(area, wide)) {
+            for (const QRect& q : blocks)
+                fillArea(area, wide, TRect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()},
+                         brush_.Color);
+        } else if (!blocks.empty()) {
+            painter_.setPen(Qt::NoPen);
+            painter_.drawRects(blocks.data(), int(blocks.size()));
+            painter_.setPen(qtPen_);
+        }
+    }
+
+    // The outline: the raster's pixels with a neighbour outside it.
+    if (!styled) {
+        auto lay = [&](int64_t y, int64_t from, int64_t to) {
+            for (int64_t x = std::max(from, colLo); x <= std::min(to, colHi); ++x)
+                on_.emplace_back(int(x), int(y));
+        };
+        for (int64_t y = firstRow; y <= lastRow; ++y) {
+            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
+            if (!raster.OutlineRow(y, x0, x1, in0, in1))
+                continue;
+            lay(y, x0, in0 - 1);
+            lay(y, in1 + 1, x1);
+        }
+        rasterFlush();
+        return true;
+    }
+    // A dashed pen takes the pixels in their order round the ellipse,
+    // counter-clockwise from the right end of the middle row, its pattern
+    // running on a pixel a step. Each row's outline is a left and a right
+    // part (a row that is all outline is split in the middle).
+    auto parts = [&](int64_t y, int64_t& leftEnd, int64_t& rightStart, int64_t& x0, int64_t& x1) {
+        int64_t in0 = 0, in1 = -1;
+        if (!raster.OutlineRow(y, x0, x1, in0, in1)) {
+            x0 = 0, x1 = -1, leftEnd = -1, rightStart = 0;
+            return;
+        }
+        if (in0 > in1) {
+            leftEnd = (x0 + x1) >> 1;
+            rightStart = leftEnd + 1;
+        } else {
+            leftEnd = in0 - 1;
+            rightStart = in1 + 1;
+        }
+    };
+    int64_t step = 0;
+    auto lay = [&](int64_t y, int64_t from, int64_t to, bool leftwards) {
+        if (to < from)
+            return;
+        if (y < rowLo || y > rowHi || to < colLo || from > colHi) {
+            step += to - from + 1;
+            return;
+        }
+        for (int64_t i = 0; i <= to - from; ++i, ++step) {
+            const int64_t x = leftwards ? to - i : from + i;
+            if (x < colLo || x > colHi)
+                continue;
+            int64_t at = step % dashPeriod_;
+            bool drawn = true;
+            for (size_t k = 0; k < dashes_.size(); ++k) {
+                if (at < dashes_[k]) {
+                    drawn = k % 2 == 0;
+                    break;
+                }
+                at -= dashes_[k];
+            }
+            (drawn ? on_ : off_).emplace_back(int(x), int(y));
+        }
+    };
+    const int64_t first = raster.FirstRow(), last = raster.LastRow(), middle = first + (last - first) / 2;
+    int64_t leftEnd = 0, rightStart = 0, x0 = 0, x1 = -1;
+    for (int64_t y = middle; y >= first; --y) {
+        parts(y, leftEnd, rightStart, x0, x1);
+        lay(y, rightStart, x1, true);
+    }
+    for (int64_t y = first; y <= last; ++y) {
+        parts(y, leftEnd, rightStart, x0, x1);
+        lay(y, x0, leftEnd, y <= middle);
+    }
+    for (int64_t y = last; y > middle; --y) {
+        parts(y, leftEnd, rightStart, x0, x1);
+        lay(y, rightStart, x1, false);
+    }
+    rasterFlush();
+    return true;
 }
 
 void TQtCanvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b)

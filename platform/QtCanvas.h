@@ -231,6 +231,9 @@ private:
     bool writeBlock(const TRect& rect, TColor color);
     // Area (from directArea) cut to Rect, moved by the canvas's offset, filled with Color.
     void fillArea(QRect area, bool wide, const TRect& rect, TColor color);
+    // An ellipse of a thin pen on the image's own pixels, outline and fill
+    // from one raster (TEllipseRaster); false when it is drawn as a shape.
+    bool pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b);
     // Rectangles and Ellipses: Round for the ellipses.
     void marks(const TRect* boxes, size_t count, bool round);
     void shape(int32_t l, int32_t t, int32_t r, int32_t b, const std::function<void(TGdiPath&, const QRectF&)>& add,

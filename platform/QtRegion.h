@@ -83,7 +83,8 @@ QRegion RegionFromRects(const std::vector<TRect>& rects);
 // (see CreateWindowedPolygonRgn).
 QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill,
                       const QRectF& window = QRectF());
-// The region of the ellipse in Box, cut to Window and to the square.
+// The region of the ellipse in Box (the pixels of TEllipseRaster, which a
+// thin outline of the same box surrounds), cut to Window and to the square.
 QRegion EllipseRegion(const QRectF& box, const QRectF& window = QRectF());
 
 HRGN CreateRegion(QRegion region);

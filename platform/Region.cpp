@@ -2,6 +2,8 @@
 
 #include "platform/QtRegion.h"
 
+#include "platform/EllipseRaster.h"
+
 #include "platform/Round.h"
 
 #include <QPainterPath>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace orvane {
@@ -295,27 +296,41 @@ QRegion EllipseRegion(const QRectF& box, const QRectF& bounds)
         return {};
     const QRectF limit(-RegionLimit, -RegionLimit, 2 * RegionLimit, 2 * RegionLimit);
     const QRectF window = bounds.isEmpty() ? limit : bounds.intersected(limit);
-    if (!b.intersects(window))
+    if (window.isEmpty() || !b.intersects(window))
         return {};
-    // Small ellipses inside the window go to the platform as they are; it
-    // fails on large ones, which become a polygon of 1024 sides, within a
-    // pixel of the curve up to a radius of about 100,000 pixels.
-    constexpr double DirectSize = 4096;
-    if (b.width() <= DirectSize && b.height() <= DirectSize && window.contains(b)) {
-        const QRect r(QPoint(int(std::lround(b.left())), int(std::lround(b.top()))),
-                      QPoint(int(std::lround(b.right())) - 1, int(std::lround(b.bottom())) - 1));
-        return QRegion(r, QRegion::Ellipse);
+    // The pixels a thin outline of the same box surrounds (TEllipseRaster),
+    // row by row within the window, rows of equal runs in one band.
+    const TEllipseRaster raster(b.left(), b.top(), b.right(), b.bottom());
+    const int64_t rowLo = std::max<int64_t>(firstCentreAfter(window.top()), raster.FirstRow());
+    const int64_t rowHi = std::min<int64_t>(firstCentreAfter(window.bottom()) - 1, raster.LastRow());
+    const int64_t colLo = firstCentreAfter(window.left());
+    const int64_t colHi = firstCentreAfter(window.right()) - 1;
+    std::vector<QRect> rects;
+    int64_t bandTop = 0, bandX0 = 0, bandX1 = -1;
+    auto flush = [&](int64_t bandBottom) {
+        if (bandX1 >= bandX0)
+            rects.emplace_back(int(bandX0), int(bandTop), int(bandX1 - bandX0 + 1), int(bandBottom - bandTop));
+    };
+    for (int64_t y = rowLo; y <= rowHi; ++y) {
+        int64_t x0 = 0, x1 = -1;
+        if (raster.Row(y, x0, x1)) {
+            x0 = std::max(x0, colLo);
+            x1 = std::min(x1, colHi);
+        }
+        if (x1 < x0)
+            x0 = 0, x1 = -1;
+        if (x0 != bandX0 || x1 != bandX1) {
+            flush(y);
+            bandTop = y;
+            bandX0 = x0;
+            bandX1 = x1;
+        }
     }
-    constexpr int n = 1024;
-    const QPointF c = b.center();
-    const double rx = b.width() / 2, ry = b.height() / 2;
-    QPolygonF poly;
-    poly.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * std::numbers::pi * i / n;
-        poly << QPointF(c.x() + rx * std::cos(a), c.y() + ry * std::sin(a));
-    }
-    return PolygonRegion(poly, Qt::OddEvenFill, window);
+    flush(rowHi + 1);
+    QRegion region;
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 namespace {

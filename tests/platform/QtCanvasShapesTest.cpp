@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 using namespace orvane;
 using orvane::test::TImageCanvas;
@@ -257,4 +260,78 @@ TEST(QtCanvasShapes, InsideFramePenStaysInsideTheBox)
     s->EndPaint();
     EXPECT_TRUE(s.Dark(3, 15));
     EXPECT_TRUE(s.Dark(26, 15));
+}
+
+// A thin ellipse is its box's elliptic region with the region's edge as the
+// outline: whatever a circle's size, every outline pixel lies within half a
+// pixel of the true circle (through the outermost pixel centres) and every
+// point of that circle within a pixel of the outline, so no side of a polygon
+// shows; the fill stays inside the outline, and together they cover exactly
+// the region a fill of the figure's area is clipped to. A dotted pen draws
+// some of the same outline's pixels.
+TEST(QtCanvasShapes, ThinEllipseIsItsRegionWithTheEdgeAsOutline)
+{
+    const struct {
+        int l, t, w, h;
+    } boxes[] = {{3, 4, 5, 5},   {2, 2, 10, 10},  {5, 3, 19, 19},  {4, 6, 30, 30}, {3, 3, 31, 31},
+                 {1, 2, 64, 64}, {2, 1, 121, 121}, {3, 5, 30, 12}, {6, 2, 3, 40},  {4, 4, 2, 2}, {9, 3, 1, 9}};
+    constexpr TColor pen = clBlue, brush = clRed;
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << b.l << "," << b.t << " " << b.w << "x" << b.h);
+        auto draw = [&](TPenStyle style, TBrushStyle fill) {
+            TImageCanvas c(b.l + b.w + 4, b.t + b.h + 4);
+            c->Pen().Style = style;
+            c->Pen().Color = pen;
+            c->Brush().Style = fill;
+            c->Brush().Color = brush;
+            c->Ellipse(b.l, b.t, b.l + b.w, b.t + b.h);
+            c->EndPaint();
+            return c.image;
+        };
+        const QImage image = draw(psSolid, bsSolid);
+        auto colour = [](const QImage& i, int x, int y) { return FromQRgb(i.pixel(x, y)); };
+        TImageCanvas region(image.width(), image.height());
+        const HRGN r = CreateEllipticRgn(b.l, b.t, b.l + b.w, b.t + b.h);
+        region->Brush().Color = clBlack;
+        region->FillRgn(r);
+        region->EndPaint();
+        DeleteRgn(r);
+        const double cx = b.l + (b.w - 1) / 2.0, cy = b.t + (b.h - 1) / 2.0;
+        const double rx = (b.w - 1) / 2.0, ry = (b.h - 1) / 2.0;
+        std::vector<QPoint> outline;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const TColor at = colour(image, x, y);
+                ASSERT_EQ(at != clWhite, region.Dark(x, y)) << x << "," << y;
+                if (at == pen)
+                    outline.emplace_back(x, y);
+                if (at != brush)
+                    continue;
+                for (const QPoint& n : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)})
+                    ASSERT_NE(colour(image, n.x(), n.y()), clWhite) << "fill past the outline at " << x << "," << y;
+            }
+        if (b.w == b.h && b.w >= 5) {
+            for (const QPoint& q : outline)
+                EXPECT_LE(std::abs(std::hypot(q.x() - cx, q.y() - cy) - rx), 0.5 + 1e-9) << q.x() << "," << q.y();
+        }
+        for (int degree = 0; degree < 360; ++degree) {
+            const double a = degree * M_PI / 180;
+            const double px = cx + rx * std::cos(a), py = cy + ry * std::sin(a);
+            const bool near = std::any_of(outline.begin(), outline.end(), [&](const QPoint& q) {
+                return std::hypot(q.x() - px, q.y() - py) <= 1.0;
+            });
+            EXPECT_TRUE(near) << "no outline within a pixel at " << degree << " degrees";
+        }
+        const QImage dotted = draw(psDot, bsClear);
+        int dots = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (colour(dotted, x, y) != clWhite) {
+                    ++dots;
+                    EXPECT_EQ(colour(image, x, y), pen) << "dot off the outline at " << x << "," << y;
+                }
+        EXPECT_GT(dots, 0);
+        if (outline.size() > 4)
+            EXPECT_LT(dots, int(outline.size()));
+    }
 }
