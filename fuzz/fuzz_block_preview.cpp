@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)app;
     // The figure classes a block may name, as the program registers them.
     RegisterBaseFigureClasses();
-    // Kept to the end as well: the previewed figure outlives the handle registry otherwise.
+    // Kept to the end as well, with nothing previewed once an input is done.
     form = new TBlockForm;
     form->BlockBox->resize(120, 100);
     form->BlockFolder = fuzz::ScratchFolder();
@@ -54,5 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QImage image(form->BlockBox->size(), QImage::Format_RGB32);
     form->BlockPaint(image);
+    // Nothing is selected afterwards, so the preview goes: no figure of one
+    // input lives on into the next or past the end of the run.
+    form->BlockLBox->item(0)->setSelected(false);
+    form->BlockLBox->setCurrentRow(-1);
+    form->LoadPreview();
     return 0;
 }
