@@ -63,7 +63,6 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 
 void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
-    FigureIndexStale();
     auto mirror = [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
@@ -72,24 +71,21 @@ void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& 
     if (copy) {
         // The copies' insert step undoes the mirror with them.
         DuplicateSelection(0, 0);
-        mirror();
+        CommitUnrecorded(mirror);
     } else {
         CommitModify(nullptr, mirror);
     }
     Refresh();
-    Updated = true;
 }
 
 void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
-    FigureIndexStale();
     CommitModify(nullptr, [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
             figure->Rotate(centre, angle);
     });
     Refresh();
-    Updated = true;
 }
 
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
