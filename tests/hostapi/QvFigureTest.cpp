@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
@@ -781,8 +782,17 @@ TEST_F(QvFigures, FigureWritesReachTheClickIndexAndTheChangedFlag)
     qvFigureFlipHorz(h);
     qvFigureSetPenColor(0, 255);
     EXPECT_FALSE(d.Updated);
-    qvFigureSetPenColor(h, 255);
-    EXPECT_TRUE(d.Updated);
+    const uint8_t data[] = {1, 2, 3};
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"qvFigureSetPenColor", [&] { qvFigureSetPenColor(h, 255); }},
+        {"qvSetBlockInfo", [&] { qvSetBlockInfo(h, "info"); }},
+        {"qvSetFigureCustomStream", [&] { qvSetFigureCustomStream(h, sizeof data, data); }},
+    };
+    for (const auto& [name, change] : changes) {
+        d.Updated = false;
+        change();
+        EXPECT_TRUE(d.Updated) << name;
+    }
     EXPECT_EQ(d.UndoStepCount(), 0);
 }
 
