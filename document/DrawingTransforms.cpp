@@ -90,7 +90,6 @@ void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
-    FigureIndexStale();
     // A figure may put a replacement in its own place while it scales.
     // The selection list may still name figures that have left the drawing
     // since it was made: only listed ones scale, found in one pass.
@@ -100,13 +99,15 @@ void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& cen
     for (const auto& figure : figures_)
         listed.insert(figure.get());
     const uint64_t removals = listRemovals_;
-    for (TFigure* figure : list) {
-        const bool isListed = removals == listRemovals_ ? listed.count(figure) > 0 : findFigure(figure) >= 0;
-        if (isListed)
-            figure->Scale(centre, sx, sy);
-    }
+    CommitUnrecorded([&] {
+        for (TFigure* figure : list) {
+            const bool isListed =
+                removals == listRemovals_ ? listed.count(figure) > 0 : findFigure(figure) >= 0;
+            if (isListed)
+                figure->Scale(centre, sx, sy);
+        }
+    });
     Refresh();
-    Updated = true;
 }
 
 // ---- moving everything ----------------------------------------------------------------------------------
@@ -139,10 +140,10 @@ void TDrawingModel::MoveAllSilent(double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    FigureIndexStale();
-    for (auto& figure : figures_)
-        figure->Move(dx, dy);
-    Updated = true;
+    CommitUnrecorded([&] {
+        for (auto& figure : figures_)
+            figure->Move(dx, dy);
+    });
 }
 
 void TDrawingModel::AlignPageDown()

@@ -344,6 +344,7 @@ TEST_F(Commit, ChangesInPlaceReachTheIndexAndTheChangedFlag)
         EXPECT_TRUE(foundWhereItLies(box));
 
         // The operations on the selection that commit their change.
+        model.ScaleSelection(3, 3, DoublePoint(0, 0));
         model.RotateSelection(DoublePoint(300, 300), std::numbers::pi);
         model.MirrorSelection(DoublePoint(0, 400), DoublePoint(1, 400), false);
         model.MirrorSelection(DoublePoint(900, 0), DoublePoint(900, 1), true);
