@@ -204,7 +204,7 @@ void Compare_HostApiFigureGetPoint(benchmark::State& state)
                  }};
     if (byHandle)
         c.Base = {[&] { check = 0; }, [&] {
-                      TFigureAdapter ops(*scene.drawing);
+                      TFigureAdapter ops(scene.drawing->Model());
                       for (int32_t h : scene.handles)
                           for (int n = 1; n <= TPolylineScene::Points; ++n) {
                               const TDoublePoint p = ops.FigureGetPoint(THandle(h), n);

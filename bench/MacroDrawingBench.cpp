@@ -44,8 +44,8 @@ const char* const MacroText = "var I, H: Integer; S: Double;\n"
         TFigure* line = q.Line(0, i % 200, i % 150, i % 200 + 5, i % 150 + 3, 1, 0, 0xFF, 0, false);
         const THandle id = line ? line->UserHandle() : 0;
         // A reader made per read, as each host function makes one.
-        sum += TFigureAdapter(q).FigureGetPoint(id, 1).X;
-        sum += TFigureAdapter(q).FigureGetPoint(id, 2).Y;
+        sum += TFigureAdapter(q.Model()).FigureGetPoint(id, 1).X;
+        sum += TFigureAdapter(q.Model()).FigureGetPoint(id, 2).Y;
     }
     return sum;
 }

@@ -71,7 +71,6 @@ void spread(const TFigureList& list, Key key, Centre centre, Slot slotOffset, Mo
 
 void TDrawingModel::AlignSelection(int vertMode, int horzMode)
 {
-    FigureIndexStale();
     TFigureList list;
     GetSelectionList(&list);
     if (list.size() < 2)
@@ -124,7 +123,6 @@ void TDrawingModel::AlignSelection(int vertMode, int horzMode)
                 figure->Move(dx, 0);
         }
     });
-    Updated = true;
     Refresh();
 }
 

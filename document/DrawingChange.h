@@ -45,9 +45,11 @@ public:
     void Remove(TFigure* figure) { model_.RemoveInto(Step(), figure); }
     // A figure already put in the drawing joins an insert step.
     void Inserted(TFigure* figure);
-    // The state Figure has before it changes, for a modify step.
+    // The state Figure has before it changes, for a modify step. Recording
+    // or not, the click index looks at the figures again at its next look-up.
     void Keep(TFigure* figure)
     {
+        model_.FigureIndexStale();
         if (step_)
             model_.AddFigureState(*step_, figure);
     }

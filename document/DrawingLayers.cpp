@@ -533,15 +533,15 @@ void TDrawingModel::GetDrawingRect(TDoubleRect& rect)
 
 void TDrawingModel::ScaleDrawing(double sx, double sy)
 {
-    FigureIndexStale();
     TDoubleRect r;
     GetDrawingRect(r);
     const TDoublePoint centre = DoublePoint(r.Left, r.Bottom);
-    // A figure may put a replacement in its own place while it scales.
-    for (int i = 0; i < FigureCount(); ++i)
-        figures_[size_t(i)]->Scale(centre, sx, sy);
+    CommitUnrecorded([&] {
+        // A figure may put a replacement in its own place while it scales.
+        for (int i = 0; i < FigureCount(); ++i)
+            figures_[size_t(i)]->Scale(centre, sx, sy);
+    });
     Refresh();
-    Updated = true;
 }
 
 double TDrawingModel::GetRectElevation(double x1, double y1, double x2, double y2)

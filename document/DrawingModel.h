@@ -43,6 +43,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -426,12 +427,29 @@ public:
     void CommitListedFrom(int first);
     // Change runs on figures of the drawing once their state is kept in
     // one modify step: Figure's, or with null the selection's and that of
-    // the lines glued to it.
+    // the lines glued to it. Like every change in place, it tells the click
+    // index that figures may lie elsewhere now and sets Updated.
     template <class Change>
     void CommitModify(TFigure* figure, Change&& change)
     {
         RecordModifyUndo(figure);
-        change();
+        changeInPlace(change);
+    }
+    // A change in place that records no undo step, whatever RecordUndo
+    // reads: a write to a figure by its id (the host interface, the
+    // macros), or figures whose step another change already holds. The
+    // click index and Updated as for CommitModify; a Change that returns
+    // false changed nothing and leaves Updated as it was.
+    template <class Change>
+    void CommitUnrecorded(Change&& change)
+    {
+        if constexpr (std::is_same_v<std::invoke_result_t<Change&>, bool>) {
+            FigureIndexStale();
+            if (change())
+                Updated = true;
+        } else {
+            changeInPlace(change);
+        }
     }
 
     // ---- what the view that shows the model reads and marks ---------------------------------
@@ -823,6 +841,15 @@ private:
     {
         if (indexFresh_)
             index_.Moved(figure, oldExtent);
+    }
+    // The click index looks at every figure again at its next look-up (its
+    // repaint keeps what still holds), Change runs, and Updated is set.
+    template <class Change>
+    void changeInPlace(Change& change)
+    {
+        FigureIndexStale();
+        change();
+        Updated = true;
     }
     // Whether changing Count figures is cheaper followed entry by entry than
     // by indexing the drawing again (which the full repaint after a large

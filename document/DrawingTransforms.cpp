@@ -63,7 +63,6 @@ double segmentDistance(const TDoublePoint& p, const TDoublePoint& a, const TDoub
 
 void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
-    FigureIndexStale();
     auto mirror = [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
@@ -72,29 +71,25 @@ void TDrawingModel::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& 
     if (copy) {
         // The copies' insert step undoes the mirror with them.
         DuplicateSelection(0, 0);
-        mirror();
+        CommitUnrecorded(mirror);
     } else {
         CommitModify(nullptr, mirror);
     }
     Refresh();
-    Updated = true;
 }
 
 void TDrawingModel::RotateSelection(const TDoublePoint& centre, double angle)
 {
-    FigureIndexStale();
     CommitModify(nullptr, [&] {
         const TFigureList selected = SelectedInListOrder();
         for (TFigure* figure : selected)
             figure->Rotate(centre, angle);
     });
     Refresh();
-    Updated = true;
 }
 
 void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& centre)
 {
-    FigureIndexStale();
     // A figure may put a replacement in its own place while it scales.
     // The selection list may still name figures that have left the drawing
     // since it was made: only listed ones scale, found in one pass.
@@ -104,13 +99,15 @@ void TDrawingModel::ScaleSelection(double sx, double sy, const TDoublePoint& cen
     for (const auto& figure : figures_)
         listed.insert(figure.get());
     const uint64_t removals = listRemovals_;
-    for (TFigure* figure : list) {
-        const bool isListed = removals == listRemovals_ ? listed.count(figure) > 0 : findFigure(figure) >= 0;
-        if (isListed)
-            figure->Scale(centre, sx, sy);
-    }
+    CommitUnrecorded([&] {
+        for (TFigure* figure : list) {
+            const bool isListed =
+                removals == listRemovals_ ? listed.count(figure) > 0 : findFigure(figure) >= 0;
+            if (isListed)
+                figure->Scale(centre, sx, sy);
+        }
+    });
     Refresh();
-    Updated = true;
 }
 
 // ---- moving everything ----------------------------------------------------------------------------------
@@ -143,10 +140,10 @@ void TDrawingModel::MoveAllSilent(double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    FigureIndexStale();
-    for (auto& figure : figures_)
-        figure->Move(dx, dy);
-    Updated = true;
+    CommitUnrecorded([&] {
+        for (auto& figure : figures_)
+            figure->Move(dx, dy);
+    });
 }
 
 void TDrawingModel::AlignPageDown()

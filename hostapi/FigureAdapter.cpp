@@ -138,11 +138,13 @@ bool readField(const TFigureAdapter&, TFigure& figure, TFieldValue& v)
 
 // Writes the plain field Member of the figures of its class.
 template <auto Member>
-void writeField(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
+bool writeField(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
 {
     using M = TMemberOf<decltype(Member)>;
-    if (auto* owner = as<typename M::Class>(&figure))
+    auto* owner = as<typename M::Class>(&figure);
+    if (owner)
         owner->*Member = fromValue<typename M::Type>(v);
+    return owner != nullptr;
 }
 
 // A flag of every figure kept as a bit (no member pointer reaches it).
@@ -151,7 +153,10 @@ void writeField(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
         v = int64_t(f.field);                                                                                \
         return true;                                                                                         \
     },                                                                                                       \
-        [](TFigureAdapter&, TFigure& f, const TFieldValue& v) { f.field = asInteger(v) != 0; }
+        [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {                                              \
+            f.field = asInteger(v) != 0;                                                                     \
+            return true;                                                                                     \
+        }
 
 // A style bit of a text's font.
 template <int Bit>
@@ -164,10 +169,12 @@ bool readStyleBit(const TFigureAdapter&, TFigure& figure, TFieldValue& v)
 }
 
 template <int Bit>
-void writeStyleBit(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
+bool writeStyleBit(TFigureAdapter&, TFigure& figure, const TFieldValue& v)
 {
-    if (TText* t = as<TText>(&figure))
+    TText* t = as<TText>(&figure);
+    if (t)
         setStyleBit(*t, Bit, asInteger(v) != 0);
+    return t != nullptr;
 }
 
 // A field of ellipses and elliptic arcs, or of arcs and elliptic arcs.
@@ -206,8 +213,10 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      // Only a layer of this drawing.
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
          TLayer* target = HandleRegistry::Find<TLayer>(THandle(asInteger(v)));
-         if (target && a.Drawing().IndexOfLayer(target) >= 0)
-             f.Layer = target;
+         if (!target || a.Model().IndexOfLayer(target) < 0)
+             return false;
+         f.Layer = target;
+         return true;
      }},
     {TFigureField::Diagonal, "Diagonal", int64_t(0), ORVANE_FLAG_FIELD(Diagonal)},
     {TFigureField::LockMove, "LockMove", int64_t(0), ORVANE_FLAG_FIELD(LockMove)},
@@ -226,11 +235,12 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          const HRGN region = HRGN(asInteger(v));
          TRect box;
          if (region == 0 || GetRgnBox(region, box) == 0 || a.RegionOwned(region))
-             return;
+             return false;
          if (f.RgnHandle)
              DeleteRgn(f.RgnHandle);
          f.RgnHandle = region;
          f.RegionOnRequest = rdNone;
+         return true;
      }},
 
     // ---- texts: a change marks the text for a new layout ----
@@ -242,10 +252,12 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          return t != nullptr;
      },
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f)) {
+         TText* t = as<TText>(&f);
+         if (t) {
              t->Font.Name = asText(v);
              t->MarkChanged();
          }
+         return t != nullptr;
      }},
     {TFigureField::FontBold, "FontBold", int64_t(0), readStyleBit<fsBold>, writeStyleBit<fsBold>},
     {TFigureField::FontItalic, "FontItalic", int64_t(0), readStyleBit<fsItalic>, writeStyleBit<fsItalic>},
@@ -255,10 +267,12 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      writeStyleBit<fsStrikeOut>},
     {TFigureField::FontSize, "FontSize", 0.0, readField<&TText::Height, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f)) {
+         TText* t = as<TText>(&f);
+         if (t) {
              t->Height = asReal(v);
              t->MarkChanged();
          }
+         return t != nullptr;
      }},
     {TFigureField::FontCharset, "FontCharset", int64_t(0),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
@@ -268,26 +282,32 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          return t != nullptr;
      },
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f)) {
+         TText* t = as<TText>(&f);
+         if (t) {
              t->Font.Charset = uint8_t(asInteger(v) & 0xFF);
              t->MarkChanged();
          }
+         return t != nullptr;
      }},
     // A text draws its letters in its pen colour.
     {TFigureField::FontColor, "FontColor", int64_t(0), readField<&TText::PenColor, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f)) {
+         TText* t = as<TText>(&f);
+         if (t) {
              t->Font.Color = TColor(asInteger(v));
              t->PenColor = TColor(asInteger(v));
              t->MarkChanged();
          }
+         return t != nullptr;
      }},
     {TFigureField::Text, "Text", std::string(), readField<&TText::Text, TText>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TText* t = as<TText>(&f)) {
+         TText* t = as<TText>(&f);
+         if (t) {
              t->Text = asText(v);
              t->MarkChanged();
          }
+         return t != nullptr;
      }},
 
     // ---- lines and polylines ----
@@ -302,8 +322,10 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
          TLine* l = as<TLine>(&f);
          TFigure* to = a.LiveFigure(THandle(asInteger(v)));
-         if (l && to != l)
-             l->SetJoin1(to);
+         if (!l || to == l)
+             return false;
+         l->SetJoin1(to);
+         return true;
      }},
     {TFigureField::Join2, "Join2", int64_t(0),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
@@ -315,13 +337,17 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
          TLine* l = as<TLine>(&f);
          TFigure* to = a.LiveFigure(THandle(asInteger(v)));
-         if (l && to != l)
-             l->SetJoin2(to);
+         if (!l || to == l)
+             return false;
+         l->SetJoin2(to);
+         return true;
      }},
     {TFigureField::Closed, "Closed", int64_t(0), readField<&TPolyline::Closed, TPolyline>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TPolyline* p = as<TPolyline>(&f))
+         TPolyline* p = as<TPolyline>(&f);
+         if (p)
              p->SetClosed(asInteger(v) != 0);
+         return p != nullptr;
      }},
 
     // ---- ellipses and arcs ----
@@ -329,7 +355,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
     {TFigureField::ElpBLen, "ElpBLen", 0.0, ORVANE_EITHER_FIELD(TEllipse, TElpArc, ElpBLen, double), nullptr},
     {TFigureField::ArcStyle, "ArcStyle", int64_t(0), ORVANE_EITHER_FIELD(TArc, TElpArc, ArcStyle, int64_t),
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         onEither<TArc, TElpArc>(f, [&](auto& e) { e.SetArcStyle(TArcStyle(int(asInteger(v)))); });
+         return onEither<TArc, TElpArc>(f, [&](auto& e) { e.SetArcStyle(TArcStyle(int(asInteger(v)))); });
      }},
     {TFigureField::ArcSAngle, "ArcSAngle", 0.0, ORVANE_EITHER_FIELD(TArc, TElpArc, ArcSAngle, double),
      nullptr},
@@ -345,8 +371,10 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      nullptr},
     {TFigureField::Transparent, "Transparent", int64_t(0), readField<&TBMPObject::Transparent, TBMPObject>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TBMPObject* b = as<TBMPObject>(&f))
+         TBMPObject* b = as<TBMPObject>(&f);
+         if (b)
              b->SetTransparent(asInteger(v) != 0);
+         return b != nullptr;
      }},
 
     // ---- groups, blocks and rich text ----
@@ -361,8 +389,10 @@ const std::array<TFigureFieldRow, 41> Rows = {{
     {TFigureField::GrpCombined, "GrpCombined", int64_t(0),
      readField<&TFigureGrp::CombinedOutline, TFigureGrp>,
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TFigureGrp* g = as<TFigureGrp>(&f))
+         TFigureGrp* g = as<TFigureGrp>(&f);
+         if (g)
              g->SetCombinedOutline(asInteger(v) != 0);
+         return g != nullptr;
      }},
     {TFigureField::BlockName, "BlockName", std::string(), readField<&TBlock::BlockName, TBlock>, nullptr},
     {TFigureField::RichText, "RichText", std::string(),
@@ -373,8 +403,10 @@ const std::array<TFigureFieldRow, 41> Rows = {{
          return r != nullptr;
      },
      [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
-         if (TRichText* r = as<TRichText>(&f))
+         TRichText* r = as<TRichText>(&f);
+         if (r)
              r->Editor().SetText(asText(v));
+         return r != nullptr;
      }},
 }};
 
@@ -398,6 +430,13 @@ bool convertTo(const TFieldValue& kind, const TFieldValue& value, TFieldValue& o
 }
 
 } // namespace
+
+template <typename Change>
+void TFigureAdapter::write(THandle f, Change&& change)
+{
+    if (TFigure* figure = LiveFigure(f))
+        model_.CommitUnrecorded([&] { return change(*figure); });
+}
 
 // ---- the table ----------------------------------------------------------------------------------
 
@@ -433,11 +472,10 @@ TFieldValue TFigureAdapter::Get(THandle f, TFigureField field) const
 void TFigureAdapter::Set(THandle f, TFigureField field, const TFieldValue& value)
 {
     const TFigureFieldRow& row = FieldRow(field);
-    TFigure* figure = LiveFigure(f);
     TFieldValue converted;
-    if (!row.Set || !figure || !convertTo(row.Default, value, converted))
+    if (!row.Set || !convertTo(row.Default, value, converted))
         return;
-    row.Set(*this, *figure, converted);
+    write(f, [&](TFigure& figure) { return row.Set(*this, figure, converted); });
 }
 
 int64_t TFigureAdapter::integer(THandle f, TFigureField field) const
@@ -459,14 +497,14 @@ std::string TFigureAdapter::text(THandle f, TFigureField field) const
 
 THandle TFigureAdapter::FigureGetHandle(int index) const
 {
-    const TFigure* figure = drawing_.FigureAt(index);
+    const TFigure* figure = model_.FigureAt(index);
     return figure ? figure->UserHandle() : 0;
 }
 
 bool TFigureAdapter::RegionOwned(HRGN region) const
 {
     bool owned = false;
-    drawing_.ForEachOwnedFigure([&](const TFigure& figure) { owned = owned || ownsRegion(figure, region); });
+    model_.ForEachOwnedFigure([&](const TFigure& figure) { owned = owned || ownsRegion(figure, region); });
     return owned;
 }
 
@@ -474,10 +512,9 @@ bool TFigureAdapter::RegionOwned(HRGN region) const
 
 void TFigureAdapter::FigureSetPoint(THandle f, int n, const TDoublePoint& p)
 {
-    TFigure* figure = LiveFigure(f);
-    if (!figure || n > MaxFigurePoints)
+    if (n < 1 || n > MaxFigurePoints)
         return;
-    figure->SetPointCounted(n, p);
+    write(f, [&](TFigure& figure) { figure.SetPointCounted(n, p); });
 }
 
 TDoublePoint TFigureAdapter::FigureGetCenter(THandle f) const
@@ -503,13 +540,13 @@ TDoublePoint TFigureAdapter::FigureGetDCPoint(THandle f, int n) const
 TDoublePoint TFigureAdapter::GetDCPoint(const TDoublePoint& p) const
 {
     double x = p.X, y = p.Y, z = 0;
-    drawing_.Engine().ConvertPoint(x, y, z);
+    model_.Engine().ConvertPoint(x, y, z);
     return TDoublePoint{x, y, p.Z};
 }
 
 int TFigureAdapter::GetDCLen(double length) const
 {
-    return Round(drawing_.Engine().ConvertedDim(length));
+    return Round(model_.Engine().ConvertedDim(length));
 }
 
 bool TFigureAdapter::FigureTestPoint(THandle f, const TDoublePoint& p) const
@@ -546,45 +583,43 @@ void TFigureAdapter::FigureDeSelect(THandle f)
 
 void TFigureAdapter::FigureEdit(THandle f)
 {
-    if (TFigure* figure = LiveFigure(f))
-        if (figure->Edit() != 0)
-            figure->InvalidateRegion();
+    // The dialog says whether the figure changed.
+    write(f, [](TFigure& figure) {
+        if (figure.Edit() == 0)
+            return false;
+        figure.InvalidateRegion();
+        return true;
+    });
 }
 
 void TFigureAdapter::FigureMove(THandle f, double dx, double dy)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Move(dx, dy);
+    write(f, [&](TFigure& figure) { figure.Move(dx, dy); });
 }
 
 void TFigureAdapter::FigureRotate(THandle f, double angle)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Rotate(figure->GetCenter(), angle);
+    write(f, [&](TFigure& figure) { figure.Rotate(figure.GetCenter(), angle); });
 }
 
 void TFigureAdapter::FigureRotateByPoint(THandle f, const TDoublePoint& centre, double angle)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Rotate(centre, angle);
+    write(f, [&](TFigure& figure) { figure.Rotate(centre, angle); });
 }
 
 void TFigureAdapter::FigureMirror(THandle f, const TDoublePoint& p1, const TDoublePoint& p2)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Mirror(p1, p2);
+    write(f, [&](TFigure& figure) { figure.Mirror(p1, p2); });
 }
 
 void TFigureAdapter::FigureScale(THandle f, double sx, double sy)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Scale(figure->GetCenter(), sx, sy);
+    write(f, [&](TFigure& figure) { figure.Scale(figure.GetCenter(), sx, sy); });
 }
 
 void TFigureAdapter::FigureScaleByPoint(THandle f, const TDoublePoint& centre, double sx, double sy)
 {
-    if (TFigure* figure = LiveFigure(f))
-        figure->Scale(centre, sx, sy);
+    write(f, [&](TFigure& figure) { figure.Scale(centre, sx, sy); });
 }
 
 // ---- polylines ----------------------------------------------------------------------------------------
@@ -598,10 +633,14 @@ TDoublePoint TFigureAdapter::FigureGetControlPoint(THandle f, int segment, bool 
 void TFigureAdapter::FigureSetControlPoints(THandle f, int segment, const TDoublePoint& p1,
                                             const TDoublePoint& p2)
 {
-    if (TPlSegment* s = segmentOf(LiveFigure(f), segment)) {
-        s->Control1 = p1;
-        s->Control2 = p2;
-    }
+    write(f, [&](TFigure& figure) {
+        TPlSegment* s = segmentOf(&figure, segment);
+        if (s) {
+            s->Control1 = p1;
+            s->Control2 = p2;
+        }
+        return s != nullptr;
+    });
 }
 
 int TFigureAdapter::FigureGetSegmentType(THandle f, int segment) const
@@ -612,64 +651,87 @@ int TFigureAdapter::FigureGetSegmentType(THandle f, int segment) const
 
 void TFigureAdapter::FigureSetSegmentType(THandle f, int segment, uint8_t kind)
 {
-    TFigure* figure = LiveFigure(f);
-    if (segmentOf(figure, segment))
-        as<TPolyline>(figure)->SetSegmentType(segment, kind);
+    write(f, [&](TFigure& figure) {
+        if (!segmentOf(&figure, segment))
+            return false;
+        as<TPolyline>(&figure)->SetSegmentType(segment, kind);
+        return true;
+    });
 }
 
 void TFigureAdapter::FigureInvertArcSegment(THandle f, int segment)
 {
-    if (TPlSegment* s = segmentOf(LiveFigure(f), segment))
-        s->Inverted = !s->Inverted;
+    write(f, [&](TFigure& figure) {
+        TPlSegment* s = segmentOf(&figure, segment);
+        if (s)
+            s->Inverted = !s->Inverted;
+        return s != nullptr;
+    });
 }
 
 void TFigureAdapter::FigureConvertPLBezier(THandle f)
 {
-    if (TPolyline* polyline = as<TPolyline>(LiveFigure(f)))
-        polyline->ConvertToBezier();
+    write(f, [](TFigure& figure) {
+        TPolyline* polyline = as<TPolyline>(&figure);
+        if (polyline)
+            polyline->ConvertToBezier();
+        return polyline != nullptr;
+    });
 }
 
 void TFigureAdapter::FigureConvertPLPolyline(THandle f)
 {
-    if (TPolyline* polyline = as<TPolyline>(LiveFigure(f)))
-        polyline->ConvertToPolyline();
+    write(f, [](TFigure& figure) {
+        TPolyline* polyline = as<TPolyline>(&figure);
+        if (polyline)
+            polyline->ConvertToPolyline();
+        return polyline != nullptr;
+    });
 }
 
 // ---- arcs and pictures ----------------------------------------------------------------------------------
 
 void TFigureAdapter::FigureInvertArc(THandle f)
 {
-    if (TFigure* figure = LiveFigure(f))
-        onEither<TArc, TElpArc>(*figure, [](auto& a) { a.SwapAngles(); });
+    write(f,
+          [](TFigure& figure) { return onEither<TArc, TElpArc>(figure, [](auto& a) { a.SwapAngles(); }); });
 }
 
 void TFigureAdapter::FigureSetArcAngles(THandle f, double start, double finish)
 {
-    if (TFigure* figure = LiveFigure(f))
-        onEither<TArc, TElpArc>(*figure, [&](auto& a) {
+    write(f, [&](TFigure& figure) {
+        return onEither<TArc, TElpArc>(figure, [&](auto& a) {
             a.ArcSAngle = start;
             a.ArcFAngle = finish;
             a.InvalidateRegion();
             a.MarkChanged();
         });
+    });
+}
+
+// Use on the figure when it is a picture; false for any other figure.
+template <typename Use>
+static bool onPicture(TFigure& figure, Use use)
+{
+    TBMPObject* b = as<TBMPObject>(&figure);
+    if (b)
+        use(*b);
+    return b != nullptr;
 }
 
 void TFigureAdapter::FigureFlipHorz(THandle f)
 {
-    if (TBMPObject* b = as<TBMPObject>(LiveFigure(f)))
-        b->FlipHorizontal();
+    write(f, [](TFigure& figure) { return onPicture(figure, [](TBMPObject& b) { b.FlipHorizontal(); }); });
 }
 
 void TFigureAdapter::FigureFlipVert(THandle f)
 {
-    if (TBMPObject* b = as<TBMPObject>(LiveFigure(f)))
-        b->FlipVertical();
+    write(f, [](TFigure& figure) { return onPicture(figure, [](TBMPObject& b) { b.FlipVertical(); }); });
 }
 
 void TFigureAdapter::FigureSkewBitmap(THandle f)
 {
-    if (TBMPObject* b = as<TBMPObject>(LiveFigure(f)))
-        b->SetSkew();
+    write(f, [](TFigure& figure) { return onPicture(figure, [](TBMPObject& b) { b.SetSkew(); }); });
 }
 
 void TFigureAdapter::FigureSaveBitmapToFile(THandle f, const std::string& fileName)
@@ -681,10 +743,12 @@ void TFigureAdapter::FigureSaveBitmapToFile(THandle f, const std::string& fileNa
 
 void TFigureAdapter::FigureLoadBitmapFromFile(THandle f, const std::string& fileName)
 {
-    if (TBMPObject* b = as<TBMPObject>(LiveFigure(f))) {
-        b->Bitmap = LoadBmpFile(fileName);
-        b->MarkChanged();
-    }
+    write(f, [&](TFigure& figure) {
+        return onPicture(figure, [&](TBMPObject& b) {
+            b.Bitmap = LoadBmpFile(fileName);
+            b.MarkChanged();
+        });
+    });
 }
 
 // ---- groups --------------------------------------------------------------------------------------------
@@ -701,13 +765,15 @@ void TFigureAdapter::FigureGrpUngroup(THandle f)
 {
     TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
     // A nested group would hand its members out of the group that holds it.
-    if (!group || drawing_.IndexOfFigure(group) < 0)
+    if (!group || model_.IndexOfFigure(group) < 0)
         return;
     // The shell leaves the list before the members join it, and goes the
     // way every figure leaves the drawing.
-    std::unique_ptr<TFigure> shell = drawing_.RemoveFigure(group);
-    group->Ungroup();
-    drawing_.DiscardFigure(std::move(shell));
+    model_.CommitUnrecorded([&] {
+        std::unique_ptr<TFigure> shell = model_.RemoveFigure(group);
+        group->Ungroup();
+        model_.DiscardFigure(std::move(shell));
+    });
 }
 
 } // namespace orvane

@@ -3,19 +3,22 @@
 // know no figure classes: the host interface and the macro bindings bind to
 // these and to the command numbers of figures/CommandIds.h.
 //
+// They work on the drawing document (TDrawingModel), not on a view of it.
 // An id counts only when the registry finds a live figure of this drawing
 // that is not Deleted (held by an undo step); anything else acts as 0: the
 // operation does nothing and a getter gives its field's default (pen style
 // 5, brush style 1, else zero or empty). A field of a class the figure is
 // not (a line's font) acts the same. None repaints, records undo or raises
-// events.
+// events; every write to a figure is committed through the document
+// (CommitUnrecorded), so the click index finds the figure where it lies
+// now and the drawing is marked Updated.
 //
 // The plain fields are one table (FieldRows): each row names the field,
 // says what it holds, its default, and how it is read and written. The
 // named getters and setters (FigureGetPenColor ...) are thin forms of Get
 // and Set with their field.
 
-#include "drawing/QVDrawing.h"
+#include "document/DrawingModel.h"
 
 #include <cstdint>
 #include <span>
@@ -88,23 +91,28 @@ struct TFigureFieldRow {
     TFieldValue Default;
     // Reads the field; false when the figure has no such field.
     bool (*Get)(const TFigureAdapter& adapter, TFigure& figure, TFieldValue& value);
-    // Writes the field (the value already of the field's kind); null for a
-    // field that is only read.
-    void (*Set)(TFigureAdapter& adapter, TFigure& figure, const TFieldValue& value);
+    // Writes the field (the value already of the field's kind); false when
+    // the figure has no such field or the value is refused, and nothing was
+    // written. Null for a field that is only read.
+    bool (*Set)(TFigureAdapter& adapter, TFigure& figure, const TFieldValue& value);
 };
 
 class TFigureAdapter {
 public:
-    explicit TFigureAdapter(TQVDrawing& drawing) : drawing_(drawing) {}
+    explicit TFigureAdapter(TDrawingModel& model) : model_(model), services_(model.Services())
+    {
+        if (!services_)
+            services_ = &model;
+    }
 
-    TQVDrawing& Drawing() const { return drawing_; }
+    TDrawingModel& Model() const { return model_; }
 
     // The figure an id stands for, or null.
     // Inline: every figure function makes this look-up on every call.
     TFigure* LiveFigure(THandle figure) const
     {
         TFigure* f = figure ? HandleRegistry::Find<TFigure>(figure) : nullptr;
-        if (!f || f->Deleted || f->Drawing != static_cast<const TDrawingServices*>(&drawing_))
+        if (!f || f->Deleted || f->Drawing != services_)
             return nullptr;
         return f;
     }
@@ -267,8 +275,14 @@ private:
     int64_t integer(THandle f, TFigureField field) const;
     double real(THandle f, TFigureField field) const;
     std::string text(THandle f, TFigureField field) const;
+    // Change runs on the live figure of an id, committed through the
+    // document; nothing happens for an id that does not count.
+    template <typename Change>
+    void write(THandle f, Change&& change);
 
-    TQVDrawing& drawing_;
+    TDrawingModel& model_;
+    // The drawing interface the document's figures hold.
+    const TDrawingServices* services_;
 };
 
 } // namespace orvane

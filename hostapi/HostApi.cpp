@@ -54,7 +54,7 @@ void BindPluginControl(TQuarvel* component) noexcept
 
 TFigure* FigureOf(TQuarvel& q, int32_t handle) noexcept
 {
-    return TFigureAdapter(q).LiveFigure(THandle(handle));
+    return TFigureAdapter(q.Model()).LiveFigure(THandle(handle));
 }
 
 TLayer* LayerOf(TQuarvel& q, int32_t handle) noexcept

@@ -211,7 +211,7 @@ extern "C" QV_API void qvSetBlockInfo(int32_t figure, const char* info) noexcept
 {
     Guarded<void>([&](TQuarvel& q) {
         if (TFigure* f = FigureOf(q, figure))
-            q.SetBlockInfo(f, AsText(info));
+            q.Model().CommitUnrecorded([&] { q.SetBlockInfo(f, AsText(info)); });
     });
 }
 
@@ -250,7 +250,7 @@ extern "C" QV_API void qvSetFigureCustomStream(int32_t figure, int32_t size, con
 {
     Guarded<void>([&](TQuarvel& q) {
         if (TFigure* f = FigureOf(q, figure))
-            TQVDrawing::SetFigureCustomStream(f, size, data);
+            q.Model().CommitUnrecorded([&] { TQVDrawing::SetFigureCustomStream(f, size, data); });
     });
 }
 

@@ -26,7 +26,7 @@ namespace {
 // The by-id operations of the bound drawing.
 TFigureAdapter Ops(TQuarvel& q)
 {
-    return TFigureAdapter(q);
+    return TFigureAdapter(q.Model());
 }
 
 THandle Id(int32_t handle)

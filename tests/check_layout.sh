@@ -3,7 +3,8 @@
 #   check_layout.sh qt     ROOT  no file of geometry/, render/, figures/ or document/
 #                                includes a Qt header or names a Qt type
 #   check_layout.sh layers ROOT  every library folder includes only from itself and the
-#                                folders below it
+#                                folders below it; the host interface and the macros
+#                                include the drawing's view only in the files listed
 #   check_layout.sh vocabulary ROOT
 #                                no library file but figures/CommandIds.h writes a command,
 #                                notifier or tool number as a bare literal where it passes
@@ -40,6 +41,24 @@ layers)
     # Lowest first; a folder may include from the folders before it, with
     # the exceptions below.
     order=(platform geometry render figures widgets document drawing dxf hostapi macro app plugins)
+    # The host interface and the macros work on the document (document/);
+    # they include drawing/ only where a view is the point.
+    view_users=(
+        # Binds the host functions to one drawing component, a widget.
+        hostapi/HostApi.h
+        # Zoom, scrolling, tools, the page and the view's properties.
+        hostapi/QvView.cpp
+        # Export and printing of what the view draws, the clipboard and the
+        # component's dialog-driven file commands.
+        hostapi/QvFiles.cpp
+        # The component's operations on layers, the selection and undo,
+        # which draw the view's handles and repaint it.
+        hostapi/QvLayers.cpp
+        # The component's figure factories, which select and repaint.
+        hostapi/QvCreate.cpp
+        # A macro runs on a drawing component, found by its id.
+        macro/DrawingBindings.cpp
+    )
     found=0
     for ((i = 0; i < ${#order[@]}; i++)); do
         dir=${order[$i]}
@@ -64,6 +83,12 @@ layers)
             for a in "${allowed[@]}"; do
                 [ "$target" = "$a" ] && ok=1
             done
+            if [ "$target" = drawing ] && { [ "$dir" = hostapi ] || [ "$dir" = macro ]; }; then
+                ok=0
+                for v in "${view_users[@]}"; do
+                    [ "${hit%%:*}" = "$v" ] && ok=1
+                done
+            fi
             if [ "$ok" -eq 0 ]; then
                 echo "$hit" >&2
                 found=1

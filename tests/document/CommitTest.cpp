@@ -16,6 +16,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -295,6 +296,61 @@ TEST_F(Commit, ChangesInPlaceAreKeptBeforeTheyRun)
     EXPECT_EQ(box->PenWidth, width);
     model.ReDo();
     EXPECT_EQ(box->PenWidth, width + 3);
+}
+
+// Changes in place, recorded or not, and writes that record no step: the
+// index of where figures lie finds each figure where it landed at once, and
+// the drawing is marked changed.
+TEST_F(Commit, ChangesInPlaceReachTheIndexAndTheChangedFlag)
+{
+    const auto foundWhereItLies = [&](TFigure* figure) {
+        TDoubleRect e;
+        figure->GetExtentRect(e);
+        const auto& near = model.FiguresNear(e);
+        return std::find(near.begin(), near.end(), figure) != near.end();
+    };
+    TFigure* box = model.FigureAt(2);
+    // Figures far apart, so that the index has cells of its own for each.
+    AddLine(300, 300, 310, 310);
+    AddLine(600, 0, 610, 5);
+    for (bool record : {true, false}) {
+        SCOPED_TRACE(record ? "recording" : "not recording");
+        model.SetRecordUndo(record);
+        model.ClearUndoList();
+        ASSERT_TRUE(foundWhereItLies(box));
+
+        model.Updated = false;
+        model.CommitModify(box, [&] { box->Move(280, 290); });
+        EXPECT_TRUE(foundWhereItLies(box));
+        EXPECT_TRUE(model.Updated);
+        EXPECT_EQ(model.UndoStepCount(), record ? 1 : 0);
+
+        model.Updated = false;
+        model.CommitUnrecorded([&] { box->Move(-280, -290); });
+        EXPECT_TRUE(foundWhereItLies(box));
+        EXPECT_TRUE(model.Updated);
+        EXPECT_EQ(model.UndoStepCount(), record ? 1 : 0);
+        // A write that changed nothing leaves the flag alone.
+        model.Updated = false;
+        model.CommitUnrecorded([] { return false; });
+        EXPECT_FALSE(model.Updated);
+
+        {
+            TDrawingChange change(model, ukModify);
+            change.Keep(box);
+            box->Move(580, 0);
+            change.Commit();
+        }
+        EXPECT_TRUE(foundWhereItLies(box));
+
+        // The operations on the selection that commit their change.
+        model.ScaleSelection(3, 3, DoublePoint(0, 0));
+        model.RotateSelection(DoublePoint(300, 300), std::numbers::pi);
+        model.MirrorSelection(DoublePoint(0, 400), DoublePoint(1, 400), false);
+        model.MirrorSelection(DoublePoint(900, 0), DoublePoint(900, 1), true);
+        for (int i = 0; i < model.FigureCount(); ++i)
+            EXPECT_TRUE(foundWhereItLies(model.FigureAt(i))) << i;
+    }
 }
 
 } // namespace

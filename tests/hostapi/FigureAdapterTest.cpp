@@ -26,7 +26,7 @@ using FigureOps = DocumentTest;
 TEST_F(FigureOps, HandlesThatCountAndDefaultsOfThoseThatDoNot)
 {
     auto& d = Make();
-    TFigureAdapter ops(d);
+    TFigureAdapter ops(d.Model());
     TLine* line = AddLine(0, 0, 10, 10, 0, clRed, 3);
     const THandle h = line->UserHandle();
     EXPECT_EQ(ops.FigureGetPenWidth(h), 3);
@@ -71,7 +71,7 @@ TEST_F(FigureOps, HandlesThatCountAndDefaultsOfThoseThatDoNot)
 TEST_F(FigureOps, SegmentsPointsLayersAndRegionsAreChecked)
 {
     auto& d = Make();
-    TFigureAdapter ops(d);
+    TFigureAdapter ops(d.Model());
     auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0,
                                       clBlack, 0, clWhite, 0, false, d.LayerAt(0), true, &d);
     TPolyline* pl = polyline.get();
@@ -117,7 +117,7 @@ TEST_F(FigureOps, SegmentsPointsLayersAndRegionsAreChecked)
 TEST_F(FigureOps, TextsAndArcs)
 {
     auto& d = Make();
-    TFigureAdapter ops(d);
+    TFigureAdapter ops(d.Model());
     auto text = TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
     const THandle t = text->UserHandle();
     d.AppendFigure(std::move(text));
@@ -148,7 +148,7 @@ TEST_F(FigureOps, TextsAndArcs)
 TEST_F(FigureOps, GroupsBlocksAndRichText)
 {
     auto& d = Make();
-    TFigureAdapter ops(d);
+    TFigureAdapter ops(d.Model());
     TLine* a = AddLine(0, 0, 10, 10);
     TLine* b = AddLine(20, 0, 30, 10);
     d.SelectFigure(a);
@@ -230,7 +230,7 @@ TEST_F(FigureOps, FieldTableByFieldAndByName)
     EXPECT_EQ(TFigureAdapter::FindField("NoSuchField"), nullptr);
 
     auto& d = Make();
-    TFigureAdapter ops(d);
+    TFigureAdapter ops(d.Model());
     TLine* line = AddLine(0, 0, 10, 10, 0, clRed, 3);
     const THandle h = line->UserHandle();
     EXPECT_EQ(ops.Get(h, TFigureField::PenWidth), TFieldValue(int64_t(3)));

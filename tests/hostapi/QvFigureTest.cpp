@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
@@ -307,7 +308,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
 
     // What the by-id operation gives on Drawing, as a record.
     auto expected = [](TQVDrawing& drawing, int32_t handle, int32_t n) {
-        return hostapi::ToRecord(TFigureAdapter(drawing).FigureGetPoint(THandle(handle), n));
+        return hostapi::ToRecord(TFigureAdapter(drawing.Model()).FigureGetPoint(THandle(handle), n));
     };
     // One read through the exported function; Junk where nothing is written.
     auto read = [](int32_t handle, int32_t n) {
@@ -724,6 +725,75 @@ TEST_F(QvFigures, GeometryTestsAndTransforms)
     EXPECT_EQ(device.Y, y);
     EXPECT_EQ(qvGetDCLen(10), Round(d.Engine().ConvertedDim(10)));
     EXPECT_EQ(qvGetDCLen(NAN), 0);
+}
+
+// A figure the host changes is found at its new place by the next click,
+// with no repaint in between, and the drawing is marked changed; the
+// host's figure writes record no undo step, and a write that applies to no
+// field of the figure marks nothing.
+TEST_F(QvFigures, FigureWritesReachTheClickIndexAndTheChangedFlag)
+{
+    TestQuarvel& d = Bind();
+    // Lines spread over the page, so that the index has cells apart.
+    for (double x : {0.0, 60.0, 120.0, 180.0})
+        Line(x, 280, x + 5, 285);
+    const qvDoublePoint origin = P(0, 0), centre = P(100, 100), axis1 = P(0, 150), axis2 = P(1, 150);
+    struct {
+        const char* name;
+        TDoublePoint from, to; // the line before
+        std::function<void(int32_t)> write;
+        TDoublePoint click; // on the line after, far from it before
+    } const cases[] = {
+        {"qvFigureMove", DoublePoint(10, 10), DoublePoint(20, 10),
+         [](int32_t h) { qvFigureMove(h, 150, 100); }, DoublePoint(165, 110)},
+        {"qvFigureSetPoint", DoublePoint(10, 20), DoublePoint(20, 20),
+         [](int32_t h) {
+             const qvDoublePoint p = P(60, 150);
+             qvFigureSetPoint(h, 2, &p);
+         },
+         DoublePoint(35, 85)},
+        {"qvFigureScaleByPoint", DoublePoint(4, 40), DoublePoint(5, 40),
+         [&](int32_t h) { qvFigureScaleByPoint(h, 40, 1, &origin); }, DoublePoint(180, 40)},
+        {"qvFigureRotateByPoint", DoublePoint(10, 50), DoublePoint(20, 50),
+         [&](int32_t h) { qvFigureRotateByPoint(h, M_PI, &centre); }, DoublePoint(185, 150)},
+        {"qvFigureMirror", DoublePoint(10, 60), DoublePoint(20, 60),
+         [&](int32_t h) { qvFigureMirror(h, &axis1, &axis2); }, DoublePoint(15, 240)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t h = Line(c.from.X, c.from.Y, c.to.X, c.to.Y);
+        d.ClearUndoList();
+        d.Updated = false;
+        // Nothing lies there yet: this click indexes the figures as they lie.
+        ASSERT_EQ(qvSelectByPoint(0, c.click.X, c.click.Y, 0), 0);
+        c.write(h);
+        EXPECT_TRUE(d.Updated);
+        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(qvSelectByPoint(0, c.click.X, c.click.Y, 0), 1);
+        EXPECT_EQ(qvFigureGetSelected(h), 1);
+    }
+
+    // A field of the line is a change; a text's field on a line, or a
+    // handle that does not count, is none.
+    const int32_t h = Line(100, 100, 110, 110);
+    d.Updated = false;
+    qvFigureSetText(h, "none");
+    qvFigureSetFontSize(h, 12);
+    qvFigureFlipHorz(h);
+    qvFigureSetPenColor(0, 255);
+    EXPECT_FALSE(d.Updated);
+    const uint8_t data[] = {1, 2, 3};
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"qvFigureSetPenColor", [&] { qvFigureSetPenColor(h, 255); }},
+        {"qvSetBlockInfo", [&] { qvSetBlockInfo(h, "info"); }},
+        {"qvSetFigureCustomStream", [&] { qvSetFigureCustomStream(h, sizeof data, data); }},
+    };
+    for (const auto& [name, change] : changes) {
+        d.Updated = false;
+        change();
+        EXPECT_TRUE(d.Updated) << name;
+    }
+    EXPECT_EQ(d.UndoStepCount(), 0);
 }
 
 TEST_F(QvFigures, SelectionAndRegions)

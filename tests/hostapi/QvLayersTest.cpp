@@ -311,7 +311,7 @@ TEST_F(QvLayers, LineEndsBoundToFiguresByHandle)
 {
     const int32_t line = Line(0, 0, 10, 0);
     const int32_t target = Line(10, -5, 10, 5);
-    TFigureAdapter ops(D());
+    TFigureAdapter ops(D().Model());
     qvBoundLineToFigures(line, 0, target);
     EXPECT_EQ(ops.FigureGetJoin1(THandle(line)), 0u);
     EXPECT_EQ(ops.FigureGetJoin2(THandle(line)), THandle(target));

@@ -424,6 +424,24 @@ TEST_F(DrawingMacro, FigureSettersChangeTheFigure)
     EXPECT_DOUBLE_EQ(Eval("FigureGetPoint_Y(" + h + ", 4)").AsDouble(), 5.0);
 }
 
+// A macro's write to a figure changes the drawing as the host's does: a
+// click finds the figure where the macro put it, the drawing is marked
+// changed and no undo step is recorded.
+TEST_F(DrawingMacro, FigureWritesReachTheClickIndexAndTheChangedFlag)
+{
+    const int32_t line = Line(0, 0, 10, 10);
+    Line(150, 150, 160, 160);
+    doc->ClearUndoList();
+    doc->Updated = false;
+    // Nothing lies there yet: this click indexes the figures as they lie.
+    ASSERT_FALSE(doc->SelectByPoint(0, 105, 55, false));
+    Run("FigureMove(" + std::to_string(line) + ", 100, 50);");
+    EXPECT_TRUE(doc->Updated);
+    EXPECT_EQ(doc->UndoStepCount(), 0);
+    EXPECT_TRUE(doc->SelectByPoint(0, 105, 55, false));
+    EXPECT_TRUE(Fig(line)->Selected);
+}
+
 // ---- the selection ---------------------------------------------------------------------------------------
 
 TEST_F(DrawingMacro, SelectionBoundsOfNothingKeepTheVariables)
