@@ -1,5 +1,5 @@
 // Importing another drawing file as one group, and the DXF import and
-// export entries against a recording interchange.
+// export entries against a recording DXF format.
 
 #include "DocumentFixture.h"
 
