@@ -8,9 +8,8 @@
 #include "app/StripedText.h"
 #include "drawing/Guard.h"
 #include "drawing/Quarvel.h"
+#include "formats/Formats.h"
 #include "platform/VirtualKeys.h"
-#include "dxf/DxfImport.h"
-#include "dxf/DxfWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -213,8 +212,9 @@ TForm1::TForm1(QWidget* parent, TQuarvel* drawing) : QMainWindow(parent)
     // A plug-in ending the program closes the window as the user would:
     // the save question, the GUI file, then the application ends.
     previousExitHook_ = hostapi::SetExitHook([this] { return close(); });
-    // File > Import reads DXF files through the real reader.
-    InstallDXFImport();
+    // File > Import and Export, drops and the host functions read and write
+    // DXF files and read metafiles through the program's own formats.
+    RegisterFileFormats();
     // A crash writes the drawing's changes out (when the program installed
     // the handlers).
     KeepThroughCrash(Quarvel1);
@@ -257,8 +257,6 @@ void TForm1::runStep(int number, const std::function<void()>& step)
 void TForm1::FormCreate()
 {
     stepsDone_.clear();
-    // File > Export > DXF writes through the DXF writer.
-    dxf::RegisterDXFWriter();
     // The program's own figure class comes first: whatever else fails, the
     // striped texts of a drawing load and save as what they are.
     runStep(8, [&] { TQVDrawing::RegisterFigureClass(TStripedText::Class()); });

@@ -7,7 +7,7 @@
 #include "bench/Compare.h"
 #include "bench/MillionDxf.h"
 #include "drawing/QVDrawing.h"
-#include "dxf/DxfImport.h"
+#include "formats/Formats.h"
 #include "platform/Dialogs.h"
 #include "tests/support/RecordingDxf.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -57,7 +57,7 @@ void Compare_DxfImportMillionEntities(benchmark::State& state)
 {
     EnsureGuiApplication();
     TDialogsOverride quiet{std::make_unique<test::TQuietDialogs>()};
-    test::TDXFOverride dxf{std::make_unique<TDxfImportInterchange>()};
+    test::TFormatOverride dxf{DxfFileFormat()};
     QTemporaryDir folder;
     const std::string path = writeR12(folder.filePath("million.dxf").toStdString(), int(state.range(0)));
     std::unique_ptr<TQVDrawing> drawing;

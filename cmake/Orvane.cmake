@@ -67,7 +67,7 @@ endfunction()
 # and fuzz targets link.
 function(orvane_all_libraries out)
   set(libs)
-  foreach(lib orvane_app orvane_macro orvane_hostapi orvane_dxf orvane_drawing orvane_document orvane_widgets
+  foreach(lib orvane_app orvane_macro orvane_hostapi orvane_drawing orvane_formats orvane_document orvane_widgets
               orvane_figures orvane_render orvane_cadimport_core orvane_tintory orvane_geometry orvane_platform)
     if(TARGET ${lib})
       list(APPEND libs ${lib})

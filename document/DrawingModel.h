@@ -637,6 +637,8 @@ public:
     TLayer* LayerOrBase(int index) const;
     // Repaints the view.
     void Refresh() { host_.Refresh(); }
+    // The view lets go of the selection of layer Index (0: of every layer).
+    void DeselectAll(int layerIndex) { host_.DeselectAll(layerIndex); }
     // The drawing interface that figures of this model belong to: the
     // host's, which may be the model itself. A model whose host has none
     // makes figures of no drawing (a text then measures nothing through a
@@ -771,7 +773,6 @@ private:
     void SettingsChanged() { host_.SettingsChanged(); }
     void CancelActions() { host_.CancelActions(); }
     void SetCurrentLayer(int index) { host_.SetCurrentLayer(index); }
-    void DeselectAll(int layerIndex) { host_.DeselectAll(layerIndex); }
 
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.

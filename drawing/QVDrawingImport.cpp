@@ -1,9 +1,9 @@
-// DXF import and export through the registered interchange, and importing
+// DXF import and export through the registered file formats, and importing
 // the figures of another drawing file as one group.
 
 #include "drawing/QVDrawing.h"
 
-#include "drawing/DxfInterchange.h"
+#include "document/FileFormats.h"
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "platform/Dialogs.h"
@@ -29,10 +29,10 @@ void placeOnLayer(TFigure& figure, TLayer* target)
         placeOnLayer(*picture->ClipFigure, target);
 }
 
-TDXFInterchange& interchange()
+const TFileFormat& dxfFormat(bool importing)
 {
-    TDXFInterchange* dxf = DXFInterchange();
-    if (!dxf)
+    const TFileFormat* dxf = FindFileFormat(".dxf");
+    if (!dxf || !(importing ? bool(dxf->Import) : bool(dxf->Export)))
         throw EDXFUnavailable(SDXFUnavailable);
     return *dxf;
 }
@@ -41,15 +41,13 @@ TDXFInterchange& interchange()
 
 bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool withPoints, bool tellUser)
 {
-    // The DXF object is freed and repainting is back on whatever happens; a
-    // failure is reported, not passed on. An import that brings nothing in
-    // (or fails part way) takes out what it added: the drawing stays as it
-    // was. What comes in is undone in one step.
+    // Repainting is back on whatever happens; a failure is reported, not
+    // passed on. An import that brings nothing in (or fails part way) takes
+    // out what it added: the drawing stays as it was. What comes in is one
+    // change, undone in one step.
     const int figuresBefore = FigureCount();
     const int layersBefore = LayerCount();
     const bool updatedBefore = Updated;
-    // Recording is off while the figures come in, and on again after.
-    const bool recording = RecordUndo();
     auto takeBack = [&] {
         for (int i = FigureCount() - 1; i >= figuresBefore; --i)
             FreeFigure(FigureAt(i));
@@ -61,22 +59,15 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     bool imported = false;
     bool read = false; // the reader took the file (it reports its own faults)
     try {
-        TDXFInterchange& dxf = interchange();
-        std::unique_ptr<DXF_Object> object = dxf.CreateDXFObject(fileName);
+        const TFileFormat& dxf = dxfFormat(true);
         SetAutoRefresh(false);
-        if (recording)
-            SetRecordUndo(false);
-        read = object && object->ReadWhole();
-        if (object)
-            dxf.DXFObjectToDrawing(*object, *this, perLayer, withPoints);
-        if (recording)
-            SetRecordUndo(true);
+        TImportRequest request;
+        request.PerLayer = perLayer;
+        request.WithPoints = withPoints;
+        read = dxf.Import(*model_, fileName, request).Read;
         imported = FigureCount() > figuresBefore;
-        if (!imported) {
+        if (!imported)
             takeBack();
-        } else if (recording) {
-            model_->CommitListedFrom(figuresBefore);
-        }
         if (OnObjectInserted)
             OnObjectInserted(this, irCreate);
         ManualRefresh();
@@ -87,8 +78,6 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     } catch (...) {
         failure = SDXFImportFailed;
     }
-    if (recording)
-        SetRecordUndo(true);
     if (!failure.empty()) {
         imported = false;
         takeBack();
@@ -111,13 +100,7 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
 
 void TQVDrawing::ExportAsDxf(const std::string& fileName)
 {
-    std::unique_ptr<TmqDXFExport> writer = interchange().CreateDXFExport();
-    writer->SetClipUnderFills(true);
-    writer->SetRawLineweight(true);
-    writer->PenWidthScale = 0.3L;
-    DrawToCanvas(writer->GetCanvas(), 0, 0, 25);
-    writer->FinishCanvas();
-    writer->SaveToFile(fileName);
+    dxfFormat(false).Export(*model_, fileName, [this](TCanvas& canvas) { DrawToCanvas(canvas, 0, 0, 25); });
 }
 
 TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)

@@ -8,6 +8,7 @@
 #include "drawing/DrawingDialogs.h"
 #include "drawing/Quarvel.h"
 #include "figures/Layer.h"
+#include "formats/Formats.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -48,6 +49,10 @@ inline void StartQuietProgram(int* argc, char*** argv)
     SetDialogs(std::make_unique<test::TQuietDialogs>());
     SetDrawingDialogs(std::make_unique<TQuietDrawingDialogs>());
     SetProgramShell(std::make_unique<TQuietShell>());
+    // Metafiles import as in the program; DXF files are neither read nor
+    // written (a run would write files under names it made up).
+    RegisterFileFormat(EmfFileFormat());
+    RegisterFileFormat(WmfFileFormat());
 }
 
 // A drawing with two layers, a line and a selected circle; a figure

@@ -2,7 +2,7 @@
 // what it is asked to make. The reading ends, every figure's coordinates are
 // finite, and the import never makes more than its limits allow.
 
-#include "dxf/DxfImport.h"
+#include "formats/DxfImport.h"
 #include "platform/Dialogs.h"
 #include "platform/Stream.h"
 #include "tests/support/DxfImportFake.h"

@@ -4,6 +4,7 @@
 // extent is finite, or nothing. The imported figures go again afterwards.
 #include "drawing/QVDrawing.h"
 #include "figures/Rectangle.h"
+#include "formats/Formats.h"
 #include "platform/Metafile.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
+    RegisterFileFormat(EmfFileFormat());
     static TQVDrawing open;
     open.SetRecordUndo(false);
     auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open);

@@ -40,7 +40,7 @@ qt)
 layers)
     # Lowest first; a folder may include from the folders before it, with
     # the exceptions below.
-    order=(platform geometry render figures widgets document drawing dxf hostapi macro app plugins)
+    order=(platform geometry render figures widgets document formats drawing hostapi macro app plugins)
     # The host interface and the macros work on the document (document/);
     # they include drawing/ only where a view is the point.
     view_users=(
@@ -67,6 +67,8 @@ layers)
         [ "$dir" = widgets ] && allowed=(platform render widgets)
         # The document model stands on the figures and knows no widget.
         [ "$dir" = document ] && allowed=(platform geometry render figures document)
+        # The file formats stand on the document, never on its view.
+        [ "$dir" = formats ] && allowed=(platform geometry render figures document formats)
         # The plug-ins are libraries of their own: they take only the
         # platform and geometry helpers, never the program's drawing code.
         [ "$dir" = plugins ] && allowed=(platform geometry plugins)
@@ -111,7 +113,7 @@ vocabulary)
     pattern+='|\b(EventId|eventId|ID)\s*(==|!=|=)\s*-?[1-9][0-9]*\b'
     pattern+='|\b[A-Za-z]+Notifier\s*=\s*[0-9]+'
     pattern+='|\bNewCommand(OfClass<[^>]*>)?\([^,()]*,\s*-?[0-9]+\s*,'
-    files=$(for dir in platform geometry render figures widgets document drawing dxf hostapi macro app plugins; do
+    files=$(for dir in platform geometry render figures widgets document formats drawing hostapi macro app plugins; do
         sources "$dir"; done | grep -v '^figures/CommandIds\.h$' || true)
     found=0
     if [ -n "$files" ] && grep -nHE "$pattern" $files; then
@@ -136,7 +138,7 @@ commit)
     # A call of the record functions or a step made by hand; declarations
     # (a return type before the name) are no calls.
     pattern='\b(AddUndoAction|RecordInsertUndo|RecordModifyUndo)\s*\(|make_unique<TUndoAction>|new TUndoAction\b'
-    files=$(for dir in platform geometry render figures widgets document drawing dxf hostapi macro app plugins; do
+    files=$(for dir in platform geometry render figures widgets document formats drawing hostapi macro app plugins; do
         sources "$dir"; done | grep -vE '^document/(DrawingUndo\.cpp|DrawingCommit\.cpp|DrawingChange\.h)$' || true)
     hits=$( [ -z "$files" ] || grep -nHE "$pattern" $files \
         | grep -vE '^[^:]+:[0-9]+:\s*(virtual\s+)?void\s+(AddUndoAction|RecordInsertUndo|RecordModifyUndo)\(' \

@@ -6,7 +6,7 @@
 #include "MenuClicks.h"
 
 #include "app/MainForm.h"
-#include "dxf/DxfReader.h"
+#include "formats/DxfReader.h"
 #include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"

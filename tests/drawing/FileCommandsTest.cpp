@@ -358,7 +358,7 @@ protected:
         return std::find(log->Calls.begin(), log->Calls.end(), "Create " + file) != log->Calls.end();
     }
     std::shared_ptr<test::TRecordingDXF::TLog> log = std::make_shared<test::TRecordingDXF::TLog>();
-    test::TDXFOverride registered{std::make_unique<test::TRecordingDXF>(log)};
+    test::TFormatOverride registered{test::TRecordingDXF::Format(log)};
 };
 
 TEST_F(ImportChoiceTest, TheNameSaysTheKindBeforeTheFilter)

@@ -1,5 +1,5 @@
 // Importing another drawing file as one group, and the DXF import and
-// export entries against a recording interchange.
+// export entries against a recording DXF format.
 
 #include "DocumentFixture.h"
 
@@ -203,8 +203,8 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
 class DxfEntries : public ImportDrawing {
 protected:
     std::shared_ptr<TRecordingDXF::TLog> log = std::make_shared<TRecordingDXF::TLog>();
-    TRecordingDXF* dxf = new TRecordingDXF(log);
-    TDXFOverride registered{std::unique_ptr<TDXFInterchange>(dxf)};
+    TRecordingDXF::TLog* dxf = log.get();
+    TFormatOverride registered{TRecordingDXF::Format(log)};
 };
 
 TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
@@ -216,10 +216,9 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
         ++inserted;
     };
     bool refreshOff = false;
-    dxf->Convert = [&](TQVDrawing& target) {
-        refreshOff = !target.AutoRefresh();
-        target.AppendFigure(TRectangle::Create(1, 10, 10, 40, 40, 0, clRed, bsSolid, clRed, target.LayerAt(0),
-                                               true, &target));
+    dxf->Convert = [&](TDrawingModel&) {
+        refreshOff = !d.AutoRefresh();
+        d.AppendFigure(TRectangle::Create(1, 10, 10, 40, 40, 0, clRed, bsSolid, clRed, d.LayerAt(0), true, &d));
     };
     for (bool perLayer : {false, true}) {
         for (bool withPoints : {false, true}) {
@@ -232,7 +231,6 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
     }
     EXPECT_TRUE(refreshOff);
     EXPECT_TRUE(d.AutoRefresh());
-    EXPECT_EQ(log->ObjectsAlive, 0);
     EXPECT_EQ(log->Calls.front(), "Create in.dxf");
     // Repainted: the figure is on the surface.
     EXPECT_EQ(ScreenPixel(Device(25, 25)), clRed);
@@ -241,15 +239,14 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
 TEST_F(DxfEntries, AThrowingConverterIsReportedAndCleansUp)
 {
     auto& d = Make();
-    dxf->Convert = [](TQVDrawing&) { throw std::runtime_error("bad entity"); };
+    dxf->Convert = [](TDrawingModel&) { throw std::runtime_error("bad entity"); };
     d.ImportDXF("in.dxf", false, true);
     EXPECT_TRUE(d.AutoRefresh());
-    EXPECT_EQ(log->ObjectsAlive, 0);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "bad entity");
 
     // Nothing registered: said plainly.
-    RegisterDXFInterchange(nullptr);
+    UnregisterFileFormat(".dxf");
     d.ImportDXF("in.dxf", false, true);
     EXPECT_EQ(Messages().back(), SDXFUnavailable);
     EXPECT_TRUE(d.AutoRefresh());
@@ -263,11 +260,7 @@ TEST_F(DxfEntries, ExportPaintsThePageAtZoom25AndLeavesTheDrawing)
     AddLine(10, 20, 30, 20);
     const Bytes before = Save(d);
     d.ExportAsDxf("out.dxf");
-    EXPECT_EQ(log->Calls, (std::vector<std::string>{"CreateDXFExport", "SetClipUnderFills", "SetRawLineweight",
-                                                    "GetCanvas", "FinishCanvas", "SaveToFile"}));
-    EXPECT_TRUE(log->ClipUnderFills);
-    EXPECT_TRUE(log->RawLineweight);
-    EXPECT_EQ(log->PenWidthScale, 0.3L);
+    EXPECT_EQ(log->Calls, (std::vector<std::string>{"Export"}));
     EXPECT_EQ(log->SavedTo, "out.dxf");
     // The page's corner at the origin, 25 × DotsPerMilOrig pixels per millimetre.
     const double scale = 25 * d.DotsPerMilOrig();

@@ -9,10 +9,12 @@
 #include "figures/FigureGrp.h"
 #include "figures/Text.h"
 #include "figures/WMFObject.h"
+#include "formats/Formats.h"
 #include "platform/Metafile.h"
 
 #include "tests/support/Fixtures.h"
 #include "tests/support/MetafileTestSupport.h"
+#include "tests/support/RecordingDxf.h"
 
 #include <QTemporaryDir>
 
@@ -85,6 +87,10 @@ protected:
         f->GetExtentRect(r);
         return r;
     }
+
+private:
+    TFormatOverride emf_{EmfFileFormat()};
+    TFormatOverride wmf_{WmfFileFormat()};
 };
 
 // One rectangle in text mode, imported with X = Y = -1: a group holding it,
@@ -118,22 +124,30 @@ TEST_F(MetafileImport, GivenCornerPlacesTheGroup)
     EXPECT_NEAR(r.Top, 30, 1e-9);
 }
 
-// One undo moves the group back to where the converter made it; the
-// figures stay.
-TEST_F(MetafileImport, UndoMovesTheGroupBack)
+// The import is one change: one undo takes the whole group out, one redo
+// brings it back where it was placed, centred on the page.
+TEST_F(MetafileImport, UndoTakesTheImportOutInOneStepAndRedoPutsItBack)
 {
-    TFigureGrp* group = Import(Emf({Rectangle(10, 10, 50, 30)}));
+    doc->Updated = false;
+    const int steps = doc->UndoStepCount();
+    TFigureGrp* group = Import(Emf({Rectangle(10, 10, 50, 30), Rectangle(60, 60, 90, 80)}));
     ASSERT_TRUE(group);
+    EXPECT_EQ(group->Members.size(), 2u);
+    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_TRUE(doc->Updated);
+    const TDoubleRect placed = Extent(group);
+    EXPECT_NEAR((placed.Left + placed.Right) / 2, doc->WorkWidth() / 2, 1e-9);
+
     doc->UnDo();
+    EXPECT_EQ(doc->FigureCount(), 0);
+    doc->ReDo();
     ASSERT_EQ(doc->FigureCount(), 1);
-    const TDoubleRect r = Extent(doc->FigureAt(0));
-    EXPECT_NEAR(r.Left, 2.5, 1e-9);
-    EXPECT_NEAR(r.Right, 12.5, 1e-9);
-    // The metafile's y grows down the page.
-    if (doc->VerticalZero() == vzTop)
-        EXPECT_NEAR(std::max(r.Top, r.Bottom), 7.5, 1e-9);
-    else
-        EXPECT_NEAR(std::max(r.Top, r.Bottom), doc->WorkHeight() - 2.5, 1e-9);
+    ASSERT_EQ(doc->FigureAt(0), group);
+    const TDoubleRect r = Extent(group);
+    EXPECT_NEAR(r.Left, placed.Left, 1e-9);
+    EXPECT_NEAR(r.Right, placed.Right, 1e-9);
+    EXPECT_NEAR(r.Top, placed.Top, 1e-9);
+    EXPECT_NEAR(r.Bottom, placed.Bottom, 1e-9);
 }
 
 TEST_F(MetafileImport, ClosedBezierDropsItsRepeatedNode)

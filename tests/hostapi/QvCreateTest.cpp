@@ -6,7 +6,7 @@
 
 #include "QvDocFixture.h"
 
-#include "dxf/DxfImport.h"
+#include "formats/Formats.h"
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "figures/Text.h"
@@ -222,6 +222,7 @@ TEST_F(QvCreate, PicturesByFileAndByHandle)
 
 TEST_F(QvCreate, MetafilesAsOneFigureOrAsEditableFigures)
 {
+    TFormatOverride wmf{WmfFileFormat()};
     Line(0, 0, 40, 0);
     qvDrawCircle(0, 20, 20, 10, 1, 0, 0, 1, 0, 0);
     const std::string emf = Path("page.emf");
@@ -275,7 +276,7 @@ TEST_F(QvCreate, AnotherDrawingComesInAsOneGroupAndABadFileChangesNothing)
 
 TEST_F(QvCreate, DxfFilesComeInOnTheirOwnLayers)
 {
-    TDXFOverride importer{std::make_unique<TDxfImportInterchange>()};
+    TFormatOverride importer{DxfFileFormat()};
     const std::string dxf = Path("in.dxf");
     std::ofstream(dxf, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n"
                                             "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n10\n21\n10\n"

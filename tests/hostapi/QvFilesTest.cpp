@@ -6,8 +6,7 @@
 
 #include "QvDocFixture.h"
 
-#include "dxf/DxfImport.h"
-#include "dxf/DxfWriter.h"
+#include "formats/Formats.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "platform/Handles.h"
@@ -182,7 +181,7 @@ TEST_F(QvFiles, PicturesWrittenToFilesReadBack)
 
 TEST_F(QvFiles, DxfExportWritesTheFigures)
 {
-    TDXFOverride writer{std::make_unique<dxf::TDXFWriterInterchange>(std::make_unique<TDxfImportInterchange>())};
+    TFormatOverride writer{DxfFileFormat()};
     Sample();
     const std::string file = Path("out.dxf");
     qvExportAsDxf(file.c_str());
@@ -203,7 +202,7 @@ TEST_F(QvFiles, DxfExportWritesTheFigures)
 // Import, a drop, the typed IMPORT) tell the user once, naming the file.
 TEST_F(QvFiles, AnUnreadableDxfIsToldOnlyOnTheProgramsOwnRoutes)
 {
-    TDXFOverride importer{std::make_unique<TDxfImportInterchange>()};
+    TFormatOverride importer{DxfFileFormat()};
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.dxf"));
     D().SetAcceptFiles(dfsAutomatic);
     struct Route {
@@ -468,7 +467,7 @@ TEST_F(QvFiles, PrintCommandsAskForThePrinterFirst)
 
 TEST_F(QvFiles, ExportAndImportCommandsThroughTheirDialogs)
 {
-    TDXFOverride dxf{std::make_unique<dxf::TDXFWriterInterchange>(std::make_unique<TDxfImportInterchange>())};
+    TFormatOverride dxf{DxfFileFormat()};
     Sample();
     const std::string picture = Path("export");
     fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, picture, 2);

@@ -1,8 +1,9 @@
 #include "tests/support/DxfExportScene.h"
 
 #include "drawing/QVDrawing.h"
-#include "dxf/DxfExportFigures.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfExportFigures.h"
+#include "formats/DxfWriter.h"
+#include "formats/Formats.h"
 #include "figures/Line.h"
 #include "platform/Canvas.h"
 
@@ -15,9 +16,7 @@ namespace {
 // The writer as the drawing's export sets it up.
 void setUp(dxf::TDXFWriter& writer)
 {
-    writer.SetClipUnderFills(true);
-    writer.SetRawLineweight(true);
-    writer.PenWidthScale = 0.3L;
+    dxf::SetUpDrawingExport(writer);
 }
 
 } // namespace
@@ -25,8 +24,8 @@ void setUp(dxf::TDXFWriter& writer)
 TDxfExportScene::TDxfExportScene(int count, const std::string& folder, bool filled)
     : drawing_(std::make_unique<TQVDrawing>()), path_(folder + "/export.dxf"), listPath_(folder + "/list.dxf")
 {
-    if (!dynamic_cast<dxf::TDXFWriterInterchange*>(DXFInterchange()))
-        dxf::RegisterDXFWriter();
+    if (const TFileFormat* dxf = FindFileFormat(".dxf"); !dxf || !dxf->Export)
+        RegisterFileFormat(DxfFileFormat());
     drawing_->SetAutoRefresh(false);
     drawing_->SetWorkWidth(420);
     drawing_->SetWorkHeight(297);

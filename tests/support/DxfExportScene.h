@@ -5,8 +5,8 @@
 // entities written by the writer's group writers straight from a list of
 // their coordinates (taken once, up front, from the recording).
 
-#include "dxf/DxfExportData.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfExportData.h"
+#include "formats/DxfWriter.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 // entities of the ENTITIES section with their groups, and a writer whose
 // output stays in memory.
 
-#include "dxf/DxfExportFigures.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfExportFigures.h"
+#include "formats/DxfWriter.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>

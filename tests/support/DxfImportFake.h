@@ -2,7 +2,7 @@
 // A drawing for the DXF import that records what it is asked to make, and
 // a helper that writes DXF text from group-code / value pairs.
 
-#include "dxf/DxfImport.h"
+#include "formats/DxfImport.h"
 
 #include <string>
 #include <utility>

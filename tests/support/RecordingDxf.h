@@ -1,120 +1,79 @@
 #pragma once
-// A DXF interchange for tests: records what the drawing asks of the reader
-// and the writer, and lets a test make the converter throw. Register one
-// with TDXFOverride.
+// A DXF format for tests: records what the drawing asks of the import and
+// the export, and lets a test make the import bring figures in or throw.
+// Register one with TFormatOverride.
 
-#include "drawing/DxfInterchange.h"
+#include "document/FileFormats.h"
 #include "platform/RecordingCanvas.h"
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvane::test {
 
-class TRecordingDXF : public TDXFInterchange {
-public:
-    // What happened, shared with the objects the fake hands out.
+struct TRecordingDXF {
+    // What happened, shared with the format's functions.
     struct TLog {
         std::vector<std::string> Calls;
-        int ObjectsAlive = 0;
         bool PerLayer = false;
         bool WithPoints = false;
-        // The writer's settings when FinishCanvas ran.
-        bool ClipUnderFills = false;
-        bool RawLineweight = false;
-        long double PenWidthScale = 0;
         std::string SavedTo;
-        // What the drawing painted on the writer's canvas.
+        // What the drawing painted for the export.
         std::shared_ptr<TRecordingCanvas> Canvas = std::make_shared<TRecordingCanvas>();
+        // Runs inside the import (a test adds figures or throws here).
+        std::function<void(TDrawingModel&)> Convert;
     };
 
-    class TObject : public DXF_Object {
-    public:
-        explicit TObject(std::shared_ptr<TLog> log) : log_(std::move(log)) { ++log_->ObjectsAlive; }
-        ~TObject() override { --log_->ObjectsAlive; }
-
-    private:
-        std::shared_ptr<TLog> log_;
-    };
-
-    class TExport : public TmqDXFExport {
-    public:
-        explicit TExport(std::shared_ptr<TLog> log) : log_(std::move(log)) {}
-        void SetClipUnderFills(bool value) override
-        {
-            clip_ = value;
-            log_->Calls.push_back("SetClipUnderFills");
-        }
-        void SetRawLineweight(bool value) override
-        {
-            raw_ = value;
-            log_->Calls.push_back("SetRawLineweight");
-        }
-        TCanvas& GetCanvas() override
-        {
-            log_->Calls.push_back("GetCanvas");
-            return *log_->Canvas;
-        }
-        void FinishCanvas() override
-        {
-            log_->Calls.push_back("FinishCanvas");
-            log_->ClipUnderFills = clip_;
-            log_->RawLineweight = raw_;
-            log_->PenWidthScale = PenWidthScale;
-        }
-        void SaveToFile(const std::string& fileName) override
-        {
-            log_->Calls.push_back("SaveToFile");
-            log_->SavedTo = fileName;
-        }
-
-    private:
-        std::shared_ptr<TLog> log_;
-        bool clip_ = false;
-        bool raw_ = false;
-    };
-
-    explicit TRecordingDXF(std::shared_ptr<TLog> log) : log_(std::move(log)) {}
-
-    // Runs inside DXFObjectToDrawing (a test adds figures or throws here).
-    std::function<void(TQVDrawing&)> Convert;
-
-    std::unique_ptr<DXF_Object> CreateDXFObject(const std::string& fileName) override
+    // The ".dxf" entry: the import logs "Create <file>" and then "Import",
+    // the export "Export" and paints on the log's canvas.
+    static TFileFormat Format(std::shared_ptr<TLog> log)
     {
-        log_->Calls.push_back("Create " + fileName);
-        return std::make_unique<TObject>(log_);
+        TFileFormat format{"AutoCad DXF File", ".dxf", nullptr, nullptr};
+        format.Import = [log](TDrawingModel& drawing, const std::string& fileName,
+                              const TImportRequest& request) {
+            log->Calls.push_back("Create " + fileName);
+            log->Calls.push_back("Import");
+            log->PerLayer = request.PerLayer;
+            log->WithPoints = request.WithPoints;
+            if (log->Convert)
+                log->Convert(drawing);
+            TImportResult result;
+            result.Read = true;
+            return result;
+        };
+        format.Export = [log](TDrawingModel&, const std::string& fileName, const TPaintDrawing& paint) {
+            log->Calls.push_back("Export");
+            paint(*log->Canvas);
+            log->SavedTo = fileName;
+        };
+        return format;
     }
-    void DXFObjectToDrawing(DXF_Object&, TQVDrawing& drawing, bool perLayer, bool withPoints) override
-    {
-        log_->Calls.push_back("DXFObjectToDrawing");
-        log_->PerLayer = perLayer;
-        log_->WithPoints = withPoints;
-        if (Convert)
-            Convert(drawing);
-    }
-    std::unique_ptr<TmqDXFExport> CreateDXFExport() override
-    {
-        log_->Calls.push_back("CreateDXFExport");
-        return std::make_unique<TExport>(log_);
-    }
-
-private:
-    std::shared_ptr<TLog> log_;
 };
 
-// Registers an interchange for the life of this guard.
-class TDXFOverride {
+// Registers a format for the life of this guard, and puts back what its
+// extension had before.
+class TFormatOverride {
 public:
-    explicit TDXFOverride(std::unique_ptr<TDXFInterchange> dxf) : previous_(RegisterDXFInterchange(std::move(dxf))) {}
-    ~TDXFOverride() { RegisterDXFInterchange(std::move(previous_)); }
-    TDXFOverride(const TDXFOverride&) = delete;
-    TDXFOverride& operator=(const TDXFOverride&) = delete;
+    explicit TFormatOverride(TFileFormat format)
+        : extension_(format.Extension), previous_(RegisterFileFormat(std::move(format)))
+    {
+    }
+    ~TFormatOverride()
+    {
+        if (previous_)
+            RegisterFileFormat(std::move(*previous_));
+        else
+            UnregisterFileFormat(extension_);
+    }
+    TFormatOverride(const TFormatOverride&) = delete;
+    TFormatOverride& operator=(const TFormatOverride&) = delete;
 
 private:
-    std::unique_ptr<TDXFInterchange> previous_;
+    std::string extension_;
+    std::optional<TFileFormat> previous_;
 };
 
 } // namespace orvane::test

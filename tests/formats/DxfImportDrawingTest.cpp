@@ -8,6 +8,7 @@
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
+#include "formats/Formats.h"
 #include "tests/support/RecordingDxf.h"
 
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ protected:
         return raw;
     }
 
-    TDXFOverride registered{std::make_unique<TDxfImportInterchange>()};
+    TFormatOverride registered{DxfFileFormat()};
     TQVDrawing drawing;
     QTemporaryDir dir;
     const std::string good = File({Section(

@@ -8,7 +8,9 @@
 #include "DxfFixture.h"
 
 #include "drawing/QVDrawing.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfWriter.h"
+#include "formats/Formats.h"
+#include "tests/support/RecordingDxf.h"
 #include "figures/Layer.h"
 #include "tests/support/DxfExportSupport.h"
 
@@ -41,15 +43,12 @@ class DxfRoundTrip : public DxfTest {
 protected:
     DxfRoundTrip()
     {
-        RegisterDXFWriter();
-        InstallDXFImport();
         for (TQVDrawing* d : {&source, &target}) {
             d->SetGrids(false);
             d->SetWorkWidth(297);
             d->SetWorkHeight(210);
         }
     }
-    ~DxfRoundTrip() override { RegisterDXFInterchange(std::move(previous)); }
 
     std::string Export()
     {
@@ -88,7 +87,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<TDXFInterchange> previous = RegisterDXFInterchange(nullptr);
+    TFormatOverride registered{DxfFileFormat()};
     QTemporaryDir dir;
     TQVDrawing source, target;
 };

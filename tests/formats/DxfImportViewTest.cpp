@@ -8,6 +8,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
 #include "tests/support/NeedsOutside.h"
+#include "formats/Formats.h"
 #include "tests/support/RecordingDxf.h"
 #include "tests/support/ScriptedDrawingDialogs.h"
 
@@ -89,7 +90,7 @@ protected:
         return path;
     }
 
-    TDXFOverride registered{std::make_unique<TDxfImportInterchange>()};
+    TFormatOverride registered{DxfFileFormat()};
     TDrawingDialogsOverride drawingDialogs;
     TShellOverride shell;
     TQuarvel view;

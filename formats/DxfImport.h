@@ -6,10 +6,11 @@
 // drawing through TDXFObject::MapPoint.
 //
 // The conversion talks to the drawing through TDxfDrawing, so that it can
-// run against a recording fake; TDxfDrawingOf puts it on a TQVDrawing.
+// run against a recording fake; TDxfDrawingOf puts it on a drawing document
+// as one change.
 
-#include "drawing/DxfInterchange.h"
-#include "dxf/DxfEntities.h"
+#include "document/FileFormats.h"
+#include "formats/DxfEntities.h"
 #include "figures/DrawingServices.h"
 #include "figures/FigureGrp.h"
 #include "platform/Stream.h"
@@ -20,6 +21,8 @@
 
 namespace orvane {
 
+class TDrawingChange;
+class TDrawingModel;
 class TFigure;
 class TLayer;
 
@@ -64,7 +67,7 @@ public:
 inline constexpr int64_t MaxImportFigures = 4'000'000;
 inline constexpr int64_t MaxImportPoints = 32'000'000;
 
-class TDXFObject : public DXF_Object {
+class TDXFObject {
 public:
     // Reads the file; EFOpenError when it cannot be opened. Reading problems
     // are shown through the dialogs in force.
@@ -89,7 +92,8 @@ public:
     bool MapPoint(const TDoublePoint& point, const TDxfOptMatrix& matrix, double& x, double& y) const;
     // Whether the file gave anything to import.
     bool HasEntities() const;
-    bool ReadWhole() const override { return !Failed; }
+    // False when a problem ended the reading (and the reader has said so).
+    bool ReadWhole() const { return !Failed; }
 };
 
 // What one conversion shares with the entities it converts.
@@ -130,12 +134,12 @@ public:
 void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bool withPoints);
 
 // TDxfDrawing on a drawing document. The figures are gathered and go into
-// the drawing when the conversion finishes (a conversion that fails adds
-// none), the user's selection cleared first; those of the one-layer import
-// as one group.
+// the drawing and Change when the conversion finishes (a conversion that
+// fails adds none), the user's selection cleared first; those of the
+// one-layer import as one group.
 class TDxfDrawingOf : public TDxfDrawing {
 public:
-    explicit TDxfDrawingOf(TQVDrawing& drawing);
+    TDxfDrawingOf(TDrawingModel& drawing, TDrawingChange& change);
     ~TDxfDrawingOf() override;
 
     double WorkWidth() const override;
@@ -169,7 +173,8 @@ private:
     TLayer* layerAt(int index) const;
     void add(int layer, std::unique_ptr<TFigure> figure);
 
-    TQVDrawing& drawing_;
+    TDrawingModel& drawing_;
+    TDrawingChange& change_;
     std::vector<TMade> made_;
     // The group that gathers the figures of groupLayer_ as they are made.
     std::unique_ptr<TFigureGrp> group_;
@@ -179,22 +184,11 @@ private:
     TFigureGrp::TMembersExtent groupExtent_;
 };
 
-// The DXF import as the drawing reaches it. Export goes to the interchange
-// this one was put in front of (none: unavailable).
-class TDxfImportInterchange : public TDXFInterchange {
-public:
-    explicit TDxfImportInterchange(std::unique_ptr<TDXFInterchange> next = nullptr) : next_(std::move(next)) {}
-    std::unique_ptr<DXF_Object> CreateDXFObject(const std::string& fileName) override;
-    void DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer, bool withPoints) override;
-    std::unique_ptr<TmqDXFExport> CreateDXFExport() override;
-    TDXFInterchange* Next() const override { return next_.get(); }
-
-private:
-    std::unique_ptr<TDXFInterchange> next_;
-};
-
-// Registers the DXF import in front of whatever interchange is registered
-// (once: while an import is anywhere in the chain, a second call changes nothing).
-void InstallDXFImport();
+// The DXF import of the table of formats: reads the file (EFOpenError when
+// it cannot be opened; the reader shows what it finds wrong in it) and
+// converts what it gave into Drawing as one change with one undo step. A
+// file that gave nothing, or whose reading failed, leaves the drawing as it
+// was; so does a conversion that raises (the layers it made stay).
+TImportResult ImportDxfFile(TDrawingModel& drawing, const std::string& fileName, const TImportRequest& request);
 
 } // namespace orvane

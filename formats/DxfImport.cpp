@@ -1,13 +1,13 @@
-#include "dxf/DxfImport.h"
+#include "formats/DxfImport.h"
 
-#include "drawing/QVDrawing.h"
-#include "dxf/DxfReader.h"
+#include "document/DrawingChange.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "figures/Text.h"
 #include "figures/Vertex.h"
+#include "formats/DxfReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,7 +369,7 @@ void DXFObjectToDrawing(TDXFObject& dxf, TDxfDrawing& drawing, bool perLayer, bo
 
 // ---- on a drawing document -------------------------------------------------------------------
 
-TDxfDrawingOf::TDxfDrawingOf(TQVDrawing& drawing) : drawing_(drawing) {}
+TDxfDrawingOf::TDxfDrawingOf(TDrawingModel& drawing, TDrawingChange& change) : drawing_(drawing), change_(change) {}
 
 TDxfDrawingOf::~TDxfDrawingOf() = default;
 
@@ -423,14 +423,14 @@ void TDxfDrawingOf::Line(int layer, double x1, double y1, double x2, double y2, 
                          TColor penColor, int rowStyle)
 {
     add(layer, TLine::CreateTwoPoint(penWidth, x1, y1, x2, y2, penStyle, penColor, rowStyle, layerAt(layer), true,
-                                     &drawing_));
+                                     drawing_.Services()));
 }
 
 void TDxfDrawingOf::TextOut(int layer, double x, double y, double angle, double height, double ratio,
                             const std::string& text, const std::string& fontName, int charset, TColor color)
 {
     auto figure = TText::Create(text, DoublePoint(x, y), {height, ratio, fontName, charset, color},
-                                {layerAt(layer), true, &drawing_});
+                                {layerAt(layer), true, drawing_.Services()});
     figure->PenColor = color;
     figure->Angle = angle;
     add(layer, std::move(figure));
@@ -440,7 +440,7 @@ void TDxfDrawingOf::AddCircleFigure(int layer, double x, double y, double radius
                                     TColor penColor, int brushStyle, TColor brushColor)
 {
     add(layer, TCircle::Create(penWidth, x, y, radius, penStyle, penColor, brushStyle, brushColor, layerAt(layer),
-                               true, &drawing_));
+                               true, drawing_.Services()));
 }
 
 void TDxfDrawingOf::Arc(int layer, double x, double y, double radius, double startAngle, double endAngle,
@@ -448,7 +448,7 @@ void TDxfDrawingOf::Arc(int layer, double x, double y, double radius, double sta
 {
     const auto style = arcStyle >= asOpen && arcStyle <= asChord ? TArcStyle(arcStyle) : asOpen;
     add(layer, TArc::Create(penWidth, x, y, radius, startAngle, endAngle, penStyle, penColor, brushStyle, brushColor,
-                            style, layerAt(layer), true, &drawing_));
+                            style, layerAt(layer), true, drawing_.Services()));
 }
 
 void TDxfDrawingOf::AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
@@ -457,7 +457,7 @@ void TDxfDrawingOf::AddPolylineFigure(int layer, const TDoublePointArr& points, 
     if (points.size() < 2)
         return;
     add(layer, TPolyline::Create(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed,
-                                 layerAt(layer), true, &drawing_));
+                                 layerAt(layer), true, drawing_.Services()));
 }
 
 void TDxfDrawingOf::AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
@@ -472,7 +472,7 @@ void TDxfDrawingOf::WillGroupLayer(int layer)
     // beside it.
     if (group_)
         return;
-    group_ = TFigureGrp::Create(layerAt(layer), &drawing_);
+    group_ = TFigureGrp::Create(layerAt(layer), drawing_.Services());
     groupLayer_ = layer;
 }
 
@@ -485,7 +485,7 @@ void TDxfDrawingOf::GroupLayer(int layer)
         group = std::move(group_);
         extent = groupExtent_;
     } else {
-        group = TFigureGrp::Create(layerAt(layer), &drawing_);
+        group = TFigureGrp::Create(layerAt(layer), drawing_.Services());
     }
     const auto onLayer = [layer](const TMade& made) { return made.Layer == layer; };
     for (TMade& made : made_)
@@ -507,42 +507,25 @@ void TDxfDrawingOf::Finish()
         return;
     drawing_.DeselectAll(0);
     for (TMade& made : made_)
-        drawing_.AddFigureOnLayer(made.Layer, std::move(made.Figure), made.Selected);
+        change_.Inserted(drawing_.AddFigureOnLayer(made.Layer, std::move(made.Figure), made.Selected));
     made_.clear();
 }
 
-// ---- the interchange -------------------------------------------------------------------------
+// ---- the import of the table of formats --------------------------------------------------------
 
-std::unique_ptr<DXF_Object> TDxfImportInterchange::CreateDXFObject(const std::string& fileName)
+TImportResult ImportDxfFile(TDrawingModel& drawing, const std::string& fileName, const TImportRequest& request)
 {
-    return std::make_unique<TDXFObject>(fileName);
-}
-
-void TDxfImportInterchange::DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer,
-                                               bool withPoints)
-{
-    auto* dxf = dynamic_cast<TDXFObject*>(&object);
-    if (!dxf && next_)
-        return next_->DXFObjectToDrawing(object, drawing, perLayer, withPoints);
+    TDXFObject dxf(fileName);
+    TImportResult result;
+    result.Read = dxf.ReadWhole();
     // A file that gave nothing (or whose reading failed) leaves the drawing as it was.
-    if (!dxf || !dxf->HasEntities())
-        return;
-    TDxfDrawingOf target(drawing);
-    orvane::DXFObjectToDrawing(*dxf, target, perLayer, withPoints);
-}
-
-std::unique_ptr<TmqDXFExport> TDxfImportInterchange::CreateDXFExport()
-{
-    if (!next_)
-        throw EDXFUnavailable(SDXFUnavailable);
-    return next_->CreateDXFExport();
-}
-
-void InstallDXFImport()
-{
-    if (FindDXFInterchange<TDxfImportInterchange>())
-        return;
-    RegisterDXFInterchange(std::make_unique<TDxfImportInterchange>(RegisterDXFInterchange(nullptr)));
+    if (!dxf.HasEntities())
+        return result;
+    TDrawingChange change(drawing, ukInsert);
+    TDxfDrawingOf target(drawing, change);
+    DXFObjectToDrawing(dxf, target, request.PerLayer, request.WithPoints);
+    change.Commit();
+    return result;
 }
 
 } // namespace orvane

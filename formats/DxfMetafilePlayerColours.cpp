@@ -2,7 +2,7 @@
 // first, then the DXF palette's numbers 11 to 249), and for every other
 // colour a table indexed by the top bits of red, green and blue.
 
-#include "dxf/DxfMetafilePlayer.h"
+#include "formats/DxfMetafilePlayer.h"
 
 #include <array>
 #include <unordered_map>

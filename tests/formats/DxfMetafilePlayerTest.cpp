@@ -3,7 +3,7 @@
 
 #include "tests/support/DxfExportSupport.h"
 
-#include "dxf/DxfMetafilePlayer.h"
+#include "formats/DxfMetafilePlayer.h"
 #include "platform/Bitmap.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"

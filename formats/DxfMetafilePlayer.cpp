@@ -1,7 +1,7 @@
-#include "dxf/DxfMetafilePlayer.h"
+#include "formats/DxfMetafilePlayer.h"
 
-#include "dxf/DxfExportFigures.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfExportFigures.h"
+#include "formats/DxfWriter.h"
 #include "platform/Bitmap.h"
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"

@@ -1,7 +1,7 @@
-#include "dxf/DxfWriter.h"
+#include "formats/DxfWriter.h"
 
-#include "dxf/DxfExportFigures.h"
-#include "dxf/DxfMetafilePlayer.h"
+#include "formats/DxfExportFigures.h"
+#include "formats/DxfMetafilePlayer.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/Round.h"
@@ -156,7 +156,6 @@ std::string FormatDXFFloat(double value)
 
 TDXFWriter::TDXFWriter() : output_(&EntityLines)
 {
-    PenWidthScale = -1.0L;
     Layers.push_back(TDXFExportLayer{"0"});
     CurrentLayer = 0;
     CurrentLayerName = Layers[0].Name;
@@ -463,33 +462,24 @@ void TDXFWriter::SaveToFile(const std::string& fileName)
         throw EWriteError("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
 }
 
-// ---- registration -------------------------------------------------------------------------------
+// ---- the export of the table of formats ---------------------------------------------------------
 
-std::unique_ptr<DXF_Object> TDXFWriterInterchange::CreateDXFObject(const std::string& fileName)
+void SetUpDrawingExport(TDXFWriter& writer)
 {
-    if (!importer_)
-        throw EDXFUnavailable(SDXFUnavailable);
-    return importer_->CreateDXFObject(fileName);
+    writer.SetClipUnderFills(true);
+    writer.SetRawLineweight(true);
+    writer.PenWidthScale = 0.3L;
 }
 
-void TDXFWriterInterchange::DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer,
-                                               bool withPoints)
+void ExportDxfFile(TDrawingModel& drawing, const std::string& fileName, const TPaintDrawing& paint)
 {
-    if (!importer_)
-        throw EDXFUnavailable(SDXFUnavailable);
-    importer_->DXFObjectToDrawing(object, drawing, perLayer, withPoints);
-}
-
-std::unique_ptr<TmqDXFExport> TDXFWriterInterchange::CreateDXFExport()
-{
-    return std::make_unique<TDXFWriter>();
-}
-
-void RegisterDXFWriter()
-{
-    if (FindDXFInterchange<TDXFWriterInterchange>())
-        return;
-    RegisterDXFInterchange(std::make_unique<TDXFWriterInterchange>(RegisterDXFInterchange(nullptr)));
+    (void)drawing; // the writer takes the drawing as it paints itself
+    TDXFWriter writer;
+    SetUpDrawingExport(writer);
+    if (paint)
+        paint(writer.GetCanvas());
+    writer.FinishCanvas();
+    writer.SaveToFile(fileName);
 }
 
 } // namespace orvane::dxf

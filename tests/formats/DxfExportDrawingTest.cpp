@@ -8,8 +8,10 @@
 #include "tests/support/NeedsOutside.h"
 
 #include "drawing/QVDrawing.h"
-#include "dxf/DxfMetafilePlayer.h"
-#include "dxf/DxfWriter.h"
+#include "formats/DxfMetafilePlayer.h"
+#include "formats/DxfWriter.h"
+#include "formats/Formats.h"
+#include "tests/support/RecordingDxf.h"
 #include "figures/Figure.h"
 #include "platform/Bitmap.h"
 
@@ -34,8 +36,6 @@ class DxfExportDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = RegisterDXFInterchange(nullptr);
-        RegisterDXFWriter();
         doc = std::make_unique<TQVDrawing>();
         doc->SetGrids(false);
         doc->SetWorkWidth(300);
@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         doc.reset();
-        RegisterDXFInterchange(std::move(previous_));
     }
 
     // A line, a dashed polyline, a line under a white rectangle, a text, a
@@ -89,7 +88,7 @@ protected:
     std::unique_ptr<TQVDrawing> doc;
 
 private:
-    std::unique_ptr<TDXFInterchange> previous_;
+    TFormatOverride registered_{DxfFileFormat()};
 };
 
 const TDxfEntity* find(const std::vector<TDxfEntity>& entities, const std::string& type,

@@ -4,8 +4,8 @@
 #include "tests/support/DxfExportSupport.h"
 #include "tests/support/Fixtures.h"
 
-#include "dxf/DxfImport.h"
-#include "dxf/DxfMetafilePlayer.h"
+#include "formats/DxfImport.h"
+#include "formats/DxfMetafilePlayer.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
 
@@ -268,61 +268,6 @@ TEST(DxfWriter, FinishCanvasPlaysTheRecordingAndStartsAFreshOneAfterwards)
     // Nothing recorded: nothing to finish.
     writer.FinishCanvas();
     EXPECT_EQ(writer.Figures.size(), 2u);
-}
-
-TEST(DxfWriter, TheInterchangeMakesWritersAndPassesImportOn)
-{
-    TDXFWriterInterchange alone;
-    EXPECT_NE(dynamic_cast<TDXFWriter*>(alone.CreateDXFExport().get()), nullptr);
-    EXPECT_THROW(alone.CreateDXFObject("x.dxf"), EDXFUnavailable);
-
-    auto previous = RegisterDXFInterchange(nullptr);
-    RegisterDXFWriter();
-    RegisterDXFWriter();
-    TDXFInterchange* registered = DXFInterchange();
-    ASSERT_NE(registered, nullptr);
-    EXPECT_NE(dynamic_cast<TDXFWriterInterchange*>(registered), nullptr);
-    auto writer = registered->CreateDXFExport();
-    EXPECT_EQ(writer->PenWidthScale, -1.0L);
-    RegisterDXFInterchange(std::move(previous));
-}
-
-// Every main window registers the import and the writer as it is built: each
-// kind is in the chain once however many windows came before, in either
-// order, and the chain still reads and writes.
-TEST(DxfWriter, RegisteringAgainAddsNoSecondLink)
-{
-    auto previous = RegisterDXFInterchange(nullptr);
-    const auto chain = [] {
-        int imports = 0, writers = 0, links = 0;
-        for (TDXFInterchange* link = DXFInterchange(); link; link = link->Next()) {
-            ++links;
-            imports += dynamic_cast<TDxfImportInterchange*>(link) != nullptr;
-            writers += dynamic_cast<TDXFWriterInterchange*>(link) != nullptr;
-        }
-        return std::tuple(imports, writers, links);
-    };
-    for (int window = 0; window < 3; ++window) {
-        InstallDXFImport();
-        RegisterDXFWriter();
-        EXPECT_EQ(chain(), std::tuple(1, 1, 2)) << "window " << window;
-    }
-    RegisterDXFInterchange(nullptr);
-    for (int window = 0; window < 3; ++window) {
-        RegisterDXFWriter();
-        InstallDXFImport();
-        EXPECT_EQ(chain(), std::tuple(1, 1, 2)) << "writer first, window " << window;
-    }
-    EXPECT_NE(FindDXFInterchange<TDxfImportInterchange>(), nullptr);
-    EXPECT_NE(dynamic_cast<TDXFWriter*>(DXFInterchange()->CreateDXFExport().get()), nullptr);
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("one.dxf").toStdString();
-    std::ofstream(path, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                                             "0\nENDSEC\n0\nEOF\n";
-    auto object = DXFInterchange()->CreateDXFObject(path);
-    ASSERT_NE(dynamic_cast<TDXFObject*>(object.get()), nullptr);
-    EXPECT_TRUE(static_cast<TDXFObject&>(*object).HasEntities());
-    RegisterDXFInterchange(std::move(previous));
 }
 
 } // namespace

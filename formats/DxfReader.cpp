@@ -1,4 +1,4 @@
-#include "dxf/DxfReader.h"
+#include "formats/DxfReader.h"
 
 #include "platform/Dialogs.h"
 

@@ -16,7 +16,7 @@
 // polyface mesh 4096 faces, an INSERT 16 attributes, blocks nest at most
 // MaxBlockNesting deep.
 
-#include "dxf/DxfEntities.h"
+#include "formats/DxfEntities.h"
 #include "platform/Stream.h"
 
 #include <cstdint>

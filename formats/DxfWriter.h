@@ -9,8 +9,8 @@
 // significant digits, no trailing zeros, whole values without a point, the
 // scientific form (1E-7) below 0.00001 and from 1E15 up.
 
-#include "drawing/DxfInterchange.h"
-#include "dxf/DxfExportData.h"
+#include "document/FileFormats.h"
+#include "formats/DxfExportData.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace orvane {
+class TCanvas;
 class TMetafile;
 class TMetafileCanvas;
 class TStream;
@@ -42,27 +43,31 @@ struct TDXFExportLayer {
 
 using TDXFExportFigures = std::vector<std::unique_ptr<TDXFExportFigure>>;
 
-class TDXFWriter : public TmqDXFExport {
+class TDXFWriter {
 public:
     TDXFWriter();
-    ~TDXFWriter() override;
+    ~TDXFWriter();
     TDXFWriter(const TDXFWriter&) = delete;
     TDXFWriter& operator=(const TDXFWriter&) = delete;
 
     // ---- the drawing's side ----
-    void SetClipUnderFills(bool value) override { ClipUnderFills = value; }
+    // Earlier figures are clipped away under solid fills.
+    void SetClipUnderFills(bool value) { ClipUnderFills = value; }
     // Lengths are hundredths of the recording's units (so millimetres for a
     // drawing recorded at 100 units per millimetre), and lineweights are
     // taken from pen widths as they stand.
-    void SetRawLineweight(bool value) override { Hundredths = value; }
+    void SetRawLineweight(bool value) { Hundredths = value; }
+    // An entity's lineweight is round(pen width × 100 × PenWidthScale) when
+    // the scale is above 0.
+    long double PenWidthScale = -1.0L;
     // The metafile canvas, made on first use after a FinishCanvas.
-    TCanvas& GetCanvas() override;
+    TCanvas& GetCanvas();
     // Closes the recording and plays it into figures; the recording is
     // freed whatever happens.
-    void FinishCanvas() override;
+    void FinishCanvas();
     // Writes the file beside the target and renames it over: a failure
     // leaves any file of that name as it was and raises the stream error.
-    void SaveToFile(const std::string& fileName) override;
+    void SaveToFile(const std::string& fileName);
     void SaveToStream(TStream& stream);
 
     // Plays Metafile into figures (after Clear).
@@ -131,25 +136,13 @@ private:
     std::unique_ptr<TMetafileCanvas> canvas_;
 };
 
-// The interchange the application registers: the writer above for export;
-// import goes to the interchange registered before it, if any.
-class TDXFWriterInterchange : public TDXFInterchange {
-public:
-    explicit TDXFWriterInterchange(std::unique_ptr<TDXFInterchange> importer = nullptr)
-        : importer_(std::move(importer))
-    {
-    }
-    std::unique_ptr<DXF_Object> CreateDXFObject(const std::string& fileName) override;
-    void DXFObjectToDrawing(DXF_Object& object, TQVDrawing& drawing, bool perLayer, bool withPoints) override;
-    std::unique_ptr<TmqDXFExport> CreateDXFExport() override;
-    TDXFInterchange* Next() const override { return importer_.get(); }
+// The writer set up as the drawing's export makes it: clipped under fills,
+// lengths in hundredths, lineweights at 0.3 of the pen widths.
+void SetUpDrawingExport(TDXFWriter& writer);
 
-private:
-    std::unique_ptr<TDXFInterchange> importer_;
-};
-
-// Registers the DXF writer, keeping the import of whatever was registered;
-// once: while a writer is anywhere in the chain, a second call changes nothing.
-void RegisterDXFWriter();
+// The DXF export of the table of formats: the drawing paints itself on the
+// writer's canvas, and the file is written. Raises the
+// platform's stream error when the file cannot be written.
+void ExportDxfFile(TDrawingModel& drawing, const std::string& fileName, const TPaintDrawing& paint);
 
 } // namespace orvane::dxf

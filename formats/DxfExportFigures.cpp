@@ -1,6 +1,6 @@
-#include "dxf/DxfExportFigures.h"
+#include "formats/DxfExportFigures.h"
 
-#include "dxf/DxfWriter.h"
+#include "formats/DxfWriter.h"
 #include "platform/Round.h"
 
 #include <algorithm>

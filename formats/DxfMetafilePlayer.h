@@ -19,7 +19,7 @@
 // brush's colour or the picture's mean colour, and lines and open polylines
 // are cut to the shape (the lines of a hatch fill stay inside their figure).
 
-#include "dxf/DxfExportData.h"
+#include "formats/DxfExportData.h"
 #include "platform/Types.h"
 
 #include <cstdint>

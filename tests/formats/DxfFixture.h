@@ -1,8 +1,8 @@
 #pragma once
 // Reading DXF text written by the tests, with the dialogs answered from a script.
 
-#include "dxf/DxfImport.h"
-#include "dxf/DxfReader.h"
+#include "formats/DxfImport.h"
+#include "formats/DxfReader.h"
 #include "platform/Stream.h"
 #include "tests/support/DxfImportFake.h"
 #include "tests/support/ScriptedDialogs.h"

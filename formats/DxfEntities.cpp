@@ -1,4 +1,4 @@
-#include "dxf/DxfEntities.h"
+#include "formats/DxfEntities.h"
 
 #include "platform/Round.h"
 

@@ -6,7 +6,7 @@
 // along its rectangle and the mask itself is not written, so that a white
 // box drawn over lines hides them in the DXF as it does on the page.
 
-#include "dxf/DxfExportData.h"
+#include "formats/DxfExportData.h"
 
 #include <cstdint>
 #include <memory>
