@@ -77,8 +77,8 @@ protected:
     TFigure* AddBox(TDrawingModel& m, double x1, double y1, double x2, double y2, int layer = 0,
                     const std::string& name = {})
     {
-        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, clBlue, m.LayerAt(layer), true,
-                                      m.Services());
+        auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                      {bsSolid, clBlue}, {m.LayerAt(layer), true, m.Services()});
         box->Name = name;
         TFigure* raw = box.get();
         m.AppendFigure(std::move(box));

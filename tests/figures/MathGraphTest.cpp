@@ -445,7 +445,8 @@ TEST_F(MathGraphTest, OlderAndShortRecords)
     EXPECT_EQ(old->UnitLength, 12);
 
     // A record of only the box's corners gets its origin in the centre.
-    auto box = TRectangle::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto box = TRectangle::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, nullptr});
     TMemoryStream rectangle;
     box->SaveToStream(rectangle);
     std::vector<uint8_t> bytes(rectangle.Bytes().begin(), rectangle.Bytes().end());

@@ -118,7 +118,8 @@ TEST_F(FigureOps, TextsAndArcs)
 {
     auto& d = Make();
     TFigureAdapter ops(d);
-    auto text = TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
+    auto text = TText::Create("Hello", DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
+                              {d.LayerAt(0), true, &d});
     const THandle t = text->UserHandle();
     d.AppendFigure(std::move(text));
     ops.FigureSetFontBold(t, true);
