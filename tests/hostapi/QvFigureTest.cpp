@@ -430,8 +430,8 @@ TEST_F(QvFigures, EveryFigureClassTakesTheCommonFields)
         {"TText", [&] { return Text(); }},
         {"TRichText",
          [&] {
-             return Add(
-                 TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d));
+             return Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
+                                          {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
          }},
         {"TBMPObject", [&] { return Picture(); }},
         {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d)); }},
@@ -648,8 +648,8 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     qvFigureSetTransparent(pic, 0);
     EXPECT_EQ(qvFigureGetTransparent(pic), 0);
 
-    const int32_t rich = Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true,
-                                               &d));
+    const int32_t rich = Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
+                                               {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
     qvFigureSetRichText(rich, "first\nsecond");
     EXPECT_STREQ(qvFigureGetRichText(rich), "first\nsecond");
 }
