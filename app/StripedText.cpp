@@ -63,8 +63,10 @@ std::unique_ptr<TFigure> TStripedText::CreateFromTracer(const TFigureMaking& mak
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
     const TFont& font = making.Options.Font;
-    auto plain = TText::Create(value, p.X, p.Y, making.Options.TextHeight, 0, font.Name, font.Charset,
-                               making.Style.Pen.Color, making.Layer, true, making.Drawing);
+    auto plain =
+        TText::Create(value, DoublePoint(p.X, p.Y),
+                      {making.Options.TextHeight, 0, font.Name, font.Charset, making.Style.Pen.Color},
+                      {making.Layer, true, making.Drawing});
     auto figure = TFigure::New<TStripedText>(making.Layer, true, making.Drawing);
     figure->takeTextOf(*plain);
     figure->Font.Style = font.Style;

@@ -45,7 +45,8 @@ std::unique_ptr<TFigureGrp> makeGroup(int count)
     auto group = TFigureGrp::Create(nullptr, nullptr);
     for (int i = 0; i < count; ++i) {
         const double x = (i % 100) * 3.0, y = (i / 100) * 3.0;
-        group->AddFigure(TRectangle::Create(1, x, y, x + 2, y + 2, 0, 0, 1, 0xFFFFFF, nullptr, true, nullptr));
+        group->AddFigure(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + 2, y + 2), {1, 0, 0},
+                                            {1, 0xFFFFFF}, {nullptr, true, nullptr}));
     }
     return group;
 }

@@ -86,8 +86,8 @@ void BM_RichTextFigureDraw(benchmark::State& state)
 {
     TView view;
     test::FakeDrawing drawing;
-    auto figure = TRichText::Create(1, 5, 5 + BoxHeight, 5 + BoxWidth, 5, 0, 0, 1, 0xFFFFFF,
-                                    drawing.LayerAt(0), true, &drawing);
+    auto figure = TRichText::Create(DoublePoint(5, 5 + BoxHeight), DoublePoint(5 + BoxWidth, 5), {1, 0, 0},
+                                    {1, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing});
     figure->LoadDocument(Document());
     for (auto _ : state) {
         figure->Draw(view.engine, false);

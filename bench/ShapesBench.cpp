@@ -37,8 +37,8 @@ std::vector<std::unique_ptr<TFigure>> makeShapes()
         const int brush = i % 3 == 0 ? 0 : 1;
         switch (i % 4) {
         case 0:
-            shapes.push_back(TEllipse::Create(1, x, y, r, r / 2, i * 0.1, 0, 0x102030, brush, 0x00FFFF, nullptr, true,
-                                              nullptr));
+            shapes.push_back(TEllipse::Create(DoublePoint(x, y), r, r / 2, i * 0.1, {1, 0, 0x102030},
+                                              {brush, 0x00FFFF}, {nullptr, true, nullptr}));
             break;
         case 1:
             shapes.push_back(TCircle::Create(1, x, y, r, 0, 0x203040, brush, 0xFFFF00, nullptr, true, nullptr));
@@ -48,8 +48,9 @@ std::vector<std::unique_ptr<TFigure>> makeShapes()
                                           TArcStyle(i % 3), nullptr, true, nullptr));
             break;
         default:
-            shapes.push_back(TRectangle::Create(1, x, y, x + r * 2, y + r, 0, 0x405060, brush, 0x0000FF, nullptr, true,
-                                                nullptr));
+            shapes.push_back(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + r * 2, y + r),
+                                                {1, 0, 0x405060}, {brush, 0x0000FF},
+                                                {nullptr, true, nullptr}));
             break;
         }
     }

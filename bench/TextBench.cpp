@@ -34,9 +34,10 @@ std::vector<std::unique_ptr<TText>> makeTexts(int count)
     std::vector<std::unique_ptr<TText>> texts;
     texts.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        auto t = TText::Create("Text figure " + std::to_string(i), (i * 37) % 480, (i * 53) % 360,
-                               2 + i % 5, i % 3 == 0 ? 1.5 : 0, "DejaVu Sans", 0, 0x102030 + i, nullptr, true,
-                               nullptr);
+        auto t =
+            TText::Create("Text figure " + std::to_string(i), DoublePoint((i * 37) % 480, (i * 53) % 360),
+                          {double(2 + i % 5), i % 3 == 0 ? 1.5 : 0, "DejaVu Sans", 0, TColor(0x102030 + i)},
+                          {nullptr, true, nullptr});
         t->Angle = (i % 4) * 0.4;
         t->Spacing = (i % 7) * 0.1;
         t->Outlined = i % 5 == 0;

@@ -54,12 +54,34 @@ TFigure* TDrawingModel::InsertMadeFigure(std::unique_ptr<TFigure> figure, bool s
     return raw;
 }
 
-TFigure* TDrawingModel::Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                          TColor penColor, int rowStyle, bool select)
+TFigureMaking TDrawingModel::MakingOn(int layer) const
 {
-    return InsertMadeFigure(TLine::CreateTwoPoint(penWidth, x1, y1, x2, y2, penStyle, penColor, rowStyle,
-                                               LayerOrBase(layer), true, Services()),
-                         select, true);
+    TFigureMaking making{Services(), LayerOrBase(layer), Defaults.Style, {}};
+    making.Options.PLineClosed = Defaults.PLineClosed;
+    making.Options.TextHeight = Defaults.TextHeight;
+    making.Options.Font = Defaults.Font;
+    return making;
+}
+
+TFigureMaking TDrawingModel::MakingOn(int layer, const TFigureStyle& style) const
+{
+    TFigureMaking making = MakingOn(layer);
+    making.Style = style;
+    return making;
+}
+
+TCreation TDrawingModel::creationOf(const TFigureMaking& making) const
+{
+    TLayer* layer = making.Layer && IndexOfLayer(making.Layer) >= 0 ? making.Layer : LayerOrBase(0);
+    return {layer, true, Services()};
+}
+
+TFigure* TDrawingModel::Line(const TFigureMaking& making, const TDoublePoint& a, const TDoublePoint& b,
+                             bool select)
+{
+    return InsertMadeFigure(
+        TLine::CreateTwoPoint(a, b, making.Style.Pen, making.Style.RowStyle, creationOf(making)), select,
+        true);
 }
 
 TFigure* TDrawingModel::Vertex(int layer, double x, double y, bool select)
@@ -67,81 +89,66 @@ TFigure* TDrawingModel::Vertex(int layer, double x, double y, bool select)
     return InsertMadeFigure(TVertex::CreateAt(LayerOrBase(layer), true, Services(), x, y), select, false);
 }
 
-TFigure* TDrawingModel::AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                                       TColor penColor, int rowStyle, int brushStyle, TColor brushColor,
-                                       bool closed, bool select)
+TFigure* TDrawingModel::AddPolylineFigure(const TFigureMaking& making, const TDoublePointArr& points,
+                                          bool select)
 {
     if (points.size() < 2)
         return nullptr;
-    return InsertMadeFigure(TPolyline::Create(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle,
-                                           closed, LayerOrBase(layer), true, Services()),
-                         select, false);
+    const TFigureStyle& style = making.Style;
+    return InsertMadeFigure(TPolyline::Create(points, style.Pen, style.Brush, style.RowStyle,
+                                              making.Options.PLineClosed, creationOf(making)),
+                            select, false);
 }
 
-TFigure* TDrawingModel::PolyLine(int layer, const double* points, int count, int penWidth, int penStyle,
-                              TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
-                              bool select)
+TFigure* TDrawingModel::Ellipse(const TFigureMaking& making, const TDoublePoint& centre, double radiusX,
+                                double radiusY, double angle, bool select)
 {
-    TDoublePointArr array;
-    if (points && count > 0) {
-        array.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            array.push_back(DoublePoint(points[2 * i], points[2 * i + 1]));
-    }
-    return AddPolylineFigure(layer, array, penWidth, penStyle, penColor, rowStyle, brushStyle, brushColor, closed,
-                             select);
+    return InsertMadeFigure(TEllipse::Create(centre, radiusX, radiusY, angle, making.Style.Pen,
+                                             making.Style.Brush, creationOf(making)),
+                            select, false);
 }
 
-TFigure* TDrawingModel::AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                                    TColor penColor, int brushStyle, TColor brushColor, bool select)
+TFigure* TDrawingModel::AddCircleFigure(const TFigureMaking& making, const TDoublePoint& centre,
+                                        double radius, bool select)
 {
-    return AddPolylineFigure(layer, points, penWidth, penStyle, penColor, 0, brushStyle, brushColor, true, select);
+    return InsertMadeFigure(
+        TCircle::Create(centre, radius, making.Style.Pen, making.Style.Brush, creationOf(making)), select,
+        false);
 }
 
-TFigure* TDrawingModel::Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle,
-                             int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                             bool select)
+namespace {
+
+TArcStyle arcStyleOf(int value)
 {
-    return InsertMadeFigure(TEllipse::Create(penWidth, x, y, radiusX, radiusY, angle, penStyle, penColor, brushStyle,
-                                          brushColor, LayerOrBase(layer), true, Services()),
-                         select, false);
+    return value >= asOpen && value <= asChord ? TArcStyle(value) : asOpen;
 }
 
-TFigure* TDrawingModel::AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                                     TColor penColor, int brushStyle, TColor brushColor, bool select)
+} // namespace
+
+TFigure* TDrawingModel::Arc(const TFigureMaking& making, const TDoublePoint& centre, double radius,
+                            double startAngle, double endAngle, bool select)
 {
-    return InsertMadeFigure(TCircle::Create(penWidth, x, y, radius, penStyle, penColor, brushStyle, brushColor,
-                                         LayerOrBase(layer), true, Services()),
-                         select, false);
+    const TFigureStyle& style = making.Style;
+    return InsertMadeFigure(TArc::Create(centre, radius, startAngle, endAngle, arcStyleOf(style.ArcStyle),
+                                         style.Pen, style.Brush, creationOf(making)),
+                            select, false);
 }
 
-TFigure* TDrawingModel::Arc(int layer, double x, double y, double radius, double startAngle, double endAngle,
-                         int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                         int arcStyle, bool select)
+TFigure* TDrawingModel::ElpArc(const TFigureMaking& making, const TDoublePoint& centre, double radiusX,
+                               double radiusY, double angle, double startAngle, double endAngle, bool select)
 {
-    const auto style = arcStyle >= asOpen && arcStyle <= asChord ? TArcStyle(arcStyle) : asOpen;
-    return InsertMadeFigure(TArc::Create(penWidth, x, y, radius, startAngle, endAngle, penStyle, penColor, brushStyle,
-                                      brushColor, style, LayerOrBase(layer), true, Services()),
-                         select, false);
+    const TFigureStyle& style = making.Style;
+    return InsertMadeFigure(TElpArc::Create(centre, radiusX, radiusY, startAngle, endAngle, angle,
+                                            arcStyleOf(style.ArcStyle), style.Pen, style.Brush,
+                                            creationOf(making)),
+                            select, false);
 }
 
-TFigure* TDrawingModel::ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
-                            double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
-                            int brushStyle, TColor brushColor, int arcStyle, bool select)
+TFigure* TDrawingModel::Rectangle(const TFigureMaking& making, const TDoublePoint& a, const TDoublePoint& b,
+                                  bool select)
 {
-    const auto style = arcStyle >= asOpen && arcStyle <= asChord ? TArcStyle(arcStyle) : asOpen;
-    return InsertMadeFigure(TElpArc::Create(penWidth, x, y, radiusX, radiusY, startAngle, endAngle, angle, penStyle,
-                                         penColor, brushStyle, brushColor, style, LayerOrBase(layer), true, Services()),
-                         select, false);
-}
-
-TFigure* TDrawingModel::Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth,
-                               int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select)
-{
-    return InsertMadeFigure(TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2),
-                                            {penWidth, penStyle, penColor}, {brushStyle, brushColor},
-                                            {LayerOrBase(layer), true, Services()}),
-                         select, false);
+    return InsertMadeFigure(
+        TRectangle::Create(a, b, making.Style.Pen, making.Style.Brush, creationOf(making)), select, false);
 }
 
 TFigure* TDrawingModel::InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
@@ -173,13 +180,15 @@ TFigure* TDrawingModel::InsertBitmapHandle(int layer, double x, double y, THandl
     return raw;
 }
 
-TFigure* TDrawingModel::TextOut(int layer, double x, double y, double angle, double height, double ratio,
-                             const std::string& text, const std::string& fontName, int charset, TColor color,
-                             bool select)
+TFigure* TDrawingModel::TextOut(const TFigureMaking& making, const std::string& text, const TDoublePoint& at,
+                                double angle, bool select)
 {
-    auto figure = TText::Create(text, DoublePoint(x, y), {height, ratio, fontName, charset, color},
-                                {LayerOrBase(layer), true, Services()});
-    figure->PenColor = color;
+    const TCreationOptions& options = making.Options;
+    const TFont& font = options.Font;
+    auto figure = TText::Create(
+        text, at, {options.TextHeight, options.TextCharWidth, font.Name, font.Charset, font.Color},
+        creationOf(making));
+    figure->Font.Style = font.Style;
     figure->Angle = angle;
     return InsertMadeFigure(std::move(figure), select, false);
 }

@@ -591,41 +591,44 @@ public:
     TColor GetSlcFontColor() const;
 
     // ---- figure factories (DrawingFactories.cpp) ------------------------------------------------
-    // A layer index out of range means layer 0. Each appends the figure,
-    // selects it when Select is set, raises OnObjectInserted (irCreate), sets
-    // Updated and returns it. Only Line records an undo step; the bitmap
-    // factories repaint.
-    TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                  TColor penColor, int rowStyle, bool select);
+    // Each makes one figure with the style and options of a making and the
+    // geometry given, on the making's layer (layer 0 when it has none or one
+    // not of this drawing), appends it, selects it when Select is set, raises
+    // OnObjectInserted (irCreate), sets Updated and returns it. Only Line
+    // records an undo step; the bitmap factories repaint.
+    //
+    // The making of a figure on layer Index (layer 0 when out of range) in
+    // the drawing's style and options; a caller changes what it sets itself.
+    TFigureMaking MakingOn(int layer) const;
+    // The same in Style.
+    TFigureMaking MakingOn(int layer, const TFigureStyle& style) const;
+    // Pen and arrow heads (RowStyle).
+    TFigure* Line(const TFigureMaking& making, const TDoublePoint& a, const TDoublePoint& b, bool select);
     TFigure* Vertex(int layer, double x, double y, bool select);
-    // Null with fewer than two points.
-    TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                               TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
-                               bool select);
-    // Points: Count (X, Y) pairs.
-    TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
-                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
-    TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                            TColor penColor, int brushStyle, TColor brushColor, bool select);
-    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
-                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
-    TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                             TColor penColor, int brushStyle, TColor brushColor, bool select);
-    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
-                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
-    TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
-                    double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
-                    int brushStyle, TColor brushColor, int arcStyle, bool select);
-    TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                       TColor penColor, int brushStyle, TColor brushColor, bool select);
+    // Pen, brush, arrow heads and Options.PLineClosed. Null with fewer than
+    // two points.
+    TFigure* AddPolylineFigure(const TFigureMaking& making, const TDoublePointArr& points, bool select);
+    // Pen and brush.
+    TFigure* Ellipse(const TFigureMaking& making, const TDoublePoint& centre, double radiusX, double radiusY,
+                     double angle, bool select);
+    TFigure* AddCircleFigure(const TFigureMaking& making, const TDoublePoint& centre, double radius,
+                             bool select);
+    TFigure* Rectangle(const TFigureMaking& making, const TDoublePoint& a, const TDoublePoint& b,
+                       bool select);
+    // Pen, brush and ArcStyle (open for a value that is no arc style).
+    TFigure* Arc(const TFigureMaking& making, const TDoublePoint& centre, double radius, double startAngle,
+                 double endAngle, bool select);
+    TFigure* ElpArc(const TFigureMaking& making, const TDoublePoint& centre, double radiusX, double radiusY,
+                    double angle, double startAngle, double endAngle, bool select);
+    // Options.TextHeight, Options.TextCharWidth and Options.Font (its name,
+    // charset, colour, which is also the pen's, and style).
+    TFigure* TextOut(const TFigureMaking& making, const std::string& text, const TDoublePoint& at,
+                     double angle, bool select);
     TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
                           bool select);
     // Bitmap: the registry id of a TBitmap. The picture takes its pixels
     // over; a handle that a picture already took gives null.
     TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
-    TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
-                     const std::string& text, const std::string& fontName, int charset, TColor color,
-                     bool select);
     // Puts a figure made elsewhere into the drawing (no undo step).
     TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
     // The common tail of the factories: the figure joins the drawing at the
@@ -773,6 +776,10 @@ private:
     void SettingsChanged() { host_.SettingsChanged(); }
     void CancelActions() { host_.CancelActions(); }
     void SetCurrentLayer(int index) { host_.SetCurrentLayer(index); }
+
+    // Where a factory puts a figure of Making: its layer when it is one of
+    // this drawing, else layer 0; in this drawing.
+    TCreation creationOf(const TFigureMaking& making) const;
 
     // ---- lists -------------------------------------------------------------------------
     // Index of a listed figure, searched from the top down; -1 when not listed.

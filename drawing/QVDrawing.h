@@ -575,75 +575,46 @@ public:
         model_->GetSelectionBounds(maxX, maxY, minX, minY);
     }
 
-    // ---- figure factories (the model's) -----------------------------------------------------
-    // A layer index out of range means layer 0. Each appends the figure,
-    // selects it when Select is set (in the selection list at once, with the
-    // handles, notifiers and events of a click), raises OnObjectInserted
-    // (irCreate), sets Updated and returns it. Only Line records an undo
-    // step; the bitmap factories repaint.
+    // ---- figure factories (QVDrawingFactories.cpp) --------------------------------------------
+    // The component's creators: each makes the style and options it is given
+    // into one making and calls the model's factory of that figure. A layer
+    // index out of range means layer 0. Each appends the figure, selects it
+    // when Select is set (in the selection list at once, with the handles,
+    // notifiers and events of a click), raises OnObjectInserted (irCreate),
+    // sets Updated and returns it. Only Line records an undo step; the
+    // bitmap factories repaint.
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                  TColor penColor, int rowStyle, bool select)
-    {
-        return model_->Line(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, rowStyle, select);
-    }
+                  TColor penColor, int rowStyle, bool select);
     TFigure* Vertex(int layer, double x, double y, bool select) { return model_->Vertex(layer, x, y, select); }
     // Null with fewer than two points.
     TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                                TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
-                               bool select)
-    {
-        return model_->AddPolylineFigure(layer, points, penWidth, penStyle, penColor, rowStyle, brushStyle,
-                                         brushColor, closed, select);
-    }
+                               bool select);
     // Points: Count (X, Y) pairs.
     TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
-                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select)
-    {
-        return model_->PolyLine(layer, points, count, penWidth, penStyle, penColor, rowStyle, brushStyle,
-                                brushColor, closed, select);
-    }
+                      int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
+    // A closed polyline without arrow heads.
     TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
-                            TColor penColor, int brushStyle, TColor brushColor, bool select)
-    {
-        return model_->AddPolygonMesh(layer, points, penWidth, penStyle, penColor, brushStyle, brushColor, select);
-    }
-    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
-                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select)
-    {
-        return model_->Ellipse(layer, x, y, radiusX, radiusY, angle, penWidth, penStyle, penColor, brushStyle,
-                               brushColor, select);
-    }
+                            TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle,
+                     int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor,
+                     bool select);
     TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                             TColor penColor, int brushStyle, TColor brushColor, bool select)
-    {
-        return model_->AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
-                                       select);
-    }
+                             TColor penColor, int brushStyle, TColor brushColor, bool select);
     TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
                         TColor penColor, int brushStyle, TColor brushColor, bool select)
     {
         return AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
                                select);
     }
-    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
-                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select)
-    {
-        return model_->Arc(layer, x, y, radius, startAngle, endAngle, penWidth, penStyle, penColor, brushStyle,
-                           brushColor, arcStyle, select);
-    }
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle,
+                 int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle,
+                 bool select);
     TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
                     double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
-                    int brushStyle, TColor brushColor, int arcStyle, bool select)
-    {
-        return model_->ElpArc(layer, x, y, radiusX, radiusY, angle, startAngle, endAngle, penWidth, penStyle,
-                              penColor, brushStyle, brushColor, arcStyle, select);
-    }
+                    int brushStyle, TColor brushColor, int arcStyle, bool select);
     TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
-                       TColor penColor, int brushStyle, TColor brushColor, bool select)
-    {
-        return model_->Rectangle(layer, x1, y1, x2, y2, penWidth, penStyle, penColor, brushStyle, brushColor,
-                                 select);
-    }
+                       TColor penColor, int brushStyle, TColor brushColor, bool select);
     TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
                           bool select)
     {
@@ -655,12 +626,10 @@ public:
     {
         return model_->InsertBitmapHandle(layer, x, y, bitmap, transparent, select);
     }
+    // Charset: a value outside 0..255 keeps the font's default.
     TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
                      const std::string& text, const std::string& fontName, int charset, TColor color,
-                     bool select)
-    {
-        return model_->TextOut(layer, x, y, angle, height, ratio, text, fontName, charset, color, select);
-    }
+                     bool select);
     // Puts a figure made elsewhere into the drawing (no undo step).
     TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select)
     {

@@ -157,44 +157,43 @@ void TQuarvel::runVerbalCommand(const std::string& text)
     };
     const auto is = [&](const char* a, const char* b = nullptr) { return keyword == a || (b && keyword == b); };
     const int layer = ActiveLayer();
+    // New figures take the drawing's style.
+    TFigureMaking making = Model().MakingOn(layer);
 
     if (is("LINE")) {
         if (count == 4) {
-            Line(layer, length(values[0]), length(values[1]), length(values[2]), length(values[3]),
-                 DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), DefaultRowStyle(), true);
+            Model().Line(making, DoublePoint(length(values[0]), length(values[1])),
+                         DoublePoint(length(values[2]), length(values[3])), true);
         } else if (count == 2) {
-            Line(layer, length(previousX), length(previousY), length(values[0]), length(values[1]),
-                 DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), DefaultRowStyle(), true);
+            Model().Line(making, DoublePoint(length(previousX), length(previousY)),
+                         DoublePoint(length(values[0]), length(values[1])), true);
         } else {
             showMessage(SWrongParamCount);
         }
     } else if (is("RECTANGLE", "RECT")) {
         if (count != 4)
             return showMessage(SWrongParamCount);
-        Rectangle(layer, length(values[0]), length(values[1]), length(values[2]), length(values[3]),
-                  DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), DefaultBrushStyle(),
-                  DefaultBrushColor(), true);
+        Model().Rectangle(making, DoublePoint(length(values[0]), length(values[1])),
+                          DoublePoint(length(values[2]), length(values[3])), true);
     } else if (is("POLYLINE", "POLYGON")) {
         if (count == 1)
             return showMessage(SWrongParamCount);
         // Pairs; an unpaired last value is left out.
-        const int points = count / 2;
-        std::vector<double> xy(size_t(points) * 2);
-        for (size_t i = 0; i < xy.size(); ++i)
-            xy[i] = length(values[i]);
-        PolyLine(layer, xy.data(), points, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(),
-                 DefaultRowStyle(), DefaultBrushStyle(), DefaultBrushColor(), is("POLYGON"), true);
+        TDoublePointArr points(size_t(count / 2));
+        for (size_t i = 0; i < points.size(); ++i)
+            points[i] = DoublePoint(length(values[2 * i]), length(values[2 * i + 1]));
+        making.Options.PLineClosed = is("POLYGON");
+        Model().AddPolylineFigure(making, points, true);
     } else if (is("CIRCLE", "CIRC")) {
         if (count != 3)
             return showMessage(SWrongParamCount);
-        AddCircleFigure(layer, length(values[0]), length(values[1]), length(values[2]), DefaultPenWidth(),
-                        DefaultPenStyle(), DefaultPenColor(), DefaultBrushStyle(), DefaultBrushColor(), true);
+        Model().AddCircleFigure(making, DoublePoint(length(values[0]), length(values[1])), length(values[2]),
+                                true);
     } else if (is("ELLIPSE", "ELP")) {
         if (count != 4)
             return showMessage(SWrongParamCount);
-        Ellipse(layer, length(values[0]), length(values[1]), length(values[2]), length(values[3]), 0,
-                DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), DefaultBrushStyle(), DefaultBrushColor(),
-                true);
+        Model().Ellipse(making, DoublePoint(length(values[0]), length(values[1])), length(values[2]),
+                        length(values[3]), 0, true);
     } else if (is("ARC")) {
         if (count != 4 && count != 5)
             return showMessage(SWrongParamCount);
@@ -205,9 +204,9 @@ void TQuarvel::runVerbalCommand(const std::string& text)
             start = angleParam(3, 0);
             finish = angleParam(4, 0);
         }
-        Arc(layer, length(values[0]), length(values[1]), length(values[2]), angle(start), angle(finish),
-            DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), DefaultBrushStyle(), DefaultBrushColor(),
-            asOpen, true);
+        making.Style.ArcStyle = asOpen;
+        Model().Arc(making, DoublePoint(length(values[0]), length(values[1])), length(values[2]),
+                    angle(start), angle(finish), true);
     } else if (is("ROTATE", "ROT")) {
         if (count != 1)
             return showMessage(SWrongParamCount);

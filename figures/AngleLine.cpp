@@ -49,7 +49,8 @@ std::string TAngleLine::AngleLabel() const
 std::unique_ptr<TFigure> TAngleLine::CreateTracer(double x, double y) const
 {
     const TDoublePoint p = DoublePoint(x, y);
-    return CreateAs<TAngleLine>({p, p}, 1, psDash, TracerColor, bsSolid, 0, 0, false, nullptr, false, nullptr);
+    return CreateAs<TAngleLine>({p, p}, {1, psDash, TracerColor}, {bsSolid, 0}, 0, false,
+                                {nullptr, false, nullptr});
 }
 
 bool TAngleLine::TraceClick(int clickIndex, double x, double y)
@@ -69,8 +70,8 @@ std::unique_ptr<TFigure> TAngleLine::CreateFromTracer(const TFigureMaking& makin
 
 std::unique_ptr<TFigure> TAngleLine::CreateDragCopy()
 {
-    auto copy = CreateAs<TAngleLine>(GetPoints(), 1, psDash, TracerColor, bsClear, 0xFFFFFF, 0, Closed, nullptr,
-                                     false, nullptr);
+    auto copy = CreateAs<TAngleLine>(GetPoints(), {1, psDash, TracerColor}, {bsClear, 0xFFFFFF}, 0, Closed,
+                                     {nullptr, false, nullptr});
     copy->ActiveNode = ActiveNode;
     copy->RotationCentre = RotationCentre;
     return copy;

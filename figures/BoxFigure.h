@@ -32,16 +32,6 @@ std::unique_ptr<T> CreateBoxFigure(const TDoublePoint& a, const TDoublePoint& b,
     return box;
 }
 
-// The same with the settings one by one.
-template <typename T>
-std::unique_ptr<T> CreateBoxFigure(int penWidth, double x1, double y1, double x2, double y2, int penStyle,
-                                   TColor penColor, int brushStyle, TColor brushColor, TLayer* layer,
-                                   bool inDrawing, TDrawingServices* drawing)
-{
-    return CreateBoxFigure<T>(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
-                              {brushStyle, brushColor}, {layer, inDrawing, drawing});
-}
-
 // Copies the four current and base corners, the turn and its centre of
 // Source into Copy (the clones of the box-shaped object figures).
 inline void CopyBoxPlacement(const TFigure& source, TFigure& copy)

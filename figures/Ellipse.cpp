@@ -53,15 +53,6 @@ std::unique_ptr<TEllipse> TEllipse::Create(const TDoublePoint& centre, double aL
     return ellipse;
 }
 
-std::unique_ptr<TEllipse> TEllipse::Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                           double angle, int penStyle, TColor penColor, int brushStyle,
-                                           TColor brushColor, TLayer* layer, bool inDrawing,
-                                           TDrawingServices* drawing)
-{
-    return Create(DoublePoint(cx, cy), aLen, bLen, angle, {penWidth, penStyle, penColor}, {brushStyle, brushColor},
-                  {layer, inDrawing, drawing});
-}
-
 void TEllipse::InitDefaults()
 {
     TFigure::InitDefaults();

@@ -34,12 +34,9 @@ public:
 
     // An ellipse about (CX, CY) with radius ALen along its axis, BLen across
     // it, the axis turned by Angle; defaults set.
-    static std::unique_ptr<TEllipse> Create(const TDoublePoint& centre, double aLen, double bLen, double angle,
-                                            const TStroke& stroke, const TFill& fill, const TCreation& creation);
-    static std::unique_ptr<TEllipse> Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                            double angle, int penStyle, TColor penColor, int brushStyle,
-                                            TColor brushColor, TLayer* layer, bool inDrawing,
-                                            TDrawingServices* drawing);
+    static std::unique_ptr<TEllipse> Create(const TDoublePoint& centre, double aLen, double bLen,
+                                            double angle, const TStroke& stroke, const TFill& fill,
+                                            const TCreation& creation);
 
     double ElpALen = 0;
     double ElpBLen = 0;

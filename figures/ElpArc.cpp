@@ -105,15 +105,6 @@ std::unique_ptr<TElpArc> TElpArc::Create(const TDoublePoint& centre, double aLen
     return arc;
 }
 
-std::unique_ptr<TElpArc> TElpArc::Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                         double sAngle, double fAngle, double angle, int penStyle, TColor penColor,
-                                         int brushStyle, TColor brushColor, TArcStyle arcStyle, TLayer* layer,
-                                         bool inDrawing, TDrawingServices* drawing)
-{
-    return Create(DoublePoint(cx, cy), aLen, bLen, sAngle, fAngle, angle, arcStyle, {penWidth, penStyle, penColor},
-                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
-}
-
 void TElpArc::InitDefaults()
 {
     TFigure::InitDefaults();

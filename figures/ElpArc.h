@@ -38,13 +38,10 @@ public:
     // The arc about (CX, CY) with radius ALen along the axis and BLen across
     // it, the axis turned by Angle, from SAngle counter-clockwise to FAngle
     // (in the ellipse's frame); defaults set, points 2 and 3 at the arc's ends.
-    static std::unique_ptr<TElpArc> Create(const TDoublePoint& centre, double aLen, double bLen, double sAngle,
-                                           double fAngle, double angle, TArcStyle arcStyle, const TStroke& stroke,
-                                           const TFill& fill, const TCreation& creation);
-    static std::unique_ptr<TElpArc> Create(int penWidth, double cx, double cy, double aLen, double bLen,
-                                           double sAngle, double fAngle, double angle, int penStyle,
-                                           TColor penColor, int brushStyle, TColor brushColor, TArcStyle arcStyle,
-                                           TLayer* layer, bool inDrawing, TDrawingServices* drawing);
+    static std::unique_ptr<TElpArc> Create(const TDoublePoint& centre, double aLen, double bLen,
+                                           double sAngle, double fAngle, double angle, TArcStyle arcStyle,
+                                           const TStroke& stroke, const TFill& fill,
+                                           const TCreation& creation);
 
     TArcStyle ArcStyle = asOpen;
     double ArcSAngle = 0;

@@ -506,9 +506,10 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
         // goes first; the drawing frees the circle once nothing holds it.
         Drawing->ClearUndoList();
         const TDoublePoint c = circle->GetPointAt(1);
-        auto ellipse = TEllipse::Create(circle->PenWidth, c.X, c.Y, circle->Radius, circle->Radius, 0,
-                                        circle->PenStyle, circle->PenColor, circle->BrushStyle,
-                                        circle->BrushColor, circle->Layer, true, circle->Drawing);
+        auto ellipse = TEllipse::Create(DoublePoint(c.X, c.Y), circle->Radius, circle->Radius, 0,
+                                        {circle->PenWidth, circle->PenStyle, circle->PenColor},
+                                        {circle->BrushStyle, circle->BrushColor},
+                                        {circle->Layer, true, circle->Drawing});
         ellipse->Scale(centre, sx, sy);
         ellipse->TopLevelLink = circle->TopLevelLink;
         ellipse->SetCombined(circle->Combined);

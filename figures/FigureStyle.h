@@ -44,13 +44,16 @@ struct TCreation {
 
 // What a new figure takes from its drawing besides the style: whether a
 // polyline closes, the height (mm) and font of a text, the folder the picture
-// tools open first and the name a user-drawn figure is given.
+// tools open first and the name a user-drawn figure is given; and the
+// average character width of a text (mm; 0, the face's natural width, is
+// what the drawing's tools make).
 struct TCreationOptions {
     bool PLineClosed = false;
     double TextHeight = 8.0;
     TFont Font;
     std::string PictureFolder;
     std::string UserFigureName;
+    double TextCharWidth = 0.0;
 };
 
 // What a tool hands a figure class when a trace ends: the drawing and layer

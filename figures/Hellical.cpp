@@ -34,14 +34,6 @@ THellical::THellical(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<THellical> THellical::Create(int penWidth, double x1, double y1, double x2, double y2, int penStyle,
-                                             TColor penColor, int rowStyle, TLayer* layer, bool inDrawing,
-                                             TDrawingServices* drawing)
-{
-    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor}, rowStyle,
-                  {layer, inDrawing, drawing});
-}
-
 std::unique_ptr<THellical> THellical::Create(const TDoublePoint& a, const TDoublePoint& b,
                                              const TStroke& stroke, int rowStyle, const TCreation& creation)
 {
@@ -109,7 +101,8 @@ std::unique_ptr<TFigure> THellical::Clone()
 {
     const TDoublePoint a = GetPointAt(1);
     const TDoublePoint b = GetPointAt(2);
-    auto copy = Create(PenWidth, a.X, a.Y, b.X, b.Y, PenStyle, PenColor, RowStyle, Layer, InDrawing, Drawing);
+    auto copy = Create(DoublePoint(a.X, a.Y), DoublePoint(b.X, b.Y), {PenWidth, PenStyle, PenColor}, RowStyle,
+                       {Layer, InDrawing, Drawing});
     for (int i = 1; i <= 2; ++i)
         copy->SetBasePoint(i, GetBasePoint(i));
     copy->Angle = Angle;

@@ -24,9 +24,6 @@ public:
 
     // The spiral from (X1, Y1) with the radius step of the distance to
     // (X2, Y2); defaults set.
-    static std::unique_ptr<THellical> Create(int penWidth, double x1, double y1, double x2, double y2,
-                                             int penStyle, TColor penColor, int rowStyle, TLayer* layer,
-                                             bool inDrawing, TDrawingServices* drawing);
     static std::unique_ptr<THellical> Create(const TDoublePoint& a, const TDoublePoint& b,
                                              const TStroke& stroke, int rowStyle, const TCreation& creation);
 

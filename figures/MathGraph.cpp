@@ -28,15 +28,6 @@ TMathGraph::TMathGraph(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
 }
 
-std::unique_ptr<TMathGraph> TMathGraph::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle,
-                                               TColor brushColor, TLayer* layer, bool inDrawing,
-                                               TDrawingServices* drawing)
-{
-    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
-                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
-}
-
 std::unique_ptr<TMathGraph> TMathGraph::Create(const TDoublePoint& a, const TDoublePoint& b,
                                                const TStroke& stroke, const TFill& fill,
                                                const TCreation& creation)

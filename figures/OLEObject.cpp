@@ -33,15 +33,6 @@ std::unique_ptr<TOLEObject> TOLEObject::Create(const TDoublePoint& a, const TDou
     return CreateBoxFigure<TOLEObject>(a, b, stroke, fill, creation);
 }
 
-std::unique_ptr<TOLEObject> TOLEObject::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle,
-                                               TColor brushColor, TLayer* layer, bool inDrawing,
-                                               TDrawingServices* drawing)
-{
-    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
-                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
-}
-
 void TOLEObject::GetTypeName(std::string& text) const
 {
     text = "OLEObject";
@@ -129,8 +120,8 @@ std::unique_ptr<TFigure> TOLEObject::Clone()
 {
     const TDoublePoint b1 = GetBasePoint(1);
     const TDoublePoint b3 = GetBasePoint(3);
-    auto copy = Create(PenWidth, b1.X, b1.Y, b3.X, b3.Y, PenStyle, PenColor, BrushStyle, BrushColor, Layer,
-                       InDrawing, Drawing);
+    auto copy = Create(DoublePoint(b1.X, b1.Y), DoublePoint(b3.X, b3.Y), {PenWidth, PenStyle, PenColor},
+                       {BrushStyle, BrushColor}, {Layer, InDrawing, Drawing});
     CopyBoxPlacement(*this, *copy);
     if (container_->HasObject())
         copy->container_->Assign(*container_);

@@ -12,7 +12,8 @@ void TPointSet::GetTypeName(std::string& text) const { text = "PointSet"; }
 std::unique_ptr<TFigure> TPointSet::CreateTracer(double x, double y) const
 {
     const TDoublePoint p = DoublePoint(x, y);
-    return CreateAs<TPointSet>({p, p}, 1, psDash, TracerColor, bsSolid, 0, 0, false, nullptr, false, nullptr);
+    return CreateAs<TPointSet>({p, p}, {1, psDash, TracerColor}, {bsSolid, 0}, 0, false,
+                               {nullptr, false, nullptr});
 }
 
 std::unique_ptr<TFigure> TPointSet::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const
@@ -26,8 +27,8 @@ std::unique_ptr<TFigure> TPointSet::CreateFromTracer(const TFigureMaking& making
 
 std::unique_ptr<TFigure> TPointSet::CreateDragCopy()
 {
-    auto copy =
-        CreateAs<TPointSet>(GetPoints(), 1, psDash, TracerColor, bsClear, 0xFFFFFF, 0, Closed, nullptr, false, nullptr);
+    auto copy = CreateAs<TPointSet>(GetPoints(), {1, psDash, TracerColor}, {bsClear, 0xFFFFFF}, 0, Closed,
+                                    {nullptr, false, nullptr});
     copy->ActiveNode = ActiveNode;
     copy->RotationCentre = RotationCentre;
     return copy;

@@ -125,17 +125,16 @@ std::unique_ptr<TPolyline> TPolyline::Create(const TDoublePointArr& points, int 
                                              TColor penColor, int brushStyle, TColor brushColor, int rowStyle,
                                              bool closed, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
 {
-    // CreateAs names the polyline as soon as it is built.
-    const TNamedByMaker named;
-    return CreateAs<TPolyline>(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed,
-                               layer, inDrawing, drawing);
+    return Create(points, {penWidth, penStyle, penColor}, {brushStyle, brushColor}, rowStyle, closed,
+                  {layer, inDrawing, drawing});
 }
 
 std::unique_ptr<TPolyline> TPolyline::Create(const TDoublePointArr& points, const TStroke& stroke,
                                              const TFill& fill, int rowStyle, bool closed, const TCreation& creation)
 {
-    return Create(points, stroke.Width, stroke.Style, stroke.Color, fill.Style, fill.Color, rowStyle, closed,
-                  creation.Layer, creation.InDrawing, creation.Drawing);
+    // CreateAs names the polyline as soon as it is built.
+    const TNamedByMaker named;
+    return CreateAs<TPolyline>(points, stroke, fill, rowStyle, closed, creation);
 }
 
 void TPolyline::ConstructFromBezierChain(const TDoublePointArr& chain, int penWidth, int penStyle,
@@ -166,22 +165,11 @@ void TPolyline::ConstructFromBezierChain(const TDoublePointArr& chain, int penWi
     }
 }
 
-std::unique_ptr<TPolyline> TPolyline::CreateFromBezierChain(const TDoublePointArr& chain, int penWidth,
-                                                            int penStyle, TColor penColor, int brushStyle,
-                                                            TColor brushColor, int rowStyle, bool closed,
-                                                            TLayer* layer, bool inDrawing,
-                                                            TDrawingServices* drawing)
-{
-    return CreateFromBezierChainAs<TPolyline>(chain, penWidth, penStyle, penColor, brushStyle, brushColor,
-                                              rowStyle, closed, layer, inDrawing, drawing);
-}
-
 std::unique_ptr<TPolyline> TPolyline::CreateFromBezierChain(const TDoublePointArr& chain, const TStroke& stroke,
                                                             const TFill& fill, int rowStyle, bool closed,
                                                             const TCreation& creation)
 {
-    return CreateFromBezierChain(chain, stroke.Width, stroke.Style, stroke.Color, fill.Style, fill.Color, rowStyle,
-                                 closed, creation.Layer, creation.InDrawing, creation.Drawing);
+    return CreateFromBezierChainAs<TPolyline>(chain, stroke, fill, rowStyle, closed, creation);
 }
 
 // ---- nodes and segments -----------------------------------------------------------------------------

@@ -139,12 +139,13 @@ public:
                                              TDrawingServices* drawing);
     // The same for a class T derived from TPolyline.
     template <typename T>
-    static std::unique_ptr<T> CreateAs(const TDoublePointArr& points, int penWidth, int penStyle, TColor penColor,
-                                       int brushStyle, TColor brushColor, int rowStyle, bool closed,
-                                       TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+    static std::unique_ptr<T> CreateAs(const TDoublePointArr& points, const TStroke& stroke,
+                                       const TFill& fill, int rowStyle, bool closed,
+                                       const TCreation& creation)
     {
-        auto polyline = TFigure::New<T>(layer, inDrawing, drawing);
-        polyline->Construct(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed);
+        auto polyline = TFigure::New<T>(creation.Layer, creation.InDrawing, creation.Drawing);
+        polyline->Construct(points, stroke.Width, stroke.Style, stroke.Color, fill.Style, fill.Color,
+                            rowStyle, closed);
         return polyline;
     }
 
@@ -154,23 +155,18 @@ public:
     // segment k carries the chain's controls. Every shape turns into curves
     // this way. A chain shorter than one segment gives the nodes it has;
     // points past the last whole segment are ignored.
-    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, const TStroke& stroke,
-                                                            const TFill& fill, int rowStyle, bool closed,
+    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain,
+                                                            const TStroke& stroke, const TFill& fill,
+                                                            int rowStyle, bool closed,
                                                             const TCreation& creation);
-    static std::unique_ptr<TPolyline> CreateFromBezierChain(const TDoublePointArr& chain, int penWidth,
-                                                            int penStyle, TColor penColor, int brushStyle,
-                                                            TColor brushColor, int rowStyle, bool closed,
-                                                            TLayer* layer, bool inDrawing,
-                                                            TDrawingServices* drawing);
     template <typename T>
-    static std::unique_ptr<T> CreateFromBezierChainAs(const TDoublePointArr& chain, int penWidth, int penStyle,
-                                                      TColor penColor, int brushStyle, TColor brushColor,
-                                                      int rowStyle, bool closed, TLayer* layer, bool inDrawing,
-                                                      TDrawingServices* drawing)
+    static std::unique_ptr<T> CreateFromBezierChainAs(const TDoublePointArr& chain, const TStroke& stroke,
+                                                      const TFill& fill, int rowStyle, bool closed,
+                                                      const TCreation& creation)
     {
-        auto polyline = TFigure::New<T>(layer, inDrawing, drawing);
-        polyline->ConstructFromBezierChain(chain, penWidth, penStyle, penColor, brushStyle, brushColor,
-                                           rowStyle, closed);
+        auto polyline = TFigure::New<T>(creation.Layer, creation.InDrawing, creation.Drawing);
+        polyline->ConstructFromBezierChain(chain, stroke.Width, stroke.Style, stroke.Color, fill.Style,
+                                           fill.Color, rowStyle, closed);
         return polyline;
     }
 

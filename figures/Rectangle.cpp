@@ -49,15 +49,6 @@ std::unique_ptr<TRectangle> TRectangle::Create(const TDoublePoint& a, const TDou
     return CreateBoxFigure<TRectangle>(a, b, stroke, fill, creation);
 }
 
-std::unique_ptr<TRectangle> TRectangle::Create(int penWidth, double x1, double y1, double x2, double y2,
-                                               int penStyle, TColor penColor, int brushStyle,
-                                               TColor brushColor, TLayer* layer, bool inDrawing,
-                                               TDrawingServices* drawing)
-{
-    return Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {penWidth, penStyle, penColor},
-                  {brushStyle, brushColor}, {layer, inDrawing, drawing});
-}
-
 void TRectangle::InitDefaults()
 {
     TFigure::InitDefaults();
@@ -132,8 +123,8 @@ std::unique_ptr<TFigure> TRectangle::Clone()
 {
     const TDoublePoint b1 = GetBasePoint(1);
     const TDoublePoint b3 = GetBasePoint(3);
-    auto copy = Create(PenWidth, b1.X, b1.Y, b3.X, b3.Y, PenStyle, PenColor, BrushStyle, BrushColor, Layer,
-                       InDrawing, Drawing);
+    auto copy = Create(DoublePoint(b1.X, b1.Y), DoublePoint(b3.X, b3.Y), {PenWidth, PenStyle, PenColor},
+                       {BrushStyle, BrushColor}, {Layer, InDrawing, Drawing});
     copy->Angle = Angle;
     for (int i = 1; i <= 4; ++i) {
         copy->SetPointAt(i, GetPointAt(i));
@@ -425,7 +416,8 @@ std::unique_ptr<TFigure> TRectangle::CreateOffsetCopy(double distance)
     }
     if (!(halfWidth - c > 0) || !(halfHeight - c > 0) || !std::isfinite(c))
         return nullptr;
-    auto copy = Create(PenWidth, 0, 0, 0, 0, PenStyle, PenColor, BrushStyle, BrushColor, Layer, true, Drawing);
+    auto copy = Create(DoublePoint(0, 0), DoublePoint(0, 0), {PenWidth, PenStyle, PenColor},
+                       {BrushStyle, BrushColor}, {Layer, true, Drawing});
     for (int k = 1; k <= 4; ++k) {
         const TDoublePoint corner = corners[k - 1];
         // By c towards the centre in X and in Y (away from it for a negative c).

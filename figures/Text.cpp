@@ -100,14 +100,6 @@ void TText::InitDefaults()
     Outlined = false;
 }
 
-std::unique_ptr<TText> TText::Create(const std::string& text, double x, double y, double height,
-                                     double charWidth, const std::string& fontName, int charset,
-                                     TColor colour, TLayer* layer, bool inDrawing, TDrawingServices* drawing)
-{
-    return Create(text, DoublePoint(x, y), {height, charWidth, fontName, charset, colour},
-                  {layer, inDrawing, drawing});
-}
-
 std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint& at, const TTextLook& look,
                                      const TCreation& creation)
 {
@@ -519,7 +511,7 @@ std::unique_ptr<TFigure> TText::ConvertToCurves()
 
 std::unique_ptr<TFigure> TText::CreateTracer(double x, double y) const
 {
-    return Create(std::string(), x, y, 1, 1, TFont().Name, DEFAULT_CHARSET, 0, nullptr, false, nullptr);
+    return Create(std::string(), DoublePoint(x, y), {1, 1, TFont().Name, DEFAULT_CHARSET, 0}, {});
 }
 
 bool TText::TraceClick(int, double, double)
@@ -537,8 +529,9 @@ std::unique_ptr<TFigure> TText::CreateFromTracer(const TFigureMaking& making, TF
         return nullptr;
     const TDoublePoint p = tracer.GetPointAt(1);
     const TFont& font = making.Options.Font;
-    auto text = Create(value, p.X, p.Y, making.Options.TextHeight, 0, font.Name, font.Charset, font.Color,
-                       making.Layer, true, making.Drawing);
+    auto text = Create(value, DoublePoint(p.X, p.Y),
+                       {making.Options.TextHeight, 0, font.Name, font.Charset, font.Color},
+                       {making.Layer, true, making.Drawing});
     text->Font.Style = font.Style;
     return text;
 }
@@ -546,8 +539,8 @@ std::unique_ptr<TFigure> TText::CreateFromTracer(const TFigureMaking& making, TF
 std::unique_ptr<TFigure> TText::Clone()
 {
     const TDoublePoint b = GetBasePoint(1);
-    auto text = Create(Text, b.X, b.Y, Height, CharWidth, Font.Name, Font.Charset, Font.Color, Layer, InDrawing,
-                       Drawing);
+    auto text = Create(Text, DoublePoint(b.X, b.Y), {Height, CharWidth, Font.Name, Font.Charset, Font.Color},
+                       {Layer, InDrawing, Drawing});
     for (int i = 1; i <= 4; ++i)
         text->SetPointAt(i, GetPointAt(i));
     text->Angle = Angle;

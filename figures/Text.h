@@ -98,10 +98,6 @@ public:
     // A text at (X, Y) with these settings, defaults set. With a drawing the
     // text is measured through the drawing's engine and the corners placed
     // round it (unturned); without one all four corners lie on (X, Y).
-    static std::unique_ptr<TText> Create(const std::string& text, double x, double y, double height,
-                                         double charWidth, const std::string& fontName, int charset,
-                                         TColor colour, TLayer* layer, bool inDrawing,
-                                         TDrawingServices* drawing);
     static std::unique_ptr<TText> Create(const std::string& text, const TDoublePoint& at,
                                          const TTextLook& look, const TCreation& creation);
 

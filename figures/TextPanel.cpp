@@ -38,8 +38,8 @@ std::unique_ptr<TTextPanel> TTextPanel::Create(const TDoublePoint& p1, const TDo
                                                bool, TDrawingServices* drawing)
 {
     // A panel is always part of its drawing, whatever the caller says.
-    return CreateBoxFigure<TTextPanel>(1, p1.X, p1.Y, p3.X, p3.Y, psClear, 0, bsClear, 0xFFFFFF, layer, true,
-                                       drawing);
+    return CreateBoxFigure<TTextPanel>(DoublePoint(p1.X, p1.Y), DoublePoint(p3.X, p3.Y), {1, psClear, 0},
+                                       {bsClear, 0xFFFFFF}, {layer, true, drawing});
 }
 
 void TTextPanel::GetTypeName(std::string& text) const

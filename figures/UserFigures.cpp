@@ -117,8 +117,8 @@ void TFreeHand::GetTypeName(std::string& text) const { text = "FreeHand"; }
 std::unique_ptr<TFigure> TFreeHand::CreateTracer(double x, double y) const
 {
     const TDoublePoint p = DoublePoint(x, y);
-    auto tracer = TPolyline::CreateAs<TFreeHand>({p, p}, 1, psDash, 0x00FF00, bsSolid, 0, 0, false, nullptr, false,
-                                                 nullptr);
+    auto tracer = TPolyline::CreateAs<TFreeHand>({p, p}, {1, psDash, 0x00FF00}, {bsSolid, 0}, 0, false,
+                                                 {nullptr, false, nullptr});
     tracer->PointCount = 1;
     return tracer;
 }

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterFileFormat(EmfFileFormat());
     static TQVDrawing open;
     open.SetRecordUndo(false);
-    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open);
+    auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
+                                  {open.LayerAt(0), true, &open});
     open.AppendFigure(std::move(box));
     drawing = &open;
     return 0;

@@ -69,12 +69,17 @@ protected:
         host.Model = &model;
         // Two crossing lines, a box and a nearly straight polyline, all
         // selected; made by the factories, whose own steps are dropped.
-        model.Line(0, 0, 0, 20, 20, 1, psSolid, clBlack, 0, true);
-        model.Line(0, 0, 20, 20, 0, 1, psSolid, clBlack, 0, true);
-        model.Rectangle(0, 30, 0, 40, 10, 1, psSolid, clBlack, bsClear, clWhite, true);
-        model.AddPolylineFigure(0, {DoublePoint(0, 30), DoublePoint(5, 30.2), DoublePoint(10, 30), DoublePoint(15, 30.1),
-                                    DoublePoint(20, 30)},
-                                1, psSolid, clBlack, 0, bsClear, clWhite, false, true);
+        model.Line(MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+                   DoublePoint(20, 20), true);
+        model.Line(MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {}}), DoublePoint(0, 20),
+                   DoublePoint(20, 0), true);
+        model.Rectangle(MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+                        DoublePoint(30, 0), DoublePoint(40, 10), true);
+        model.AddPolylineFigure(
+            MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+            {DoublePoint(0, 30), DoublePoint(5, 30.2), DoublePoint(10, 30), DoublePoint(15, 30.1),
+             DoublePoint(20, 30)},
+            true);
         model.RelistSelection();
         model.ClearUndoList();
     }

@@ -77,8 +77,8 @@ protected:
     TFigure* AddBox(TDrawingModel& m, double x1, double y1, double x2, double y2, int layer = 0,
                     const std::string& name = {})
     {
-        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, clBlue, m.LayerAt(layer), true,
-                                      m.Services());
+        auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                      {bsSolid, clBlue}, {m.LayerAt(layer), true, m.Services()});
         box->Name = name;
         TFigure* raw = box.get();
         m.AppendFigure(std::move(box));
@@ -113,7 +113,8 @@ protected:
     {
         model.NewLayer("Walls");
         TFigure* box = AddBox(model, 0, 0, 20, 10, 1, "box");
-        TFigure* line = model.Line(0, 30, 30, 50, 30, 2, 0, clRed, 0, false);
+        TFigure* line = model.Line(MakingOf(model, 0, {.Pen = {2, 0, clRed}, .Brush = {}}),
+                                   DoublePoint(30, 30), DoublePoint(50, 30), false);
         line->Name = "line";
         static_cast<TLine*>(line)->SetJoin1(box);
         model.SetMapScale(100);
@@ -178,16 +179,31 @@ TEST_F(DocumentFiles, TheJoinsOfAMixedDrawingSaveTheSameWhetherOrNotEachFigureSa
     for (int i = 0; i < 40; ++i) {
         const double x = i * 3;
         switch (i % 5) {
-        case 0: lines.push_back(model.Line(0, x, 0, x + 2, 1, 1, 0, clBlack, 0, false)); break;
-        case 1: model.PolyLine(0, bend, 3, 1, 0, clBlue, 0, 0, clWhite, false, false); break;
+        case 0:
+            lines.push_back(model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}),
+                                       DoublePoint(x, 0), DoublePoint(x + 2, 1), false));
+            break;
+        case 1:
+            model.AddPolylineFigure(MakingOf(model, 0, {.Pen = {1, 0, clBlue}, .Brush = {0, clWhite}}),
+                                    PointsOf(bend, 3), false);
+            break;
         case 2: AddBox(model, x, 10, x + 2, 12, 0, "box"); break;
-        case 3: model.AddCircleFigure(0, x, 20, 1, 1, 0, clRed, 0, clWhite, false); break;
-        default: model.TextOut(0, x, 30, 0, 2, 0, "T" + std::to_string(i), "DejaVu Sans", 0, clBlack, false); break;
+        case 3:
+            model.AddCircleFigure(MakingOf(model, 0, {.Pen = {1, 0, clRed}, .Brush = {0, clWhite}}),
+                                  DoublePoint(x, 20), 1, false);
+            break;
+        default:
+            model.TextOut(TextMaking(model, 0, 2, "DejaVu Sans", clBlack), "T" + std::to_string(i),
+                          DoublePoint(x, 30), 0, false);
+            break;
         }
         if (i == 21)
-            polyline = model.PolyLine(0, bend, 3, 1, 0, clBlue, 0, 0, clWhite, false, false);
+            polyline = model.AddPolylineFigure(
+                MakingOf(model, 0, {.Pen = {1, 0, clBlue}, .Brush = {0, clWhite}}), PointsOf(bend, 3), false);
         if (i == 27) {
-            container = model.PolyLine(0, square, 4, 1, 0, clBlack, 0, 1, clYellow, true, false);
+            container = model.AddPolylineFigure(
+                MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {1, clYellow}}, true),
+                PointsOf(square, 4), false);
             container->Name = "";
             pasted = AddBox(model, 110, 110, 120, 120, 0, "box");
             container->InsideObjects.push_back(pasted);
@@ -271,7 +287,9 @@ TEST_F(DocumentFiles, DamagedFilesAreRefusedAndTheOpenDrawingStaysAsItWas)
 TEST_F(DocumentFiles, LoadFromFileReportsDamageAndSaveToFileCommitsOnlyAWrittenFile)
 {
     Populate();
-    model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false); // an undo step
+    model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+               DoublePoint(5, 5),
+               false); // an undo step
     ASSERT_GT(model.UndoStepCount(), 0);
     const std::string path = folder.File("drawing.qvd");
     model.SaveToFile(path);
@@ -280,7 +298,8 @@ TEST_F(DocumentFiles, LoadFromFileReportsDamageAndSaveToFileCommitsOnlyAWrittenF
 
     // A file that cannot be written raises, and the drawing is still unsaved.
     model.Updated = true;
-    model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false);
+    model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+               DoublePoint(5, 5), false);
     EXPECT_THROW(model.SaveToFile(folder.File("missing/drawing.qvd")), EStreamError);
     EXPECT_TRUE(model.Updated);
     EXPECT_GT(model.UndoStepCount(), 0);
@@ -339,7 +358,8 @@ TEST_F(DocumentFiles, ReadingAFigureSectionGivesTheLayersBackAlsoWhenItFails)
 TEST_F(DocumentFiles, TheSelectionsRecordsPasteIntoAnotherModelSelectedAndUndoable)
 {
     TFigure* box = AddBox(model, 0, 0, 10, 10, 0, "box");
-    TFigure* line = model.Line(0, 0, 0, 5, 5, 1, 0, clBlack, 0, false);
+    TFigure* line = model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+                               DoublePoint(5, 5), false);
     line->Name = "line";
     EXPECT_TRUE(model.SelectionBlock().empty());
     model.SelectFigure(box);
@@ -370,7 +390,8 @@ TEST_F(DocumentFiles, TheSelectionsRecordsPasteIntoAnotherModelSelectedAndUndoab
 
 TEST_F(DocumentFiles, RecordsPastedWithOneClosedFigureSelectedGoInsideIt)
 {
-    TFigure* line = model.Line(0, 1, 1, 4, 4, 1, 0, clBlack, 0, true);
+    TFigure* line = model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(1, 1),
+                               DoublePoint(4, 4), true);
     (void)line;
     const Bytes block = model.SelectionBlock();
 
@@ -484,7 +505,8 @@ TEST_F(DocumentFiles, AModelWithNoViewKeepsTheHandlesAndPressPointAskedOfIt)
 {
     // What a file's figures may ask of the model while they are read.
     TDrawingModel alone;
-    TFigure* line = alone.Line(0, 0, 0, 10, 0, 1, 0, clBlack, 0, false);
+    TFigure* line = alone.Line(MakingOf(alone, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+                               DoublePoint(10, 0), false);
     THandleSpec spec;
     spec.At = DoublePoint(10, 0);
     TModPoint* handle = alone.AddModPoint(line, spec);

@@ -114,52 +114,112 @@ INSTANTIATE_TEST_SUITE_P(
     Model, FactoryTest,
     ::testing::Values(
         FactoryCase{"Line",
-                    [](TDrawingModel& m, int l, bool s) { return m.Line(l, 0, 0, 10, 10, 1, psSolid, clRed, 0, s); },
+                    [](TDrawingModel& m, int l, bool s) {
+                        return m.Line(MakingOf(m, l, {.Pen = {1, psSolid, clRed}, .Brush = {}}),
+                                      DoublePoint(0, 0), DoublePoint(10, 10), s);
+                    },
                     "TLine", true},
         FactoryCase{"Vertex", [](TDrawingModel& m, int l, bool s) { return m.Vertex(l, 5, 5, s); }, "TVertex",
                     false},
         FactoryCase{"PolyLine",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.PolyLine(l, kSquare, 4, 1, psSolid, clBlack, 0, bsSolid, clYellow, true, s);
+                        return m.AddPolylineFigure(
+                            MakingOf(m, l, {.Pen = {1, psSolid, clBlack}, .Brush = {bsSolid, clYellow}},
+                                     true),
+                            PointsOf(kSquare, 4), s);
                     },
                     "TPolyline", false},
         FactoryCase{"Ellipse",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.Ellipse(l, 5, 5, 4, 2, 0, 1, psSolid, clBlack, bsClear, clWhite, s);
+                        return m.Ellipse(
+                            MakingOf(m, l, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+                            DoublePoint(5, 5), 4, 2, 0, s);
                     },
                     "TEllipse", false},
         FactoryCase{"Circle",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.AddCircleFigure(l, 5, 5, 4, 1, psSolid, clBlack, bsClear, clWhite, s);
+                        return m.AddCircleFigure(
+                            MakingOf(m, l, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+                            DoublePoint(5, 5), 4, s);
                     },
                     "TCircle", false},
         FactoryCase{"Arc",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.Arc(l, 5, 5, 4, 0, 1.5, 1, psSolid, clBlack, bsClear, clWhite, 9, s);
+                        return m.Arc(
+                            MakingOf(
+                                m, l,
+                                {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}, .ArcStyle = 9}),
+                            DoublePoint(5, 5), 4, 0, 1.5, s);
                     },
                     "TArc", false},
         FactoryCase{"Rectangle",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.Rectangle(l, 0, 0, 10, 5, 1, psSolid, clBlack, bsClear, clWhite, s);
+                        return m.Rectangle(
+                            MakingOf(m, l, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+                            DoublePoint(0, 0), DoublePoint(10, 5), s);
                     },
                     "TRectangle", false},
         FactoryCase{"Text",
                     [](TDrawingModel& m, int l, bool s) {
-                        return m.TextOut(l, 1, 1, 0, 5, 0, "Hello", "Tahoma", 0, clBlue, s);
+                        return m.TextOut(TextMaking(m, l, 5, "Tahoma", clBlue), "Hello", DoublePoint(1, 1), 0,
+                                         s);
                     },
                     "TText", false}),
     [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.Name); });
 
+// A making carries the drawing's style and options until the caller
+// changes them; its layer counts only when it is one of this drawing.
+TEST_F(DocumentOperations, FactoriesTakeTheMakingsStyleOptionsAndLayer)
+{
+    model.Defaults.Style.Pen = {3, psDash, clRed};
+    model.Defaults.PLineClosed = true;
+    model.NewLayer("Walls");
+    TFigureMaking making = model.MakingOn(1);
+    EXPECT_EQ(making.Style.Pen.Style, psDash);
+    EXPECT_TRUE(making.Options.PLineClosed);
+    EXPECT_EQ(making.Layer, model.LayerAt(1));
+
+    making.Style.RowStyle = 2;
+    auto* polyline = dynamic_cast<TPolyline*>(model.AddPolylineFigure(making, PointsOf(kSquare, 4), false));
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->Layer, model.LayerAt(1));
+    EXPECT_EQ(polyline->PenWidth, 3);
+    EXPECT_EQ(polyline->PenColor, clRed);
+    EXPECT_EQ(polyline->RowStyle, 2);
+    EXPECT_TRUE(polyline->Closed);
+
+    TDrawingModel other;
+    making.Layer = other.LayerAt(0);
+    EXPECT_EQ(model.Line(making, DoublePoint(0, 0), DoublePoint(1, 1), false)->Layer, model.LayerAt(0));
+    making.Layer = nullptr;
+    EXPECT_EQ(model.Line(making, DoublePoint(0, 0), DoublePoint(1, 1), false)->Layer, model.LayerAt(0));
+
+    TFigureMaking look = TextMaking(model, 1, 4, "Tahoma", clBlue);
+    look.Options.TextCharWidth = 1.5;
+    look.Options.Font.Style = fsBold;
+    auto* text = dynamic_cast<TText*>(model.TextOut(look, "Hi", DoublePoint(1, 1), 0.5, false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Height, 4);
+    EXPECT_EQ(text->CharWidth, 1.5);
+    EXPECT_EQ(text->Font.Style, fsBold);
+    EXPECT_EQ(text->Font.Color, clBlue);
+    EXPECT_EQ(text->PenColor, clBlue);
+    EXPECT_EQ(text->Angle, 0.5);
+}
+
 TEST_F(DocumentOperations, FactoriesRefuseWhatCannotBeAFigure)
 {
-    const double one[] = {1, 1};
-    EXPECT_EQ(model.PolyLine(0, one, 1, 1, psSolid, clBlack, 0, bsClear, clWhite, false, false), nullptr);
-    EXPECT_EQ(model.PolyLine(0, nullptr, 3, 1, psSolid, clBlack, 0, bsClear, clWhite, false, false), nullptr);
+    const TFigureMaking making =
+        MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}});
+    EXPECT_EQ(model.AddPolylineFigure(making, {DoublePoint(1, 1)}, false), nullptr);
+    EXPECT_EQ(model.AddPolylineFigure(making, {}, false), nullptr);
     EXPECT_EQ(model.AddFigureOnLayer(0, nullptr, true), nullptr);
     EXPECT_EQ(model.InsertBitmapHandle(0, 0, 0, 0, false, false), nullptr);
     EXPECT_EQ(model.FigureCount(), 0);
     // An arc style out of range is an open arc.
-    auto* arc = dynamic_cast<TArc*>(model.Arc(0, 5, 5, 4, 0, 1.5, 1, psSolid, clBlack, bsClear, clWhite, 9, false));
+    auto* arc = dynamic_cast<TArc*>(model.Arc(
+        MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}, .ArcStyle = 9}),
+        DoublePoint(5, 5), 4, 0, 1.5, false));
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->ArcStyle, asOpen);
 }
@@ -183,7 +243,8 @@ TEST_F(DocumentOperations, TextAttributesGoToTheSelectedTextInOneStepElseToTheDr
     model.ModifyFontCharset(3);
     EXPECT_EQ(model.Font().Charset, TDrawingModel::CharsetCode[3]);
 
-    auto* text = dynamic_cast<TText*>(model.TextOut(0, 1, 1, 0, 5, 0, "Hi", "Tahoma", 0, clBlue, false));
+    auto* text = dynamic_cast<TText*>(
+        model.TextOut(TextMaking(model, 0, 5, "Tahoma", clBlue), "Hi", DoublePoint(1, 1), 0, false));
     ASSERT_NE(text, nullptr);
     Select({text});
     EXPECT_TRUE(model.IsTextSelected());
@@ -355,8 +416,9 @@ TEST_F(DocumentOperations, PolylineAndArcStylesChangeTheSelectionElseTheDefault)
     model.SetDefaultArcStyle(asChord);
     EXPECT_EQ(model.DefaultArcStyle(), asChord);
 
-    auto* polyline =
-        dynamic_cast<TPolyline*>(model.PolyLine(0, kSquare, 4, 1, psSolid, clBlack, 0, bsClear, clWhite, false, false));
+    auto* polyline = dynamic_cast<TPolyline*>(model.AddPolylineFigure(
+        MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}), PointsOf(kSquare, 4),
+        false));
     ASSERT_NE(polyline, nullptr);
     Select({polyline});
     model.SetDefaultPLineClosed(true);
@@ -373,10 +435,16 @@ TEST_F(DocumentOperations, ClosedFiguresAndGroups)
 {
     auto line = TFigure::New<TLine>(model.LayerAt(0), true, nullptr);
     EXPECT_FALSE(TDrawingModel::IsClosedFigure(line.get()));
-    TFigure* rectangle = model.Rectangle(0, 0, 0, 10, 5, 1, psSolid, clBlack, bsClear, clWhite, false);
+    TFigure* rectangle =
+        model.Rectangle(MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}}),
+                        DoublePoint(0, 0), DoublePoint(10, 5), false);
     EXPECT_TRUE(TDrawingModel::IsClosedFigure(rectangle));
-    TFigure* open = model.Arc(0, 5, 5, 4, 0, 1.5, 1, psSolid, clBlack, bsClear, clWhite, asOpen, false);
-    TFigure* pie = model.Arc(0, 5, 5, 4, 0, 1.5, 1, psSolid, clBlack, bsClear, clWhite, asPie, false);
+    TFigure* open = model.Arc(
+        MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}, .ArcStyle = asOpen}),
+        DoublePoint(5, 5), 4, 0, 1.5, false);
+    TFigure* pie = model.Arc(
+        MakingOf(model, 0, {.Pen = {1, psSolid, clBlack}, .Brush = {bsClear, clWhite}, .ArcStyle = asPie}),
+        DoublePoint(5, 5), 4, 0, 1.5, false);
     EXPECT_FALSE(TDrawingModel::IsClosedFigure(open));
     EXPECT_TRUE(TDrawingModel::IsClosedFigure(pie));
     Select({rectangle, pie});

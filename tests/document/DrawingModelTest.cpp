@@ -155,8 +155,9 @@ TEST_F(DrawingModel, FiguresScaledOrMovedWithTheWholeDrawingAreFoundWhereTheyLan
 {
     std::vector<TFigure*> lines;
     for (int i = 0; i < 100; ++i)
-        lines.push_back(model.Line(0, i % 10 * 100, i / 10 * 100, i % 10 * 100 + 5, i / 10 * 100 + 5, 1, 0,
-                                   TColor(0), 0, false));
+        lines.push_back(model.Line(MakingOf(model, 0, {.Pen = {1, 0, TColor(0)}, .Brush = {}}),
+                                   DoublePoint(i % 10 * 100, i / 10 * 100),
+                                   DoublePoint(i % 10 * 100 + 5, i / 10 * 100 + 5), false));
     const auto missed = [&] {
         int n = 0;
         for (TFigure* line : lines) {
@@ -209,9 +210,17 @@ TEST_F(DrawingModel, FactoriesThatSelectListTheirFigureAtOnce)
         TDrawingModel::TClassCount kind;
     };
     const Case cases[] = {
-        {"Line", [&](bool s) { return model.Line(0, 0, 0, 10, 10, 1, 0, clBlack, 0, s); },
+        {"Line",
+         [&](bool s) {
+             return model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+                               DoublePoint(10, 10), s);
+         },
          TDrawingModel::ccLine},
-        {"Rectangle", [&](bool s) { return model.Rectangle(0, 0, 0, 10, 5, 1, 0, clBlack, 1, clWhite, s); },
+        {"Rectangle",
+         [&](bool s) {
+             return model.Rectangle(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {1, clWhite}}),
+                                    DoublePoint(0, 0), DoublePoint(10, 5), s);
+         },
          TDrawingModel::ccRectangle},
         {"Vertex", [&](bool s) { return model.Vertex(0, 5, 5, s); }, TDrawingModel::ccVertex},
     };

@@ -65,6 +65,38 @@ public:
     std::shared_ptr<int> Freed;
 };
 
+// The making the factories take: on Layer of Model in Style, a polyline
+// closed when Closed.
+inline TFigureMaking MakingOf(const TDrawingModel& model, int layer, const TFigureStyle& style,
+                              bool closed = false)
+{
+    TFigureMaking making = model.MakingOn(layer, style);
+    making.Options.PLineClosed = closed;
+    return making;
+}
+
+// The making of a text of this height (mm), face and colour on Layer.
+inline TFigureMaking TextMaking(const TDrawingModel& model, int layer, double height, const std::string& face,
+                                TColor color)
+{
+    TFigureMaking making = model.MakingOn(layer);
+    making.Options.TextHeight = height;
+    making.Options.Font = TFont();
+    making.Options.Font.Name = face;
+    making.Options.Font.Charset = 0;
+    making.Options.Font.Color = color;
+    return making;
+}
+
+// Count points from (X, Y) pairs.
+inline TDoublePointArr PointsOf(const double* xy, int count)
+{
+    TDoublePointArr points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(DoublePoint(xy[2 * i], xy[2 * i + 1]));
+    return points;
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     RecordingHost host;

@@ -34,8 +34,8 @@ protected:
 
     TRectangle* AddBox(double x1, double y1, double x2, double y2, int layer = 0, TColor fill = clBlue)
     {
-        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, fill, doc->LayerAt(layer), true,
-                                      doc.get());
+        auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                      {bsSolid, fill}, {doc->LayerAt(layer), true, doc.get()});
         TRectangle* raw = box.get();
         doc->AppendFigure(std::move(box));
         return raw;

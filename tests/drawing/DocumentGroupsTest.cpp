@@ -34,7 +34,8 @@ TEST_F(DocumentGroups, UnevenScalingReplacesACircleMemberAndFreesItLater)
     circle->Radius = 5;
     auto freed = circle->Freed;
     group->AddFigure(std::move(circle));
-    group->AddFigure(TRectangle::Create(1, 60, 60, 70, 70, 0, 0, 1, 0, d.LayerAt(0), true, &d));
+    group->AddFigure(TRectangle::Create(DoublePoint(60, 60), DoublePoint(70, 70), {1, 0, 0}, {1, 0},
+                                        {d.LayerAt(0), true, &d}));
     TFigureGrp* g = group.get();
     d.AppendFigure(std::move(group));
 
@@ -52,8 +53,10 @@ TEST_F(DocumentGroups, UngroupFromThePopupHandsTheMembersToTheDocument)
     auto& d = Make();
     AddLine(0, 0, 10, 0);
     auto group = TFigureGrp::Create(d.LayerAt(0), &d);
-    group->AddFigure(TRectangle::Create(1, 20, 20, 30, 30, 0, 0, 1, 0, d.LayerAt(0), true, &d));
-    group->AddFigure(TRectangle::Create(1, 40, 40, 50, 50, 0, 0, 1, 0, d.LayerAt(0), true, &d));
+    group->AddFigure(TRectangle::Create(DoublePoint(20, 20), DoublePoint(30, 30), {1, 0, 0}, {1, 0},
+                                        {d.LayerAt(0), true, &d}));
+    group->AddFigure(TRectangle::Create(DoublePoint(40, 40), DoublePoint(50, 50), {1, 0, 0}, {1, 0},
+                                        {d.LayerAt(0), true, &d}));
     TFigureGrp* g = group.get();
     TFigure* a = g->Members[0].get();
     TFigure* b = g->Members[1].get();

@@ -280,12 +280,15 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes, bool col
             add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 8 == 2, layer, true, &d));
             break;
         }
-        case 3: add(TRectangle::Create(width, x, y, x + s, y + s * 0.7, 0, pen, fill, brush, layer, true, &d)); break;
+        case 3:
+            add(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7), {width, 0, pen},
+                                   {fill, brush}, {layer, true, &d}));
+            break;
         case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
         case 5: {
             const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
-            auto box = TRectangle::Create(width, x, y, x + s, y + s * 0.7, dotted ? 2 : 0, pen, bsSolid, brush, layer,
-                                          true, &d);
+            auto box = TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7),
+                                          {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d});
             box->Rotate(DoublePoint(x, y), 0.4);
             add(std::move(box));
             break;
@@ -295,8 +298,8 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes, bool col
             add(TLine::CreateTwoPoint(1, x, y, x + s * 3, y + s, 2, pen, 0, layer, true, &d));
             break;
         default:
-            add(TText::Create("T" + std::to_string(i), x, y, i % 11 == 0 ? 9 : 1.5, 0, "DejaVu Sans", 0, pen, layer,
-                              true, &d));
+            add(TText::Create("T" + std::to_string(i), DoublePoint(x, y),
+                              {i % 11 == 0 ? 9 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d}));
             break;
         }
     }
@@ -603,11 +606,13 @@ TEST_F(DocumentPaint, APictureOfADrawing)
     d.SetPageLayout(plA4);
     d.NewLayer("Grayed");
     TLine* line = AddLine(20, 30, 120, 60, 0, clRed, 2);
-    auto box = TRectangle::Create(1, 40, 80, 140, 140, 0, clBlue, 0, RGB(255, 240, 180), d.LayerAt(0), true, &d);
+    auto box = TRectangle::Create(DoublePoint(40, 80), DoublePoint(140, 140), {1, 0, clBlue},
+                                  {0, RGB(255, 240, 180)}, {d.LayerAt(0), true, &d});
     TRectangle* rectangle = box.get();
     d.AppendFigure(std::move(box));
     d.AppendFigure(TCircle::Create(3, 150, 60, 25, 0, RGB(0, 128, 0), 1, clWhite, d.LayerAt(1), true, &d));
-    d.AppendFigure(TText::Create("Orvane", 30, 170, 12, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d));
+    d.AppendFigure(TText::Create("Orvane", DoublePoint(30, 170), {12, 0, "DejaVu Sans", 1, clBlack},
+                                 {d.LayerAt(0), true, &d}));
     d.GrayLayer(1);
     d.SelectFigure(line);
     d.SelectFigure(rectangle);

@@ -241,11 +241,13 @@ TEST_F(DocumentSelection, NotifiersDescribeTheSelection)
 TEST_F(DocumentSelection, TextNotifiers)
 {
     auto& d = Make();
-    auto one = TText::Create("Abc", 10, 50, 5, 0, "DejaVu Sans", 162, clBlue, d.LayerAt(0), true, &d);
+    auto one = TText::Create("Abc", DoublePoint(10, 50), {5, 0, "DejaVu Sans", 162, clBlue},
+                             {d.LayerAt(0), true, &d});
     one->Font.Style = fsBold | fsUnderline;
     TText* first = one.get();
     d.AppendFigure(std::move(one));
-    auto two = TText::Create("Def", 10, 80, 0, 0, "Liberation Sans", 204, clGreen, d.LayerAt(0), true, &d);
+    auto two = TText::Create("Def", DoublePoint(10, 80), {0, 0, "Liberation Sans", 204, clGreen},
+                             {d.LayerAt(0), true, &d});
     TText* second = two.get();
     d.AppendFigure(std::move(two));
     auto value = [&](int32_t id) { return d.PropertyEngine(id)->IntValue(); };

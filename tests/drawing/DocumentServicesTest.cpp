@@ -32,7 +32,8 @@ TEST_F(DocumentServices, FieldTextsReplaceTheFirstOccurrenceOnlyWhenTheExactName
     };
     std::vector<TText*> texts;
     for (const Case& c : cases) {
-        auto text = TText::Create(c.text, 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
+        auto text = TText::Create(c.text, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
+                                  {d.LayerAt(0), true, &d});
         texts.push_back(text.get());
         d.AppendFigure(std::move(text));
     }
@@ -49,7 +50,8 @@ TEST_F(DocumentServices, FieldTextsReachTextsInsideGroupsAndBlocks)
     // and a text panel, beside a plain text.
     auto& d = Make();
     auto text = [&](const char* s) {
-        return TText::Create(s, 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
+        return TText::Create(s, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
+                             {d.LayerAt(0), true, &d});
     };
     auto plain = text("Drawn by <name>");
     auto inBlock = text("Title: <title>");

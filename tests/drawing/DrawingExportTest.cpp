@@ -31,7 +31,8 @@ class DrawingExport : public DocumentTest {
 protected:
     TRectangle* AddBox(double x1, double y1, double x2, double y2, TColor fill = clBlue)
     {
-        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, fill, doc->LayerAt(0), true, doc.get());
+        auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                      {bsSolid, fill}, {doc->LayerAt(0), true, doc.get()});
         TRectangle* raw = box.get();
         doc->AppendFigure(std::move(box));
         return raw;
@@ -137,21 +138,23 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
                 break;
             }
             case 3:
-                add(TRectangle::Create(width, x, y, x + s, y + s * 0.7, 0, pen, fill, brush, layer, true, &d));
+                add(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7), {width, 0, pen},
+                                       {fill, brush}, {layer, true, &d}));
                 break;
             case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
             case 5: {
                 // Dotted outlines: thin, or wide in the second drawing.
                 const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
-                auto box = TRectangle::Create(width, x, y, x + s, y + s * 0.7, dotted ? 2 : 0, pen, bsSolid, brush,
-                                              layer, true, &d);
+                auto box =
+                    TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7),
+                                       {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d});
                 box->Rotate(DoublePoint(x, y), 0.4);
                 add(std::move(box));
                 break;
             }
             default:
-                add(TText::Create("T" + std::to_string(i), x, y, i % 11 == 0 ? 14 : 1.5, 0, "DejaVu Sans", 0, pen,
-                                  layer, true, &d));
+                add(TText::Create("T" + std::to_string(i), DoublePoint(x, y),
+                                  {i % 11 == 0 ? 14 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d}));
                 break;
             }
         }
@@ -252,13 +255,16 @@ TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
     d.SetWorkHeight(80);
     const int dash = psDash, dot = psDot, dashDot = psDashDot, dashDotDot = psDashDotDot;
     auto add = [&](std::unique_ptr<TFigure> figure) { doc->AppendFigure(std::move(figure)); };
-    add(TRectangle::Create(1, 2, 2, 40, 30, dash, clNavy, bsSolid, clYellow, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(DoublePoint(2, 2), DoublePoint(40, 30), {1, dash, clNavy}, {bsSolid, clYellow},
+                           {doc->LayerAt(0), true, doc.get()}));
     add(TLine::CreateTwoPoint(1, 2, 36, 90, 36, dot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
     add(TCircle::Create(1, 70, 18, 14, dashDot, clMaroon, bsSolid, clAqua, doc->LayerAt(0), true, doc.get()));
     add(TLine::CreateTwoPoint(1, 50, 5, 95, 30, dashDotDot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
-    add(TRectangle::Create(3, 10, 45, 60, 75, dash, clGreen, bsSolid, clRed, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(DoublePoint(10, 45), DoublePoint(60, 75), {3, dash, clGreen}, {bsSolid, clRed},
+                           {doc->LayerAt(0), true, doc.get()}));
     add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, doc.get()));
-    add(TRectangle::Create(1, 65, 45, 95, 70, dot, clBlack, bsDiagCross, clGreen, doc->LayerAt(0), true, doc.get()));
+    add(TRectangle::Create(DoublePoint(65, 45), DoublePoint(95, 70), {1, dot, clBlack},
+                           {bsDiagCross, clGreen}, {doc->LayerAt(0), true, doc.get()}));
 
     // The page at 4 pixels per millimetre, drawn directly and into an EMF
     // whose reference device has that resolution; the EMF played back 1:1.

@@ -152,8 +152,10 @@ protected:
     {
         d.SaveWithPreview = false;
         d.NewLayer("Second");
-        auto a = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, d.LayerAt(0), true, &d);
-        auto b = TRectangle::Create(1, 60, 10, 80, 40, 0, clRed, 1, clBlue, d.LayerAt(1), true, &d);
+        auto a = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
+                                    {d.LayerAt(0), true, &d});
+        auto b = TRectangle::Create(DoublePoint(60, 10), DoublePoint(80, 40), {1, 0, clRed}, {1, clBlue},
+                                    {d.LayerAt(1), true, &d});
         a->Name = "Box A";
         b->Name = "Box B";
         auto pl = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50), DoublePoint(60, 20)}, 2, 0, clGreen,

@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TQVDrawing d;
         d.SetPageLayout(plA4);
-        d.AppendFigure(TRectangle::Create(1, 10, 10, 200, 280, 0, clBlack, bsSolid, clRed, d.LayerAt(0), true, &d));
+        d.AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(200, 280), {1, 0, clBlack},
+                                          {bsSolid, clRed}, {d.LayerAt(0), true, &d}));
         withPreview = path("with.qvd");
         d.SaveToFile(withPreview);
         d.SaveWithPreview = false;

@@ -190,7 +190,8 @@ TEST_F(GroupOps, MovedGroupUndoesOntoItsOwnMembers)
 TEST_F(GroupOps, TextAsCurvesGivesItsOutlinesNotAGroup)
 {
     auto& d = Make();
-    auto made = TText::Create("IL", 20, 20, 10, 0, "DejaVu Sans", 0, clBlack, d.LayerAt(0), true, &d);
+    auto made = TText::Create("IL", DoublePoint(20, 20), {10, 0, "DejaVu Sans", 0, clBlack},
+                              {d.LayerAt(0), true, &d});
     TText* text = made.get();
     d.AppendFigure(std::move(made));
     auto probe = text->ConvertToCurves();

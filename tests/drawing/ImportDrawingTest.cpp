@@ -40,8 +40,9 @@ protected:
         source.NewLayer("Second");
         source.NewLayer("Third");
         for (int i = 0; i < boxes; ++i) {
-            auto box = TRectangle::Create(1, 10 + 30 * i, 10, 30 + 30 * i, 40, 0, clRed, 1, clBlue,
-                                          source.LayerAt(i == 1 ? 2 : 0), true, &source);
+            auto box =
+                TRectangle::Create(DoublePoint(10 + 30 * i, 10), DoublePoint(30 + 30 * i, 40), {1, 0, clRed},
+                                   {1, clBlue}, {source.LayerAt(i == 1 ? 2 : 0), true, &source});
             box->Name = "Box " + std::to_string(i + 1);
             source.AppendFigure(std::move(box));
         }
@@ -179,7 +180,8 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
     TestDrawing source;
     source.SaveWithPreview = false;
     auto group = TFigureGrp::Create(source.LayerAt(0), &source);
-    group->AddFigure(TRectangle::Create(1, 10, 10, 20, 20, 0, clRed, 1, clBlue, source.LayerAt(0), true, &source));
+    group->AddFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(20, 20), {1, 0, clRed}, {1, clBlue},
+                                        {source.LayerAt(0), true, &source}));
     source.AppendFigure(std::move(group));
     const Bytes bytes = Save(source);
 
@@ -218,7 +220,8 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
     bool refreshOff = false;
     dxf->Convert = [&](TDrawingModel&) {
         refreshOff = !d.AutoRefresh();
-        d.AppendFigure(TRectangle::Create(1, 10, 10, 40, 40, 0, clRed, bsSolid, clRed, d.LayerAt(0), true, &d));
+        d.AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(40, 40), {1, 0, clRed}, {bsSolid, clRed},
+                                          {d.LayerAt(0), true, &d}));
     };
     for (bool perLayer : {false, true}) {
         for (bool withPoints : {false, true}) {

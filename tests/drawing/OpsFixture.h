@@ -16,8 +16,8 @@ class OpsTest : public DocumentTest {
 protected:
     TRectangle* AddRect(double x1, double y1, double x2, double y2, int layer = 0)
     {
-        auto rect = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, 0, clWhite, doc->LayerAt(layer), true,
-                                       doc.get());
+        auto rect = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                       {0, clWhite}, {doc->LayerAt(layer), true, doc.get()});
         TRectangle* raw = rect.get();
         doc->AppendFigure(std::move(rect));
         return raw;

@@ -90,8 +90,8 @@ protected:
         printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
         drawing.Printer = testPrinter;
         drawing.SetPageLayout(plA4);
-        auto box = TRectangle::Create(1, 20, 20, 190, 100, 0, clBlack, bsSolid, clBlue, drawing.LayerAt(0), true,
-                                      &drawing);
+        auto box = TRectangle::Create(DoublePoint(20, 20), DoublePoint(190, 100), {1, 0, clBlack},
+                                      {bsSolid, clBlue}, {drawing.LayerAt(0), true, &drawing});
         drawing.AppendFigure(std::move(box));
     }
 

@@ -63,7 +63,8 @@ protected:
     }
     TRectangle* AddBox(double x1, double y1, double x2, double y2, int brushStyle, TColor fill)
     {
-        auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, brushStyle, fill, doc->LayerAt(0), true, doc.get());
+        auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
+                                      {brushStyle, fill}, {doc->LayerAt(0), true, doc.get()});
         TRectangle* raw = box.get();
         doc->AppendFigure(std::move(box));
         return raw;

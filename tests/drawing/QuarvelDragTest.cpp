@@ -265,7 +265,8 @@ TEST_F(QuarvelDrag, IsometricPressPicksByDevicePosition)
 {
     Make();
     TLine* line = AddLine(20, 30, 60, 30);
-    auto* box = TRectangle::Create(1, 20, 50, 40, 70, 0, clBlack, bsClear, clWhite, doc->LayerAt(0), true, doc.get())
+    auto* box = TRectangle::Create(DoublePoint(20, 50), DoublePoint(40, 70), {1, 0, clBlack},
+                                   {bsClear, clWhite}, {doc->LayerAt(0), true, doc.get()})
                     .release();
     doc->AppendFigure(std::unique_ptr<TFigure>(box));
     doc->SetIsometric(true);

@@ -202,7 +202,8 @@ TEST_F(SelectionOps, OffsetCopiesOnlyWhatHasOneAndDeselectsTheSources)
 {
     auto& d = Make();
     TLine* line = AddLine(0, 0, 10, 0);
-    auto arc = TElpArc::Create(1, 50, 50, 20, 10, 0, 3, 0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0), true, &d);
+    auto arc = TElpArc::Create(DoublePoint(50, 50), 20, 10, 0, 3, 0, asOpen, {1, 0, clBlack}, {1, clWhite},
+                               {d.LayerAt(0), true, &d});
     TElpArc* elp = arc.get();
     d.AppendFigure(std::move(arc));
     Select({line, elp});

@@ -14,7 +14,7 @@ using SelectionStyle = OpsTest;
 
 TText* addText(TQVDrawing& d, const std::string& s, double x, double y, const std::string& font = "DejaVu Sans")
 {
-    auto text = TText::Create(s, x, y, 5, 0, font, 0, clBlack, d.LayerAt(0), true, &d);
+    auto text = TText::Create(s, DoublePoint(x, y), {5, 0, font, 0, clBlack}, {d.LayerAt(0), true, &d});
     TText* raw = text.get();
     d.AppendFigure(std::move(text));
     return raw;

@@ -340,8 +340,9 @@ TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
 TEST_F(Transforms, PolylineIsCutButNeverCuts)
 {
     auto& d = Make();
-    auto polyline = TPolyline::CreateAs<CutPolyline>({DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 20)},
-                                                     1, 0, clBlack, 1, clWhite, 0, false, d.LayerAt(0), true, &d);
+    auto polyline =
+        TPolyline::CreateAs<CutPolyline>({DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 20)},
+                                         {1, 0, clBlack}, {1, clWhite}, 0, false, {d.LayerAt(0), true, &d});
     CutPolyline* p = add(d, std::move(polyline));
     CutLine* line = add(d, CutLine::Make(d, DoublePoint(10, -10), DoublePoint(10, 10)));
     Select({p, line});

@@ -151,8 +151,8 @@ TEST_F(Weld, FirstSelectedFigureTouchingNothingWeldsNothing)
 TEST_F(Weld, EllipticArcJoinsAsItsCurves)
 {
     auto& d = Make();
-    auto made = TElpArc::Create(1, 50, 50, 20, 10, 0, std::numbers::pi / 2, 0, 0, clBlack, 1, clWhite, asOpen,
-                                d.LayerAt(0), true, &d);
+    auto made = TElpArc::Create(DoublePoint(50, 50), 20, 10, 0, std::numbers::pi / 2, 0, asOpen,
+                                {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d});
     TElpArc* arc = made.get();
     d.AppendFigure(std::move(made));
     TDoublePoint e;

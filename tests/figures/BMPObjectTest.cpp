@@ -103,7 +103,8 @@ protected:
     }
     TRectangle* Box(double x1, double y1, double x2, double y2)
     {
-        return TRectangle::Create(1, x1, y1, x2, y2, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0), true, &drawing)
+        return TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, 0}, {1, 0xFFFFFF},
+                                  {drawing.LayerAt(0), true, &drawing})
             .release();
     }
     // A picture at (10, 60), 36 x 18 pixels (180 dpi: 5.08 x 2.54 mm), with a
@@ -255,7 +256,8 @@ TEST_F(Pictures, PictureToolAsksForTheFile)
     SetMetafileFigureMaker([&](const std::string& name, double x, double y, TLayer* layer, bool inDrawing,
                                TDrawingServices* owner) -> std::unique_ptr<TFigure> {
         asked = name;
-        return TRectangle::Create(1, x, y, x + 1, y - 1, 0, 0, 1, 0, layer, inDrawing, owner);
+        return TRectangle::Create(DoublePoint(x, y), DoublePoint(x + 1, y - 1), {1, 0, 0}, {1, 0},
+                                  {layer, inDrawing, owner});
     });
     dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, "/some/where/Plan.Emf");
     auto metafile = TBMPObject::Class().CreateFromTracer(&drawing, drawing.LayerAt(0), *tracer);
@@ -442,8 +444,8 @@ TEST_F(Pictures, EditTargetRoutesMovesScalesAndHandles)
 TEST_F(Pictures, TextClipFigureOffersItsOwnItems)
 {
     auto* picture = FromBitmap(Picture(36, 18, Red, Red), 10, 60);
-    picture->AttachClipFigure(TText::Create("Clip", 11, 59, 5, 0, "DejaVu Sans", 0, 0, drawing.LayerAt(0), true,
-                                            &drawing));
+    picture->AttachClipFigure(TText::Create("Clip", DoublePoint(11, 59), {5, 0, "DejaVu Sans", 0, 0},
+                                            {drawing.LayerAt(0), true, &drawing}));
     auto* text = dynamic_cast<TText*>(picture->ClipFigure.get());
     ASSERT_NE(text, nullptr);
     picture->EditTarget = 1;

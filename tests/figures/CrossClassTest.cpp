@@ -52,7 +52,8 @@ protected:
     }
     TRectangle* Box(double x1, double y1, double x2, double y2)
     {
-        return drawing.Add(TRectangle::Create(1, x1, y1, x2, y2, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, 0},
+                                              {1, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing}));
     }
 };
 

@@ -40,8 +40,8 @@ protected:
     TLayer* layer() { return drawing.LayerAt(0); }
     TEllipse* AddEllipse(double cx, double cy, double a, double b, double angle, int brushStyle = 1)
     {
-        return drawing.Add(TEllipse::Create(1, cx, cy, a, b, angle, 0, 0, brushStyle, 0x00FFFF, layer(), true,
-                                            &drawing));
+        return drawing.Add(TEllipse::Create(DoublePoint(cx, cy), a, b, angle, {1, 0, 0},
+                                            {brushStyle, 0x00FFFF}, {layer(), true, &drawing}));
     }
     TCircle* AddCircle(double cx, double cy, double r, int brushStyle = 1)
     {
@@ -243,7 +243,8 @@ TEST_F(RoundShapes, DrawingColoursAndPenModes)
         TLayer* onLayer = c.layerDefault ? layer() : nullptr;
         TColor penColor = c.layerDefault ? LayerDefaultColor : 0x112233;
         std::vector<std::unique_ptr<TFigure>> figures;
-        figures.push_back(TEllipse::Create(1, 10, 10, 5, 3, 0, 0, penColor, 1, 0, onLayer, c.inDrawing, nullptr));
+        figures.push_back(TEllipse::Create(DoublePoint(10, 10), 5, 3, 0, {1, 0, penColor}, {1, 0},
+                                           {onLayer, c.inDrawing, nullptr}));
         figures.push_back(TCircle::Create(1, 10, 10, 5, 0, penColor, 1, 0, onLayer, c.inDrawing, nullptr));
         figures.push_back(TArc::Create(1, 10, 10, 5, 0, 1, 0, penColor, 1, 0, asPie, onLayer, c.inDrawing, nullptr));
         for (auto& figure : figures) {
@@ -618,13 +619,16 @@ TEST_F(RoundShapes, Extents)
     };
     Case cases[] = {
         {"circle", TCircle::Create(1, 5, 6, 2, 0, 0, 1, 0, nullptr, true, nullptr), 7, 8, 3, 4},
-        {"ellipse turned upright", TEllipse::Create(1, 0, 0, 4, 1, pi / 2, 0, 0, 1, 0, nullptr, true, nullptr), 1,
-         4, -1, -4},
-        {"quarter pie", TArc::Create(1, 0, 0, 2, 0, pi / 2, 0, 0, 1, 0, asPie, nullptr, true, nullptr), 2, 2, 0, 0},
-        {"half chord", TArc::Create(1, 0, 0, 2, 0, pi, 0, 0, 1, 0, asChord, nullptr, true, nullptr), 2, 2, -2, 0},
+        {"ellipse turned upright",
+         TEllipse::Create(DoublePoint(0, 0), 4, 1, pi / 2, {1, 0, 0}, {1, 0}, {nullptr, true, nullptr}), 1, 4,
+         -1, -4},
+        {"quarter pie", TArc::Create(1, 0, 0, 2, 0, pi / 2, 0, 0, 1, 0, asPie, nullptr, true, nullptr), 2, 2,
+         0, 0},
+        {"half chord", TArc::Create(1, 0, 0, 2, 0, pi, 0, 0, 1, 0, asChord, nullptr, true, nullptr), 2, 2, -2,
+         0},
         // Angles that are no number: the box shrinks to the centre.
-        {"arc without angles", TArc::Create(1, 1, 1, 2, NaN, 1, 0, 0, 1, 0, asOpen, nullptr, true, nullptr), 1, 1,
-         1, 1},
+        {"arc without angles", TArc::Create(1, 1, 1, 2, NaN, 1, 0, 0, 1, 0, asOpen, nullptr, true, nullptr),
+         1, 1, 1, 1},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1060,8 +1064,10 @@ TEST_F(RoundShapes, HostileRecords)
 TEST_F(RoundShapes, DegenerateShapesDrawAndTestSafely)
 {
     std::vector<std::unique_ptr<TFigure>> figures;
-    figures.push_back(TEllipse::Create(1, 0, 0, 0, 0, NaN, 0, 0, 0, 0, nullptr, true, nullptr));
-    figures.push_back(TEllipse::Create(1, NaN, 0, 1e308, -5, 0, 0, 0, 0, 0, nullptr, true, nullptr));
+    figures.push_back(
+        TEllipse::Create(DoublePoint(0, 0), 0, 0, NaN, {1, 0, 0}, {0, 0}, {nullptr, true, nullptr}));
+    figures.push_back(
+        TEllipse::Create(DoublePoint(NaN, 0), 1e308, -5, 0, {1, 0, 0}, {0, 0}, {nullptr, true, nullptr}));
     figures.push_back(TCircle::Create(1, 0, 0, NaN, 0, 0, 0, 0, nullptr, true, nullptr));
     figures.push_back(TArc::Create(1, 0, 0, 5, NaN, NaN, 0, 0, 0, 0, asPie, nullptr, true, nullptr));
     figures.push_back(TArc::Create(1, 0, 0, 5, 1e300, -1e300, 0, 0, 0, 0, asChord, nullptr, true, nullptr));

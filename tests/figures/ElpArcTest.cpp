@@ -53,8 +53,8 @@ protected:
     TElpArc* Add(double s, double f, double rot = 0, TArcStyle style = asOpen, int brushStyle = 1, double a = 10,
                  double b = 5)
     {
-        return drawing.Add(TElpArc::Create(1, C.X, C.Y, a, b, s, f, rot, 0, 0, brushStyle, 0x00FFFF, style,
-                                           drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TElpArc::Create(DoublePoint(C.X, C.Y), a, b, s, f, rot, style, {1, 0, 0},
+                                           {brushStyle, 0x00FFFF}, {drawing.LayerAt(0), true, &drawing}));
     }
     void Draw(TFigure& figure) { figure.Draw(drawing.engine, false); }
     // The drawn start and end (points 2 and 3 after a drawing).
@@ -355,8 +355,8 @@ TEST_F(ElpArcs, HitTestsAndExtent)
 
 TEST_F(ElpArcs, EllipseSplitsIntoOneWholeArc)
 {
-    auto* ellipse = drawing.Add(TEllipse::Create(1, C.X, C.Y, 10, 5, 0.3, 2, 0x112233, 0, 0x445566,
-                                                 drawing.LayerAt(1), true, &drawing));
+    auto* ellipse = drawing.Add(TEllipse::Create(DoublePoint(C.X, C.Y), 10, 5, 0.3, {1, 2, 0x112233},
+                                                 {0, 0x445566}, {drawing.LayerAt(1), true, &drawing}));
     TOwnedFigureList pieces;
     EXPECT_FALSE(ellipse->SplitAt(DoublePoint(C.X, C.Y), pieces));
     EXPECT_TRUE(pieces.empty());
@@ -525,7 +525,8 @@ std::vector<uint8_t> Hex(std::string_view hex)
 
 TEST_F(ElpArcs, RecordBytesAndOlderTags)
 {
-    auto arc = TElpArc::Create(1, 1, 2, 3, 2, 0, 0.5, 0, 0, 0x0000FF, 1, 0x00FF00, asChord, nullptr, true, nullptr);
+    auto arc = TElpArc::Create(DoublePoint(1, 2), 3, 2, 0, 0.5, 0, asChord, {1, 0, 0x0000FF}, {1, 0x00FF00},
+                               {nullptr, true, nullptr});
     const std::vector<uint8_t> bytes = FigureRecordBytes(*arc);
     const std::vector<uint8_t> tail = Hex("b442617365456e6400"
                                           "5a01"                 // brush style 1
@@ -567,7 +568,8 @@ TEST_F(ElpArcs, RecordBytesAndOlderTags)
 
 TEST_F(ElpArcs, HostileAndShortRecords)
 {
-    auto arc = TElpArc::Create(1, 5, 5, 3, 2, 0.5, 1, 0, 0, 0, 1, 0, asOpen, nullptr, true, nullptr);
+    auto arc = TElpArc::Create(DoublePoint(5, 5), 3, 2, 0.5, 1, 0, asOpen, {1, 0, 0}, {1, 0},
+                               {nullptr, true, nullptr});
     const std::vector<uint8_t> good = FigureRecordBytes(*arc);
     TMemoryStream bad;
     bad.WriteBuffer(good.data(), int64_t(good.size()));

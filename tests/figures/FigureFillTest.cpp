@@ -865,14 +865,20 @@ TEST_F(FigureFill, CirclesRectanglesAndEllipsesDrawTheirFillInsideTheOutline)
         std::function<std::unique_ptr<TFigure>(FakeDrawing&)> make;
     };
     const Case shapes[] = {
-        {"circle", [](FakeDrawing& d) {
+        {"circle",
+         [](FakeDrawing& d) {
              return std::unique_ptr<TFigure>(TCircle::Create(1, 25, 20, 12, 0, Black, 1, Red, d.LayerAt(0), true, &d));
          }},
-        {"rectangle", [](FakeDrawing& d) {
-             return std::unique_ptr<TFigure>(TRectangle::Create(1, 10, 10, 40, 30, 0, Black, 1, Red, d.LayerAt(0), true, &d));
+        {"rectangle",
+         [](FakeDrawing& d) {
+             return std::unique_ptr<TFigure>(TRectangle::Create(DoublePoint(10, 10), DoublePoint(40, 30),
+                                                                {1, 0, Black}, {1, Red},
+                                                                {d.LayerAt(0), true, &d}));
          }},
-        {"ellipse", [](FakeDrawing& d) {
-             return std::unique_ptr<TFigure>(TEllipse::Create(1, 25, 20, 15, 8, 0, 0, Black, 1, Red, d.LayerAt(0), true, &d));
+        {"ellipse",
+         [](FakeDrawing& d) {
+             return std::unique_ptr<TFigure>(TEllipse::Create(DoublePoint(25, 20), 15, 8, 0, {1, 0, Black},
+                                                              {1, Red}, {d.LayerAt(0), true, &d}));
          }},
     };
     const struct {

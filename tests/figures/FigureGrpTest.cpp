@@ -45,7 +45,8 @@ protected:
     std::unique_ptr<TRectangle> Rect(double x1, double y1, double x2, double y2, TColor pen = 0,
                                      int brushStyle = 1, TColor brush = 0xFFFFFF)
     {
-        return TRectangle::Create(1, x1, y1, x2, y2, 0, pen, brushStyle, brush, L(), true, &d);
+        return TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, pen}, {brushStyle, brush},
+                                  {L(), true, &d});
     }
     std::unique_ptr<TCircle> Circle(double x, double y, double r)
     {
@@ -288,7 +289,8 @@ TEST_F(Groups, MembersOnHiddenLayersAreNotDrawn)
 {
     auto* g = d.Add(Group());
     g->AddFigure(Rect(10, 10, 20, 20, 0, 0, RGB(255, 0, 0)));
-    auto hidden = TRectangle::Create(1, 30, 10, 40, 20, 0, 0, 0, RGB(0, 0, 255), d.LayerAt(1), true, &d);
+    auto hidden = TRectangle::Create(DoublePoint(30, 10), DoublePoint(40, 20), {1, 0, 0}, {0, RGB(0, 0, 255)},
+                                     {d.LayerAt(1), true, &d});
     g->AddFigure(std::move(hidden));
     d.LayerAt(1)->Mode = lmHidden;
     g->Draw(d.engine, false);
@@ -404,7 +406,8 @@ TEST_F(Groups, CollectFiguresAndReplaceTextWalkNestedGroups)
     auto g = Group();
     g->AddFigure(Rect(0, 0, 1, 1));
     auto nested = Group();
-    nested->AddFigure(TText::Create("Hello NAME", 0, 0, 5, 0, "DejaVu Sans", 0, 0, L(), true, &d));
+    nested->AddFigure(
+        TText::Create("Hello NAME", DoublePoint(0, 0), {5, 0, "DejaVu Sans", 0, 0}, {L(), true, &d}));
     nested->AddFigure(Rect(2, 2, 3, 3));
     auto combined = Group();
     combined->AddFigure(Rect(4, 4, 5, 5));
@@ -633,7 +636,7 @@ TEST_F(Groups, BlocksKeepTheirNameScaleAndAxes)
 
 TEST_F(Groups, ATextConvertsToAGroupOfClosedPolylines)
 {
-    TText* t = d.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0, L(), true, &d));
+    TText* t = d.Add(TText::Create("O", DoublePoint(10, 50), {20, 0, "DejaVu Sans", 0, 0}, {L(), true, &d}));
     auto curves = t->ConvertToCurves();
     auto* g = dynamic_cast<TFigureGrp*>(curves.get());
     ASSERT_NE(g, nullptr);
@@ -669,7 +672,8 @@ TEST_F(Groups, ATextConvertsToAGroupOfClosedPolylines)
 TEST_F(Groups, AnOldLinePatternTakesItsMotifFromAnEmbeddedGroup)
 {
     auto g = TFigureGrp::Create(nullptr, nullptr);
-    g->AddFigure(TRectangle::Create(1, 0, 0, 4, 2, 0, 0, 1, 0, nullptr, true, nullptr));
+    g->AddFigure(TRectangle::Create(DoublePoint(0, 0), DoublePoint(4, 2), {1, 0, 0}, {1, 0},
+                                    {nullptr, true, nullptr}));
     g->AddFigure(TLine::CreateTwoPoint(1, 0, 1, 4, 1, 0, 0, 0, nullptr, true, nullptr));
     TMemoryStream old;
     old.WriteDouble(10);   // gap, tenths of millimetres

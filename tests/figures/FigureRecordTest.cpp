@@ -728,10 +728,12 @@ TEST(FigureRecordObjects, RegisteredAndStable)
     auto panel = TTextPanel::Create(DoublePoint(0, 10), DoublePoint(20, 0), nullptr, true, nullptr);
     panel->Text = "panel";
     figures.push_back(std::move(panel));
-    auto rich = TRichText::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto rich = TRichText::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, nullptr});
     rich->LoadDocument("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\b rich\\par}");
     figures.push_back(std::move(rich));
-    auto ole = TOLEObject::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto ole = TOLEObject::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, nullptr});
     ole->Container().SetObject("Orvane.Test", {1, 2, 3});
     figures.push_back(std::move(ole));
     TMetafile picture;
@@ -740,7 +742,8 @@ TEST(FigureRecordObjects, RegisteredAndStable)
         canvas.Rectangle(0, 0, 40, 20);
     }
     figures.push_back(TWMFObject::CreateFromMetafile(picture, 0, 0, nullptr, true, nullptr));
-    figures.push_back(TMathGraph::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr));
+    figures.push_back(TMathGraph::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                         {nullptr, true, nullptr}));
     const char* const names[] = {"TTextPanel", "TRichText", "TOLEObject", "TWMFObject", "TMathGraph"};
     for (size_t i = 0; i < figures.size(); ++i) {
         SCOPED_TRACE(names[i]);

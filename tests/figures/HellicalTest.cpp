@@ -25,8 +25,8 @@ protected:
 
     THellical* Add(double x1, double y1, double x2, double y2, TColor penColor = 0x0000FF)
     {
-        return drawing.Add(
-            THellical::Create(1, x1, y1, x2, y2, 0, penColor, 0, drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(THellical::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, penColor}, 0,
+                                             {drawing.LayerAt(0), true, &drawing}));
     }
 
     // The first and last device points of every curve the spiral draws on a

@@ -33,8 +33,8 @@ protected:
 
     TMathGraph* AddGraph(double x1 = 10, double y1 = 60, double x2 = 70, double y2 = 20)
     {
-        return drawing.Add(TMathGraph::Create(2, x1, y1, x2, y2, psDot, 0x0000FF, bsSolid, 0xFFFF00,
-                                              drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TMathGraph::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {2, psDot, 0x0000FF},
+                                              {bsSolid, 0xFFFF00}, {drawing.LayerAt(0), true, &drawing}));
     }
 
     // Drags handle Index of Graph to (X, Y) through a drag copy.
@@ -270,8 +270,8 @@ TEST_F(MathGraphTest, LabelsAreReadableInTheDefaultColours)
     // On the view's picture: the labels in the pen colour on the white box,
     // not on boxes of their own colour.
     drawing.engine.SetCanvas(drawing.canvas);
-    auto graph = TMathGraph::Create(1, 5, 70, 95, 5, psSolid, clRed, bsSolid, clWhite, drawing.LayerAt(0),
-                                    true, &drawing);
+    auto graph = TMathGraph::Create(DoublePoint(5, 70), DoublePoint(95, 5), {1, psSolid, clRed},
+                                    {bsSolid, clWhite}, {drawing.LayerAt(0), true, &drawing});
     graph->Draw(drawing.engine, false);
     // The label "1" right of the y axis, one unit (32 pixels) above the
     // origin (200, 150): its 16-pixel cell from x 204, y 110.
@@ -445,7 +445,8 @@ TEST_F(MathGraphTest, OlderAndShortRecords)
     EXPECT_EQ(old->UnitLength, 12);
 
     // A record of only the box's corners gets its origin in the centre.
-    auto box = TRectangle::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto box = TRectangle::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, nullptr});
     TMemoryStream rectangle;
     box->SaveToStream(rectangle);
     std::vector<uint8_t> bytes(rectangle.Bytes().begin(), rectangle.Bytes().end());

@@ -42,8 +42,8 @@ protected:
 
     TOLEObject* AddBox(double x1, double y1, double x2, double y2)
     {
-        return drawing.Add(TOLEObject::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF,
-                                              drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TOLEObject::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, psSolid, 0},
+                                              {bsClear, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing}));
     }
 
     // The bytes of the record's tag 150, or nothing.
@@ -143,7 +143,8 @@ TEST_F(OLEObjectTest, EditingSaysItCannotBeDoneHereAndChangesNothing)
     EXPECT_EQ(dialogs.Calls()[1].Text, TMFSOle::ActivateMessage);
 
     // Without a drawing nothing is asked.
-    auto loose = TOLEObject::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto loose = TOLEObject::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                    {nullptr, true, nullptr});
     EXPECT_EQ(loose->Edit(), 0);
     EXPECT_EQ(dialogs.Calls().size(), 2u);
 }
@@ -176,8 +177,8 @@ TEST_F(OLEObjectTest, DrawsTheLastPictureIntoTheBoxWithADashedFrame)
 
     // A rubber band is the rectangle's outline, in XOR.
     recorder.Clear();
-    auto band = TOLEObject::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsClear, 0xFFFFFF, nullptr, false,
-                                   nullptr);
+    auto band = TOLEObject::Create(DoublePoint(10, 60), DoublePoint(60, 20), {1, psDash, TracerColor},
+                                   {bsClear, 0xFFFFFF}, {nullptr, false, nullptr});
     band->Draw(drawing.engine, false);
     ASSERT_EQ(recorder.Count("Polygon"), 1u);
     EXPECT_EQ(recorder.Last("Polygon")->pen.Mode, pmXor);
@@ -211,7 +212,8 @@ TEST_F(OLEObjectTest, DamagedStoredObjectsFailTheRecord)
     ours.SetObject("Orvane.Sheet", {1, 2, 3, 4, 5});
     std::vector<uint8_t> damaged = ours.SaveToBytes();
     damaged[8] = 2; // an unknown version of our form
-    auto box = TOLEObject::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, &drawing);
+    auto box = TOLEObject::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, &drawing});
     TMemoryStream stream;
     box->SaveToStream(stream);
     WriteTaggedBlock(TOLEObject::tagObject, stream, damaged.data(), int64_t(damaged.size()));

@@ -202,7 +202,8 @@ TEST_F(OffsetCurves, RoundShapesShrinkOrGrowAndStopAtTheCentre)
 
 TEST_F(OffsetCurves, RectanglesMoveTheirCornersInTheirOwnFrame)
 {
-    TRectangle* box = drawing.Add(TRectangle::Create(1, 0, 0, 10, 5, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0), true, &drawing));
+    TRectangle* box = drawing.Add(TRectangle::Create(DoublePoint(0, 0), DoublePoint(10, 5), {1, 0, 0},
+                                                     {1, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing}));
     box->VertZero = vzTop;
     auto copy = box->CreateOffsetCopy(1);
     ASSERT_NE(copy, nullptr);
@@ -218,7 +219,8 @@ TEST_F(OffsetCurves, RectanglesMoveTheirCornersInTheirOwnFrame)
     EXPECT_EQ(box->CreateOffsetCopy(2.5), nullptr);
 
     // Turned by 30 degrees about corner 4: the same copy, turned.
-    TRectangle* turned = drawing.Add(TRectangle::Create(1, 0, 0, 10, 5, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0), true, &drawing));
+    TRectangle* turned = drawing.Add(TRectangle::Create(DoublePoint(0, 0), DoublePoint(10, 5), {1, 0, 0},
+                                                        {1, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing}));
     turned->VertZero = vzTop;
     turned->Rotate(DoublePoint(0, 5), pi / 6);
     copy = turned->CreateOffsetCopy(1);
@@ -253,7 +255,8 @@ TEST_F(OffsetCurves, LinesAndRectanglesBecomeStraightCurves)
     EXPECT_EQ(p->ConvertToCurves(), nullptr);
 
     // Every side of a rectangle, the closing one too, keeps its controls on the side.
-    auto box = TRectangle::Create(1, 0, 0, 10, 10, 0, 0, 1, 0xFFFFFF, drawing.LayerAt(0), true, &drawing);
+    auto box = TRectangle::Create(DoublePoint(0, 0), DoublePoint(10, 10), {1, 0, 0}, {1, 0xFFFFFF},
+                                  {drawing.LayerAt(0), true, &drawing});
     curves = box->ConvertToCurves();
     p = AsPolyline(curves);
     ASSERT_NE(p, nullptr);

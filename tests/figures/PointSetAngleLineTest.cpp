@@ -43,8 +43,8 @@ protected:
     }
     TAngleLine* Angle(const TDoublePoint& a, const TDoublePoint& v, const TDoublePoint& b)
     {
-        return drawing.Add(TPolyline::CreateAs<TAngleLine>({a, v, b}, 1, 0, 0x0000FF, bsClear, 0, 0, false,
-                                                           drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TPolyline::CreateAs<TAngleLine>({a, v, b}, {1, 0, 0x0000FF}, {bsClear, 0}, 0,
+                                                           false, {drawing.LayerAt(0), true, &drawing}));
     }
     // The texts drawn since the recorder was cleared.
     std::vector<std::string> Texts() const
@@ -120,9 +120,9 @@ TEST_F(PointSetsAndAngles, PointSetsAreDotsThatHitBetweenThem)
     EXPECT_EQ(set->PointCount, 1);
     EXPECT_EQ(Trace(prototype, {DoublePoint(10, 10)}, DoublePoint(20, 10)), nullptr);
 
-    TPointSet* pair = drawing.Add(TPolyline::CreateAs<TPointSet>({DoublePoint(10, 10), DoublePoint(30, 10)}, 1, 0,
-                                                                 0x0000FF, bsClear, 0, 0, false, drawing.LayerAt(0),
-                                                                 true, &drawing));
+    TPointSet* pair = drawing.Add(TPolyline::CreateAs<TPointSet>({DoublePoint(10, 10), DoublePoint(30, 10)},
+                                                                 {1, 0, 0x0000FF}, {bsClear, 0}, 0, false,
+                                                                 {drawing.LayerAt(0), true, &drawing}));
     EXPECT_TRUE(pair->HitTest(20, 10));
     EXPECT_FALSE(pair->HitTest(20, 20));
     drawing.engine.SetCanvas(recorder);
@@ -137,8 +137,9 @@ TEST_F(PointSetsAndAngles, PointSetsAreDotsThatHitBetweenThem)
 TEST_F(PointSetsAndAngles, RecordsKeepTheClass)
 {
     TAngleLine* angle = Angle(DoublePoint(20, 0), DoublePoint(0, 0), DoublePoint(0, 20));
-    TPointSet* set = drawing.Add(TPolyline::CreateAs<TPointSet>({DoublePoint(1, 2), DoublePoint(3, 4)}, 1, 0, 0, bsClear,
-                                                                0, 0, false, drawing.LayerAt(0), true, &drawing));
+    TPointSet* set = drawing.Add(TPolyline::CreateAs<TPointSet>({DoublePoint(1, 2), DoublePoint(3, 4)},
+                                                                {1, 0, 0}, {bsClear, 0}, 0, false,
+                                                                {drawing.LayerAt(0), true, &drawing}));
     for (TFigure* figure : {static_cast<TFigure*>(angle), static_cast<TFigure*>(set)}) {
         TMemoryStream stream;
         WriteFigureRecord(*figure, stream);

@@ -96,8 +96,8 @@ TEST(PolylineConstruction, FromBezierChain)
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        auto p = TPolyline::CreateFromBezierChain(t.chain, 2, 0, 0x112233, 1, 0xFFFFFF, 0, t.closed, nullptr, false,
-                                                  nullptr);
+        auto p = TPolyline::CreateFromBezierChain(t.chain, {2, 0, 0x112233}, {1, 0xFFFFFF}, 0, t.closed,
+                                                  {nullptr, false, nullptr});
         ASSERT_TRUE(p);
         EXPECT_EQ(p->PointCount, t.nodes);
         EXPECT_EQ(p->SegmentCount(), t.nodes);
@@ -133,8 +133,8 @@ TEST(PolylineConstruction, DerivedClassFromChain)
         using TPolyline::TPolyline;
     };
     auto p = TPolyline::CreateFromBezierChainAs<TWavyLine>(
-        {DoublePoint(0, 0), DoublePoint(1, 1), DoublePoint(2, 1), DoublePoint(3, 0)}, 1, 0, 0, 1, 0, 0, false,
-        nullptr, false, nullptr);
+        {DoublePoint(0, 0), DoublePoint(1, 1), DoublePoint(2, 1), DoublePoint(3, 0)}, {1, 0, 0}, {1, 0}, 0,
+        false, {nullptr, false, nullptr});
     EXPECT_EQ(p->PointCount, 2);
     EXPECT_EQ(p->Segment(1)->Control1, DoublePoint(1, 1));
 }

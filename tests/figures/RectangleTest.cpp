@@ -37,8 +37,8 @@ protected:
 
     TRectangle* Add(double x1, double y1, double x2, double y2, int brushStyle = 1)
     {
-        return drawing.Add(TRectangle::Create(1, x1, y1, x2, y2, 0, 0, brushStyle, 0x00FFFF, drawing.LayerAt(0),
-                                              true, &drawing));
+        return drawing.Add(TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, 0},
+                                              {brushStyle, 0x00FFFF}, {drawing.LayerAt(0), true, &drawing}));
     }
     // Drags handle Index to (X, Y) through a drag copy and applies it.
     void Drag(TRectangle& box, int index, double x, double y)
@@ -114,8 +114,8 @@ TEST_F(Rectangles, DrawsItsPolygon)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto box = TRectangle::Create(1, 1, 1, 5, 3, 0, 0x112233, c.brushStyle, 0x445566, nullptr, c.inDrawing,
-                                      nullptr);
+        auto box = TRectangle::Create(DoublePoint(1, 1), DoublePoint(5, 3), {1, 0, 0x112233},
+                                      {c.brushStyle, 0x445566}, {nullptr, c.inDrawing, nullptr});
         TRecordingCanvas canvas;
         TQVDrawEngine engine;
         engine.SetCanvas(canvas);
@@ -402,7 +402,8 @@ TEST_F(Rectangles, CopiesAndRecords)
 
 TEST_F(Rectangles, ClassSectionBytes)
 {
-    auto box = TRectangle::Create(1, 0, 0, 2, 1, 0, 0, 1, 0x00FF00, nullptr, true, nullptr);
+    auto box = TRectangle::Create(DoublePoint(0, 0), DoublePoint(2, 1), {1, 0, 0}, {1, 0x00FF00},
+                                  {nullptr, true, nullptr});
     box->DimSide34 = true;
     const std::vector<uint8_t> bytes = FigureRecordBytes(*box);
     const std::vector<uint8_t> tail = {0xb4, 'B', 'a', 's', 'e', 'E', 'n', 'd', 0, // base end

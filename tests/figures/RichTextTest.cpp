@@ -41,8 +41,8 @@ protected:
 
     TRichText* AddRichText(double x1, double y1, double x2, double y2)
     {
-        return drawing.Add(TRichText::Create(1, x1, y1, x2, y2, psSolid, 0, bsClear, 0xFFFFFF,
-                                             drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TRichText::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, psSolid, 0},
+                                             {bsClear, 0xFFFFFF}, {drawing.LayerAt(0), true, &drawing}));
     }
 
     std::unique_ptr<TFigure> ReadBack(TFigure& figure, TDrawingServices* into)
@@ -125,8 +125,8 @@ TEST_F(RichTextTest, RubberBandIsTheOutlineInXor)
 {
     TRecordingCanvas recorder{TSize{FakeDrawing::ImageWidth, FakeDrawing::ImageHeight}};
     drawing.engine.SetCanvas(recorder);
-    auto band =
-        TRichText::Create(1, 10, 60, 60, 20, psDash, TracerColor, bsSolid, 0xFFFFFF, nullptr, false, nullptr);
+    auto band = TRichText::Create(DoublePoint(10, 60), DoublePoint(60, 20), {1, psDash, TracerColor},
+                                  {bsSolid, 0xFFFFFF}, {nullptr, false, nullptr});
     band->Draw(drawing.engine, false);
     ASSERT_EQ(recorder.Count("Polygon"), 1u);
     const TCanvasCall* outline = recorder.Last("Polygon");
@@ -154,7 +154,8 @@ TEST_F(RichTextTest, ShowBorderIsDecidedByTheLastTag91)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto rich = TRichText::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, &drawing);
+        auto rich = TRichText::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                      {nullptr, true, &drawing});
         rich->DimSide14 = c.rectangleSide;
         TMemoryStream stream;
         rich->TRectangle::SaveToStream(stream);
@@ -201,7 +202,8 @@ TEST_F(RichTextTest, TheDocumentSurvivesRecordsAndCopies)
 
 TEST_F(RichTextTest, WithoutADrawingTheDocumentIsKept)
 {
-    auto rich = TRichText::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto rich = TRichText::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, nullptr});
     rich->LoadDocument(FormattedRtf);
     const std::string rtf = rich->DocumentRtf();
     auto figure = ReadBack(*rich, nullptr);
@@ -216,7 +218,8 @@ TEST_F(RichTextTest, WithoutADrawingTheDocumentIsKept)
 
 TEST_F(RichTextTest, DamagedDocumentsFailTheRecord)
 {
-    auto rich = TRichText::Create(1, 0, 10, 20, 0, 0, 0, 1, 0, nullptr, true, &drawing);
+    auto rich = TRichText::Create(DoublePoint(0, 10), DoublePoint(20, 0), {1, 0, 0}, {1, 0},
+                                  {nullptr, true, &drawing});
     struct Case {
         const char* name;
         std::string block;

@@ -78,19 +78,22 @@ std::unique_ptr<TFigure> Make(const char* className)
 std::vector<std::pair<std::string, TBytes>> FigureRecords()
 {
     std::vector<std::pair<std::string, TBytes>> out;
-    auto rect = TRectangle::Create(3, 1, 2, 40, 30, 0, RGB(10, 20, 30), 0, RGB(200, 100, 50), nullptr, true, nullptr);
+    auto rect = TRectangle::Create(DoublePoint(1, 2), DoublePoint(40, 30), {3, 0, RGB(10, 20, 30)},
+                                   {0, RGB(200, 100, 50)}, {nullptr, true, nullptr});
     out.emplace_back("rectangle", FigureRecordBytes(*rect));
     auto poly = TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 5), DoublePoint(20, -5), DoublePoint(30, 0)}, 2,
                                   0, RGB(0, 0, 255), 1, 0, 0, false, nullptr, true, nullptr);
     auto patterns = CreateStandardPenPatterns();
     poly->SetPenPattern(patterns[2].get());
     out.emplace_back("polyline_pattern", FigureRecordBytes(*poly));
-    auto group = TRectangle::Create(1, 0, 0, 50, 50, 0, 0, 1, 0, nullptr, true, nullptr);
+    auto group = TRectangle::Create(DoublePoint(0, 0), DoublePoint(50, 50), {1, 0, 0}, {1, 0},
+                                    {nullptr, true, nullptr});
     group->Children.push_back(std::move(rect));
     group->Children.push_back(std::move(poly));
     group->HasChildren = true;
     out.emplace_back("children", FigureRecordBytes(*group));
-    auto pictured = TRectangle::Create(1, 0, 0, 8, 6, 0, 0, 0, 0, nullptr, true, nullptr);
+    auto pictured =
+        TRectangle::Create(DoublePoint(0, 0), DoublePoint(8, 6), {1, 0, 0}, {0, 0}, {nullptr, true, nullptr});
     pictured->SetAttachedBitmap(std::make_unique<TBitmap>(4, 3));
     pictured->AttachedBitmap()->SetPixel(1, 1, RGB(255, 0, 0));
     out.emplace_back("attached_bitmap", FigureRecordBytes(*pictured));
@@ -103,7 +106,8 @@ std::vector<std::pair<std::string, TBytes>> GroupRecords()
 {
     std::vector<std::pair<std::string, TBytes>> out;
     auto rect = [](double x) {
-        return TRectangle::Create(1, x, 0, x + 10, 8, 0, RGB(0, 0, 0), 0, RGB(0, 128, 255), nullptr, true, nullptr);
+        return TRectangle::Create(DoublePoint(x, 0), DoublePoint(x + 10, 8), {1, 0, RGB(0, 0, 0)},
+                                  {0, RGB(0, 128, 255)}, {nullptr, true, nullptr});
     };
     auto inner = TFigureGrp::Create(nullptr, nullptr);
     inner->AddFigure(rect(0));
@@ -135,9 +139,11 @@ std::vector<std::pair<std::string, TBytes>> GroupRecords()
     user->CName = "Valve";
     out.emplace_back("user_rectangle", FigureRecordBytes(*user));
     const TDoublePointArr arms = {DoublePoint(20, 0), DoublePoint(0, 0), DoublePoint(0, 20)};
-    auto points = TPolyline::CreateAs<TPointSet>(arms, 1, 0, RGB(0, 0, 255), 1, 0, 0, false, nullptr, true, nullptr);
+    auto points = TPolyline::CreateAs<TPointSet>(arms, {1, 0, RGB(0, 0, 255)}, {1, 0}, 0, false,
+                                                 {nullptr, true, nullptr});
     out.emplace_back("pointset", FigureRecordBytes(*points));
-    auto angleLine = TPolyline::CreateAs<TAngleLine>(arms, 1, 0, 0, 1, 0, 3, false, nullptr, true, nullptr);
+    auto angleLine =
+        TPolyline::CreateAs<TAngleLine>(arms, {1, 0, 0}, {1, 0}, 3, false, {nullptr, true, nullptr});
     out.emplace_back("angleline", FigureRecordBytes(*angleLine));
     // Automatic dimension children under tag 155: a line's, a circle's and
     // two segments of a polyline.
@@ -171,7 +177,8 @@ std::vector<std::pair<std::string, TBytes>> FillRecords()
         {"tiny_hatch", 11, 0, 0, 0.01, ""},
     };
     for (const Fill& f : fills) {
-        auto r = TRectangle::Create(1, 0, 0, 30, 20, 0, RGB(0, 0, 0), 23, RGB(0, 128, 0), nullptr, true, nullptr);
+        auto r = TRectangle::Create(DoublePoint(0, 0), DoublePoint(30, 20), {1, 0, RGB(0, 0, 0)},
+                                    {23, RGB(0, 128, 0)}, {nullptr, true, nullptr});
         r->HatchStyle = f.hatch;
         r->GradientStyle = f.gradient;
         r->TextureStyle = f.texture;
@@ -224,7 +231,8 @@ std::vector<std::pair<std::string, TBytes>> PatternRecords()
         out.emplace_back(name, BytesOf(s));
     }
     // An old record (sizes in tenths) whose motif is an embedded figure.
-    auto rect = TRectangle::Create(1, 0, 0, 4, 2, 0, 0, 1, 0, nullptr, false, nullptr);
+    auto rect = TRectangle::Create(DoublePoint(0, 0), DoublePoint(4, 2), {1, 0, 0}, {1, 0},
+                                   {nullptr, false, nullptr});
     TMemoryStream old;
     old.WriteDouble(10);
     old.WriteDouble(0);

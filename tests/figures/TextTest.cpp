@@ -46,8 +46,9 @@ protected:
 
     TText* AddText(const std::string& text, double x, double y, double height = 5, double charWidth = 0)
     {
-        return drawing.Add(TText::Create(text, x, y, height, charWidth, "DejaVu Sans", 0, 0x0000FF,
-                                         drawing.LayerAt(0), true, &drawing));
+        return drawing.Add(TText::Create(text, DoublePoint(x, y),
+                                         {height, charWidth, "DejaVu Sans", 0, 0x0000FF},
+                                         {drawing.LayerAt(0), true, &drawing}));
     }
 };
 
@@ -96,10 +97,12 @@ TEST_F(TextOnRecorder, CreateMeasuresTheTextAndPlacesTheCorners)
 
 TEST(TextCreation, WithoutADrawingOrTooSmallTheCornersStayOnTheOrigin)
 {
-    auto loose = TText::Create("abc", 3, 4, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto loose =
+        TText::Create("abc", DoublePoint(3, 4), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     FakeDrawing drawing;
     // 0.5 mm is 2 pixels: under 4, not measured.
-    auto tiny = TText::Create("abc", 3, 4, 0.5, 0, "DejaVu Sans", 0, 0, nullptr, true, &drawing);
+    auto tiny =
+        TText::Create("abc", DoublePoint(3, 4), {0.5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, &drawing});
     for (TText* t : {loose.get(), tiny.get()}) {
         EXPECT_EQ(t->MeasuredWidth, 0);
         EXPECT_EQ(t->MeasuredHeight, 0);
@@ -410,8 +413,8 @@ TEST_F(TextOnRecorder, OutlinedTextIsAPathStrokedWithThePenAndFilledWithTheBrush
 TEST(TextPixels, GlyphsAreDrawnInsideTheBox)
 {
     FakeDrawing drawing;
-    TText* t = drawing.Add(TText::Create("HHHH", 10, 50, 10, 0, "DejaVu Sans", 0, 0x0000FF, drawing.LayerAt(0),
-                                         true, &drawing));
+    TText* t = drawing.Add(TText::Create("HHHH", DoublePoint(10, 50), {10, 0, "DejaVu Sans", 0, 0x0000FF},
+                                         {drawing.LayerAt(0), true, &drawing}));
     t->Draw(drawing.engine, false);
     t->Draw(drawing.engine, false);
     const TPoint a = FakeDrawing::Device(10, 50);
@@ -577,7 +580,7 @@ TEST_F(TextOnRecorder, TransformsKeepTheTextUpright)
     t->Rotate(DoublePoint(15, 45), pi / 6); // the same centre: from the base points
     EXPECT_NEAR(t->Angle, pi / 3, 1e-12);
 
-    auto fresh = TText::Create("", 1, 1, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto fresh = TText::Create("", DoublePoint(1, 1), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     fresh->Angle = 0.25;
     fresh->Rotate(DoublePoint(0, 0), 0.5); // no direction to read: turned by the angle
     EXPECT_NEAR(fresh->Angle, 0.75, 1e-12);
@@ -593,7 +596,8 @@ TEST_F(TextOnRecorder, ScalingFitsTheTextToTheScaledBox)
     EXPECT_TRUE(t->ShapeChanged);
 
     // Without a drawing only the corners scale.
-    auto loose = TText::Create("abcd", 0, 0, 5, 1, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto loose =
+        TText::Create("abcd", DoublePoint(0, 0), {5, 1, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     loose->SetPointAt(2, DoublePoint(10, 0));
     loose->Scale(DoublePoint(0, 0), 3, 3);
     EXPECT_EQ(loose->Height, 5);
@@ -698,7 +702,8 @@ TEST(TextAttributes, EveryCodeSetsItsAttribute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t = TText::Create("abc", 0, 0, 5, 0, "DejaVu Sans", 0, 0x123456, nullptr, true, nullptr);
+        auto t = TText::Create("abc", DoublePoint(0, 0), {5, 0, "DejaVu Sans", 0, 0x123456},
+                               {nullptr, true, nullptr});
         t->Font.Style = fsItalic;
         t->ShapeChanged = false;
         EXPECT_TRUE(t->SetTextAttribute(c.code, c.text, c.x, c.value, c.flag));
@@ -722,7 +727,8 @@ TEST(TextAttributes, ReplaceTextReplacesTheFirstMatchWithoutRegardToCase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.oldText);
-        auto t = TText::Create(c.text, 0, 0, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+        auto t =
+            TText::Create(c.text, DoublePoint(0, 0), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
         t->ReplaceText(c.oldText, c.newText);
         EXPECT_EQ(t->Text, c.expected);
     }
@@ -730,7 +736,7 @@ TEST(TextAttributes, ReplaceTextReplacesTheFirstMatchWithoutRegardToCase)
 
 TEST(TextAttributes, PopupItemsAndTheirCommands)
 {
-    auto t = TText::Create("abc", 0, 0, 5, 2, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto t = TText::Create("abc", DoublePoint(0, 0), {5, 2, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     t->Spacing = 1.5;
     TPopupItems menu{{"Other", 3}};
     int id = 10;
@@ -823,7 +829,7 @@ std::unique_ptr<TText> ReadText(const std::vector<uint8_t>& bytes, TDrawingServi
 // A text record whose class section is Section (base of a fresh text).
 std::vector<uint8_t> RecordWithSection(const std::vector<uint8_t>& section, int points = 4)
 {
-    auto t = TText::Create("", 1, 2, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto t = TText::Create("", DoublePoint(1, 2), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     t->PointCount = points;
     TMemoryStream stream;
     t->TFigure::SaveToStream(stream);
@@ -836,7 +842,7 @@ std::vector<uint8_t> RecordWithSection(const std::vector<uint8_t>& section, int 
 TEST(TextRecord, ClassSectionGoldenBytes)
 {
     RegisterBaseFigureClasses();
-    auto t = TText::Create("Hi", 0, 0, 2.5, 0, "Arial", 0, 0x0000FF, nullptr, true, nullptr);
+    auto t = TText::Create("Hi", DoublePoint(0, 0), {2.5, 0, "Arial", 0, 0x0000FF}, {nullptr, true, nullptr});
     t->Font.Style = fsBold | fsUnderline;
     t->Outlined = true;
     t->BrushColor = 0x00FF00;
@@ -865,8 +871,8 @@ TEST(TextRecord, RoundTripKeepsEveryStoredField)
 {
     RegisterBaseFigureClasses();
     FakeDrawing drawing;
-    auto t = TText::Create("round trip", 3, 4, 6.5, 1.25, "Liberation Sans", 0, 0x102030, drawing.LayerAt(1),
-                           true, &drawing);
+    auto t = TText::Create("round trip", DoublePoint(3, 4), {6.5, 1.25, "Liberation Sans", 0, 0x102030},
+                           {drawing.LayerAt(1), true, &drawing});
     t->Font.Style = fsItalic | fsStrikeOut;
     t->Spacing = 0.75;
     t->Angle = 0.3;
@@ -983,7 +989,7 @@ TEST(TextRecord, HostileRecordsReadSafelyOrFailClearly)
         t->Move(1, 1);
     }
     {
-        auto t = TText::Create("", 1, 2, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+        auto t = TText::Create("", DoublePoint(1, 2), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
         for (int i = 5; i <= 9; ++i)
             t->SetPointAt(i, DoublePoint(i, i));
         t->PointCount = 9;
@@ -993,7 +999,7 @@ TEST(TextRecord, HostileRecordsReadSafelyOrFailClearly)
         EXPECT_EQ(back->Points.size(), 4u);
     }
     // Cut short inside the class section: the tagged stream's error.
-    auto t = TText::Create("cut", 1, 2, 5, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto t = TText::Create("cut", DoublePoint(1, 2), {5, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     auto bytes = FigureRecordBytes(*t);
     const size_t sectionSize = ClassSection(bytes).size();
     for (size_t cut = 1; cut < sectionSize; ++cut) {
@@ -1011,8 +1017,8 @@ TEST(TextRecord, HostileRecordsReadSafelyOrFailClearly)
 TEST(TextOutline, TheLetterOTracesTwoClosedCurvedContours)
 {
     FakeDrawing drawing;
-    TText* t = drawing.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0, drawing.LayerAt(0), true,
-                                         &drawing));
+    TText* t = drawing.Add(TText::Create("O", DoublePoint(10, 50), {20, 0, "DejaVu Sans", 0, 0},
+                                         {drawing.LayerAt(0), true, &drawing}));
     t->NaturalWidthOnce = true;
     std::vector<TTextContour> contours;
     t->TraceOutline(contours);
@@ -1049,8 +1055,8 @@ TEST(TextOutline, TheLetterOTracesTwoClosedCurvedContours)
 TEST(TextOutline, TheLetterOBecomesTwoClosedBezierPolylines)
 {
     FakeDrawing drawing;
-    TText* t = drawing.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0x0000FF, drawing.LayerAt(1),
-                                         true, &drawing));
+    TText* t = drawing.Add(TText::Create("O", DoublePoint(10, 50), {20, 0, "DejaVu Sans", 0, 0x0000FF},
+                                         {drawing.LayerAt(1), true, &drawing}));
     t->PenWidth = 2;
     std::vector<TTextContour> contours;
     t->TraceOutline(contours);
@@ -1094,8 +1100,8 @@ TEST(TextOutline, TheLetterOBecomesTwoClosedBezierPolylines)
 TEST(TextOutline, ConvertToCurvesHandsThePolylinesToTheInstalledMaker)
 {
     FakeDrawing drawing;
-    TText* t = drawing.Add(TText::Create("O", 10, 50, 20, 0, "DejaVu Sans", 0, 0, drawing.LayerAt(0), true,
-                                         &drawing));
+    TText* t = drawing.Add(TText::Create("O", DoublePoint(10, 50), {20, 0, "DejaVu Sans", 0, 0},
+                                         {drawing.LayerAt(0), true, &drawing}));
     SetTextCurvesMaker(nullptr);
     EXPECT_EQ(t->ConvertToCurves(), nullptr); // no group figure to collect the curves
 
@@ -1115,7 +1121,8 @@ TEST(TextOutline, ConvertToCurvesHandsThePolylinesToTheInstalledMaker)
     t->Height = 0.5;
     EXPECT_EQ(t->ConvertToCurves(), nullptr);
     EXPECT_EQ(seen, 99u);
-    auto loose = TText::Create("O", 0, 0, 20, 0, "DejaVu Sans", 0, 0, nullptr, true, nullptr);
+    auto loose =
+        TText::Create("O", DoublePoint(0, 0), {20, 0, "DejaVu Sans", 0, 0}, {nullptr, true, nullptr});
     EXPECT_EQ(loose->ConvertToCurves(), nullptr);
     SetTextCurvesMaker(nullptr);
 }
@@ -1165,8 +1172,9 @@ TEST(TextExtremes, OutlandishValuesDrawWithoutHarm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDrawing drawing;
-        TText* t = drawing.Add(TText::Create(c.text, 10, 50, c.height, c.charWidth, "DejaVu Sans", 0, 0,
-                                             drawing.LayerAt(0), true, &drawing));
+        TText* t = drawing.Add(TText::Create(c.text, DoublePoint(10, 50),
+                                             {c.height, c.charWidth, "DejaVu Sans", 0, 0},
+                                             {drawing.LayerAt(0), true, &drawing}));
         t->Spacing = c.spacing;
         t->Angle = c.angle;
         t->Draw(drawing.engine, false);

@@ -118,7 +118,8 @@ TEST_F(FigureOps, TextsAndArcs)
 {
     auto& d = Make();
     TFigureAdapter ops(d.Model());
-    auto text = TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, d.LayerAt(0), true, &d);
+    auto text = TText::Create("Hello", DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
+                              {d.LayerAt(0), true, &d});
     const THandle t = text->UserHandle();
     d.AppendFigure(std::move(text));
     ops.FigureSetFontBold(t, true);
@@ -206,7 +207,8 @@ TEST_F(FigureOps, GroupsBlocksAndRichText)
         d.UnDo();
     EXPECT_EQ(d.FigureCount(), 4);
 
-    auto rich = TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d);
+    auto rich = TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack}, {bsClear, clWhite},
+                                  {d.LayerAt(0), true, &d});
     const THandle r = rich->UserHandle();
     d.AppendFigure(std::move(rich));
     ops.FigureSetRichText(r, "first\nsecond");

@@ -67,7 +67,8 @@ protected:
     }
     int32_t Text()
     {
-        return Add(TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, doc->LayerAt(0), true, doc.get()));
+        return Add(TText::Create("Hello", DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
+                                 {doc->LayerAt(0), true, doc.get()}));
     }
     int32_t Picture()
     {
@@ -406,18 +407,33 @@ TEST_F(QvFigures, EveryFigureClassTakesTheCommonFields)
         std::function<int32_t()> Make;
     } classes[] = {
         {"TLine", [&] { return Line(); }},
-        {"TRectangle", [&] { return Add(TRectangle::Create(1, 0, 0, 20, 10, 0, clBlack, 0, clWhite,
-                                                            d.LayerAt(0), true, &d)); }},
+        {"TRectangle",
+         [&] {
+             return Add(TRectangle::Create(DoublePoint(0, 0), DoublePoint(20, 10), {1, 0, clBlack},
+                                           {0, clWhite}, {d.LayerAt(0), true, &d}));
+         }},
         {"TPolyline", [&] { return Polyline(); }},
-        {"TEllipse", [&] { return Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0),
-                                                        true, &d)); }},
-        {"TArc", [&] { return Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen,
-                                                d.LayerAt(0), true, &d)); }},
-        {"TElpArc", [&] { return Add(TElpArc::Create(1, 50, 50, 10, 5, 0.0, 1.0, 0, 0, clBlack, 1, clWhite, asOpen,
-                                                      d.LayerAt(0), true, &d)); }},
+        {"TEllipse",
+         [&] {
+             return Add(TEllipse::Create(DoublePoint(30, 30), 10, 5, 0, {1, 0, clBlack}, {0, clWhite},
+                                         {d.LayerAt(0), true, &d}));
+         }},
+        {"TArc",
+         [&] {
+             return Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
+                                     true, &d));
+         }},
+        {"TElpArc",
+         [&] {
+             return Add(TElpArc::Create(DoublePoint(50, 50), 10, 5, 0.0, 1.0, 0, asOpen, {1, 0, clBlack},
+                                        {1, clWhite}, {d.LayerAt(0), true, &d}));
+         }},
         {"TText", [&] { return Text(); }},
-        {"TRichText", [&] { return Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite,
-                                                          d.LayerAt(0), true, &d)); }},
+        {"TRichText",
+         [&] {
+             return Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
+                                          {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
+         }},
         {"TBMPObject", [&] { return Picture(); }},
         {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d)); }},
     };
@@ -552,10 +568,10 @@ TEST_F(QvFigures, ArcsEllipsesAndLineJoins)
     TestQuarvel& d = Bind();
     const int32_t arc = Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
                                          true, &d));
-    const int32_t elpArc = Add(TElpArc::Create(1, 50, 50, 12, 6, 0.0, 1.0, 0, 0, clBlack, 1, clWhite, asOpen,
-                                               d.LayerAt(0), true, &d));
-    const int32_t ellipse = Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0), true,
-                                                 &d));
+    const int32_t elpArc = Add(TElpArc::Create(DoublePoint(50, 50), 12, 6, 0.0, 1.0, 0, asOpen,
+                                               {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d}));
+    const int32_t ellipse = Add(TEllipse::Create(DoublePoint(30, 30), 10, 5, 0, {1, 0, clBlack}, {0, clWhite},
+                                                 {d.LayerAt(0), true, &d}));
     for (int32_t h : {arc, elpArc}) {
         qvFigureSetArcAngles(h, 0.25, 2.0);
         EXPECT_EQ(qvFigureGetArcSAngle(h), 0.25);
@@ -633,8 +649,8 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     qvFigureSetTransparent(pic, 0);
     EXPECT_EQ(qvFigureGetTransparent(pic), 0);
 
-    const int32_t rich = Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true,
-                                               &d));
+    const int32_t rich = Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
+                                               {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
     qvFigureSetRichText(rich, "first\nsecond");
     EXPECT_STREQ(qvFigureGetRichText(rich), "first\nsecond");
 }
