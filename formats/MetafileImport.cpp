@@ -289,7 +289,9 @@ private:
             curved_ = false;
         }
     }
-    void lineTo(const TDoublePoint& p)
+    // By value: the point may be one of the path's own (a figure closed back
+    // to its start), which growing the path moves.
+    void lineTo(const TDoublePoint p)
     {
         startPath();
         const TDoublePoint from = path_.back();
@@ -297,7 +299,7 @@ private:
         straight_.push_back(true);
         current_ = p;
     }
-    void curveTo(const TDoublePoint& c1, const TDoublePoint& c2, const TDoublePoint& p)
+    void curveTo(const TDoublePoint c1, const TDoublePoint c2, const TDoublePoint p)
     {
         startPath();
         path_.insert(path_.end(), {c1, c2, p});
