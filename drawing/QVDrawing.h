@@ -6,7 +6,9 @@
 // keeps the selection with its handles, the default style of new figures,
 // the GUI notifiers of the selection and the published events, and paints
 // the figures into the view's surface picture and the selection marks on
-// top of a clean copy of it. Figures reach it through TDrawingServices.
+// top of a clean copy of it. Figures know the model as their drawing
+// (TDrawingServices); what only a view has the model asks of this widget
+// through its TDrawingHost.
 //
 // The widget's operations are split over QVDrawing.cpp (construction,
 // properties, the drawing interface), QVDrawingPaint.cpp (painting),
@@ -15,7 +17,6 @@
 
 #include "document/DrawingModel.h"
 #include "drawing/QVDrawBox.h"
-#include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/FigureStyle.h"
 #include "geometry/UndoAction.h"
@@ -56,7 +57,7 @@ inline constexpr const char* SExportTooLarge = "The picture would be too large t
 // What a DXF import that read the file but brought no figure in says.
 inline constexpr const char* SDXFNothingImported = "Nothing was imported: the DXF file holds no entity the import reads";
 
-class TQVDrawing : public TQVDrawBox, public TDrawingServices {
+class TQVDrawing : public TQVDrawBox {
     Q_OBJECT
 
     // What the model asks of this widget.
@@ -169,7 +170,7 @@ public:
     // read and set its fields. The style setters store the default and tell
     // its notifier while nothing is selected; with a selection they restyle
     // it and keep the default.
-    TFigureStyle DefaultStyle() const override { return model_->Defaults.Style; }
+    TFigureStyle DefaultStyle() const { return model_->Defaults.Style; }
     int DefaultPenWidth() const { return model_->Defaults.Style.Pen.Width; }
     void SetDefaultPenWidth(int value);
     TColor DefaultPenColor() const { return model_->Defaults.Style.Pen.Color; }
@@ -182,11 +183,11 @@ public:
     void SetDefaultBrushStyle(int value);
     int DefaultRowStyle() const { return model_->Defaults.Style.RowStyle; }
     void SetDefaultRowStyle(int value);
-    double DefaultTextHeight() const override { return model_->Defaults.TextHeight; }
+    double DefaultTextHeight() const { return model_->Defaults.TextHeight; }
     void SetDefaultTextHeight(double value) { model_->SetDefaultTextHeight(value); }
     double DefaultTextRatio() const { return model_->Defaults.TextRatio; }
     void SetDefaultTextRatio(double value);
-    bool DefaultPLineClosed() const override { return model_->Defaults.PLineClosed; }
+    bool DefaultPLineClosed() const { return model_->Defaults.PLineClosed; }
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
     void SetDefaultPLineClosed(bool value) { model_->SetDefaultPLineClosed(value); }
@@ -195,12 +196,12 @@ public:
     // is selected.
     void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }
     int SelectedCount() const { return int(model_->Selection().size()); }
-    int MapScale() const override { return model_->MapScale(); }
+    int MapScale() const { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
     void SetMapScale(int value) { model_->SetMapScale(value); }
     TMapRescale& RescaleToMap;
     bool AutoSelect = true;
-    const TFont& Font() const override { return model_->Defaults.Font; }
+    const TFont& Font() const { return model_->Defaults.Font; }
     void SetFont(const TFont& font) { model_->Defaults.Font = font; }
     bool KeyCommands = true;
     // True only while set and OnCustomUndo is not assigned.
@@ -208,7 +209,7 @@ public:
     void SetRecordUndo(bool value) { model_->SetRecordUndo(value); }
     // At most this many steps are kept; 0 or less: no limit.
     int& UndoCount;
-    std::string DefaultPictureFolder() const override { return defaultPictureFolder_; }
+    std::string DefaultPictureFolder() const { return defaultPictureFolder_; }
     void SetDefaultPictureFolder(std::string value) { defaultPictureFolder_ = std::move(value); }
     bool SaveWithPreview = true;
     TRulerMode RulerMode() const { return rulerMode_; }
@@ -219,9 +220,9 @@ public:
     bool AutoTilePrint = true;
     bool FigureGuides() const { return figureGuides_; }
     void SetFigureGuides(bool value);
-    bool NativeFill() const override { return nativeFill_; }
+    bool NativeFill() const { return nativeFill_; }
     void SetNativeFill(bool value) { nativeFill_ = value; }
-    std::string TextureFolder() const override { return textureFolder_; }
+    std::string TextureFolder() const { return textureFolder_; }
     void SetTextureFolder(std::string value) { textureFolder_ = std::move(value); }
 
     // Public state the component, files and printing share.
@@ -240,9 +241,8 @@ public:
     std::array<int32_t, ClassCountKinds>& ClassCounts;
 
     // ---- layers (the model's) ----------------------------------------------------------
-    int LayerCount() const override { return model_->LayerCount(); }
-    TLayer* LayerAt(int index) const override { return model_->LayerAt(index); }
-    int IndexOfLayer(const TLayer* layer) const override { return model_->IndexOfLayer(layer); }
+    int LayerCount() const { return model_->LayerCount(); }
+    TLayer* LayerAt(int index) const { return model_->LayerAt(index); }
     int NewLayer(const std::string& name) { return model_->NewLayer(name); }
     int GetLayerNbr(const std::string& name) const { return model_->GetLayerNbr(name); }
     bool DeleteLayerWithNbr(int n) { return model_->DeleteLayerWithNbr(n); }
@@ -267,19 +267,13 @@ public:
     void ClearFigures(int layerIndex, bool record) { model_->ClearFigures(layerIndex, record); }
 
     // ---- figures (the model's) -------------------------------------------------------------
-    int FigureCount() const override { return model_->FigureCount(); }
-    TFigure* FigureAt(int index) const override { return model_->FigureAt(index); }
-    int IndexOfFigure(const TFigure* figure) const override { return model_->IndexOfFigure(figure); }
-    void AppendFigure(std::unique_ptr<TFigure> figure) override { model_->AppendFigure(std::move(figure)); }
+    int FigureCount() const { return model_->FigureCount(); }
+    TFigure* FigureAt(int index) const { return model_->FigureAt(index); }
     // Puts Figure in at Index (clamped to the list).
-    void InsertFigure(int index, std::unique_ptr<TFigure> figure) { model_->InsertFigure(index, std::move(figure)); }
-    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override
+    void InsertFigure(int index, std::unique_ptr<TFigure> figure)
     {
-        return model_->ReplaceFigure(index, std::move(figure));
+        model_->InsertFigure(index, std::move(figure));
     }
-    // See TDrawingModel: the figure leaves for good, its links first.
-    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override { return model_->RemoveFigure(figure); }
-    void DiscardFigure(std::unique_ptr<TFigure> figure) override { model_->DiscardFigure(std::move(figure)); }
     void FreeFigure(TFigure* figure) { model_->FreeFigure(figure); }
     bool TakeOutFigure(TFigure* figure) { return model_->TakeOutFigure(figure); }
     bool PutBackFigure(TFigure* figure, int index) { return model_->PutBackFigure(figure, index); }
@@ -320,9 +314,8 @@ public:
     const TFigureList& Selection() const { return model_->Selection(); }
     void GetSelectionList(TFigureList* list) { model_->GetSelectionList(list); }
     void GetSelectionInClickOrder(TFigureList& list) { model_->GetSelectionInClickOrder(list); }
-    TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
-                           double y, int index, double z, bool hidden, bool blink) override;
-    void RemoveModPoint(TModPoint* handle) override;
+    TModPoint* AddModPoint(TFigure* figure, const THandleSpec& spec);
+    void RemoveModPoint(TModPoint* handle);
     // The handles of the selected figures, in list order.
     std::vector<TModPoint*> ModPoints() const;
     size_t ModPointCount() const { return modPointCount_; }
@@ -380,7 +373,7 @@ public:
     // ---- undo and redo (the model's) -----------------------------------------------------
     virtual void AddUndoAction(std::unique_ptr<TUndoAction> step) { model_->AddUndoAction(std::move(step)); }
     virtual void FreeUndoAction(std::unique_ptr<TUndoAction> step) { model_->FreeUndoAction(std::move(step)); }
-    void ClearUndoList() override { model_->ClearUndoList(); }
+    void ClearUndoList() { model_->ClearUndoList(); }
     void RecordInsertUndo(TFigure* figure, int32_t chainMark) { model_->RecordInsertUndo(figure, chainMark); }
     // Given a figure: a step for it. Given null: for every selected figure in
     // z-order, followed by the lines glued to it.
@@ -413,49 +406,27 @@ public:
         model_->GetFiguresExtent(minX, minY, maxX, maxY);
     }
 
-    // ---- the drawing interface ----------------------------------------------------------------
-    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override { model_->BoundLinePoint(line, end, p); }
-    int ActiveLayer() const override { return TQVDrawBox::ActiveLayer(); }
-    int GetPenPatternCount() const override { return model_->GetPenPatternCount(); }
-    TPattern* GetPenPattern(int index) const override { return model_->GetPenPattern(index); }
-    int GetBrushPatternCount() const override { return model_->GetBrushPatternCount(); }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override { return model_->GetBrushPattern(index); }
+    // ---- the view's share of the figures' interface ----------------------------------------------
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
+    {
+        model_->BoundLinePoint(line, end, p);
+    }
     // Brush patterns: empty at creation; owners add them.
     std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return model_->BrushPatterns(); }
-    TVertZero VerticalZero() const override { return TQVDrawBox::VerticalZero(); }
-    THorzZero HorizontalZero() const override { return TQVDrawBox::HorizontalZero(); }
-    double WorkWidth() const override { return TQVDrawBox::WorkWidth(); }
-    double WorkHeight() const override { return TQVDrawBox::WorkHeight(); }
-    void SetWorkWidth(double value) override { TQVDrawBox::SetWorkWidth(value); }
-    void SetWorkHeight(double value) override { TQVDrawBox::SetWorkHeight(value); }
-    TRulerSystem RulerSystem() const override { return TQVDrawBox::RulerSystem(); }
-    bool MirrorStraight() const override { return mirrorStraight_; }
-    std::string UserFigureName() const override { return TQVDrawBox::UserFigureName; }
-    void FireFigureModify(TFigure* figure) override { model_->FireFigureModify(figure); }
-    void FireLayerInitData(TLayer* layer) override { model_->FireLayerInitData(layer); }
-    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerSaveData(layer, stream); }
-    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerLoadData(layer, stream); }
-    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
-    bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
-                                double y) override;
-    bool SelectionChangedMark() const override { return model_->SelectionChangedMark(); }
-    void SetSelectionChangedMark(bool changed) override { model_->SetSelectionChangedMark(changed); }
-    // The edit tools' operations on the selection: see the operations below.
-    T2DPoint PressPoint() const override { return pressPoint_; }
-    void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }
-    T2DPoint DragOffset() const override { return dragOffset_; }
-    void SetDragOffset(const T2DPoint& offset) override { dragOffset_ = offset; }
-    uint8_t LastShiftState() const override { return lastShiftState_; }
-    void SetLastShiftState(uint8_t shift) { lastShiftState_ = shift; }
-    TQVDrawEngine& Engine() override { return TQVDrawBox::Engine(); }
-    const TViewScale& ViewScale() const override { return TQVDrawBox::ViewScale(); }
-    void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
+    bool MirrorStraight() const { return mirrorStraight_; }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
+    // The edit tools' operations on the selection: see the operations below.
+    T2DPoint PressPoint() const { return pressPoint_; }
+    void SetPressPoint(const T2DPoint& p) { pressPoint_ = p; }
+    T2DPoint DragOffset() const { return dragOffset_; }
+    void SetDragOffset(const T2DPoint& offset) { dragOffset_ = offset; }
+    uint8_t LastShiftState() const { return lastShiftState_; }
+    void SetLastShiftState(uint8_t shift) { lastShiftState_ = shift; }
 
     // ---- operations on the selection (the model's) ------------------------------------
     // Each records one undo step while RecordUndo reads true, unless said.
     // Moves the selected figures that are not move-locked; the caller repaints.
-    void MoveSelection(double dx, double dy) override { model_->MoveSelection(dx, dy); }
+    void MoveSelection(double dx, double dy) { model_->MoveSelection(dx, dy); }
     // The selected figures become one group at the place of the topmost;
     // null when nothing is selected or groups are not available.
     TFigure* GroupSelection() { return model_->GroupSelection(); }
@@ -528,11 +499,11 @@ public:
     TColor GetSlcFontColor() { return model_->GetSlcFontColor(); }
 
     // ---- transforms (the model's) ------------------------------------------------
-    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
     {
         model_->MirrorSelection(p1, p2, copy);
     }
-    void RotateSelection(const TDoublePoint& centre, double angle) override { model_->RotateSelection(centre, angle); }
+    void RotateSelection(const TDoublePoint& centre, double angle) { model_->RotateSelection(centre, angle); }
     // No undo step.
     void ScaleSelection(double sx, double sy, const TDoublePoint& centre) { model_->ScaleSelection(sx, sy, centre); }
     // Moves every figure (one undo step holding them all); OnBeforeMoveAll
@@ -542,23 +513,23 @@ public:
     void MoveAllSilent(double dx, double dy) { model_->MoveAllSilent(dx, dy); }
     void AlignPageDown() { model_->AlignPageDown(); }
     void AlignPageUp() { model_->AlignPageUp(); }
-    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override { model_->KnifeSelection(p1, p2); }
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) { model_->KnifeSelection(p1, p2); }
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
     void InterBreakSelection() { model_->InterBreakSelection(); }
-    void ArrayRectSelection(int columns, int rows, double dx, double dy) override
+    void ArrayRectSelection(int columns, int rows, double dx, double dy)
     {
         model_->ArrayRectSelection(columns, rows, dx, dy);
     }
     // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
     // or non-finite angle or more than MaxPolarCopies copies.
-    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle)
     {
         model_->ArrayPolarSelection(centre, angle);
     }
     static constexpr int MaxPolarCopies = TDrawingModel::MaxPolarCopies;
-    void DuplicateSelection(double dx, double dy) override { model_->DuplicateSelection(dx, dy); }
-    void DuplicateSelectionAsBezier(double dx, double dy) override { model_->DuplicateSelectionAsBezier(dx, dy); }
+    void DuplicateSelection(double dx, double dy) { model_->DuplicateSelection(dx, dy); }
+    void DuplicateSelectionAsBezier(double dx, double dy) { model_->DuplicateSelectionAsBezier(dx, dy); }
     void ConvertSelectionToBezier() { model_->ConvertSelectionToBezier(); }
     void LockSelectionToMove(bool value) { model_->LockSelectionToMove(value); }
     void LockSelectionToModify(bool value) { model_->LockSelectionToModify(value); }
@@ -688,7 +659,7 @@ public:
     // Traces the area of similar colour around (X, Y) in each picture of the
     // layer into a selected outline polyline; the last one's handle, else 0.
     THandle DoMagicWand(int layerIndex, double x, double y);
-    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit);
     // The view's layer change, then the layer's own page size where positive.
     void SetCurrentLayer(int32_t index) override;
     // ClearFigures without undo: figures of the layer (0: all), every guide
@@ -836,7 +807,7 @@ public:
     // the group: its corner at (X, Y), or centred on the page when both are
     // -1. Every figure made is selected whatever Flag says. The group, or
     // null when nothing was made (the selection is cleared then).
-    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y);
 
     // ---- Block files (the model's; previews in QVDrawingBlocks.cpp) ----
     // Writes the selection as a block file named FileName.

@@ -141,14 +141,14 @@ TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
 
     TFigure* result = nullptr;
     if (members) {
-        auto group = TFigureGrp::Create(target, this);
+        auto group = TFigureGrp::Create(target, model_.get());
         for (auto& member : *members) {
             placeOnLayer(*member, target);
             group->AddFigure(std::move(member));
         }
         group->RecalcFrame();
         result = group.get();
-        AppendFigure(std::move(group));
+        model_->AppendFigure(std::move(group));
         if (OnObjectInserted)
             OnObjectInserted(this, irLoad);
         Updated = true;

@@ -196,7 +196,7 @@ private:
 
     // ---- making figures -------------------------------------------------------------------
 
-    TCreation creation() const { return {layer_, true, &drawing_}; }
+    TCreation creation() const { return {layer_, true, &drawing_.Model()}; }
 
     TFigure* add(std::unique_ptr<TFigure> figure)
     {
@@ -365,8 +365,8 @@ private:
         if (!part.isEmpty() && part != source.rect())
             source = source.copy(part);
         const TBitmap bitmap(source);
-        auto made = TBMPObject::CreateFromBitmap(bitmap, std::min(p1.X, p2.X), std::max(p1.Y, p2.Y), layer_, true,
-                                                 &drawing_);
+        auto made = TBMPObject::CreateFromBitmap(bitmap, std::min(p1.X, p2.X), std::max(p1.Y, p2.Y), layer_,
+                                                 true, &drawing_.Model());
         if (!made)
             return;
         double maxX = 0, maxY = 0, minX = 0, minY = 0;
@@ -717,7 +717,7 @@ double deviceScale(const TMetafileHeader& h)
 
 TFigure* TQVDrawing::InsertMetafileFigure(int layer, const TMetafile& metafile, bool select, double x, double y)
 {
-    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, factoryLayer(layer), true, this);
+    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, factoryLayer(layer), true, model_.get());
     TFigure* raw = factoryInsert(std::move(figure), select, false);
     Refresh();
     return raw;
@@ -725,7 +725,7 @@ TFigure* TQVDrawing::InsertMetafileFigure(int layer, const TMetafile& metafile, 
 
 TFigure* TQVDrawing::InsertWMF(int layer, double x, double y, const std::string& fileName, bool select)
 {
-    auto figure = TWMFObject::CreateFromFile(fileName, x, y, factoryLayer(layer), true, this);
+    auto figure = TWMFObject::CreateFromFile(fileName, x, y, factoryLayer(layer), true, model_.get());
     TFigure* raw = factoryInsert(std::move(figure), select, false);
     Refresh();
     return raw;
@@ -757,7 +757,7 @@ TFigure* TQVDrawing::ImportEnhMetafile(int layer, const TMetafile& metafile, int
     for (auto& figure : made) {
         TFigure* raw = figure.get();
         raw->InDrawing = true;
-        raw->Drawing = this;
+        raw->Drawing = model_.get();
         appendNew(std::move(figure), nullptr, true);
     }
     made.clear();

@@ -384,8 +384,7 @@ TFigure* TQVDrawing::GetSelectedHandle(int n) const
 
 // ---- handles -------------------------------------------------------------------------------------
 
-TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
-                                   double x, double y, int index, double z, bool hidden, bool blink)
+TModPoint* TQVDrawing::AddModPoint(TFigure* figure, const THandleSpec& spec)
 {
     // A repaint makes every handle of the selection again: the objects of
     // the ones it removed are used again.
@@ -398,17 +397,19 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape,
             modPointStore_.emplace_back().reserve(room);
         }
         // Within the block's room: the objects already made stay where they are.
-        handle = &modPointStore_.back().emplace_back(figure, kind, shape, color, size, x, y, index, z);
+        handle = &modPointStore_.back().emplace_back(figure, spec.Kind, spec.Shape, spec.Color, spec.Size,
+                                                     spec.At.X, spec.At.Y, spec.Index, spec.At.Z);
     } else {
         handle = spareModPoints_.back();
         spareModPoints_.pop_back();
-        *handle = TModPoint(figure, kind, shape, color, size, x, y, index, z);
+        *handle = TModPoint(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X, spec.At.Y,
+                            spec.Index, spec.At.Z);
     }
-    handle->Hidden = hidden;
-    handle->Blink = blink;
+    handle->Hidden = spec.Hidden;
+    handle->Blink = spec.Blink;
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
-    handle->Visible = !(blink && blinkHidden_);
+    handle->Visible = !(spec.Blink && blinkHidden_);
     modPoints_.push_back(handle);
     ++modPointCount_;
     return handle;
@@ -783,7 +784,7 @@ void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
             if (!figure->Selected)
                 continue;
             figure->SetStyleValue(index, value);
-            FireFigureModify(figure);
+            model_->FireFigureModify(figure);
         }
     });
     Refresh();

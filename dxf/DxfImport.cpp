@@ -416,21 +416,21 @@ void TDxfDrawingOf::add(int layer, std::unique_ptr<TFigure> figure)
 
 void TDxfDrawingOf::Vertex(int layer, double x, double y)
 {
-    add(layer, TVertex::CreateAt(layerAt(layer), true, &drawing_, x, y));
+    add(layer, TVertex::CreateAt(layerAt(layer), true, &drawing_.Model(), x, y));
 }
 
 void TDxfDrawingOf::Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                          TColor penColor, int rowStyle)
 {
-    add(layer, TLine::CreateTwoPoint(penWidth, x1, y1, x2, y2, penStyle, penColor, rowStyle, layerAt(layer), true,
-                                     &drawing_));
+    add(layer, TLine::CreateTwoPoint(penWidth, x1, y1, x2, y2, penStyle, penColor, rowStyle, layerAt(layer),
+                                     true, &drawing_.Model()));
 }
 
 void TDxfDrawingOf::TextOut(int layer, double x, double y, double angle, double height, double ratio,
                             const std::string& text, const std::string& fontName, int charset, TColor color)
 {
     auto figure = TText::Create(text, DoublePoint(x, y), {height, ratio, fontName, charset, color},
-                                {layerAt(layer), true, &drawing_});
+                                {layerAt(layer), true, &drawing_.Model()});
     figure->PenColor = color;
     figure->Angle = angle;
     add(layer, std::move(figure));
@@ -439,16 +439,16 @@ void TDxfDrawingOf::TextOut(int layer, double x, double y, double angle, double 
 void TDxfDrawingOf::AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
                                     TColor penColor, int brushStyle, TColor brushColor)
 {
-    add(layer, TCircle::Create(penWidth, x, y, radius, penStyle, penColor, brushStyle, brushColor, layerAt(layer),
-                               true, &drawing_));
+    add(layer, TCircle::Create(penWidth, x, y, radius, penStyle, penColor, brushStyle, brushColor,
+                               layerAt(layer), true, &drawing_.Model()));
 }
 
 void TDxfDrawingOf::Arc(int layer, double x, double y, double radius, double startAngle, double endAngle,
                         int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle)
 {
     const auto style = arcStyle >= asOpen && arcStyle <= asChord ? TArcStyle(arcStyle) : asOpen;
-    add(layer, TArc::Create(penWidth, x, y, radius, startAngle, endAngle, penStyle, penColor, brushStyle, brushColor,
-                            style, layerAt(layer), true, &drawing_));
+    add(layer, TArc::Create(penWidth, x, y, radius, startAngle, endAngle, penStyle, penColor, brushStyle,
+                            brushColor, style, layerAt(layer), true, &drawing_.Model()));
 }
 
 void TDxfDrawingOf::AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
@@ -456,8 +456,8 @@ void TDxfDrawingOf::AddPolylineFigure(int layer, const TDoublePointArr& points, 
 {
     if (points.size() < 2)
         return;
-    add(layer, TPolyline::Create(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle, closed,
-                                 layerAt(layer), true, &drawing_));
+    add(layer, TPolyline::Create(points, penWidth, penStyle, penColor, brushStyle, brushColor, rowStyle,
+                                 closed, layerAt(layer), true, &drawing_.Model()));
 }
 
 void TDxfDrawingOf::AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
@@ -472,7 +472,7 @@ void TDxfDrawingOf::WillGroupLayer(int layer)
     // beside it.
     if (group_)
         return;
-    group_ = TFigureGrp::Create(layerAt(layer), &drawing_);
+    group_ = TFigureGrp::Create(layerAt(layer), &drawing_.Model());
     groupLayer_ = layer;
 }
 
@@ -485,7 +485,7 @@ void TDxfDrawingOf::GroupLayer(int layer)
         group = std::move(group_);
         extent = groupExtent_;
     } else {
-        group = TFigureGrp::Create(layerAt(layer), &drawing_);
+        group = TFigureGrp::Create(layerAt(layer), &drawing_.Model());
     }
     const auto onLayer = [layer](const TMade& made) { return made.Layer == layer; };
     for (TMade& made : made_)

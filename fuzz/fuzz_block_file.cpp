@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     open.SetRecordUndo(true);
     open.RescaleToMap = rsAskUser;
     open.NewLayer("Second");
-    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
-    open.AppendFigure(std::move(box));
+    auto box =
+        TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open.Model());
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     original = fuzz::SavedBytes(open);
     return 0;

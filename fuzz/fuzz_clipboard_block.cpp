@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     static TQVDrawing open;
     open.NewLayer("Second");
-    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open);
+    auto box =
+        TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(1), true, &open.Model());
     box->Name = "Box";
-    open.AppendFigure(std::move(box));
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
     static TQVDrawing open;
-    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open);
-    open.AppendFigure(std::move(box));
+    auto box =
+        TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open.Model());
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     static TQVDrawing open;
     open.SetRecordUndo(false);
-    auto box = TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open);
-    open.AppendFigure(std::move(box));
+    auto box =
+        TRectangle::Create(1, 10, 10, 30, 40, 0, clRed, 1, clBlue, open.LayerAt(0), true, &open.Model());
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }

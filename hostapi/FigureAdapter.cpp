@@ -206,7 +206,7 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      // Only a layer of this drawing.
      [](TFigureAdapter& a, TFigure& f, const TFieldValue& v) {
          TLayer* target = HandleRegistry::Find<TLayer>(THandle(asInteger(v)));
-         if (target && a.Drawing().IndexOfLayer(target) >= 0)
+         if (target && a.Drawing().Model().IndexOfLayer(target) >= 0)
              f.Layer = target;
      }},
     {TFigureField::Diagonal, "Diagonal", int64_t(0), ORVANE_FLAG_FIELD(Diagonal)},
@@ -701,13 +701,13 @@ void TFigureAdapter::FigureGrpUngroup(THandle f)
 {
     TFigureGrp* group = as<TFigureGrp>(LiveFigure(f));
     // A nested group would hand its members out of the group that holds it.
-    if (!group || drawing_.IndexOfFigure(group) < 0)
+    if (!group || drawing_.Model().IndexOfFigure(group) < 0)
         return;
     // The shell leaves the list before the members join it, and goes the
     // way every figure leaves the drawing.
-    std::unique_ptr<TFigure> shell = drawing_.RemoveFigure(group);
+    std::unique_ptr<TFigure> shell = drawing_.Model().RemoveFigure(group);
     group->Ungroup();
-    drawing_.DiscardFigure(std::move(shell));
+    drawing_.Model().DiscardFigure(std::move(shell));
 }
 
 } // namespace orvane

@@ -104,7 +104,7 @@ public:
     TFigure* LiveFigure(THandle figure) const
     {
         TFigure* f = figure ? HandleRegistry::Find<TFigure>(figure) : nullptr;
-        if (!f || f->Deleted || f->Drawing != static_cast<const TDrawingServices*>(&drawing_))
+        if (!f || f->Deleted || f->Drawing != &drawing_.Model())
             return nullptr;
         return f;
     }

@@ -35,9 +35,9 @@ protected:
     TRectangle* AddBox(double x1, double y1, double x2, double y2, int layer = 0, TColor fill = clBlue)
     {
         auto box = TRectangle::Create(1, x1, y1, x2, y2, 0, clBlack, bsSolid, fill, doc->LayerAt(layer), true,
-                                      doc.get());
+                                      &doc->Model());
         TRectangle* raw = box.get();
-        doc->AppendFigure(std::move(box));
+        doc->Model().AppendFigure(std::move(box));
         return raw;
     }
 

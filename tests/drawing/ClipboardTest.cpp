@@ -261,8 +261,8 @@ TEST_F(Clipboard, LayerIndexKeepsOrMovesTheLayers)
         const int before = doc->FigureCount();
         doc->PasteFromClipBoard(c.layerIndex);
         ASSERT_EQ(doc->FigureCount(), before + 2);
-        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before)->Layer), c.first);
-        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before + 1)->Layer), c.second);
+        EXPECT_EQ(doc->Model().IndexOfLayer(doc->FigureAt(before)->Layer), c.first);
+        EXPECT_EQ(doc->Model().IndexOfLayer(doc->FigureAt(before + 1)->Layer), c.second);
     }
 }
 

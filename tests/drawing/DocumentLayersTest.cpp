@@ -61,9 +61,9 @@ TEST_F(DocumentLayers, SixPenPatterns)
         size_t segments, objects;
     } expected[] = {{"Zig Zag", 4.0, 0, 2, 0}, {"Flower", 3.0, 0, 1, 0},  {"Sinus", 6.0, 0, 2, 0},
                     {"Buttons", 3.0, 0.5, 0, 1}, {"Square", 3.0, 0.5, 0, 1}, {"MiniSinus", 3.0, 0, 2, 0}};
-    ASSERT_EQ(d.GetPenPatternCount(), 6);
+    ASSERT_EQ(d.Model().GetPenPatternCount(), 6);
     for (int i = 0; i < 6; ++i) {
-        const TPattern* p = d.GetPenPattern(i);
+        const TPattern* p = d.Model().GetPenPattern(i);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->Name, expected[i].name);
         EXPECT_DOUBLE_EQ(p->UnitLength, expected[i].length);
@@ -72,11 +72,11 @@ TEST_F(DocumentLayers, SixPenPatterns)
         EXPECT_EQ(p->Vector->Segments.size(), expected[i].segments) << p->Name;
         EXPECT_EQ(p->Vector->Objects.size(), expected[i].objects) << p->Name;
     }
-    EXPECT_EQ(d.GetPenPattern(6), nullptr);
-    EXPECT_EQ(d.GetPenPattern(-1), nullptr);
-    EXPECT_EQ(d.GetPenPattern(2)->Vector->Segments[1].EndPoint, DoublePoint(6, 0));
-    EXPECT_EQ(d.GetBrushPatternCount(), 0);
-    EXPECT_EQ(d.GetBrushPattern(0), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(6), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(-1), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(2)->Vector->Segments[1].EndPoint, DoublePoint(6, 0));
+    EXPECT_EQ(d.Model().GetBrushPatternCount(), 0);
+    EXPECT_EQ(d.Model().GetBrushPattern(0), nullptr);
 }
 
 TEST_F(DocumentLayers, RegisteringAClassTwiceKeepsOneEntry)

@@ -108,7 +108,7 @@ protected:
         TFigure* f = AnyFigure();
         if (!f)
             return;
-        const int from = doc->IndexOfFigure(f);
+        const int from = doc->Model().IndexOfFigure(f);
         const int to = Random(0, doc->FigureCount() - 1);
         auto step = std::make_unique<TUndoAction>(ukReorder);
         step->Items.push_back(f);
@@ -125,7 +125,8 @@ protected:
             return;
         doc->TakeOutFigure(old);
         ++old->UndoRefs;
-        TLine* made = AddLine(RandomMm(), RandomMm(), RandomMm(), RandomMm(), doc->IndexOfLayer(old->Layer));
+        TLine* made =
+            AddLine(RandomMm(), RandomMm(), RandomMm(), RandomMm(), doc->Model().IndexOfLayer(old->Layer));
         ++made->UndoRefs;
         auto step = std::make_unique<TUndoAction>(ukReplace);
         step->Items.push_back(made);
@@ -209,7 +210,7 @@ protected:
         for (int i = 0; i < doc->FigureCount(); ++i) {
             TFigure* f = doc->FigureAt(i);
             ASSERT_FALSE(f->Deleted);
-            ASSERT_GE(doc->IndexOfLayer(f->Layer), 0);
+            ASSERT_GE(doc->Model().IndexOfLayer(f->Layer), 0);
         }
         size_t handles = 0;
         for (TFigure* f : listed)

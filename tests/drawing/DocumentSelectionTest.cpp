@@ -241,13 +241,14 @@ TEST_F(DocumentSelection, NotifiersDescribeTheSelection)
 TEST_F(DocumentSelection, TextNotifiers)
 {
     auto& d = Make();
-    auto one = TText::Create("Abc", 10, 50, 5, 0, "DejaVu Sans", 162, clBlue, d.LayerAt(0), true, &d);
+    auto one = TText::Create("Abc", 10, 50, 5, 0, "DejaVu Sans", 162, clBlue, d.LayerAt(0), true, &d.Model());
     one->Font.Style = fsBold | fsUnderline;
     TText* first = one.get();
-    d.AppendFigure(std::move(one));
-    auto two = TText::Create("Def", 10, 80, 0, 0, "Liberation Sans", 204, clGreen, d.LayerAt(0), true, &d);
+    d.Model().AppendFigure(std::move(one));
+    auto two =
+        TText::Create("Def", 10, 80, 0, 0, "Liberation Sans", 204, clGreen, d.LayerAt(0), true, &d.Model());
     TText* second = two.get();
-    d.AppendFigure(std::move(two));
+    d.Model().AppendFigure(std::move(two));
     auto value = [&](int32_t id) { return d.PropertyEngine(id)->IntValue(); };
 
     d.SelectFigure(first);
@@ -277,10 +278,10 @@ TEST_F(DocumentSelection, BitmapNotifiers)
 {
     auto& d = Make();
     TBitmap picture(8, 8);
-    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d);
+    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
     bitmap->SetTransparent(true);
     TBMPObject* raw = bitmap.get();
-    d.AppendFigure(std::move(bitmap));
+    d.Model().AppendFigure(std::move(bitmap));
     // What a listener hears last: the value and the enabled flag.
     struct Heard {
         int32_t value = -1;

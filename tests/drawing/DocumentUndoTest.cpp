@@ -182,12 +182,12 @@ TEST_F(DocumentUndo, ClipAndUnclipOfABitmap)
 {
     auto& d = Make();
     TBitmap picture(8, 8);
-    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d);
+    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
     TBMPObject* bmp = bitmap.get();
-    d.AppendFigure(std::move(bitmap));
+    d.Model().AppendFigure(std::move(bitmap));
     TLine* clip = AddLine(10, 40, 20, 50);
     // Clip: the figure leaves the list for the bitmap.
-    d.RemoveFigure(clip).release();
+    d.Model().RemoveFigure(clip).release();
     bmp->AttachClipFigure(std::unique_ptr<TFigure>(clip));
     auto step = std::make_unique<TUndoAction>(ukClip);
     step->Items.push_back(bmp);
@@ -368,9 +368,9 @@ TEST_F(DocumentUndo, AFigureFreedWithoutAStepLeavesEveryStep)
 TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
 {
     auto& d = Make();
-    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d);
+    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
     TCircle* raw = circle.get();
-    d.AppendFigure(std::move(circle));
+    d.Model().AppendFigure(std::move(circle));
     d.RecordModifyUndo(raw);
     d.SelectFigure(raw);
     raw->Scale(DoublePoint(0, 0), 2, 1); // becomes an ellipse in its place
@@ -409,7 +409,7 @@ TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
     d.RecordInsertUndo(trimmed, ucNone);
     d.UnDo();
     d.RecordInsertUndo(AddLine(0, 40, 10, 40), ucNone); // the undone insert goes, and its figure
-    std::unique_ptr<TFigure> out = d.RemoveFigure(removed);
+    std::unique_ptr<TFigure> out = d.Model().RemoveFigure(removed);
     EXPECT_EQ(d.Leaving, (std::vector<std::string>{"Freed", "OnLayer", "Trimmed", "Removed"}));
     EXPECT_TRUE(container->InsideObjects.empty());
     EXPECT_FALSE(out->IsInside);

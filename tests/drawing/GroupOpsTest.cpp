@@ -190,9 +190,9 @@ TEST_F(GroupOps, MovedGroupUndoesOntoItsOwnMembers)
 TEST_F(GroupOps, TextAsCurvesGivesItsOutlinesNotAGroup)
 {
     auto& d = Make();
-    auto made = TText::Create("IL", 20, 20, 10, 0, "DejaVu Sans", 0, clBlack, d.LayerAt(0), true, &d);
+    auto made = TText::Create("IL", 20, 20, 10, 0, "DejaVu Sans", 0, clBlack, d.LayerAt(0), true, &d.Model());
     TText* text = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     auto probe = text->ConvertToCurves();
     if (!probe)
         GTEST_SKIP() << "texts do not convert to curves here";
@@ -213,7 +213,7 @@ TEST_F(GroupOps, TextAsCurvesGivesItsOutlinesNotAGroup)
     d.DeselectAll(0);
     Select({text});
     d.ConvertSelectionToBezier();
-    EXPECT_EQ(d.IndexOfFigure(text), -1);
+    EXPECT_EQ(d.Model().IndexOfFigure(text), -1);
     EXPECT_EQ(size_t(d.FigureCount()), outlines);
     d.UnDo();
     EXPECT_EQ(d.FigureAt(0), text);

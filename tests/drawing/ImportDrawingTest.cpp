@@ -41,9 +41,9 @@ protected:
         source.NewLayer("Third");
         for (int i = 0; i < boxes; ++i) {
             auto box = TRectangle::Create(1, 10 + 30 * i, 10, 30 + 30 * i, 40, 0, clRed, 1, clBlue,
-                                          source.LayerAt(i == 1 ? 2 : 0), true, &source);
+                                          source.LayerAt(i == 1 ? 2 : 0), true, &source.Model());
             box->Name = "Box " + std::to_string(i + 1);
-            source.AppendFigure(std::move(box));
+            source.Model().AppendFigure(std::move(box));
         }
         return Save(source);
     }
@@ -88,7 +88,7 @@ TEST_F(ImportDrawing, EachImportAddsOneGroupOfTheFilesFigures)
         EXPECT_EQ(group->Members[0]->Layer, d.LayerAt(0));
         EXPECT_EQ(group->Members[1]->Layer, d.LayerAt(1));
         for (auto& member : group->Members)
-            EXPECT_EQ(member->Drawing, static_cast<TDrawingServices*>(&d));
+            EXPECT_EQ(member->Drawing, static_cast<TDrawingServices*>(&d.Model()));
         // The frame holds the members.
         TDoubleRect r;
         group->GetExtentRect(r);
@@ -178,9 +178,10 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
     auto& d = Make();
     TestDrawing source;
     source.SaveWithPreview = false;
-    auto group = TFigureGrp::Create(source.LayerAt(0), &source);
-    group->AddFigure(TRectangle::Create(1, 10, 10, 20, 20, 0, clRed, 1, clBlue, source.LayerAt(0), true, &source));
-    source.AppendFigure(std::move(group));
+    auto group = TFigureGrp::Create(source.LayerAt(0), &source.Model());
+    group->AddFigure(
+        TRectangle::Create(1, 10, 10, 20, 20, 0, clRed, 1, clBlue, source.LayerAt(0), true, &source.Model()));
+    source.Model().AppendFigure(std::move(group));
     const Bytes bytes = Save(source);
 
     TViewStream in(bytes);
@@ -189,13 +190,13 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
     auto* loaded = dynamic_cast<TFigureGrp*>(d.FigureAt(0));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->Members.size(), 1u);
-    EXPECT_EQ(loaded->Members[0]->Drawing, static_cast<TDrawingServices*>(&d));
+    EXPECT_EQ(loaded->Members[0]->Drawing, static_cast<TDrawingServices*>(&d.Model()));
 
     auto* imported = dynamic_cast<TFigureGrp*>(d.ImportDrawing(0, WriteFile("group.qvd", bytes)));
     ASSERT_NE(imported, nullptr);
     auto* nested = dynamic_cast<TFigureGrp*>(imported->Members.at(0).get());
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(nested->Members.at(0)->Drawing, static_cast<TDrawingServices*>(&d));
+    EXPECT_EQ(nested->Members.at(0)->Drawing, static_cast<TDrawingServices*>(&d.Model()));
 }
 
 // ---- DXF --------------------------------------------------------------------------------------
@@ -218,8 +219,8 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
     bool refreshOff = false;
     dxf->Convert = [&](TQVDrawing& target) {
         refreshOff = !target.AutoRefresh();
-        target.AppendFigure(TRectangle::Create(1, 10, 10, 40, 40, 0, clRed, bsSolid, clRed, target.LayerAt(0),
-                                               true, &target));
+        target.Model().AppendFigure(TRectangle::Create(1, 10, 10, 40, 40, 0, clRed, bsSolid, clRed,
+                                                       target.LayerAt(0), true, &target.Model()));
     };
     for (bool perLayer : {false, true}) {
         for (bool withPoints : {false, true}) {

@@ -90,9 +90,9 @@ protected:
         printerInForce = std::make_unique<TPrinterOverride>(std::move(printer));
         drawing.Printer = testPrinter;
         drawing.SetPageLayout(plA4);
-        auto box = TRectangle::Create(1, 20, 20, 190, 100, 0, clBlack, bsSolid, clBlue, drawing.LayerAt(0), true,
-                                      &drawing);
-        drawing.AppendFigure(std::move(box));
+        auto box = TRectangle::Create(1, 20, 20, 190, 100, 0, clBlack, bsSolid, clBlue, drawing.LayerAt(0),
+                                      true, &drawing.Model());
+        drawing.Model().AppendFigure(std::move(box));
     }
 
     TTestPrinter* testPrinter = nullptr;

@@ -75,11 +75,11 @@ TEST_F(QuarvelDrag, DisplacementIsPressToSnappedReleasePlusCorrection)
     // A point figure's copy jumps under the pointer and says by how much:
     // the point lands where the release is.
     doc->DeselectAll(0);
-    auto vertex = TFigure::New<TCircleVertex>(doc->LayerAt(0), true, doc.get());
+    auto vertex = TFigure::New<TCircleVertex>(doc->LayerAt(0), true, &doc->Model());
     vertex->SetBasePoint(1, DoublePoint(70, 70));
     vertex->SetPointAt(1, DoublePoint(70, 70));
     TFigure* v = vertex.get();
-    doc->AppendFigure(std::move(vertex));
+    doc->Model().AppendFigure(std::move(vertex));
     doc->Refresh();
     Press(70.5, 70.5);
     ASSERT_TRUE(v->Selected);
@@ -94,10 +94,11 @@ TEST_F(QuarvelDrag, DisplacementIsPressToSnappedReleasePlusCorrection)
 TEST_F(QuarvelDrag, HandleDragShowsLengthAngleAndTurn)
 {
     Make();
-    auto polyline = TPolyline::Create({DoublePoint(10, 10), DoublePoint(30, 10), DoublePoint(30, 30)}, 1, 0,
-                                      clBlack, bsClear, clWhite, 0, false, doc->LayerAt(0), true, doc.get());
+    auto polyline =
+        TPolyline::Create({DoublePoint(10, 10), DoublePoint(30, 10), DoublePoint(30, 30)}, 1, 0, clBlack,
+                          bsClear, clWhite, 0, false, doc->LayerAt(0), true, &doc->Model());
     TFigure* p = polyline.get();
-    doc->AppendFigure(std::move(polyline));
+    doc->Model().AppendFigure(std::move(polyline));
     doc->SelectFigure(p);
     doc->Refresh();
     std::vector<std::string> texts;
@@ -265,9 +266,10 @@ TEST_F(QuarvelDrag, IsometricPressPicksByDevicePosition)
 {
     Make();
     TLine* line = AddLine(20, 30, 60, 30);
-    auto* box = TRectangle::Create(1, 20, 50, 40, 70, 0, clBlack, bsClear, clWhite, doc->LayerAt(0), true, doc.get())
+    auto* box = TRectangle::Create(1, 20, 50, 40, 70, 0, clBlack, bsClear, clWhite, doc->LayerAt(0), true,
+                                   &doc->Model())
                     .release();
-    doc->AppendFigure(std::unique_ptr<TFigure>(box));
+    doc->Model().AppendFigure(std::unique_ptr<TFigure>(box));
     doc->SetIsometric(true);
     doc->Refresh();
     // Where the isometric view draws the middle of the line.

@@ -79,11 +79,11 @@ TEST_F(QuarvelMenu, ContentsFollowTheSelection)
 TEST_F(QuarvelMenu, FigureItemsAndList)
 {
     Make();
-    auto owned = TFigure::New<MenuLine>(doc->LayerAt(0), true, doc.get());
+    auto owned = TFigure::New<MenuLine>(doc->LayerAt(0), true, &doc->Model());
     owned->SetPointAt(1, DoublePoint(10, 10));
     owned->SetPointAt(2, DoublePoint(30, 10));
     MenuLine* line = owned.get();
-    doc->AppendFigure(std::move(owned));
+    doc->Model().AppendFigure(std::move(owned));
     doc->SelectFigure(line);
     doc->Refresh();
 

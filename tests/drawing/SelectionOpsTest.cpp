@@ -202,9 +202,10 @@ TEST_F(SelectionOps, OffsetCopiesOnlyWhatHasOneAndDeselectsTheSources)
 {
     auto& d = Make();
     TLine* line = AddLine(0, 0, 10, 0);
-    auto arc = TElpArc::Create(1, 50, 50, 20, 10, 0, 3, 0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0), true, &d);
+    auto arc = TElpArc::Create(1, 50, 50, 20, 10, 0, 3, 0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0), true,
+                               &d.Model());
     TElpArc* elp = arc.get();
-    d.AppendFigure(std::move(arc));
+    d.Model().AppendFigure(std::move(arc));
     Select({line, elp});
     int inserted = 0;
     d.OnObjectInserted = [&](QObject*, TInsertReason r) {
@@ -273,7 +274,7 @@ std::unique_ptr<TBMPObject> picture(TQVDrawing& d, double x, double y)
 {
     TBitmap bitmap;
     bitmap.SetSize(20, 20);
-    return TBMPObject::CreateFromBitmap(bitmap, x, y, d.LayerAt(0), true, &d);
+    return TBMPObject::CreateFromBitmap(bitmap, x, y, d.LayerAt(0), true, &d.Model());
 }
 
 TEST_F(SelectionOps, ClipNeedsABitmapAndAClosedFigure)
@@ -287,8 +288,8 @@ TEST_F(SelectionOps, ClipNeedsABitmapAndAClosedFigure)
     auto p2 = picture(d, 10, 10);
     TBMPObject* b1 = p1.get();
     TBMPObject* b2 = p2.get();
-    d.AppendFigure(std::move(p1));
-    d.AppendFigure(std::move(p2));
+    d.Model().AppendFigure(std::move(p1));
+    d.Model().AppendFigure(std::move(p2));
     Select({b1, b2});
     script->AnswerMessage(IDOK);
     d.ClipSelBitmapToSelFigure();
@@ -330,7 +331,7 @@ TEST_F(SelectionOps, PictureFlipAndTransparency)
     auto& d = Make();
     auto p = picture(d, 0, 0);
     TBMPObject* b = p.get();
-    d.AppendFigure(std::move(p));
+    d.Model().AppendFigure(std::move(p));
     Select({b});
     d.FlipImagesOfSelection(true);
     EXPECT_TRUE(b->FlippedHorizontally);

@@ -38,7 +38,7 @@ std::optional<TDoublePoint> crossing(const TDoublePoint& a, const TDoublePoint& 
 class CutLine : public TLine {
 public:
     using TLine::TLine;
-    static std::unique_ptr<CutLine> Make(TQVDrawing& d, const TDoublePoint& a, const TDoublePoint& b)
+    static std::unique_ptr<CutLine> Make(TDrawingServices& d, const TDoublePoint& a, const TDoublePoint& b)
     {
         auto line = TFigure::New<CutLine>(d.LayerAt(0), true, &d);
         for (int i : {1, 2}) {
@@ -54,8 +54,8 @@ public:
         auto hit = crossing(GetPointAt(1), GetPointAt(2), p1, p2);
         if (!hit)
             return false;
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), GetPointAt(1), *hit));
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), *hit, GetPointAt(2)));
+        list.push_back(Make(*Drawing, GetPointAt(1), *hit));
+        list.push_back(Make(*Drawing, *hit, GetPointAt(2)));
         return true;
     }
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override
@@ -84,10 +84,10 @@ public:
         for (const TDoublePoint& p : inner) {
             if (std::hypot(p.X - from.X, p.Y - from.Y) < 1e-9)
                 continue;
-            list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), from, p));
+            list.push_back(Make(*Drawing, from, p));
             from = p;
         }
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), from, b));
+        list.push_back(Make(*Drawing, from, b));
         return true;
     }
 };
@@ -139,7 +139,7 @@ template <typename T>
 T* add(TQVDrawing& d, std::unique_ptr<T> figure)
 {
     T* raw = figure.get();
-    d.AppendFigure(std::move(figure));
+    d.Model().AppendFigure(std::move(figure));
     return raw;
 }
 
@@ -272,8 +272,8 @@ TEST_F(Transforms, PageAlignment)
 TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
 {
     auto& d = Make();
-    CutLine* cut = add(d, CutLine::Make(d, DoublePoint(0, 0), DoublePoint(20, 0)));
-    CutLine* unselected = add(d, CutLine::Make(d, DoublePoint(0, 5), DoublePoint(20, 5)));
+    CutLine* cut = add(d, CutLine::Make(d.Model(), DoublePoint(0, 0), DoublePoint(20, 0)));
+    CutLine* unselected = add(d, CutLine::Make(d.Model(), DoublePoint(0, 5), DoublePoint(20, 5)));
     TLine* plain = AddLine(12, -5, 20, -5); // the knife misses it
     Select({cut, plain});
     d.KnifeSelection(DoublePoint(10, -10), DoublePoint(10, 10));
@@ -324,8 +324,8 @@ TEST_F(Transforms, KnifeCutsPolylinesAndLinesOfTheDrawing)
 TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
 {
     auto& d = Make();
-    CutLine* a = add(d, CutLine::Make(d, DoublePoint(0, 0), DoublePoint(20, 0)));
-    CutLine* b = add(d, CutLine::Make(d, DoublePoint(10, -10), DoublePoint(10, 10)));
+    CutLine* a = add(d, CutLine::Make(d.Model(), DoublePoint(0, 0), DoublePoint(20, 0)));
+    CutLine* b = add(d, CutLine::Make(d.Model(), DoublePoint(10, -10), DoublePoint(10, 10)));
     Select({a, b});
     d.InterBreakSelection();
     ASSERT_EQ(d.FigureCount(), 4);
@@ -340,10 +340,11 @@ TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
 TEST_F(Transforms, PolylineIsCutButNeverCuts)
 {
     auto& d = Make();
-    auto polyline = TPolyline::CreateAs<CutPolyline>({DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 20)},
-                                                     1, 0, clBlack, 1, clWhite, 0, false, d.LayerAt(0), true, &d);
+    auto polyline =
+        TPolyline::CreateAs<CutPolyline>({DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 20)}, 1, 0,
+                                         clBlack, 1, clWhite, 0, false, d.LayerAt(0), true, &d.Model());
     CutPolyline* p = add(d, std::move(polyline));
-    CutLine* line = add(d, CutLine::Make(d, DoublePoint(10, -10), DoublePoint(10, 10)));
+    CutLine* line = add(d, CutLine::Make(d.Model(), DoublePoint(10, -10), DoublePoint(10, 10)));
     Select({p, line});
     d.InterBreakSelection();
     // The polyline's two pieces and the line's two halves.
@@ -372,7 +373,8 @@ TEST_F(Transforms, BreakingTerminatesOnTouchingCollinearAndDuplicateLines)
     for (const Case& c : cases) {
         auto& d = Make();
         for (const auto& l : c.Lines)
-            d.SelectFigure(add(d, CutLine::Make(d, DoublePoint(l[0], l[1]), DoublePoint(l[2], l[3]))));
+            d.SelectFigure(
+                add(d, CutLine::Make(d.Model(), DoublePoint(l[0], l[1]), DoublePoint(l[2], l[3]))));
         d.InterBreakSelection();
         EXPECT_EQ(d.FigureCount(), c.Expected) << c.Name;
     }
@@ -382,7 +384,7 @@ TEST_F(Transforms, BreakingStopsWhenPiecesKeepCuttingEachOther)
 {
     auto& d = Make();
     for (double y : {0.0, 5.0}) {
-        auto line = TFigure::New<EndlessCut>(d.LayerAt(0), true, &d);
+        auto line = TFigure::New<EndlessCut>(d.LayerAt(0), true, &d.Model());
         line->SetBasePoint(1, DoublePoint(0, y));
         line->SetPointAt(1, DoublePoint(0, y));
         line->SetBasePoint(2, DoublePoint(10, y));

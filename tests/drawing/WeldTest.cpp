@@ -152,9 +152,9 @@ TEST_F(Weld, EllipticArcJoinsAsItsCurves)
 {
     auto& d = Make();
     auto made = TElpArc::Create(1, 50, 50, 20, 10, 0, std::numbers::pi / 2, 0, 0, clBlack, 1, clWhite, asOpen,
-                                d.LayerAt(0), true, &d);
+                                d.LayerAt(0), true, &d.Model());
     TElpArc* arc = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     TDoublePoint e;
     arc->GetEndPoint(e);
     TLine* line = AddLine(e.X, e.Y, e.X - 20, e.Y);
@@ -175,9 +175,9 @@ TEST_P(WeldRecording, ChainMembersGoOthersStayAndOneUndoRestores)
     auto& d = Make();
     TrackedLine* a = AddTracked(0, 0, 10, 0);
     TrackedLine* b = AddTracked(10, 0, 10, 10);
-    auto made = TCircle::Create(1, 50, 50, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d);
+    auto made = TCircle::Create(1, 50, 50, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
     TCircle* circle = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     d.SetRecordUndo(record);
     Select({a, b, circle});
     int inserted = 0;

@@ -33,9 +33,10 @@ protected:
     }
     TLine* AddLine()
     {
-        auto line = TLine::CreateTwoPoint(1, 1, 1, 5, 5, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+        auto line =
+            TLine::CreateTwoPoint(1, 1, 1, 5, 5, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing.Model());
         TLine* raw = line.get();
-        drawing.AppendFigure(std::move(line));
+        drawing.Model().AppendFigure(std::move(line));
         return raw;
     }
 
@@ -156,9 +157,10 @@ TEST_F(DxfIntoDrawing, ImportedFiguresAreNamedAfterTheirClassAndHandle)
     }
     // A figure built outside a maker is named after the base class, as it
     // always was, also right after a maker built one.
-    auto made = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+    auto made =
+        TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing.Model());
     EXPECT_EQ(made->Name, "Line" + std::to_string(made->UserHandle()));
-    const TLine plain(drawing.LayerAt(0), true, &drawing);
+    const TLine plain(drawing.LayerAt(0), true, &drawing.Model());
     EXPECT_EQ(plain.Name, "Figure" + std::to_string(plain.UserHandle()));
     EXPECT_EQ(plain.ClassNameText, "TFigure");
 }

@@ -52,26 +52,28 @@ protected:
     int32_t Add(std::unique_ptr<T> figure)
     {
         const int32_t h = int32_t(figure->UserHandle());
-        doc->AppendFigure(std::move(figure));
+        doc->Model().AppendFigure(std::move(figure));
         return h;
     }
     int32_t Line(double x1 = 0, double y1 = 0, double x2 = 10, double y2 = 10)
     {
-        return Add(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+        return Add(
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, &doc->Model()));
     }
     int32_t Polyline()
     {
-        return Add(TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0, clBlack,
-                                     0, clWhite, 0, false, doc->LayerAt(0), true, doc.get()));
+        return Add(TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0,
+                                     clBlack, 0, clWhite, 0, false, doc->LayerAt(0), true, &doc->Model()));
     }
     int32_t Text()
     {
-        return Add(TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, doc->LayerAt(0), true, doc.get()));
+        return Add(TText::Create("Hello", 10, 10, 5, 0, "DejaVu Sans", 1, clBlack, doc->LayerAt(0), true,
+                                 &doc->Model()));
     }
     int32_t Picture()
     {
         TBitmap bitmap(8, 6);
-        return Add(TBMPObject::CreateFromBitmap(bitmap, 10, 10, doc->LayerAt(0), true, doc.get()));
+        return Add(TBMPObject::CreateFromBitmap(bitmap, 10, 10, doc->LayerAt(0), true, &doc->Model()));
     }
 };
 
@@ -90,9 +92,9 @@ constexpr double Junk = 99.5;
 // A line of another drawing; its handle.
 int32_t foreignLine(TestQuarvel& other)
 {
-    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other.Model());
     const int32_t handle = int32_t(line->UserHandle());
-    other.AppendFigure(std::move(line));
+    other.Model().AppendFigure(std::move(line));
     return handle;
 }
 
@@ -105,7 +107,7 @@ TEST_F(QvFigures, HandlesThatDoNotCountGiveTheZeroResults)
     d.FigureAt(0)->Name = "kept";
 
     int32_t stale = Line();
-    d.RemoveFigure(d.FigureAt(1)).reset();
+    d.Model().RemoveFigure(d.FigureAt(1)).reset();
     TestQuarvel other;
     const int32_t foreign = foreignLine(other);
 
@@ -282,7 +284,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
     TFigure* undoneFigure = d.FigureAt(5);
     ASSERT_TRUE(d.TakeOutFigure(undoneFigure)); // held as an undo step holds it
     const int32_t stale = Line(9, 9, 9, 9);
-    d.RemoveFigure(d.FigureAt(5)).reset();
+    d.Model().RemoveFigure(d.FigureAt(5)).reset();
     TestQuarvel other;
     const int32_t foreign = foreignLine(other);
 
@@ -405,20 +407,35 @@ TEST_F(QvFigures, EveryFigureClassTakesTheCommonFields)
         std::function<int32_t()> Make;
     } classes[] = {
         {"TLine", [&] { return Line(); }},
-        {"TRectangle", [&] { return Add(TRectangle::Create(1, 0, 0, 20, 10, 0, clBlack, 0, clWhite,
-                                                            d.LayerAt(0), true, &d)); }},
+        {"TRectangle",
+         [&] {
+             return Add(
+                 TRectangle::Create(1, 0, 0, 20, 10, 0, clBlack, 0, clWhite, d.LayerAt(0), true, &d.Model()));
+         }},
         {"TPolyline", [&] { return Polyline(); }},
-        {"TEllipse", [&] { return Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0),
-                                                        true, &d)); }},
-        {"TArc", [&] { return Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen,
-                                                d.LayerAt(0), true, &d)); }},
-        {"TElpArc", [&] { return Add(TElpArc::Create(1, 50, 50, 10, 5, 0.0, 1.0, 0, 0, clBlack, 1, clWhite, asOpen,
-                                                      d.LayerAt(0), true, &d)); }},
+        {"TEllipse",
+         [&] {
+             return Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0), true,
+                                         &d.Model()));
+         }},
+        {"TArc",
+         [&] {
+             return Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
+                                     true, &d.Model()));
+         }},
+        {"TElpArc",
+         [&] {
+             return Add(TElpArc::Create(1, 50, 50, 10, 5, 0.0, 1.0, 0, 0, clBlack, 1, clWhite, asOpen,
+                                        d.LayerAt(0), true, &d.Model()));
+         }},
         {"TText", [&] { return Text(); }},
-        {"TRichText", [&] { return Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite,
-                                                          d.LayerAt(0), true, &d)); }},
+        {"TRichText",
+         [&] {
+             return Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true,
+                                          &d.Model()));
+         }},
         {"TBMPObject", [&] { return Picture(); }},
-        {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d)); }},
+        {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d.Model())); }},
     };
     d.NewLayer("Top");
     const int32_t top = int32_t(d.LayerAt(1)->Handle());
@@ -549,12 +566,12 @@ TEST_F(QvFigures, PolylineSegmentsRoundTrip)
 TEST_F(QvFigures, ArcsEllipsesAndLineJoins)
 {
     TestQuarvel& d = Bind();
-    const int32_t arc = Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
-                                         true, &d));
+    const int32_t arc = Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen,
+                                         d.LayerAt(0), true, &d.Model()));
     const int32_t elpArc = Add(TElpArc::Create(1, 50, 50, 12, 6, 0.0, 1.0, 0, 0, clBlack, 1, clWhite, asOpen,
-                                               d.LayerAt(0), true, &d));
-    const int32_t ellipse = Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0), true,
-                                                 &d));
+                                               d.LayerAt(0), true, &d.Model()));
+    const int32_t ellipse =
+        Add(TEllipse::Create(1, 30, 30, 10, 5, 0, 0, clBlack, 0, clWhite, d.LayerAt(0), true, &d.Model()));
     for (int32_t h : {arc, elpArc}) {
         qvFigureSetArcAngles(h, 0.25, 2.0);
         EXPECT_EQ(qvFigureGetArcSAngle(h), 0.25);
@@ -616,7 +633,7 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     EXPECT_EQ(d.FigureCount(), 2);
     EXPECT_EQ(qvFigureGrpGetFigureCount(g), 0) << "the emptied group is gone";
 
-    auto block = TBlock::Create(d.LayerAt(0), &d);
+    auto block = TBlock::Create(d.LayerAt(0), &d.Model());
     block->BlockName = "door";
     const int32_t k = Add(std::move(block));
     EXPECT_STREQ(qvFigureBlockGetBlockname(k), "door");
@@ -632,8 +649,8 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     qvFigureSetTransparent(pic, 0);
     EXPECT_EQ(qvFigureGetTransparent(pic), 0);
 
-    const int32_t rich = Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true,
-                                               &d));
+    const int32_t rich =
+        Add(TRichText::Create(1, 0, 0, 40, 20, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d.Model()));
     qvFigureSetRichText(rich, "first\nsecond");
     EXPECT_STREQ(qvFigureGetRichText(rich), "first\nsecond");
 }
@@ -654,7 +671,8 @@ TEST_F(QvFigures, BitmapFilesSaveLoadAndAMissingFolder)
     qvFigureSaveBitmapToFile(pic, file.c_str());
     ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
 
-    const int32_t other = Add(TBMPObject::CreateFromBitmap(TBitmap(2, 3), 0, 0, d.LayerAt(0), true, &d));
+    const int32_t other =
+        Add(TBMPObject::CreateFromBitmap(TBitmap(2, 3), 0, 0, d.LayerAt(0), true, &d.Model()));
     qvFigureLoadBitmapFromFile(other, file.c_str());
     auto& loaded = dynamic_cast<TBMPObject&>(*d.FigureAt(1));
     ASSERT_NE(loaded.Bitmap, nullptr);

@@ -389,11 +389,11 @@ TEST_F(QvFiles, ClipboardCopyCutAndPaste)
     qvNewLayer("Top");
     qvPasteFromClipBoard(1);
     ASSERT_EQ(D().FigureCount(), 6);
-    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(5)->Layer), 1);
+    EXPECT_EQ(D().Model().IndexOfLayer(D().FigureAt(5)->Layer), 1);
     // A layer number outside the layers keeps the layer each figure names.
     qvPasteFromClipBoard(9);
     ASSERT_EQ(D().FigureCount(), 7);
-    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(6)->Layer), 0);
+    EXPECT_EQ(D().Model().IndexOfLayer(D().FigureAt(6)->Layer), 0);
 }
 
 TEST_F(QvFiles, NewDrawingAsksFirstAndCancelChangesNothing)

@@ -230,7 +230,7 @@ TEST_F(DrawingMacro, LineOnALayerPastTheLastGoesToLayerZero)
     ASSERT_NE(h.AsInteger(), 0);
     TFigure* f = Fig(h.AsInteger());
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(doc->IndexOfLayer(f->Layer), 0);
+    EXPECT_EQ(doc->Model().IndexOfLayer(f->Layer), 0);
 }
 
 TEST_F(DrawingMacro, SetPointArrayGrowsWithZeros)
