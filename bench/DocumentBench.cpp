@@ -275,7 +275,7 @@ void BM_DocumentUndoRedoMove(benchmark::State& state)
 {
     static TQVDrawing* doc = makeDocument(kMoved).release(); // kept to the end, as above
     doc->SetAutoRefresh(false);
-    if (doc->UndoStepCount() == 0) {
+    if (doc->Model().UndoStepCount() == 0) {
         doc->SelectAll(0);
         doc->RecordModifyUndo(nullptr);
         for (int i = 0; i < doc->FigureCount(); ++i)

@@ -283,9 +283,7 @@ TQVDrawing::~TQVDrawing()
     SetAutoRefresh(false);
     // The model frees every figure while the handle list is still there.
     model_.reset();
-    modPoints_.clear();
-    spareModPoints_.clear();
-    modPointStore_.clear();
+    handles_.Clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);

@@ -52,7 +52,7 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     const bool recording = RecordUndo();
     auto takeBack = [&] {
         for (int i = FigureCount() - 1; i >= figuresBefore; --i)
-            FreeFigure(FigureAt(i));
+            model_->FreeFigure(FigureAt(i));
         for (int n = LayerCount() - 1; n >= layersBefore && n > 0; --n)
             DeleteLayerWithNbr(n);
         Updated = updatedBefore;

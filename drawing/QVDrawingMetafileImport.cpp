@@ -717,16 +717,16 @@ double deviceScale(const TMetafileHeader& h)
 
 TFigure* TQVDrawing::InsertMetafileFigure(int layer, const TMetafile& metafile, bool select, double x, double y)
 {
-    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, factoryLayer(layer), true, model_.get());
-    TFigure* raw = factoryInsert(std::move(figure), select, false);
+    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, model_->LayerOrBase(layer), true, model_.get());
+    TFigure* raw = model_->InsertMadeFigure(std::move(figure), select, false);
     Refresh();
     return raw;
 }
 
 TFigure* TQVDrawing::InsertWMF(int layer, double x, double y, const std::string& fileName, bool select)
 {
-    auto figure = TWMFObject::CreateFromFile(fileName, x, y, factoryLayer(layer), true, model_.get());
-    TFigure* raw = factoryInsert(std::move(figure), select, false);
+    auto figure = TWMFObject::CreateFromFile(fileName, x, y, model_->LayerOrBase(layer), true, model_.get());
+    TFigure* raw = model_->InsertMadeFigure(std::move(figure), select, false);
     Refresh();
     return raw;
 }
@@ -743,7 +743,7 @@ TFigure* TQVDrawing::ImportWMF(int layer, const std::string& fileName, bool sele
 TFigure* TQVDrawing::ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y)
 {
     (void)flag; // every figure made is selected: the grouping works on the selection
-    TLayer* target = factoryLayer(layer);
+    TLayer* target = model_->LayerOrBase(layer);
     const double q = deviceScale(metafile.Header());
     DeselectAll(0);
     if (q <= 0 || !target)
@@ -758,7 +758,7 @@ TFigure* TQVDrawing::ImportEnhMetafile(int layer, const TMetafile& metafile, int
         TFigure* raw = figure.get();
         raw->InDrawing = true;
         raw->Drawing = model_.get();
-        appendNew(std::move(figure), nullptr, true);
+        model_->AppendNew(std::move(figure), nullptr, true);
     }
     made.clear();
 

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fuzz::WriteScratchFile("input.qvb", data, size);
     const std::vector<uint8_t> before = fuzz::SavedBytes(*drawing);
-    const int undo = drawing->UndoStepCount();
+    const int undo = drawing->Model().UndoStepCount();
 
     if (drawing->BlockFileToMetafile(path) && size < 7)
         std::abort();
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TFigure* block = drawing->InsertBlockwithFileName(1, path, -1, -1);
     if (!block) {
-        if (fuzz::SavedBytes(*drawing) != before || drawing->UndoStepCount() != undo) {
+        if (fuzz::SavedBytes(*drawing) != before || drawing->Model().UndoStepCount() != undo) {
             std::fprintf(stderr, "a refused block file changed the open drawing\n");
             std::abort();
         }

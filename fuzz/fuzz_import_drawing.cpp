@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TBitmap page(60, 80);
     drawing->DrawToCanvas(page.Canvas(), 0, 0, 0.05);
     fuzz::SavedBytes(*drawing);
-    drawing->FreeFigure(group);
+    drawing->Model().FreeFigure(group);
     if (fuzz::SavedBytes(*drawing) != before) {
         std::fprintf(stderr, "taking the imported group out left the drawing changed\n");
         std::abort();

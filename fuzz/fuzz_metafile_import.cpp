@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "an imported group has no finite extent\n");
             std::abort();
         }
-        drawing->FreeFigure(group);
+        drawing->Model().FreeFigure(group);
     }
     if (drawing->FigureCount() != 1) {
         std::fprintf(stderr, "figures left beside the group\n");

@@ -466,7 +466,7 @@ THandle TFigureAdapter::FigureGetHandle(int index) const
 bool TFigureAdapter::RegionOwned(HRGN region) const
 {
     bool owned = false;
-    drawing_.ForEachOwnedFigure([&](const TFigure& figure) { owned = owned || ownsRegion(figure, region); });
+    drawing_.Model().ForEachOwnedFigure([&](const TFigure& figure) { owned = owned || ownsRegion(figure, region); });
     return owned;
 }
 

@@ -27,7 +27,7 @@ TEST_F(DocumentGroups, UnevenScalingReplacesACircleMemberAndFreesItLater)
     auto& d = Make();
     AddLine(0, 0, 10, 0);
     d.RecordInsertUndo(d.FigureAt(0), 0);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     auto group = TFigureGrp::Create(d.LayerAt(0), &d.Model());
     auto circle = TFigure::New<TrackedCircle>(d.LayerAt(0), true, &d.Model());
     circle->SetPointAt(1, DoublePoint(50, 50));
@@ -39,7 +39,7 @@ TEST_F(DocumentGroups, UnevenScalingReplacesACircleMemberAndFreesItLater)
     d.Model().AppendFigure(std::move(group));
 
     g->Scale(DoublePoint(50, 50), 2, 1);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     ASSERT_NE(dynamic_cast<TEllipse*>(g->Members[0].get()), nullptr);
     EXPECT_EQ(g->Members[0]->TopLevel(), g);
     EXPECT_EQ(*freed, 0); // not under the caller's feet

@@ -335,8 +335,8 @@ TEST_F(DocumentSelection, DefaultStyleSettersAndTheSelection)
     d.SetDefaultPenWidth(5);
     EXPECT_EQ(d.DefaultPenWidth(), 3);
     EXPECT_EQ(line->PenWidth, 5);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_EQ(d.UndoStep(0)->Kind, ukModify);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Kind, ukModify);
     d.UnDo();
     EXPECT_EQ(line->PenWidth, 1);
 }

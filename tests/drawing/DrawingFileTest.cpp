@@ -532,7 +532,7 @@ protected:
     {
         auto& d = *doc;
         const Bytes before = Save(d);
-        const size_t undo = size_t(d.UndoStepCount());
+        const size_t undo = size_t(d.Model().UndoStepCount());
         auto dialogs = std::make_unique<TScriptedDialogs>();
         dialogs->AnswerMessage(IDOK);
         TScriptedDialogs* script = dialogs.get();
@@ -542,7 +542,7 @@ protected:
         if (!message.empty()) {
             EXPECT_EQ(script->Calls()[0].Text, message);
         }
-        EXPECT_EQ(size_t(d.UndoStepCount()), undo);
+        EXPECT_EQ(size_t(d.Model().UndoStepCount()), undo);
         EXPECT_EQ(Save(d), before);
     }
 };
@@ -614,16 +614,16 @@ TEST_F(DrawingFile, SavingEmptiesTheUndoListOnlyOnceTheFileIsInPlace)
     Populate(d);
     d.RecordInsertUndo(d.FigureAt(0), 0);
     d.Updated = true;
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
 
     const std::string nowhere = dir.filePath("no/such/folder/x.qvd").toStdString();
     EXPECT_THROW(d.SaveToFile(nowhere), EStreamError);
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
     EXPECT_TRUE(d.Updated);
 
     const std::string path = dir.filePath("saved.qvd").toStdString();
     d.SaveToFile(path);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_FALSE(d.Updated);
     EXPECT_EQ(ReadFile(path), Save(d));
     // Only the file itself is left in the folder: no temporary beside it.

@@ -97,7 +97,7 @@ TEST_F(Factories, EveryFactoryFollowsTheProtocol)
             EXPECT_TRUE(old->Selected) << c.Name; // the selection stays as it was
             EXPECT_EQ(inserted, 1) << c.Name;
             EXPECT_TRUE(d.Updated) << c.Name;
-            EXPECT_EQ(d.UndoStepCount(), c.Undoable ? 1 : 0) << c.Name;
+            EXPECT_EQ(d.Model().UndoStepCount(), c.Undoable ? 1 : 0) << c.Name;
             d.UnDo();
             EXPECT_EQ(d.Model().IndexOfFigure(f) < 0, c.Undoable) << c.Name;
 
@@ -175,7 +175,7 @@ TEST_F(Factories, FigureMadeElsewhereIsPutOnTheLayer)
     EXPECT_EQ(raw->Drawing, &d.Model());
     EXPECT_TRUE(raw->Selected);
     EXPECT_EQ(inserted, 1);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_EQ(d.AddFigureOnLayer(0, nullptr, true), nullptr);
 
     // A group made elsewhere: it and its members at every depth.

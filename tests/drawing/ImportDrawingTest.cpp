@@ -97,7 +97,7 @@ TEST_F(ImportDrawing, EachImportAddsOneGroupOfTheFilesFigures)
     }
     EXPECT_TRUE(Messages().empty());
     // Undo has nothing of it.
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(ImportDrawing, LayerOutOfRangeMeansLayerZeroAndEmptyFileAnEmptyGroup)

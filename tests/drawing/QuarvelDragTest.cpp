@@ -38,7 +38,7 @@ TEST_F(QuarvelDrag, OneFigureMovesItsCopySeveralARectangle)
     EXPECT_EQ(ViewDrag().DragState, 0);
     EXPECT_NEAR(a->GetPointAt(1).X, 10 + At(35, 20).X - At(30, 10).X, 1e-9);
     EXPECT_NEAR(a->GetPointAt(1).Y, 10 + At(35, 20).Y - At(30, 10).Y, 1e-9);
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukModify);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukModify);
 
     // Two selected: a rectangle around both follows the pointer.
     doc->SelectAll(0);
@@ -117,10 +117,10 @@ TEST_F(QuarvelDrag, HandleDragShowsLengthAngleAndTurn)
     const TDoublePoint third = doc->Tracer()->GetPointAt(3);
     const double turn = std::fabs(LineAngle(moved, At(10, 10)) - LineAngle(moved, third)) * 180 / std::numbers::pi;
     EXPECT_EQ(doc->StatusMessageText(), " <<: " + std::to_string(Round(turn)) + "\u00B0");
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     Release(40, 10);
     EXPECT_NEAR(p->GetPointAt(2).X, moved.X, 1e-9);
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
     // The angle text goes; the selected polyline names itself.
     EXPECT_EQ(doc->StatusMessageText(), "TPolyline>" + p->Name);
     ASSERT_FALSE(texts.empty());
@@ -146,7 +146,7 @@ TEST_F(QuarvelDrag, RotationHandlesTurnTheFigure)
     Release(at.X + 10, at.Y + 20);
     EXPECT_NE(line->GetPointAt(1), before);
     EXPECT_NEAR(Distance(line->GetPointAt(1), line->GetPointAt(2)), 40, 1e-6) << "turned, not stretched";
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukModify);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukModify);
 }
 
 TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
@@ -162,10 +162,10 @@ TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
     // Its figure is deleted while the drag goes on.
     doc->RemoveSelectedFigures();
     doc->Refresh();
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     Move(75, 45);
     Release(75, 45);
-    EXPECT_EQ(doc->UndoStepCount(), steps);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps);
     EXPECT_EQ(doc->ActiveHandle(), nullptr);
     EXPECT_EQ(ViewDrag().DragState, 0);
     EXPECT_EQ(other->GetPointAt(2).X, 60);
@@ -185,7 +185,7 @@ TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
     Move(65, 65);
     Move(70, 70);
     ASSERT_NE(doc->ActiveHandle(), nullptr);
-    doc->FreeFigure(other);
+    doc->Model().FreeFigure(other);
     EXPECT_EQ(doc->ActiveHandle(), nullptr);
     Move(72, 72);
     Release(72, 72);

@@ -97,10 +97,10 @@ TEST_F(QuarvelMenu, FigureItemsAndList)
     QAction* deep = actionWithId(*lastMenu, 21);
     ASSERT_TRUE(deep) << "in the sub-menu of Own";
     EXPECT_TRUE(deep->isChecked());
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     deep->trigger();
     EXPECT_EQ(line->Clicked, (std::vector<int>{21}));
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1) << "a modify step first";
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1) << "a modify step first";
 
     // Mode 3: only the list, trimmed.
     line->PopStyle = 3;

@@ -33,7 +33,7 @@ TEST_F(SelectionStyle, PenWidthGoesToTheDefaultOrToTheSelection)
     d.ModifyPenWidth(5);
     EXPECT_EQ(line->PenWidth, 5);
     EXPECT_EQ(d.DefaultPenWidth(), 3);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(line->PenWidth, 1);
 }
@@ -87,7 +87,7 @@ TEST_F(SelectionStyle, TextTakesTheAttributesAndTheDrawingsFontStays)
     d.ModifyFontCharset(-1);
     EXPECT_EQ(text->Font.Charset, 128);
     EXPECT_EQ(d.Font().Charset, TFont().Charset);
-    ASSERT_EQ(d.UndoStepCount(), 2); // italic, charset
+    ASSERT_EQ(d.Model().UndoStepCount(), 2); // italic, charset
     d.UnDo();
     d.UnDo();
     EXPECT_FALSE(text->Font.Style & fsItalic);

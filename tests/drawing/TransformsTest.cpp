@@ -186,7 +186,7 @@ TEST_F(Transforms, PolarArrayCopyCounts)
         d.ArrayPolarSelection(DoublePoint(0, 0), c.Angle);
         EXPECT_EQ(d.FigureCount(), 1 + c.Copies) << c.Angle;
         EXPECT_EQ(inserted, c.Copies > 0 ? 1 : 0) << c.Angle;
-        EXPECT_EQ(d.UndoStepCount(), c.Copies > 0 ? 1 : 0) << c.Angle;
+        EXPECT_EQ(d.Model().UndoStepCount(), c.Copies > 0 ? 1 : 0) << c.Angle;
         if (c.Copies == 3) {
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).X, -10, 1e-9);
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).Y, 0, 1e-9);
@@ -206,7 +206,7 @@ TEST_F(Transforms, MirrorCopyLeavesTheSourcesAndOneUndoRemovesTheCopies)
     EXPECT_FALSE(a->Selected || b->Selected);
     EXPECT_TRUE(d.FigureAt(2)->Selected && d.FigureAt(3)->Selected);
     EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).X, -1, 1e-9);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
 
@@ -242,7 +242,7 @@ TEST_F(Transforms, MoveAllVetoedFiresNothingAndUndoRestoresEveryFigure)
     d.OnBeforeMoveAll = [](QObject*, double& dx, double& dy) { dx = dy = 0; };
     d.MoveAll(3, 4);
     EXPECT_EQ(moved + after, 0);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 
     d.OnBeforeMoveAll = [](QObject*, double& dx, double&) { dx *= 2; };
     d.MoveAll(3, 4);
@@ -266,7 +266,7 @@ TEST_F(Transforms, PageAlignment)
     d.AlignPageDown();
     d.GetDrawingBounds(maxX, maxY, minX, minY);
     EXPECT_DOUBLE_EQ(maxY, d.WorkHeight() - 10);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
@@ -282,7 +282,7 @@ TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
     EXPECT_EQ(Z(unselected), 0);
     EXPECT_TRUE(d.FigureAt(2)->Selected && d.FigureAt(3)->Selected);
     EXPECT_EQ(d.FigureAt(2)->GetPointAt(2), DoublePoint(10, 0));
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{cut, unselected, plain}));
     d.ReDo();
@@ -292,7 +292,7 @@ TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
     d.DeselectAll(0);
     Select({plain});
     d.KnifeSelection(DoublePoint(10, -10), DoublePoint(10, 10));
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
 }
 
 TEST_F(Transforms, KnifeCutsPolylinesAndLinesOfTheDrawing)
@@ -334,7 +334,7 @@ TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
     d.ClearUndoList();
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
 }
 
 TEST_F(Transforms, PolylineIsCutButNeverCuts)
@@ -448,7 +448,7 @@ TEST_F(Transforms, SimplifyDropsNearlyCollinearNodesOnly)
     const bool closedBefore = d.DefaultPLineClosed();
     d.SimplfySelectedPolyline(); // no polyline: the default stays
     EXPECT_EQ(d.DefaultPLineClosed(), closedBefore);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     Select({p});
     d.SimplfySelectedPolyline();
     EXPECT_EQ(p->GetPoints(), (TDoublePointArr{DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, 0)}));
@@ -479,7 +479,7 @@ TEST_F(Transforms, LocksAndExtents)
     EXPECT_EQ(r.Bottom, 5);
     d.ScaleSelection(2, 2, DoublePoint(0, 0));
     EXPECT_EQ(a->GetPointAt(2), DoublePoint(20, 10));
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST_F(Weld, FirstSelectedFigureTouchingNothingWeldsNothing)
     Select({lone, a, b});
     EXPECT_EQ(d.WeldIntoPolyline(), nullptr);
     EXPECT_EQ(d.FigureCount(), 3);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(Weld, EllipticArcJoinsAsItsCurves)
@@ -190,11 +190,11 @@ TEST_P(WeldRecording, ChainMembersGoOthersStayAndOneUndoRestores)
     EXPECT_FALSE(circle->Selected);
     if (!record) {
         EXPECT_EQ(*freed, 2);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         return;
     }
     EXPECT_EQ(*freed, 0);
-    ASSERT_EQ(d.UndoStepCount(), 2);
+    ASSERT_EQ(d.Model().UndoStepCount(), 2);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b, circle}));
     d.ReDo();
@@ -229,7 +229,7 @@ TEST_F(Weld, StraightLinesStrungTogetherInSelectionOrder)
         EXPECT_EQ(p->PenWidth, 3);
         EXPECT_FALSE(dynamic_cast<TPolyline*>(p)->Closed);
         EXPECT_EQ(*freed, 2);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         EXPECT_EQ(Figures(), (std::vector<TFigure*>{other, p})); // polylines are not taken
         *freed = 0;
     }

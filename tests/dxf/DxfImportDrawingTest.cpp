@@ -186,7 +186,7 @@ TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
     TLine* mine = AddLine();
     drawing.SelectFigure(mine);
     const int layers = drawing.LayerCount();
-    const int steps = drawing.UndoStepCount();
+    const int steps = drawing.Model().UndoStepCount();
     struct TCase {
         const char* name;
         std::string path;
@@ -212,7 +212,7 @@ TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
             EXPECT_FALSE(drawing.ImportDXF(c.path, perLayer, true));
             EXPECT_EQ(drawing.FigureCount(), 1);
             EXPECT_EQ(drawing.LayerCount(), layers);
-            EXPECT_EQ(drawing.UndoStepCount(), steps);
+            EXPECT_EQ(drawing.Model().UndoStepCount(), steps);
             EXPECT_TRUE(mine->Selected);
             EXPECT_FALSE(drawing.Updated);
             EXPECT_TRUE(drawing.AutoRefresh());

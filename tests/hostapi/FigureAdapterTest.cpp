@@ -57,9 +57,9 @@ TEST_F(FigureOps, HandlesThatCountAndDefaultsOfThoseThatDoNot)
     EXPECT_EQ(stranger->PenWidth, 2);
 
     // A figure held only by an undo step (Deleted) does not count.
-    d.TakeOutFigure(line);
+    d.Model().TakeOutFigure(line);
     EXPECT_EQ(ops.FigureGetPenWidth(h), 0);
-    d.PutBackFigure(line, 0);
+    d.Model().PutBackFigure(line, 0);
     EXPECT_EQ(ops.FigureGetPenWidth(h), 3);
 
     // The wrong class: a line is no text.
@@ -204,7 +204,7 @@ TEST_F(FigureOps, GroupsBlocksAndRichText)
         EXPECT_EQ(member->TopLevelLink, nullptr);
     }
     EXPECT_TRUE(a->Selected);
-    while (d.UndoStepCount() > d.UndoIndex())
+    while (d.Model().UndoStepCount() > d.UndoIndex())
         d.UnDo();
     EXPECT_EQ(d.FigureCount(), 4);
 

@@ -282,7 +282,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
     d.FigureAt(4)->ClearPoints();
     const int32_t undone = Line(5, 6, 7, 8);
     TFigure* undoneFigure = d.FigureAt(5);
-    ASSERT_TRUE(d.TakeOutFigure(undoneFigure)); // held as an undo step holds it
+    ASSERT_TRUE(d.Model().TakeOutFigure(undoneFigure)); // held as an undo step holds it
     const int32_t stale = Line(9, 9, 9, 9);
     d.Model().RemoveFigure(d.FigureAt(5)).reset();
     TestQuarvel other;
@@ -343,7 +343,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
         hostapi::TCallScope scope(&d);
         EXPECT_TRUE(Same(read(c.Handle, 2), expected(d, c.Handle, 2)));
     }
-    ASSERT_TRUE(d.PutBackFigure(undoneFigure, 5));
+    ASSERT_TRUE(d.Model().PutBackFigure(undoneFigure, 5));
     hostapi::BindPluginControl(&d);
     EXPECT_TRUE(Same(read(undone, 2), P(7, 8)));
 }
