@@ -296,7 +296,7 @@ void TfrmFill::CreateHatchMetafiles()
     for (int i = 1; i <= 11; ++i) {
         // Of the drawing (its fill is drawn), though never in its list.
         auto rect = TRectangle::Create(DoublePoint(0, 0), DoublePoint(12, 12), {1, 0, 0}, {21, 0},
-                                       {d->LayerAt(0), true, d});
+                                       {d->LayerAt(0), true, &d->Model()});
         rect->BrushStyle = 21;
         rect->HatchStyle = uint8_t(i);
         rect->InvalidateRegion();

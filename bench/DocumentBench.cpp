@@ -70,8 +70,9 @@ std::unique_ptr<TQVDrawing> makeDocument(int count)
     std::uniform_real_distribution<double> x(left, right), y(top, bottom), step(-3, 3);
     for (int i = 0; i < count; ++i) {
         const double x1 = x(rng), y1 = y(rng);
-        doc->AppendFigure(TLine::CreateTwoPoint(1, x1, y1, x1 + step(rng), y1 + step(rng), 0,
-                                                (i & 1) ? clBlue : clRed, 0, doc->LayerAt(0), true, doc.get()));
+        doc->Model().AppendFigure(TLine::CreateTwoPoint(1, x1, y1, x1 + step(rng), y1 + step(rng), 0,
+                                                        (i & 1) ? clBlue : clRed, 0, doc->LayerAt(0), true,
+                                                        &doc->Model()));
     }
     return doc;
 }
@@ -243,7 +244,7 @@ void BM_DocumentSelectByPoint(benchmark::State& state)
         state.SkipWithError("no figure is alone under its middle");
         return;
     }
-    state.counters["lowest_index"] = double(doc.IndexOfFigure(targets[1]));
+    state.counters["lowest_index"] = double(doc.Model().IndexOfFigure(targets[1]));
     int k = 0;
     int missed = 0;
     for (auto _ : state) {
@@ -274,7 +275,7 @@ void BM_DocumentUndoRedoMove(benchmark::State& state)
 {
     static TQVDrawing* doc = makeDocument(kMoved).release(); // kept to the end, as above
     doc->SetAutoRefresh(false);
-    if (doc->UndoStepCount() == 0) {
+    if (doc->Model().UndoStepCount() == 0) {
         doc->SelectAll(0);
         doc->RecordModifyUndo(nullptr);
         for (int i = 0; i < doc->FigureCount(); ++i)

@@ -63,9 +63,9 @@ TBigFile& bigFile()
         std::uniform_real_distribution<double> x(0, 200), y(0, 280), step(-3, 3);
         for (int i = 0; i < kFigures; ++i) {
             const double x1 = x(rng), y1 = y(rng);
-            f->doc->AppendFigure(TLine::CreateTwoPoint(1, x1, y1, x1 + step(rng), y1 + step(rng), 0,
-                                                       (i & 1) ? clBlue : clRed, 0, f->doc->LayerAt(0), true,
-                                                       f->doc.get()));
+            f->doc->Model().AppendFigure(TLine::CreateTwoPoint(1, x1, y1, x1 + step(rng), y1 + step(rng), 0,
+                                                               (i & 1) ? clBlue : clRed, 0,
+                                                               f->doc->LayerAt(0), true, &f->doc->Model()));
         }
         return f;
     }();

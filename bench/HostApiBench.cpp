@@ -155,13 +155,12 @@ struct TPolylineScene {
         drawing = std::make_unique<TQuarvel>();
         for (int i = 0; i < Count; ++i) {
             const double x = i % 400, y = i / 400;
-            auto figure = TPolyline::Create({DoublePoint(x, y), DoublePoint(x + 1, y), DoublePoint(x + 1, y + 1),
-                                             DoublePoint(x, y + 1)},
-                                            1, 0, clBlack, 0, clWhite, 0, false, drawing->LayerAt(0), true,
-                                            drawing.get());
+            auto figure = TPolyline::Create(
+                {DoublePoint(x, y), DoublePoint(x + 1, y), DoublePoint(x + 1, y + 1), DoublePoint(x, y + 1)},
+                1, 0, clBlack, 0, clWhite, 0, false, drawing->LayerAt(0), true, &drawing->Model());
             handles.push_back(int32_t(figure->UserHandle()));
             figures.push_back(figure.get());
-            drawing->AppendFigure(std::move(figure));
+            drawing->Model().AppendFigure(std::move(figure));
         }
     }
 

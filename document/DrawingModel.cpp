@@ -196,112 +196,51 @@ void TDrawingModel::FireLayerLoadData(TLayer* layer, TMemoryStream& stream)
 
 // ---- what only a view has ------------------------------------------------------------------------
 
-TDrawingServices* TDrawingModel::viewServices() const
+TDrawingHost::~TDrawingHost() = default;
+
+TModPoint* TDrawingHost::AddModPoint(TFigure* figure, const THandleSpec& spec)
 {
-    TDrawingServices* services = host_.Services();
-    // A host may hand the model itself as its figures' drawing.
-    return services == this ? nullptr : services;
+    auto handle = std::make_unique<TModPoint>(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X,
+                                              spec.At.Y, spec.Index, spec.At.Z);
+    handle->Hidden = spec.Hidden;
+    handle->Blink = spec.Blink;
+    ownHandles_.push_back(std::move(handle));
+    return ownHandles_.back().get();
+}
+
+void TDrawingHost::RemoveModPoint(TModPoint* handle)
+{
+    std::erase_if(ownHandles_, [handle](const auto& own) { return own.get() == handle; });
+}
+
+bool TDrawingHost::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
+{
+    (void)cname, (void)canvas, (void)mode, (void)figure;
+    return false;
+}
+
+bool TDrawingHost::PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
+                                          double y)
+{
+    (void)cname, (void)figure, (void)test, (void)x, (void)y;
+    return false;
+}
+
+void TDrawingHost::CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit)
+{
+    (void)p1, (void)p2, (void)unit;
+}
+
+TFigure* TDrawingHost::ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y)
+{
+    (void)layer, (void)metafile, (void)flag, (void)x, (void)y;
+    return nullptr;
 }
 
 TModPoint* TDrawingModel::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
                                       double x, double y, int index, double z, bool hidden, bool blink)
 {
-    if (TDrawingServices* view = viewServices())
-        return view->AddModPoint(figure, kind, shape, color, size, x, y, index, z, hidden, blink);
-    auto handle = std::make_unique<TModPoint>(figure, kind, shape, color, size, x, y, index, z);
-    handle->Hidden = hidden;
-    handle->Blink = blink;
-    ownHandles_.push_back(std::move(handle));
-    return ownHandles_.back().get();
-}
-
-void TDrawingModel::RemoveModPoint(TModPoint* handle)
-{
-    if (TDrawingServices* view = viewServices())
-        return view->RemoveModPoint(handle);
-    std::erase_if(ownHandles_, [handle](const auto& own) { return own.get() == handle; });
-}
-
-std::string TDrawingModel::DefaultPictureFolder() const
-{
-    const TDrawingServices* view = viewServices();
-    return view ? view->DefaultPictureFolder() : std::string();
-}
-
-bool TDrawingModel::NativeFill() const
-{
-    const TDrawingServices* view = viewServices();
-    return view && view->NativeFill();
-}
-
-std::string TDrawingModel::TextureFolder() const
-{
-    const TDrawingServices* view = viewServices();
-    return view ? view->TextureFolder() : std::string();
-}
-
-bool TDrawingModel::MirrorStraight() const
-{
-    const TDrawingServices* view = viewServices();
-    return view && view->MirrorStraight();
-}
-
-bool TDrawingModel::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
-{
-    TDrawingServices* view = viewServices();
-    return view && view->DrawUserFigureEvent(cname, canvas, mode, figure);
-}
-
-bool TDrawingModel::PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x, double y)
-{
-    TDrawingServices* view = viewServices();
-    return view && view->PointInUserFigureEvent(cname, figure, test, x, y);
-}
-
-void TDrawingModel::CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit)
-{
-    if (TDrawingServices* view = viewServices())
-        view->CalibrateLayerScale(p1, p2, unit);
-}
-
-TFigure* TDrawingModel::ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y)
-{
-    TDrawingServices* view = viewServices();
-    return view ? view->ImportEnhMetafile(layer, metafile, flag, x, y) : nullptr;
-}
-
-T2DPoint TDrawingModel::PressPoint() const
-{
-    const TDrawingServices* view = viewServices();
-    return view ? view->PressPoint() : pressPoint_;
-}
-
-void TDrawingModel::SetPressPoint(const T2DPoint& p)
-{
-    if (TDrawingServices* view = viewServices())
-        view->SetPressPoint(p);
-    else
-        pressPoint_ = p;
-}
-
-T2DPoint TDrawingModel::DragOffset() const
-{
-    const TDrawingServices* view = viewServices();
-    return view ? view->DragOffset() : dragOffset_;
-}
-
-void TDrawingModel::SetDragOffset(const T2DPoint& offset)
-{
-    if (TDrawingServices* view = viewServices())
-        view->SetDragOffset(offset);
-    else
-        dragOffset_ = offset;
-}
-
-uint8_t TDrawingModel::LastShiftState() const
-{
-    const TDrawingServices* view = viewServices();
-    return view ? view->LastShiftState() : 0;
+    return host_.AddModPoint(figure, {kind, shape, color, size, TDoublePoint{x, y, z}, index, hidden, blink});
 }
 
 } // namespace orvane

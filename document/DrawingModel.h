@@ -3,7 +3,8 @@
 // z-order, the figures that undo steps keep out of the list, the undo steps,
 // the line and brush patterns and the map scale. It knows no widget: what it
 // needs of the view that shows it (the rendering engine and view scale, the
-// page, repainting, the current layer) it asks of its TDrawingHost. A model
+// page, repainting, the current layer, the handles and the mouse press of
+// the view) it asks of its TDrawingHost. A model
 // made without a host answers for itself: its own engine on a small canvas,
 // an A4 page, nothing to repaint.
 //
@@ -54,6 +55,8 @@ namespace orvane {
 class TBitmap;
 class TFigureClass;
 class TLayer;
+class TMetafile;
+class TModPoint;
 class TPattern;
 
 enum TInsertReason : uint8_t { irCreate = 0, irPaste = 1, irLoad = 2 };
@@ -109,14 +112,14 @@ private:
 // with no view.
 class TDrawingHost {
 public:
-    virtual ~TDrawingHost() = default;
+    virtual ~TDrawingHost();
 
     // The view's engine and scale (the drawing interface's view role).
     virtual TDrawingView& View() = 0;
     // The modified flag the model sets with every change.
     virtual bool& UpdatedFlag() = 0;
-    // The drawing interface that figures the model makes belong to (null:
-    // figures of no drawing).
+    // The drawing interface that figures the model makes belong to: the
+    // model where a view shows it (null: figures of no drawing).
     virtual TDrawingServices* Services() { return nullptr; }
 
     // The page and the rulers.
@@ -161,6 +164,32 @@ public:
     // at once.
     virtual void DeferFlush(std::function<void()> flush) { flush(); }
 
+    // ---- what the figures ask that only a view knows -----------------------------------------
+    // The handles of the selection, in the view's handle list; a host with
+    // no view keeps them itself.
+    virtual TModPoint* AddModPoint(TFigure* figure, const THandleSpec& spec);
+    virtual void RemoveModPoint(TModPoint* handle);
+    // The owner's folders and fill options.
+    virtual std::string DefaultPictureFolder() const { return {}; }
+    virtual bool NativeFill() const { return false; }
+    virtual std::string TextureFolder() const { return {}; }
+    virtual bool MirrorStraight() const { return false; }
+    // The owner's events for user-drawn figures: true when it drew or tested.
+    virtual bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure);
+    virtual bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
+                                        double y);
+    // The calibrate tool measured P1 to P2 on the current layer.
+    virtual void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit);
+    // A metafile figure asked to become figures of the drawing: the group, or null.
+    virtual TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y);
+    // The mouse press and drag on the view (a host with no view keeps the
+    // points it is given; no shift is ever down).
+    virtual T2DPoint PressPoint() const { return pressPoint_; }
+    virtual void SetPressPoint(const T2DPoint& p) { pressPoint_ = p; }
+    virtual T2DPoint DragOffset() const { return dragOffset_; }
+    virtual void SetDragOffset(const T2DPoint& offset) { dragOffset_ = offset; }
+    virtual uint8_t LastShiftState() const { return 0; }
+
     // ---- the drawing file --------------------------------------------------------------
     // The page and view settings and the guide lines a file is written with.
     virtual TPageSettings PageSettings() const { return page_; }
@@ -182,6 +211,9 @@ public:
 private:
     TPageSettings page_;
     int activeLayer_ = 0;
+    std::vector<std::unique_ptr<TModPoint>> ownHandles_;
+    T2DPoint pressPoint_;
+    T2DPoint dragOffset_;
 };
 
 // The style new figures take and the drawing's font.
@@ -195,10 +227,10 @@ struct TNewFigureStyle {
 };
 
 // The model is the figures' drawing interface itself: its own lists, layers,
-// defaults, events and operations. What only a view has (the selection
-// handles, the mouse press, the owner's drawing events, the folders and fill
-// options) it takes from its host's Services() when there is one; a model
-// with no view keeps handles of its own and answers the rest with defaults.
+// defaults, events and operations. What only a view has (the engine and view
+// scale, the selection handles, the mouse press, the owner's drawing events,
+// the folders and fill options) it asks of its host; a host with no view
+// keeps handles of its own and answers the rest with defaults.
 class TDrawingModel : public TDrawingServices {
 public:
     // The charset codes that the charset indices 0..17 stand for.
@@ -643,7 +675,7 @@ public:
     // The view lets go of the selection of layer Index (0: of every layer).
     void DeselectAll(int layerIndex) { host_.DeselectAll(layerIndex); }
     // The drawing interface that figures of this model belong to: the
-    // host's, which may be the model itself. A model whose host has none
+    // host's, the model itself where a view shows it. A model whose host has none
     // makes figures of no drawing (a text then measures nothing through a
     // font system that may not be there); the model still serves the
     // figures a file is read into while they are read.
@@ -677,25 +709,37 @@ public:
     bool SelectionChangedMark() const override { return selectionChangedMark_; }
     void SetSelectionChangedMark(bool changed) override { selectionChangedMark_ = changed; }
 
-    // ---- what only a view has (the host's Services(), else defaults) ----------------------
+    // ---- what only a view has (the host's answers) ------------------------------------------
     using TDrawingLists::AddModPoint;
     TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
                            double y, int index, double z, bool hidden, bool blink) override;
-    void RemoveModPoint(TModPoint* handle) override;
-    std::string DefaultPictureFolder() const override;
-    bool NativeFill() const override;
-    std::string TextureFolder() const override;
-    bool MirrorStraight() const override;
-    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
+    void RemoveModPoint(TModPoint* handle) override { host_.RemoveModPoint(handle); }
+    std::string DefaultPictureFolder() const override { return host_.DefaultPictureFolder(); }
+    bool NativeFill() const override { return host_.NativeFill(); }
+    std::string TextureFolder() const override { return host_.TextureFolder(); }
+    bool MirrorStraight() const override { return host_.MirrorStraight(); }
+    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override
+    {
+        return host_.DrawUserFigureEvent(cname, canvas, mode, figure);
+    }
     bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
-                                double y) override;
-    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
-    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
-    T2DPoint PressPoint() const override;
-    void SetPressPoint(const T2DPoint& p) override;
-    T2DPoint DragOffset() const override;
-    void SetDragOffset(const T2DPoint& offset) override;
-    uint8_t LastShiftState() const override;
+                                double y) override
+    {
+        return host_.PointInUserFigureEvent(cname, figure, test, x, y);
+    }
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override
+    {
+        host_.CalibrateLayerScale(p1, p2, unit);
+    }
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override
+    {
+        return host_.ImportEnhMetafile(layer, metafile, flag, x, y);
+    }
+    T2DPoint PressPoint() const override { return host_.PressPoint(); }
+    void SetPressPoint(const T2DPoint& p) override { host_.SetPressPoint(p); }
+    T2DPoint DragOffset() const override { return host_.DragOffset(); }
+    void SetDragOffset(const T2DPoint& offset) override { host_.SetDragOffset(offset); }
+    uint8_t LastShiftState() const override { return host_.LastShiftState(); }
 
     // ---- the drawing file (DrawingFile.cpp) --------------------------------------------------
     // The file's bytes, written at Stream's position: the preview and page
@@ -901,9 +945,6 @@ private:
     void readSections(TStream& in, int sections, TLoadedFile& loaded);
     void commitLoad(TDrawingModel& scratch, TLoadedFile& loaded);
     void nameJoinedFigures();
-    // The host's Services() where they are not this model's own: what only
-    // a view has is asked of them.
-    TDrawingServices* viewServices() const;
 
     // ---- groups (DrawingGroups.cpp) -----------------------------------------------------------
     // Moves the members of a group that a conversion made into Parts; the
@@ -948,10 +989,6 @@ private:
     bool recordUndo_ = true;
     // Bitmap handles a picture took over (InsertBitmapHandle).
     std::unordered_set<THandle> takenBitmaps_;
-    // Handles of figures of a model whose host keeps none.
-    std::vector<std::unique_ptr<TModPoint>> ownHandles_;
-    T2DPoint pressPoint_;
-    T2DPoint dragOffset_;
 };
 
 } // namespace orvane

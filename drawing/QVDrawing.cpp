@@ -20,15 +20,19 @@
 namespace orvane {
 
 // What the model asks of the widget: the view's engine and page, its
-// repaints and current layer, the links it keeps to figures, the event loop
-// for deferred work.
-class TQVDrawing::THostLink : public TDrawingHost {
+// repaints and current layer, the links it keeps to figures, the handles,
+// mouse press and owner's events of the view, the event loop for deferred
+// work. The model is its figures' drawing.
+class TQVDrawing::THostLink : public TDrawingHost, public TDrawingView {
 public:
     explicit THostLink(TQVDrawing& drawing) : drawing_(drawing) {}
 
-    TDrawingView& View() override { return drawing_; }
+    TDrawingView& View() override { return *this; }
+    TQVDrawEngine& Engine() override { return drawing_.TQVDrawBox::Engine(); }
+    const TViewScale& ViewScale() const override { return drawing_.TQVDrawBox::ViewScale(); }
+    void SetViewScale(const TViewScale& scale) override { drawing_.TQVDrawBox::SetViewScale(scale); }
     bool& UpdatedFlag() override { return drawing_.Updated; }
-    TDrawingServices* Services() override { return &drawing_; }
+    TDrawingServices* Services() override { return drawing_.model_.get(); }
     TVertZero VerticalZero() const override { return drawing_.TQVDrawBox::VerticalZero(); }
     THorzZero HorizontalZero() const override { return drawing_.TQVDrawBox::HorizontalZero(); }
     double WorkWidth() const override { return drawing_.TQVDrawBox::WorkWidth(); }
@@ -72,6 +76,45 @@ public:
     {
         QMetaObject::invokeMethod(&drawing_, std::move(flush), Qt::QueuedConnection);
     }
+
+    // ---- what the figures ask of the view ----
+    TModPoint* AddModPoint(TFigure* figure, const THandleSpec& spec) override
+    {
+        return drawing_.AddModPoint(figure, spec);
+    }
+    void RemoveModPoint(TModPoint* handle) override { drawing_.RemoveModPoint(handle); }
+    std::string DefaultPictureFolder() const override { return drawing_.defaultPictureFolder_; }
+    bool NativeFill() const override { return drawing_.nativeFill_; }
+    std::string TextureFolder() const override { return drawing_.textureFolder_; }
+    bool MirrorStraight() const override { return drawing_.mirrorStraight_; }
+    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override
+    {
+        bool drawn = false;
+        if (drawing_.OnUserDraw)
+            drawing_.OnUserDraw(&drawing_, cname, canvas, figure, (mode & 0xFF) != 0, drawn);
+        return drawn;
+    }
+    bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
+                                double y) override
+    {
+        bool tested = false;
+        if (drawing_.OnUserHitTest)
+            drawing_.OnUserHitTest(&drawing_, cname, figure, x, y, test, tested);
+        return tested;
+    }
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override
+    {
+        drawing_.CalibrateLayerScale(p1, p2, unit);
+    }
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override
+    {
+        return drawing_.ImportEnhMetafile(layer, metafile, flag, x, y);
+    }
+    T2DPoint PressPoint() const override { return drawing_.pressPoint_; }
+    void SetPressPoint(const T2DPoint& p) override { drawing_.pressPoint_ = p; }
+    T2DPoint DragOffset() const override { return drawing_.dragOffset_; }
+    void SetDragOffset(const T2DPoint& offset) override { drawing_.dragOffset_ = offset; }
+    uint8_t LastShiftState() const override { return drawing_.lastShiftState_; }
 
     // ---- the drawing file: the view's page settings and guides ----
     TPageSettings PageSettings() const override
@@ -240,9 +283,7 @@ TQVDrawing::~TQVDrawing()
     SetAutoRefresh(false);
     // The model frees every figure while the handle list is still there.
     model_.reset();
-    modPoints_.clear();
-    spareModPoints_.clear();
-    modPointStore_.clear();
+    handles_.Clear();
     if (surfaceBitmapHandle_)
         HandleRegistry::Unregister(surfaceBitmapHandle_);
     HandleRegistry::Unregister(handle_);
@@ -406,25 +447,6 @@ void TQVDrawing::SetTool(uint8_t kind, const std::string& classText, void* data)
     if (TEventEngine* e = PropertyEngine(ToolNotifier))
         e->SetValue(int32_t(handle_));
     ResetToolState();
-}
-
-// ---- the drawing interface ---------------------------------------------------------------------
-
-bool TQVDrawing::DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure)
-{
-    bool drawn = false;
-    if (OnUserDraw)
-        OnUserDraw(this, cname, canvas, figure, (mode & 0xFF) != 0, drawn);
-    return drawn;
-}
-
-bool TQVDrawing::PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
-                                        double y)
-{
-    bool tested = false;
-    if (OnUserHitTest)
-        OnUserHitTest(this, cname, figure, x, y, test, tested);
-    return tested;
 }
 
 } // namespace orvane

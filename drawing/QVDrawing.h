@@ -1,41 +1,26 @@
 #pragma once
 // The drawing document on screen: the widget façade over one document
-// model (document/DrawingModel.h), which keeps the layers, the figures in
-// z-order, the undo steps, the line patterns and the lifetime of figures.
-// The façade publishes the model's operations under the component's names,
-// keeps the selection with its handles, the default style of new figures,
-// the GUI notifiers of the selection and the published events, and paints
-// the figures into the view's surface picture and the selection marks on
-// top of a clean copy of it. Figures reach it through TDrawingServices.
+// model (document/DrawingModel.h). The model keeps the layers, the figures
+// in z-order, the selection lists, the undo steps, the patterns and the
+// lifetime of figures, and is its figures' drawing (TDrawingServices); what
+// only a view has it asks of this widget through its TDrawingHost. The
+// widget publishes the model's operations under the component's names (the
+// model's header says what each does), keeps the handles of the selection,
+// the GUI notifiers and the published events, and paints the figures into
+// the view's surface picture and the selection marks on top of a clean copy.
 //
 // The widget's operations are split over QVDrawing.cpp (construction,
-// properties, the drawing interface), QVDrawingPaint.cpp (painting),
+// properties, the host link), QVDrawingFacade.cpp (the model's operations
+// that take more than a line to forward), QVDrawingPaint.cpp (painting),
 // QVDrawingSelection.cpp (selection, handles, the GUI state) and the other
 // QVDrawing*.cpp files by concern.
 
 #include "document/DrawingModel.h"
+#include "drawing/HandleStore.h"
 #include "drawing/QVDrawBox.h"
-#include "figures/DrawingServices.h"
-#include "figures/Figure.h"
-#include "figures/FigureStyle.h"
-#include "geometry/UndoAction.h"
-#include "platform/Canvas.h"
 #include "platform/Clipboard.h"
-#include "platform/Handles.h"
-#include "platform/Stream.h"
 
-#include <array>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
 #include <stdexcept>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 class QTimer;
 
@@ -56,7 +41,7 @@ inline constexpr const char* SExportTooLarge = "The picture would be too large t
 // What a DXF import that read the file but brought no figure in says.
 inline constexpr const char* SDXFNothingImported = "Nothing was imported: the DXF file holds no entity the import reads";
 
-class TQVDrawing : public TQVDrawBox, public TDrawingServices {
+class TQVDrawing : public TQVDrawBox {
     Q_OBJECT
 
     // What the model asks of this widget.
@@ -169,7 +154,7 @@ public:
     // read and set its fields. The style setters store the default and tell
     // its notifier while nothing is selected; with a selection they restyle
     // it and keep the default.
-    TFigureStyle DefaultStyle() const override { return model_->Defaults.Style; }
+    TFigureStyle DefaultStyle() const { return model_->Defaults.Style; }
     int DefaultPenWidth() const { return model_->Defaults.Style.Pen.Width; }
     void SetDefaultPenWidth(int value);
     TColor DefaultPenColor() const { return model_->Defaults.Style.Pen.Color; }
@@ -182,11 +167,11 @@ public:
     void SetDefaultBrushStyle(int value);
     int DefaultRowStyle() const { return model_->Defaults.Style.RowStyle; }
     void SetDefaultRowStyle(int value);
-    double DefaultTextHeight() const override { return model_->Defaults.TextHeight; }
+    double DefaultTextHeight() const { return model_->Defaults.TextHeight; }
     void SetDefaultTextHeight(double value) { model_->SetDefaultTextHeight(value); }
     double DefaultTextRatio() const { return model_->Defaults.TextRatio; }
     void SetDefaultTextRatio(double value);
-    bool DefaultPLineClosed() const override { return model_->Defaults.PLineClosed; }
+    bool DefaultPLineClosed() const { return model_->Defaults.PLineClosed; }
     // Closes or opens the selected polylines; the default changes only when
     // none is selected.
     void SetDefaultPLineClosed(bool value) { model_->SetDefaultPLineClosed(value); }
@@ -195,12 +180,12 @@ public:
     // is selected.
     void SetDefaultArcStyle(int value) { model_->SetDefaultArcStyle(value); }
     int SelectedCount() const { return int(model_->Selection().size()); }
-    int MapScale() const override { return model_->MapScale(); }
+    int MapScale() const { return model_->MapScale(); }
     // Any value below 1 is taken as 1.
     void SetMapScale(int value) { model_->SetMapScale(value); }
     TMapRescale& RescaleToMap;
     bool AutoSelect = true;
-    const TFont& Font() const override { return model_->Defaults.Font; }
+    const TFont& Font() const { return model_->Defaults.Font; }
     void SetFont(const TFont& font) { model_->Defaults.Font = font; }
     bool KeyCommands = true;
     // True only while set and OnCustomUndo is not assigned.
@@ -208,7 +193,7 @@ public:
     void SetRecordUndo(bool value) { model_->SetRecordUndo(value); }
     // At most this many steps are kept; 0 or less: no limit.
     int& UndoCount;
-    std::string DefaultPictureFolder() const override { return defaultPictureFolder_; }
+    std::string DefaultPictureFolder() const { return defaultPictureFolder_; }
     void SetDefaultPictureFolder(std::string value) { defaultPictureFolder_ = std::move(value); }
     bool SaveWithPreview = true;
     TRulerMode RulerMode() const { return rulerMode_; }
@@ -219,9 +204,9 @@ public:
     bool AutoTilePrint = true;
     bool FigureGuides() const { return figureGuides_; }
     void SetFigureGuides(bool value);
-    bool NativeFill() const override { return nativeFill_; }
+    bool NativeFill() const { return nativeFill_; }
     void SetNativeFill(bool value) { nativeFill_ = value; }
-    std::string TextureFolder() const override { return textureFolder_; }
+    std::string TextureFolder() const { return textureFolder_; }
     void SetTextureFolder(std::string value) { textureFolder_ = std::move(value); }
 
     // Public state the component, files and printing share.
@@ -240,9 +225,8 @@ public:
     std::array<int32_t, ClassCountKinds>& ClassCounts;
 
     // ---- layers (the model's) ----------------------------------------------------------
-    int LayerCount() const override { return model_->LayerCount(); }
-    TLayer* LayerAt(int index) const override { return model_->LayerAt(index); }
-    int IndexOfLayer(const TLayer* layer) const override { return model_->IndexOfLayer(layer); }
+    int LayerCount() const { return model_->LayerCount(); }
+    TLayer* LayerAt(int index) const { return model_->LayerAt(index); }
     int NewLayer(const std::string& name) { return model_->NewLayer(name); }
     int GetLayerNbr(const std::string& name) const { return model_->GetLayerNbr(name); }
     bool DeleteLayerWithNbr(int n) { return model_->DeleteLayerWithNbr(n); }
@@ -262,39 +246,12 @@ public:
     TLayer* GetLayerHandle(int n) const { return LayerAt(n); }
     bool GetLayerVisible(int n) const { return model_->GetLayerVisible(n); }
     bool GetLayerGrayed(int n) const { return model_->GetLayerGrayed(n); }
-    // Deletes the figures of a layer (0: of every layer), recorded as one
-    // delete step when Record is set and RecordUndo reads true.
     void ClearFigures(int layerIndex, bool record) { model_->ClearFigures(layerIndex, record); }
 
     // ---- figures (the model's) -------------------------------------------------------------
-    int FigureCount() const override { return model_->FigureCount(); }
-    TFigure* FigureAt(int index) const override { return model_->FigureAt(index); }
-    int IndexOfFigure(const TFigure* figure) const override { return model_->IndexOfFigure(figure); }
-    void AppendFigure(std::unique_ptr<TFigure> figure) override { model_->AppendFigure(std::move(figure)); }
-    // Puts Figure in at Index (clamped to the list).
-    void InsertFigure(int index, std::unique_ptr<TFigure> figure) { model_->InsertFigure(index, std::move(figure)); }
-    std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override
-    {
-        return model_->ReplaceFigure(index, std::move(figure));
-    }
-    // See TDrawingModel: the figure leaves for good, its links first.
-    std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override { return model_->RemoveFigure(figure); }
-    void DiscardFigure(std::unique_ptr<TFigure> figure) override { model_->DiscardFigure(std::move(figure)); }
-    void FreeFigure(TFigure* figure) { model_->FreeFigure(figure); }
-    bool TakeOutFigure(TFigure* figure) { return model_->TakeOutFigure(figure); }
-    bool PutBackFigure(TFigure* figure, int index) { return model_->PutBackFigure(figure, index); }
-    bool MoveFigureTo(TFigure* figure, int index) { return model_->MoveFigureTo(figure, index); }
-    bool IsHeldFigure(const TFigure* figure) const { return model_->IsHeldFigure(figure); }
-    size_t HeldFigureCount() const { return model_->HeldFigureCount(); }
-    // Every figure the document owns (see TDrawingModel).
-    template <typename Visit>
-    void ForEachOwnedFigure(Visit visit) const
-    {
-        model_->ForEachOwnedFigure(visit);
-    }
-    // Every figure's cached hit region is dropped.
+    int FigureCount() const { return model_->FigureCount(); }
+    TFigure* FigureAt(int index) const { return model_->FigureAt(index); }
     void InvalidateFigureRegions() override { model_->InvalidateFigureRegions(); }
-    // The document model behind this widget.
     TDrawingModel& Model() { return *model_; }
     const TDrawingModel& Model() const { return *model_; }
 
@@ -320,12 +277,11 @@ public:
     const TFigureList& Selection() const { return model_->Selection(); }
     void GetSelectionList(TFigureList* list) { model_->GetSelectionList(list); }
     void GetSelectionInClickOrder(TFigureList& list) { model_->GetSelectionInClickOrder(list); }
-    TModPoint* AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x,
-                           double y, int index, double z, bool hidden, bool blink) override;
-    void RemoveModPoint(TModPoint* handle) override;
+    TModPoint* AddModPoint(TFigure* figure, const THandleSpec& spec);
+    void RemoveModPoint(TModPoint* handle);
     // The handles of the selected figures, in list order.
     std::vector<TModPoint*> ModPoints() const;
-    size_t ModPointCount() const { return modPointCount_; }
+    size_t ModPointCount() const { return handles_.Count(); }
     TModPoint* ModPointAt(double x, double y) override;
     TModPoint* HitTestModPointInt(int x, int y) override;
     TModPoint* ModPointAtDevice(int x, int y) override;
@@ -380,19 +336,13 @@ public:
     // ---- undo and redo (the model's) -----------------------------------------------------
     virtual void AddUndoAction(std::unique_ptr<TUndoAction> step) { model_->AddUndoAction(std::move(step)); }
     virtual void FreeUndoAction(std::unique_ptr<TUndoAction> step) { model_->FreeUndoAction(std::move(step)); }
-    void ClearUndoList() override { model_->ClearUndoList(); }
+    void ClearUndoList() { model_->ClearUndoList(); }
     void RecordInsertUndo(TFigure* figure, int32_t chainMark) { model_->RecordInsertUndo(figure, chainMark); }
-    // Given a figure: a step for it. Given null: for every selected figure in
-    // z-order, followed by the lines glued to it.
     void RecordModifyUndo(TFigure* figure) { model_->RecordModifyUndo(figure); }
-    // Appends the figure and a record of it to a modify step.
     void AddFigureState(TUndoAction& step, TFigure* figure) { model_->AddFigureState(step, figure); }
     void UnDo() { model_->UnDo(); }
     void ReDo() { model_->ReDo(); }
     int UndoIndex() const { return model_->UndoIndex(); }
-    int UndoStepCount() const { return model_->UndoStepCount(); }
-    // Step N, newest first.
-    const TUndoAction* UndoStep(int n) const { return model_->UndoStep(n); }
 
     // ---- tools and the view ---------------------------------------------------------------
     // The view's tool; notifier 128 gets the drawing's id; the tool state starts again.
@@ -404,74 +354,32 @@ public:
     // Scales every figure about the lower left corner of the drawing rectangle.
     void ScaleDrawing(double sx, double sy) { model_->ScaleDrawing(sx, sy); }
     void GetDrawingRect(TDoubleRect& rect) override { model_->GetDrawingRect(rect); }
-    double GetRectElevation(double x1, double y1, double x2, double y2) override
-    {
-        return model_->GetRectElevation(x1, y1, x2, y2);
-    }
-    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY) override
-    {
-        model_->GetFiguresExtent(minX, minY, maxX, maxY);
-    }
+    double GetRectElevation(double x1, double y1, double x2, double y2) override;
+    void GetFiguresExtent(double& minX, double& minY, double& maxX, double& maxY) override;
 
-    // ---- the drawing interface ----------------------------------------------------------------
-    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override { model_->BoundLinePoint(line, end, p); }
-    int ActiveLayer() const override { return TQVDrawBox::ActiveLayer(); }
-    int GetPenPatternCount() const override { return model_->GetPenPatternCount(); }
-    TPattern* GetPenPattern(int index) const override { return model_->GetPenPattern(index); }
-    int GetBrushPatternCount() const override { return model_->GetBrushPatternCount(); }
-    std::shared_ptr<const TBitmap> GetBrushPattern(int index) const override { return model_->GetBrushPattern(index); }
+    // ---- the view's share of the figures' interface ----------------------------------------------
+    void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p);
     // Brush patterns: empty at creation; owners add them.
     std::vector<std::shared_ptr<const TBitmap>>& BrushPatterns() { return model_->BrushPatterns(); }
-    TVertZero VerticalZero() const override { return TQVDrawBox::VerticalZero(); }
-    THorzZero HorizontalZero() const override { return TQVDrawBox::HorizontalZero(); }
-    double WorkWidth() const override { return TQVDrawBox::WorkWidth(); }
-    double WorkHeight() const override { return TQVDrawBox::WorkHeight(); }
-    void SetWorkWidth(double value) override { TQVDrawBox::SetWorkWidth(value); }
-    void SetWorkHeight(double value) override { TQVDrawBox::SetWorkHeight(value); }
-    TRulerSystem RulerSystem() const override { return TQVDrawBox::RulerSystem(); }
-    bool MirrorStraight() const override { return mirrorStraight_; }
-    std::string UserFigureName() const override { return TQVDrawBox::UserFigureName; }
-    void FireFigureModify(TFigure* figure) override { model_->FireFigureModify(figure); }
-    void FireLayerInitData(TLayer* layer) override { model_->FireLayerInitData(layer); }
-    void FireLayerSaveData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerSaveData(layer, stream); }
-    void FireLayerLoadData(TLayer* layer, TMemoryStream& stream) override { model_->FireLayerLoadData(layer, stream); }
-    bool DrawUserFigureEvent(const std::string& cname, TCanvas* canvas, int mode, THandle figure) override;
-    bool PointInUserFigureEvent(const std::string& cname, THandle figure, bool& test, double x,
-                                double y) override;
-    bool SelectionChangedMark() const override { return model_->SelectionChangedMark(); }
-    void SetSelectionChangedMark(bool changed) override { model_->SetSelectionChangedMark(changed); }
-    // The edit tools' operations on the selection: see the operations below.
-    T2DPoint PressPoint() const override { return pressPoint_; }
-    void SetPressPoint(const T2DPoint& p) override { pressPoint_ = p; }
-    T2DPoint DragOffset() const override { return dragOffset_; }
-    void SetDragOffset(const T2DPoint& offset) override { dragOffset_ = offset; }
-    uint8_t LastShiftState() const override { return lastShiftState_; }
-    void SetLastShiftState(uint8_t shift) { lastShiftState_ = shift; }
-    TQVDrawEngine& Engine() override { return TQVDrawBox::Engine(); }
-    const TViewScale& ViewScale() const override { return TQVDrawBox::ViewScale(); }
-    void SetViewScale(const TViewScale& scale) override { TQVDrawBox::SetViewScale(scale); }
+    bool MirrorStraight() const { return mirrorStraight_; }
     void SetMirrorStraight(bool value) { mirrorStraight_ = value; }
+    // The edit tools' operations on the selection: see the operations below.
+    T2DPoint PressPoint() const { return pressPoint_; }
+    void SetPressPoint(const T2DPoint& p) { pressPoint_ = p; }
+    T2DPoint DragOffset() const { return dragOffset_; }
+    void SetDragOffset(const T2DPoint& offset) { dragOffset_ = offset; }
+    uint8_t LastShiftState() const { return lastShiftState_; }
+    void SetLastShiftState(uint8_t shift) { lastShiftState_ = shift; }
 
     // ---- operations on the selection (the model's) ------------------------------------
-    // Each records one undo step while RecordUndo reads true, unless said.
-    // Moves the selected figures that are not move-locked; the caller repaints.
-    void MoveSelection(double dx, double dy) override { model_->MoveSelection(dx, dy); }
-    // The selected figures become one group at the place of the topmost;
-    // null when nothing is selected or groups are not available.
+    void MoveSelection(double dx, double dy) { model_->MoveSelection(dx, dy); }
     TFigure* GroupSelection() { return model_->GroupSelection(); }
     void UngroupSelection() { model_->UngroupSelection(); }
-    // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode) { model_->OrderSelection(mode); }
-    // Deletes the selected figures that OnBeforeDelete lets go.
     void RemoveSelection() { model_->RemoveSelection(); }
-    // Glueing line ends (no undo step).
     void BoundSelectedLine() { model_->BoundSelectedLine(); }
-    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
-    {
-        model_->BoundLineToFigures(line, figure1, figure2);
-    }
+    void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
     void UnBoundLine() { model_->UnBoundLine(); }
-    // Offset copies of the selected figures, selected instead of them.
     void OffSetSelection(double distance) { model_->OffSetSelection(distance); }
     void InvertArcsOfSelection() { model_->InvertArcsOfSelection(); }
     void ArrangeArcStyleOfSelection(int style) { model_->ArrangeArcStyleOfSelection(style); }
@@ -481,30 +389,18 @@ public:
     void ConvertPLToPolyline() { model_->ConvertPLToPolyline(); }
     void FlipImagesOfSelection(bool horizontal) { model_->FlipImagesOfSelection(horizontal); }
     void SetTransparentOfSelection(bool on) { model_->SetTransparentOfSelection(on); }
-    // Needs one bitmap and one closed figure selected; else an error box.
     void ClipSelBitmapToSelFigure() { model_->ClipSelBitmapToSelFigure(); }
     void UnClipSelBitmap() { model_->UnClipSelBitmap(); }
 
     // ---- joining figures into polylines (the model's) -------------------------------
-    // Chains the selected lines, polylines and arcs whose ends meet into one
-    // polyline (one undo step); null when there is no chain.
     TFigure* WeldIntoPolyline() { return model_->WeldIntoPolyline(); }
-    // Strings the selected straight lines together in selection order.
     TFigure* MakeSelectedLinesPolyline() { return model_->MakeSelectedLinesPolyline(); }
 
     // ---- align and distribute (the model's) -----------------------------------------
-    // VertMode 1 tops, 2 bottoms, 3 centres (moving vertically), 4 spread
-    // across; HorzMode 1 lefts, 2 rights, 3 centres, 4 spread up and down.
     void AlignSelection(int vertMode, int horzMode) { model_->AlignSelection(vertMode, horzMode); }
 
     // ---- style of the selection (the model's) ------------------------------------------------
-    // Code: 6 text, 7 font name, 8 height, 9 charset, 10 colour, 11 style
-    // set, 12 bold, 13 italic, 14 underline, 15 strike-out. Styles holds
-    // TFontStyleBits. Without a figure that takes it, the drawing's Font changes.
-    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on)
-    {
-        model_->SetSelectionTextAttribute(code, text, value, styles, on);
-    }
+    void SetSelectionTextAttribute(uint8_t code, const std::string& text, double value, int styles, bool on);
     void ModifyPenColor(TColor value) { SetDefaultPenColor(value); }
     void ModifyBrushColor(TColor value) { SetDefaultBrushColor(value); }
     void ModifyPenWidth(int value) { SetDefaultPenWidth(value); }
@@ -517,7 +413,6 @@ public:
     void ModifyFontUnderline(bool on) { model_->ModifyFontUnderline(on); }
     void ModifyFontStrike(bool on) { model_->ModifyFontStrike(on); }
     void ModifyFontSize(double height) { SetDefaultTextHeight(height); }
-    // Index 0..17 (CharsetCode); any other index changes nothing.
     void ModifyFontCharset(int index) { model_->ModifyFontCharset(index); }
     void ModifyFontColor(TColor color) { model_->ModifyFontColor(color); }
     bool IsTextSelected() { return model_->IsTextSelected(); }
@@ -528,37 +423,20 @@ public:
     TColor GetSlcFontColor() { return model_->GetSlcFontColor(); }
 
     // ---- transforms (the model's) ------------------------------------------------
-    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override
-    {
-        model_->MirrorSelection(p1, p2, copy);
-    }
-    void RotateSelection(const TDoublePoint& centre, double angle) override { model_->RotateSelection(centre, angle); }
-    // No undo step.
+    void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy);
+    void RotateSelection(const TDoublePoint& centre, double angle) { model_->RotateSelection(centre, angle); }
     void ScaleSelection(double sx, double sy, const TDoublePoint& centre) { model_->ScaleSelection(sx, sy, centre); }
-    // Moves every figure (one undo step holding them all); OnBeforeMoveAll
-    // may change or cancel the offsets. The caller repaints.
     void MoveAll(double dx, double dy) { model_->MoveAll(dx, dy); }
-    // Moves every figure: no events, no undo, no repaint.
     void MoveAllSilent(double dx, double dy) { model_->MoveAllSilent(dx, dy); }
     void AlignPageDown() { model_->AlignPageDown(); }
     void AlignPageUp() { model_->AlignPageUp(); }
-    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override { model_->KnifeSelection(p1, p2); }
-    // Every selected straight line cuts the selected figures it crosses and
-    // is split at the crossings.
+    void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) { model_->KnifeSelection(p1, p2); }
     void InterBreakSelection() { model_->InterBreakSelection(); }
-    void ArrayRectSelection(int columns, int rows, double dx, double dy) override
-    {
-        model_->ArrayRectSelection(columns, rows, dx, dy);
-    }
-    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
-    // or non-finite angle or more than MaxPolarCopies copies.
-    void ArrayPolarSelection(const TDoublePoint& centre, double angle) override
-    {
-        model_->ArrayPolarSelection(centre, angle);
-    }
+    void ArrayRectSelection(int columns, int rows, double dx, double dy);
+    void ArrayPolarSelection(const TDoublePoint& centre, double angle);
     static constexpr int MaxPolarCopies = TDrawingModel::MaxPolarCopies;
-    void DuplicateSelection(double dx, double dy) override { model_->DuplicateSelection(dx, dy); }
-    void DuplicateSelectionAsBezier(double dx, double dy) override { model_->DuplicateSelectionAsBezier(dx, dy); }
+    void DuplicateSelection(double dx, double dy) { model_->DuplicateSelection(dx, dy); }
+    void DuplicateSelectionAsBezier(double dx, double dy) { model_->DuplicateSelectionAsBezier(dx, dy); }
     void ConvertSelectionToBezier() { model_->ConvertSelectionToBezier(); }
     void LockSelectionToMove(bool value) { model_->LockSelectionToMove(value); }
     void LockSelectionToModify(bool value) { model_->LockSelectionToModify(value); }
@@ -566,77 +444,43 @@ public:
     void ClearDimLinesOfSelection() { model_->ClearDimLinesOfSelection(); }
     void SimplfySelectedPolyline() { model_->SimplfySelectedPolyline(); }
     void GetSelectionRect(TDoubleRect& rect) override { model_->GetSelectionRect(rect); }
-    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY)
-    {
-        model_->GetDrawingBounds(maxX, maxY, minX, minY);
-    }
-    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY)
-    {
-        model_->GetSelectionBounds(maxX, maxY, minX, minY);
-    }
+    void GetDrawingBounds(double& maxX, double& maxY, double& minX, double& minY);
+    void GetSelectionBounds(double& maxX, double& maxY, double& minX, double& minY);
 
     // ---- figure factories (QVDrawingFactories.cpp) --------------------------------------------
-    // The component's creators: each makes the style and options it is given
-    // into one making and calls the model's factory of that figure. A layer
-    // index out of range means layer 0. Each appends the figure, selects it
-    // when Select is set (in the selection list at once, with the handles,
-    // notifiers and events of a click), raises OnObjectInserted (irCreate),
-    // sets Updated and returns it. Only Line records an undo step; the
-    // bitmap factories repaint.
+    // The component's creators: each makes its arguments into one making and
+    // calls the model's factory (see there).
     TFigure* Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                   TColor penColor, int rowStyle, bool select);
     TFigure* Vertex(int layer, double x, double y, bool select) { return model_->Vertex(layer, x, y, select); }
-    // Null with fewer than two points.
     TFigure* AddPolylineFigure(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                                TColor penColor, int rowStyle, int brushStyle, TColor brushColor, bool closed,
                                bool select);
-    // Points: Count (X, Y) pairs.
     TFigure* PolyLine(int layer, const double* points, int count, int penWidth, int penStyle, TColor penColor,
                       int rowStyle, int brushStyle, TColor brushColor, bool closed, bool select);
-    // A closed polyline without arrow heads.
     TFigure* AddPolygonMesh(int layer, const TDoublePointArr& points, int penWidth, int penStyle,
                             TColor penColor, int brushStyle, TColor brushColor, bool select);
-    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle,
-                     int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor,
-                     bool select);
+    TFigure* Ellipse(int layer, double x, double y, double radiusX, double radiusY, double angle, int penWidth,
+                     int penStyle, TColor penColor, int brushStyle, TColor brushColor, bool select);
     TFigure* AddCircleFigure(int layer, double x, double y, double radius, int penWidth, int penStyle,
                              TColor penColor, int brushStyle, TColor brushColor, bool select);
     TFigure* DrawCircle(int layer, double x, double y, double radius, int penWidth, int penStyle,
-                        TColor penColor, int brushStyle, TColor brushColor, bool select)
-    {
-        return AddCircleFigure(layer, x, y, radius, penWidth, penStyle, penColor, brushStyle, brushColor,
-                               select);
-    }
-    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle,
-                 int penWidth, int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle,
-                 bool select);
+                        TColor penColor, int brushStyle, TColor brushColor, bool select);
+    TFigure* Arc(int layer, double x, double y, double radius, double startAngle, double endAngle, int penWidth,
+                 int penStyle, TColor penColor, int brushStyle, TColor brushColor, int arcStyle, bool select);
     TFigure* ElpArc(int layer, double x, double y, double radiusX, double radiusY, double angle,
                     double startAngle, double endAngle, int penWidth, int penStyle, TColor penColor,
                     int brushStyle, TColor brushColor, int arcStyle, bool select);
     TFigure* Rectangle(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                        TColor penColor, int brushStyle, TColor brushColor, bool select);
     TFigure* InsertBitmap(int layer, double x, double y, const std::string& fileName, bool transparent,
-                          bool select)
-    {
-        return model_->InsertBitmap(layer, x, y, fileName, transparent, select);
-    }
-    // Bitmap: the registry id of a TBitmap. The picture takes its pixels
-    // over; a handle that a picture already took gives null.
-    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select)
-    {
-        return model_->InsertBitmapHandle(layer, x, y, bitmap, transparent, select);
-    }
-    // Charset: a value outside 0..255 keeps the font's default.
+                          bool select);
+    TFigure* InsertBitmapHandle(int layer, double x, double y, THandle bitmap, bool transparent, bool select);
     TFigure* TextOut(int layer, double x, double y, double angle, double height, double ratio,
                      const std::string& text, const std::string& fontName, int charset, TColor color,
                      bool select);
-    // Puts a figure made elsewhere into the drawing (no undo step).
-    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select)
-    {
-        return model_->AddFigureOnLayer(layer, std::move(figure), select);
-    }
+    TFigure* AddFigureOnLayer(int layer, std::unique_ptr<TFigure> figure, bool select);
 
-    // The drawing's own handle-registry id (notifier 128's value).
     THandle UserHandle() const { return handle_; }
 
     // ---- document services (QVDrawingServices.cpp) -----------------------------------------
@@ -657,7 +501,7 @@ public:
     // Traces the area of similar colour around (X, Y) in each picture of the
     // layer into a selected outline polyline; the last one's handle, else 0.
     THandle DoMagicWand(int layerIndex, double x, double y);
-    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit) override;
+    void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit);
     // The view's layer change, then the layer's own page size where positive.
     void SetCurrentLayer(int32_t index) override;
     // ClearFigures without undo: figures of the layer (0: all), every guide
@@ -685,38 +529,15 @@ public:
     void RotateSelectionCenter(double angle);
 
     // ---- the drawing file (the model's) ---------------------------------------------------
-    // Saves the drawing: the bytes are written to a temporary file beside
-    // FileName, which then replaces it; the undo list is emptied and Updated
-    // cleared only once the file is in place. A file that cannot be written
-    // raises EStreamError (EFOpenError, EWriteError) with the file's name and
-    // leaves any file of that name as it was.
     void SaveToFile(const std::string& fileName) { model_->SaveToFile(fileName); }
-    // Opens a drawing file. The file is read whole into a scratch drawing
-    // first; only a clean read replaces what is open (then the load events
-    // fire, Updated is cleared and the view repaints). A file that is not a
-    // drawing or is damaged shows its message (SNotValidStream, or what the
-    // reader found) in a message box and returns false, the open drawing
-    // untouched. A file that cannot be opened raises EFOpenError.
     bool LoadFromFile(const std::string& fileName) { return model_->LoadFromFile(fileName); }
-    // The container's writer and reader. LoadFromStream raises EReadError
-    // (EDrawingFileError, ETaggedStreamError, EReadBudgetError) on damage and
-    // changes nothing then.
     void SaveToStream(TStream& stream) { model_->SaveToStream(stream); }
     void LoadFromStream(TStream& stream) { model_->LoadFromStream(stream); }
-    // The first top-level figure, bottom first, named exactly Name; null when none.
     TFigure* FindFigureByName(const std::string& name) const { return model_->FindFigureByName(name); }
-    // A copy of the owner data (empty when there is none).
     std::vector<uint8_t> GetCustomStream() const { return model_->GetCustomStream(); }
-    // Size <= 0 (or no buffer) drops the owner data.
     void SetCustomStream(int64_t size, const void* buffer) { model_->SetCustomStream(size, buffer); }
-    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure)
-    {
-        return TDrawingModel::GetFigureCustomStream(figure);
-    }
-    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer)
-    {
-        TDrawingModel::SetFigureCustomStream(figure, size, buffer);
-    }
+    static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
+    static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
 
     // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
     // Pixels an exported bitmap may have: 64 megapixels.
@@ -805,27 +626,14 @@ public:
     // the group: its corner at (X, Y), or centred on the page when both are
     // -1. Every figure made is selected whatever Flag says. The group, or
     // null when nothing was made (the selection is cleared then).
-    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y) override;
+    TFigure* ImportEnhMetafile(int layer, const TMetafile& metafile, int flag, double x, double y);
 
     // ---- Block files (the model's; previews in QVDrawingBlocks.cpp) ----
-    // Writes the selection as a block file named FileName.
     void MakeSelectionBlock(const std::string& fileName) { model_->MakeSelectionBlock(fileName); }
-    // Inserts the block file at (X, Y) mm on Layer; the new block, or null.
-    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y)
-    {
-        return model_->InsertBlockwithFileName(layer, fileName, x, y);
-    }
-    // Sets Figure's Info text.
-    void SetBlockInfo(TFigure* figure, const std::string& info)
-    {
-        if (figure)
-            figure->Info = info;
-    }
-    // The number of blocks named Name in the drawing.
+    TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
+    void SetBlockInfo(TFigure* figure, const std::string& info);
     int CountBlock(const std::string& name) const { return model_->CountBlock(name); }
-    // A metafile showing the block of the file, or null.
     std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
-    // That metafile handed over by handle (see CreatePreviewBitmapHandle); 0 when none.
     THandle BlockAsMetafile(const std::string& fileName);
 
     // ---- Printing (QVDrawingPrint.cpp) ----
@@ -884,26 +692,7 @@ private:
     void createNotifiers();
     void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
 
-    // ---- operation internals (the model's) -----------------------
-    // Takes a listed figure out into Step (one more reference) or frees it
-    // when Step is null.
-    void removeInto(TUndoAction* step, TFigure* figure) { model_->RemoveInto(step, figure); }
-    // Appends a new figure (selected when Select is set) and enters it in Step.
-    TFigure* appendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
-    {
-        return model_->AppendNew(std::move(figure), step, select);
-    }
-    // The common tail of the factories.
-    TFigure* factoryInsert(std::unique_ptr<TFigure> figure, bool select, bool recordUndo)
-    {
-        return model_->InsertMadeFigure(std::move(figure), select, recordUndo);
-    }
-    TLayer* factoryLayer(int index) const { return model_->LayerOrBase(index); }
-    // The selected figures in the order of the figure list.
-    TFigureList selectedInListOrder() const { return model_->SelectedInListOrder(); }
-
     // ---- selection internals --------------------------------------------------------------------
-    void compactModPoints();
     void deselectAll(int layerIndex, bool repaint);
     // A factory's new figure went into the selection: what a click on it
     // raises follows (OnFigureSelect, the handles, the notifiers,
@@ -911,26 +700,12 @@ private:
     void madeFigureSelected(TFigure* figure);
     void drawSelectionPoints(const TFigureList& selected);
 
-    // The handle objects, in blocks that never move (each filled up to the
-    // room it was made with, the next one twice as large up to a limit): a
-    // selection of a million figures makes millions of handles on each
-    // repaint, which one allocation each, or one per few, would dominate.
-    // Freed objects wait in spareModPoints_; the blocks go once no handle
-    // is left.
-    std::vector<std::vector<TModPoint>> modPointStore_;
-    // Handles in creation order; freed slots are null until compaction.
-    std::vector<TModPoint*> modPoints_;
-    // The slot after the handle removed last: handles mostly go in the order
-    // they came (a repaint makes them again figure by figure), so the search
-    // for the next one starts there.
-    size_t modPointCursor_ = 0;
-    size_t modPointCount_ = 0;
+    // The handles of the selection (drawing/HandleStore.h).
+    THandleStore handles_;
     // Figures whose handles were made since the last repaint of the
     // selection, in the order of the figure list (the repaint makes the
     // others' again).
     TFigureList freshHandles_;
-    // Objects of removed handles, for the next ones made.
-    std::vector<TModPoint*> spareModPoints_;
 
     std::string defaultPictureFolder_;
     TRulerMode rulerMode_ = rmPage;

@@ -50,7 +50,7 @@ bool TQVDrawing::ImportDXF(const std::string& fileName, bool perLayer, bool with
     const bool updatedBefore = Updated;
     auto takeBack = [&] {
         for (int i = FigureCount() - 1; i >= figuresBefore; --i)
-            FreeFigure(FigureAt(i));
+            model_->FreeFigure(FigureAt(i));
         for (int n = LayerCount() - 1; n >= layersBefore && n > 0; --n)
             DeleteLayerWithNbr(n);
         Updated = updatedBefore;
@@ -124,14 +124,14 @@ TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
 
     TFigure* result = nullptr;
     if (members) {
-        auto group = TFigureGrp::Create(target, this);
+        auto group = TFigureGrp::Create(target, model_.get());
         for (auto& member : *members) {
             placeOnLayer(*member, target);
             group->AddFigure(std::move(member));
         }
         group->RecalcFrame();
         result = group.get();
-        AppendFigure(std::move(group));
+        model_->AppendFigure(std::move(group));
         if (OnObjectInserted)
             OnObjectInserted(this, irLoad);
         Updated = true;

@@ -38,16 +38,16 @@ TFigure* importMetafile(TQVDrawing& drawing, const char* extension, const std::s
 
 TFigure* TQVDrawing::InsertMetafileFigure(int layer, const TMetafile& metafile, bool select, double x, double y)
 {
-    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, factoryLayer(layer), true, this);
-    TFigure* raw = factoryInsert(std::move(figure), select, false);
+    auto figure = TWMFObject::CreateFromMetafile(metafile, x, y, model_->LayerOrBase(layer), true, model_.get());
+    TFigure* raw = model_->InsertMadeFigure(std::move(figure), select, false);
     Refresh();
     return raw;
 }
 
 TFigure* TQVDrawing::InsertWMF(int layer, double x, double y, const std::string& fileName, bool select)
 {
-    auto figure = TWMFObject::CreateFromFile(fileName, x, y, factoryLayer(layer), true, this);
-    TFigure* raw = factoryInsert(std::move(figure), select, false);
+    auto figure = TWMFObject::CreateFromFile(fileName, x, y, model_->LayerOrBase(layer), true, model_.get());
+    TFigure* raw = model_->InsertMadeFigure(std::move(figure), select, false);
     Refresh();
     return raw;
 }

@@ -194,7 +194,7 @@ void TQVDrawing::DrawSelectedFigures()
 
 void TQVDrawing::DrawSelectionPoints()
 {
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = model_->SelectedInListOrder();
     drawSelectionPoints(selected);
 }
 

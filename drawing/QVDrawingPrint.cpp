@@ -100,7 +100,7 @@ bool resolutionUsable(const TPrinterMetrics& m)
 // The mode of the figure's layer; a figure on no layer of the drawing shows.
 uint8_t layerMode(const TQVDrawing& drawing, const TFigure* figure)
 {
-    if (!figure->Layer || drawing.IndexOfLayer(figure->Layer) < 0)
+    if (!figure->Layer || drawing.Model().IndexOfLayer(figure->Layer) < 0)
         return lmVisible;
     return figure->Layer->Mode;
 }

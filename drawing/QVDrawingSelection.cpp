@@ -384,100 +384,32 @@ TFigure* TQVDrawing::GetSelectedHandle(int n) const
 
 // ---- handles -------------------------------------------------------------------------------------
 
-TModPoint* TQVDrawing::AddModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size,
-                                   double x, double y, int index, double z, bool hidden, bool blink)
+TModPoint* TQVDrawing::AddModPoint(TFigure* figure, const THandleSpec& spec)
 {
-    // A repaint makes every handle of the selection again: the objects of
-    // the ones it removed are used again.
-    TModPoint* handle = nullptr;
-    if (spareModPoints_.empty()) {
-        if (modPointStore_.empty() || modPointStore_.back().size() == modPointStore_.back().capacity()) {
-            constexpr size_t FirstBlock = 256, LargestBlock = 65536;
-            const size_t room =
-                modPointStore_.empty() ? FirstBlock : std::min(LargestBlock, 2 * modPointStore_.back().capacity());
-            modPointStore_.emplace_back().reserve(room);
-        }
-        // Within the block's room: the objects already made stay where they are.
-        handle = &modPointStore_.back().emplace_back(figure, kind, shape, color, size, x, y, index, z);
-    } else {
-        handle = spareModPoints_.back();
-        spareModPoints_.pop_back();
-        *handle = TModPoint(figure, kind, shape, color, size, x, y, index, z);
-    }
-    handle->Hidden = hidden;
-    handle->Blink = blink;
+    TModPoint* handle = handles_.Add(figure, spec);
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
-    handle->Visible = !(blink && blinkHidden_);
-    modPoints_.push_back(handle);
-    ++modPointCount_;
+    handle->Visible = !(spec.Blink && blinkHidden_);
     return handle;
 }
 
 void TQVDrawing::RemoveModPoint(TModPoint* handle)
 {
-    if (!handle)
-        return;
-    // Near the last one removed first, then everywhere; a handle that is not
-    // this drawing's is left alone.
-    const size_t count = modPoints_.size();
-    size_t slot = count;
-    const size_t from = modPointCursor_ > 8 ? modPointCursor_ - 8 : 0;
-    for (size_t i = from; i < count && i < modPointCursor_ + 8 && slot == count; ++i)
-        if (modPoints_[i] == handle)
-            slot = i;
-    for (size_t i = 0; i < count && slot == count; ++i)
-        if (modPoints_[i] == handle)
-            slot = i;
-    if (slot == count)
-        return;
-    if (PressedHandle == handle)
+    // A handle that is not this drawing's is left alone.
+    if (handles_.Remove(handle) && PressedHandle == handle)
         PressedHandle = nullptr;
-    modPoints_[slot] = nullptr;
-    spareModPoints_.push_back(handle);
-    modPointCursor_ = slot + 1;
-    --modPointCount_;
-    if (modPointCount_ == 0) {
-        // Nothing refers to the objects any more: their blocks go.
-        modPoints_.clear();
-        spareModPoints_.clear();
-        modPointStore_.clear();
-        modPointCursor_ = 0;
-        return;
-    }
-    // Freed slots are dropped once they outnumber the handles.
-    if (modPoints_.size() > 64 && modPoints_.size() > 2 * modPointCount_)
-        compactModPoints();
-}
-
-void TQVDrawing::compactModPoints()
-{
-    // The cursor keeps its place among the handles left.
-    const size_t before = size_t(std::count_if(modPoints_.begin(),
-                                                modPoints_.begin() + std::ptrdiff_t(std::min(modPointCursor_, modPoints_.size())),
-                                                [](const TModPoint* h) { return h != nullptr; }));
-    std::erase_if(modPoints_, [](const TModPoint* h) { return !h; });
-    modPointCursor_ = before;
 }
 
 std::vector<TModPoint*> TQVDrawing::ModPoints() const
 {
-    std::vector<TModPoint*> list;
-    list.reserve(modPointCount_);
-    for (TModPoint* handle : modPoints_)
-        if (handle)
-            list.push_back(handle);
-    return list;
+    return handles_.List();
 }
 
 TModPoint* TQVDrawing::ModPointAt(double x, double y)
 {
     double tolerance = 3;
     DeConvertDim(tolerance);
-    for (TModPoint* handle : modPoints_)
-        if (handle && !handle->Hidden && handle->HitTest(x, y, tolerance))
-            return handle;
-    return nullptr;
+    return handles_.Find([&](TModPoint& h) { return !h.Hidden && h.HitTest(x, y, tolerance); });
 }
 
 TModPoint* TQVDrawing::HitTestModPointInt(int x, int y)
@@ -487,18 +419,12 @@ TModPoint* TQVDrawing::HitTestModPointInt(int x, int y)
 
 TModPoint* TQVDrawing::ModPointAtDevice(int x, int y)
 {
-    for (TModPoint* handle : modPoints_)
-        if (handle && handle->HitTestDevice(x, y, 3))
-            return handle;
-    return nullptr;
+    return handles_.Find([&](TModPoint& h) { return h.HitTestDevice(x, y, 3); });
 }
 
 TModPoint* TQVDrawing::ModPointAtDevice2(int x, int y)
 {
-    for (TModPoint* handle : modPoints_)
-        if (handle && handle->HitTestDetail(x, y, 3))
-            return handle;
-    return nullptr;
+    return handles_.Find([&](TModPoint& h) { return h.HitTestDetail(x, y, 3); });
 }
 
 TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
@@ -536,44 +462,19 @@ void TQVDrawing::RefreshSelection()
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected
     // figures only (one pass over the drawing).
-    const TFigureList selected = selectedInListOrder();
+    const TFigureList selected = model_->SelectedInListOrder();
     // After a move or an undo every handle of the drawing is the
     // selection's, listed figure by figure as the last repaint made them,
     // and all are made again: they go back to the spare objects at once
     // rather than each looked up in the list. The list is then what
     // removing and making them figure by figure leaves.
-    if (freshHandles_.empty() && modPointCount_ > 0) {
-        size_t at = 0;
-        bool same = true;
-        for (TFigure* figure : selected) {
-            for (TModPoint* handle : figure->Handles) {
-                while (at < modPoints_.size() && !modPoints_[at])
-                    ++at;
-                if (at == modPoints_.size() || modPoints_[at] != handle) {
-                    same = false;
-                    break;
-                }
-                ++at;
-            }
-            if (!same)
-                break;
-        }
-        while (same && at < modPoints_.size() && !modPoints_[at])
-            ++at;
-        if (same && at == modPoints_.size()) {
-            // The first object is used again first.
-            for (size_t i = modPoints_.size(); i-- > 0;)
-                if (TModPoint* handle = modPoints_[i]) {
-                    if (handle == PressedHandle)
-                        PressedHandle = nullptr;
-                    spareModPoints_.push_back(handle);
-                }
-            modPoints_.clear();
-            modPointCount_ = 0;
-            modPointCursor_ = 0;
-            for (TFigure* figure : selected)
-                figure->Handles.clear();
-        }
+    if (freshHandles_.empty() && handles_.Count() > 0 && handles_.ListedAs(selected)) {
+        handles_.GiveAllBack([this](TModPoint* handle) {
+            if (handle == PressedHandle)
+                PressedHandle = nullptr;
+        });
+        for (TFigure* figure : selected)
+            figure->Handles.clear();
     }
     // Both lists in the order of the figure list (a fresh figure missing
     // from the selection only means the rest are made again).
@@ -585,14 +486,9 @@ void TQVDrawing::RefreshSelection()
             figure->RefreshHandles();
     }
     freshHandles_.clear();
-    if (modPointCount_ == 0 && !modPointStore_.empty()) {
-        // No handle is left (the ones given back above were not needed):
-        // their blocks go, as when the last one is removed.
-        modPoints_.clear();
-        spareModPoints_.clear();
-        modPointStore_.clear();
-        modPointCursor_ = 0;
-    }
+    // No handle is left (the ones given back above were not needed):
+    // their blocks go, as when the last one is removed.
+    handles_.ReleaseIfEmpty();
     drawSelectionPoints(selected);
     model_->SetSelectionList(std::move(selected));
     SelectionActive();
@@ -783,7 +679,7 @@ void TQVDrawing::SetSelectionStyleValue(uint8_t index, int value)
             if (!figure->Selected)
                 continue;
             figure->SetStyleValue(index, value);
-            FireFigureModify(figure);
+            model_->FireFigureModify(figure);
         }
     });
     Refresh();

@@ -123,8 +123,9 @@ THandle TQVDrawing::DoMagicWand(int layerIndex, double x, double y)
         picture->MagicWandOutline(points, closed, x, y, MagicWandTolerance);
         if (points.size() < 2)
             continue;
-        auto outline = TPolyline::Create(points, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), bsClear,
-                                         DefaultBrushColor(), DefaultRowStyle(), closed, layer, true, this);
+        auto outline =
+            TPolyline::Create(points, DefaultPenWidth(), DefaultPenStyle(), DefaultPenColor(), bsClear,
+                              DefaultBrushColor(), DefaultRowStyle(), closed, layer, true, model_.get());
         if (TFigure* added = AddFigureOnLayer(layerIndex, std::move(outline), true))
             last = added->UserHandle();
         Refresh();

@@ -100,7 +100,7 @@ TFigure* TQuarvel::figureOf(THandle id) const
 {
     TFigure* figure = HandleRegistry::Find<TFigure>(id);
     // Only a figure of this drawing that is still in it.
-    if (!figure || figure->Drawing != static_cast<const TDrawingServices*>(this) || figure->Deleted)
+    if (!figure || figure->Drawing != &Model() || figure->Deleted)
         return nullptr;
     return figure;
 }

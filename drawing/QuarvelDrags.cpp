@@ -121,7 +121,7 @@ void TQuarvel::handleDragMove(double x, double y)
     if (handle->Kind != hkRotateCorner && handle->Kind != hkRotateCentre) {
         if (!tracer_)
             return;
-        figure->HandleDragMove(this, handle, tracer_.get(), x, y, shift);
+        figure->HandleDragMove(&Model(), handle, tracer_.get(), x, y, shift);
         const bool segment = dynamic_cast<TCircle*>(tracer_.get()) || dynamic_cast<TLine*>(tracer_.get());
         if (segment) {
             const int index = handle->Index;
@@ -141,7 +141,7 @@ void TQuarvel::handleDragMove(double x, double y)
             }
         }
     } else {
-        figure->RotateByHandleOnCopy(this, handle, tracer_, x, y, shift);
+        figure->RotateByHandleOnCopy(&Model(), handle, tracer_, x, y, shift);
     }
     fireStatus();
 }
@@ -204,10 +204,10 @@ void TQuarvel::handleDragEnd(double x, double y)
     const uint8_t shift = LastShiftState();
     Model().CommitModify(figure, [&] {
         if (handle->Kind != hkRotateCorner && handle->Kind != hkRotateCentre) {
-            figure->ApplyHandleDrag(this, handle, tracer_.get(), x, y, shift);
+            figure->ApplyHandleDrag(&Model(), handle, tracer_.get(), x, y, shift);
             figure->RefreshFill();
         } else {
-            figure->RotateByHandle(this, handle, tracer_.get(), x, y, shift);
+            figure->RotateByHandle(&Model(), handle, tracer_.get(), x, y, shift);
         }
     });
     figure->Changed();

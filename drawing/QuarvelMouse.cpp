@@ -110,7 +110,7 @@ void TQuarvel::SurfaceMouseDown(QObject*, TMouseButton button, TShiftState shift
     if ((ToolIdx == toolSelect || ToolIdx == toolDelete) && clickCount_ == 0) {
         // The view found the handle in an isometric view or the detail window.
         TModPoint* pressed = PressedHandle;
-        if (pressed && (!pressed->Figure || pressed->Figure->Drawing != static_cast<TDrawingServices*>(this)))
+        if (pressed && (!pressed->Figure || pressed->Figure->Drawing != &Model()))
             pressed = nullptr;
         setActiveHandle(pressed ? pressed : ModPointAt(x, y));
         if (activeHandle_.Figure) {

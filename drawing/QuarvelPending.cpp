@@ -81,7 +81,7 @@ TFigure* appendSelected(TQuarvel& drawing, std::unique_ptr<TFigure> figure)
     if (!figure)
         return nullptr;
     TFigure* raw = figure.get();
-    drawing.AppendFigure(std::move(figure));
+    drawing.Model().AppendFigure(std::move(figure));
     raw->Select();
     if (drawing.OnObjectInserted)
         drawing.OnObjectInserted(&drawing, irCreate);
@@ -95,7 +95,7 @@ TFigure* TQuarvel::InsertBitmapFile(int layer, double x, double y, const std::st
     TLayer* target = LayerAt(layer);
     if (!target)
         return nullptr;
-    return appendSelected(*this, TBMPObject::CreateFromFile(fileName, x, y, target, true, this));
+    return appendSelected(*this, TBMPObject::CreateFromFile(fileName, x, y, target, true, &Model()));
 }
 
 TFigure* TQuarvel::InsertBitmapCopy(int layer, double x, double y, const TBitmap& bitmap)
@@ -103,7 +103,7 @@ TFigure* TQuarvel::InsertBitmapCopy(int layer, double x, double y, const TBitmap
     TLayer* target = LayerAt(layer);
     if (!target)
         return nullptr;
-    return appendSelected(*this, TBMPObject::CreateFromBitmap(bitmap, x, y, target, true, this));
+    return appendSelected(*this, TBMPObject::CreateFromBitmap(bitmap, x, y, target, true, &Model()));
 }
 
 std::string TQuarvel::ChooseBlockFile()

@@ -416,7 +416,7 @@ void TDxfDrawingOf::add(int layer, std::unique_ptr<TFigure> figure)
 
 void TDxfDrawingOf::Vertex(int layer, double x, double y)
 {
-    add(layer, TVertex::CreateAt(layerAt(layer), true, &drawing_, x, y));
+    add(layer, TVertex::CreateAt(layerAt(layer), true, drawing_.Services(), x, y));
 }
 
 void TDxfDrawingOf::Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,

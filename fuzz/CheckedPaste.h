@@ -14,7 +14,7 @@ namespace orvane::fuzz {
 
 inline void CheckedPaste(TQVDrawing& drawing, int position)
 {
-    const int figures = drawing.FigureCount(), steps = drawing.UndoStepCount();
+    const int figures = drawing.FigureCount(), steps = drawing.Model().UndoStepCount();
     bool pasted = true;
     try {
         drawing.PasteFromClipBoard(position);
@@ -26,7 +26,7 @@ inline void CheckedPaste(TQVDrawing& drawing, int position)
         std::abort();
     }
     if (drawing.FigureCount() != figures) {
-        if (drawing.UndoStepCount() != steps + 1) {
+        if (drawing.Model().UndoStepCount() != steps + 1) {
             std::fprintf(stderr, "a paste recorded no single step\n");
             std::abort();
         }

@@ -68,7 +68,7 @@ struct TFuzzDrawing {
         TFigure* circle = Q.AddCircleFigure(1, 30, 30, 10, 1, 0, 0, 1, 0, true);
         TFigure* gone = Q.Line(0, 0, 0, 5, 5, 1, 0, 0, 0, false);
         const auto goneId = int32_t(gone->UserHandle());
-        Q.RemoveFigure(gone).reset();
+        Q.Model().RemoveFigure(gone).reset();
         TFigure* foreign = Other.Line(0, 1, 1, 2, 2, 1, 0, 0, 0, false);
         Ids = {int32_t(line->UserHandle()),    int32_t(circle->UserHandle()),  int32_t(Q.LayerAt(0)->Handle()),
                int32_t(Q.LayerAt(1)->Handle()), int32_t(Q.UserHandle()),        goneId,

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     open.RescaleToMap = rsAskUser;
     open.NewLayer("Second");
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(1), true, &open});
-    open.AppendFigure(std::move(box));
+                                  {open.LayerAt(1), true, &open.Model()});
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     original = fuzz::SavedBytes(open);
     return 0;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fuzz::WriteScratchFile("input.qvb", data, size);
     const std::vector<uint8_t> before = fuzz::SavedBytes(*drawing);
-    const int undo = drawing->UndoStepCount();
+    const int undo = drawing->Model().UndoStepCount();
 
     if (drawing->BlockFileToMetafile(path) && size < 7)
         std::abort();
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TFigure* block = drawing->InsertBlockwithFileName(1, path, -1, -1);
     if (!block) {
-        if (fuzz::SavedBytes(*drawing) != before || drawing->UndoStepCount() != undo) {
+        if (fuzz::SavedBytes(*drawing) != before || drawing->Model().UndoStepCount() != undo) {
             std::fprintf(stderr, "a refused block file changed the open drawing\n");
             std::abort();
         }

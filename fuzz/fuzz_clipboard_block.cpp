@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static TQVDrawing open;
     open.NewLayer("Second");
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(1), true, &open});
+                                  {open.LayerAt(1), true, &open.Model()});
     box->Name = "Box";
-    open.AppendFigure(std::move(box));
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }

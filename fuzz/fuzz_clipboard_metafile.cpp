@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)app;
     static TQVDrawing open;
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(0), true, &open});
-    open.AppendFigure(std::move(box));
+                                  {open.LayerAt(0), true, &open.Model()});
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }

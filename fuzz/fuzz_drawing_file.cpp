@@ -41,14 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     open.SaveWithPreview = false;
     open.NewLayer("Second");
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(1), true, &open});
+                                  {open.LayerAt(1), true, &open.Model()});
     box->Name = "Box";
-    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0, false,
-                                  open.LayerAt(0), true, &open);
+    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0,
+                                  false, open.LayerAt(0), true, &open.Model());
     link->Name = "Link";
     link->SetJoin2(box.get());
-    open.AppendFigure(std::move(box));
-    open.AppendFigure(std::move(link));
+    open.Model().AppendFigure(std::move(box));
+    open.Model().AppendFigure(std::move(link));
     open.Guides.push_back(std::make_unique<TGuideLine>(1, 20.0));
     const uint8_t owner[2] = {4, 2};
     open.SetCustomStream(2, owner);

@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     open.SaveWithPreview = false;
     open.NewLayer("Second");
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(1), true, &open});
+                                  {open.LayerAt(1), true, &open.Model()});
     box->Name = "Box";
-    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0, false,
-                                  open.LayerAt(0), true, &open);
+    auto link = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50)}, 1, 0, clGreen, 0, clWhite, 0,
+                                  false, open.LayerAt(0), true, &open.Model());
     link->Name = "Link";
-    open.AppendFigure(std::move(box));
-    open.AppendFigure(std::move(link));
+    open.Model().AppendFigure(std::move(box));
+    open.Model().AppendFigure(std::move(link));
     drawing = &open;
     return 0;
 }
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TBitmap page(60, 80);
     drawing->DrawToCanvas(page.Canvas(), 0, 0, 0.05);
     fuzz::SavedBytes(*drawing);
-    drawing->FreeFigure(group);
+    drawing->Model().FreeFigure(group);
     if (fuzz::SavedBytes(*drawing) != before) {
         std::fprintf(stderr, "taking the imported group out left the drawing changed\n");
         std::abort();

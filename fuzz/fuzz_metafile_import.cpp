@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static TQVDrawing open;
     open.SetRecordUndo(false);
     auto box = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                  {open.LayerAt(0), true, &open});
-    open.AppendFigure(std::move(box));
+                                  {open.LayerAt(0), true, &open.Model()});
+    open.Model().AppendFigure(std::move(box));
     drawing = &open;
     return 0;
 }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "an imported group has no finite extent\n");
             std::abort();
         }
-        drawing->FreeFigure(group);
+        drawing->Model().FreeFigure(group);
     }
     if (drawing->FigureCount() != 1) {
         std::fprintf(stderr, "figures left beside the group\n");

@@ -60,7 +60,7 @@ TFigure* FigureOf(TQuarvel& q, int32_t handle) noexcept
 TLayer* LayerOf(TQuarvel& q, int32_t handle) noexcept
 {
     TLayer* layer = handle ? HandleRegistry::Find<TLayer>(THandle(handle)) : nullptr;
-    return layer && q.IndexOfLayer(layer) >= 0 ? layer : nullptr;
+    return layer && q.Model().IndexOfLayer(layer) >= 0 ? layer : nullptr;
 }
 
 void* ToolDataFor(TQuarvel& q, int32_t bitmap)

@@ -275,7 +275,7 @@ extern "C" QV_API int32_t qvDrawUserFigureEvent(const char* className, int32_t d
     return Guarded<int32_t>([&](TQuarvel& q) {
         TCanvas* canvas = HandleRegistry::Find<TCanvas>(THandle(uint32_t(dc)));
         const THandle id = FigureOf(q, figure) ? THandle(uint32_t(figure)) : 0;
-        return int32_t(q.DrawUserFigureEvent(AsText(className), canvas, AsBool(grayed) ? 1 : 0, id));
+        return int32_t(q.Model().DrawUserFigureEvent(AsText(className), canvas, AsBool(grayed) ? 1 : 0, id));
     });
 }
 
@@ -286,7 +286,7 @@ extern "C" QV_API int32_t qvPointInUserFigureEvent(const char* className, int32_
     bool flag = test && AsBool(*test);
     const int32_t tested = Guarded<int32_t>([&](TQuarvel& q) {
         const THandle id = FigureOf(q, figure) ? THandle(uint32_t(figure)) : 0;
-        return int32_t(q.PointInUserFigureEvent(AsText(className), id, flag, x, y));
+        return int32_t(q.Model().PointInUserFigureEvent(AsText(className), id, flag, x, y));
     });
     WriteOut(test, int32_t(flag ? 1 : 0));
     return tested;

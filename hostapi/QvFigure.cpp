@@ -140,7 +140,7 @@ inline const TFigure* plainFigure(int32_t handle) noexcept
     if (std::bit_cast<const std::type_info*>(e.kind) != &typeid(TFigure) || !e.object)
         return nullptr;
     const auto* f = static_cast<const TFigure*>(e.object);
-    if (f->Deleted || f->Drawing != static_cast<const TDrawingServices*>(q))
+    if (f->Deleted || f->Drawing != &q->Model())
         return nullptr;
     return f;
 }

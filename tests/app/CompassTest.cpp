@@ -35,9 +35,9 @@ protected:
     {
         std::unique_ptr<TFigure> figure;
         if (user)
-            figure = TFigure::New<TUserCircle>(nullptr, true, q());
+            figure = TFigure::New<TUserCircle>(nullptr, true, &q()->Model());
         else
-            figure = TFigure::New<TCircle>(nullptr, true, q());
+            figure = TFigure::New<TCircle>(nullptr, true, &q()->Model());
         figure->CName = name;
         figure->Radius = radius;
         figure->SetPointAt(1, centre);

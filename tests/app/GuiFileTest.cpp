@@ -285,7 +285,8 @@ TEST(GuiFile, DrawingsBlocksAndTheInterfaceFileAreFlushedBeforeAndAfterTheRename
 
     TQVDrawing d;
     d.SaveWithPreview = false;
-    d.AppendFigure(TLine::CreateTwoPoint(1, 0, 0, 10, 10, 0, clBlack, 0, d.LayerAt(0), true, &d));
+    d.Model().AppendFigure(
+        TLine::CreateTwoPoint(1, 0, 0, 10, 10, 0, clBlack, 0, d.LayerAt(0), true, &d.Model()));
     d.SaveToFile(drawing);
     d.SelectAll(0);
     d.MakeSelectionBlock(block);

@@ -193,7 +193,7 @@ TEST_F(MacroCommands, StarMacroPutOnAToolBarDrawsExportsAndSaves)
     ASSERT_TRUE(group);
     EXPECT_EQ(group->Members.size(), 2u);
     EXPECT_STREQ(text->ClassName(), "TText");
-    EXPECT_EQ(q.IndexOfLayer(text->Layer), 1);
+    EXPECT_EQ(q.Model().IndexOfLayer(text->Layer), 1);
     double maxX = 0, maxY = 0, minX = 0, minY = 0;
     group->GetExtent(maxX, maxY, minX, minY);
     EXPECT_NEAR(minX, 100 - 40 * std::sin(72 * M_PI / 180) + 10, 0.5); // the star's left tip, moved by 10

@@ -189,7 +189,7 @@ TEST_F(Startup, PopUpItemsDrawCompassesAndStripedTextsAndClearGuides)
     run(0);
     EXPECT_EQ(q.ToolIdx, 4);
     EXPECT_EQ(q.ToolInfo, "TUserCircle");
-    EXPECT_EQ(q.UserFigureName(), "Compass");
+    EXPECT_EQ(q.UserFigureName, "Compass");
     run(1);
     EXPECT_EQ(q.ToolInfo, "TStripedText");
     for (int item : {2, 4}) {

@@ -23,7 +23,7 @@ TEST_F(Align, OneFigureMovesNothingAndRecordsNothing)
     TRectangle* r = AddRect(0, 0, 10, 10);
     Select({r});
     d.AlignSelection(1, 1);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_EQ(r->GetPointAt(1), DoublePoint(0, 0));
 }
 
@@ -131,7 +131,7 @@ TEST_F(Align, OneUndoRestoresEveryMovedFigure)
     d.AlignSelection(1, 1);
     EXPECT_EQ(extent(a).Left, 0);
     EXPECT_EQ(extent(b).Left, 0);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(extent(a).Left, 30);
     EXPECT_EQ(extent(b).Left, 60);

@@ -35,9 +35,9 @@ protected:
     TRectangle* AddBox(double x1, double y1, double x2, double y2, int layer = 0, TColor fill = clBlue)
     {
         auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
-                                      {bsSolid, fill}, {doc->LayerAt(layer), true, doc.get()});
+                                      {bsSolid, fill}, {doc->LayerAt(layer), true, &doc->Model()});
         TRectangle* raw = box.get();
-        doc->AppendFigure(std::move(box));
+        doc->Model().AppendFigure(std::move(box));
         return raw;
     }
 
@@ -94,7 +94,7 @@ TEST_F(BlockFiles, OneFigureIsWrittenAloneAndTheDrawingKeepsIt)
     auto& d = MakePage();
     TRectangle* box = AddBox(20, 30, 32, 42);
     const Bytes before = Records();
-    const int undo = d.UndoStepCount();
+    const int undo = d.Model().UndoStepCount();
     const std::string path = MakeBlock("door.qvb", {box});
 
     const Bytes file = ReadFile(path);
@@ -104,7 +104,7 @@ TEST_F(BlockFiles, OneFigureIsWrittenAloneAndTheDrawingKeepsIt)
     ASSERT_EQ(d.FigureCount(), 1);
     EXPECT_EQ(d.FigureAt(0), box);
     EXPECT_EQ(box->TopLevelLink, nullptr);
-    EXPECT_EQ(d.UndoStepCount(), undo);
+    EXPECT_EQ(d.Model().UndoStepCount(), undo);
     EXPECT_EQ(Records(), before);
 
     TViewStream in(file);
@@ -123,7 +123,7 @@ TEST_F(BlockFiles, SeveralFiguresAreGroupedFirstUndoably)
     TFigure* a = AddLine(10, 10, 20, 10);
     TFigure* b = AddLine(10, 20, 20, 20);
     TFigure* c = AddBox(30, 30, 40, 40);
-    const int undo = d.UndoStepCount();
+    const int undo = d.Model().UndoStepCount();
     const std::string path = MakeBlock("three.qvb", {a, b, c});
 
     ASSERT_EQ(d.FigureCount(), 1);
@@ -133,7 +133,7 @@ TEST_F(BlockFiles, SeveralFiguresAreGroupedFirstUndoably)
     ASSERT_EQ(group->Members.size(), 3u);
     for (auto& member : group->Members)
         EXPECT_EQ(member->TopLevelLink, group) << "the loan to the block ended";
-    EXPECT_EQ(d.UndoStepCount(), undo + 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), undo + 1);
 
     const Bytes file = ReadFile(path);
     TViewStream in(file);
@@ -180,7 +180,7 @@ TEST_F(BlockFiles, InsertedBlockIsCentredNamedSelectedAndUndoable)
     };
     for (const Case& c : {Case{-1, -1, 100, 50}, Case{-1, 5, -1, 5}, Case{70, 20, 70, 20}}) {
         d.Updated = false;
-        const int undo = d.UndoStepCount();
+        const int undo = d.Model().UndoStepCount();
         auto* block = dynamic_cast<TBlock*>(d.InsertBlockwithFileName(0, path, c.X, c.Y));
         ASSERT_NE(block, nullptr);
         const TDoubleRect r = Extent(block);
@@ -193,7 +193,7 @@ TEST_F(BlockFiles, InsertedBlockIsCentredNamedSelectedAndUndoable)
         EXPECT_TRUE(block->Diagonal);
         EXPECT_FALSE(box->Selected);
         EXPECT_TRUE(d.Updated);
-        EXPECT_EQ(d.UndoStepCount(), undo + 1);
+        EXPECT_EQ(d.Model().UndoStepCount(), undo + 1);
     }
     EXPECT_EQ(inserted, 3);
     EXPECT_EQ(d.CountBlock("door"), 3);
@@ -336,7 +336,7 @@ protected:
     {
         auto& d = *doc;
         const Bytes before = Records();
-        const int undo = d.UndoStepCount();
+        const int undo = d.Model().UndoStepCount();
         const int count = d.FigureCount();
         d.Updated = false;
         auto dialogs = std::make_unique<TScriptedDialogs>();
@@ -348,7 +348,7 @@ protected:
         EXPECT_EQ(script->Calls().size(), messages) << what;
         EXPECT_EQ(script->Unexpected(), 0) << what;
         EXPECT_EQ(d.FigureCount(), count) << what;
-        EXPECT_EQ(d.UndoStepCount(), undo) << what;
+        EXPECT_EQ(d.Model().UndoStepCount(), undo) << what;
         EXPECT_FALSE(d.Updated) << what;
         EXPECT_EQ(Records(), before) << what;
         EXPECT_EQ(d.BlockFileToMetafile(Path("bad.qvb")), nullptr) << what;

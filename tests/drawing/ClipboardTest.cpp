@@ -261,8 +261,8 @@ TEST_F(Clipboard, LayerIndexKeepsOrMovesTheLayers)
         const int before = doc->FigureCount();
         doc->PasteFromClipBoard(c.layerIndex);
         ASSERT_EQ(doc->FigureCount(), before + 2);
-        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before)->Layer), c.first);
-        EXPECT_EQ(doc->IndexOfLayer(doc->FigureAt(before + 1)->Layer), c.second);
+        EXPECT_EQ(doc->Model().IndexOfLayer(doc->FigureAt(before)->Layer), c.first);
+        EXPECT_EQ(doc->Model().IndexOfLayer(doc->FigureAt(before + 1)->Layer), c.second);
     }
 }
 
@@ -270,10 +270,10 @@ TEST_F(Clipboard, OneUndoTakesThePasteAwayAndRedoBringsItBack)
 {
     Select({AddLine(10, 10, 20, 20), AddRect(30, 30, 50, 50), AddLine(0, 0, 5, 5)});
     doc->CopyToClipBoard();
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     doc->PasteFromClipBoard(-1);
     EXPECT_EQ(doc->FigureCount(), 6);
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
     doc->UnDo();
     EXPECT_EQ(doc->FigureCount(), 3);
     doc->ReDo();
@@ -281,9 +281,9 @@ TEST_F(Clipboard, OneUndoTakesThePasteAwayAndRedoBringsItBack)
 
     // Without undo recording nothing is recorded.
     doc->SetRecordUndo(false);
-    const int now = doc->UndoStepCount();
+    const int now = doc->Model().UndoStepCount();
     doc->PasteFromClipBoard(-1);
-    EXPECT_EQ(doc->UndoStepCount(), now);
+    EXPECT_EQ(doc->Model().UndoStepCount(), now);
     EXPECT_EQ(doc->FigureCount(), 9);
 }
 
@@ -322,7 +322,7 @@ TEST_F(Clipboard, AnotherProgramsMetafileBecomesOneUndoableFigure)
     ASSERT_TRUE(TClipboard::SetData(CF_METAFILEPICT, wmf.b));
     doc->NewLayer("one");
     doc->SetCurrentLayer(1);
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
 
     doc->PasteFromClipBoard(1);
     ASSERT_EQ(doc->FigureCount(), 1);
@@ -332,7 +332,7 @@ TEST_F(Clipboard, AnotherProgramsMetafileBecomesOneUndoableFigure)
     EXPECT_EQ(picture->Layer, doc->LayerAt(0)) << "the base layer";
     EXPECT_EQ(picture->GetPointAt(1), DoublePoint(0, 0));
     EXPECT_EQ(reasons, std::vector<TInsertReason>{irCreate});
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
     doc->UnDo();
     EXPECT_EQ(doc->FigureCount(), 0);
 
@@ -350,11 +350,11 @@ TEST_F(Clipboard, NothingToPasteChangesNothingButTheFlag)
 {
     AddLine(0, 0, 5, 5);
     ASSERT_TRUE(TClipboard::SetData(CF_TEXT, {'h', 'i'}));
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     doc->Updated = false;
     doc->PasteFromClipBoard(0);
     EXPECT_EQ(doc->FigureCount(), 1);
-    EXPECT_EQ(doc->UndoStepCount(), steps);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps);
     EXPECT_TRUE(doc->Updated);
 }
 
@@ -410,14 +410,14 @@ TEST_F(Clipboard, DamagedBlocksInsertNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PutBlock(c.block);
-        const int figures = doc->FigureCount(), steps = doc->UndoStepCount();
+        const int figures = doc->FigureCount(), steps = doc->Model().UndoStepCount();
         if (c.pasted < 0) {
             EXPECT_THROW(doc->PasteFromClipBoard(-1), std::exception);
             EXPECT_EQ(doc->FigureCount(), figures);
         } else {
             EXPECT_NO_THROW(doc->PasteFromClipBoard(-1));
             EXPECT_EQ(doc->FigureCount(), figures + c.pasted);
-            EXPECT_EQ(doc->UndoStepCount(), steps + (c.pasted > 0 ? 1 : 0));
+            EXPECT_EQ(doc->Model().UndoStepCount(), steps + (c.pasted > 0 ? 1 : 0));
         }
     }
 }

@@ -67,15 +67,16 @@ protected:
     TLine* AddLine(double x1, double y1, double x2, double y2, int layer = 0, TColor color = clBlack,
                    int width = 1)
     {
-        auto line = TLine::CreateTwoPoint(width, x1, y1, x2, y2, 0, color, 0, doc->LayerAt(layer), true, doc.get());
+        auto line = TLine::CreateTwoPoint(width, x1, y1, x2, y2, 0, color, 0, doc->LayerAt(layer), true,
+                                          &doc->Model());
         TLine* raw = line.get();
-        doc->AppendFigure(std::move(line));
+        doc->Model().AppendFigure(std::move(line));
         return raw;
     }
 
     TrackedLine* AddTracked(double x1, double y1, double x2, double y2, int layer = 0)
     {
-        auto line = TFigure::New<TrackedLine>(doc->LayerAt(layer), true, doc.get());
+        auto line = TFigure::New<TrackedLine>(doc->LayerAt(layer), true, &doc->Model());
         line->SetBasePoint(1, DoublePoint(x1, y1));
         line->SetBasePoint(2, DoublePoint(x2, y2));
         line->SetPointAt(1, DoublePoint(x1, y1));
@@ -85,7 +86,7 @@ protected:
         line->PenStyle = 0;
         line->Freed = freed;
         TrackedLine* raw = line.get();
-        doc->AppendFigure(std::move(line));
+        doc->Model().AppendFigure(std::move(line));
         return raw;
     }
 
@@ -104,7 +105,7 @@ protected:
         TMemoryStream out;
         for (int i = 0; i < doc->LayerCount(); ++i) {
             TMemoryStream record;
-            TLayer::WriteLayer(*doc->LayerAt(i), record, doc.get());
+            TLayer::WriteLayer(*doc->LayerAt(i), record, &doc->Model());
             out.WriteInt32(int32_t(record.Size()));
             record.SaveToStream(out);
         }

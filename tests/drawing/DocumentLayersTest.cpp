@@ -61,9 +61,9 @@ TEST_F(DocumentLayers, SixPenPatterns)
         size_t segments, objects;
     } expected[] = {{"Zig Zag", 4.0, 0, 2, 0}, {"Flower", 3.0, 0, 1, 0},  {"Sinus", 6.0, 0, 2, 0},
                     {"Buttons", 3.0, 0.5, 0, 1}, {"Square", 3.0, 0.5, 0, 1}, {"MiniSinus", 3.0, 0, 2, 0}};
-    ASSERT_EQ(d.GetPenPatternCount(), 6);
+    ASSERT_EQ(d.Model().GetPenPatternCount(), 6);
     for (int i = 0; i < 6; ++i) {
-        const TPattern* p = d.GetPenPattern(i);
+        const TPattern* p = d.Model().GetPenPattern(i);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->Name, expected[i].name);
         EXPECT_DOUBLE_EQ(p->UnitLength, expected[i].length);
@@ -72,11 +72,11 @@ TEST_F(DocumentLayers, SixPenPatterns)
         EXPECT_EQ(p->Vector->Segments.size(), expected[i].segments) << p->Name;
         EXPECT_EQ(p->Vector->Objects.size(), expected[i].objects) << p->Name;
     }
-    EXPECT_EQ(d.GetPenPattern(6), nullptr);
-    EXPECT_EQ(d.GetPenPattern(-1), nullptr);
-    EXPECT_EQ(d.GetPenPattern(2)->Vector->Segments[1].EndPoint, DoublePoint(6, 0));
-    EXPECT_EQ(d.GetBrushPatternCount(), 0);
-    EXPECT_EQ(d.GetBrushPattern(0), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(6), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(-1), nullptr);
+    EXPECT_EQ(d.Model().GetPenPattern(2)->Vector->Segments[1].EndPoint, DoublePoint(6, 0));
+    EXPECT_EQ(d.Model().GetBrushPatternCount(), 0);
+    EXPECT_EQ(d.Model().GetBrushPattern(0), nullptr);
 }
 
 TEST_F(DocumentLayers, RegisteringAClassTwiceKeepsOneEntry)
@@ -292,7 +292,7 @@ TEST_F(DocumentLayers, ClearFiguresWithCustomUndoFreesThemAndEmptiesTheList)
     auto& d = Make();
     AddTracked(0, 0, 10, 10);
     d.RecordInsertUndo(AddTracked(0, 5, 10, 5), 0);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     int custom = 0;
     d.OnCustomUndo = [&](QObject*, bool) { ++custom; };
     EXPECT_FALSE(d.RecordUndo());
@@ -303,8 +303,8 @@ TEST_F(DocumentLayers, ClearFiguresWithCustomUndoFreesThemAndEmptiesTheList)
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(*freed, 2);
     EXPECT_EQ(d.FigureCount(), 0);
-    EXPECT_EQ(d.UndoStepCount(), 0);
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     EXPECT_TRUE(d.Guides.empty());
     EXPECT_EQ(custom, 0);
 }
@@ -323,8 +323,8 @@ TEST_F(DocumentLayers, ClearFiguresOfOneLayerRecordsOneDeleteStep)
     EXPECT_EQ(d.FigureCount(), 3);
     d.ClearFigures(1, true);
     EXPECT_EQ(Figures(), std::vector<TFigure*>{b});
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    const TUndoAction* step = d.UndoStep(0);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    const TUndoAction* step = d.Model().UndoStep(0);
     EXPECT_EQ(step->Kind, ukDelete);
     EXPECT_EQ(step->Items, (std::vector<TFigure*>{c, a})); // from the top down
     EXPECT_TRUE(a->Deleted && c->Deleted);
@@ -334,8 +334,8 @@ TEST_F(DocumentLayers, ClearFiguresOfOneLayerRecordsOneDeleteStep)
     // Clearing an empty layer still records a (empty) step.
     d.ClearFigures(1, true);
     d.ClearFigures(1, true);
-    EXPECT_EQ(d.UndoStepCount(), 2);
-    EXPECT_TRUE(d.UndoStep(0)->Items.empty());
+    EXPECT_EQ(d.Model().UndoStepCount(), 2);
+    EXPECT_TRUE(d.Model().UndoStep(0)->Items.empty());
 }
 
 TEST_F(DocumentLayers, DeletedLayersHandTheirHeldFiguresToTheBase)
@@ -349,15 +349,15 @@ TEST_F(DocumentLayers, DeletedLayersHandTheirHeldFiguresToTheBase)
     d.RecordModifyUndo(restyled);
     restyled->PenWidth = 5;
     d.ClearFigures(2, true);
-    EXPECT_TRUE(d.IsHeldFigure(held));
+    EXPECT_TRUE(d.Model().IsHeldFigure(held));
     // Deleting layer 2 leaves the held figure on the base layer; deleting
     // layer 1 frees the restyled figure and its step.
     EXPECT_TRUE(d.DeleteLayerWithNbr(2));
     EXPECT_EQ(held->Layer, d.LayerAt(0));
     EXPECT_TRUE(d.DeleteLayerWithNbr(1));
     EXPECT_EQ(*freed, 1);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_EQ(d.UndoStep(0)->Kind, ukDelete);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Kind, ukDelete);
     d.UnDo();
     EXPECT_EQ(Figures(), std::vector<TFigure*>{held});
     EXPECT_EQ(held->Layer, d.LayerAt(0));

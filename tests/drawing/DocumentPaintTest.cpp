@@ -170,9 +170,9 @@ TEST_F(DocumentPaint, GroupMembersTheViewCannotShowAreNotDrawn)
     d.SetWorkWidth(5000);
     d.SetWorkHeight(5000);
     d.CenterLocation(50, 50);
-    auto group = TFigureGrp::Create(d.LayerAt(0), &d);
+    auto group = TFigureGrp::Create(d.LayerAt(0), &d.Model());
     auto member = [&](double x1, double y1, double x2, double y2) {
-        auto line = TFigure::New<TrackedLine>(d.LayerAt(0), true, &d);
+        auto line = TFigure::New<TrackedLine>(d.LayerAt(0), true, &d.Model());
         for (int i = 1; i <= 2; ++i) {
             const TDoublePoint p = i == 1 ? DoublePoint(x1, y1) : DoublePoint(x2, y2);
             line->SetBasePoint(i, p);
@@ -188,7 +188,7 @@ TEST_F(DocumentPaint, GroupMembersTheViewCannotShowAreNotDrawn)
     TrackedLine* far = member(4000, 4000, 4020, 4000);
     TrackedLine* crossing = member(4900, 60, 30, 60);
     group->RecalcFrame();
-    d.AppendFigure(std::move(group));
+    d.Model().AppendFigure(std::move(group));
     d.RefreshSurface();
     EXPECT_GT(near->Draws, 0);
     EXPECT_GT(crossing->Draws, 0);
@@ -255,7 +255,7 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes, bool col
     std::uniform_real_distribution<double> px(-20, 230), py(-20, 317), size(0.05, 3);
     std::uniform_int_distribution<int> pick(0, 1 << 20);
     const TColor colours[] = {clBlack, clRed, clBlue, 0x00FE01FD, 0x0002FD03, LayerDefaultColor, clYellow};
-    auto add = [&](std::unique_ptr<TFigure> figure) { d.AppendFigure(std::move(figure)); };
+    auto add = [&](std::unique_ptr<TFigure> figure) { d.Model().AppendFigure(std::move(figure)); };
     for (int i = 0; i < count; ++i) {
         const double x = px(rng), y = py(rng);
         const double s = i % 97 == 0 ? size(rng) * 15 : size(rng);
@@ -270,36 +270,37 @@ void addCrowd(TQVDrawing& d, unsigned seed, int count, bool wideDashes, bool col
         TLayer* layer = d.LayerAt((r / 2940) % 40 == 0 ? 1 + (r / 2940) % 2 : 0);
         switch (i % 8) {
         case 0:
-            add(TLine::CreateTwoPoint(width, x, y, x + s, y + s / 2, 0, pen, (r / 7000) % 9 == 0 ? rsRightSolid : 0,
-                                      layer, true, &d));
+            add(TLine::CreateTwoPoint(width, x, y, x + s, y + s / 2, 0, pen,
+                                      (r / 7000) % 9 == 0 ? rsRightSolid : 0, layer, true, &d.Model()));
             break;
         case 1:
         case 2: {
             const TDoublePointArr points = {DoublePoint(x, y), DoublePoint(x + s, y), DoublePoint(x + s, y + s),
                                             DoublePoint(x + s / 2, y + s * 1.5)};
-            add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 8 == 2, layer, true, &d));
+            add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 8 == 2, layer, true,
+                                  &d.Model()));
             break;
         }
         case 3:
             add(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7), {width, 0, pen},
-                                   {fill, brush}, {layer, true, &d}));
+                                   {fill, brush}, {layer, true, &d.Model()}));
             break;
-        case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
+        case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d.Model())); break;
         case 5: {
             const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
             auto box = TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7),
-                                          {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d});
+                                          {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d.Model()});
             box->Rotate(DoublePoint(x, y), 0.4);
             add(std::move(box));
             break;
         }
         case 6:
             // A thin dotted line right after a filled shape.
-            add(TLine::CreateTwoPoint(1, x, y, x + s * 3, y + s, 2, pen, 0, layer, true, &d));
+            add(TLine::CreateTwoPoint(1, x, y, x + s * 3, y + s, 2, pen, 0, layer, true, &d.Model()));
             break;
         default:
             add(TText::Create("T" + std::to_string(i), DoublePoint(x, y),
-                              {i % 11 == 0 ? 9 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d}));
+                              {i % 11 == 0 ? 9 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d.Model()}));
             break;
         }
     }
@@ -444,7 +445,7 @@ TEST_F(DocumentPaint, RegionsMadeOnRequestAnswerClicksAsDrawnOnes)
                     const TDoublePoint at = d.FigureAt(which(rng))->GetPointAt(1);
                     const double x = at.X + offset(rng), y = at.Y + offset(rng);
                     TFigure* found = d.FigureAtPoint(0, x, y);
-                    picked[stamp].push_back(found ? d.IndexOfFigure(found) : -1);
+                    picked[stamp].push_back(found ? d.Model().IndexOfFigure(found) : -1);
                     for (int i = 0; i < d.FigureCount(); ++i) {
                         TFigure* f = d.FigureAt(i);
                         const TDoublePoint p = f->GetPointAt(1);
@@ -607,12 +608,12 @@ TEST_F(DocumentPaint, APictureOfADrawing)
     d.NewLayer("Grayed");
     TLine* line = AddLine(20, 30, 120, 60, 0, clRed, 2);
     auto box = TRectangle::Create(DoublePoint(40, 80), DoublePoint(140, 140), {1, 0, clBlue},
-                                  {0, RGB(255, 240, 180)}, {d.LayerAt(0), true, &d});
+                                  {0, RGB(255, 240, 180)}, {d.LayerAt(0), true, &d.Model()});
     TRectangle* rectangle = box.get();
-    d.AppendFigure(std::move(box));
-    d.AppendFigure(TCircle::Create(3, 150, 60, 25, 0, RGB(0, 128, 0), 1, clWhite, d.LayerAt(1), true, &d));
-    d.AppendFigure(TText::Create("Orvane", DoublePoint(30, 170), {12, 0, "DejaVu Sans", 1, clBlack},
-                                 {d.LayerAt(0), true, &d}));
+    d.Model().AppendFigure(std::move(box));
+    d.Model().AppendFigure(TCircle::Create(3, 150, 60, 25, 0, RGB(0, 128, 0), 1, clWhite, d.LayerAt(1), true, &d.Model()));
+    d.Model().AppendFigure(TText::Create("Orvane", DoublePoint(30, 170), {12, 0, "DejaVu Sans", 1, clBlack},
+                                 {d.LayerAt(0), true, &d.Model()}));
     d.GrayLayer(1);
     d.SelectFigure(line);
     d.SelectFigure(rectangle);

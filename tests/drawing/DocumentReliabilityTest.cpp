@@ -97,7 +97,7 @@ protected:
             TFigure* f = doc->FigureAt(i);
             if (!chosen.count(f))
                 continue;
-            doc->TakeOutFigure(f);
+            doc->Model().TakeOutFigure(f);
             ++f->UndoRefs;
             step->Items.push_back(f);
         }
@@ -108,13 +108,13 @@ protected:
         TFigure* f = AnyFigure();
         if (!f)
             return;
-        const int from = doc->IndexOfFigure(f);
+        const int from = doc->Model().IndexOfFigure(f);
         const int to = Random(0, doc->FigureCount() - 1);
         auto step = std::make_unique<TUndoAction>(ukReorder);
         step->Items.push_back(f);
         step->Old.push_back(int32_t(from));
         step->New.push_back(int32_t(to));
-        doc->MoveFigureTo(f, to);
+        doc->Model().MoveFigureTo(f, to);
         doc->AddUndoAction(std::move(step));
     }
     // A figure replaced by a new one on top (as an edit that rebuilds a figure does).
@@ -123,9 +123,10 @@ protected:
         TFigure* old = AnyFigure();
         if (!old)
             return;
-        doc->TakeOutFigure(old);
+        doc->Model().TakeOutFigure(old);
         ++old->UndoRefs;
-        TLine* made = AddLine(RandomMm(), RandomMm(), RandomMm(), RandomMm(), doc->IndexOfLayer(old->Layer));
+        TLine* made =
+            AddLine(RandomMm(), RandomMm(), RandomMm(), RandomMm(), doc->Model().IndexOfLayer(old->Layer));
         ++made->UndoRefs;
         auto step = std::make_unique<TUndoAction>(ukReplace);
         step->Items.push_back(made);
@@ -170,7 +171,7 @@ protected:
                 doc->ClearFigures(Random(0, doc->LayerCount() - 1), Random(0, 1));
         } else if (kind <= 5) {
             if (TFigure* f = AnyFigure())
-                doc->FreeFigure(f);
+                doc->Model().FreeFigure(f);
         } else if (kind <= 8) {
             doc->UndoCount = Random(0, 3) ? Random(1, 40) : 0;
         } else if (kind <= 13) {
@@ -193,9 +194,9 @@ protected:
         std::unordered_set<TFigure*> listed;
         for (int i = 0; i < doc->FigureCount(); ++i)
             listed.insert(doc->FigureAt(i));
-        auto known = [&](TFigure* f) { return f && (listed.count(f) || doc->IsHeldFigure(f)); };
-        for (int s = 0; s < doc->UndoStepCount(); ++s) {
-            const TUndoAction* step = doc->UndoStep(s);
+        auto known = [&](TFigure* f) { return f && (listed.count(f) || doc->Model().IsHeldFigure(f)); };
+        for (int s = 0; s < doc->Model().UndoStepCount(); ++s) {
+            const TUndoAction* step = doc->Model().UndoStep(s);
             // A replace step whose new figures went still puts the old ones back.
             ASSERT_FALSE(step->Items.empty() && (step->Kind != ukReplace || step->Old.empty()))
                 << "empty step " << s;
@@ -209,7 +210,7 @@ protected:
         for (int i = 0; i < doc->FigureCount(); ++i) {
             TFigure* f = doc->FigureAt(i);
             ASSERT_FALSE(f->Deleted);
-            ASSERT_GE(doc->IndexOfLayer(f->Layer), 0);
+            ASSERT_GE(doc->Model().IndexOfLayer(f->Layer), 0);
         }
         size_t handles = 0;
         for (TFigure* f : listed)
@@ -217,7 +218,7 @@ protected:
         ASSERT_EQ(handles, doc->ModPointCount());
         for (TModPoint* h : doc->ModPoints())
             ASSERT_TRUE(listed.count(h->Figure));
-        ASSERT_LE(doc->UndoIndex(), doc->UndoStepCount());
+        ASSERT_LE(doc->UndoIndex(), doc->Model().UndoStepCount());
     }
 
     std::mt19937 rng;
@@ -235,15 +236,15 @@ TEST_F(DocumentReliability, RecordedEditsUndoneGiveTheStartBack)
     }
     ASSERT_NO_FATAL_FAILURE(CheckInvariants());
     // Most edits are still there to undo (a third of the operations are undos and redos).
-    EXPECT_GT(doc->UndoStepCount() - doc->UndoIndex(), count / 10);
+    EXPECT_GT(doc->Model().UndoStepCount() - doc->UndoIndex(), count / 10);
     EXPECT_NE(RecordBytes(), start);
-    while (doc->UndoIndex() < doc->UndoStepCount())
+    while (doc->UndoIndex() < doc->Model().UndoStepCount())
         doc->UnDo();
     EXPECT_EQ(RecordBytes(), start);
     // And every step redone, then all undone once more.
     while (doc->UndoIndex() > 0)
         doc->ReDo();
-    while (doc->UndoIndex() < doc->UndoStepCount())
+    while (doc->UndoIndex() < doc->Model().UndoStepCount())
         doc->UnDo();
     EXPECT_EQ(RecordBytes(), start);
 }
@@ -262,14 +263,14 @@ TEST_F(DocumentReliability, UnrecordedOperationsNeverLeaveAStepOnAFreedFigure)
     }
     ASSERT_NO_FATAL_FAILURE(CheckInvariants());
     doc->SetRecordUndo(true);
-    while (doc->UndoIndex() < doc->UndoStepCount())
+    while (doc->UndoIndex() < doc->Model().UndoStepCount())
         doc->UnDo();
     ASSERT_NO_FATAL_FAILURE(CheckInvariants());
     while (doc->UndoIndex() > 0)
         doc->ReDo();
     ASSERT_NO_FATAL_FAILURE(CheckInvariants());
     doc->ClearUndoList();
-    EXPECT_EQ(doc->HeldFigureCount(), 0u);
+    EXPECT_EQ(doc->Model().HeldFigureCount(), 0u);
 }
 
 } // namespace

@@ -242,14 +242,14 @@ TEST_F(DocumentSelection, TextNotifiers)
 {
     auto& d = Make();
     auto one = TText::Create("Abc", DoublePoint(10, 50), {5, 0, "DejaVu Sans", 162, clBlue},
-                             {d.LayerAt(0), true, &d});
+                             {d.LayerAt(0), true, &d.Model()});
     one->Font.Style = fsBold | fsUnderline;
     TText* first = one.get();
-    d.AppendFigure(std::move(one));
+    d.Model().AppendFigure(std::move(one));
     auto two = TText::Create("Def", DoublePoint(10, 80), {0, 0, "Liberation Sans", 204, clGreen},
-                             {d.LayerAt(0), true, &d});
+                             {d.LayerAt(0), true, &d.Model()});
     TText* second = two.get();
-    d.AppendFigure(std::move(two));
+    d.Model().AppendFigure(std::move(two));
     auto value = [&](int32_t id) { return d.PropertyEngine(id)->IntValue(); };
 
     d.SelectFigure(first);
@@ -279,10 +279,10 @@ TEST_F(DocumentSelection, BitmapNotifiers)
 {
     auto& d = Make();
     TBitmap picture(8, 8);
-    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d);
+    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
     bitmap->SetTransparent(true);
     TBMPObject* raw = bitmap.get();
-    d.AppendFigure(std::move(bitmap));
+    d.Model().AppendFigure(std::move(bitmap));
     // What a listener hears last: the value and the enabled flag.
     struct Heard {
         int32_t value = -1;
@@ -336,8 +336,8 @@ TEST_F(DocumentSelection, DefaultStyleSettersAndTheSelection)
     d.SetDefaultPenWidth(5);
     EXPECT_EQ(d.DefaultPenWidth(), 3);
     EXPECT_EQ(line->PenWidth, 5);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_EQ(d.UndoStep(0)->Kind, ukModify);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Kind, ukModify);
     d.UnDo();
     EXPECT_EQ(line->PenWidth, 1);
 }

@@ -33,9 +33,9 @@ TEST_F(DocumentServices, FieldTextsReplaceTheFirstOccurrenceOnlyWhenTheExactName
     std::vector<TText*> texts;
     for (const Case& c : cases) {
         auto text = TText::Create(c.text, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                                  {d.LayerAt(0), true, &d});
+                                  {d.LayerAt(0), true, &d.Model()});
         texts.push_back(text.get());
-        d.AppendFigure(std::move(text));
+        d.Model().AppendFigure(std::move(text));
     }
     d.Updated = false;
     d.SetFieldText("<name>", "Ann");
@@ -51,25 +51,25 @@ TEST_F(DocumentServices, FieldTextsReachTextsInsideGroupsAndBlocks)
     auto& d = Make();
     auto text = [&](const char* s) {
         return TText::Create(s, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                             {d.LayerAt(0), true, &d});
+                             {d.LayerAt(0), true, &d.Model()});
     };
     auto plain = text("Drawn by <name>");
     auto inBlock = text("Title: <title>");
     auto inGroup = text("Checked by <name>");
-    auto panel = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d);
+    auto panel = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d.Model());
     panel->Text = "<title> rev. A";
     TText* plainRaw = plain.get();
     TText* blockRaw = inBlock.get();
     TText* groupRaw = inGroup.get();
     TTextPanel* panelRaw = panel.get();
-    auto group = TFigureGrp::Create(d.LayerAt(0), &d);
+    auto group = TFigureGrp::Create(d.LayerAt(0), &d.Model());
     group->AddFigure(std::move(inGroup));
     group->AddFigure(std::move(panel));
-    auto block = TBlock::Create(d.LayerAt(0), &d);
+    auto block = TBlock::Create(d.LayerAt(0), &d.Model());
     block->AddFigure(std::move(inBlock));
     block->AddFigure(std::move(group));
-    d.AppendFigure(std::move(plain));
-    d.AppendFigure(std::move(block));
+    d.Model().AppendFigure(std::move(plain));
+    d.Model().AppendFigure(std::move(block));
 
     d.SetFieldText("<name>", "Ann");
     d.SetFieldText("<title>", "Gearbox");

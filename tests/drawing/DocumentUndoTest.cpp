@@ -24,7 +24,7 @@ void recordDelete(TQVDrawing& d, const Figs& figures, int32_t chain = ucNone)
         TFigure* f = d.FigureAt(i);
         if (std::find(figures.begin(), figures.end(), f) == figures.end())
             continue;
-        d.TakeOutFigure(f);
+        d.Model().TakeOutFigure(f);
         ++f->UndoRefs;
         step->Items.push_back(f);
     }
@@ -50,8 +50,8 @@ TEST_F(DocumentUndo, ModifySnapshotsLazily)
     auto& d = Make();
     TLine* line = AddLine(10, 10, 20, 10);
     d.RecordModifyUndo(line);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_TRUE(d.UndoStep(0)->New.empty());
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_TRUE(d.Model().UndoStep(0)->New.empty());
     line->Move(5, 0);
     line->PenWidth = 3;
     int before = 0, after = 0;
@@ -60,7 +60,7 @@ TEST_F(DocumentUndo, ModifySnapshotsLazily)
     d.UnDo();
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    EXPECT_EQ(d.UndoStep(0)->New.size(), 1u); // the state after the change, taken now
+    EXPECT_EQ(d.Model().UndoStep(0)->New.size(), 1u); // the state after the change, taken now
     EXPECT_EQ(line->GetPointAt(1), DoublePoint(10, 10));
     EXPECT_EQ(line->PenWidth, 1);
     d.ReDo();
@@ -80,12 +80,12 @@ TEST_F(DocumentUndo, ModifyOfTheSelectionTakesGluedLines)
     glued->SetJoin1(box);
     d.SelectFigure(box);
     d.RecordModifyUndo(nullptr);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_EQ(d.UndoStep(0)->Items, (Figs{box, glued}));
-    EXPECT_EQ(d.UndoStep(0)->Old.size(), 2u);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Items, (Figs{box, glued}));
+    EXPECT_EQ(d.Model().UndoStep(0)->Old.size(), 2u);
     d.DeselectAll(0);
     d.RecordModifyUndo(nullptr); // nothing selected: no step
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
 }
 
 TEST_F(DocumentUndo, InsertRecordUndoRedoUndo)
@@ -98,7 +98,7 @@ TEST_F(DocumentUndo, InsertRecordUndoRedoUndo)
     d.UnDo();
     EXPECT_EQ(Figures(), Figs{first});
     EXPECT_TRUE(added->Deleted);
-    EXPECT_TRUE(d.IsHeldFigure(added));
+    EXPECT_TRUE(d.Model().IsHeldFigure(added));
     d.ReDo();
     EXPECT_EQ(Figures(), (Figs{first, added}));
     EXPECT_FALSE(added->Deleted);
@@ -157,7 +157,7 @@ TEST_F(DocumentUndo, ReplaceRecordUndoRedoUndo)
     TLine* old = AddLine(0, 10, 10, 10);
     TLine* c = AddLine(0, 20, 10, 20);
     // Old replaced by a new figure appended on top.
-    d.TakeOutFigure(old);
+    d.Model().TakeOutFigure(old);
     ++old->UndoRefs;
     TLine* made = AddLine(0, 30, 10, 30);
     ++made->UndoRefs;
@@ -167,14 +167,14 @@ TEST_F(DocumentUndo, ReplaceRecordUndoRedoUndo)
     d.AddUndoAction(std::move(step));
     d.UnDo();
     EXPECT_EQ(Figures(), (Figs{a, old, c}));
-    EXPECT_TRUE(d.IsHeldFigure(made));
+    EXPECT_TRUE(d.Model().IsHeldFigure(made));
     d.ReDo();
     EXPECT_EQ(Figures(), (Figs{a, c, made}));
     d.UnDo();
     EXPECT_EQ(Figures(), (Figs{a, old, c}));
     // Clearing the list frees the new figure, which is out of the drawing.
     d.ClearUndoList();
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     EXPECT_EQ(d.FigureCount(), 3);
 }
 
@@ -182,12 +182,12 @@ TEST_F(DocumentUndo, ClipAndUnclipOfABitmap)
 {
     auto& d = Make();
     TBitmap picture(8, 8);
-    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d);
+    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
     TBMPObject* bmp = bitmap.get();
-    d.AppendFigure(std::move(bitmap));
+    d.Model().AppendFigure(std::move(bitmap));
     TLine* clip = AddLine(10, 40, 20, 50);
     // Clip: the figure leaves the list for the bitmap.
-    d.RemoveFigure(clip).release();
+    d.Model().RemoveFigure(clip).release();
     bmp->AttachClipFigure(std::unique_ptr<TFigure>(clip));
     auto step = std::make_unique<TUndoAction>(ukClip);
     step->Items.push_back(bmp);
@@ -204,8 +204,8 @@ TEST_F(DocumentUndo, ClipAndUnclipOfABitmap)
     EXPECT_EQ(Figures(), (Figs{bmp, clip}));
     d.ReDo();
     // Freeing the bitmap frees its clip figure; the step that named both goes.
-    d.FreeFigure(bmp);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    d.Model().FreeFigure(bmp);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_EQ(d.FigureCount(), 0);
 }
 
@@ -215,14 +215,14 @@ TEST_F(DocumentUndo, UndoCountTrimsTheOldest)
     d.UndoCount = 2;
     for (int i = 0; i < 3; ++i)
         d.RecordInsertUndo(AddTracked(0, i, 10, i), ucNone);
-    EXPECT_EQ(d.UndoStepCount(), 2);
+    EXPECT_EQ(d.Model().UndoStepCount(), 2);
     EXPECT_EQ(d.FigureCount(), 3);
     EXPECT_EQ(d.FigureAt(0)->UndoRefs, 0);
     EXPECT_EQ(*freed, 0); // trimmed steps free nothing that is in the drawing
     d.UndoCount = 0;
     for (int i = 0; i < 30; ++i)
         d.RecordInsertUndo(AddTracked(0, i, 10, i), ucNone);
-    EXPECT_EQ(d.UndoStepCount(), 32);
+    EXPECT_EQ(d.Model().UndoStepCount(), 32);
 }
 
 TEST_F(DocumentUndo, ANewStepDropsTheUndoneSteps)
@@ -239,10 +239,10 @@ TEST_F(DocumentUndo, ANewStepDropsTheUndoneSteps)
     TLine* c = AddLine(0, 20, 10, 20);
     d.RecordInsertUndo(c, ucNone);
     // Both undone inserts went, and with them their figures.
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
     EXPECT_EQ(d.UndoIndex(), 0);
     EXPECT_EQ(*freed, 2);
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     d.ReDo();
     EXPECT_EQ(Figures(), Figs{c});
     d.UnDo();
@@ -259,7 +259,7 @@ TEST_F(DocumentUndo, AnUndoneInsertIsFreedOnClear)
     EXPECT_EQ(*freed, 0);
     d.ClearUndoList();
     EXPECT_EQ(*freed, 1);
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
 }
 
 TEST_F(DocumentUndo, AnInsertStepOfAListedFigureStillLowersItsCount)
@@ -336,7 +336,7 @@ TEST_F(DocumentUndo, CustomUndoAloneIsCalled)
     // Nothing is recorded meanwhile.
     d.RecordInsertUndo(AddLine(0, 10, 10, 10), ucNone);
     d.RecordModifyUndo(line);
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
 }
 
 TEST_F(DocumentUndo, AFigureFreedWithoutAStepLeavesEveryStep)
@@ -350,33 +350,33 @@ TEST_F(DocumentUndo, AFigureFreedWithoutAStepLeavesEveryStep)
     d.SelectFigure(b);
     d.RecordModifyUndo(nullptr); // both
     d.PressedFigure = a;
-    d.FreeFigure(a);
+    d.Model().FreeFigure(a);
     EXPECT_EQ(*freed, 1);
     EXPECT_EQ(d.PressedFigure, nullptr);
     EXPECT_EQ(d.Selection(), Figs{b});
-    ASSERT_EQ(d.UndoStepCount(), 2); // the step of A alone went
-    EXPECT_EQ(d.UndoStep(0)->Items, Figs{b});
-    EXPECT_EQ(d.UndoStep(0)->Old.size(), 1u);
+    ASSERT_EQ(d.Model().UndoStepCount(), 2); // the step of A alone went
+    EXPECT_EQ(d.Model().UndoStep(0)->Items, Figs{b});
+    EXPECT_EQ(d.Model().UndoStep(0)->Old.size(), 1u);
     d.UnDo();
     d.UnDo();
     EXPECT_EQ(d.UndoIndex(), 2);
     // A figure the drawing does not know is left alone.
     TLine stray(nullptr, true, nullptr);
-    d.FreeFigure(&stray);
+    d.Model().FreeFigure(&stray);
 }
 
 TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
 {
     auto& d = Make();
-    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d);
+    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
     TCircle* raw = circle.get();
-    d.AppendFigure(std::move(circle));
+    d.Model().AppendFigure(std::move(circle));
     d.RecordModifyUndo(raw);
     d.SelectFigure(raw);
     raw->Scale(DoublePoint(0, 0), 2, 1); // becomes an ellipse in its place
     EXPECT_EQ(d.FigureCount(), 1);
     EXPECT_NE(d.FigureAt(0), raw);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_EQ(d.Leaving, std::vector<std::string>{raw->Name});
     QApplication::processEvents(); // the circle itself goes now
     d.UnDo();
@@ -404,12 +404,12 @@ TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
         container->InsideObjects.push_back(inside);
         inside->IsInside = true;
     }
-    d.FreeFigure(freed);
+    d.Model().FreeFigure(freed);
     d.DeleteLayerWithNbr(1);
     d.RecordInsertUndo(trimmed, ucNone);
     d.UnDo();
     d.RecordInsertUndo(AddLine(0, 40, 10, 40), ucNone); // the undone insert goes, and its figure
-    std::unique_ptr<TFigure> out = d.RemoveFigure(removed);
+    std::unique_ptr<TFigure> out = d.Model().RemoveFigure(removed);
     EXPECT_EQ(d.Leaving, (std::vector<std::string>{"Freed", "OnLayer", "Trimmed", "Removed"}));
     EXPECT_TRUE(container->InsideObjects.empty());
     EXPECT_FALSE(out->IsInside);

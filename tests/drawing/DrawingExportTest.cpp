@@ -32,9 +32,9 @@ protected:
     TRectangle* AddBox(double x1, double y1, double x2, double y2, TColor fill = clBlue)
     {
         auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
-                                      {bsSolid, fill}, {doc->LayerAt(0), true, doc.get()});
+                                      {bsSolid, fill}, {doc->LayerAt(0), true, &doc->Model()});
         TRectangle* raw = box.get();
-        doc->AppendFigure(std::move(box));
+        doc->Model().AppendFigure(std::move(box));
         return raw;
     }
 
@@ -111,7 +111,7 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
         std::uniform_real_distribution<double> px(-4, 214), py(-4, 301), size(0.05, 9);
         std::uniform_int_distribution<int> pick(0, 1 << 20);
         const TColor colours[] = {clBlack, clRed, clBlue, 0x00FE01FD, 0x0002FD03, LayerDefaultColor, clYellow};
-        auto add = [&](std::unique_ptr<TFigure> figure) { d.AppendFigure(std::move(figure)); };
+        auto add = [&](std::unique_ptr<TFigure> figure) { d.Model().AppendFigure(std::move(figure)); };
         for (int i = 0; i < 6000; ++i) {
             const double x = px(rng), y = py(rng);
             // Mostly below a pixel of the preview (a third of a millimetre), now and then large.
@@ -128,33 +128,34 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
             switch (i % 7) {
             case 0:
                 add(TLine::CreateTwoPoint(width, x, y, x + s, y + s / 2, 0, pen,
-                                          (r / 7000) % 9 == 0 ? rsRightSolid : 0, layer, true, &d));
+                                          (r / 7000) % 9 == 0 ? rsRightSolid : 0, layer, true, &d.Model()));
                 break;
             case 1:
             case 2: {
                 const TDoublePointArr points = {DoublePoint(x, y), DoublePoint(x + s, y), DoublePoint(x + s, y + s),
                                                 DoublePoint(x + s / 2, y + s * 1.5)};
-                add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 7 == 2, layer, true, &d));
+                add(TPolyline::Create(points, width, 0, pen, fill, brush, 0, i % 7 == 2, layer, true,
+                                      &d.Model()));
                 break;
             }
             case 3:
                 add(TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7), {width, 0, pen},
-                                       {fill, brush}, {layer, true, &d}));
+                                       {fill, brush}, {layer, true, &d.Model()}));
                 break;
-            case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d)); break;
+            case 4: add(TCircle::Create(width, x, y, s / 2, 0, pen, fill, brush, layer, true, &d.Model())); break;
             case 5: {
                 // Dotted outlines: thin, or wide in the second drawing.
                 const bool dotted = r % 5 == 0 && (wideDashes || width == 1);
                 auto box =
                     TRectangle::Create(DoublePoint(x, y), DoublePoint(x + s, y + s * 0.7),
-                                       {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d});
+                                       {width, dotted ? 2 : 0, pen}, {bsSolid, brush}, {layer, true, &d.Model()});
                 box->Rotate(DoublePoint(x, y), 0.4);
                 add(std::move(box));
                 break;
             }
             default:
                 add(TText::Create("T" + std::to_string(i), DoublePoint(x, y),
-                                  {i % 11 == 0 ? 14 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d}));
+                                  {i % 11 == 0 ? 14 : 1.5, 0, "DejaVu Sans", 0, pen}, {layer, true, &d.Model()}));
                 break;
             }
         }
@@ -254,17 +255,17 @@ TEST_F(DrawingExport, DashedFiguresPlayBackAsDrawn)
     d.SetWorkWidth(100);
     d.SetWorkHeight(80);
     const int dash = psDash, dot = psDot, dashDot = psDashDot, dashDotDot = psDashDotDot;
-    auto add = [&](std::unique_ptr<TFigure> figure) { doc->AppendFigure(std::move(figure)); };
+    auto add = [&](std::unique_ptr<TFigure> figure) { doc->Model().AppendFigure(std::move(figure)); };
     add(TRectangle::Create(DoublePoint(2, 2), DoublePoint(40, 30), {1, dash, clNavy}, {bsSolid, clYellow},
-                           {doc->LayerAt(0), true, doc.get()}));
-    add(TLine::CreateTwoPoint(1, 2, 36, 90, 36, dot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
-    add(TCircle::Create(1, 70, 18, 14, dashDot, clMaroon, bsSolid, clAqua, doc->LayerAt(0), true, doc.get()));
-    add(TLine::CreateTwoPoint(1, 50, 5, 95, 30, dashDotDot, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+                           {doc->LayerAt(0), true, &doc->Model()}));
+    add(TLine::CreateTwoPoint(1, 2, 36, 90, 36, dot, clBlack, 0, doc->LayerAt(0), true, &doc->Model()));
+    add(TCircle::Create(1, 70, 18, 14, dashDot, clMaroon, bsSolid, clAqua, doc->LayerAt(0), true, &doc->Model()));
+    add(TLine::CreateTwoPoint(1, 50, 5, 95, 30, dashDotDot, clBlack, 0, doc->LayerAt(0), true, &doc->Model()));
     add(TRectangle::Create(DoublePoint(10, 45), DoublePoint(60, 75), {3, dash, clGreen}, {bsSolid, clRed},
-                           {doc->LayerAt(0), true, doc.get()}));
-    add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, doc.get()));
+                           {doc->LayerAt(0), true, &doc->Model()}));
+    add(TLine::CreateTwoPoint(3, 5, 78, 95, 78, dash, clBlue, 0, doc->LayerAt(0), true, &doc->Model()));
     add(TRectangle::Create(DoublePoint(65, 45), DoublePoint(95, 70), {1, dot, clBlack},
-                           {bsDiagCross, clGreen}, {doc->LayerAt(0), true, doc.get()}));
+                           {bsDiagCross, clGreen}, {doc->LayerAt(0), true, &doc->Model()}));
 
     // The page at 4 pixels per millimetre, drawn directly and into an EMF
     // whose reference device has that resolution; the EMF played back 1:1.

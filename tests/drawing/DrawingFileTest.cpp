@@ -153,19 +153,19 @@ protected:
         d.SaveWithPreview = false;
         d.NewLayer("Second");
         auto a = TRectangle::Create(DoublePoint(10, 10), DoublePoint(30, 40), {1, 0, clRed}, {1, clBlue},
-                                    {d.LayerAt(0), true, &d});
+                                    {d.LayerAt(0), true, &d.Model()});
         auto b = TRectangle::Create(DoublePoint(60, 10), DoublePoint(80, 40), {1, 0, clRed}, {1, clBlue},
-                                    {d.LayerAt(1), true, &d});
+                                    {d.LayerAt(1), true, &d.Model()});
         a->Name = "Box A";
         b->Name = "Box B";
-        auto pl = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50), DoublePoint(60, 20)}, 2, 0, clGreen,
-                                    0, clWhite, 0, false, d.LayerAt(1), true, &d);
+        auto pl = TPolyline::Create({DoublePoint(30, 20), DoublePoint(45, 50), DoublePoint(60, 20)}, 2, 0,
+                                    clGreen, 0, clWhite, 0, false, d.LayerAt(1), true, &d.Model());
         pl->Name = "Link";
         pl->SetJoin1(a.get());
         pl->SetJoin2(b.get());
-        d.AppendFigure(std::move(a));
-        d.AppendFigure(std::move(b));
-        d.AppendFigure(std::move(pl));
+        d.Model().AppendFigure(std::move(a));
+        d.Model().AppendFigure(std::move(b));
+        d.Model().AppendFigure(std::move(pl));
         d.Guides.push_back(std::make_unique<TGuideLine>(1, 12.5));
         d.Guides.push_back(std::make_unique<TGuideLine>(0, 99.25));
         d.SetPageColor(0x123456);
@@ -193,7 +193,7 @@ TEST_F(DrawingFile, RoundTripKeepsEverythingAndWritesTheSameBytesAgain)
     ASSERT_EQ(back->FigureCount(), 3);
     EXPECT_EQ(back->FigureAt(0)->Name, "Box A");
     EXPECT_EQ(back->FigureAt(1)->Layer, back->LayerAt(1));
-    EXPECT_EQ(back->FigureAt(0)->Drawing, static_cast<TDrawingServices*>(back.get()));
+    EXPECT_EQ(back->FigureAt(0)->Drawing, static_cast<TDrawingServices*>(&back->Model()));
     auto* link = dynamic_cast<TLine*>(back->FigureAt(2));
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Join1, back->FigureAt(0));
@@ -480,10 +480,10 @@ TEST_F(DrawingFile, JoinEntriesGoOutAsALinesEndsThenAsAPolylines)
     // polyline, the same ends again as a polyline's (182, 183).
     auto& d = Make();
     Populate(d);
-    auto line = TLine::CreateTwoPoint(1, 30, 40, 60, 40, 0, clBlack, 0, d.LayerAt(0), true, &d);
+    auto line = TLine::CreateTwoPoint(1, 30, 40, 60, 40, 0, clBlack, 0, d.LayerAt(0), true, &d.Model());
     line->Name = "Rod";
     line->SetJoin2(d.FigureAt(1));
-    d.AppendFigure(std::move(line));
+    d.Model().AppendFigure(std::move(line));
     std::vector<std::pair<int, std::string>> entries;
     for (const Section& s : SectionsOf(Save(d))) {
         if (s.Name != "Joins")
@@ -510,10 +510,11 @@ TEST_F(DrawingFile, LoadEventsFireOnTheFilledDrawingInOrder)
     auto back = Fresh();
     std::vector<std::string> log;
     back->OnLayerInitData = [&](QObject*, TLayer* layer) {
-        log.push_back("init " + std::to_string(back->IndexOfLayer(layer)));
+        log.push_back("init " + std::to_string(back->Model().IndexOfLayer(layer)));
     };
     back->OnLayerLoadData = [&](QObject*, TLayer* layer, TMemoryStream& s) {
-        log.push_back("data " + std::to_string(back->IndexOfLayer(layer)) + " " + std::to_string(s.ReadUInt8()));
+        log.push_back("data " + std::to_string(back->Model().IndexOfLayer(layer)) + " "
+                      + std::to_string(s.ReadUInt8()));
     };
     back->OnObjectInserted = [&](QObject*, TInsertReason) {
         log.push_back("figure of " + std::to_string(back->FigureCount()));
@@ -533,7 +534,7 @@ protected:
     {
         auto& d = *doc;
         const Bytes before = Save(d);
-        const size_t undo = size_t(d.UndoStepCount());
+        const size_t undo = size_t(d.Model().UndoStepCount());
         auto dialogs = std::make_unique<TScriptedDialogs>();
         dialogs->AnswerMessage(IDOK);
         TScriptedDialogs* script = dialogs.get();
@@ -543,7 +544,7 @@ protected:
         if (!message.empty()) {
             EXPECT_EQ(script->Calls()[0].Text, message);
         }
-        EXPECT_EQ(size_t(d.UndoStepCount()), undo);
+        EXPECT_EQ(size_t(d.Model().UndoStepCount()), undo);
         EXPECT_EQ(Save(d), before);
     }
 };
@@ -615,16 +616,16 @@ TEST_F(DrawingFile, SavingEmptiesTheUndoListOnlyOnceTheFileIsInPlace)
     Populate(d);
     d.RecordInsertUndo(d.FigureAt(0), 0);
     d.Updated = true;
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
 
     const std::string nowhere = dir.filePath("no/such/folder/x.qvd").toStdString();
     EXPECT_THROW(d.SaveToFile(nowhere), EStreamError);
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
     EXPECT_TRUE(d.Updated);
 
     const std::string path = dir.filePath("saved.qvd").toStdString();
     d.SaveToFile(path);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_FALSE(d.Updated);
     EXPECT_EQ(ReadFile(path), Save(d));
     // Only the file itself is left in the folder: no temporary beside it.
@@ -664,7 +665,7 @@ TEST_F(DrawingFile, ALargeDrawingOfEveryClassGoesToTheDiskAsItIsStreamed)
                     continue;
                 for (int k = 2; k <= tracer->PointCount; ++k)
                     tracer->SetPointAt(k, DoublePoint(x + 4 * k, y + 3 * (k % 2)));
-                figure = FigureClassAt(i)->CreateFromTracer(&d, d.LayerAt(round % 2), *tracer);
+                figure = FigureClassAt(i)->CreateFromTracer(&d.Model(), d.LayerAt(round % 2), *tracer);
             } catch (const std::exception&) {
                 continue;
             }
@@ -672,7 +673,7 @@ TEST_F(DrawingFile, ALargeDrawingOfEveryClassGoesToTheDiskAsItIsStreamed)
                 continue;
             classes.insert(figure->ClassName());
             figure->Info = note + std::to_string(made);
-            d.AppendFigure(std::move(figure));
+            d.Model().AppendFigure(std::move(figure));
             ++made;
         }
     }
@@ -700,7 +701,8 @@ TEST_F(DrawingFile, AWriterKilledMidSaveLeavesTheOldFileIntact)
     d.SaveToFile(path);
     const Bytes old = ReadFile(path);
     for (int i = 0; i < 2000; ++i)
-        d.AppendFigure(TLine::CreateTwoPoint(1, i, 0, i, 10, 0, clBlack, 0, d.LayerAt(0), true, &d));
+        d.Model().AppendFigure(
+            TLine::CreateTwoPoint(1, i, 0, i, 10, 0, clBlack, 0, d.LayerAt(0), true, &d.Model()));
 
     // The child dies (SIGXFSZ) once 4 KiB of the new bytes are written.
     const pid_t child = fork();

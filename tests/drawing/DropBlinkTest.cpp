@@ -73,14 +73,14 @@ public:
     }
     BlinkLine* AddBlinkLine(double x1, double y1, double x2, double y2)
     {
-        auto line = std::make_unique<BlinkLine>(doc->LayerAt(0), true, doc.get());
+        auto line = std::make_unique<BlinkLine>(doc->LayerAt(0), true, &doc->Model());
         line->InitDefaults();
         line->SetBasePoint(1, DoublePoint(x1, y1));
         line->SetBasePoint(2, DoublePoint(x2, y2));
         line->SetPointAt(1, DoublePoint(x1, y1));
         line->SetPointAt(2, DoublePoint(x2, y2));
         BlinkLine* raw = line.get();
-        doc->AppendFigure(std::move(line));
+        doc->Model().AppendFigure(std::move(line));
         doc->SelectFigure(raw);
         doc->Refresh();
         return raw;

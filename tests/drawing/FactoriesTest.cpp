@@ -97,9 +97,9 @@ TEST_F(Factories, EveryFactoryFollowsTheProtocol)
             EXPECT_TRUE(old->Selected) << c.Name; // the selection stays as it was
             EXPECT_EQ(inserted, 1) << c.Name;
             EXPECT_TRUE(d.Updated) << c.Name;
-            EXPECT_EQ(d.UndoStepCount(), c.Undoable ? 1 : 0) << c.Name;
+            EXPECT_EQ(d.Model().UndoStepCount(), c.Undoable ? 1 : 0) << c.Name;
             d.UnDo();
-            EXPECT_EQ(d.IndexOfFigure(f) < 0, c.Undoable) << c.Name;
+            EXPECT_EQ(d.Model().IndexOfFigure(f) < 0, c.Undoable) << c.Name;
 
             TFigure* onSecond = c.Make(d, 1, false);
             EXPECT_EQ(onSecond->Layer, d.LayerAt(1)) << c.Name;
@@ -172,10 +172,10 @@ TEST_F(Factories, FigureMadeElsewhereIsPutOnTheLayer)
     d.OnObjectInserted = [&](QObject*, TInsertReason) { ++inserted; };
     EXPECT_EQ(d.AddFigureOnLayer(1, std::move(line), true), raw);
     EXPECT_EQ(raw->Layer, d.LayerAt(1));
-    EXPECT_EQ(raw->Drawing, &d);
+    EXPECT_EQ(raw->Drawing, &d.Model());
     EXPECT_TRUE(raw->Selected);
     EXPECT_EQ(inserted, 1);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     EXPECT_EQ(d.AddFigureOnLayer(0, nullptr, true), nullptr);
 
     // A group made elsewhere: it and its members at every depth.
@@ -195,7 +195,7 @@ TEST_F(Factories, FigureMadeElsewhereIsPutOnTheLayer)
     EXPECT_EQ(group->Layer, d.LayerAt(1));
     for (TFigure* member : members) {
         EXPECT_EQ(member->Layer, d.LayerAt(1));
-        EXPECT_EQ(member->Drawing, &d);
+        EXPECT_EQ(member->Drawing, &d.Model());
     }
 }
 

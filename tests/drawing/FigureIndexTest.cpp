@@ -394,7 +394,7 @@ TEST_F(FigureIndexTest, UndoOfAMovedSelectionRestoresTheExactPointsTheIndexAnswe
     d.SelectAll(0);
     d.MoveSelection(1, -1);
     ASSERT_FALSE(same(before, points(all)));
-    const TUndoAction& step = *d.UndoStep(0);
+    const TUndoAction& step = *d.Model().UndoStep(0);
     ASSERT_EQ(step.Kind, ukModify);
     ASSERT_EQ(step.Items.size(), step.Old.size());
     std::vector<TFigure*> offsetItems;

@@ -66,7 +66,8 @@ protected:
 
     void AddLine()
     {
-        q.AppendFigure(TLine::CreateTwoPoint(1, 10, 10, 50, 40, 0, clBlack, 0, q.LayerAt(0), true, &q));
+        q.Model().AppendFigure(
+            TLine::CreateTwoPoint(1, 10, 10, 50, 40, 0, clBlack, 0, q.LayerAt(0), true, &q.Model()));
         q.Updated = true;
     }
 
@@ -272,8 +273,10 @@ TEST_F(FileCommandsTest, OpenTakesTheNameOnlyAfterALoad)
     target.SetOnFileNameChange([&](QObject*) { ++changes; });
     changes = 0;
     const std::string name = target.ActiveFile();
-    target.AppendFigure(TLine::CreateTwoPoint(1, 0, 0, 5, 5, 0, clBlack, 0, target.LayerAt(0), true, &target));
-    target.AppendFigure(TLine::CreateTwoPoint(1, 0, 0, 6, 6, 0, clBlack, 0, target.LayerAt(0), true, &target));
+    target.Model().AppendFigure(
+        TLine::CreateTwoPoint(1, 0, 0, 5, 5, 0, clBlack, 0, target.LayerAt(0), true, &target.Model()));
+    target.Model().AppendFigure(
+        TLine::CreateTwoPoint(1, 0, 0, 6, 6, 0, clBlack, 0, target.LayerAt(0), true, &target.Model()));
     target.Updated = false;
 
     // A damaged file: its message, drawing and name kept.

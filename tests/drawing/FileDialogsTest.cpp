@@ -28,8 +28,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         TQVDrawing d;
         d.SetPageLayout(plA4);
-        d.AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(200, 280), {1, 0, clBlack},
-                                          {bsSolid, clRed}, {d.LayerAt(0), true, &d}));
+        d.Model().AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(200, 280), {1, 0, clBlack},
+                                          {bsSolid, clRed}, {d.LayerAt(0), true, &d.Model()}));
         withPreview = path("with.qvd");
         d.SaveToFile(withPreview);
         d.SaveWithPreview = false;
@@ -127,7 +127,8 @@ TEST_F(FileDialogs, ThePreviewKeepsThePagesProportions)
     // picture keeps the page's, and the circle stays round.
     TQVDrawing d;
     d.SetPageLayout(plA4);
-    d.AppendFigure(TCircle::Create(3, 105, 148.5, 80, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d));
+    d.Model().AppendFigure(
+        TCircle::Create(3, 105, 148.5, 80, 0, clBlack, bsClear, clWhite, d.LayerAt(0), true, &d.Model()));
     const std::string round = path("round.qvd");
     d.SaveToFile(round);
     auto dialog = Make();

@@ -53,7 +53,7 @@ TEST_F(GroupOps, GroupTakesThePlaceOfItsTopmostMember)
     EXPECT_EQ(membersOf(g), (std::vector<TFigure*>{f[2], f[5], f[7]}));
     d.UnDo();
     d.ClearUndoList(); // the shell goes with its step
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     EXPECT_EQ(Figures(), f);
 }
 
@@ -82,7 +82,7 @@ TEST_F(GroupOps, UngroupHandsTheMembersOutAndUndoTakesThemBack)
     d.UngroupSelection();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{c, a, b}));
     EXPECT_TRUE(a->Selected && b->Selected);
-    ASSERT_EQ(d.UndoStepCount(), 2);
+    ASSERT_EQ(d.Model().UndoStepCount(), 2);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{g, c}));
     EXPECT_EQ(membersOf(static_cast<TFigureGrp*>(g)), (std::vector<TFigure*>{a, b}));
@@ -100,7 +100,7 @@ TEST_F(GroupOps, UngroupHandsTheMembersOutAndUndoTakesThemBack)
     // A new step frees the ungroup step's shell, never the members.
     d.RecordModifyUndo(c);
     d.ClearUndoList();
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{c, a, b}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(GroupOps, UngroupWithoutUndoFreesOnlyTheShell)
     d.UngroupSelection();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
     EXPECT_EQ(*freed, 0);
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
 }
 
 TEST_F(GroupOps, UngroupLeavesALockedGroupWhole)
@@ -133,18 +133,18 @@ TEST_F(GroupOps, UngroupLeavesALockedGroupWhole)
     EXPECT_EQ(locked->UngroupLock, 0); // a new group is not locked
     locked->UngroupLock = 1;
     d.SelectFigure(locked);
-    const int steps = d.UndoStepCount();
+    const int steps = d.Model().UndoStepCount();
     d.UngroupSelection();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{locked, c, e}));
     EXPECT_EQ(membersOf(locked), (std::vector<TFigure*>{a, b}));
-    EXPECT_EQ(d.UndoStepCount(), steps + 1);
-    EXPECT_EQ(d.UndoStep(0)->Items, (TFigureList{free}));
+    EXPECT_EQ(d.Model().UndoStepCount(), steps + 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Items, (TFigureList{free}));
     // Only locked groups selected: nothing happens and no step is kept.
     d.DeselectAll(0);
     d.SelectFigure(locked);
     d.UngroupSelection();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{locked, c, e}));
-    EXPECT_EQ(d.UndoStepCount(), steps + 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), steps + 1);
     // The defaults clear the lock.
     locked->InitDefaults();
     EXPECT_EQ(locked->UngroupLock, 0);
@@ -163,8 +163,8 @@ TEST_F(GroupOps, MembersLeaveEveryStepWhenTheirGroupIsFreed)
     EXPECT_EQ(*freed, 2);
     EXPECT_EQ(d.FigureCount(), 0);
     // Nothing left refers to the freed figures.
-    for (int i = 0; i < d.UndoStepCount(); ++i)
-        for (TFigure* f : d.UndoStep(i)->Items)
+    for (int i = 0; i < d.Model().UndoStepCount(); ++i)
+        for (TFigure* f : d.Model().UndoStep(i)->Items)
             EXPECT_TRUE(f != a && f != b);
     d.SetRecordUndo(true);
     d.UnDo();
@@ -191,9 +191,9 @@ TEST_F(GroupOps, TextAsCurvesGivesItsOutlinesNotAGroup)
 {
     auto& d = Make();
     auto made = TText::Create("IL", DoublePoint(20, 20), {10, 0, "DejaVu Sans", 0, clBlack},
-                              {d.LayerAt(0), true, &d});
+                              {d.LayerAt(0), true, &d.Model()});
     TText* text = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     auto probe = text->ConvertToCurves();
     if (!probe)
         GTEST_SKIP() << "texts do not convert to curves here";
@@ -214,7 +214,7 @@ TEST_F(GroupOps, TextAsCurvesGivesItsOutlinesNotAGroup)
     d.DeselectAll(0);
     Select({text});
     d.ConvertSelectionToBezier();
-    EXPECT_EQ(d.IndexOfFigure(text), -1);
+    EXPECT_EQ(d.Model().IndexOfFigure(text), -1);
     EXPECT_EQ(size_t(d.FigureCount()), outlines);
     d.UnDo();
     EXPECT_EQ(d.FigureAt(0), text);

@@ -42,9 +42,9 @@ protected:
         for (int i = 0; i < boxes; ++i) {
             auto box =
                 TRectangle::Create(DoublePoint(10 + 30 * i, 10), DoublePoint(30 + 30 * i, 40), {1, 0, clRed},
-                                   {1, clBlue}, {source.LayerAt(i == 1 ? 2 : 0), true, &source});
+                                   {1, clBlue}, {source.LayerAt(i == 1 ? 2 : 0), true, &source.Model()});
             box->Name = "Box " + std::to_string(i + 1);
-            source.AppendFigure(std::move(box));
+            source.Model().AppendFigure(std::move(box));
         }
         return Save(source);
     }
@@ -89,7 +89,7 @@ TEST_F(ImportDrawing, EachImportAddsOneGroupOfTheFilesFigures)
         EXPECT_EQ(group->Members[0]->Layer, d.LayerAt(0));
         EXPECT_EQ(group->Members[1]->Layer, d.LayerAt(1));
         for (auto& member : group->Members)
-            EXPECT_EQ(member->Drawing, static_cast<TDrawingServices*>(&d));
+            EXPECT_EQ(member->Drawing, static_cast<TDrawingServices*>(&d.Model()));
         // The frame holds the members.
         TDoubleRect r;
         group->GetExtentRect(r);
@@ -98,7 +98,7 @@ TEST_F(ImportDrawing, EachImportAddsOneGroupOfTheFilesFigures)
     }
     EXPECT_TRUE(Messages().empty());
     // Undo has nothing of it.
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(ImportDrawing, LayerOutOfRangeMeansLayerZeroAndEmptyFileAnEmptyGroup)
@@ -179,10 +179,10 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
     auto& d = Make();
     TestDrawing source;
     source.SaveWithPreview = false;
-    auto group = TFigureGrp::Create(source.LayerAt(0), &source);
+    auto group = TFigureGrp::Create(source.LayerAt(0), &source.Model());
     group->AddFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(20, 20), {1, 0, clRed}, {1, clBlue},
-                                        {source.LayerAt(0), true, &source}));
-    source.AppendFigure(std::move(group));
+                                        {source.LayerAt(0), true, &source.Model()}));
+    source.Model().AppendFigure(std::move(group));
     const Bytes bytes = Save(source);
 
     TViewStream in(bytes);
@@ -191,13 +191,13 @@ TEST_F(ImportDrawing, ImportedAndLoadedGroupsBelongToTheDrawing)
     auto* loaded = dynamic_cast<TFigureGrp*>(d.FigureAt(0));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->Members.size(), 1u);
-    EXPECT_EQ(loaded->Members[0]->Drawing, static_cast<TDrawingServices*>(&d));
+    EXPECT_EQ(loaded->Members[0]->Drawing, static_cast<TDrawingServices*>(&d.Model()));
 
     auto* imported = dynamic_cast<TFigureGrp*>(d.ImportDrawing(0, WriteFile("group.qvd", bytes)));
     ASSERT_NE(imported, nullptr);
     auto* nested = dynamic_cast<TFigureGrp*>(imported->Members.at(0).get());
     ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(nested->Members.at(0)->Drawing, static_cast<TDrawingServices*>(&d));
+    EXPECT_EQ(nested->Members.at(0)->Drawing, static_cast<TDrawingServices*>(&d.Model()));
 }
 
 // ---- DXF --------------------------------------------------------------------------------------
@@ -220,8 +220,8 @@ TEST_F(DxfEntries, ImportPassesTheOptionsFiresOnceAndRepaints)
     bool refreshOff = false;
     dxf->Convert = [&](TDrawingModel&) {
         refreshOff = !d.AutoRefresh();
-        d.AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(40, 40), {1, 0, clRed}, {bsSolid, clRed},
-                                          {d.LayerAt(0), true, &d}));
+        d.Model().AppendFigure(TRectangle::Create(DoublePoint(10, 10), DoublePoint(40, 40), {1, 0, clRed}, {bsSolid, clRed},
+                                          {d.LayerAt(0), true, &d.Model()}));
     };
     for (bool perLayer : {false, true}) {
         for (bool withPoints : {false, true}) {

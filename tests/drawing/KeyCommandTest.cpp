@@ -213,7 +213,7 @@ TEST_F(KeyCommands, BareLettersAreTakenAndDoNothing)
     EXPECT_TRUE(d.KeyCommand('A', 0));
     EXPECT_TRUE(d.KeyCommand('Z', 1));
     EXPECT_EQ(d.SelectedCount(), 0);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     // Letters the table does not list, and keys it does not know.
     EXPECT_FALSE(d.KeyCommand('E', 2));
     EXPECT_FALSE(d.KeyCommand('T', 0));

@@ -129,11 +129,11 @@ TEST_F(MetafileImport, GivenCornerPlacesTheGroup)
 TEST_F(MetafileImport, UndoTakesTheImportOutInOneStepAndRedoPutsItBack)
 {
     doc->Updated = false;
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     TFigureGrp* group = Import(Emf({Rectangle(10, 10, 50, 30), Rectangle(60, 60, 90, 80)}));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->Members.size(), 2u);
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
     EXPECT_TRUE(doc->Updated);
     const TDoubleRect placed = Extent(group);
     EXPECT_NEAR((placed.Left + placed.Right) / 2, doc->WorkWidth() / 2, 1e-9);

@@ -17,27 +17,27 @@ protected:
     TRectangle* AddRect(double x1, double y1, double x2, double y2, int layer = 0)
     {
         auto rect = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
-                                       {0, clWhite}, {doc->LayerAt(layer), true, doc.get()});
+                                       {0, clWhite}, {doc->LayerAt(layer), true, &doc->Model()});
         TRectangle* raw = rect.get();
-        doc->AppendFigure(std::move(rect));
+        doc->Model().AppendFigure(std::move(rect));
         return raw;
     }
 
     TArc* AddArc(double cx, double cy, double r, double from, double to)
     {
         auto arc = TArc::Create(1, cx, cy, r, from, to, 0, clBlack, 1, clWhite, asOpen, doc->LayerAt(0), true,
-                                doc.get());
+                                &doc->Model());
         TArc* raw = arc.get();
-        doc->AppendFigure(std::move(arc));
+        doc->Model().AppendFigure(std::move(arc));
         return raw;
     }
 
     TPolyline* AddPolyline(const TDoublePointArr& points, bool closed = false)
     {
         auto polyline = TPolyline::Create(points, 1, 0, clBlack, 1, clWhite, 0, closed, doc->LayerAt(0), true,
-                                          doc.get());
+                                          &doc->Model());
         TPolyline* raw = polyline.get();
-        doc->AppendFigure(std::move(polyline));
+        doc->Model().AppendFigure(std::move(polyline));
         return raw;
     }
 
@@ -48,7 +48,7 @@ protected:
             doc->SelectFigure(f);
     }
 
-    int Z(const TFigure* f) const { return doc->IndexOfFigure(f); }
+    int Z(const TFigure* f) const { return doc->Model().IndexOfFigure(f); }
 };
 
 } // namespace orvane::test

@@ -91,8 +91,8 @@ protected:
         drawing.Printer = testPrinter;
         drawing.SetPageLayout(plA4);
         auto box = TRectangle::Create(DoublePoint(20, 20), DoublePoint(190, 100), {1, 0, clBlack},
-                                      {bsSolid, clBlue}, {drawing.LayerAt(0), true, &drawing});
-        drawing.AppendFigure(std::move(box));
+                                      {bsSolid, clBlue}, {drawing.LayerAt(0), true, &drawing.Model()});
+        drawing.Model().AppendFigure(std::move(box));
     }
 
     TTestPrinter* testPrinter = nullptr;

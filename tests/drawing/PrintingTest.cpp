@@ -64,9 +64,9 @@ protected:
     TRectangle* AddBox(double x1, double y1, double x2, double y2, int brushStyle, TColor fill)
     {
         auto box = TRectangle::Create(DoublePoint(x1, y1), DoublePoint(x2, y2), {1, 0, clBlack},
-                                      {brushStyle, fill}, {doc->LayerAt(0), true, doc.get()});
+                                      {brushStyle, fill}, {doc->LayerAt(0), true, &doc->Model()});
         TRectangle* raw = box.get();
-        doc->AppendFigure(std::move(box));
+        doc->Model().AppendFigure(std::move(box));
         return raw;
     }
     static double PxPerMM() { return kDpi / 25.4; }
@@ -170,9 +170,9 @@ TEST_F(Printing, TransparentPictureShowsTheHatchUnderIt)
             for (int y = 0; y < 200; ++y)
                 for (int x = 0; x < 150; ++x)
                     bits.SetPixel(x, y, clLime);
-            auto pic = TBMPObject::CreateFromBitmap(bits, 20, 20, doc->LayerAt(0), true, doc.get());
+            auto pic = TBMPObject::CreateFromBitmap(bits, 20, 20, doc->LayerAt(0), true, &doc->Model());
             pic->SetTransparent(true);
-            doc->AppendFigure(std::move(pic));
+            doc->Model().AppendFigure(std::move(pic));
         }
         doc->PrintDrawing("Hatch");
         return TBitmap(*printer.LastJob().Sheets.at(0).Image);
@@ -217,9 +217,9 @@ TEST_F(Printing, TransparentPictureGoesOnTheSheetOpaquely)
     AddBox(10, 10, 90, 60, bsCross, clBlue);
     TBitmap bits(30, 20);
     bits.Fill(clLime);
-    auto pic = TBMPObject::CreateFromBitmap(bits, 20, 20, doc->LayerAt(0), true, doc.get());
+    auto pic = TBMPObject::CreateFromBitmap(bits, 20, 20, doc->LayerAt(0), true, &doc->Model());
     pic->SetTransparent(true);
-    doc->AppendFigure(std::move(pic));
+    doc->Model().AppendFigure(std::move(pic));
     doc->PrintDrawing("");
     const auto& sheet = *printer.LastJob().Sheets.at(0).Recording;
     EXPECT_EQ(sheet.Count("TransparentBlt"), 0u);
@@ -289,13 +289,13 @@ TEST_F(Printing, SheetsTooSmallAreRefusedAndJobCallsWithoutAJobDoNothing)
 TEST_F(Printing, AFailureLeavesTheScalesOriginsAndNoOpenJob)
 {
     auto& d = MakePage(420, 297);
-    auto line = TFigure::New<ThrowingLine>(d.LayerAt(0), true, &d);
+    auto line = TFigure::New<ThrowingLine>(d.LayerAt(0), true, &d.Model());
     for (int n : {1, 2}) {
         line->SetBasePoint(n, DoublePoint(n == 1 ? 10 : 300, 10));
         line->SetPointAt(n, DoublePoint(n == 1 ? 10 : 300, 10));
     }
     ThrowingLine* raw = line.get();
-    d.AppendFigure(std::move(line));
+    d.Model().AppendFigure(std::move(line));
     for (bool wmf : {false, true}) {
         SCOPED_TRACE(wmf);
         TTestPrinter& printer = UsePrinter();

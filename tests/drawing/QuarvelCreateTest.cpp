@@ -101,7 +101,7 @@ TEST_F(QuarvelCreate, DrawsEveryClassWithTheMouse)
         SCOPED_TRACE(c.ClassName);
         doc->SelectTool(4, c.ClassName);
         const int figures = doc->FigureCount();
-        const int steps = doc->UndoStepCount();
+        const int steps = doc->Model().UndoStepCount();
         for (size_t i = 0; i < c.Clicks.size(); ++i) {
             const bool right = c.RightEnd && i + 1 == c.Clicks.size();
             if (i > 0)
@@ -111,8 +111,8 @@ TEST_F(QuarvelCreate, DrawsEveryClassWithTheMouse)
         ASSERT_EQ(doc->FigureCount(), figures + 1);
         TFigure* made = doc->FigureAt(figures);
         EXPECT_STREQ(made->ClassName(), c.ClassName);
-        EXPECT_EQ(doc->UndoStepCount(), steps + 1);
-        EXPECT_EQ(doc->UndoStep(0)->Kind, ukInsert);
+        EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
+        EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukInsert);
         EXPECT_TRUE(made->Selected) << "AutoSelect";
         EXPECT_EQ(doc->SelectedCount(), 1);
         EXPECT_EQ(doc->ClickCount(), 0);
@@ -193,7 +193,7 @@ TEST_F(QuarvelCreate, InsertHandlerInsertsKeepsOrDeletes)
     Click(20, 40);
     EXPECT_EQ(doc->FigureCount(), 1);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(doc->UndoStepCount(), 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), 1);
 
     answer = isDelete;
     Click(10, 50);
@@ -355,7 +355,7 @@ TEST_F(QuarvelCreate, DeleteToolDeletesThePressedFigureOnly)
     ASSERT_EQ(doc->FigureCount(), 2);
     EXPECT_EQ(doc->FigureAt(0), a);
     EXPECT_EQ(doc->FigureAt(1), c);
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukDelete);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukDelete);
     doc->UnDo();
     EXPECT_EQ(doc->FigureCount(), 3);
     EXPECT_EQ(doc->FigureAt(1), b);
@@ -375,7 +375,7 @@ TEST_F(QuarvelCreate, BitmapToolInsertsACopyEachTime)
     ASSERT_TRUE(first->Bitmap && second->Bitmap);
     EXPECT_NE(first->Bitmap.get(), second->Bitmap.get());
     EXPECT_NE(first->Bitmap.get(), &bitmap);
-    EXPECT_EQ(doc->UndoStepCount(), 2);
+    EXPECT_EQ(doc->Model().UndoStepCount(), 2);
     EXPECT_EQ(doc->SelectedCount(), 1) << "each insert replaces the selection";
     // A right release only resets the tool.
     Click(60, 60, Qt::RightButton);
@@ -403,7 +403,7 @@ TEST_F(QuarvelCreate, BlocksAndMagicWand)
     EXPECT_EQ(doc->BlockFiles[0], file);
     ASSERT_EQ(doc->FigureCount(), 1);
     expectNear(doc->FigureAt(0)->GetPointAt(1), At(30, 40), "drop point");
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukInsert);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukInsert);
     doc->UnDo();
     EXPECT_EQ(doc->FigureCount(), 0);
 

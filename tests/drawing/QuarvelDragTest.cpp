@@ -38,7 +38,7 @@ TEST_F(QuarvelDrag, OneFigureMovesItsCopySeveralARectangle)
     EXPECT_EQ(ViewDrag().DragState, 0);
     EXPECT_NEAR(a->GetPointAt(1).X, 10 + At(35, 20).X - At(30, 10).X, 1e-9);
     EXPECT_NEAR(a->GetPointAt(1).Y, 10 + At(35, 20).Y - At(30, 10).Y, 1e-9);
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukModify);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukModify);
 
     // Two selected: a rectangle around both follows the pointer.
     doc->SelectAll(0);
@@ -75,11 +75,11 @@ TEST_F(QuarvelDrag, DisplacementIsPressToSnappedReleasePlusCorrection)
     // A point figure's copy jumps under the pointer and says by how much:
     // the point lands where the release is.
     doc->DeselectAll(0);
-    auto vertex = TFigure::New<TCircleVertex>(doc->LayerAt(0), true, doc.get());
+    auto vertex = TFigure::New<TCircleVertex>(doc->LayerAt(0), true, &doc->Model());
     vertex->SetBasePoint(1, DoublePoint(70, 70));
     vertex->SetPointAt(1, DoublePoint(70, 70));
     TFigure* v = vertex.get();
-    doc->AppendFigure(std::move(vertex));
+    doc->Model().AppendFigure(std::move(vertex));
     doc->Refresh();
     Press(70.5, 70.5);
     ASSERT_TRUE(v->Selected);
@@ -94,10 +94,11 @@ TEST_F(QuarvelDrag, DisplacementIsPressToSnappedReleasePlusCorrection)
 TEST_F(QuarvelDrag, HandleDragShowsLengthAngleAndTurn)
 {
     Make();
-    auto polyline = TPolyline::Create({DoublePoint(10, 10), DoublePoint(30, 10), DoublePoint(30, 30)}, 1, 0,
-                                      clBlack, bsClear, clWhite, 0, false, doc->LayerAt(0), true, doc.get());
+    auto polyline =
+        TPolyline::Create({DoublePoint(10, 10), DoublePoint(30, 10), DoublePoint(30, 30)}, 1, 0, clBlack,
+                          bsClear, clWhite, 0, false, doc->LayerAt(0), true, &doc->Model());
     TFigure* p = polyline.get();
-    doc->AppendFigure(std::move(polyline));
+    doc->Model().AppendFigure(std::move(polyline));
     doc->SelectFigure(p);
     doc->Refresh();
     std::vector<std::string> texts;
@@ -116,10 +117,10 @@ TEST_F(QuarvelDrag, HandleDragShowsLengthAngleAndTurn)
     const TDoublePoint third = doc->Tracer()->GetPointAt(3);
     const double turn = std::fabs(LineAngle(moved, At(10, 10)) - LineAngle(moved, third)) * 180 / std::numbers::pi;
     EXPECT_EQ(doc->StatusMessageText(), " <<: " + std::to_string(Round(turn)) + "\u00B0");
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     Release(40, 10);
     EXPECT_NEAR(p->GetPointAt(2).X, moved.X, 1e-9);
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1);
     // The angle text goes; the selected polyline names itself.
     EXPECT_EQ(doc->StatusMessageText(), "TPolyline>" + p->Name);
     ASSERT_FALSE(texts.empty());
@@ -145,7 +146,7 @@ TEST_F(QuarvelDrag, RotationHandlesTurnTheFigure)
     Release(at.X + 10, at.Y + 20);
     EXPECT_NE(line->GetPointAt(1), before);
     EXPECT_NEAR(Distance(line->GetPointAt(1), line->GetPointAt(2)), 40, 1e-6) << "turned, not stretched";
-    EXPECT_EQ(doc->UndoStep(0)->Kind, ukModify);
+    EXPECT_EQ(doc->Model().UndoStep(0)->Kind, ukModify);
 }
 
 TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
@@ -161,10 +162,10 @@ TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
     // Its figure is deleted while the drag goes on.
     doc->RemoveSelectedFigures();
     doc->Refresh();
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     Move(75, 45);
     Release(75, 45);
-    EXPECT_EQ(doc->UndoStepCount(), steps);
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps);
     EXPECT_EQ(doc->ActiveHandle(), nullptr);
     EXPECT_EQ(ViewDrag().DragState, 0);
     EXPECT_EQ(other->GetPointAt(2).X, 60);
@@ -184,7 +185,7 @@ TEST_F(QuarvelDrag, HandleWhoseFigureGoesMidDragChangesNothing)
     Move(65, 65);
     Move(70, 70);
     ASSERT_NE(doc->ActiveHandle(), nullptr);
-    doc->FreeFigure(other);
+    doc->Model().FreeFigure(other);
     EXPECT_EQ(doc->ActiveHandle(), nullptr);
     Move(72, 72);
     Release(72, 72);
@@ -266,9 +267,9 @@ TEST_F(QuarvelDrag, IsometricPressPicksByDevicePosition)
     Make();
     TLine* line = AddLine(20, 30, 60, 30);
     auto* box = TRectangle::Create(DoublePoint(20, 50), DoublePoint(40, 70), {1, 0, clBlack},
-                                   {bsClear, clWhite}, {doc->LayerAt(0), true, doc.get()})
+                                   {bsClear, clWhite}, {doc->LayerAt(0), true, &doc->Model()})
                     .release();
-    doc->AppendFigure(std::unique_ptr<TFigure>(box));
+    doc->Model().AppendFigure(std::unique_ptr<TFigure>(box));
     doc->SetIsometric(true);
     doc->Refresh();
     // Where the isometric view draws the middle of the line.

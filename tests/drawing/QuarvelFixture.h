@@ -130,9 +130,10 @@ public:
 
     TLine* AddLine(double x1, double y1, double x2, double y2)
     {
-        auto line = TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, doc.get());
+        auto line =
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, &doc->Model());
         TLine* raw = line.get();
-        doc->AppendFigure(std::move(line));
+        doc->Model().AppendFigure(std::move(line));
         doc->Refresh();
         return raw;
     }

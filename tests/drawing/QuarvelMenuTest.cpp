@@ -79,11 +79,11 @@ TEST_F(QuarvelMenu, ContentsFollowTheSelection)
 TEST_F(QuarvelMenu, FigureItemsAndList)
 {
     Make();
-    auto owned = TFigure::New<MenuLine>(doc->LayerAt(0), true, doc.get());
+    auto owned = TFigure::New<MenuLine>(doc->LayerAt(0), true, &doc->Model());
     owned->SetPointAt(1, DoublePoint(10, 10));
     owned->SetPointAt(2, DoublePoint(30, 10));
     MenuLine* line = owned.get();
-    doc->AppendFigure(std::move(owned));
+    doc->Model().AppendFigure(std::move(owned));
     doc->SelectFigure(line);
     doc->Refresh();
 
@@ -97,10 +97,10 @@ TEST_F(QuarvelMenu, FigureItemsAndList)
     QAction* deep = actionWithId(*lastMenu, 21);
     ASSERT_TRUE(deep) << "in the sub-menu of Own";
     EXPECT_TRUE(deep->isChecked());
-    const int steps = doc->UndoStepCount();
+    const int steps = doc->Model().UndoStepCount();
     deep->trigger();
     EXPECT_EQ(line->Clicked, (std::vector<int>{21}));
-    EXPECT_EQ(doc->UndoStepCount(), steps + 1) << "a modify step first";
+    EXPECT_EQ(doc->Model().UndoStepCount(), steps + 1) << "a modify step first";
 
     // Mode 3: only the list, trimmed.
     line->PopStyle = 3;

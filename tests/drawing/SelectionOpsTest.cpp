@@ -36,7 +36,7 @@ TEST_F(SelectionOps, MoveSkipsLockedFiguresAndUndoRestoresTheOthers)
     EXPECT_EQ(moved, (std::vector<TFigure*>{a}));
     EXPECT_EQ(a->GetPointAt(1), DoublePoint(3, 4));
     EXPECT_EQ(locked->GetPointAt(1), DoublePoint(0, 5));
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(a->GetPointAt(1), DoublePoint(0, 0));
 }
@@ -69,8 +69,8 @@ TEST_F(SelectionOps, OrderModesAndTheirUndo)
         for (int i : c.Expected)
             expected.push_back(f[size_t(i)]);
         EXPECT_EQ(Figures(), expected) << "mode " << c.Mode;
-        ASSERT_EQ(d.UndoStepCount(), 1);
-        EXPECT_EQ(d.UndoStep(0)->Kind, ukReorder);
+        ASSERT_EQ(d.Model().UndoStepCount(), 1);
+        EXPECT_EQ(d.Model().UndoStep(0)->Kind, ukReorder);
         d.UnDo();
         EXPECT_EQ(Figures(), f) << "undo of mode " << c.Mode;
         d.ReDo();
@@ -83,7 +83,7 @@ TEST_F(SelectionOps, OrderNeedsAnActiveSelection)
     auto& d = Make();
     AddLine(0, 0, 1, 1);
     d.OrderSelection(1);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(SelectionOps, DeleteEveryFigureVetoedRecordsAnEmptyStep)
@@ -99,9 +99,9 @@ TEST_F(SelectionOps, DeleteEveryFigureVetoedRecordsAnEmptyStep)
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
     EXPECT_TRUE(a->Selected && b->Selected);
     EXPECT_EQ(after, 0);
-    ASSERT_EQ(d.UndoStepCount(), 1);
-    EXPECT_EQ(d.UndoStep(0)->Kind, ukDelete);
-    EXPECT_TRUE(d.UndoStep(0)->Items.empty());
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStep(0)->Kind, ukDelete);
+    EXPECT_TRUE(d.Model().UndoStep(0)->Items.empty());
 }
 
 // Deleting, with undo recording on and off.
@@ -123,7 +123,7 @@ TEST_P(DeleteRecording, DeletesTheSelectionAndUndoPutsItBack)
     EXPECT_EQ(after, 2);
     if (!record) {
         EXPECT_EQ(*freed, 2);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         return;
     }
     EXPECT_EQ(*freed, 0);
@@ -157,7 +157,7 @@ TEST_P(DeleteRecording, ContainerInsideObjectsStayFreeOrGoWithIt)
         // Not recorded: it goes with its container.
         EXPECT_TRUE(Figures().empty());
         EXPECT_EQ(*freed, 1);
-        EXPECT_EQ(d.HeldFigureCount(), 0u);
+        EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
     }
 }
 
@@ -203,9 +203,9 @@ TEST_F(SelectionOps, OffsetCopiesOnlyWhatHasOneAndDeselectsTheSources)
     auto& d = Make();
     TLine* line = AddLine(0, 0, 10, 0);
     auto arc = TElpArc::Create(DoublePoint(50, 50), 20, 10, 0, 3, 0, asOpen, {1, 0, clBlack}, {1, clWhite},
-                               {d.LayerAt(0), true, &d});
+                               {d.LayerAt(0), true, &d.Model()});
     TElpArc* elp = arc.get();
-    d.AppendFigure(std::move(arc));
+    d.Model().AppendFigure(std::move(arc));
     Select({line, elp});
     int inserted = 0;
     d.OnObjectInserted = [&](QObject*, TInsertReason r) {
@@ -231,14 +231,14 @@ TEST_F(SelectionOps, ArcStyleGoesToArcsOrToTheDefault)
     Select({line});
     d.ArrangeArcStyleOfSelection(asPie);
     EXPECT_EQ(d.DefaultArcStyle(), asPie);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 
     TArc* arc = AddArc(50, 50, 10, 0, 1);
     Select({arc});
     d.SetDefaultArcStyle(asChord); // the setter restyles the selected arc
     EXPECT_EQ(arc->ArcStyle, asChord);
     EXPECT_EQ(d.DefaultArcStyle(), asPie);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(arc->ArcStyle, asOpen);
 }
@@ -259,7 +259,7 @@ TEST_F(SelectionOps, InvertArcsAndPolylineOperations)
     EXPECT_EQ(p->GetSegmentType(1), stCurve);
     d.ConvertPLToPolyline();
     EXPECT_EQ(p->GetSegmentType(1), stLine);
-    EXPECT_EQ(d.UndoStepCount(), 4);
+    EXPECT_EQ(d.Model().UndoStepCount(), 4);
     d.UnDo();
     d.UnDo();
     d.UnDo();
@@ -274,7 +274,7 @@ std::unique_ptr<TBMPObject> picture(TQVDrawing& d, double x, double y)
 {
     TBitmap bitmap;
     bitmap.SetSize(20, 20);
-    return TBMPObject::CreateFromBitmap(bitmap, x, y, d.LayerAt(0), true, &d);
+    return TBMPObject::CreateFromBitmap(bitmap, x, y, d.LayerAt(0), true, &d.Model());
 }
 
 TEST_F(SelectionOps, ClipNeedsABitmapAndAClosedFigure)
@@ -288,8 +288,8 @@ TEST_F(SelectionOps, ClipNeedsABitmapAndAClosedFigure)
     auto p2 = picture(d, 10, 10);
     TBMPObject* b1 = p1.get();
     TBMPObject* b2 = p2.get();
-    d.AppendFigure(std::move(p1));
-    d.AppendFigure(std::move(p2));
+    d.Model().AppendFigure(std::move(p1));
+    d.Model().AppendFigure(std::move(p2));
     Select({b1, b2});
     script->AnswerMessage(IDOK);
     d.ClipSelBitmapToSelFigure();
@@ -331,7 +331,7 @@ TEST_F(SelectionOps, PictureFlipAndTransparency)
     auto& d = Make();
     auto p = picture(d, 0, 0);
     TBMPObject* b = p.get();
-    d.AppendFigure(std::move(p));
+    d.Model().AppendFigure(std::move(p));
     Select({b});
     d.FlipImagesOfSelection(true);
     EXPECT_TRUE(b->FlippedHorizontally);

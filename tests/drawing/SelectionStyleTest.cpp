@@ -14,9 +14,9 @@ using SelectionStyle = OpsTest;
 
 TText* addText(TQVDrawing& d, const std::string& s, double x, double y, const std::string& font = "DejaVu Sans")
 {
-    auto text = TText::Create(s, DoublePoint(x, y), {5, 0, font, 0, clBlack}, {d.LayerAt(0), true, &d});
+    auto text = TText::Create(s, DoublePoint(x, y), {5, 0, font, 0, clBlack}, {d.LayerAt(0), true, &d.Model()});
     TText* raw = text.get();
-    d.AppendFigure(std::move(text));
+    d.Model().AppendFigure(std::move(text));
     return raw;
 }
 
@@ -33,7 +33,7 @@ TEST_F(SelectionStyle, PenWidthGoesToTheDefaultOrToTheSelection)
     d.ModifyPenWidth(5);
     EXPECT_EQ(line->PenWidth, 5);
     EXPECT_EQ(d.DefaultPenWidth(), 3);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(line->PenWidth, 1);
 }
@@ -87,7 +87,7 @@ TEST_F(SelectionStyle, TextTakesTheAttributesAndTheDrawingsFontStays)
     d.ModifyFontCharset(-1);
     EXPECT_EQ(text->Font.Charset, 128);
     EXPECT_EQ(d.Font().Charset, TFont().Charset);
-    ASSERT_EQ(d.UndoStepCount(), 2); // italic, charset
+    ASSERT_EQ(d.Model().UndoStepCount(), 2); // italic, charset
     d.UnDo();
     d.UnDo();
     EXPECT_FALSE(text->Font.Style & fsItalic);
@@ -146,9 +146,9 @@ TEST_F(SelectionStyle, CommonValuesOfTheSelection)
 TEST_F(SelectionStyle, TextPanelsCountForTheFontAndItsSize)
 {
     auto& d = Make();
-    auto made = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d);
+    auto made = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d.Model());
     TTextPanel* panel = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     panel->Height = 6.5;
     panel->Font.Name = "Liberation Mono";
     Select({panel});

@@ -38,7 +38,7 @@ std::optional<TDoublePoint> crossing(const TDoublePoint& a, const TDoublePoint& 
 class CutLine : public TLine {
 public:
     using TLine::TLine;
-    static std::unique_ptr<CutLine> Make(TQVDrawing& d, const TDoublePoint& a, const TDoublePoint& b)
+    static std::unique_ptr<CutLine> Make(TDrawingServices& d, const TDoublePoint& a, const TDoublePoint& b)
     {
         auto line = TFigure::New<CutLine>(d.LayerAt(0), true, &d);
         for (int i : {1, 2}) {
@@ -54,8 +54,8 @@ public:
         auto hit = crossing(GetPointAt(1), GetPointAt(2), p1, p2);
         if (!hit)
             return false;
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), GetPointAt(1), *hit));
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), *hit, GetPointAt(2)));
+        list.push_back(Make(*Drawing, GetPointAt(1), *hit));
+        list.push_back(Make(*Drawing, *hit, GetPointAt(2)));
         return true;
     }
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override
@@ -84,10 +84,10 @@ public:
         for (const TDoublePoint& p : inner) {
             if (std::hypot(p.X - from.X, p.Y - from.Y) < 1e-9)
                 continue;
-            list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), from, p));
+            list.push_back(Make(*Drawing, from, p));
             from = p;
         }
-        list.push_back(Make(*static_cast<TQVDrawing*>(Drawing), from, b));
+        list.push_back(Make(*Drawing, from, b));
         return true;
     }
 };
@@ -139,7 +139,7 @@ template <typename T>
 T* add(TQVDrawing& d, std::unique_ptr<T> figure)
 {
     T* raw = figure.get();
-    d.AppendFigure(std::move(figure));
+    d.Model().AppendFigure(std::move(figure));
     return raw;
 }
 
@@ -186,7 +186,7 @@ TEST_F(Transforms, PolarArrayCopyCounts)
         d.ArrayPolarSelection(DoublePoint(0, 0), c.Angle);
         EXPECT_EQ(d.FigureCount(), 1 + c.Copies) << c.Angle;
         EXPECT_EQ(inserted, c.Copies > 0 ? 1 : 0) << c.Angle;
-        EXPECT_EQ(d.UndoStepCount(), c.Copies > 0 ? 1 : 0) << c.Angle;
+        EXPECT_EQ(d.Model().UndoStepCount(), c.Copies > 0 ? 1 : 0) << c.Angle;
         if (c.Copies == 3) {
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).X, -10, 1e-9);
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).Y, 0, 1e-9);
@@ -206,7 +206,7 @@ TEST_F(Transforms, MirrorCopyLeavesTheSourcesAndOneUndoRemovesTheCopies)
     EXPECT_FALSE(a->Selected || b->Selected);
     EXPECT_TRUE(d.FigureAt(2)->Selected && d.FigureAt(3)->Selected);
     EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).X, -1, 1e-9);
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
 
@@ -242,7 +242,7 @@ TEST_F(Transforms, MoveAllVetoedFiresNothingAndUndoRestoresEveryFigure)
     d.OnBeforeMoveAll = [](QObject*, double& dx, double& dy) { dx = dy = 0; };
     d.MoveAll(3, 4);
     EXPECT_EQ(moved + after, 0);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 
     d.OnBeforeMoveAll = [](QObject*, double& dx, double&) { dx *= 2; };
     d.MoveAll(3, 4);
@@ -266,14 +266,14 @@ TEST_F(Transforms, PageAlignment)
     d.AlignPageDown();
     d.GetDrawingBounds(maxX, maxY, minX, minY);
     EXPECT_DOUBLE_EQ(maxY, d.WorkHeight() - 10);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
 {
     auto& d = Make();
-    CutLine* cut = add(d, CutLine::Make(d, DoublePoint(0, 0), DoublePoint(20, 0)));
-    CutLine* unselected = add(d, CutLine::Make(d, DoublePoint(0, 5), DoublePoint(20, 5)));
+    CutLine* cut = add(d, CutLine::Make(d.Model(), DoublePoint(0, 0), DoublePoint(20, 0)));
+    CutLine* unselected = add(d, CutLine::Make(d.Model(), DoublePoint(0, 5), DoublePoint(20, 5)));
     TLine* plain = AddLine(12, -5, 20, -5); // the knife misses it
     Select({cut, plain});
     d.KnifeSelection(DoublePoint(10, -10), DoublePoint(10, 10));
@@ -282,7 +282,7 @@ TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
     EXPECT_EQ(Z(unselected), 0);
     EXPECT_TRUE(d.FigureAt(2)->Selected && d.FigureAt(3)->Selected);
     EXPECT_EQ(d.FigureAt(2)->GetPointAt(2), DoublePoint(10, 0));
-    ASSERT_EQ(d.UndoStepCount(), 1);
+    ASSERT_EQ(d.Model().UndoStepCount(), 1);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{cut, unselected, plain}));
     d.ReDo();
@@ -292,7 +292,7 @@ TEST_F(Transforms, KnifeReplacesTheCutFiguresByTheirPieces)
     d.DeselectAll(0);
     Select({plain});
     d.KnifeSelection(DoublePoint(10, -10), DoublePoint(10, 10));
-    EXPECT_EQ(d.UndoStepCount(), 1);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
 }
 
 TEST_F(Transforms, KnifeCutsPolylinesAndLinesOfTheDrawing)
@@ -324,8 +324,8 @@ TEST_F(Transforms, KnifeCutsPolylinesAndLinesOfTheDrawing)
 TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
 {
     auto& d = Make();
-    CutLine* a = add(d, CutLine::Make(d, DoublePoint(0, 0), DoublePoint(20, 0)));
-    CutLine* b = add(d, CutLine::Make(d, DoublePoint(10, -10), DoublePoint(10, 10)));
+    CutLine* a = add(d, CutLine::Make(d.Model(), DoublePoint(0, 0), DoublePoint(20, 0)));
+    CutLine* b = add(d, CutLine::Make(d.Model(), DoublePoint(10, -10), DoublePoint(10, 10)));
     Select({a, b});
     d.InterBreakSelection();
     ASSERT_EQ(d.FigureCount(), 4);
@@ -334,7 +334,7 @@ TEST_F(Transforms, TwoCrossingLinesBreakIntoFour)
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b}));
     d.ClearUndoList();
-    EXPECT_EQ(d.HeldFigureCount(), 0u);
+    EXPECT_EQ(d.Model().HeldFigureCount(), 0u);
 }
 
 TEST_F(Transforms, PolylineIsCutButNeverCuts)
@@ -342,9 +342,9 @@ TEST_F(Transforms, PolylineIsCutButNeverCuts)
     auto& d = Make();
     auto polyline =
         TPolyline::CreateAs<CutPolyline>({DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(20, 20)},
-                                         {1, 0, clBlack}, {1, clWhite}, 0, false, {d.LayerAt(0), true, &d});
+                                         {1, 0, clBlack}, {1, clWhite}, 0, false, {d.LayerAt(0), true, &d.Model()});
     CutPolyline* p = add(d, std::move(polyline));
-    CutLine* line = add(d, CutLine::Make(d, DoublePoint(10, -10), DoublePoint(10, 10)));
+    CutLine* line = add(d, CutLine::Make(d.Model(), DoublePoint(10, -10), DoublePoint(10, 10)));
     Select({p, line});
     d.InterBreakSelection();
     // The polyline's two pieces and the line's two halves.
@@ -373,7 +373,8 @@ TEST_F(Transforms, BreakingTerminatesOnTouchingCollinearAndDuplicateLines)
     for (const Case& c : cases) {
         auto& d = Make();
         for (const auto& l : c.Lines)
-            d.SelectFigure(add(d, CutLine::Make(d, DoublePoint(l[0], l[1]), DoublePoint(l[2], l[3]))));
+            d.SelectFigure(
+                add(d, CutLine::Make(d.Model(), DoublePoint(l[0], l[1]), DoublePoint(l[2], l[3]))));
         d.InterBreakSelection();
         EXPECT_EQ(d.FigureCount(), c.Expected) << c.Name;
     }
@@ -383,7 +384,7 @@ TEST_F(Transforms, BreakingStopsWhenPiecesKeepCuttingEachOther)
 {
     auto& d = Make();
     for (double y : {0.0, 5.0}) {
-        auto line = TFigure::New<EndlessCut>(d.LayerAt(0), true, &d);
+        auto line = TFigure::New<EndlessCut>(d.LayerAt(0), true, &d.Model());
         line->SetBasePoint(1, DoublePoint(0, y));
         line->SetPointAt(1, DoublePoint(0, y));
         line->SetBasePoint(2, DoublePoint(10, y));
@@ -447,7 +448,7 @@ TEST_F(Transforms, SimplifyDropsNearlyCollinearNodesOnly)
     const bool closedBefore = d.DefaultPLineClosed();
     d.SimplfySelectedPolyline(); // no polyline: the default stays
     EXPECT_EQ(d.DefaultPLineClosed(), closedBefore);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
     Select({p});
     d.SimplfySelectedPolyline();
     EXPECT_EQ(p->GetPoints(), (TDoublePointArr{DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, 0)}));
@@ -478,7 +479,7 @@ TEST_F(Transforms, LocksAndExtents)
     EXPECT_EQ(r.Bottom, 5);
     d.ScaleSelection(2, 2, DoublePoint(0, 0));
     EXPECT_EQ(a->GetPointAt(2), DoublePoint(20, 10));
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST_F(VerbalCommand, ShapesTakeTheirParameters)
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(inserted, d.FigureCount());
     // Only the line factory records undo.
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(VerbalCommand, RotationRoundsOnlyDegrees)

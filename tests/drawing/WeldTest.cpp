@@ -145,16 +145,16 @@ TEST_F(Weld, FirstSelectedFigureTouchingNothingWeldsNothing)
     Select({lone, a, b});
     EXPECT_EQ(d.WeldIntoPolyline(), nullptr);
     EXPECT_EQ(d.FigureCount(), 3);
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(Weld, EllipticArcJoinsAsItsCurves)
 {
     auto& d = Make();
     auto made = TElpArc::Create(DoublePoint(50, 50), 20, 10, 0, std::numbers::pi / 2, 0, asOpen,
-                                {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d});
+                                {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d.Model()});
     TElpArc* arc = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     TDoublePoint e;
     arc->GetEndPoint(e);
     TLine* line = AddLine(e.X, e.Y, e.X - 20, e.Y);
@@ -175,9 +175,9 @@ TEST_P(WeldRecording, ChainMembersGoOthersStayAndOneUndoRestores)
     auto& d = Make();
     TrackedLine* a = AddTracked(0, 0, 10, 0);
     TrackedLine* b = AddTracked(10, 0, 10, 10);
-    auto made = TCircle::Create(1, 50, 50, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d);
+    auto made = TCircle::Create(1, 50, 50, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
     TCircle* circle = made.get();
-    d.AppendFigure(std::move(made));
+    d.Model().AppendFigure(std::move(made));
     d.SetRecordUndo(record);
     Select({a, b, circle});
     int inserted = 0;
@@ -190,11 +190,11 @@ TEST_P(WeldRecording, ChainMembersGoOthersStayAndOneUndoRestores)
     EXPECT_FALSE(circle->Selected);
     if (!record) {
         EXPECT_EQ(*freed, 2);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         return;
     }
     EXPECT_EQ(*freed, 0);
-    ASSERT_EQ(d.UndoStepCount(), 2);
+    ASSERT_EQ(d.Model().UndoStepCount(), 2);
     d.UnDo();
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{a, b, circle}));
     d.ReDo();
@@ -229,7 +229,7 @@ TEST_F(Weld, StraightLinesStrungTogetherInSelectionOrder)
         EXPECT_EQ(p->PenWidth, 3);
         EXPECT_FALSE(dynamic_cast<TPolyline*>(p)->Closed);
         EXPECT_EQ(*freed, 2);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         EXPECT_EQ(Figures(), (std::vector<TFigure*>{other, p})); // polylines are not taken
         *freed = 0;
     }

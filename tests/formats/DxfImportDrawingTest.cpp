@@ -34,9 +34,10 @@ protected:
     }
     TLine* AddLine()
     {
-        auto line = TLine::CreateTwoPoint(1, 1, 1, 5, 5, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+        auto line =
+            TLine::CreateTwoPoint(1, 1, 1, 5, 5, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing.Model());
         TLine* raw = line.get();
-        drawing.AppendFigure(std::move(line));
+        drawing.Model().AppendFigure(std::move(line));
         return raw;
     }
 
@@ -157,9 +158,10 @@ TEST_F(DxfIntoDrawing, ImportedFiguresAreNamedAfterTheirClassAndHandle)
     }
     // A figure built outside a maker is named after the base class, as it
     // always was, also right after a maker built one.
-    auto made = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing);
+    auto made =
+        TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, drawing.LayerAt(0), true, &drawing.Model());
     EXPECT_EQ(made->Name, "Line" + std::to_string(made->UserHandle()));
-    const TLine plain(drawing.LayerAt(0), true, &drawing);
+    const TLine plain(drawing.LayerAt(0), true, &drawing.Model());
     EXPECT_EQ(plain.Name, "Figure" + std::to_string(plain.UserHandle()));
     EXPECT_EQ(plain.ClassNameText, "TFigure");
 }
@@ -185,7 +187,7 @@ TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
     TLine* mine = AddLine();
     drawing.SelectFigure(mine);
     const int layers = drawing.LayerCount();
-    const int steps = drawing.UndoStepCount();
+    const int steps = drawing.Model().UndoStepCount();
     struct TCase {
         const char* name;
         std::string path;
@@ -211,7 +213,7 @@ TEST_F(DxfIntoDrawing, AFileThatBringsNothingLeavesTheDrawingAsItWas)
             EXPECT_FALSE(drawing.ImportDXF(c.path, perLayer, true));
             EXPECT_EQ(drawing.FigureCount(), 1);
             EXPECT_EQ(drawing.LayerCount(), layers);
-            EXPECT_EQ(drawing.UndoStepCount(), steps);
+            EXPECT_EQ(drawing.Model().UndoStepCount(), steps);
             EXPECT_TRUE(mine->Selected);
             EXPECT_FALSE(drawing.Updated);
             EXPECT_TRUE(drawing.AutoRefresh());

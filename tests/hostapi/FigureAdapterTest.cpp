@@ -40,7 +40,7 @@ TEST_F(FigureOps, HandlesThatCountAndDefaultsOfThoseThatDoNot)
     auto stranger = TLine::CreateTwoPoint(2, 0, 0, 1, 1, 0, clBlue, 0, nullptr, true, nullptr);
     THandle freedHandle = 0;
     {
-        auto gone = TLine::CreateTwoPoint(2, 0, 0, 1, 1, 0, clBlue, 0, d.LayerAt(0), true, &d);
+        auto gone = TLine::CreateTwoPoint(2, 0, 0, 1, 1, 0, clBlue, 0, d.LayerAt(0), true, &d.Model());
         freedHandle = gone->UserHandle();
     }
     for (THandle bad :
@@ -57,9 +57,9 @@ TEST_F(FigureOps, HandlesThatCountAndDefaultsOfThoseThatDoNot)
     EXPECT_EQ(stranger->PenWidth, 2);
 
     // A figure held only by an undo step (Deleted) does not count.
-    d.TakeOutFigure(line);
+    d.Model().TakeOutFigure(line);
     EXPECT_EQ(ops.FigureGetPenWidth(h), 0);
-    d.PutBackFigure(line, 0);
+    d.Model().PutBackFigure(line, 0);
     EXPECT_EQ(ops.FigureGetPenWidth(h), 3);
 
     // The wrong class: a line is no text.
@@ -73,9 +73,9 @@ TEST_F(FigureOps, SegmentsPointsLayersAndRegionsAreChecked)
     auto& d = Make();
     TFigureAdapter ops(d.Model());
     auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0,
-                                      clBlack, 0, clWhite, 0, false, d.LayerAt(0), true, &d);
+                                      clBlack, 0, clWhite, 0, false, d.LayerAt(0), true, &d.Model());
     TPolyline* pl = polyline.get();
-    d.AppendFigure(std::move(polyline));
+    d.Model().AppendFigure(std::move(polyline));
     const THandle h = pl->UserHandle();
     const int segments = pl->SegmentCount();
     ASSERT_GE(segments, 1);
@@ -119,9 +119,9 @@ TEST_F(FigureOps, TextsAndArcs)
     auto& d = Make();
     TFigureAdapter ops(d.Model());
     auto text = TText::Create("Hello", DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                              {d.LayerAt(0), true, &d});
+                              {d.LayerAt(0), true, &d.Model()});
     const THandle t = text->UserHandle();
-    d.AppendFigure(std::move(text));
+    d.Model().AppendFigure(std::move(text));
     ops.FigureSetFontBold(t, true);
     ops.FigureSetFontItalic(t, true);
     ops.FigureSetFontBold(t, false);
@@ -134,9 +134,10 @@ TEST_F(FigureOps, TextsAndArcs)
     ops.FigureSetText(t, "Bye");
     EXPECT_EQ(ops.FigureGetText(t), "Bye");
 
-    auto arc = TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0), true, &d);
+    auto arc =
+        TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0), true, &d.Model());
     const THandle a = arc->UserHandle();
-    d.AppendFigure(std::move(arc));
+    d.Model().AppendFigure(std::move(arc));
     ops.FigureSetArcAngles(a, 0.25, 2.0);
     EXPECT_DOUBLE_EQ(ops.FigureGetArcSAngle(a), 0.25);
     EXPECT_DOUBLE_EQ(ops.FigureGetArcFAngle(a), 2.0);
@@ -172,10 +173,10 @@ TEST_F(FigureOps, GroupsBlocksAndRichText)
     ops.FigureGrpSetCombined(g, false);
     EXPECT_EQ(ops.FigureBlockGetBlockname(g), ""); // a plain group is no block
 
-    auto block = TBlock::Create(d.LayerAt(0), &d);
+    auto block = TBlock::Create(d.LayerAt(0), &d.Model());
     block->BlockName = "door";
     const THandle k = block->UserHandle();
-    d.AppendFigure(std::move(block));
+    d.Model().AppendFigure(std::move(block));
     EXPECT_EQ(ops.FigureBlockGetBlockname(k), "door");
     EXPECT_EQ(ops.FigureGrpGetFigureCount(k), 0); // a block passes the group test
 
@@ -203,14 +204,14 @@ TEST_F(FigureOps, GroupsBlocksAndRichText)
         EXPECT_EQ(member->TopLevelLink, nullptr);
     }
     EXPECT_TRUE(a->Selected);
-    while (d.UndoStepCount() > d.UndoIndex())
+    while (d.Model().UndoStepCount() > d.UndoIndex())
         d.UnDo();
     EXPECT_EQ(d.FigureCount(), 4);
 
     auto rich = TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack}, {bsClear, clWhite},
-                                  {d.LayerAt(0), true, &d});
+                                  {d.LayerAt(0), true, &d.Model()});
     const THandle r = rich->UserHandle();
-    d.AppendFigure(std::move(rich));
+    d.Model().AppendFigure(std::move(rich));
     ops.FigureSetRichText(r, "first\nsecond");
     EXPECT_EQ(ops.FigureGetRichText(r), "first\nsecond");
     EXPECT_EQ(ops.FigureGetRichText(a->UserHandle()), "");

@@ -138,7 +138,7 @@ TEST(HostApiHandles, OnlyLiveObjectsOfTheBoundDrawingCount)
     TFigure* elsewhere = other.Line(0, 0, 0, 1, 1, 1, 0, 0, 0, false);
     const auto keptId = int32_t(kept->UserHandle());
     const auto removedId = int32_t(removed->UserHandle());
-    q.RemoveFigure(removed).reset();
+    q.Model().RemoveFigure(removed).reset();
     EXPECT_EQ(FigureOf(q, keptId), kept);
     for (int32_t id : {0, -1, 77777777, removedId, int32_t(elsewhere->UserHandle()),
                        int32_t(q.LayerAt(0)->Handle()), int32_t(q.UserHandle())})

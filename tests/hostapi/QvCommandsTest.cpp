@@ -85,7 +85,7 @@ TEST_F(QvCommandsTest, SetToolPicksTheUserFigureAndTellsTheToolChanged)
     Qv().qvSetTool(toolFigure + 256, "TUserCircle>Compass", 0);
     EXPECT_EQ(q.ToolIdx, toolFigure);
     EXPECT_EQ(q.ToolInfo, "TUserCircle");
-    EXPECT_EQ(q.UserFigureName(), "Compass");
+    EXPECT_EQ(q.UserFigureName, "Compass");
     EXPECT_EQ(q.ToolData, nullptr);
     EXPECT_EQ(changed, 1);
 }

@@ -90,7 +90,7 @@ TEST_F(QvCreate, OnlyLinesRecordUndoAndEveryFactoryAnnouncesItsFigure)
         D().Updated = false;
         inserted = 0;
         ASSERT_NE(f.make(0), 0) << f.name;
-        EXPECT_EQ(D().UndoStepCount(), std::string(f.name) == "qvLine" ? 1 : 0) << f.name;
+        EXPECT_EQ(D().Model().UndoStepCount(), std::string(f.name) == "qvLine" ? 1 : 0) << f.name;
         EXPECT_EQ(inserted, 1) << f.name;
         EXPECT_TRUE(D().Updated) << f.name;
     }

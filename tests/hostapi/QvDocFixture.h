@@ -45,7 +45,7 @@ protected:
     int LayerOfFigure(int32_t handle)
     {
         TFigure* f = Fig(handle);
-        return f ? doc->IndexOfLayer(f->Layer) : -1;
+        return f ? doc->Model().IndexOfLayer(f->Layer) : -1;
     }
     // A plain black line through the host functions.
     int32_t Line(double x1, double y1, double x2, double y2, int32_t layer = 0, int32_t select = 0)

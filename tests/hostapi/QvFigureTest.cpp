@@ -53,27 +53,28 @@ protected:
     int32_t Add(std::unique_ptr<T> figure)
     {
         const int32_t h = int32_t(figure->UserHandle());
-        doc->AppendFigure(std::move(figure));
+        doc->Model().AppendFigure(std::move(figure));
         return h;
     }
     int32_t Line(double x1 = 0, double y1 = 0, double x2 = 10, double y2 = 10)
     {
-        return Add(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, doc.get()));
+        return Add(
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, doc->LayerAt(0), true, &doc->Model()));
     }
     int32_t Polyline()
     {
-        return Add(TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0, clBlack,
-                                     0, clWhite, 0, false, doc->LayerAt(0), true, doc.get()));
+        return Add(TPolyline::Create({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, 1, 0,
+                                     clBlack, 0, clWhite, 0, false, doc->LayerAt(0), true, &doc->Model()));
     }
     int32_t Text()
     {
         return Add(TText::Create("Hello", DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                                 {doc->LayerAt(0), true, doc.get()}));
+                                 {doc->LayerAt(0), true, &doc->Model()}));
     }
     int32_t Picture()
     {
         TBitmap bitmap(8, 6);
-        return Add(TBMPObject::CreateFromBitmap(bitmap, 10, 10, doc->LayerAt(0), true, doc.get()));
+        return Add(TBMPObject::CreateFromBitmap(bitmap, 10, 10, doc->LayerAt(0), true, &doc->Model()));
     }
 };
 
@@ -92,9 +93,9 @@ constexpr double Junk = 99.5;
 // A line of another drawing; its handle.
 int32_t foreignLine(TestQuarvel& other)
 {
-    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other);
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, clBlack, 0, other.LayerAt(0), true, &other.Model());
     const int32_t handle = int32_t(line->UserHandle());
-    other.AppendFigure(std::move(line));
+    other.Model().AppendFigure(std::move(line));
     return handle;
 }
 
@@ -107,7 +108,7 @@ TEST_F(QvFigures, HandlesThatDoNotCountGiveTheZeroResults)
     d.FigureAt(0)->Name = "kept";
 
     int32_t stale = Line();
-    d.RemoveFigure(d.FigureAt(1)).reset();
+    d.Model().RemoveFigure(d.FigureAt(1)).reset();
     TestQuarvel other;
     const int32_t foreign = foreignLine(other);
 
@@ -282,9 +283,9 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
     d.FigureAt(4)->ClearPoints();
     const int32_t undone = Line(5, 6, 7, 8);
     TFigure* undoneFigure = d.FigureAt(5);
-    ASSERT_TRUE(d.TakeOutFigure(undoneFigure)); // held as an undo step holds it
+    ASSERT_TRUE(d.Model().TakeOutFigure(undoneFigure)); // held as an undo step holds it
     const int32_t stale = Line(9, 9, 9, 9);
-    d.RemoveFigure(d.FigureAt(5)).reset();
+    d.Model().RemoveFigure(d.FigureAt(5)).reset();
     TestQuarvel other;
     const int32_t foreign = foreignLine(other);
 
@@ -343,7 +344,7 @@ TEST_F(QvFigures, PointReadsGiveWhatTheByIdOperationGives)
         hostapi::TCallScope scope(&d);
         EXPECT_TRUE(Same(read(c.Handle, 2), expected(d, c.Handle, 2)));
     }
-    ASSERT_TRUE(d.PutBackFigure(undoneFigure, 5));
+    ASSERT_TRUE(d.Model().PutBackFigure(undoneFigure, 5));
     hostapi::BindPluginControl(&d);
     EXPECT_TRUE(Same(read(undone, 2), P(7, 8)));
 }
@@ -410,32 +411,32 @@ TEST_F(QvFigures, EveryFigureClassTakesTheCommonFields)
         {"TRectangle",
          [&] {
              return Add(TRectangle::Create(DoublePoint(0, 0), DoublePoint(20, 10), {1, 0, clBlack},
-                                           {0, clWhite}, {d.LayerAt(0), true, &d}));
+                                           {0, clWhite}, {d.LayerAt(0), true, &d.Model()}));
          }},
         {"TPolyline", [&] { return Polyline(); }},
         {"TEllipse",
          [&] {
              return Add(TEllipse::Create(DoublePoint(30, 30), 10, 5, 0, {1, 0, clBlack}, {0, clWhite},
-                                         {d.LayerAt(0), true, &d}));
+                                         {d.LayerAt(0), true, &d.Model()}));
          }},
         {"TArc",
          [&] {
              return Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
-                                     true, &d));
+                                     true, &d.Model()));
          }},
         {"TElpArc",
          [&] {
              return Add(TElpArc::Create(DoublePoint(50, 50), 10, 5, 0.0, 1.0, 0, asOpen, {1, 0, clBlack},
-                                        {1, clWhite}, {d.LayerAt(0), true, &d}));
+                                        {1, clWhite}, {d.LayerAt(0), true, &d.Model()}));
          }},
         {"TText", [&] { return Text(); }},
         {"TRichText",
          [&] {
              return Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
-                                          {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
+                                          {bsClear, clWhite}, {d.LayerAt(0), true, &d.Model()}));
          }},
         {"TBMPObject", [&] { return Picture(); }},
-        {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d)); }},
+        {"TBlock", [&] { return Add(TBlock::Create(d.LayerAt(0), &d.Model())); }},
     };
     d.NewLayer("Top");
     const int32_t top = int32_t(d.LayerAt(1)->Handle());
@@ -567,11 +568,11 @@ TEST_F(QvFigures, ArcsEllipsesAndLineJoins)
 {
     TestQuarvel& d = Bind();
     const int32_t arc = Add(TArc::Create(1, 50, 50, 10, 0.0, 1.0, 0, clBlack, 1, clWhite, asOpen, d.LayerAt(0),
-                                         true, &d));
+                                         true, &d.Model()));
     const int32_t elpArc = Add(TElpArc::Create(DoublePoint(50, 50), 12, 6, 0.0, 1.0, 0, asOpen,
-                                               {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d}));
+                                               {1, 0, clBlack}, {1, clWhite}, {d.LayerAt(0), true, &d.Model()}));
     const int32_t ellipse = Add(TEllipse::Create(DoublePoint(30, 30), 10, 5, 0, {1, 0, clBlack}, {0, clWhite},
-                                                 {d.LayerAt(0), true, &d}));
+                                                 {d.LayerAt(0), true, &d.Model()}));
     for (int32_t h : {arc, elpArc}) {
         qvFigureSetArcAngles(h, 0.25, 2.0);
         EXPECT_EQ(qvFigureGetArcSAngle(h), 0.25);
@@ -633,7 +634,7 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     EXPECT_EQ(d.FigureCount(), 2);
     EXPECT_EQ(qvFigureGrpGetFigureCount(g), 0) << "the emptied group is gone";
 
-    auto block = TBlock::Create(d.LayerAt(0), &d);
+    auto block = TBlock::Create(d.LayerAt(0), &d.Model());
     block->BlockName = "door";
     const int32_t k = Add(std::move(block));
     EXPECT_STREQ(qvFigureBlockGetBlockname(k), "door");
@@ -650,7 +651,7 @@ TEST_F(QvFigures, GroupsBlocksPicturesAndRichText)
     EXPECT_EQ(qvFigureGetTransparent(pic), 0);
 
     const int32_t rich = Add(TRichText::Create(DoublePoint(0, 0), DoublePoint(40, 20), {1, 0, clBlack},
-                                               {bsClear, clWhite}, {d.LayerAt(0), true, &d}));
+                                               {bsClear, clWhite}, {d.LayerAt(0), true, &d.Model()}));
     qvFigureSetRichText(rich, "first\nsecond");
     EXPECT_STREQ(qvFigureGetRichText(rich), "first\nsecond");
 }
@@ -671,7 +672,8 @@ TEST_F(QvFigures, BitmapFilesSaveLoadAndAMissingFolder)
     qvFigureSaveBitmapToFile(pic, file.c_str());
     ASSERT_TRUE(QFile::exists(QString::fromStdString(file)));
 
-    const int32_t other = Add(TBMPObject::CreateFromBitmap(TBitmap(2, 3), 0, 0, d.LayerAt(0), true, &d));
+    const int32_t other =
+        Add(TBMPObject::CreateFromBitmap(TBitmap(2, 3), 0, 0, d.LayerAt(0), true, &d.Model()));
     qvFigureLoadBitmapFromFile(other, file.c_str());
     auto& loaded = dynamic_cast<TBMPObject&>(*d.FigureAt(1));
     ASSERT_NE(loaded.Bitmap, nullptr);
@@ -784,7 +786,7 @@ TEST_F(QvFigures, FigureWritesReachTheClickIndexAndTheChangedFlag)
         ASSERT_EQ(qvSelectByPoint(0, c.click.X, c.click.Y, 0), 0);
         c.write(h);
         EXPECT_TRUE(d.Updated);
-        EXPECT_EQ(d.UndoStepCount(), 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), 0);
         EXPECT_EQ(qvSelectByPoint(0, c.click.X, c.click.Y, 0), 1);
         EXPECT_EQ(qvFigureGetSelected(h), 1);
     }
@@ -809,7 +811,7 @@ TEST_F(QvFigures, FigureWritesReachTheClickIndexAndTheChangedFlag)
         change();
         EXPECT_TRUE(d.Updated) << name;
     }
-    EXPECT_EQ(d.UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
 }
 
 TEST_F(QvFigures, SelectionAndRegions)

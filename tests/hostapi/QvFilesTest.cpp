@@ -94,7 +94,7 @@ TEST_F(QvFiles, TheFirstValueOfSaveToFileChangesNothing)
     ASSERT_FALSE(bytesA.empty());
     EXPECT_EQ(bytesA, ReadAll(b));
     EXPECT_FALSE(D().Updated);
-    EXPECT_EQ(D().UndoStepCount(), 0) << "saving empties the undo list";
+    EXPECT_EQ(D().Model().UndoStepCount(), 0) << "saving empties the undo list";
 }
 
 TEST_F(QvFiles, SavedDrawingLoadsBackWithoutTakingItsName)
@@ -127,13 +127,13 @@ TEST_F(QvFiles, AFailedSaveKeepsTheOldFileAndTheUndoList)
     qvSaveToFile(0, file.c_str());
     const std::vector<uint8_t> before = ReadAll(file);
     Line(0, 0, 1, 1);
-    ASSERT_EQ(D().UndoStepCount(), 1);
+    ASSERT_EQ(D().Model().UndoStepCount(), 1);
 
     // A folder that is not there.
     const std::string nowhere = Path("no/such/folder/x.qvd");
     qvSaveToFile(0, nowhere.c_str());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(nowhere)));
-    EXPECT_EQ(D().UndoStepCount(), 1);
+    EXPECT_EQ(D().Model().UndoStepCount(), 1);
     EXPECT_TRUE(D().Updated);
 
     if (geteuid() == 0)
@@ -142,7 +142,7 @@ TEST_F(QvFiles, AFailedSaveKeepsTheOldFileAndTheUndoList)
     qvSaveToFile(0, file.c_str());
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(file), before);
-    EXPECT_EQ(D().UndoStepCount(), 1);
+    EXPECT_EQ(D().Model().UndoStepCount(), 1);
     EXPECT_TRUE(D().Updated);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
@@ -323,7 +323,7 @@ TEST_F(QvFiles, ClearByLayer)
     qvClear(1);
     EXPECT_EQ(D().FigureCount(), 1);
     EXPECT_EQ(beforeClear, 1);
-    EXPECT_EQ(D().UndoStepCount(), 0);
+    EXPECT_EQ(D().Model().UndoStepCount(), 0);
     qvClear(0);
     EXPECT_EQ(D().FigureCount(), 0);
 }
@@ -388,11 +388,11 @@ TEST_F(QvFiles, ClipboardCopyCutAndPaste)
     qvNewLayer("Top");
     qvPasteFromClipBoard(1);
     ASSERT_EQ(D().FigureCount(), 6);
-    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(5)->Layer), 1);
+    EXPECT_EQ(D().Model().IndexOfLayer(D().FigureAt(5)->Layer), 1);
     // A layer number outside the layers keeps the layer each figure names.
     qvPasteFromClipBoard(9);
     ASSERT_EQ(D().FigureCount(), 7);
-    EXPECT_EQ(D().IndexOfLayer(D().FigureAt(6)->Layer), 0);
+    EXPECT_EQ(D().Model().IndexOfLayer(D().FigureAt(6)->Layer), 0);
 }
 
 TEST_F(QvFiles, NewDrawingAsksFirstAndCancelChangesNothing)

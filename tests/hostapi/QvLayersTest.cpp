@@ -72,7 +72,7 @@ TEST_F(QvLayers, UndoAndRedoOfACreatedLine)
     qvReDo();
     EXPECT_EQ(D().FigureCount(), 1);
     qvClearUndoList();
-    EXPECT_EQ(D().UndoStepCount(), 0);
+    EXPECT_EQ(D().Model().UndoStepCount(), 0);
     qvUnDo();
     EXPECT_EQ(D().FigureCount(), 1);
 }

@@ -448,10 +448,10 @@ TEST(QvProps, UndoSettingsAreWrittenWithoutTrimming)
     TBoundComponent c;
     for (int i = 0; i < 6; ++i)
         addLine(c.q, i);
-    const int steps = c.q.UndoStepCount();
+    const int steps = c.q.Model().UndoStepCount();
     ASSERT_GE(steps, 3);
     Qv().qvSetPropUndoCount(1);
-    EXPECT_EQ(c.q.UndoStepCount(), steps);
+    EXPECT_EQ(c.q.Model().UndoStepCount(), steps);
     EXPECT_EQ(Qv().qvGetPropUndoCount(), 1);
     Qv().qvSetPropRecordUndo(0);
     EXPECT_EQ(Qv().qvGetPropRecordUndo(), 0);

@@ -52,7 +52,8 @@ TShape ShapeOf(TQVDrawing& d)
         TFigure* f = d.FigureAt(i);
         TMemoryStream record;
         f->SaveToStream(record);
-        shape.Figures.push_back(std::string(f->ClassName()) + " on " + std::to_string(d.IndexOfLayer(f->Layer)) + ": "
+        shape.Figures.push_back(std::string(f->ClassName()) + " on "
+                                + std::to_string(d.Model().IndexOfLayer(f->Layer)) + ": "
                                 + std::string(record.Bytes().begin(), record.Bytes().end()));
     }
     return shape;

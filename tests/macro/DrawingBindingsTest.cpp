@@ -230,7 +230,7 @@ TEST_F(DrawingMacro, LineOnALayerPastTheLastGoesToLayerZero)
     ASSERT_NE(h.AsInteger(), 0);
     TFigure* f = Fig(h.AsInteger());
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(doc->IndexOfLayer(f->Layer), 0);
+    EXPECT_EQ(doc->Model().IndexOfLayer(f->Layer), 0);
 }
 
 TEST_F(DrawingMacro, SetPointArrayGrowsWithZeros)
@@ -437,7 +437,7 @@ TEST_F(DrawingMacro, FigureWritesReachTheClickIndexAndTheChangedFlag)
     ASSERT_FALSE(doc->SelectByPoint(0, 105, 55, false));
     Run("FigureMove(" + std::to_string(line) + ", 100, 50);");
     EXPECT_TRUE(doc->Updated);
-    EXPECT_EQ(doc->UndoStepCount(), 0);
+    EXPECT_EQ(doc->Model().UndoStepCount(), 0);
     EXPECT_TRUE(doc->SelectByPoint(0, 105, 55, false));
     EXPECT_TRUE(Fig(line)->Selected);
 }

@@ -131,9 +131,9 @@ TDrawingFileScene::TDrawingFileScene(int count, const std::string& folder)
         drawing->SaveWithPreview = false;
     }
     for (int i = 0; i < count; ++i)
-        source_->AppendFigure(TLine::CreateTwoPoint(1 + i % 3, i * 0.5, -i * 0.25, i * 0.5 + 10, 7.5, i % 7,
-                                                    0x102030 + i, i % 7, source_->LayerAt(0), true,
-                                                    source_.get()));
+        source_->Model().AppendFigure(TLine::CreateTwoPoint(1 + i % 3, i * 0.5, -i * 0.25, i * 0.5 + 10, 7.5,
+                                                            i % 7, 0x102030 + i, i % 7, source_->LayerAt(0),
+                                                            true, &source_->Model()));
     TMemoryStream bytes;
     source_->SaveToStream(bytes);
     rawSource_.assign(bytes.Bytes().begin(), bytes.Bytes().end());

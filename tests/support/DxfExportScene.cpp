@@ -51,8 +51,9 @@ TDxfExportScene::TDxfExportScene(int count, const std::string& folder, bool fill
     }
     for (int i = 0; i < count; ++i) {
         const double x = (i % 400) + 0.25 * (i % 7), y = (i / 400) % 290 + 0.5;
-        drawing_->AppendFigure(TLine::CreateTwoPoint(1 + i % 3, x, y, x + 5 + i % 11, y + 3, 0, 0x102030 + i, 0,
-                                                     drawing_->LayerAt(0), true, drawing_.get()));
+        drawing_->Model().AppendFigure(TLine::CreateTwoPoint(1 + i % 3, x, y, x + 5 + i % 11, y + 3, 0,
+                                                             0x102030 + i, 0, drawing_->LayerAt(0), true,
+                                                             &drawing_->Model()));
     }
     // The list: what the recording of the drawing holds, taken once.
     dxf::TDXFWriter writer;

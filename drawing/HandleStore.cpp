@@ -1,0 +1,132 @@
+// The handles of a view's selection: making, removing and listing them.
+
+#include "drawing/HandleStore.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+TModPoint* THandleStore::Add(TFigure* figure, const THandleSpec& spec)
+{
+    // A repaint makes every handle of the selection again: the objects of
+    // the ones it removed are used again.
+    TModPoint* handle = nullptr;
+    if (spare_.empty()) {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            constexpr size_t FirstBlock = 256, LargestBlock = 65536;
+            const size_t room =
+                blocks_.empty() ? FirstBlock : std::min(LargestBlock, 2 * blocks_.back().capacity());
+            blocks_.emplace_back().reserve(room);
+        }
+        // Within the block's room: the objects already made stay where they are.
+        handle = &blocks_.back().emplace_back(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X,
+                                              spec.At.Y, spec.Index, spec.At.Z);
+    } else {
+        handle = spare_.back();
+        spare_.pop_back();
+        *handle = TModPoint(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X, spec.At.Y,
+                            spec.Index, spec.At.Z);
+    }
+    handle->Hidden = spec.Hidden;
+    handle->Blink = spec.Blink;
+    slots_.push_back(handle);
+    ++count_;
+    return handle;
+}
+
+bool THandleStore::Remove(TModPoint* handle)
+{
+    if (!handle)
+        return false;
+    // Near the last one removed first, then everywhere.
+    const size_t size = slots_.size();
+    size_t slot = size;
+    const size_t from = cursor_ > 8 ? cursor_ - 8 : 0;
+    for (size_t i = from; i < size && i < cursor_ + 8 && slot == size; ++i)
+        if (slots_[i] == handle)
+            slot = i;
+    for (size_t i = 0; i < size && slot == size; ++i)
+        if (slots_[i] == handle)
+            slot = i;
+    if (slot == size)
+        return false;
+    slots_[slot] = nullptr;
+    spare_.push_back(handle);
+    cursor_ = slot + 1;
+    --count_;
+    if (count_ == 0) {
+        // Nothing refers to the objects any more: their blocks go.
+        Clear();
+        return true;
+    }
+    // Freed slots are dropped once they outnumber the handles.
+    if (slots_.size() > 64 && slots_.size() > 2 * count_)
+        compact();
+    return true;
+}
+
+void THandleStore::compact()
+{
+    // The cursor keeps its place among the handles left.
+    const auto end = slots_.begin() + std::ptrdiff_t(std::min(cursor_, slots_.size()));
+    const size_t before =
+        size_t(std::count_if(slots_.begin(), end, [](const TModPoint* h) { return h != nullptr; }));
+    std::erase_if(slots_, [](const TModPoint* h) { return !h; });
+    cursor_ = before;
+}
+
+bool THandleStore::ListedAs(const TFigureList& figures) const
+{
+    size_t at = 0;
+    for (TFigure* figure : figures)
+        for (TModPoint* handle : figure->Handles) {
+            while (at < slots_.size() && !slots_[at])
+                ++at;
+            if (at == slots_.size() || slots_[at] != handle)
+                return false;
+            ++at;
+        }
+    while (at < slots_.size() && !slots_[at])
+        ++at;
+    return at == slots_.size();
+}
+
+void THandleStore::GiveAllBack(const std::function<void(TModPoint*)>& given)
+{
+    // The first object is used again first.
+    for (size_t i = slots_.size(); i-- > 0;)
+        if (TModPoint* handle = slots_[i]) {
+            given(handle);
+            spare_.push_back(handle);
+        }
+    slots_.clear();
+    count_ = 0;
+    cursor_ = 0;
+}
+
+void THandleStore::ReleaseIfEmpty()
+{
+    if (count_ == 0 && !blocks_.empty())
+        Clear();
+}
+
+std::vector<TModPoint*> THandleStore::List() const
+{
+    std::vector<TModPoint*> list;
+    list.reserve(count_);
+    for (TModPoint* handle : slots_)
+        if (handle)
+            list.push_back(handle);
+    return list;
+}
+
+void THandleStore::Clear()
+{
+    slots_.clear();
+    spare_.clear();
+    blocks_.clear();
+    cursor_ = 0;
+    count_ = 0;
+}
+
+} // namespace orvane

@@ -1,0 +1,62 @@
+#pragma once
+// The handles of a view's selection. The objects live in blocks that never
+// move (each filled up to the room it was made with, the next one twice as
+// large up to a limit): a selection of a million figures makes millions of
+// handles on each repaint, which one allocation each, or one per few, would
+// dominate. Removed objects wait for the next ones made; the blocks go once
+// no handle is left.
+
+#include "figures/DrawingServices.h"
+#include "figures/Figure.h"
+#include "figures/ModPoint.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace orvane {
+
+class THandleStore {
+public:
+    // A handle of Figure with the values of Spec, listed last.
+    TModPoint* Add(TFigure* figure, const THandleSpec& spec);
+    // Takes the handle out of the list, its object kept for the next one
+    // made; false when it is not listed here.
+    bool Remove(TModPoint* handle);
+    // Whether the list holds exactly the handles of Figures, figure by
+    // figure, in their order.
+    bool ListedAs(const TFigureList& figures) const;
+    // Every listed handle goes (Given sees each first), its object kept for
+    // the next ones made, the first of them used again first.
+    void GiveAllBack(const std::function<void(TModPoint*)>& given);
+    // With no handle listed, the objects and their blocks go.
+    void ReleaseIfEmpty();
+    // The handles in the order they were made.
+    std::vector<TModPoint*> List() const;
+    size_t Count() const { return count_; }
+    // The first listed handle for which Test holds, else null.
+    template <class Test>
+    TModPoint* Find(Test test) const
+    {
+        for (TModPoint* handle : slots_)
+            if (handle && test(*handle))
+                return handle;
+        return nullptr;
+    }
+    void Clear();
+
+private:
+    void compact();
+
+    std::vector<std::vector<TModPoint>> blocks_;
+    // Handles in creation order; removed ones leave a null slot until compaction.
+    std::vector<TModPoint*> slots_;
+    // The slot after the handle removed last: handles mostly go in the order
+    // they came (a repaint makes them again figure by figure), so the search
+    // for the next one starts there.
+    size_t cursor_ = 0;
+    size_t count_ = 0;
+    std::vector<TModPoint*> spare_;
+};
+
+} // namespace orvane
