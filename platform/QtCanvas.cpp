@@ -885,9 +885,12 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     // Curves become integer polylines, as the device draws them: the outline
     // then lies on the nearest pixels on every side, and fill and outline
     // agree. A wide pen strokes the curve itself: corners rounded to whole
-    // pixels would show along its edges.
+    // pixels would show along its edges. A pen wider than any such edge
+    // could show (a hostile file's) strokes the whole-pixel polyline, which
+    // Qt's stroker takes in half the time.
+    constexpr int FinestWidePen = 64;
     const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
-    const bool wide = stroke && pen_.Style != psClear && pen_.Width() > 1;
+    const bool wide = stroke && pen_.Style != psClear && pen_.Width() > 1 && pen_.Width() <= FinestWidePen;
     TGdiPath p = path;
     p.Flatten();
     if (!wide)
