@@ -611,6 +611,17 @@ void TQtCanvas::rasterStart()
     rasterBounds_[3] = image_->height() + 1 - dy;
 }
 
+bool TQtCanvas::dashDrawnAt(int64_t step) const
+{
+    int64_t at = step % dashPeriod_;
+    for (size_t k = 0; k < dashes_.size(); ++k) {
+        if (at < dashes_[k])
+            return k % 2 == 0;
+        at -= dashes_[k];
+    }
+    return true;
+}
+
 void TQtCanvas::rasterSegment(QPoint a, QPoint b)
 {
     const int64_t ax = a.x(), ay = a.y();
@@ -696,16 +707,7 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
             continue;
         }
         // The style runs on along the whole line, steps off the device included.
-        int64_t at = (styleStep_ + i) % dashPeriod_;
-        bool drawn = true;
-        for (size_t k = 0; k < dashes_.size(); ++k) {
-            if (at < dashes_[k]) {
-                drawn = k % 2 == 0;
-                break;
-            }
-            at -= dashes_[k];
-        }
-        (drawn ? on_ : off_).push_back(p);
+        (dashDrawnAt(styleStep_ + i) ? on_ : off_).push_back(p);
     }
     if (styled)
         styleStep_ = (styleStep_ + n) % dashPeriod_;
@@ -1165,16 +1167,7 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
             const int64_t x = leftwards ? to - i : from + i;
             if (x < colLo || x > colHi)
                 continue;
-            int64_t at = step % dashPeriod_;
-            bool drawn = true;
-            for (size_t k = 0; k < dashes_.size(); ++k) {
-                if (at < dashes_[k]) {
-                    drawn = k % 2 == 0;
-                    break;
-                }
-                at -= dashes_[k];
-            }
-            (drawn ? on_ : off_).emplace_back(int(x), int(y));
+            (dashDrawnAt(step) ? on_ : off_).emplace_back(int(x), int(y));
         }
     };
     const int64_t first = raster.FirstRow(), last = raster.LastRow(), middle = first + (last - first) / 2;

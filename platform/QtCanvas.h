@@ -366,6 +366,8 @@ private:
     std::vector<int> dashes_;
     int64_t dashPeriod_ = 0;
     int64_t styleStep_ = 0;
+    // Whether the pen's style draws the pixel Step pixels into its pattern.
+    bool dashDrawnAt(int64_t step) const;
     int64_t rasterBounds_[4] = {};
 };
 
