@@ -277,6 +277,9 @@ TEST_F(DimensionTest, VerticalLabelOfAFarAnchorStaysAtTheEndOfTheRange)
     HRGN region = 0;
     engine.DrawVDimLine(DoublePoint(10, 10), DoublePoint(10, 50), DoublePoint(30, -1e12), Label, "DejaVu Sans", 0, clBlue,
                         clRed, FontMm, 0, 1, 1, region);
+    // The hit region asked for is the caller's to delete.
+    ASSERT_GT(region, 1u);
+    DeleteRgn(region);
     const TCanvasCall* label = canvas.Last("TextOut");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->args[1], INT32_MAX);
