@@ -69,10 +69,16 @@ protected:
                 d.Ellipse(0, x, y, s / 2, s / 5, Uniform(0, 3), pen, 0, colour, i % 2 ? bsSolid : bsClear, clWhite,
                           false);
                 break;
-            case 5:
-                d.TextOut(0, x, y, Uniform(0, 90), Uniform(1, 6), 0, "Ix" + std::to_string(i), "DejaVu Sans", 0,
-                          colour, false);
+            case 5: {
+                // Drawn one at a time: each compiler takes a call's
+                // arguments in an order of its own, and the drawing is the
+                // same whichever built the test.
+                const double height = Uniform(1, 6);
+                const double angle = Uniform(0, 90);
+                d.TextOut(0, x, y, angle, height, 0, "Ix" + std::to_string(i), "DejaVu Sans", 0, colour,
+                          false);
                 break;
+            }
             case 6: d.Arc(0, x, y, s / 2, 0.3, 2.5, pen, 0, colour, bsClear, clWhite, 0, false); break;
             default: {
                 d.Line(0, x, y, x + s, y, 1, 0, colour, 0, true);
