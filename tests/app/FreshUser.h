@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
@@ -97,6 +99,23 @@ inline void CloseMessageBoxes(QObject* owner, std::vector<std::string>& texts, i
             }
     });
     watchdog->start(interval);
+}
+
+// Calls Step again and again from the event loop (every 20 ms) until it
+// returns true. Each pending call holds its own copy of the step, so that
+// nothing is left once the step is done.
+struct TPoll {
+    std::function<bool()> step;
+    void operator()() const
+    {
+        if (!step())
+            QTimer::singleShot(20, TPoll(*this));
+    }
+};
+
+inline void Poll(std::function<bool()> step)
+{
+    QTimer::singleShot(0, TPoll{std::move(step)});
 }
 
 } // namespace orvane::test

@@ -27,12 +27,10 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 
 namespace orvane::test {
 namespace {
@@ -52,17 +50,6 @@ QFileDialog* VisibleFileDialog()
         if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
             return d;
     return nullptr;
-}
-
-// Calls Step again and again from the event loop until it returns true.
-void Poll(std::function<bool()> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (!step())
-            QTimer::singleShot(20, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 class MorlithInTheProgram : public ::testing::Test {

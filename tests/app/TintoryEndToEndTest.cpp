@@ -32,7 +32,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,17 +53,14 @@ QWidget* TopLevel(const char* name)
 // modal loop meanwhile); the steps end by closing it.
 void WhenEditorShows(std::function<void(QWidget&)> steps, bool& ran)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [steps, &ran, poll] {
+    Poll([steps = std::move(steps), &ran] {
         QWidget* editor = TopLevel("TintoryEditor");
-        if (!editor || !QTest::qWaitForWindowExposed(editor)) {
-            QTimer::singleShot(20, *poll);
-            return;
-        }
+        if (!editor || !QTest::qWaitForWindowExposed(editor))
+            return false;
         ran = true;
         steps(*editor);
-    };
-    QTimer::singleShot(0, *poll);
+        return true;
+    });
 }
 
 template <class W>
@@ -179,19 +175,17 @@ TEST_F(TintoryInTheProgram, PaintLayersOnABitmapFigureAndGetThemBackAfterReopeni
     WhenEditorShows(
         [this](QWidget& editor) {
             // New layer: the editor asks for its name.
-            auto answer = std::make_shared<std::function<void()>>();
-            *answer = [answer] {
+            Poll([] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* d = qobject_cast<QDialog*>(w);
                         d && d->isVisible() && d->windowTitle() == "New Layer Bitmap") {
                         if (auto* edit = d->findChild<QLineEdit*>())
                             edit->setText("Paint");
                         d->accept();
-                        return;
+                        return true;
                     }
-                QTimer::singleShot(20, *answer);
-            };
-            QTimer::singleShot(0, *answer);
+                return false;
+            });
             QTest::mouseClick(Child<QAbstractButton>(editor, "newLayer"), Qt::LeftButton);
             EXPECT_EQ(Child<QLabel>(editor, "layerCaption")->text(), "Paint Options");
             // A stroke of the largest square brush, in red, across the top left.
