@@ -18,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #if ORVANE_HAVE_XCB
@@ -155,6 +156,13 @@ TEST(QvForeignWindowOnX11, AttachRepaintFollowAndDetach)
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", server.Display());
     env.remove("WAYLAND_DISPLAY");
+    // The run talks to no session bus: its address names none. Given no
+    // address at all, libdbus would start a bus for the new display through
+    // dbus-launch, and where that is not installed it keeps what it read
+    // from it for ever, a leak that fails the run under the sanitizers.
+    QTemporaryDir noBus;
+    ASSERT_TRUE(noBus.isValid());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + noBus.path() + "/bus");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
