@@ -5,6 +5,7 @@
 #include "drawing/LayerModes.h"
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
+#include "figures/Layer.h"
 #include "platform/Bitmap.h"
 #include "tests/support/LargeDrawingScene.h"
 
@@ -51,8 +52,8 @@ int differingPixels(const QImage& a, const QImage& b)
 // Select all, an arrow move of everything and its undo, by keys, on a
 // drawing of thousands of lines, polylines (a leg from their first node
 // among their handles), rectangles, circles and texts (a triangle among
-// theirs), in seven colours and in a colour per figure; then a few of them
-// selected by a click.
+// theirs), in seven colours and in a colour per figure, some on a grayed
+// layer; then one of them selected by a click.
 TEST(SelectionHandles, ALargeSelectionShowsWhatDrawingEachFigureGives)
 {
     using TScene = scenes::TLargeDrawingScene;
@@ -60,6 +61,12 @@ TEST(SelectionHandles, ALargeSelectionShowsWhatDrawingEachFigureGives)
         SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
         TScene scene(6000, mix);
         TQuarvel& d = scene.Drawing();
+        // Every seventh figure on a grayed layer: its handles are gray.
+        d.NewLayer("grayed");
+        d.LayerAt(1)->Mode = lmGrayed;
+        for (int i = 3; i < d.FigureCount(); i += 7)
+            d.FigureAt(i)->Layer = d.LayerAt(1);
+        d.Refresh();
         const TDoublePoint before = d.FigureAt(1)->GetPointAt(1);
         const std::pair<const char*, std::function<void()>> steps[] = {
             {"select all", [&] { scene.SelectAll(); }},
