@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -46,13 +47,15 @@ struct TBuilt {
     int64_t Bytes = 0; // resident memory the drawing added
 };
 
-// One scene per size, made on first use and kept (the widget lives with the
-// application); a larger scene frees the smaller ones first.
-TBuilt& scene(int count)
+using TMix = scenes::TLargeDrawingScene::TMix;
+
+// One scene per size and mix, made on first use and kept (the widget lives
+// with the application); another scene frees the ones before it first.
+TBuilt& scene(int count, TMix mix)
 {
     // Never destroyed: a widget cannot be taken down from an exit handler.
-    static auto& scenes = *new std::map<int, TBuilt>;
-    auto it = scenes.find(count);
+    static auto& scenes = *new std::map<std::pair<int, TMix>, TBuilt>;
+    auto it = scenes.find({count, mix});
     if (it != scenes.end())
         return it->second;
     EnsureGuiApplication();
@@ -61,10 +64,10 @@ TBuilt& scene(int count)
     int64_t before = 0, peak = 0, after = 0;
     memory(before, peak);
     TBuilt built;
-    built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count);
+    built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix);
     memory(after, peak);
     built.Bytes = after - before;
-    return scenes[count] = std::move(built);
+    return scenes[{count, mix}] = std::move(built);
 }
 
 int rounds(int count)
@@ -93,9 +96,9 @@ struct TRow {
     std::function<const char*(TScene&)> After; // an error, or null
 };
 
-void runRow(benchmark::State& state, const TRow& row)
+void runRow(benchmark::State& state, const TRow& row, TMix mix = TMix::SevenColours)
 {
-    TBuilt& b = scene(int(state.range(0)));
+    TBuilt& b = scene(int(state.range(0)), mix);
     TScene& s = *b.Scene;
     if (row.Before)
         row.Before(s);
@@ -157,6 +160,19 @@ const bool registered = [] {
     for (int count : {10000, 100000, 1000000})
         for (const auto& [name, run] : rows)
             benchmark::RegisterBenchmark(name, run)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+    // The same work on a user's kind of drawing, a colour per figure
+    // (.../<count>/1), for the rows the stamps and the handles weigh on.
+    const std::pair<const char*, const TRow*> colourRows[] = {
+        {"Compare_LargeSelectAll", &selectAll},
+        {"Compare_LargeArrowMove", &arrowMove},
+        {"Compare_LargeUndoMove", &undoMove},
+        {"Compare_LargeRedraw", &redraw},
+    };
+    for (int count : {100000, 1000000})
+        for (const auto& [name, row] : colourRows)
+            benchmark::RegisterBenchmark(name, [row = row](benchmark::State& state) {
+                runRow(state, *row, TMix::ColourEach);
+            })->Args({count, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -136,6 +136,10 @@ void TDrawingModel::MoveSelection(double dx, double dy)
         // it that are neither selected nor taken already (the same order a
         // change in place records).
         std::unordered_set<TFigure*> joined;
+        // Room for every selected figure at once: a step of a large
+        // selection grown entry by entry copies itself over and over.
+        step->Items.reserve(step->Items.size() + selection_.size());
+        step->Old.reserve(step->Old.size() + selection_.size());
         for (auto& owned : figures_) {
             TFigure* selected = owned.get();
             if (!selected->Selected)

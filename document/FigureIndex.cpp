@@ -137,16 +137,16 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
     byOrder_.clear();
     byOrder_.reserve(figures.size());
     placed_.assign(figures.size(), Aside);
-    std::vector<TDoubleRect> extents;
-    extents.reserve(figures.size());
+    // Each extent is asked twice, for the grid's bounds and then for the
+    // cells, rather than kept: a rebuild after every move or undo of a large
+    // drawing would otherwise fault in megabytes of fresh pages each time.
     double left = 0, top = 0, right = 0, bottom = 0;
     double sides = 0;
     size_t sized = 0;
     bool any = false;
     for (const auto& figure : figures) {
         byOrder_.push_back(figure.get());
-        extents.push_back(extentOf(*figure));
-        const TDoubleRect& e = extents.back();
+        const TDoubleRect e = extentOf(*figure);
         if (!finite(e))
             continue;
         const TDoubleRect g = Grown(e);
@@ -186,7 +186,7 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
     for (auto& cell : cells_)
         cell.clear();
     for (size_t i = 0; i < figures.size(); ++i)
-        insert(uint32_t(i), extents[i]);
+        insert(uint32_t(i), extentOf(*figures[i]));
 }
 
 bool TFigureIndex::Holds(const TOwnedFigureList& figures) const

@@ -6,8 +6,14 @@
 #include "drawing/LayerModes.h"
 #include "drawing/SmallPicture.h"
 
+#include "figures/ClassMemo.h"
+#include "figures/Ellipse.h"
 #include "figures/HandleMarks.h"
 #include "figures/Layer.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 #include "geometry/Intersections.h"
 #include "platform/Bitmap.h"
 
@@ -15,6 +21,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
 
 namespace orvane {
 
@@ -53,6 +62,77 @@ constexpr size_t kFewHandleMarks = 256;
 // again when it draws more than marks would cost as much as the rest.
 constexpr size_t kFewFigures = 64;
 
+// A selection of at least this many figures has its handles' marks worked
+// out on several threads.
+constexpr size_t kManyFigures = 4096;
+
+// Classes whose handles are markers and legs alone (no class derived from
+// them: its owner may draw anything).
+bool plainHandles(const TFigure& figure)
+{
+    static thread_local TClassMemo<bool> plain;
+    return plain.Of(figure, [](const TFigure& f) {
+        const std::type_info& type = typeid(f);
+        return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle)
+               || type == typeid(TCircle) || type == typeid(TEllipse) || type == typeid(TText);
+    });
+}
+
+// The marks the handles of a large selection keep, worked out a stretch of
+// the selection per thread (a handle's mark depends on its figure and the
+// view's mapping alone): one pass over the selection keeps them in the
+// order of the stretches, each in its order. False (Parts then mean
+// nothing) when the selection is small, when a figure may draw more than
+// markers and legs, or when one did.
+bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const TFigureList& selected,
+                          std::vector<std::vector<THandleMarks::TMark>>& parts)
+{
+    const size_t threads = std::min<size_t>(8, std::thread::hardware_concurrency());
+    // The lists' room is kept for the next repaint of a large selection.
+    for (auto& part : parts)
+        part.clear();
+    if (threads < 2 || selected.size() < kManyFigures || !engine.Canvas) {
+        parts.clear();
+        return false;
+    }
+    for (const TFigure* figure : selected)
+        if (!plainHandles(*figure) || figure->DetailMode)
+            return false;
+    parts.resize(threads);
+    std::vector<char> whole(threads, 0);
+    auto keep = [&](size_t part) {
+        try {
+            const size_t first = selected.size() * part / threads,
+                         end = selected.size() * (part + 1) / threads;
+            THandleMarks marks(engine);
+            marks.KeepAside(&parts[part]);
+            for (size_t i = first; i < end; ++i) {
+                TFigure* figure = selected[i];
+                const uint8_t mode = modes.Of(figure);
+                if (mode == lmHidden)
+                    continue;
+                figure->DrawHandles(engine, mode == lmGrayed);
+            }
+            whole[part] = !marks.DrewOther();
+        } catch (...) {
+            whole[part] = 0;
+        }
+    };
+    std::vector<std::thread> others;
+    try {
+        for (size_t part = 1; part < threads; ++part)
+            others.emplace_back(keep, part);
+    } catch (const std::system_error&) {
+        // No thread to be had: the stretches not started are kept here.
+        for (size_t part = others.size() + 1; part < threads; ++part)
+            keep(part);
+    }
+    keep(0);
+    for (std::thread& t : others)
+        t.join();
+    return std::find(whole.begin(), whole.end(), 0) == whole.end();
+}
+
 // The marks DrawFigureGuides would draw on the view's surface: the figures
 // drew only these on the last full repaint, and none has changed since.
 void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& marks)
@@ -76,6 +156,8 @@ struct TQVDrawing::TMarksPicture {
     bool Ready = false;
     // The picture the handles are drawn on.
     TBitmap Scratch;
+    // The marks of a large selection's handles, a list per thread.
+    std::vector<std::vector<THandleMarks::TMark>> HandleParts;
 };
 
 void TQVDrawing::Draw()
@@ -230,7 +312,15 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
     }
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
-    {
+    if (!marksPicture_)
+        marksPicture_ = std::make_shared<TMarksPicture>();
+    std::vector<std::vector<THandleMarks::TMark>>& parts = marksPicture_->HandleParts;
+    if (keepHandlesOnThreads(engine, modes, selected, parts)) {
+        // The marks the pass below would keep, drawn as it draws them (a
+        // run of one colour and shape split in two draws the same pixels).
+        for (const auto& part : parts)
+            THandleMarks::Draw(canvas, part.data(), part.size());
+    } else {
         // Every handle of the selection in one pass.
         THandleMarks marks(engine);
         for (TFigure* figure : selected) {
@@ -346,6 +436,11 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
         return false;
     if (handles.empty())
         return true;
+    // Legs and triangles are drawn the plain way, over the whole picture.
+    if (std::any_of(handles.begin(), handles.end(), [](const THandleMarks::TMark& m) {
+            return m.Shape == THandleMarks::MarkLine || m.Shape == THandleMarks::MarkTriangle;
+        }))
+        return false;
     // On the clean picture: the handles, then the figures' marks over them,
     // as the plain way draws them.
     if (handles.size() > kFewHandleMarks) {

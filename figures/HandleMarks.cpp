@@ -35,7 +35,8 @@ void THandleMarks::Flush(TQVDrawEngine& engine)
     if (open && &open->engine_ == &engine) {
         // The caller draws over the marks next.
         open->drewOther_ = true;
-        open->flush();
+        if (!open->aside_)
+            open->flush();
     }
 }
 
@@ -46,14 +47,25 @@ void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
     draw_ = draw;
 }
 
+void THandleMarks::KeepAside(std::vector<TMark>* kept)
+{
+    KeepInto(kept, false);
+    aside_ = true;
+    // An empty list lends its room to the marks: they come back into it.
+    if (kept->empty())
+        marks_.swap(*kept);
+}
+
 bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size)
 {
     THandleMarks* marks = open;
     if (!marks || &marks->engine_ != &engine || !engine.Canvas)
         return false;
-    if (shape > 2) {
-        // Drawn at once, after the ones kept.
+    if (shape > 2 && shape != 4) {
+        // Drawn at once, after the ones kept (left out when kept aside).
         marks->drewOther_ = true;
+        if (marks->aside_)
+            return true;
         marks->flush();
         return false;
     }
@@ -63,6 +75,13 @@ bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const
     }
     const TDoublePoint d = engine.ConvertedPoint(at);
     const double x = d.X, y = d.Y, s = size;
+    if (shape == 4) {
+        // The points the marker's triangle joins: the upright side's foot
+        // and top, then the tip.
+        marks->marks_.push_back({TRect{Round(x - s + 3), Round(y - s), Round(x + s + 3), Round(y + s)}, color,
+                                 MarkTriangle, 0, Round(y)});
+        return true;
+    }
     if (shape == 2) {
         // The upright from top to bottom, then the bar from left to right.
         marks->marks_.push_back({TRect{Round(x), Round(y - s), Round(x), Round(y + s)}, color, MarkCross});
@@ -79,6 +98,30 @@ void THandleMarks::Marker(TQVDrawEngine& engine, uint8_t shape, TColor color, co
 {
     if (!Add(engine, shape, color, at, size))
         engine.DrawMarker(shape, color, at, size, false);
+}
+
+void THandleMarks::Leg(TQVDrawEngine& engine, TColor color, int penStyle, const TDoublePoint& a,
+                       const TDoublePoint& b)
+{
+    THandleMarks* marks = open;
+    const bool kept = marks && &marks->engine_ == &engine && engine.Canvas;
+    if (!kept || penStyle < 0 || penStyle > 255) {
+        if (kept) {
+            // Drawn at once, over the ones kept (left out when kept aside).
+            marks->drewOther_ = true;
+            if (marks->aside_)
+                return;
+            marks->flush();
+        }
+        engine.DrawArrowLineXY(a, b, {1, penStyle, color}, {rsNone, 0, 0});
+        return;
+    }
+    if (marks->canvas_ != engine.Canvas) {
+        marks->flush();
+        marks->canvas_ = engine.Canvas;
+    }
+    const TPoint from = engine.DevicePoint(a), to = engine.DevicePoint(b);
+    marks->marks_.push_back({TRect{from.X, from.Y, to.X, to.Y}, color, MarkLine, uint8_t(penStyle)});
 }
 
 void THandleMarks::flush()
@@ -102,6 +145,21 @@ void THandleMarks::Draw(TCanvas& c, const TMark* marks, size_t count)
     for (size_t i = 0; i < count;) {
         const TColor color = marks[i].Color;
         const TShape shape = marks[i].Shape;
+        if (shape == MarkLine) {
+            // As the arrow line without heads: its pen and the heads' settings after it.
+            const TMark& m = marks[i++];
+            c.Pen().Color = color;
+            c.Pen().SetWidth(1);
+            c.Brush().Color = clNone;
+            c.Brush().Style = bsClear;
+            c.Pen().Style = PenStyleOf(m.PenStyle);
+            c.MoveTo(m.Box.Left, m.Box.Top);
+            c.LineTo(m.Box.Right, m.Box.Bottom);
+            c.Pen().Style = psSolid;
+            c.Brush().Style = bsSolid;
+            c.Brush().Color = color;
+            continue;
+        }
         run.clear();
         for (; i < count && marks[i].Color == color && marks[i].Shape == shape; ++i)
             run.push_back(marks[i].Box);
@@ -112,7 +170,14 @@ void THandleMarks::Draw(TCanvas& c, const TMark* marks, size_t count)
         c.Pen().Mode = pmCopy;
         c.Brush().Color = color;
         c.Brush().Style = bsSolid;
-        if (shape == MarkSquare) {
+        if (shape == MarkTriangle) {
+            for (size_t k = 0; k < run.size(); ++k) {
+                const TRect& b = run[k];
+                const int32_t tip = marks[i - run.size() + k].Mid;
+                const TPoint pts[4] = {{b.Left, b.Bottom}, {b.Left, b.Top}, {b.Right, tip}, {b.Left, b.Bottom}};
+                c.Polyline(pts, 4);
+            }
+        } else if (shape == MarkSquare) {
             c.Rectangles(run.data(), run.size());
         } else if (shape == MarkRound) {
             c.Ellipses(run.data(), run.size());

@@ -34,16 +34,34 @@ public:
     static bool Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size);
     // The engine's marker (not xor), kept when marks are open, else drawn.
     static void Marker(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size);
+    // The thin line from A to B in the colour and pen style (a style code),
+    // as the engine's arrow line without heads draws it: kept when marks
+    // are open, else drawn.
+    static void Leg(TQVDrawEngine& engine, TColor color, int penStyle, const TDoublePoint& a,
+                    const TDoublePoint& b);
 
-    enum TShape : uint8_t { MarkSquare, MarkRound, MarkCross };
+    // The marker's square, circle, cross and triangle (shapes 0, 1, 2, 4),
+    // and a leg.
+    enum TShape : uint8_t { MarkSquare, MarkRound, MarkCross, MarkTriangle, MarkLine };
     struct TMark {
-        TRect Box; // a cross: the ends of its upright and of its bar
+        // A cross: the ends of its upright and of its bar. A triangle: the
+        // box of its upright side (left, top to bottom), its tip at Right,
+        // Mid. A line: its ends.
+        TRect Box;
         TColor Color;
         TShape Shape;
+        uint8_t PenStyle = 0; // a line's style code
+        int32_t Mid = 0;
     };
     // Every mark kept is also appended to Kept; with draw false the marks
     // are only kept, never drawn.
     void KeepInto(std::vector<TMark>* kept, bool draw);
+    // Every mark is kept into Kept and nothing is ever drawn, not even what
+    // cannot be kept (which DrewOther then tells): figures may draw their
+    // handles this way away from the thread that owns the canvas, as long
+    // as they draw nothing but markers and legs. An empty Kept's room is
+    // used (the marks of one repaint after another take no fresh memory).
+    void KeepAside(std::vector<TMark>* kept);
     // Whether something other than a mark was drawn while these marks were
     // open (a figure flushed them to draw over them, or drew a marker of
     // another shape): the kept marks are then not the whole picture.
@@ -62,6 +80,7 @@ private:
     std::vector<TMark> marks_;
     std::vector<TMark>* kept_ = nullptr;
     bool draw_ = true;
+    bool aside_ = false;
     bool drewOther_ = false;
 };
 

@@ -251,10 +251,9 @@ void TPolyline::DrawHandles(TQVDrawEngine& engine, bool grayed)
         return;
     }
     const TColor c = grayed ? GrayedColor : TColor(0x0000FF);
+    // Over the handles drawn before it, in the same pass as they are.
     auto leg = [&](const TDoublePoint& a, const TDoublePoint& b, int style) {
-        // Over the handles drawn before it.
-        THandleMarks::Flush(engine);
-        engine.DrawArrowLineXY(a, b, {1, style, c}, {rsNone, ArrowLength, ArrowHalfWidth});
+        THandleMarks::Leg(engine, c, style, a, b);
     };
     for (TModPoint* handle : Handles) {
         if (!DetailMode && handle->Hidden)
