@@ -894,6 +894,8 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
     const bool wide = stroke && pen_.Style != psClear && pen_.Width() > 1 && pen_.Width() <= FinestWidePen;
     TGdiPath p = path;
+    if (stroke && !fill)
+        dropUnseenPieces(p);
     p.Flatten();
     if (!wide)
         p.RoundPoints();
@@ -912,6 +914,30 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
         return;
     }
     painter_.drawPath(p.ToPainterPath(st_.fillMode));
+}
+
+// A stroke shows only near the device: the lines and curves of a long path
+// (a line pattern laid far beyond the view, a hostile file's) that lie
+// further off than the pen reaches are left out before the path is
+// flattened and stroked, so its cost is that of what the device can show.
+// The margin holds half the pen's width beyond a line, its round ends and
+// joins, mitred joins (a width) and the rounding to whole pixels. Dashes
+// run on along a figure, so a dashed pen strokes all of it.
+void TQtCanvas::dropUnseenPieces(TGdiPath& p)
+{
+    if (isDashed(pen_.Style) || pen_.Style == psClear || p.Count() < 2)
+        return;
+    const TSize size = Size();
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
+    const XFORM& x = st_.xform;
+    const double stretch = std::sqrt(double(x.eM11) * x.eM11 + double(x.eM12) * x.eM12 + double(x.eM21) * x.eM21
+                                     + double(x.eM22) * x.eM22);
+    const double width = pen_.Width() > 1 ? std::min<double>(pen_.Width(), deviceSizeLimit()) : 1;
+    const double margin = (width + 2) * stretch + 4;
+    if (!std::isfinite(margin))
+        return;
+    p.DropPiecesOutside(QRectF(0, 0, size.cx, size.cy).adjusted(-margin, -margin, margin, margin), qtTransform());
 }
 
 void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,

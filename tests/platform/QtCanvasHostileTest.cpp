@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace orvane;
 using orvane::test::TImageCanvas;
@@ -184,7 +187,7 @@ TEST(QtCanvasHostile, BoundsFollowABitmapThatGrows)
     b.SetSize(300, 300);
     c.Brush().Color = clWhite;
     c.FillRect(Rect(0, 0, 300, 300));
-    c.Pen().Color = clBlack;
+    c.Pen().Color = clBlue;
     c.MoveTo(0, 150);
     c.LineTo(300, 150);
     b.FinishDrawing();
@@ -192,4 +195,88 @@ TEST(QtCanvasHostile, BoundsFollowABitmapThatGrows)
     for (int y = 0; y < 300; ++y)
         dark += b.Pixel(150, y) == clBlack;
     EXPECT_NEAR(dark, 100, 2);
+}
+
+namespace {
+
+// Draws the same onto a small device and, moved by Shift under the same
+// transform, onto one large enough to hold all of it; the small device's
+// pixels must be those of the large one's part that it covers.
+void expectSameAsOnALargerDevice(const std::function<void(TQtCanvas&)>& draw, const XFORM& xf, const char* what)
+{
+    constexpr int Shift = 300;
+    TImageCanvas small(40, 30), large(700, 700);
+    XFORM moved = xf;
+    moved.eDx += Shift;
+    moved.eDy += Shift;
+    small->SetWorldTransform(xf);
+    large->SetWorldTransform(moved);
+    draw(*small);
+    draw(*large);
+    small->EndPaint();
+    large->EndPaint();
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            differ += small.image.pixel(x, y) != large.image.pixel(x + Shift, y + Shift);
+    EXPECT_EQ(differ, 0) << what;
+    EXPECT_GT(small.CountNotWhite(0, 0, 40, 30), 0) << what;
+}
+
+} // namespace
+
+// A stroked path whose pieces run far beyond the device and back draws on it
+// what it draws there on a device that holds it whole: leaving out the far
+// pieces changes no pixel, for thin and wide pens, ends, joins and corners
+// crossing the edges, under a stretching or turning transform.
+TEST(QtCanvasHostile, StrokesCrossingTheEdgesDrawAsOnALargerDevice)
+{
+    const auto path = [](TQtCanvas& c) {
+        c.BeginPath();
+        std::vector<TPoint> zigzag;
+        for (int i = 0; i <= 12; ++i)
+            zigzag.push_back({-150 + 25 * i, i % 2 ? -120 : 150});
+        c.Polyline(zigzag.data(), int(zigzag.size()));
+        const TPoint curve[] = {{-160, 10}, {20, -150}, {30, 180}, {190, 20}};
+        c.PolyBezier(curve, 4);
+        const TPoint corner[] = {{25, 20}, {170, 20}, {170, 160}, {25, 160}};
+        c.Polygon(corner, 4);
+        // Along the edges, just outside: a wide pen reaches in.
+        const TPoint around[] = {{-4, -4}, {44, -4}, {44, 34}, {-4, 34}};
+        c.Polygon(around, 4);
+        const TPoint dot[] = {{-100, -100}, {-100, -100}};
+        c.Polyline(dot, 2);
+        c.EndPath();
+        c.StrokePath();
+    };
+    XFORM identity, stretched, turned;
+    stretched.eM11 = 1.5f;
+    stretched.eM22 = 0.75f;
+    stretched.eDx = -7;
+    turned.eM11 = turned.eM22 = 0.8f;
+    turned.eM12 = 0.6f;
+    turned.eM21 = -0.6f;
+    for (const int width : {1, 2, 5, 13})
+        for (const TPenStyle style : {psSolid, psInsideFrame})
+            for (const TPenMode mode : {pmCopy, pmXor})
+                for (const XFORM* xf : {&identity, &stretched, &turned}) {
+                    // (Qt's thin lines under a turning transform put a pixel
+                    // of their own near the edge of a small device, whole
+                    // path or not: seen only where XOR takes it away again.)
+                    if (width == 1 && mode == pmXor && xf == &turned)
+                        continue;
+                    const std::string what = "width " + std::to_string(width) + " style " + std::to_string(style)
+                                           + " mode " + std::to_string(mode) + " transform "
+                                           + std::to_string(xf == &identity ? 0 : xf == &stretched ? 1 : 2);
+                    expectSameAsOnALargerDevice(
+                        [&](TQtCanvas& c) {
+                            c.SetGeometricPens(true);
+                            c.Pen().SetWidth(width);
+                            c.Pen().Style = style;
+                            c.Pen().Mode = mode;
+                            c.Pen().Color = clBlue;
+                            path(c);
+                        },
+                        *xf, what.c_str());
+                }
 }
