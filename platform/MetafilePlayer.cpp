@@ -15,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -497,7 +498,8 @@ bool TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, SRCCOPY);
         return true;
     }
-    const TBitmap source(b.Image);
+    // The decoded pixels pass to the bitmap rather than being copied.
+    const TBitmap source(std::move(b.Image));
     if (r.Type() == EMR_TRANSPARENTBLT) {
         canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc,
                                static_cast<TColor>(b.Rop & 0x00FFFFFF));

@@ -2154,6 +2154,45 @@ QRectF targetOf(const TBlitGeometry& g, const QRect& inside)
                         g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
 }
 
+// The part of INSIDE whose pixels can land on SEEN (the device, in device
+// pixels): SEEN taken back through the world transform M to a share of the
+// destination of INSIDE, and that share of INSIDE with two pixels to spare
+// on every side. Empty when none can; INSIDE itself when M cannot be turned
+// back.
+QRect seenPart(const TBlitGeometry& g, const QRect& inside, const QRectF& seen, const QTransform& m)
+{
+    bool invertible = false;
+    const QTransform back = m.inverted(&invertible);
+    if (!invertible)
+        return inside;
+    const QRectF area = back.mapRect(seen);
+    const QRectF target = targetOf(g, inside);
+    // The first and the end column (or row) of the source of the share
+    // From..To of the destination running from Start over Extent.
+    const auto part = [](double from, double to, double start, double extent, bool mirror, int first, int count,
+                         int& a, int& b) {
+        double lo = (from - start) / extent, hi = (to - start) / extent;
+        if (mirror) {
+            const double l = 1 - hi;
+            hi = 1 - lo;
+            lo = l;
+        }
+        if (!std::isfinite(lo) || !std::isfinite(hi)) {
+            a = first;
+            b = first + count;
+            return;
+        }
+        a = first + int(std::clamp(std::floor(lo * count) - 2, 0.0, double(count)));
+        b = first + int(std::clamp(std::ceil(hi * count) + 2, 0.0, double(count)));
+    };
+    int l = 0, r = 0, t = 0, b = 0;
+    part(area.left(), area.right(), target.left(), target.width(), g.mirrorX, inside.left(), inside.width(), l, r);
+    part(area.top(), area.bottom(), target.top(), target.height(), g.mirrorY, inside.top(), inside.height(), t, b);
+    if (r <= l || b <= t)
+        return {};
+    return QRect(l, t, r - l, b - t);
+}
+
 } // namespace
 
 void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const QImage& src, int32_t sx,
@@ -2215,7 +2254,16 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     TBlitGeometry g;
     if (src.Empty() || !blitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
         return;
-    const QRect inside = g.source.intersected(src.Image().rect());
+    QRect inside = g.source.intersected(src.Image().rect());
+    // The pixels are keyed one by one: only those of the part of the source
+    // that can reach the device (a picture stretched far past it).
+    const TSize size = Size();
+    if (!inside.isEmpty() && size.cx > 0 && size.cy > 0) {
+        QRectF seen(0, 0, size.cx, size.cy);
+        if (st_.clip)
+            seen = seen.intersected(st_.clip->boundingRect());
+        inside = seenPart(g, inside, seen, qtTransform());
+    }
     if (inside.isEmpty())
         return;
     QImage piece = src.Image().copy(inside).convertToFormat(QImage::Format_ARGB32);

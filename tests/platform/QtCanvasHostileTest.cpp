@@ -280,3 +280,63 @@ TEST(QtCanvasHostile, StrokesCrossingTheEdgesDrawAsOnALargerDevice)
                         *xf, what.c_str());
                 }
 }
+
+// A picture stretched far past the device keys only the part of it that can
+// reach the device: what it draws is what the painter draws of the whole
+// picture keyed, upright or mirrored, enlarged or reduced, under a
+// stretching transform.
+TEST(QtCanvasHostile, TransparentBlitsCrossingTheEdgesDrawAsTheWholePicture)
+{
+    QImage pattern(23, 17, QImage::Format_RGB32);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
+    const TBitmap picture(pattern);
+    const struct {
+        int x, y, w, h, sx, sy, sw, sh;
+    } blits[] = {
+        {-30, -20, 230, 170, 0, 0, 23, 17}, // ten times, the top left corner shown
+        {-7, 5, 69, 51, 0, 0, 23, 17},      // three times across the left edge
+        {5, -40, 115, 85, 2, 1, 20, 15},    // part of it, across the top and right edges
+        {-50, -11, 140, 43, 0, 0, 23, 17},  // stretched unevenly past both sides
+        {35, 25, -200, -150, 0, 0, 23, 17}, // mirrored both ways
+        {-100, 3, 230, 12, 23, 0, -23, 17}, // mirrored by its source, reduced in height
+        {-3, -2, 14, 10, 0, 0, 23, 17},     // reduced
+        {-900, -700, 2300, 1700, 0, 0, 23, 17}, // a hundred times
+    };
+    XFORM identity, stretched;
+    stretched.eM11 = 2.5f;
+    stretched.eM22 = 0.75f;
+    stretched.eDx = 9;
+    for (const auto& b : blits)
+        for (const XFORM* xf : {&identity, &stretched}) {
+            const std::string what = "blit " + std::to_string(&b - blits) + (xf == &identity ? "" : " stretched");
+            TImageCanvas c(40, 30);
+            c->SetWorldTransform(*xf);
+            c->TransparentBlt(b.x, b.y, b.w, b.h, picture, b.sx, b.sy, b.sw, b.sh, clLime);
+            c->EndPaint();
+            // The whole source keyed, mirrored as the signs say, into the whole destination.
+            const QRect source = QRect(QPoint(std::min(b.sx, b.sx + b.sw), std::min(b.sy, b.sy + b.sh)),
+                                       QSize(std::abs(b.sw), std::abs(b.sh)));
+            QImage piece = pattern.copy(source).convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < piece.height(); ++y)
+                for (int x = 0; x < piece.width(); ++x)
+                    if ((piece.pixel(x, y) & 0xFFFFFF) == 0x00FF00)
+                        piece.setPixel(x, y, 0);
+            piece = piece.mirrored((b.w < 0) != (b.sw < 0), (b.h < 0) != (b.sh < 0));
+            QImage expected(40, 30, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.setWorldTransform(QTransform(xf->eM11, xf->eM12, xf->eM21, xf->eM22, xf->eDx, xf->eDy));
+                p.drawImage(QRectF(std::min(b.x, b.x + b.w), std::min(b.y, b.y + b.h), std::abs(b.w), std::abs(b.h)),
+                            piece);
+            }
+            int differ = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += c.image.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << what;
+            EXPECT_GT(c.CountNotWhite(0, 0, 40, 30), 0) << what;
+        }
+}
