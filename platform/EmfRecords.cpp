@@ -587,6 +587,12 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* row = bits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        if (bpp == 24) {
+            // The common case (pictures this program writes), in a loop of its own.
+            for (int64_t x = 0; x < width; ++x)
+                out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            continue;
+        }
         for (int64_t x = 0; x < width; ++x) {
             QRgb c;
             switch (bpp) {
@@ -621,13 +627,20 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
     return image;
 }
 
-void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits)
+namespace {
+
+uint32_t dibStride(const QImage& image)
 {
-    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    return ((static_cast<uint32_t>(image.width()) * 24 + 31) / 32) * 4;
+}
+
+} // namespace
+
+std::vector<uint8_t> DibInfoHeader(const QImage& image)
+{
     const uint32_t width = static_cast<uint32_t>(image.width());
     const uint32_t height = static_cast<uint32_t>(image.height());
-    const uint32_t stride = ((width * 24 + 31) / 32) * 4;
-    bmi.assign(DIB_INFOHEADER_SIZE, 0);
+    std::vector<uint8_t> bmi(DIB_INFOHEADER_SIZE, 0);
     auto put32 = [&](size_t at, uint32_t v) { StoreLE(bmi.data() + at, v); };
     put32(0, DIB_INFOHEADER_SIZE);
     put32(4, width);
@@ -635,21 +648,44 @@ void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint
     bmi[12] = 1;
     bmi[14] = 24;
     put32(16, BI_RGB);
-    put32(20, stride * height);
+    put32(20, dibStride(image) * height);
     const int ppmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
     const int ppmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
     put32(24, static_cast<uint32_t>(ppmX));
     put32(28, static_cast<uint32_t>(ppmY));
-    bits.assign(static_cast<size_t>(stride) * height, 0);
+    return bmi;
+}
+
+size_t DibBitsSize(const QImage& image)
+{
+    return static_cast<size_t>(dibStride(image)) * static_cast<uint32_t>(image.height());
+}
+
+void WriteDibBits(const QImage& image, uint8_t* bits)
+{
+    const uint32_t width = static_cast<uint32_t>(image.width());
+    const uint32_t height = static_cast<uint32_t>(image.height());
+    const uint32_t stride = dibStride(image);
     for (uint32_t y = 0; y < height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
-        uint8_t* row = bits.data() + static_cast<size_t>(stride) * (height - 1 - y);
+        uint8_t* row = bits + static_cast<size_t>(stride) * (height - 1 - y);
         for (uint32_t x = 0; x < width; ++x) {
             row[3 * x] = static_cast<uint8_t>(qBlue(in[x]));
             row[3 * x + 1] = static_cast<uint8_t>(qGreen(in[x]));
             row[3 * x + 2] = static_cast<uint8_t>(qRed(in[x]));
         }
+        // The row's padding.
+        for (uint32_t x = 3 * width; x < stride; ++x)
+            row[x] = 0;
     }
+}
+
+void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    bmi = DibInfoHeader(image);
+    bits.resize(DibBitsSize(image));
+    WriteDibBits(image, bits.data());
 }
 
 TEmrRegion DecodeRegion(const TEmfRecord& r)

@@ -171,5 +171,11 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
                  bool premultipliedAlpha = false);
 // The 24-bit bottom-up DIB of an image: info header in Bmi, pixels in Bits.
 void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits);
+// The same in steps, for a record that takes the pixels in place: the info
+// header of Image's DIB, the size of its pixels, and the pixels written into
+// that many bytes at Bits. Image is in QImage::Format_RGB32.
+std::vector<uint8_t> DibInfoHeader(const QImage& image);
+size_t DibBitsSize(const QImage& image);
+void WriteDibBits(const QImage& image, uint8_t* bits);
 
 } // namespace orvane
