@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace orvane {
 
@@ -436,7 +437,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
     return b;
 }
 
-bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
+bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b, const TBitmapPart& part)
 {
     b = TEmrBitmap();
     uint32_t offBmi, cbBmi, offBits, cbBits;
@@ -505,9 +506,22 @@ bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
         return false;
     b.Bounds = r.RectL(8);
     if (cbBmi != 0) {
-        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND);
+        // The part asked for, of a picture whose header gives its size.
+        std::optional<QRect> only;
+        if (part && cbBmi >= DIB_INFOHEADER_SIZE && r.Has(offBmi, 12)) {
+            const int64_t width = r.I32(offBmi + 4), height = std::abs(int64_t(r.I32(offBmi + 8)));
+            if (width > 0 && height > 0 && height <= INT32_MAX) {
+                const QRect whole(0, 0, int(width), int(height));
+                const QRect wanted = part(b, whole.size()).intersected(whole);
+                if (wanted != whole)
+                    only = wanted.isEmpty() ? QRect(0, 0, 1, 1) : wanted;
+            }
+        }
+        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND, only ? &*only : nullptr);
         if (b.Image.isNull())
             return false;
+        if (only)
+            b.ImageOrigin = only->topLeft();
     }
     b.YSrcTop = b.YSrc;
     if ((r.Type() == EMR_STRETCHDIBITS || r.Type() == EMR_SETDIBITSTODEVICE) && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
@@ -516,7 +530,7 @@ bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
 }
 
 QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
-                 bool premultipliedAlpha)
+                 bool premultipliedAlpha, const QRect* only)
 {
     r.Require(offBmi, cbBmi);
     r.Require(offBits, cbBits);
@@ -579,21 +593,29 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
     };
 
     const bool alpha = premultipliedAlpha && bpp == 32 && compression == BI_RGB;
-    QImage image(static_cast<int>(width), static_cast<int>(height),
+    // The columns and rows read: all, or those of Only.
+    int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+    if (only) {
+        const QRect area = only->intersected(QRect(0, 0, int(width), int(height)));
+        if (area.isEmpty())
+            return {};
+        x0 = area.left(), y0 = area.top(), x1 = int64_t(area.right()) + 1, y1 = int64_t(area.bottom()) + 1;
+    }
+    QImage image(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0),
                  alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     const uint8_t* bits = r.Bytes.data() + offBits;
-    for (int64_t y = 0; y < height; ++y) {
+    for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* row = bits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y - y0)));
         if (bpp == 24) {
             // The common case (pictures this program writes), in a loop of its own.
-            for (int64_t x = 0; x < width; ++x)
-                out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            for (int64_t x = x0; x < x1; ++x)
+                out[x - x0] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
             continue;
         }
-        for (int64_t x = 0; x < width; ++x) {
+        for (int64_t x = x0; x < x1; ++x) {
             QRgb c;
             switch (bpp) {
             case 1:
@@ -621,7 +643,7 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
                 break;
             }
             }
-            out[x] = c;
+            out[x - x0] = c;
         }
     }
     return image;
