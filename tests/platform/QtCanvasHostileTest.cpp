@@ -187,7 +187,7 @@ TEST(QtCanvasHostile, BoundsFollowABitmapThatGrows)
     b.SetSize(300, 300);
     c.Brush().Color = clWhite;
     c.FillRect(Rect(0, 0, 300, 300));
-    c.Pen().Color = clBlue;
+    c.Pen().Color = clBlack;
     c.MoveTo(0, 150);
     c.LineTo(300, 150);
     b.FinishDrawing();
