@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTransform>
 
 #include "platform/Round.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -207,6 +209,141 @@ void TGdiPath::RoundPoints()
     }
     points_ = std::move(pts);
     types_ = std::move(types);
+}
+
+bool TGdiPath::DropPiecesOutside(const QRectF& keep, const QTransform& toDevice)
+{
+    const size_t n = points_.size();
+    // A line or a curve from the point From through the points First to
+    // Last, or a closed figure's line back to its start (First).
+    struct TPiece {
+        size_t from, first, last;
+        bool back, shown;
+    };
+    struct TFigure {
+        size_t move, end;  // its points
+        size_t firstPiece; // its pieces run to the next figure's first
+        bool closed;
+    };
+    // Whether the mapped points reach Keep on every side, that is, do not
+    // all lie beyond one of its sides.
+    const auto reaches = [&](std::initializer_list<QPointF> pts) {
+        double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+        for (const QPointF& p : pts) {
+            const QPointF q = toDevice.map(p);
+            if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+                return true;
+            l = std::min(l, q.x());
+            r = std::max(r, q.x());
+            t = std::min(t, q.y());
+            b = std::max(b, q.y());
+        }
+        return r >= keep.left() && l <= keep.right() && b >= keep.top() && t <= keep.bottom();
+    };
+    // Most paths lie on the device as a whole.
+    {
+        double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+        for (const QPointF& p : points_) {
+            const QPointF q = toDevice.map(p);
+            l = std::min(l, q.x());
+            r = std::max(r, q.x());
+            t = std::min(t, q.y());
+            b = std::max(b, q.y());
+        }
+        if (l >= keep.left() && r <= keep.right() && t >= keep.top() && b <= keep.bottom())
+            return false;
+    }
+    std::vector<TPiece> pieces;
+    std::vector<TFigure> figures;
+    bool dropped = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t t = types_[i] & ~PT_CLOSEFIGURE;
+        if (t == PT_MOVETO) {
+            if (types_[i] != PT_MOVETO)
+                return false;
+            if (!figures.empty())
+                figures.back().end = i;
+            figures.push_back({i, n, pieces.size(), false});
+            continue;
+        }
+        if (figures.empty() || figures.back().closed)
+            return false;
+        size_t last = i;
+        if (t == PT_BEZIERTO) {
+            if (i + 2 >= n || types_[i] != PT_BEZIERTO || types_[i + 1] != PT_BEZIERTO
+                || (types_[i + 2] & ~PT_CLOSEFIGURE) != PT_BEZIERTO)
+                return false;
+            last = i + 2;
+        } else if (t != PT_LINETO) {
+            return false;
+        }
+        const bool shown = last == i ? reaches({points_[i - 1], points_[i]})
+                                     : reaches({points_[i - 1], points_[i], points_[i + 1], points_[i + 2]});
+        pieces.push_back({i - 1, i, last, false, shown});
+        dropped |= !shown;
+        if (types_[last] & PT_CLOSEFIGURE) {
+            TFigure& f = figures.back();
+            const bool back = reaches({points_[last], points_[f.move]});
+            pieces.push_back({last, f.move, f.move, true, back});
+            dropped |= !back;
+            f.closed = true;
+        }
+        i = last;
+    }
+    if (!dropped)
+        return false;
+
+    std::vector<QPointF> pts;
+    std::vector<uint8_t> types;
+    bool inRun = false;
+    const auto put = [&](const TPiece& p) {
+        if (!p.shown) {
+            inRun = false;
+            return;
+        }
+        if (!inRun) {
+            pts.push_back(points_[p.from]);
+            types.push_back(PT_MOVETO);
+            inRun = true;
+        }
+        if (p.back) {
+            pts.push_back(points_[p.first]);
+            types.push_back(PT_LINETO);
+            return;
+        }
+        for (size_t k = p.first; k <= p.last; ++k) {
+            pts.push_back(points_[k]);
+            types.push_back(types_[k] & ~PT_CLOSEFIGURE);
+        }
+    };
+    for (size_t f = 0; f < figures.size(); ++f) {
+        const TFigure& fig = figures[f];
+        const size_t from = fig.firstPiece;
+        const size_t to = f + 1 < figures.size() ? figures[f + 1].firstPiece : pieces.size();
+        size_t lost = to;
+        for (size_t k = from; k < to && lost == to; ++k)
+            if (!pieces[k].shown)
+                lost = k;
+        if (lost == to) {
+            // Whole: as it was.
+            pts.insert(pts.end(), points_.begin() + fig.move, points_.begin() + fig.end);
+            types.insert(types.end(), types_.begin() + fig.move, types_.begin() + fig.end);
+            continue;
+        }
+        inRun = false;
+        if (fig.closed) {
+            // Round from the first lost piece.
+            for (size_t k = 1; k <= to - from; ++k)
+                put(pieces[from + (lost - from + k) % (to - from)]);
+        } else {
+            for (size_t k = from; k < to; ++k)
+                put(pieces[k]);
+        }
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+    figureOpen_ = false;
+    return true;
 }
 
 void TGdiPath::ExtendOpenEnds(double d)

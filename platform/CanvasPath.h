@@ -15,6 +15,7 @@
 
 class QColor;
 class QRegion;
+class QTransform;
 
 namespace orvane {
 
@@ -45,6 +46,16 @@ public:
     // Rounds every point to whole pixels and drops points that repeat the
     // one before (what the device draws: integer polylines).
     void RoundPoints();
+    // Drops the lines and curves that lie, once mapped by ToDevice, wholly
+    // beyond one side of Keep (a curve by its control points): a stroke no
+    // wider than Keep's margin around the device shows nothing of them on it.
+    // What remains keeps its points; a figure that lost a piece runs as open
+    // figures from one lost piece to the next (starting after a lost piece
+    // when it was closed, the line back to its start drawn as a line). A
+    // path with a piece made of other than a move, lines and whole curves
+    // stays as it is. False when nothing was dropped; else the last figure
+    // is ended.
+    bool DropPiecesOutside(const QRectF& keep, const QTransform& toDevice);
     // Lengthens every open figure of a flattened path by D at both ends, along
     // its first and last segments (square ends for pens whose dashes end flat).
     void ExtendOpenEnds(double d);

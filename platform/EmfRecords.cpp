@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace orvane {
 
@@ -436,7 +437,7 @@ TEmrBitmap DecodeBitmap(const TEmfRecord& r)
     return b;
 }
 
-bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
+bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b, const TBitmapPart& part)
 {
     b = TEmrBitmap();
     uint32_t offBmi, cbBmi, offBits, cbBits;
@@ -505,9 +506,22 @@ bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
         return false;
     b.Bounds = r.RectL(8);
     if (cbBmi != 0) {
-        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND);
+        // The part asked for, of a picture whose header gives its size.
+        std::optional<QRect> only;
+        if (part && cbBmi >= DIB_INFOHEADER_SIZE && r.Has(offBmi, 12)) {
+            const int64_t width = r.I32(offBmi + 4), height = std::abs(int64_t(r.I32(offBmi + 8)));
+            if (width > 0 && height > 0 && height <= INT32_MAX) {
+                const QRect whole(0, 0, int(width), int(height));
+                const QRect wanted = part(b, whole.size()).intersected(whole);
+                if (wanted != whole)
+                    only = wanted.isEmpty() ? QRect(0, 0, 1, 1) : wanted;
+            }
+        }
+        b.Image = DecodeDib(r, offBmi, cbBmi, offBits, cbBits, r.Type() == EMR_ALPHABLEND, only ? &*only : nullptr);
         if (b.Image.isNull())
             return false;
+        if (only)
+            b.ImageOrigin = only->topLeft();
     }
     b.YSrcTop = b.YSrc;
     if ((r.Type() == EMR_STRETCHDIBITS || r.Type() == EMR_SETDIBITSTODEVICE) && !b.Image.isNull() && r.I32(offBmi + 8) > 0)
@@ -516,7 +530,7 @@ bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& b)
 }
 
 QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
-                 bool premultipliedAlpha)
+                 bool premultipliedAlpha, const QRect* only)
 {
     r.Require(offBmi, cbBmi);
     r.Require(offBits, cbBits);
@@ -579,15 +593,29 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
     };
 
     const bool alpha = premultipliedAlpha && bpp == 32 && compression == BI_RGB;
-    QImage image(static_cast<int>(width), static_cast<int>(height),
+    // The columns and rows read: all, or those of Only.
+    int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+    if (only) {
+        const QRect area = only->intersected(QRect(0, 0, int(width), int(height)));
+        if (area.isEmpty())
+            return {};
+        x0 = area.left(), y0 = area.top(), x1 = int64_t(area.right()) + 1, y1 = int64_t(area.bottom()) + 1;
+    }
+    QImage image(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0),
                  alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     const uint8_t* bits = r.Bytes.data() + offBits;
-    for (int64_t y = 0; y < height; ++y) {
+    for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* row = bits + stride * static_cast<uint64_t>(topDown ? y : height - 1 - y);
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (int64_t x = 0; x < width; ++x) {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y - y0)));
+        if (bpp == 24) {
+            // The common case (pictures this program writes), in a loop of its own.
+            for (int64_t x = x0; x < x1; ++x)
+                out[x - x0] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            continue;
+        }
+        for (int64_t x = x0; x < x1; ++x) {
             QRgb c;
             switch (bpp) {
             case 1:
@@ -615,19 +643,26 @@ QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t 
                 break;
             }
             }
-            out[x] = c;
+            out[x - x0] = c;
         }
     }
     return image;
 }
 
-void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits)
+namespace {
+
+uint32_t dibStride(const QImage& image)
 {
-    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    return ((static_cast<uint32_t>(image.width()) * 24 + 31) / 32) * 4;
+}
+
+} // namespace
+
+std::vector<uint8_t> DibInfoHeader(const QImage& image)
+{
     const uint32_t width = static_cast<uint32_t>(image.width());
     const uint32_t height = static_cast<uint32_t>(image.height());
-    const uint32_t stride = ((width * 24 + 31) / 32) * 4;
-    bmi.assign(DIB_INFOHEADER_SIZE, 0);
+    std::vector<uint8_t> bmi(DIB_INFOHEADER_SIZE, 0);
     auto put32 = [&](size_t at, uint32_t v) { StoreLE(bmi.data() + at, v); };
     put32(0, DIB_INFOHEADER_SIZE);
     put32(4, width);
@@ -635,21 +670,44 @@ void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint
     bmi[12] = 1;
     bmi[14] = 24;
     put32(16, BI_RGB);
-    put32(20, stride * height);
+    put32(20, dibStride(image) * height);
     const int ppmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
     const int ppmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780;
     put32(24, static_cast<uint32_t>(ppmX));
     put32(28, static_cast<uint32_t>(ppmY));
-    bits.assign(static_cast<size_t>(stride) * height, 0);
+    return bmi;
+}
+
+size_t DibBitsSize(const QImage& image)
+{
+    return static_cast<size_t>(dibStride(image)) * static_cast<uint32_t>(image.height());
+}
+
+void WriteDibBits(const QImage& image, uint8_t* bits)
+{
+    const uint32_t width = static_cast<uint32_t>(image.width());
+    const uint32_t height = static_cast<uint32_t>(image.height());
+    const uint32_t stride = dibStride(image);
     for (uint32_t y = 0; y < height; ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(y)));
-        uint8_t* row = bits.data() + static_cast<size_t>(stride) * (height - 1 - y);
+        uint8_t* row = bits + static_cast<size_t>(stride) * (height - 1 - y);
         for (uint32_t x = 0; x < width; ++x) {
             row[3 * x] = static_cast<uint8_t>(qBlue(in[x]));
             row[3 * x + 1] = static_cast<uint8_t>(qGreen(in[x]));
             row[3 * x + 2] = static_cast<uint8_t>(qRed(in[x]));
         }
+        // The row's padding.
+        for (uint32_t x = 3 * width; x < stride; ++x)
+            row[x] = 0;
     }
+}
+
+void EncodeDib(const QImage& source, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    bmi = DibInfoHeader(image);
+    bits.resize(DibBitsSize(image));
+    WriteDibBits(image, bits.data());
 }
 
 TEmrRegion DecodeRegion(const TEmfRecord& r)

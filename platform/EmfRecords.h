@@ -8,9 +8,11 @@
 #include "platform/Metafile.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QPolygonF>
 #include <QRegion>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,13 @@ struct TEmrBitmap {
     uint32_t Rop = 0;
     uint32_t Usage = 0;
     QImage Image;   // top-down; null for a blit without a source
+    // Where Image's top left pixel lies in the record's picture (a record
+    // read for a part of its picture holds that part alone).
+    QPoint ImageOrigin;
 };
+// The part of a record's picture (of Size pixels) to read, from the
+// record's other fields.
+using TBitmapPart = std::function<QRect(const TEmrBitmap& b, QSize size)>;
 // MASKBLT and PLGBLT: a source picture drawn through an optional 1-bit mask.
 struct TEmrMaskedBitmap {
     TRect Bounds;
@@ -152,7 +160,7 @@ bool ReadMaskedBitmapRecord(const TEmfRecord& r, TEmrMaskedBitmap& bitmap);
 TEmrBitmap DecodeBitmap(const TEmfRecord& r);
 // The same without an exception: false for a record that cannot be read
 // (fields outside the record, a picture in a format not read here).
-bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& bitmap);
+bool ReadBitmapRecord(const TEmfRecord& r, TEmrBitmap& bitmap, const TBitmapPart& part = {});
 
 // Whether every field the decoders above read of the record (fixed fields,
 // counted points, strings, advances, dashes, region data, the two parts of a
@@ -167,9 +175,16 @@ XFORM DecodeXform(const TEmfRecord& r, size_t offset);
 // a null image when the format is not one this program reads.
 // With PremultipliedAlpha a 32-bit picture keeps its alpha (premultiplied,
 // as ALPHABLEND gives it).
+// With Only, just that part of it (within it, not empty) is read.
 QImage DecodeDib(const TEmfRecord& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
-                 bool premultipliedAlpha = false);
+                 bool premultipliedAlpha = false, const QRect* only = nullptr);
 // The 24-bit bottom-up DIB of an image: info header in Bmi, pixels in Bits.
 void EncodeDib(const QImage& image, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits);
+// The same in steps, for a record that takes the pixels in place: the info
+// header of Image's DIB, the size of its pixels, and the pixels written into
+// that many bytes at Bits. Image is in QImage::Format_RGB32.
+std::vector<uint8_t> DibInfoHeader(const QImage& image);
+size_t DibBitsSize(const QImage& image);
+void WriteDibBits(const QImage& image, uint8_t* bits);
 
 } // namespace orvane

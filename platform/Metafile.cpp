@@ -124,6 +124,15 @@ TEmfRecordBuilder& TEmfRecordBuilder::Bytes(const uint8_t* data, size_t size)
     return *this;
 }
 
+uint8_t* TEmfRecordBuilder::Space(size_t size)
+{
+    const size_t at = bytes_.size();
+    // Room for the padding Finish adds as well.
+    bytes_.reserve(at + size + 3);
+    bytes_.resize(at + size);
+    return bytes_.data() + at;
+}
+
 TEmfRecordBuilder& TEmfRecordBuilder::Pad4()
 {
     while (bytes_.size() % 4)

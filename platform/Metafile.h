@@ -73,6 +73,9 @@ public:
     TEmfRecordBuilder& Point(TPoint p) { return I32(p.X).I32(p.Y); }
     TEmfRecordBuilder& Rect(const TRect& r) { return I32(r.Left).I32(r.Top).I32(r.Right).I32(r.Bottom); }
     TEmfRecordBuilder& Bytes(const uint8_t* data, size_t size);
+    // Size bytes more (zero), to be written in place through the pointer
+    // returned (valid until the next call).
+    uint8_t* Space(size_t size);
     TEmfRecordBuilder& Pad4();
     size_t Offset() const { return bytes_.size(); }
     // Patches a 32-bit field written earlier.

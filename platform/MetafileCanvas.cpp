@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QString>
@@ -1357,26 +1358,30 @@ bool TMetafileCanvas::RestoreDC(int saved)
 void TMetafileCanvas::emitBlt(uint32_t type, int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src,
                               int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop)
 {
-    std::vector<uint8_t> bmi, bits;
-    EncodeDib(src.Image(), bmi, bits);
+    // The pixels are written straight into the record.
+    const QImage image = src.Image().convertToFormat(QImage::Format_RGB32);
+    const std::vector<uint8_t> bmi = DibInfoHeader(image);
+    const size_t bitsSize = DibBitsSize(image);
     const int32_t x2 = AddSat(x, w), y2 = AddSat(y, h);
     const TRect bounds{std::min(x, x2), std::min(y, y2), AddSat(std::max(x, x2), -1), AddSat(std::max(y, y2), -1)};
     if (type == EMR_STRETCHDIBITS) {
         TEmfRecordBuilder b(EMR_STRETCHDIBITS);
         b.Rect(bounds).I32(x).I32(y).I32(sx).I32(AddSat(src.Height(), -(int64_t(sy) + sh))).I32(sw).I32(sh);
         b.U32(EMF_STRETCHDIBITS_FIXED).U32(static_cast<uint32_t>(bmi.size()));
-        b.U32(EMF_STRETCHDIBITS_FIXED + static_cast<uint32_t>(bmi.size())).U32(static_cast<uint32_t>(bits.size()));
+        b.U32(EMF_STRETCHDIBITS_FIXED + static_cast<uint32_t>(bmi.size())).U32(static_cast<uint32_t>(bitsSize));
         b.U32(DIB_RGB_COLORS).U32(rop).I32(w).I32(h);
-        b.Bytes(bmi.data(), bmi.size()).Bytes(bits.data(), bits.size());
+        b.Bytes(bmi.data(), bmi.size());
+        WriteDibBits(image, b.Space(bitsSize));
         put(b.Finish());
     } else {
         TEmfRecordBuilder b(type);
         b.Rect(bounds).I32(x).I32(y).I32(w).I32(h).U32(rop).I32(sx).I32(sy);
         b.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0).U32(DIB_RGB_COLORS);
         b.U32(EMF_STRETCHBLT_FIXED).U32(static_cast<uint32_t>(bmi.size()));
-        b.U32(EMF_STRETCHBLT_FIXED + static_cast<uint32_t>(bmi.size())).U32(static_cast<uint32_t>(bits.size()));
+        b.U32(EMF_STRETCHBLT_FIXED + static_cast<uint32_t>(bmi.size())).U32(static_cast<uint32_t>(bitsSize));
         b.I32(sw).I32(sh);
-        b.Bytes(bmi.data(), bmi.size()).Bytes(bits.data(), bits.size());
+        b.Bytes(bmi.data(), bmi.size());
+        WriteDibBits(image, b.Space(bitsSize));
         put(b.Finish());
     }
     includeBox(x, y, x2, y2, false);

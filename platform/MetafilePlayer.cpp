@@ -3,7 +3,10 @@
 #include "platform/CodePages.h"
 
 #include "platform/Bitmap.h"
+#include "platform/BlitGeometry.h"
+#include "platform/CanvasState.h"
 #include "platform/EmfRecords.h"
+#include "platform/QtCanvas.h"
 #include "platform/QtRegion.h"
 #include "platform/Round.h"
 
@@ -15,6 +18,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -472,8 +476,22 @@ void TMetafilePlayer::sourcelessBlt(const TRect& rc, uint32_t rop)
 
 bool TMetafilePlayer::bitmap(const TEmfRecord& r)
 {
+    // A picture keyed onto an image or a page is read only where it can
+    // reach the device: the canvas keys no more of it than that (a picture
+    // stretched far past the view need not be read whole).
+    TBitmapPart part;
+    const auto* device = dynamic_cast<const TQtCanvas*>(&canvas_);
+    const TSize size = canvas_.Size();
+    if (r.Type() == EMR_TRANSPARENTBLT && device && size.cx > 0 && size.cy > 0) {
+        part = [&](const TEmrBitmap& f, QSize picture) {
+            TBlitGeometry g;
+            if (!BlitGeometry(f.XDest, f.YDest, f.CxDest, f.CyDest, f.XSrc, f.YSrc, f.CxSrc, f.CySrc, g))
+                return QRect(QPoint(0, 0), picture);
+            return SeenSource(g, QRectF(0, 0, size.cx, size.cy), XformToQt(canvas_.WorldTransform()));
+        };
+    }
     TEmrBitmap b;
-    if (!ReadBitmapRecord(r, b))
+    if (!ReadBitmapRecord(r, b, part))
         return false;
     if (b.Image.isNull()) {
         sourcelessBlt({b.XDest, b.YDest, AddSat(b.XDest, b.CxDest), AddSat(b.YDest, b.CyDest)}, b.Rop);
@@ -497,10 +515,15 @@ bool TMetafilePlayer::bitmap(const TEmfRecord& r)
             canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, SRCCOPY);
         return true;
     }
-    const TBitmap source(b.Image);
+    // The decoded pixels pass to the bitmap rather than being copied.
+    const TBitmap source(std::move(b.Image));
     if (r.Type() == EMR_TRANSPARENTBLT) {
-        canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc,
-                               static_cast<TColor>(b.Rop & 0x00FFFFFF));
+        // The source measured from the part read.
+        const int64_t sx = int64_t(b.XSrc) - b.ImageOrigin.x(), sy = int64_t(b.YSrcTop) - b.ImageOrigin.y();
+        if (sx < INT32_MIN || sy < INT32_MIN)
+            return true;
+        canvas_.TransparentBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, int32_t(sx), int32_t(sy), b.CxSrc,
+                               b.CySrc, static_cast<TColor>(b.Rop & 0x00FFFFFF));
         return true;
     }
     canvas_.StretchBlt(b.XDest, b.YDest, b.CxDest, b.CyDest, source, b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Rop);

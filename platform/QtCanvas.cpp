@@ -1,6 +1,7 @@
 #include "platform/QtCanvas.h"
 
 #include "platform/Bitmap.h"
+#include "platform/BlitGeometry.h"
 #include "platform/CanvasState.h"
 #include "platform/EllipseRaster.h"
 #include "platform/QtRegion.h"
@@ -894,6 +895,8 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
     const bool thin = stroke && pen_.Style != psClear && pen_.Width() <= 1;
     const bool wide = stroke && pen_.Style != psClear && pen_.Width() > 1 && pen_.Width() <= FinestWidePen;
     TGdiPath p = path;
+    if (stroke && !fill)
+        dropUnseenPieces(p);
     p.Flatten();
     if (!wide)
         p.RoundPoints();
@@ -912,6 +915,30 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
         return;
     }
     painter_.drawPath(p.ToPainterPath(st_.fillMode));
+}
+
+// A stroke shows only near the device: the lines and curves of a long path
+// (a line pattern laid far beyond the view, a hostile file's) that lie
+// further off than the pen reaches are left out before the path is
+// flattened and stroked, so its cost is that of what the device can show.
+// The margin holds half the pen's width beyond a line, its round ends and
+// joins, mitred joins (a width) and the rounding to whole pixels. Dashes
+// run on along a figure, so a dashed pen strokes all of it.
+void TQtCanvas::dropUnseenPieces(TGdiPath& p)
+{
+    if (isDashed(pen_.Style) || pen_.Style == psClear || p.Count() < 2)
+        return;
+    const TSize size = Size();
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
+    const XFORM& x = st_.xform;
+    const double stretch = std::sqrt(double(x.eM11) * x.eM11 + double(x.eM12) * x.eM12 + double(x.eM21) * x.eM21
+                                     + double(x.eM22) * x.eM22);
+    const double width = pen_.Width() > 1 ? std::min<double>(pen_.Width(), deviceSizeLimit()) : 1;
+    const double margin = (width + 2) * stretch + 4;
+    if (!std::isfinite(margin))
+        return;
+    p.DropPiecesOutside(QRectF(0, 0, size.cx, size.cy).adjusted(-margin, -margin, margin, margin), qtTransform());
 }
 
 void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,
@@ -2080,61 +2107,11 @@ void TQtCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBi
     StretchImage(x, y, w, h, src.Image(), sx, sy, sw, sh, rop);
 }
 
-namespace {
-
-struct TBlitGeometry {
-    QRect dest;
-    QRect source;
-    bool mirrorX = false;
-    bool mirrorY = false;
-};
-
-// Normalises a transfer; false when there is nothing to transfer.
-bool blitGeometry(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                  TBlitGeometry& g)
-{
-    if (w == 0 || h == 0 || sw == 0 || sh == 0 || w == INT32_MIN || h == INT32_MIN || sw == INT32_MIN
-        || sh == INT32_MIN)
-        return false;
-    g.mirrorX = (w < 0) != (sw < 0);
-    g.mirrorY = (h < 0) != (sh < 0);
-    const int64_t dl = w < 0 ? int64_t(x) + w : x, dt = h < 0 ? int64_t(y) + h : y;
-    const int64_t sl = sw < 0 ? int64_t(sx) + sw : sx, st = sh < 0 ? int64_t(sy) + sh : sy;
-    if (dl < INT32_MIN || dt < INT32_MIN || sl < INT32_MIN || st < INT32_MIN)
-        return false;
-    // A rectangle whose far side passes the 32-bit range lies on no device and in no picture.
-    auto fits = [](int64_t from, int32_t extent) { return from + std::abs(int64_t(extent)) - 1 <= INT32_MAX; };
-    if (!fits(dl, w) || !fits(dt, h) || !fits(sl, sw) || !fits(st, sh))
-        return false;
-    g.dest = QRect(static_cast<int>(dl), static_cast<int>(dt), std::abs(w), std::abs(h));
-    g.source = QRect(static_cast<int>(sl), static_cast<int>(st), std::abs(sw), std::abs(sh));
-    return true;
-}
-
-// The part of the destination that INSIDE, a part of the source, maps to.
-QRectF targetOf(const TBlitGeometry& g, const QRect& inside)
-{
-    const double kx = static_cast<double>(g.dest.width()) / g.source.width();
-    const double ky = static_cast<double>(g.dest.height()) / g.source.height();
-    // The margins in doubles: sides at the ends of the range lie further
-    // apart than an int reaches.
-    double l = double(inside.left()) - g.source.left(), r = double(g.source.right()) - inside.right();
-    double t = double(inside.top()) - g.source.top(), b = double(g.source.bottom()) - inside.bottom();
-    if (g.mirrorX)
-        std::swap(l, r);
-    if (g.mirrorY)
-        std::swap(t, b);
-    return QRectF(g.dest.left() + l * kx, g.dest.top() + t * ky,
-                        g.dest.width() - (l + r) * kx, g.dest.height() - (t + b) * ky);
-}
-
-} // namespace
-
 void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const QImage& src, int32_t sx,
                              int32_t sy, int32_t sw, int32_t sh, uint32_t rop)
 {
     TBlitGeometry g;
-    if (!blitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
+    if (!BlitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
         return;
     switch (rop) {
     case DSTINVERT:
@@ -2165,7 +2142,7 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     const QRect inside = g.source.intersected(src.rect());
     if (inside.isEmpty())
         return;
-    const QRectF target = targetOf(g, inside);
+    const QRectF target = TargetOf(g, inside);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
     case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
@@ -2187,9 +2164,18 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
                                int32_t sy, int32_t sw, int32_t sh, TColor transparent)
 {
     TBlitGeometry g;
-    if (src.Empty() || !blitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
+    if (src.Empty() || !BlitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
         return;
-    const QRect inside = g.source.intersected(src.Image().rect());
+    QRect inside = g.source.intersected(src.Image().rect());
+    // The pixels are keyed one by one: only those of the part of the source
+    // that can reach the device (a picture stretched far past it).
+    const TSize size = Size();
+    if (!inside.isEmpty() && size.cx > 0 && size.cy > 0) {
+        QRectF seen(0, 0, size.cx, size.cy);
+        if (st_.clip)
+            seen = seen.intersected(st_.clip->boundingRect());
+        inside = SeenSource(g, seen, qtTransform()).intersected(inside);
+    }
     if (inside.isEmpty())
         return;
     QImage piece = src.Image().copy(inside).convertToFormat(QImage::Format_ARGB32);
@@ -2202,7 +2188,7 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     }
     if (g.mirrorX || g.mirrorY)
         piece = piece.mirrored(g.mirrorX, g.mirrorY);
-    const QRectF target = targetOf(g, inside);
+    const QRectF target = TargetOf(g, inside);
     setComposition(QPainter::CompositionMode_SourceOver);
     painter_.setWorldTransform(qtTransform());
     painter_.drawImage(target, piece);

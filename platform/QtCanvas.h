@@ -212,6 +212,8 @@ private:
     double insideFrameInset() const;
     void drawShape(const TGdiPath& shape, bool closed);
     void drawGdiPath(const TGdiPath& p, bool stroke, bool fill);
+    // Leaves out of a path to be stroked the pieces that cannot show on the device.
+    void dropUnseenPieces(TGdiPath& p);
     void strokeThin(const TGdiPath& p);
     void closedThinOutline(int count);
     void openThinLine(int count);

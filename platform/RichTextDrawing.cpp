@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvane {
 
@@ -94,7 +95,10 @@ void DrawRichTextOn(const TRichEdit98& edit, TCanvas& canvas, const TRect& rect)
         painter.translate(-double(part.Left), -double(part.Top));
         edit.RenderAliased(painter, target, dpi);
     }
-    const TBitmap picture(image.convertToFormat(QImage::Format_RGB888));
+    // Kept in the 32 bits it was composed in (a format bitmaps hold as it
+    // is): a recorder writes its pixels without converting the whole picture
+    // twice first.
+    const TBitmap picture(std::move(image));
     canvas.TransparentBlt(part.Left, part.Top, Extent(part.Left, part.Right), Extent(part.Top, part.Bottom),
                           picture, 0, 0, iw, ih, ComposeKey);
 }

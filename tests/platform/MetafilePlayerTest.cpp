@@ -1115,3 +1115,55 @@ TEST(MetafilePlayer, EightBitEmfTextReadsInTheFontsCharset)
     for (const TCase& c : cases)
         EXPECT_EQ(played(c.charset, c.byte), c.text) << int(c.charset);
 }
+
+// A transparent picture stretched far past the device is read only where it
+// can reach the device: the record gives just the part asked for, and the
+// playback draws what it draws on a device that holds the picture whole.
+TEST(MetafilePlayer, TransparentBlitFarPastTheDeviceReadsThePartItShows)
+{
+    QImage pattern(23, 17, QImage::Format_RGB32);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
+    const TBitmap picture(pattern);
+    const TMetafile mf = recordSequence([&](TCanvas& c) { c.TransparentBlt(0, 0, Side, Side, picture, 0, 0, 23, 17, clLime); });
+
+    const TEmfRecord* blit = nullptr;
+    for (const TEmfRecord& r : mf.Records())
+        if (r.Type() == EMR_TRANSPARENTBLT)
+            blit = &r;
+    ASSERT_TRUE(blit);
+    TEmrBitmap whole, part;
+    ASSERT_TRUE(ReadBitmapRecord(*blit, whole));
+    ASSERT_TRUE(ReadBitmapRecord(*blit, part, [](const TEmrBitmap&, QSize size) {
+        EXPECT_EQ(size, QSize(23, 17));
+        return QRect(3, 2, 5, 4);
+    }));
+    EXPECT_EQ(whole.ImageOrigin, QPoint(0, 0));
+    EXPECT_EQ(part.ImageOrigin, QPoint(3, 2));
+    EXPECT_EQ(part.Image, whole.Image.copy(3, 2, 5, 4));
+
+    // Enlarged four times, upright and mirrored, across every edge of a
+    // 40 x 30 image; the same moved onto a large one.
+    constexpr int Shift = 400;
+    const TRect boxes[] = {{-200, -150, 600, 650}, {630, 645, -170, -155}, {-13, -9, 37, 27}};
+    for (const TRect& box : boxes) {
+        QImage small = blank(40, 30), large = blank(1100, 1100);
+        {
+            TQtCanvas c(small);
+            PlayMetafile(c, mf, box);
+        }
+        {
+            TQtCanvas c(large);
+            PlayMetafile(c, mf, {box.Left + Shift, box.Top + Shift, box.Right + Shift, box.Bottom + Shift});
+        }
+        int differ = 0, drawn = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                differ += small.pixel(x, y) != large.pixel(x + Shift, y + Shift);
+                drawn += small.pixel(x, y) != qRgb(255, 255, 255);
+            }
+        EXPECT_EQ(differ, 0) << box.Left << "," << box.Top;
+        EXPECT_GT(drawn, 0) << box.Left << "," << box.Top;
+    }
+}

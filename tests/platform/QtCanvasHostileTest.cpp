@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace orvane;
 using orvane::test::TImageCanvas;
@@ -192,4 +195,148 @@ TEST(QtCanvasHostile, BoundsFollowABitmapThatGrows)
     for (int y = 0; y < 300; ++y)
         dark += b.Pixel(150, y) == clBlack;
     EXPECT_NEAR(dark, 100, 2);
+}
+
+namespace {
+
+// Draws the same onto a small device and, moved by Shift under the same
+// transform, onto one large enough to hold all of it; the small device's
+// pixels must be those of the large one's part that it covers.
+void expectSameAsOnALargerDevice(const std::function<void(TQtCanvas&)>& draw, const XFORM& xf, const char* what)
+{
+    constexpr int Shift = 300;
+    TImageCanvas small(40, 30), large(700, 700);
+    XFORM moved = xf;
+    moved.eDx += Shift;
+    moved.eDy += Shift;
+    small->SetWorldTransform(xf);
+    large->SetWorldTransform(moved);
+    draw(*small);
+    draw(*large);
+    small->EndPaint();
+    large->EndPaint();
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            differ += small.image.pixel(x, y) != large.image.pixel(x + Shift, y + Shift);
+    EXPECT_EQ(differ, 0) << what;
+    EXPECT_GT(small.CountNotWhite(0, 0, 40, 30), 0) << what;
+}
+
+} // namespace
+
+// A stroked path whose pieces run far beyond the device and back draws on it
+// what it draws there on a device that holds it whole: leaving out the far
+// pieces changes no pixel, for thin and wide pens, ends, joins and corners
+// crossing the edges, under a stretching or turning transform.
+TEST(QtCanvasHostile, StrokesCrossingTheEdgesDrawAsOnALargerDevice)
+{
+    const auto path = [](TQtCanvas& c) {
+        c.BeginPath();
+        std::vector<TPoint> zigzag;
+        for (int i = 0; i <= 12; ++i)
+            zigzag.push_back({-150 + 25 * i, i % 2 ? -120 : 150});
+        c.Polyline(zigzag.data(), int(zigzag.size()));
+        const TPoint curve[] = {{-160, 10}, {20, -150}, {30, 180}, {190, 20}};
+        c.PolyBezier(curve, 4);
+        const TPoint corner[] = {{25, 20}, {170, 20}, {170, 160}, {25, 160}};
+        c.Polygon(corner, 4);
+        // Along the edges, just outside: a wide pen reaches in.
+        const TPoint around[] = {{-4, -4}, {44, -4}, {44, 34}, {-4, 34}};
+        c.Polygon(around, 4);
+        const TPoint dot[] = {{-100, -100}, {-100, -100}};
+        c.Polyline(dot, 2);
+        c.EndPath();
+        c.StrokePath();
+    };
+    XFORM identity, stretched, turned;
+    stretched.eM11 = 1.5f;
+    stretched.eM22 = 0.75f;
+    stretched.eDx = -7;
+    turned.eM11 = turned.eM22 = 0.8f;
+    turned.eM12 = 0.6f;
+    turned.eM21 = -0.6f;
+    for (const int width : {1, 2, 5, 13})
+        for (const TPenStyle style : {psSolid, psInsideFrame})
+            for (const TPenMode mode : {pmCopy, pmXor})
+                for (const XFORM* xf : {&identity, &stretched, &turned}) {
+                    // (Qt's thin lines under a turning transform put a pixel
+                    // of their own near the edge of a small device, whole
+                    // path or not: seen only where XOR takes it away again.)
+                    if (width == 1 && mode == pmXor && xf == &turned)
+                        continue;
+                    const std::string what = "width " + std::to_string(width) + " style " + std::to_string(style)
+                                           + " mode " + std::to_string(mode) + " transform "
+                                           + std::to_string(xf == &identity ? 0 : xf == &stretched ? 1 : 2);
+                    expectSameAsOnALargerDevice(
+                        [&](TQtCanvas& c) {
+                            c.SetGeometricPens(true);
+                            c.Pen().SetWidth(width);
+                            c.Pen().Style = style;
+                            c.Pen().Mode = mode;
+                            c.Pen().Color = clBlue;
+                            path(c);
+                        },
+                        *xf, what.c_str());
+                }
+}
+
+// A picture stretched far past the device keys only the part of it that can
+// reach the device: what it draws is what the painter draws of the whole
+// picture keyed, upright or mirrored, enlarged or reduced, under a
+// stretching transform.
+TEST(QtCanvasHostile, TransparentBlitsCrossingTheEdgesDrawAsTheWholePicture)
+{
+    QImage pattern(23, 17, QImage::Format_RGB32);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
+    const TBitmap picture(pattern);
+    const struct {
+        int x, y, w, h, sx, sy, sw, sh;
+    } blits[] = {
+        {-30, -20, 230, 170, 0, 0, 23, 17}, // ten times, the top left corner shown
+        {-7, 5, 69, 51, 0, 0, 23, 17},      // three times across the left edge
+        {5, -40, 115, 85, 2, 1, 20, 15},    // part of it, across the top and right edges
+        {-50, -11, 140, 43, 0, 0, 23, 17},  // stretched unevenly past both sides
+        {35, 25, -200, -150, 0, 0, 23, 17}, // mirrored both ways
+        {-100, 3, 230, 12, 23, 0, -23, 17}, // mirrored by its source, reduced in height
+        {-3, -2, 14, 10, 0, 0, 23, 17},     // reduced
+        {-900, -700, 2300, 1700, 0, 0, 23, 17}, // a hundred times
+    };
+    XFORM identity, stretched;
+    stretched.eM11 = 2.5f;
+    stretched.eM22 = 0.75f;
+    stretched.eDx = 9;
+    for (const auto& b : blits)
+        for (const XFORM* xf : {&identity, &stretched}) {
+            const std::string what = "blit " + std::to_string(&b - blits) + (xf == &identity ? "" : " stretched");
+            TImageCanvas c(40, 30);
+            c->SetWorldTransform(*xf);
+            c->TransparentBlt(b.x, b.y, b.w, b.h, picture, b.sx, b.sy, b.sw, b.sh, clLime);
+            c->EndPaint();
+            // The whole source keyed, mirrored as the signs say, into the whole destination.
+            const QRect source = QRect(QPoint(std::min(b.sx, b.sx + b.sw), std::min(b.sy, b.sy + b.sh)),
+                                       QSize(std::abs(b.sw), std::abs(b.sh)));
+            QImage piece = pattern.copy(source).convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < piece.height(); ++y)
+                for (int x = 0; x < piece.width(); ++x)
+                    if ((piece.pixel(x, y) & 0xFFFFFF) == 0x00FF00)
+                        piece.setPixel(x, y, 0);
+            piece = piece.mirrored((b.w < 0) != (b.sw < 0), (b.h < 0) != (b.sh < 0));
+            QImage expected(40, 30, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.setWorldTransform(QTransform(xf->eM11, xf->eM12, xf->eM21, xf->eM22, xf->eDx, xf->eDy));
+                p.drawImage(QRectF(std::min(b.x, b.x + b.w), std::min(b.y, b.y + b.h), std::abs(b.w), std::abs(b.h)),
+                            piece);
+            }
+            int differ = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += c.image.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differ, 0) << what;
+            EXPECT_GT(c.CountNotWhite(0, 0, 40, 30), 0) << what;
+        }
 }

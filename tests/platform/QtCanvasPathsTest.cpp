@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTransform>
+
+#include <functional>
+#include <vector>
+
 using namespace orvane;
 using orvane::test::TImageCanvas;
 
@@ -279,4 +284,78 @@ TEST(QtCanvasArcs, RoundRectCornersAreRounded)
     EXPECT_TRUE(c.Dark(39, 20));
     EXPECT_TRUE(c.Dark(20, 39));
     EXPECT_TRUE(c.Dark(4, 4));
+}
+
+// A path to be stroked loses the pieces that lie beyond the device and its
+// margin, so a long path costs what the device shows of it: the rest runs on
+// as open figures between the pieces dropped.
+TEST(QtCanvasPaths, PiecesBeyondTheDeviceAreDropped)
+{
+    const QRectF keep(0, 0, 100, 100);
+    using TPts = std::vector<QPointF>;
+    using TTypes = std::vector<uint8_t>;
+    const auto open = [](size_t n) {
+        TTypes t(n, PT_LINETO);
+        t[0] = PT_MOVETO;
+        return t;
+    };
+    const auto zigzag = [](TGdiPath& p) {
+        // 100,000 segments from the device far to the right.
+        p.MoveTo(QPointF(0, 45));
+        for (int i = 1; i <= 100000; ++i)
+            p.LineTo(QPointF(i * 10.0, i % 2 ? 55 : 45), {});
+    };
+    const struct {
+        const char* what;
+        std::function<void(TGdiPath&)> build;
+        QTransform toDevice;
+        bool dropped;
+        TPts points;
+        TTypes types;
+    } cases[] = {
+        {"long zigzag keeps its first eleven segments", zigzag, QTransform(), true,
+         {{0, 45}, {10, 55}, {20, 45}, {30, 55}, {40, 45}, {50, 55}, {60, 45}, {70, 55}, {80, 45}, {90, 55}, {100, 45},
+          {110, 55}},
+         open(12)},
+        {"halved by the transform, twice as many", zigzag, QTransform::fromScale(0.5, 0.5), true, {}, {}},
+        {"closed square across a corner runs from the first piece dropped",
+         [](TGdiPath& p) {
+             const TPoint sq[] = {{50, 50}, {150, 50}, {150, 150}, {50, 150}};
+             p.AddPolygon(sq, 4);
+         },
+         QTransform(), true, {{50, 150}, {50, 50}, {150, 50}}, {PT_MOVETO, PT_LINETO, PT_LINETO}},
+        {"curve whose control points stay beyond a side goes, the one reaching in stays",
+         [](TGdiPath& p) {
+             p.MoveTo(QPointF(-50, 50));
+             p.BezierTo(QPointF(-40, -20), QPointF(-30, 120), QPointF(-20, 50), {});
+             p.BezierTo(QPointF(-10, 50), QPointF(10, 50), QPointF(-10, 60), {});
+         },
+         QTransform(), true, {{-20, 50}, {-10, 50}, {10, 50}, {-10, 60}},
+         {PT_MOVETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO}},
+        {"a path on the device stays as it is",
+         [](TGdiPath& p) {
+             const TPoint sq[] = {{10, 10}, {90, 10}, {90, 90}};
+             p.AddPolygon(sq, 3);
+         },
+         QTransform(), false, {{10, 10}, {90, 10}, {90, 90}}, {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE}},
+        {"a figure wholly beyond goes, the next stays whole",
+         [](TGdiPath& p) {
+             const TPoint far[] = {{500, 10}, {900, 10}, {900, 90}};
+             p.AddPolygon(far, 3);
+             const TPoint near[] = {{10, 10}, {20, 10}};
+             p.AddPolyline(near, 2);
+         },
+         QTransform(), true, {{10, 10}, {20, 10}}, {PT_MOVETO, PT_LINETO}},
+    };
+    for (const auto& k : cases) {
+        TGdiPath p;
+        k.build(p);
+        EXPECT_EQ(p.DropPiecesOutside(keep, k.toDevice), k.dropped) << k.what;
+        if (k.points.empty()) {
+            EXPECT_EQ(p.Count(), 22u) << k.what << ": twenty-one segments";
+            continue;
+        }
+        EXPECT_EQ(p.Points(), k.points) << k.what;
+        EXPECT_EQ(p.Types(), k.types) << k.what;
+    }
 }
