@@ -166,7 +166,11 @@ BENCHMARK(BM_LargeDrawingBytes)
     ->Unit(benchmark::kMillisecond);
 
 // The factory calls that make the scene's figures (no undo, no drawing)
-// against one full redraw of the same drawing. Range 1 as above.
+// against one full redraw of the same drawing. Range 1 as above; range 2: 1
+// when the heap the figures left is given back to the system before each
+// build, so that the build touches its memory for the first time, as the
+// first drawing made or imported in a process does; 0 when it builds on
+// the heap the last build left.
 void Compare_LargeFactories(benchmark::State& state)
 {
     EnsureGuiApplication();
@@ -174,13 +178,19 @@ void Compare_LargeFactories(benchmark::State& state)
     TComparison c;
     c.Baseline = "a full redraw of the same drawing";
     c.Aim = 0.5;
-    c.Rounds = 5;
-    c.Subject = {[&s] { s.TakeFiguresOut(); }, [&s] { s.MakeFigures(); }};
+    c.Rounds = 7;
+    const bool fresh = state.range(2) != 0;
+    c.Subject = {[&s, fresh] {
+                     s.TakeFiguresOut();
+                     if (fresh)
+                         malloc_trim(0);
+                 },
+                 [&s] { s.MakeFigures(); }};
     c.Base = {[&s] { s.ShowFigures(); }, [&s] { s.Redraw(); }};
     RunComparison(state, c);
     if (s.Drawing().FigureCount() != s.Count())
         state.SkipWithError("figures lost on the way");
 }
-BENCHMARK(Compare_LargeFactories)->ArgsProduct({{100000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compare_LargeFactories)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
