@@ -116,8 +116,8 @@ std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint
     t.CharWidth = look.CharWidth;
     t.ShapeChanged = true;
     for (int i = 1; i <= 4; ++i) {
-        t.SetBasePoint(i, at);
         t.SetPointAt(i, at);
+        t.SetBasePoint(i, at);
     }
     if (TDrawingServices* drawing = creation.Drawing) {
         t.MeasuredWidth = 0;
@@ -132,8 +132,8 @@ std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint
         const TDoublePoint corners[3] = {DoublePoint(x + sx * w, y), DoublePoint(x + sx * w, y - sy * h),
                                          DoublePoint(x, y - sy * h)};
         for (int i = 0; i < 3; ++i) {
-            t.SetBasePoint(i + 2, corners[i]);
             t.SetPointAt(i + 2, corners[i]);
+            t.SetBasePoint(i + 2, corners[i]);
         }
     }
     return figure;

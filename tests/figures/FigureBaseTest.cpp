@@ -48,8 +48,10 @@ TEST(FigurePoints, ReadingFollowsThePaddingRules)
         SCOPED_TRACE(c.n);
         ExpectPoint(figure->GetPointAt(c.n), c.x, c.y);
     }
-    // Base points read (0, 0) beyond their array.
-    ExpectPoint(figure->GetBasePoint(1), 0, 0);
+    // Base points never set apart read as the points, (0, 0) beyond them.
+    ExpectPoint(figure->GetBasePoint(1), 1, 2);
+    ExpectPoint(figure->GetBasePoint(3), 0, 0);
+    EXPECT_FALSE(figure->OwnBasePoints());
 }
 
 TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
@@ -62,8 +64,11 @@ TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
     ExpectPoint(figure->Points[3], 7, 8);
     EXPECT_EQ(figure->PointCount, 0); // setters never change the count
 
+    // The base points are the four points until one differs: then the
+    // figure keeps its own, the points with that one changed.
     figure->SetBasePoint(3, DoublePoint(5, 6));
-    ASSERT_EQ(figure->BasePoints.size(), 3u);
+    ASSERT_EQ(figure->BasePointCount(), 4u);
+    EXPECT_TRUE(figure->OwnBasePoints());
     ExpectPoint(figure->GetBasePoint(3), 5, 6);
 
     for (int n : {0, -1, -100000}) {
@@ -71,7 +76,7 @@ TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
         figure->SetBasePoint(n, DoublePoint(99, 99));
     }
     EXPECT_EQ(figure->Points.size(), 4u);
-    EXPECT_EQ(figure->BasePoints.size(), 3u);
+    EXPECT_EQ(figure->BasePointCount(), 4u);
     ExpectPoint(figure->GetPointAt(1), 0, 0);
 }
 
@@ -110,7 +115,7 @@ TEST(FigurePoints, ListsAndFitting)
 
     figure->FitPointArrays();
     EXPECT_EQ(figure->Points.size(), 3u);
-    EXPECT_EQ(figure->BasePoints.size(), 3u);
+    EXPECT_EQ(figure->BasePointCount(), 3u);
 
     TDoublePoint p;
     figure->GetEndPoint(p);
@@ -120,7 +125,7 @@ TEST(FigurePoints, ListsAndFitting)
 
     figure->ClearPoints();
     EXPECT_TRUE(figure->Points.empty());
-    EXPECT_TRUE(figure->BasePoints.empty());
+    EXPECT_TRUE(figure->BasePointCount() == 0);
     EXPECT_EQ(figure->PointCount, 0);
 }
 
@@ -533,7 +538,7 @@ TEST(FigureAssign, AssignBaseCopiesTheSharedState)
     EXPECT_EQ(dest->RotationAngle, 0.25);
     EXPECT_EQ(dest->PointCount, 2);
     EXPECT_EQ(dest->GetPoints(), source->GetPoints());
-    EXPECT_EQ(dest->BasePoints, source->BasePoints);
+    EXPECT_EQ(dest->BasePointArray(), source->BasePointArray());
 }
 
 } // namespace
