@@ -260,10 +260,16 @@ TDoublePointArr TFigure::BasePointArray() const
 
 void TFigure::ResetBasePoints()
 {
-    if (OwnBasePoints()) {
-        rare_->OwnBase = false;
-        TDoublePointArr().swap(rare_->Base);
-    }
+    if (!OwnBasePoints())
+        return;
+    TRareFields& r = *rare_;
+    r.OwnBase = false;
+    TDoublePointArr().swap(r.Base);
+    // The block goes too when nothing else was set in it.
+    const TBitmapPlacement& placement = r.Placement;
+    if (!r.Bitmap && placement.OffsetX == 0 && placement.OffsetY == 0 && placement.AlignV == 0
+        && placement.AlignH == 0 && r.EditPoint == TDoublePoint{})
+        rare_.reset();
 }
 
 void TFigure::ResizeBasePoints(size_t count, const TDoublePoint& fill)
