@@ -80,6 +80,43 @@ TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
     ExpectPoint(figure->GetPointAt(1), 0, 0);
 }
 
+// A figure keeps base points of its own only while they differ from its
+// points: a move, scale or mirror takes both alike and keeps none; a
+// rotation keeps the points it started from, so that a second turn about the
+// same centre starts there too; a point set alone keeps the old one.
+TEST(FigurePoints, BasePointsAreKeptOnlyWhileTheyDifferFromThePoints)
+{
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 10, 0, 0, 0, 0, nullptr, true, nullptr);
+    EXPECT_FALSE(line->OwnBasePoints());
+    line->Move(2, 3);
+    line->Scale(DoublePoint(0, 0), 2, 2);
+    line->Mirror(DoublePoint(0, 0), DoublePoint(1, 1));
+    EXPECT_FALSE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(2), line->GetPointAt(2).X, line->GetPointAt(2).Y);
+
+    const TDoublePoint start1 = line->GetPointAt(1), start2 = line->GetPointAt(2);
+    line->ShapeChanged = false;
+    line->Rotate(DoublePoint(0, 0), pi / 2);
+    ASSERT_TRUE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(2), start2.X, start2.Y);
+    line->Rotate(DoublePoint(0, 0), pi / 2);
+    ExpectPoint(line->GetPointAt(1), -start1.X, -start1.Y);
+    ExpectPoint(line->GetBasePoint(1), start1.X, start1.Y);
+    // Moved together, the kept base points move too.
+    line->Move(1, 1);
+    ExpectPoint(line->GetBasePoint(1), start1.X + 1, start1.Y + 1);
+    line->ResetBasePoints();
+    EXPECT_FALSE(line->OwnBasePoints());
+
+    line->SetPointAt(1, DoublePoint(50, 50));
+    ASSERT_TRUE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(1), -start1.X + 1, -start1.Y + 1);
+    // Set back to the points, they are dropped again.
+    line->SetBasePoint(1, line->GetPointAt(1));
+    line->SetBasePoint(2, line->GetPointAt(2));
+    EXPECT_FALSE(line->OwnBasePoints());
+}
+
 // Counts PointAdded calls.
 class TCountingFigure : public TFigure {
 public:
