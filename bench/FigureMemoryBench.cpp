@@ -4,8 +4,15 @@
 // been painted (hit regions and what else the first repaint leaves behind).
 // Counters only: the heap in use is read from the allocator before and after
 // making a few thousand figures of one kind.
+//
+// Then the large drawing's two scenes (tests/support/LargeDrawingScene.h:
+// the mix in seven colours, and a colour for every figure) as a whole, at
+// 100,000 and 1,000,000 figures: the heap, resident and peak memory the
+// drawing added per figure, built and painted once; and the factory calls
+// that build 100,000 of them against a full redraw of the same drawing.
 
 #include "bench/BenchSupport.h"
+#include "bench/Compare.h"
 #include "tests/support/LargeDrawingScene.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
@@ -20,6 +27,7 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -90,5 +98,99 @@ void BM_FigureBytes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FigureBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident and peak resident memory of the process, in bytes.
+void residentMemory(int64_t& resident, int64_t& peak)
+{
+    resident = peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long long kb = 0;
+            if (std::sscanf(line, "VmRSS: %lld", &kb) == 1)
+                resident = kb * 1024;
+            else if (std::sscanf(line, "VmHWM: %lld", &kb) == 1)
+                peak = kb * 1024;
+        }
+        std::fclose(f);
+    }
+}
+
+// Starts the peak resident memory again from the resident memory now.
+void resetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+using TMix = scenes::TLargeDrawingScene::TMix;
+
+// Range 0: the figures; range 1: the scene (0 the mix in seven colours, 1 a
+// colour for every figure). The scene is built, then its figures are taken
+// out and made again through the factories: the heap they take, then the
+// heap once painted; beside them the peak and resident memory the first
+// build of the scene added (painted once), less the scene's own plain
+// copies of the points and extents that the comparisons use.
+void BM_LargeDrawingBytes(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        QApplication::processEvents();
+        resetPeak();
+        int64_t resident = 0, peak = 0;
+        residentMemory(resident, peak);
+        auto scene = std::make_unique<scenes::TLargeDrawingScene>(count, TMix(state.range(1)));
+        int64_t residentAfter = 0, peakAfter = 0;
+        residentMemory(residentAfter, peakAfter);
+        const double copies = double(scene->PlainCopyBytes());
+        scene->TakeFiguresOut();
+        const int64_t empty = heapInUse();
+        scene->MakeFigures();
+        const int64_t made = heapInUse();
+        scene->ShowFigures();
+        const int64_t painted = heapInUse();
+        state.counters["heap_per_figure"] = double(made - empty) / count;
+        state.counters["painted_heap_per_figure"] = double(painted - empty) / count;
+        state.counters["resident_per_figure"] = (double(residentAfter - resident) - copies) / count;
+        state.counters["peak_per_figure"] = (double(peakAfter - resident) - copies) / count;
+        scene.reset();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LargeDrawingBytes)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The factory calls that make the scene's figures (no undo, no drawing)
+// against one full redraw of the same drawing. Range 1 as above; range 2: 1
+// when the heap the figures left is given back to the system before each
+// build, so that the build touches its memory for the first time, as the
+// first drawing made or imported in a process does; 0 when it builds on
+// the heap the last build left.
+void Compare_LargeFactories(benchmark::State& state)
+{
+    EnsureGuiApplication();
+    scenes::TLargeDrawingScene s(int(state.range(0)), TMix(state.range(1)));
+    TComparison c;
+    c.Baseline = "a full redraw of the same drawing";
+    c.Aim = 0.5;
+    c.Rounds = 7;
+    const bool fresh = state.range(2) != 0;
+    c.Subject = {[&s, fresh] {
+                     s.TakeFiguresOut();
+                     if (fresh)
+                         malloc_trim(0);
+                 },
+                 [&s] { s.MakeFigures(); }};
+    c.Base = {[&s] { s.ShowFigures(); }, [&s] { s.Redraw(); }};
+    RunComparison(state, c);
+    if (s.Drawing().FigureCount() != s.Count())
+        state.SkipWithError("figures lost on the way");
+}
+BENCHMARK(Compare_LargeFactories)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -40,8 +40,8 @@ std::unique_ptr<TArc> TArc::Create(const TDoublePoint& centre, double r, double 
     auto arc = NewNamedByMaker<TArc>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     for (int i = 1; i <= 3; ++i) {
-        arc->SetBasePoint(i, c);
         arc->SetPointAt(i, c);
+        arc->SetBasePoint(i, c);
     }
     arc->Radius = r;
     arc->ArcSAngle = sAngle;

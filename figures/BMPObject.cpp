@@ -153,8 +153,8 @@ void TBMPObject::PlaceCorners(double x, double y, int width, int height, int dpi
     const TDoublePoint corners[4] = {DoublePoint(x, y), DoublePoint(x + w, y), DoublePoint(x + w, y - h),
                                      DoublePoint(x, y - h)};
     for (int i = 0; i < 4; ++i) {
-        SetBasePoint(i + 1, corners[i]);
         SetPointAt(i + 1, corners[i]);
+        SetBasePoint(i + 1, corners[i]);
     }
 }
 

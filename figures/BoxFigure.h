@@ -20,8 +20,8 @@ std::unique_ptr<T> CreateBoxFigure(const TDoublePoint& a, const TDoublePoint& b,
     box->Name = box->MakeDefaultName();
     const TDoublePoint corners[4] = {a, DoublePoint(b.X, a.Y), b, DoublePoint(a.X, b.Y)};
     for (int i = 1; i <= 4; ++i) {
-        box->SetBasePoint(i, corners[i - 1]);
         box->SetPointAt(i, corners[i - 1]);
+        box->SetBasePoint(i, corners[i - 1]);
     }
     box->PenWidth = stroke.Width;
     box->PenStyle = stroke.Style;

@@ -42,8 +42,8 @@ std::unique_ptr<TCircle> TCircle::Create(const TDoublePoint& centre, double r, c
 {
     auto circle = NewNamedByMaker<TCircle>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
-    circle->SetBasePoint(1, c);
     circle->SetPointAt(1, c);
+    circle->SetBasePoint(1, c);
     circle->Radius = r;
     circle->Hatched = false;
     circle->PenWidth = stroke.Width;
@@ -258,8 +258,8 @@ void TCircle::RebuildChildren()
     const TDoublePoint c = GetPointAt(1);
     auto dim = TFigure::New<TCDimLine>(Layer, true, Drawing);
     for (const auto& [n, p] : {std::pair{1, DoublePoint(c.X - Radius, c.Y)}, std::pair{2, DoublePoint(c.X + Radius, c.Y)}}) {
-        dim->SetBasePoint(n, p);
         dim->SetPointAt(n, p);
+        dim->SetBasePoint(n, p);
     }
     dim->Rotate(c, -pi / 4);
     dim->AlwaysHorizontal = false;

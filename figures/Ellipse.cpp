@@ -34,16 +34,16 @@ std::unique_ptr<TEllipse> TEllipse::Create(const TDoublePoint& centre, double aL
 {
     auto ellipse = TFigure::New<TEllipse>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
-    ellipse->SetBasePoint(1, c);
     ellipse->SetPointAt(1, c);
+    ellipse->SetBasePoint(1, c);
     ellipse->ElpALen = aLen;
     ellipse->ElpBLen = bLen;
     // The axis point carries only a direction: an ellipse without an axis
     // radius keeps its turn through a point at unit distance.
     const double reach = aLen > 0 ? aLen : 1;
     const TDoublePoint axis = RotatedPoint(c, DoublePoint(c.X + reach, c.Y), angle);
-    ellipse->SetBasePoint(2, axis);
     ellipse->SetPointAt(2, axis);
+    ellipse->SetBasePoint(2, axis);
     ellipse->PenWidth = stroke.Width;
     ellipse->PenStyle = stroke.Style;
     ellipse->PenColor = stroke.Color;

@@ -81,8 +81,8 @@ std::unique_ptr<TElpArc> TElpArc::Create(const TDoublePoint& centre, double aLen
     auto arc = TFigure::New<TElpArc>(creation.Layer, creation.InDrawing, creation.Drawing);
     const TDoublePoint c = DoublePoint(centre.X, centre.Y);
     for (int i = 1; i <= 3; ++i) {
-        arc->SetBasePoint(i, c);
         arc->SetPointAt(i, c);
+        arc->SetBasePoint(i, c);
     }
     arc->ElpALen = aLen;
     arc->ElpBLen = bLen;
@@ -640,9 +640,9 @@ void TElpArc::LoadProperties(TStream& stream)
     // ends from the angles. One with more is cut to four.
     const int read = PointCount;
     const TDoublePoint c = GetPointAt(1);
-    const TDoublePoint cBase = BasePoints.empty() ? c : GetBasePoint(1);
+    const TDoublePoint cBase = BasePointCount() == 0 ? c : GetBasePoint(1);
     Points.resize(4, c);
-    BasePoints.resize(4, cBase);
+    ResizeBasePoints(4, cBase);
     PointCount = 4;
     if (read < 4) {
         PlaceAxis(std::isfinite(Angle) ? Angle : 0);

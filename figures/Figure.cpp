@@ -90,6 +90,9 @@ struct TFigure::TRareFields {
     std::unique_ptr<TBitmap> Bitmap;
     TBitmapPlacement Placement;
     TDoublePoint EditPoint;
+    // The base points, when the figure keeps its own.
+    bool OwnBase = false;
+    TDoublePointArr Base;
 };
 
 TFigure::TRareFields& TFigure::rare()
@@ -148,7 +151,6 @@ TFigure::~TFigure()
     RemoveHandles();
     RgnHandle.Reset();
     Points.clear();
-    BasePoints.clear();
     // Every line glued to this figure lets go of it. A line forgets the
     // figure at each end, so a line glued twice is listed once only.
     TFigureList joined = JoinedLines.vec();
@@ -235,9 +237,63 @@ TDoublePoint TFigure::GetBasePoint(int n) const
 {
     if (n < 1)
         n = 1;
-    if (static_cast<size_t>(n) > BasePoints.size())
+    const TDoublePointArr& base = OwnBasePoints() ? rare_->Base : Points;
+    if (static_cast<size_t>(n) > base.size())
         return {};
-    return BasePoints[n - 1];
+    return base[n - 1];
+}
+
+bool TFigure::OwnBasePoints() const
+{
+    return rare_ && rare_->OwnBase;
+}
+
+size_t TFigure::BasePointCount() const
+{
+    return OwnBasePoints() ? rare_->Base.size() : Points.size();
+}
+
+TDoublePointArr TFigure::BasePointArray() const
+{
+    return OwnBasePoints() ? rare_->Base : Points;
+}
+
+void TFigure::ResetBasePoints()
+{
+    if (!OwnBasePoints())
+        return;
+    TRareFields& r = *rare_;
+    r.OwnBase = false;
+    TDoublePointArr().swap(r.Base);
+    // The block goes too when nothing else was set in it.
+    const TBitmapPlacement& placement = r.Placement;
+    if (!r.Bitmap && placement.OffsetX == 0 && placement.OffsetY == 0 && placement.AlignV == 0
+        && placement.AlignH == 0 && r.EditPoint == TDoublePoint{})
+        rare_.reset();
+}
+
+void TFigure::ResizeBasePoints(size_t count, const TDoublePoint& fill)
+{
+    if (OwnBasePoints())
+        rare_->Base.resize(count, fill);
+}
+
+void TFigure::EraseBasePoint(int n)
+{
+    if (OwnBasePoints() && n >= 1 && static_cast<size_t>(n) <= rare_->Base.size())
+        rare_->Base.erase(rare_->Base.begin() + (n - 1));
+}
+
+void TFigure::AssignBasePoints(const TFigure& source)
+{
+    const TDoublePointArr& base = source.OwnBasePoints() ? source.rare_->Base : source.Points;
+    if (base == Points) {
+        ResetBasePoints();
+        return;
+    }
+    TRareFields& r = rare();
+    r.OwnBase = true;
+    r.Base = base;
 }
 
 namespace {
@@ -258,16 +314,48 @@ void TFigure::SetBasePoint(int n, const TDoublePoint& p)
 {
     if (n < 1)
         return;
-    roomForPoint(BasePoints, static_cast<size_t>(n), PointCount);
-    if (BasePoints.size() < static_cast<size_t>(n))
-        BasePoints.resize(n);
-    BasePoints[n - 1] = p;
+    if (!OwnBasePoints()) {
+        // Base points that stay the points need nothing kept.
+        if (static_cast<size_t>(n) <= Points.size() && Points[size_t(n) - 1] == p)
+            return;
+        keepBasePoints();
+    }
+    TDoublePointArr& base = rare_->Base;
+    roomForPoint(base, static_cast<size_t>(n), PointCount);
+    if (base.size() < static_cast<size_t>(n))
+        base.resize(n);
+    base[n - 1] = p;
+    // Base points set back to the points (the last one set last, as every
+    // loop over them does) are dropped again.
+    if (static_cast<size_t>(n) == base.size() && base == Points)
+        ResetBasePoints();
+}
+
+void TFigure::keepBasePoints()
+{
+    TRareFields& r = rare();
+    r.Base = Points;
+    r.OwnBase = true;
+}
+
+void TFigure::setPointWithBase(int n, const TDoublePoint& p, const TDoublePoint& base)
+{
+    // Base points that are the points, moved alike, stay the points.
+    if (!OwnBasePoints() && n >= 1 && static_cast<size_t>(n) <= Points.size() && p == base) {
+        Points[size_t(n) - 1] = p;
+        return;
+    }
+    SetPointAt(n, p);
+    SetBasePoint(n, base);
 }
 
 void TFigure::SetPointAt(int n, const TDoublePoint& p)
 {
     if (n < 1)
         return;
+    // Base points that are the points keep the one changed here as it was.
+    if (!OwnBasePoints() && static_cast<size_t>(n) <= Points.size() && !(Points[size_t(n) - 1] == p))
+        keepBasePoints();
     roomForPoint(Points, static_cast<size_t>(n), PointCount);
     while (Points.size() < static_cast<size_t>(n)) {
         Points.push_back({});
@@ -312,7 +400,7 @@ TDoublePointArr TFigure::GetPointsUpTo(int n) const
 void TFigure::ClearPoints()
 {
     Points.clear();
-    BasePoints.clear();
+    ResetBasePoints();
     PointCount = 0;
 }
 
@@ -320,7 +408,7 @@ void TFigure::FitPointArrays()
 {
     size_t count = static_cast<size_t>(std::max(0, PointCount));
     Points.resize(count);
-    BasePoints.resize(count);
+    ResizeBasePoints(count, {});
 }
 
 TDoublePoint TFigure::GetCenter() const
@@ -486,7 +574,7 @@ void TFigure::AssignBase(TFigure& dest) const
     dest.PenColor = PenColor;
     dest.PenStyle = PenStyle;
     dest.Points = Points;
-    dest.BasePoints = BasePoints;
+    dest.AssignBasePoints(*this);
 }
 
 void TFigure::InvalidateRegion()
@@ -573,11 +661,12 @@ bool TFigure::IntersectsRect(const TDoubleRect& r, double& value)
 
 void TFigure::Move(double dx, double dy)
 {
+    // Each base point is read before its point moves: base points that are
+    // the points move with them.
     for (int i = 1; i <= PointCount; ++i) {
-        TDoublePoint b = GetBasePoint(i);
-        SetBasePoint(i, DoublePoint3(b.X + dx, b.Y + dy, b.Z));
-        TDoublePoint p = GetPointAt(i);
-        SetPointAt(i, DoublePoint3(p.X + dx, p.Y + dy, p.Z));
+        const TDoublePoint b = GetBasePoint(i);
+        const TDoublePoint p = GetPointAt(i);
+        setPointWithBase(i, DoublePoint3(p.X + dx, p.Y + dy, p.Z), DoublePoint3(b.X + dx, b.Y + dy, b.Z));
     }
     RotationCentre.X += dx;
     RotationCentre.Y += dy;
@@ -620,12 +709,11 @@ void TFigure::Rotate(const TDoublePoint& centre, double angle)
 void TFigure::Scale(const TDoublePoint& centre, double sx, double sy)
 {
     for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint b = GetBasePoint(i);
         TDoublePoint p = GetPointAt(i);
         ScalePoint(centre, p, p, sx, sy);
-        SetPointAt(i, p);
-        TDoublePoint b = GetBasePoint(i);
         ScalePoint(centre, b, b, sx, sy);
-        SetBasePoint(i, b);
+        setPointWithBase(i, p, b);
     }
     Radius *= sx;
     if (!Children.empty())
@@ -636,12 +724,11 @@ void TFigure::Scale(const TDoublePoint& centre, double sx, double sy)
 void TFigure::Mirror(const TDoublePoint& p1, const TDoublePoint& p2)
 {
     for (int i = 1; i <= PointCount; ++i) {
+        TDoublePoint b = GetBasePoint(i);
         TDoublePoint p = GetPointAt(i);
         MirrorPoint(p, p1, p2, p);
-        SetPointAt(i, p);
-        TDoublePoint b = GetBasePoint(i);
         MirrorPoint(b, p1, p2, b);
-        SetBasePoint(i, b);
+        setPointWithBase(i, p, b);
     }
     if (!Children.empty())
         RebuildChildren();

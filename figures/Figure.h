@@ -7,9 +7,11 @@
 // default, the classes override what they need.
 //
 // Point model: the current points (Points) are what is drawn, hit-tested and
-// stored; the base points (BasePoints) are the current points as they were
-// when a rotation sequence started, so that repeated rotations about the same
-// centre do not accumulate rounding. Point numbers start at 1.
+// stored; the base points are the current points as they were when a
+// rotation sequence started, so that repeated rotations about the same
+// centre do not accumulate rounding. Point numbers start at 1. Until a
+// figure is rotated (or given base points of their own that differ from its
+// points) its base points are its points: nothing is kept for them.
 
 #include "figures/DrawingServices.h"
 #include "figures/ModPoint.h"
@@ -169,7 +171,6 @@ public:
     TDrawingServices* Drawing = nullptr;
     TDoublePointArr Points;
     TLayer* Layer = nullptr;
-    TDoublePointArr BasePoints;
     // While selected; created and freed through the drawing.
     std::vector<TModPoint*> Handles;
     // Nodes of an older record (empty on most figures).
@@ -207,7 +208,7 @@ public:
 
 private:
     // What most figures never set (the attached picture and its placement,
-    // the edit point); made when first set.
+    // the edit point, base points of their own); made when first set.
     struct TRareFields;
     std::unique_ptr<TRareFields> rare_;
     TRareFields& rare();
@@ -387,8 +388,25 @@ public:
     // Point access. Numbers start at 1: a read past the end gives point 1, a
     // read from an empty array (0, 0); numbers below 1 read as point 1 and are
     // ignored by the setters.
+    // Base points: while the figure keeps none of its own they read as its
+    // points (a number past the last point reads (0, 0)); setting one to
+    // anything else than its point makes the figure keep its own, a copy of
+    // the points with that one changed.
     TDoublePoint GetBasePoint(int n) const;
     void SetBasePoint(int n, const TDoublePoint& p);
+    // How many base points there are, and a copy of them.
+    size_t BasePointCount() const;
+    TDoublePointArr BasePointArray() const;
+    // True when the figure keeps base points of its own.
+    bool OwnBasePoints() const;
+    // The base points become the points again (nothing kept).
+    void ResetBasePoints();
+    // Own base points cut or grown to Count (new ones Fill); none kept: nothing to do.
+    void ResizeBasePoints(size_t count, const TDoublePoint& fill);
+    // Own base point N (from 1) taken out; none kept: nothing to do.
+    void EraseBasePoint(int n);
+    // The base points of Source, given the points of this figure as they are now.
+    void AssignBasePoints(const TFigure& source);
     // Inline: by-handle readers call it for every point.
     TDoublePoint GetPointAt(int n) const
     {
@@ -459,6 +477,9 @@ public:
     void RemoveHandles();
 
 protected:
+    // Point N and base point N (from 1) set together: base points that are
+    // the points stay so when both get the same value.
+    void setPointWithBase(int n, const TDoublePoint& p, const TDoublePoint& base);
     // Gives the copy the settings of tracers and drag copies: no layer and
     // drawing, XOR drawing, pen width 1, dashed, green, clear white brush.
     static void SetPrimitiveSettings(TFigure& figure);
@@ -479,6 +500,8 @@ protected:
 private:
     // Name and ClassNameText after the class (what MakeDefaultName gives).
     void nameAfterClass();
+    // Keeps base points of the figure's own, a copy of the points.
+    void keepBasePoints();
 };
 
 // The primitive figures that the base uses as tracers and drag copies for

@@ -31,8 +31,8 @@ std::unique_ptr<TADimLine> MakeAlignedDim(const TDoublePoint& a, const TDoublePo
     const TDoublePoint points[] = {a, b, third};
     for (int n = 1; n <= 3; ++n) {
         const TDoublePoint p = DoublePoint(points[n - 1].X, points[n - 1].Y);
-        dim->SetBasePoint(n, p);
         dim->SetPointAt(n, p);
+        dim->SetBasePoint(n, p);
     }
     return dim;
 }

@@ -508,7 +508,7 @@ void TFigureFill::BuildHatch()
         square->SetPointAt(2, p2);
         square->SetPointAt(3, p3);
         square->SetPointAt(4, p4);
-        square->BasePoints = square->Points;
+        square->ResetBasePoints();
         square->PenWidth = 1;
         square->PenStyle = 5;
         square->PenColor = Color;

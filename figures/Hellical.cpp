@@ -39,10 +39,10 @@ std::unique_ptr<THellical> THellical::Create(const TDoublePoint& a, const TDoubl
 {
     auto spiral = TFigure::New<THellical>(creation.Layer, creation.InDrawing, creation.Drawing);
     spiral->RowStyle = rowStyle;
-    spiral->SetBasePoint(1, a);
     spiral->SetPointAt(1, a);
-    spiral->SetBasePoint(2, b);
+    spiral->SetBasePoint(1, a);
     spiral->SetPointAt(2, b);
+    spiral->SetBasePoint(2, b);
     spiral->PenWidth = stroke.Width;
     spiral->PenStyle = stroke.Style;
     spiral->PenColor = stroke.Color;

@@ -50,10 +50,10 @@ std::unique_ptr<TLine> TLine::CreateTwoPoint(int penWidth, double x1, double y1,
     line->MakeDefaultName();
     line->InitDefaults();
     line->RowStyle = rowStyle;
-    line->SetBasePoint(1, DoublePoint(x1, y1));
-    line->SetBasePoint(2, DoublePoint(x2, y2));
     line->SetPointAt(1, DoublePoint(x1, y1));
     line->SetPointAt(2, DoublePoint(x2, y2));
+    line->SetBasePoint(1, DoublePoint(x1, y1));
+    line->SetBasePoint(2, DoublePoint(x2, y2));
     line->PenWidth = penWidth;
     line->PenColor = penColor;
     line->PenStyle = penStyle;

@@ -34,8 +34,8 @@ std::unique_ptr<TMathGraph> TMathGraph::Create(const TDoublePoint& a, const TDou
 {
     auto graph = CreateBoxFigure<TMathGraph>(a, b, stroke, fill, creation);
     const TDoublePoint origin = MidPoint(graph->GetPointAt(1), graph->GetPointAt(3));
-    graph->SetBasePoint(OriginPoint, origin);
     graph->SetPointAt(OriginPoint, origin);
+    graph->SetBasePoint(OriginPoint, origin);
     return graph;
 }
 
@@ -88,8 +88,8 @@ int TMathGraph::Edit()
 void TMathGraph::SetOriginToCenter()
 {
     const TDoublePoint origin = MidPoint(GetPointAt(1), GetPointAt(3));
-    SetBasePoint(OriginPoint, origin);
     SetPointAt(OriginPoint, origin);
+    SetBasePoint(OriginPoint, origin);
     AutoCentre = true;
 }
 
@@ -282,9 +282,9 @@ void TMathGraph::LoadProperties(TStream& stream)
     if (PointCount < OriginPoint) {
         const TDoublePoint origin = MidPoint(GetPointAt(1), GetPointAt(3));
         Points.resize(OriginPoint, origin);
-        BasePoints.resize(OriginPoint, origin);
+        ResizeBasePoints(OriginPoint, origin);
         Points[OriginPoint - 1] = origin;
-        BasePoints[OriginPoint - 1] = origin;
+        SetBasePoint(OriginPoint, origin);
         PointCount = OriginPoint;
     }
 }

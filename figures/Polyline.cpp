@@ -102,7 +102,7 @@ void TPolyline::Construct(const TDoublePointArr& points, int penWidth, int penSt
 {
     // The arrays are emptied first: every appended point appends its segment.
     Points.clear();
-    BasePoints.clear();
+    ResetBasePoints();
     Segments.clear();
     // One segment per point: room for them at once, none unused.
     Segments.reserve(points.size());
@@ -110,8 +110,8 @@ void TPolyline::Construct(const TDoublePointArr& points, int penWidth, int penSt
     PointCount = static_cast<int>(points.size());
     RowStyle = rowStyle;
     for (int i = 1; i <= PointCount; ++i) {
-        SetBasePoint(i, points[size_t(i - 1)]);
         SetPointAt(i, points[size_t(i - 1)]);
+        SetBasePoint(i, points[size_t(i - 1)]);
     }
     PenWidth = penWidth;
     PenColor = penColor;
@@ -396,10 +396,9 @@ void TPolyline::Move(double dx, double dy)
     } else {
         // Both ends follow their glued figures; only the inner nodes move.
         for (int i = 2; i <= PointCount - 1; ++i) {
-            TDoublePoint b = GetBasePoint(i);
-            SetBasePoint(i, DoublePoint3(b.X + dx, b.Y + dy, b.Z));
-            TDoublePoint p = GetPointAt(i);
-            SetPointAt(i, DoublePoint3(p.X + dx, p.Y + dy, p.Z));
+            const TDoublePoint b = GetBasePoint(i);
+            const TDoublePoint p = GetPointAt(i);
+            setPointWithBase(i, DoublePoint3(p.X + dx, p.Y + dy, p.Z), DoublePoint3(b.X + dx, b.Y + dy, b.Z));
         }
         InvalidateRegion();
     }
@@ -465,7 +464,7 @@ void TPolyline::AssignPolyline(TPolyline& dest) const
     dest.PointCount = PointCount;
     dest.NotifyPointAdded = false;
     dest.Points = Points;
-    dest.BasePoints = BasePoints;
+    dest.AssignBasePoints(*this);
     dest.NotifyPointAdded = true;
     dest.Segments.clear();
     for (const auto& segment : Segments)

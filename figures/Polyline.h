@@ -174,16 +174,18 @@ public:
 
     // (Grouped by size, the small members last, so that a polyline carries
     // no padding between them.)
-    TDoublePoint KnifeStart;
-    TDoublePoint KnifeEnd;
+    // The knife line while a knife cut splits the polyline (one pointer
+    // each until set).
+    TPieceEnd KnifeStart;
+    TPieceEnd KnifeEnd;
     // Owned copy of a line pattern drawn along the outline.
     std::unique_ptr<TPattern> PenPattern;
     // Exactly one per node.
     TPlSegmentList Segments;
     // A pattern bitmap of the drawing's brush pattern list (shared).
     std::shared_ptr<const TBitmap> BrushPattern;
-    // Cached edge hatch lines, two points per line.
-    TDoublePointArr HatchLines;
+    // Cached edge hatch lines, two points per line (one pointer while none).
+    TSparseVector<TDoublePoint> HatchLines;
     double EdgeHatchSpacing = 0;
     // Node whose edge (to the next node) the hatch lines follow; -1 none.
     int32_t HatchEdge = -1;

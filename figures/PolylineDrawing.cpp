@@ -254,7 +254,8 @@ void TPolyline::BuildHatchLines(int edge, double spacing)
         return;
     TDoublePoint a2 = a, b2 = b;
     LengthenSegment(a2, b2, d);
-    HatchLines.insert(HatchLines.end(), {a2, a, b2, b});
+    for (const TDoublePoint& p : {a2, a, b2, b})
+        HatchLines.push_back(p);
     // Lines every Spacing on both sides, up to the first one beyond the
     // diagonal; a spacing far below the extent is capped in number.
     for (int side : {1, -1}) {

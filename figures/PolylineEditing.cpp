@@ -80,8 +80,8 @@ void TPolyline::snapToFirstNode(double& x, double& y) const
 void TPolyline::appendNode(const TDoublePoint& p)
 {
     ++PointCount;
-    SetBasePoint(PointCount, p);
     SetPointAt(PointCount, p);
+    SetBasePoint(PointCount, p);
 }
 
 void TPolyline::TraceMove(int clickIndex, double x, double y)
@@ -436,7 +436,7 @@ void TPolyline::InsertNodeAt(int n, const TDoublePoint& p)
     const int oldCount = PointCount;
     // The arrays hold exactly N points, so the new last one appends the segment.
     Points.resize(size_t(oldCount));
-    BasePoints.resize(size_t(oldCount));
+    ResizeBasePoints(size_t(oldCount), {});
     Segments.resize(size_t(oldCount));
     ++PointCount;
     const TDoublePoint lastPoint = GetPointAt(oldCount);
@@ -464,12 +464,11 @@ void TPolyline::DeleteNode(int k)
     if (k == 0 || PointCount <= 2 || !Segment(k))
         return;
     Points.erase(Points.begin() + (k - 1));
-    if (size_t(k) <= BasePoints.size())
-        BasePoints.erase(BasePoints.begin() + (k - 1));
+    EraseBasePoint(k);
     Segments.erase(Segments.begin() + (k - 1));
     --PointCount;
     Points.resize(size_t(PointCount));
-    BasePoints.resize(size_t(PointCount));
+    ResizeBasePoints(size_t(PointCount), {});
     Segments.resize(size_t(PointCount));
     InvalidateRegion();
 }

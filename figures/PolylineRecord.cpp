@@ -272,8 +272,8 @@ void TPolyline::RecordLoaded()
         Segments.push_back(std::make_unique<TPlSegment>(SegmentCount() + 1, stLine, TDoublePoint{}, TDoublePoint{}));
     Segments.resize(size_t(PointCount));
     Points.resize(size_t(PointCount));
-    if (BasePoints.size() != Points.size())
-        BasePoints = Points;
+    if (BasePointCount() != Points.size())
+        ResetBasePoints();
     // A reloaded record without segment records or pattern has neither.
     if (!segmentsRead_) {
         for (auto& segment : Segments)

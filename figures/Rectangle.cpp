@@ -311,9 +311,9 @@ void TRectangle::LoadProperties(TStream& stream)
     // the box-shaped descendants may keep more points.
     if (PointCount < 4) {
         const TDoublePoint first = GetPointAt(1);
-        const TDoublePoint firstBase = BasePoints.empty() ? first : GetBasePoint(1);
+        const TDoublePoint firstBase = BasePointCount() == 0 ? first : GetBasePoint(1);
         Points.resize(4, first);
-        BasePoints.resize(4, firstBase);
+        ResizeBasePoints(4, firstBase);
         PointCount = 4;
     }
 }

@@ -65,9 +65,9 @@ void WriteBrush(const TFigure& figure, TStream& stream)
 void FitPoints(TFigure& figure, int count)
 {
     TDoublePoint first = figure.GetPointAt(1);
-    TDoublePoint firstBase = figure.BasePoints.empty() ? first : figure.GetBasePoint(1);
+    TDoublePoint firstBase = figure.BasePointCount() == 0 ? first : figure.GetBasePoint(1);
     figure.Points.resize(size_t(count), first);
-    figure.BasePoints.resize(size_t(count), firstBase);
+    figure.ResizeBasePoints(size_t(count), firstBase);
     figure.PointCount = count;
 }
 

@@ -116,8 +116,8 @@ std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint
     t.CharWidth = look.CharWidth;
     t.ShapeChanged = true;
     for (int i = 1; i <= 4; ++i) {
-        t.SetBasePoint(i, at);
         t.SetPointAt(i, at);
+        t.SetBasePoint(i, at);
     }
     if (TDrawingServices* drawing = creation.Drawing) {
         t.MeasuredWidth = 0;
@@ -131,10 +131,8 @@ std::unique_ptr<TText> TText::Create(const std::string& text, const TDoublePoint
         const double y = at.Y;
         const TDoublePoint corners[3] = {DoublePoint(x + sx * w, y), DoublePoint(x + sx * w, y - sy * h),
                                          DoublePoint(x, y - sy * h)};
-        for (int i = 0; i < 3; ++i) {
-            t.SetBasePoint(i + 2, corners[i]);
-            t.SetPointAt(i + 2, corners[i]);
-        }
+        for (int i = 0; i < 3; ++i)
+            t.setPointWithBase(i + 2, corners[i], corners[i]);
     }
     return figure;
 }
@@ -279,7 +277,8 @@ void TText::recalcBox(const TQVDrawEngine& engine)
     for (int i = 0; i < 3; ++i) {
         TDoublePoint r;
         RotatePoint(p1, corners[i], r, Angle);
-        SetPointAt(i + 2, r);
+        // The base points become the points below.
+        setPointWithBase(i + 2, r, r);
     }
     for (int i = 1; i <= 4; ++i)
         SetBasePoint(i, GetPointAt(i));

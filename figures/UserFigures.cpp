@@ -69,7 +69,7 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
     user->Layer = base->Layer;
     user->PointCount = base->PointCount;
     user->Points = base->Points;
-    user->BasePoints = base->BasePoints;
+    user->AssignBasePoints(*base);
     user->Angle = base->Angle;
     user->Radius = base->Radius;
     user->RotationAngle = base->RotationAngle;
@@ -145,8 +145,8 @@ void TFreeHand::TraceMove(int, double x, double y)
     if (PointCount >= 1 && SameCoord(last.X, p.X) && SameCoord(last.Y, p.Y))
         return;
     ++PointCount;
-    SetBasePoint(PointCount, p);
     SetPointAt(PointCount, p);
+    SetBasePoint(PointCount, p);
     InvalidateRegion();
 }
 

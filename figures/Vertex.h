@@ -18,8 +18,8 @@ public:
                                        double y)
     {
         auto vertex = TFigure::New<T>(layer, inDrawing, drawing);
-        vertex->SetBasePoint(1, DoublePoint(x, y));
         vertex->SetPointAt(1, DoublePoint(x, y));
+        vertex->SetBasePoint(1, DoublePoint(x, y));
         return vertex;
     }
 

@@ -66,8 +66,8 @@ std::unique_ptr<TWMFObject> TWMFObject::make(double x, double y, TLayer* layer, 
     auto figure = TFigure::New<TWMFObject>(layer, inDrawing, drawing);
     const TDoublePoint p = DoublePoint(x, y);
     for (int i = 1; i <= 4; ++i) {
-        figure->SetBasePoint(i, p);
         figure->SetPointAt(i, p);
+        figure->SetBasePoint(i, p);
     }
     return figure;
 }
@@ -82,8 +82,8 @@ void TWMFObject::placeByFrame(double x, double y)
         h = -h;
     const TDoublePoint corners[3] = {DoublePoint(x + w, y), DoublePoint(x + w, y - h), DoublePoint(x, y - h)};
     for (int i = 0; i < 3; ++i) {
-        SetBasePoint(i + 2, corners[i]);
         SetPointAt(i + 2, corners[i]);
+        SetBasePoint(i + 2, corners[i]);
     }
 }
 
@@ -205,9 +205,9 @@ void TWMFObject::LoadProperties(TStream& stream)
     // missing ones at its first corner.
     if (PointCount < 4) {
         const TDoublePoint first = GetPointAt(1);
-        const TDoublePoint firstBase = BasePoints.empty() ? first : GetBasePoint(1);
+        const TDoublePoint firstBase = BasePointCount() == 0 ? first : GetBasePoint(1);
         Points.resize(4, first);
-        BasePoints.resize(4, firstBase);
+        ResizeBasePoints(4, firstBase);
         PointCount = 4;
     }
 }

@@ -43,7 +43,7 @@ T* AddDim(FakeDrawing& drawing, TDoublePoint p1, TDoublePoint p2, TDoublePoint p
     figure->SetPointAt(1, p1);
     figure->SetPointAt(2, p2);
     figure->SetPointAt(3, p3);
-    figure->BasePoints = figure->Points;
+    figure->ResetBasePoints();
     return drawing.Add(std::move(figure));
 }
 

@@ -972,7 +972,7 @@ TEST_F(RoundShapes, OlderRecords)
         ASSERT_NE(ellipse, nullptr);
         EXPECT_EQ(ellipse->PointCount, 2);
         EXPECT_EQ(ellipse->Points.size(), 2u);
-        EXPECT_EQ(ellipse->BasePoints.size(), 2u);
+        EXPECT_EQ(ellipse->BasePointCount(), 2u);
         ExpectPoint(ellipse->GetPointAt(2), 1, -3);
     }
     {
@@ -1046,7 +1046,7 @@ TEST_F(RoundShapes, HostileRecords)
             ASSERT_NE(read, nullptr);
             EXPECT_EQ(read->PointCount, c.expected);
             EXPECT_EQ(read->Points.size(), size_t(c.expected));
-            EXPECT_EQ(read->BasePoints.size(), size_t(c.expected));
+            EXPECT_EQ(read->BasePointCount(), size_t(c.expected));
             // Every operation works on the fitted points.
             RecordingEngine r;
             read->Draw(r.engine, false);

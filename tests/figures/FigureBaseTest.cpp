@@ -48,8 +48,10 @@ TEST(FigurePoints, ReadingFollowsThePaddingRules)
         SCOPED_TRACE(c.n);
         ExpectPoint(figure->GetPointAt(c.n), c.x, c.y);
     }
-    // Base points read (0, 0) beyond their array.
-    ExpectPoint(figure->GetBasePoint(1), 0, 0);
+    // Base points never set apart read as the points, (0, 0) beyond them.
+    ExpectPoint(figure->GetBasePoint(1), 1, 2);
+    ExpectPoint(figure->GetBasePoint(3), 0, 0);
+    EXPECT_FALSE(figure->OwnBasePoints());
 }
 
 TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
@@ -62,8 +64,11 @@ TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
     ExpectPoint(figure->Points[3], 7, 8);
     EXPECT_EQ(figure->PointCount, 0); // setters never change the count
 
+    // The base points are the four points until one differs: then the
+    // figure keeps its own, the points with that one changed.
     figure->SetBasePoint(3, DoublePoint(5, 6));
-    ASSERT_EQ(figure->BasePoints.size(), 3u);
+    ASSERT_EQ(figure->BasePointCount(), 4u);
+    EXPECT_TRUE(figure->OwnBasePoints());
     ExpectPoint(figure->GetBasePoint(3), 5, 6);
 
     for (int n : {0, -1, -100000}) {
@@ -71,8 +76,45 @@ TEST(FigurePoints, WritingPadsWithZeroPointsAndIgnoresNumbersBelowOne)
         figure->SetBasePoint(n, DoublePoint(99, 99));
     }
     EXPECT_EQ(figure->Points.size(), 4u);
-    EXPECT_EQ(figure->BasePoints.size(), 3u);
+    EXPECT_EQ(figure->BasePointCount(), 4u);
     ExpectPoint(figure->GetPointAt(1), 0, 0);
+}
+
+// A figure keeps base points of its own only while they differ from its
+// points: a move, scale or mirror takes both alike and keeps none; a
+// rotation keeps the points it started from, so that a second turn about the
+// same centre starts there too; a point set alone keeps the old one.
+TEST(FigurePoints, BasePointsAreKeptOnlyWhileTheyDifferFromThePoints)
+{
+    auto line = TLine::CreateTwoPoint(1, 0, 0, 10, 0, 0, 0, 0, nullptr, true, nullptr);
+    EXPECT_FALSE(line->OwnBasePoints());
+    line->Move(2, 3);
+    line->Scale(DoublePoint(0, 0), 2, 2);
+    line->Mirror(DoublePoint(0, 0), DoublePoint(1, 1));
+    EXPECT_FALSE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(2), line->GetPointAt(2).X, line->GetPointAt(2).Y);
+
+    const TDoublePoint start1 = line->GetPointAt(1), start2 = line->GetPointAt(2);
+    line->ShapeChanged = false;
+    line->Rotate(DoublePoint(0, 0), pi / 2);
+    ASSERT_TRUE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(2), start2.X, start2.Y);
+    line->Rotate(DoublePoint(0, 0), pi / 2);
+    ExpectPoint(line->GetPointAt(1), -start1.X, -start1.Y);
+    ExpectPoint(line->GetBasePoint(1), start1.X, start1.Y);
+    // Moved together, the kept base points move too.
+    line->Move(1, 1);
+    ExpectPoint(line->GetBasePoint(1), start1.X + 1, start1.Y + 1);
+    line->ResetBasePoints();
+    EXPECT_FALSE(line->OwnBasePoints());
+
+    line->SetPointAt(1, DoublePoint(50, 50));
+    ASSERT_TRUE(line->OwnBasePoints());
+    ExpectPoint(line->GetBasePoint(1), -start1.X + 1, -start1.Y + 1);
+    // Set back to the points, they are dropped again.
+    line->SetBasePoint(1, line->GetPointAt(1));
+    line->SetBasePoint(2, line->GetPointAt(2));
+    EXPECT_FALSE(line->OwnBasePoints());
 }
 
 // Counts PointAdded calls.
@@ -110,7 +152,7 @@ TEST(FigurePoints, ListsAndFitting)
 
     figure->FitPointArrays();
     EXPECT_EQ(figure->Points.size(), 3u);
-    EXPECT_EQ(figure->BasePoints.size(), 3u);
+    EXPECT_EQ(figure->BasePointCount(), 3u);
 
     TDoublePoint p;
     figure->GetEndPoint(p);
@@ -120,7 +162,7 @@ TEST(FigurePoints, ListsAndFitting)
 
     figure->ClearPoints();
     EXPECT_TRUE(figure->Points.empty());
-    EXPECT_TRUE(figure->BasePoints.empty());
+    EXPECT_TRUE(figure->BasePointCount() == 0);
     EXPECT_EQ(figure->PointCount, 0);
 }
 
@@ -533,7 +575,7 @@ TEST(FigureAssign, AssignBaseCopiesTheSharedState)
     EXPECT_EQ(dest->RotationAngle, 0.25);
     EXPECT_EQ(dest->PointCount, 2);
     EXPECT_EQ(dest->GetPoints(), source->GetPoints());
-    EXPECT_EQ(dest->BasePoints, source->BasePoints);
+    EXPECT_EQ(dest->BasePointArray(), source->BasePointArray());
 }
 
 } // namespace

@@ -358,7 +358,7 @@ TEST_F(FigureRecord, PointBlockSetsTheCountAndNotifiesAddedPoints)
     EXPECT_EQ(figure->PointCount, 5);
     EXPECT_EQ(figure->GetPointAt(5), DoublePoint(9, 10));
     EXPECT_TRUE(figure->NotifyPointAdded);
-    EXPECT_TRUE(figure->BasePoints.empty());
+    EXPECT_FALSE(figure->OwnBasePoints()); // the base points are the points read
 }
 
 TEST_F(FigureRecord, OlderTagsAreRead)
@@ -543,7 +543,7 @@ TEST_F(FigureRecord, CloneEqualsTheOriginal)
         clone->Name = c.figure->Name;
         clone->Id = c.figure->Id;
         EXPECT_EQ(FigureRecordBytes(*clone), FigureRecordBytes(*c.figure));
-        EXPECT_EQ(clone->BasePoints, c.figure->BasePoints);
+        EXPECT_EQ(clone->BasePointArray(), c.figure->BasePointArray());
         EXPECT_EQ(clone->RotationCentre, c.figure->RotationCentre);
         EXPECT_EQ(clone->Layer, c.figure->Layer);
     }

@@ -366,7 +366,7 @@ TEST(PolylineNodes, InsertDeleteDivide)
     EXPECT_EQ(q->PointCount, 2);
     EXPECT_EQ(q->GetPointAt(2), DoublePoint(2, 0));
     EXPECT_EQ(q->Points.size(), 2u);
-    EXPECT_EQ(q->BasePoints.size(), 2u);
+    EXPECT_EQ(q->BasePointCount(), 2u);
     EXPECT_EQ(q->SegmentCount(), 2);
     q->DeleteNode(1); // never below two nodes
     EXPECT_EQ(q->PointCount, 2);

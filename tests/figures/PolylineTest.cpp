@@ -45,7 +45,7 @@ TEST(PolylineConstruction, OneLineSegmentPerNode)
     EXPECT_EQ(p->PointCount, 3);
     ASSERT_EQ(p->SegmentCount(), 3);
     EXPECT_EQ(p->Points.size(), 3u);
-    EXPECT_EQ(p->BasePoints.size(), 3u);
+    EXPECT_EQ(p->BasePointCount(), 3u);
     for (int s = 1; s <= 3; ++s) {
         EXPECT_EQ(p->GetSegmentType(s), stLine);
         EXPECT_TRUE(p->IsTangentNode(s));
@@ -605,7 +605,7 @@ TEST(PolylineCopies, CloneIsDeep)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->PointCount, 4);
     EXPECT_EQ(copy->Points, p->Points);
-    EXPECT_EQ(copy->BasePoints, p->BasePoints);
+    EXPECT_EQ(copy->BasePointArray(), p->BasePointArray());
     ASSERT_EQ(copy->SegmentCount(), 4);
     for (int s = 1; s <= 4; ++s) {
         EXPECT_NE(copy->Segment(s), p->Segment(s));
@@ -691,7 +691,7 @@ TEST(PolylineRecord, RoundTrip)
     ASSERT_TRUE(q);
     EXPECT_EQ(q->PointCount, 4);
     EXPECT_EQ(q->Points, p->Points);
-    EXPECT_EQ(q->BasePoints, q->Points);
+    EXPECT_EQ(q->BasePointArray(), q->Points);
     ASSERT_EQ(q->SegmentCount(), 4);
     EXPECT_EQ(q->GetSegmentType(1), stCurve);
     EXPECT_EQ(q->Segment(1)->Control1, DoublePoint(2, -3));
@@ -850,7 +850,7 @@ TEST(PolylineRecord, HostileRecords)
         EXPECT_EQ(p->PointCount, t.nodes);
         EXPECT_EQ(p->SegmentCount(), p->PointCount);
         EXPECT_EQ(int(p->Points.size()), p->PointCount);
-        EXPECT_EQ(int(p->BasePoints.size()), p->PointCount);
+        EXPECT_EQ(int(p->BasePointCount()), p->PointCount);
         ASSERT_EQ(t.types.size(), size_t(t.nodes));
         for (int s = 1; s <= t.nodes; ++s)
             EXPECT_EQ(p->GetSegmentType(s), t.types[size_t(s - 1)]) << s;

@@ -984,7 +984,7 @@ TEST(TextRecord, HostileRecordsReadSafelyOrFailClearly)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->PointCount, 4);
         EXPECT_EQ(t->Points.size(), 4u);
-        EXPECT_EQ(t->BasePoints.size(), 4u);
+        EXPECT_EQ(t->BasePointCount(), 4u);
         t->Rotate(DoublePoint(0, 0), 1);
         t->Move(1, 1);
     }

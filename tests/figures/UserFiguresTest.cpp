@@ -29,7 +29,7 @@ protected:
         figure->SetPointAt(2, DoublePoint(30, 10));
         figure->SetPointAt(3, DoublePoint(30, 30));
         figure->SetPointAt(4, DoublePoint(10, 30));
-        figure->BasePoints = figure->Points;
+        figure->ResetBasePoints();
         figure->PenWidth = 1;
         figure->PenStyle = 0;
         figure->PenColor = RGB(255, 0, 0);

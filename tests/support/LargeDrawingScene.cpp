@@ -56,7 +56,8 @@ void addColourEachFigure(TQuarvel& d, int kind, double x, double y, double s, TC
 
 } // namespace
 
-TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix) : count_(count), drawing_(std::make_unique<TQuarvel>())
+TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix)
+    : count_(count), mix_(mix), drawing_(std::make_unique<TQuarvel>())
 {
     TQuarvel& d = *drawing_;
     d.SetBevelOuter(TQVPanel::bvNone);
@@ -68,28 +69,7 @@ TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix) : count_(count), dra
     QApplication::processEvents();
     d.ZoomFitToWindow();
     d.SetRecordUndo(false);
-    // The figure at the bottom of the z-order, across the empty square.
-    d.Line(0, EmptyX - 8, FigureY, EmptyX + 8, FigureY, 1, 0, clBlack, 0, false);
-    std::mt19937 rng(5150);
-    const bool colourEach = mix == TMix::ColourEach;
-    std::uniform_real_distribution<double> px(5, 205), py(5, 292), size(0.3, 2.5), userSize(1, 12);
-    auto inHole = [](double x, double y) {
-        return x > EmptyX - 12 && x < EmptyX + 12 && y > FigureY - 8 && y < EmptyY + 12;
-    };
-    for (int i = 1; i < count; ++i) {
-        double x = px(rng), y = py(rng);
-        while (inHole(x, y)) {
-            x = px(rng);
-            y = py(rng);
-        }
-        if (colourEach) {
-            addColourEachFigure(d, i % 5, x, y, userSize(rng), TColor(rng() & 0xFFFFFF), i % 1000);
-            continue;
-        }
-        const double s = size(rng);
-        const TColor colour = TColor(0x203040 + (i % 7) * 0x111111);
-        AddMixFigure(d, i % 5, x, y, s, colour, i % 1000);
-    }
+    addFigures();
     d.SetRecordUndo(true);
     d.SetAutoRefresh(true);
     d.activateWindow();
@@ -107,6 +87,57 @@ TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix) : count_(count), dra
     }
     saved_ = points_;
     marks_.assign(size_t(d.FigureCount()), 0);
+}
+
+void TLargeDrawingScene::addFigures()
+{
+    TQuarvel& d = *drawing_;
+    // The figure at the bottom of the z-order, across the empty square.
+    d.Line(0, EmptyX - 8, FigureY, EmptyX + 8, FigureY, 1, 0, clBlack, 0, false);
+    std::mt19937 rng(5150);
+    const bool colourEach = mix_ == TMix::ColourEach;
+    std::uniform_real_distribution<double> px(5, 205), py(5, 292), size(0.3, 2.5), userSize(1, 12);
+    auto inHole = [](double x, double y) {
+        return x > EmptyX - 12 && x < EmptyX + 12 && y > FigureY - 8 && y < EmptyY + 12;
+    };
+    for (int i = 1; i < count_; ++i) {
+        double x = px(rng), y = py(rng);
+        while (inHole(x, y)) {
+            x = px(rng);
+            y = py(rng);
+        }
+        if (colourEach) {
+            addColourEachFigure(d, i % 5, x, y, userSize(rng), TColor(rng() & 0xFFFFFF), i % 1000);
+            continue;
+        }
+        const double s = size(rng);
+        const TColor colour = TColor(0x203040 + (i % 7) * 0x111111);
+        AddMixFigure(d, i % 5, x, y, s, colour, i % 1000);
+    }
+}
+
+void TLargeDrawingScene::TakeFiguresOut()
+{
+    drawing_->SetAutoRefresh(false);
+    drawing_->DeselectAll(0);
+    drawing_->Clear(0);
+    drawing_->ClearUndoList();
+}
+
+void TLargeDrawingScene::MakeFigures()
+{
+    TQuarvel& d = *drawing_;
+    const bool undo = d.RecordUndo();
+    d.SetRecordUndo(false);
+    addFigures();
+    d.SetRecordUndo(undo);
+}
+
+void TLargeDrawingScene::ShowFigures()
+{
+    drawing_->SetAutoRefresh(true);
+    drawing_->Refresh();
+    QApplication::processEvents();
 }
 
 TLargeDrawingScene::~TLargeDrawingScene() = default;

@@ -51,19 +51,33 @@ public:
     void ClickEmpty();        // press and release on the empty spot
     void ClickFigure();       // press and release on the lowest figure
     void Redraw();            // the full redraw (Refresh)
+    // The same figures made again through the drawing's factories, as the
+    // constructor made them: TakeFiguresOut empties the drawing (untimed),
+    // MakeFigures calls the factories without drawing, ShowFigures repaints.
+    void TakeFiguresOut();
+    void MakeFigures();
+    void ShowFigures();
     // ---- the baselines, on plain copies ----
     void RawMark();           // a flag set per figure
     void RawMove();           // every point offset by 1 mm
     void RawCopyRecords();    // the points copied back, as an undo restores them
     void RawClick();          // every extent tested against the clicked point
+    // The bytes the plain copies above take.
+    size_t PlainCopyBytes() const
+    {
+        return (points_.capacity() + saved_.capacity()) * sizeof(TDoublePoint)
+               + extents_.capacity() * sizeof(TDoubleRect) + marks_.capacity();
+    }
     // The hits of the last RawClick (figures whose extent holds the point).
     int RawHits() const { return rawHits_; }
 
 private:
+    void addFigures();
     void key(int key, bool ctrl);
     void click(double x, double y);
 
     int count_;
+    TMix mix_;
     std::unique_ptr<TQuarvel> drawing_;
     std::vector<TDoublePoint> points_;
     std::vector<TDoublePoint> saved_;
