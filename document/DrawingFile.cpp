@@ -622,9 +622,9 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
 
 bool TDrawingModel::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> data = ReadWholeFile(fileName);
+    const TFileBytes data = ReadFileBytes(fileName);
     try {
-        TViewStream stream(data);
+        TViewStream stream(data.Bytes());
         LoadFromStream(stream);
     } catch (const EReadError& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);

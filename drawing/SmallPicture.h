@@ -40,8 +40,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace orvane {
@@ -90,8 +90,13 @@ public:
     // Whether a text left out moved its box as it settled.
     bool BoxesSettled() const { return boxesSettled_; }
 
-    // The largest span, in pixels, of the geometry of a stamped figure.
+    // The largest span, in pixels, of the geometry of a stamped figure on
+    // the view, and on a picture of its own (the preview): a shape drawn on
+    // the view may be asked for its hit region, which only small ones leave
+    // to be made later; a picture's shapes leave no region behind, and its
+    // figures of a few millimetres are a handful of pixels across.
     static constexpr int MaxSpan = 3;
+    static constexpr int MaxPictureSpan = 8;
     // Nodes of the longest polyline stamped.
     static constexpr int MaxNodes = 8;
 
@@ -160,6 +165,8 @@ private:
     TBitmap& target_;
     bool view_;
     int width_, height_;
+    // MaxSpan or MaxPictureSpan.
+    int maxSpan_;
     // Whether the picture holds every colour as drawn (its pixels can be
     // kept by the colour they come from).
     bool trueColor_;
@@ -172,7 +179,14 @@ private:
     std::unique_ptr<TBitmap> scratch_;
     TColor scratchColor_ = 0;
     std::array<uint8_t, 4> scratchBytes_{};
-    std::unordered_map<TShapeKey, TStamp, TShapeHash> stamps_;
+    // The shapes learnt, where they were put (a deque keeps their places),
+    // and a table of their places by key: slots of place + 1 (0: empty),
+    // a power of two of them, at least twice the shapes.
+    std::deque<TStamp> stamps_;
+    std::vector<TShapeKey> stampKeys_;
+    std::vector<uint32_t> stampSlots_;
+    const TStamp* findStamp(const TShapeKey& key) const;
+    const TStamp* addStamp(const TShapeKey& key, TStamp stamp);
     std::vector<TColor> pending_;
     std::vector<uint8_t> isPending_;
     std::vector<int32_t> pendingAt_;
