@@ -712,6 +712,10 @@ void TSmallPicturePainter::settleUnshown(TText& text)
 
 void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
 {
+    if (StopAtWideDashes && Stamping && (stopped_ || wideDashes(figure))) {
+        stopped_ = true;
+        return;
+    }
     if (figure.Children.empty() && figure.InDrawing && kindOf(figure) == pkText) {
         auto& text = static_cast<TText&>(figure);
         if ((!text.Outlined || text.Combined) && !(engine_.ConvertedDim(text.Height) >= MinTextHeight)) {

@@ -76,6 +76,12 @@ public:
     bool RegionsOnRequest = true;
     // Figures are stamped only while this is set (it is by default).
     bool Stamping = true;
+    // Set, a painter that stamps looks at each figure as it comes instead of
+    // the caller asking StampsExactly of them all first: at the first figure
+    // with a wide dashed pen it stops (paints nothing more), and the caller
+    // paints the figures again on a fresh picture without stamping.
+    bool StopAtWideDashes = false;
+    bool Stopped() const { return stopped_; }
     // Whether stamping figures among these leaves the same pixels as painting
     // each. Not with a wide dashed pen among them: where its dashes fall
     // follows what the canvas stroked before it, not only what it strokes.
@@ -193,6 +199,7 @@ private:
     int64_t painted_ = 0, stamped_ = 0, leftOut_ = 0;
     bool boxesSettled_ = false;
     bool finished_ = false;
+    bool stopped_ = false;
     struct TStamped {
         TFigure* Figure;
         const TStamp* Stamp;
