@@ -6,7 +6,9 @@
 // file flushed to the disk and renamed (cp and sync, as the save writes),
 // and read whole (what cat does). The save also against itself without the
 // preview, on the mix and on a drawing with a colour for every figure (the
-// preview's stamps must not be learnt again for each colour).
+// preview's stamps must not be learnt again for each colour). The open also
+// as its parts: the bare load into a model against cat, and File > Open up to
+// its first repaint against that load and 1.2 full redraws.
 //
 // Run one size per process to read its peak memory
 // (--benchmark_filter=Compare_LargeOpen/1000000).
@@ -154,6 +156,31 @@ void Compare_LargeSavePreview(benchmark::State& state)
     report(state, f);
 }
 BENCHMARK(Compare_LargeSavePreview)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The preview alone (what a save with it adds) against the save without
+// it: Compare_LargeSavePreview's aim of 1.3 is 0.3 here, without the
+// flush to the disk's spread on both sides.
+void Compare_LargePreview(benchmark::State& state)
+{
+    TLargeFile& f = largeFile(int(state.range(0)), TMix(state.range(1)));
+    TQuarvel& d = f.Scene->Drawing();
+    int64_t pixels = 0;
+    TComparison c;
+    c.Baseline = "the save without the preview";
+    c.Aim = 0.3;
+    c.Rounds = rounds(f.Scene->Count());
+    c.Subject = {nullptr, [&] { pixels = int64_t(d.CreatePreviewBitmap()->Width()); }};
+    c.Base = {[&] { d.SaveWithPreview = false; }, [&] { d.SaveToFile(f.RawPath); }};
+    RunComparison(state, c);
+    d.SaveWithPreview = true;
+    if (pixels <= 0)
+        state.SkipWithError("no preview");
+    report(state, f);
+}
+BENCHMARK(Compare_LargePreview)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -98,8 +98,8 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
     // the painter meets one (most have none: one walk over the figures).
     const TLayerModes modes(*this);
     for (bool stamping = true;; stamping = false) {
-        auto bitmap =
-            std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100));
+        auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85),
+                                                std::clamp(Round(height * m), 1, 100));
         bitmap->Fill(clWhite);
         UsePageMapping(bitmap->Canvas());
         TSmallPicturePainter painter(TQVDrawBox::Engine(), *bitmap);

@@ -67,8 +67,8 @@ TPaintKind kindOf(const TFigure& figure)
 {
     const std::type_info& type = typeid(figure);
     const char* name = type.name();
-    const std::type_info* kinds[] = {&typeid(TLine), &typeid(TPolyline), &typeid(TRectangle),
-                                     &typeid(TCircle), &typeid(TArc),     &typeid(TText)};
+    const std::type_info* kinds[] = {&typeid(TLine),   &typeid(TPolyline), &typeid(TRectangle),
+                                     &typeid(TCircle), &typeid(TArc),      &typeid(TText)};
     for (size_t i = 0; i < std::size(kinds); ++i)
         if (name == kinds[i]->name())
             return TPaintKind(i + 1);
@@ -187,8 +187,9 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::addStamp(const TShapeK
 }
 
 TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target, TTarget kind)
-    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height()),
-      maxSpan_(view_ ? MaxSpan : MaxPictureSpan), trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
+    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()),
+      height_(target.Height()), maxSpan_(view_ ? MaxSpan : MaxPictureSpan),
+      trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
 {
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
     // The pending layer of the last painter of this size is taken over, all
@@ -250,8 +251,7 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
         if (type == pkCircle) {
             if (!(std::fabs(figure.Radius) * 2 <= limit))
                 return false;
-        } else if (figure.PointCount >= 1
-                   && (type == pkLine || type == pkPolyline || type == pkRectangle)) {
+        } else if (figure.PointCount >= 1 && (type == pkLine || type == pkPolyline || type == pkRectangle)) {
             const int nodes = std::min(figure.PointCount, MaxNodes);
             const TDoublePoint first = figure.GetPointAt(1);
             double minX = first.X, maxX = first.X, minY = first.Y, maxY = first.Y;

@@ -294,7 +294,8 @@ TFileBytes ReadFileBytes(const std::string& fileName)
     TFileBytes bytes(size_t(std::max<qint64>(file.size(), 0)));
     size_t got = 0;
     while (got < bytes.Capacity()) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.Room() + got), qint64(bytes.Capacity() - got));
+        const qint64 n =
+            file.read(reinterpret_cast<char*>(bytes.Room() + got), qint64(bytes.Capacity() - got));
         if (n < 0)
             throw failed();
         if (n == 0)

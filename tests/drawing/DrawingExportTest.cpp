@@ -99,11 +99,12 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
     struct TCrowd {
         bool WideDashes, ColourEach, FewPixels;
     };
-    for (const TCrowd crowd : {TCrowd{false, false, false}, TCrowd{true, false, false}, TCrowd{false, true, false},
-                               TCrowd{false, true, true}}) {
+    for (const TCrowd crowd : {TCrowd{false, false, false}, TCrowd{true, false, false},
+                               TCrowd{false, true, false}, TCrowd{false, true, true}}) {
         const bool wideDashes = crowd.WideDashes;
         SCOPED_TRACE(std::string(wideDashes ? "with wide dashed pens" : "without wide dashed pens")
-                     + (crowd.ColourEach ? ", a colour each" : "") + (crowd.FewPixels ? ", a few pixels each" : ""));
+                     + (crowd.ColourEach ? ", a colour each" : "")
+                     + (crowd.FewPixels ? ", a few pixels each" : ""));
         auto& d = Make();
         d.SetPageLayout(plA4);
         d.NewLayer("grayed");
