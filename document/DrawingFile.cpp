@@ -277,13 +277,16 @@ void putInside(TFigure* inside, TFigure* container)
     container->InvalidateRegion();
 }
 
-// The figure and every figure it owns (children, group members, a
-// picture's clip figure) belong to Drawing from now on: none may keep the
-// scratch it was read with.
 // The kinds most figures of a large drawing are, known without a cast (a
-// save or an open would make a million of them).
+// save or an open would make a million of them). A type's name is one
+// string in the process (but where a type is met across libraries): the
+// names are compared as addresses first, and whole only after.
 bool commonKind(const TFigure& figure)
 {
+    const char* name = typeid(figure).name();
+    if (name == typeid(TLine).name() || name == typeid(TPolyline).name() || name == typeid(TRectangle).name()
+        || name == typeid(TCircle).name() || name == typeid(TText).name())
+        return true;
     const std::type_info& type = typeid(figure);
     return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
         || type == typeid(TText);
@@ -292,13 +295,17 @@ bool commonKind(const TFigure& figure)
 // The figure as a line (a polyline is one too), or null.
 TLine* asLine(TFigure* figure)
 {
-    if (commonKind(*figure)) {
-        const std::type_info& type = typeid(*figure);
-        return type == typeid(TLine) || type == typeid(TPolyline) ? static_cast<TLine*>(figure) : nullptr;
-    }
+    const char* name = typeid(*figure).name();
+    if (name == typeid(TLine).name() || name == typeid(TPolyline).name())
+        return static_cast<TLine*>(figure);
+    if (name == typeid(TRectangle).name() || name == typeid(TCircle).name() || name == typeid(TText).name())
+        return nullptr;
     return dynamic_cast<TLine*>(figure);
 }
 
+// The figure and every figure it owns (children, group members, a
+// picture's clip figure) belong to Drawing from now on: none may keep the
+// scratch it was read with.
 void giveDrawing(TFigure& figure, TDrawingServices* drawing)
 {
     figure.Drawing = drawing;
@@ -563,9 +570,20 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
         known.insert(layer.get());
     TDrawingServices* services = Services();
     figures_.reserve(figures_.size() + scratch.figures_.size());
-    // Most figures share their layer with the one before.
+    // Most figures share their layer with the one before. Each figure is
+    // touched once here, most of them far apart in memory: those a little
+    // ahead are fetched while one is looked at.
     const TLayer* lastKnown = layers_.front().get();
-    for (auto& figure : scratch.figures_) {
+    constexpr size_t Ahead = 8;
+    const size_t count = scratch.figures_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count) {
+            const TFigure* next = scratch.figures_[i + Ahead].get();
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->Layer);
+            __builtin_prefetch(&next->Children);
+        }
+        auto& figure = scratch.figures_[i];
         giveDrawing(*figure, services);
         if (figure->Layer != lastKnown) {
             if (!known.count(figure->Layer))
@@ -622,9 +640,9 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
 
 bool TDrawingModel::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> data = ReadWholeFile(fileName);
+    const TFileBytes data = ReadFileBytes(fileName);
     try {
-        TViewStream stream(data);
+        TViewStream stream(data.Bytes());
         LoadFromStream(stream);
     } catch (const EReadError& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);

@@ -90,17 +90,21 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
     if (!std::isfinite(m) || m <= 0)
         m = 1;
     PageScale = m;
-    auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100));
-    bitmap->Fill(clWhite);
     TEngineBindingKeeper keep(TQVDrawBox::Engine());
-    UsePageMapping(bitmap->Canvas());
     // The figures as the repaint draws them, those of a pixel or so stamped
     // (SmallPicture.h): the same pixels at a fraction of the work. Only the
-    // figures drawn here lose the hit regions the view made for them.
-    {
-        const TLayerModes modes(*this);
+    // figures drawn here lose the hit regions the view made for them. A
+    // drawing with a wide dashed pen is painted again without stamping once
+    // the painter meets one (most have none: one walk over the figures).
+    const TLayerModes modes(*this);
+    for (bool stamping = true;; stamping = false) {
+        auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85),
+                                                std::clamp(Round(height * m), 1, 100));
+        bitmap->Fill(clWhite);
+        UsePageMapping(bitmap->Canvas());
         TSmallPicturePainter painter(TQVDrawBox::Engine(), *bitmap);
-        painter.Stamping = TSmallPicturePainter::StampsExactly(model_->Figures());
+        painter.Stamping = stamping;
+        painter.StopAtWideDashes = stamping;
         for (const auto& owned : model_->Figures()) {
             TFigure* figure = owned.get();
             if (!figure->Visible || figure->IsInside)
@@ -108,14 +112,17 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
             const uint8_t mode = modes.Of(figure);
             if (mode != lmHidden)
                 painter.Paint(*figure, mode == lmGrayed);
+            if (painter.Stopped())
+                break;
         }
         painter.Finish();
         // A figure drawn the usual way may have settled where it lies (a
         // text fits its box as it draws).
         if (painter.Painted() > 0 || painter.BoxesSettled())
             model_->FigureIndexStale();
+        if (!painter.Stopped())
+            return bitmap;
     }
-    return bitmap;
 }
 
 // ---- extents --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "render/TextHeight.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -25,6 +26,9 @@ enum TShapeKind : uint8_t { skLineShape = 1, skOpenPolyline, skClosedPolyline, s
 
 // The widest pen a stamped figure may have (device pixels).
 constexpr int MaxStampPen = 3;
+
+// How far beyond a picture of its own (in pixels) a stamped shape may lie.
+constexpr int ShapeNearPicture = 16;
 
 // Colours for the scratch picture's background: a figure is learnt on the
 // first that is neither its pen's nor its brush's.
@@ -53,6 +57,27 @@ bool plainFill(const TFigure& figure)
     return figure.BrushStyle == 0 || figure.BrushStyle == 1;
 }
 
+// The kinds of figure a painter tells apart; pkOther for the rest.
+enum TPaintKind : uint8_t { pkOther, pkLine, pkPolyline, pkRectangle, pkCircle, pkArc, pkText };
+
+// The figure's kind. A painter asks it of every figure: the names of a type
+// are one string in the process (but where a type is met across libraries),
+// so that they are compared as addresses first and whole only after.
+TPaintKind kindOf(const TFigure& figure)
+{
+    const std::type_info& type = typeid(figure);
+    const char* name = type.name();
+    const std::type_info* kinds[] = {&typeid(TLine),   &typeid(TPolyline), &typeid(TRectangle),
+                                     &typeid(TCircle), &typeid(TArc),      &typeid(TText)};
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        if (name == kinds[i]->name())
+            return TPaintKind(i + 1);
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        if (type == *kinds[i])
+            return TPaintKind(i + 1);
+    return pkOther;
+}
+
 bool wideDashes(const TFigure& figure)
 {
     if (figure.PenWidth > 1 && figure.PenStyle >= 1 && figure.PenStyle <= 4)
@@ -61,9 +86,7 @@ bool wideDashes(const TFigure& figure)
         if (wideDashes(*child))
             return true;
     // The common kinds are no groups: spared the cast.
-    const std::type_info& type = typeid(figure);
-    if (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
-        || type == typeid(TArc) || type == typeid(TText))
+    if (kindOf(figure) != pkOther)
         return false;
     if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
         for (const auto& member : group->Members)
@@ -128,8 +151,44 @@ size_t TSmallPicturePainter::TShapeHash::operator()(const TShapeKey& key) const
     return size_t(h ^ (h >> 29));
 }
 
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::findStamp(const TShapeKey& key) const
+{
+    if (stampSlots_.empty())
+        return nullptr;
+    const size_t mask = stampSlots_.size() - 1;
+    for (size_t at = TShapeHash()(key) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = stampSlots_[at];
+        if (slot == 0)
+            return nullptr;
+        if (stampKeys_[slot - 1] == key)
+            return &stamps_[slot - 1];
+    }
+}
+
+const TSmallPicturePainter::TStamp* TSmallPicturePainter::addStamp(const TShapeKey& key, TStamp stamp)
+{
+    stamps_.push_back(std::move(stamp));
+    stampKeys_.push_back(key);
+    auto place = [this](size_t index) {
+        const size_t mask = stampSlots_.size() - 1;
+        size_t at = TShapeHash()(stampKeys_[index]) & mask;
+        while (stampSlots_[at] != 0)
+            at = (at + 1) & mask;
+        stampSlots_[at] = uint32_t(index + 1);
+    };
+    if (stampSlots_.size() < 2 * stamps_.size()) {
+        stampSlots_.assign(std::bit_ceil(std::max<size_t>(64, 4 * stamps_.size())), 0);
+        for (size_t i = 0; i < stamps_.size(); ++i)
+            place(i);
+    } else {
+        place(stamps_.size() - 1);
+    }
+    return &stamps_.back();
+}
+
 TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& target, TTarget kind)
-    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()), height_(target.Height()),
+    : engine_(engine), target_(target), view_(kind == TTarget::View), width_(target.Width()),
+      height_(target.Height()), maxSpan_(view_ ? MaxSpan : MaxPictureSpan),
       trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
 {
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
@@ -184,16 +243,15 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     int count = 0;
     uint8_t kind = 0;
     bool filled = false;
-    const std::type_info& type = typeid(figure);
+    const TPaintKind type = kindOf(figure);
     // A shape plainly larger than a stamp is told from its own points,
     // before they are mapped (rounding takes a pixel off a span at most).
     if (worldScale_ > 0) {
-        const double limit = (MaxSpan + 2) / worldScale_;
-        if (type == typeid(TCircle)) {
+        const double limit = (maxSpan_ + 2) / worldScale_;
+        if (type == pkCircle) {
             if (!(std::fabs(figure.Radius) * 2 <= limit))
                 return false;
-        } else if (figure.PointCount >= 1
-                   && (type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle))) {
+        } else if (figure.PointCount >= 1 && (type == pkLine || type == pkPolyline || type == pkRectangle)) {
             const int nodes = std::min(figure.PointCount, MaxNodes);
             const TDoublePoint first = figure.GetPointAt(1);
             double minX = first.X, maxX = first.X, minY = first.Y, maxY = first.Y;
@@ -206,13 +264,13 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
                 return false;
         }
     }
-    if (type == typeid(TLine)) {
+    if (type == pkLine) {
         if (!noHeads(figure.RowStyle))
             return false;
         kind = skLineShape;
         points[count++] = engine_.DevicePoint(figure.GetPointAt(1));
         points[count++] = engine_.DevicePoint(figure.GetPointAt(2));
-    } else if (type == typeid(TPolyline)) {
+    } else if (type == pkPolyline) {
         auto& polyline = static_cast<TPolyline&>(figure);
         const int nodes = polyline.PointCount;
         if (nodes < 2 || nodes > MaxNodes || polyline.PenPattern || polyline.HandleDragging
@@ -233,14 +291,14 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
         }
         for (int i = 1; i <= nodes; ++i)
             points[count++] = engine_.DevicePoint(polyline.GetPointAt(i));
-    } else if (type == typeid(TRectangle)) {
+    } else if (type == pkRectangle) {
         if (!plainFill(figure))
             return false;
         kind = skRectangleShape;
         filled = true;
         for (int i = 1; i <= 4; ++i)
             points[count++] = engine_.DevicePoint(figure.GetPointAt(i));
-    } else if (type == typeid(TCircle)) {
+    } else if (type == pkCircle) {
         if (static_cast<TCircle&>(figure).Hatched || !plainFill(figure))
             return false;
         kind = skCircleShape;
@@ -260,9 +318,12 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
         maxX = std::max(maxX, points[i].X);
         maxY = std::max(maxY, points[i].Y);
     }
-    // Well inside the picture, pen and all: nothing of it is cut at an edge.
-    const int64_t margin = 2 + std::max(figure.PenWidth, 1);
-    if (int64_t(maxX) - minX > MaxSpan || int64_t(maxY) - minY > MaxSpan || minX - margin < bounds.Left
+    // Well inside the view's clip, pen and all: nothing of it is cut at an
+    // edge. A picture of its own has no clip but its edges, which cut what
+    // is drawn across them pixel by pixel (the stamp's pixels beyond them
+    // are left out as well): there a shape need only lie near the picture.
+    const int64_t margin = view_ ? 2 + std::max(figure.PenWidth, 1) : -ShapeNearPicture;
+    if (int64_t(maxX) - minX > maxSpan_ || int64_t(maxY) - minY > maxSpan_ || minX - margin < bounds.Left
         || minY - margin < bounds.Top || int64_t(maxX) + margin >= bounds.Right
         || int64_t(maxY) + margin >= bounds.Bottom)
         return false;
@@ -365,7 +426,7 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
             || movedCorner.X != corner.X - sx || movedCorner.Y != corner.Y - sy) {
             engine_.OnConvertPoint = original;
             figure.RgnHandle.Reset(region);
-            return &stamps_.emplace(key, std::move(stamp)).first->second;
+            return addStamp(key, std::move(stamp));
         }
         // Marks for what the drawing sets.
         canvas.Brush().Bitmap.reset();
@@ -397,7 +458,7 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         restore();
         throw;
     }
-    return &stamps_.emplace(key, std::move(stamp)).first->second;
+    return addStamp(key, std::move(stamp));
 }
 
 // The pixels the scratch picture holds beside its background, relative to
@@ -477,30 +538,20 @@ void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner, const TShap
 
 void TSmallPicturePainter::flush()
 {
-    if (view_) {
-        // Straight into the picture: the canvas goes on painting after them.
-        flushPoints_.clear();
-        flushColors_.clear();
-        for (const int32_t at : pendingAt_) {
-            if (!isPending_[size_t(at)])
-                continue;
-            flushPoints_.push_back({at % width_, at / width_});
-            flushColors_.push_back(pending_[size_t(at)]);
-            isPending_[size_t(at)] = 0;
-        }
-        pendingAt_.clear();
-        if (!target_.WritePixelsWhilePainting(flushPoints_.data(), flushColors_.data(), flushPoints_.size()))
-            for (size_t i = 0; i < flushPoints_.size(); ++i)
-                target_.SetPixel(flushPoints_[i].X, flushPoints_[i].Y, flushColors_[i]);
-        return;
-    }
+    // Straight into the picture: the canvas goes on painting after them.
+    flushPoints_.clear();
+    flushColors_.clear();
     for (const int32_t at : pendingAt_) {
         if (!isPending_[size_t(at)])
             continue;
-        target_.SetPixel(at % width_, at / width_, pending_[size_t(at)]);
+        flushPoints_.push_back({at % width_, at / width_});
+        flushColors_.push_back(pending_[size_t(at)]);
         isPending_[size_t(at)] = 0;
     }
     pendingAt_.clear();
+    if (!target_.WritePixelsWhilePainting(flushPoints_.data(), flushColors_.data(), flushPoints_.size()))
+        for (size_t i = 0; i < flushPoints_.size(); ++i)
+            target_.SetPixel(flushPoints_[i].X, flushPoints_[i].Y, flushColors_[i]);
 }
 
 // The canvas as the stamped figures since the last painted one would have
@@ -630,8 +681,11 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
         // pixels are the last pending ones where it lies, and the canvas is
         // left with the pen and brush its drawing leaves.
         const TStamped& last = sinceUsual_.back();
-        for (const TStampPixel& p : last.Stamp->Pixels)
-            isPending_[size_t(last.Corner.Y + p.Dy) * size_t(width_) + size_t(last.Corner.X + p.Dx)] = 0;
+        for (const TStampPixel& p : last.Stamp->Pixels) {
+            const int x = last.Corner.X + p.Dx, y = last.Corner.Y + p.Dy;
+            if (x >= 0 && y >= 0 && x < width_ && y < height_)
+                isPending_[size_t(y) * size_t(width_) + size_t(x)] = 0;
+        }
         flush();
         drawFigure(*last.Figure, false, false);
         sinceUsual_.clear();
@@ -658,7 +712,11 @@ void TSmallPicturePainter::settleUnshown(TText& text)
 
 void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
 {
-    if (typeid(figure) == typeid(TText) && figure.Children.empty() && figure.InDrawing) {
+    if (StopAtWideDashes && Stamping && (stopped_ || wideDashes(figure))) {
+        stopped_ = true;
+        return;
+    }
+    if (figure.Children.empty() && figure.InDrawing && kindOf(figure) == pkText) {
         auto& text = static_cast<TText&>(figure);
         if ((!text.Outlined || text.Combined) && !(engine_.ConvertedDim(text.Height) >= MinTextHeight)) {
             TDoublePoint box[4];
@@ -690,8 +748,7 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
         paintAsUsual(figure, grayed);
         return;
     }
-    auto found = stamps_.find(key);
-    const TStamp* known = found != stamps_.end() ? &found->second : nullptr;
+    const TStamp* known = findStamp(key);
     if (!known) {
         // Learning draws the figure: its pixels go in as a stamp too, after
         // those pending.
@@ -704,7 +761,11 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
     stamp(*known, corner, colors);
     if (view_)
         giveRegion(figure, key.Geometry[0]);
-    sinceUsual_.push_back({&figure, known, corner, colors});
+    // A picture of its own needs the last one only (paintAsUsual).
+    if (!view_ && !sinceUsual_.empty())
+        sinceUsual_.back() = {&figure, known, corner, colors};
+    else
+        sinceUsual_.push_back({&figure, known, corner, colors});
     ++(known->Pixels.empty() ? leftOut_ : stamped_);
 }
 

@@ -40,8 +40,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace orvane {
@@ -76,6 +76,12 @@ public:
     bool RegionsOnRequest = true;
     // Figures are stamped only while this is set (it is by default).
     bool Stamping = true;
+    // Set, a painter that stamps looks at each figure as it comes instead of
+    // the caller asking StampsExactly of them all first: at the first figure
+    // with a wide dashed pen it stops (paints nothing more), and the caller
+    // paints the figures again on a fresh picture without stamping.
+    bool StopAtWideDashes = false;
+    bool Stopped() const { return stopped_; }
     // Whether stamping figures among these leaves the same pixels as painting
     // each. Not with a wide dashed pen among them: where its dashes fall
     // follows what the canvas stroked before it, not only what it strokes.
@@ -90,8 +96,13 @@ public:
     // Whether a text left out moved its box as it settled.
     bool BoxesSettled() const { return boxesSettled_; }
 
-    // The largest span, in pixels, of the geometry of a stamped figure.
+    // The largest span, in pixels, of the geometry of a stamped figure on
+    // the view, and on a picture of its own (the preview): a shape drawn on
+    // the view may be asked for its hit region, which only small ones leave
+    // to be made later; a picture's shapes leave no region behind, and its
+    // figures of a few millimetres are a handful of pixels across.
     static constexpr int MaxSpan = 3;
+    static constexpr int MaxPictureSpan = 8;
     // Nodes of the longest polyline stamped.
     static constexpr int MaxNodes = 8;
 
@@ -160,6 +171,8 @@ private:
     TBitmap& target_;
     bool view_;
     int width_, height_;
+    // MaxSpan or MaxPictureSpan.
+    int maxSpan_;
     // Whether the picture holds every colour as drawn (its pixels can be
     // kept by the colour they come from).
     bool trueColor_;
@@ -172,13 +185,21 @@ private:
     std::unique_ptr<TBitmap> scratch_;
     TColor scratchColor_ = 0;
     std::array<uint8_t, 4> scratchBytes_{};
-    std::unordered_map<TShapeKey, TStamp, TShapeHash> stamps_;
+    // The shapes learnt, where they were put (a deque keeps their places),
+    // and a table of their places by key: slots of place + 1 (0: empty),
+    // a power of two of them, at least twice the shapes.
+    std::deque<TStamp> stamps_;
+    std::vector<TShapeKey> stampKeys_;
+    std::vector<uint32_t> stampSlots_;
+    const TStamp* findStamp(const TShapeKey& key) const;
+    const TStamp* addStamp(const TShapeKey& key, TStamp stamp);
     std::vector<TColor> pending_;
     std::vector<uint8_t> isPending_;
     std::vector<int32_t> pendingAt_;
     int64_t painted_ = 0, stamped_ = 0, leftOut_ = 0;
     bool boxesSettled_ = false;
     bool finished_ = false;
+    bool stopped_ = false;
     struct TStamped {
         TFigure* Figure;
         const TStamp* Stamp;

@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace orvane {
 
@@ -216,6 +219,103 @@ std::vector<uint8_t> ReadWholeFile(const std::string& fileName)
         throw failed();
     data.insert(data.end(), rest.begin(), rest.end());
     return data;
+}
+
+namespace {
+
+// From this size on a file's bytes get pages of their own, asked to be large
+// ones; below it they come from the heap.
+constexpr size_t LargeFileBytes = size_t(4) << 20;
+constexpr size_t LargePage = size_t(2) << 20;
+
+} // namespace
+
+TFileBytes::TFileBytes(size_t capacity) : capacity_(capacity)
+{
+    if (capacity == 0)
+        return;
+    if (capacity >= LargeFileBytes) {
+        const size_t length = (capacity + LargePage - 1) / LargePage * LargePage;
+        void* pages = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            // Only advice: without it the pages come small, as from the heap.
+            madvise(pages, length, MADV_HUGEPAGE);
+            data_ = static_cast<uint8_t*>(pages);
+            mapped_ = length;
+            return;
+        }
+    }
+    // Left unfilled: the read fills what it gets.
+    data_ = new uint8_t[capacity];
+}
+
+TFileBytes::TFileBytes(TFileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), mapped_(std::exchange(other.mapped_, 0))
+{
+}
+
+TFileBytes& TFileBytes::operator=(TFileBytes&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+TFileBytes::~TFileBytes()
+{
+    release();
+}
+
+void TFileBytes::release() noexcept
+{
+    if (mapped_ > 0)
+        munmap(data_, mapped_);
+    else
+        delete[] data_;
+    data_ = nullptr;
+    size_ = capacity_ = mapped_ = 0;
+}
+
+TFileBytes ReadFileBytes(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    // Unbuffered: the bytes go from the system straight into the room.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + file.errorString().toStdString());
+    auto failed = [&] {
+        return EFOpenError("Cannot read file \"" + fileName + "\". " + file.errorString().toStdString());
+    };
+    TFileBytes bytes(size_t(std::max<qint64>(file.size(), 0)));
+    size_t got = 0;
+    while (got < bytes.Capacity()) {
+        const qint64 n =
+            file.read(reinterpret_cast<char*>(bytes.Room() + got), qint64(bytes.Capacity() - got));
+        if (n < 0)
+            throw failed();
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.SetSize(got);
+    // Whatever a growing file added since its size was asked.
+    const QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw failed();
+    if (!rest.isEmpty()) {
+        TFileBytes whole(got + size_t(rest.size()));
+        if (got > 0)
+            std::memcpy(whole.Room(), bytes.data(), got);
+        std::memcpy(whole.Room() + got, rest.constData(), size_t(rest.size()));
+        whole.SetSize(whole.Capacity());
+        return whole;
+    }
+    return bytes;
 }
 
 TSyncObserver SetSyncObserver(TSyncObserver observer)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,43 @@ void SaveFileSafely(const std::string& fileName, const void* data, size_t size);
 // "Cannot read file", with the name and the reason) when it cannot be opened
 // or read to the end.
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName);
+
+// A file's bytes in memory that was not filled before the read put them
+// there; a large file's in pages of their own, which the system is asked to
+// give in large pieces (a drawing of a million figures is hundreds of
+// megabytes, and every small page first touched costs a fault).
+class TFileBytes {
+public:
+    TFileBytes() = default;
+    TFileBytes(TFileBytes&& other) noexcept;
+    TFileBytes& operator=(TFileBytes&& other) noexcept;
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+    ~TFileBytes();
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::span<const uint8_t> Bytes() const { return {data_, size_}; }
+
+    // Room for Capacity bytes, none of them valid yet.
+    explicit TFileBytes(size_t capacity);
+    uint8_t* Room() { return data_; }
+    size_t Capacity() const { return capacity_; }
+    // The first Size bytes of the room are the content (Size <= Capacity).
+    void SetSize(size_t size) { size_ = size; }
+
+private:
+    void release() noexcept;
+
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    size_t mapped_ = 0; // bytes mapped for it (0: from the heap)
+};
+
+// What ReadWholeFile reads, with its errors, into a TFileBytes.
+TFileBytes ReadFileBytes(const std::string& fileName);
 
 // What SaveFileSafely flushes: the new bytes (before the rename) or the
 // folder holding the name (after it).

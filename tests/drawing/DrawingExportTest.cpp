@@ -91,16 +91,20 @@ TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
 // layer's colours, a grayed and a hidden layer, arrow heads, turned boxes,
 // texts below and above the smallest drawn height) under and over large
 // ones, on and off the page's edges; with a wide dashed pen among them too,
-// and with colours of its own for every figure.
+// with colours of its own for every figure, and with figures of a few pixels
+// across (a drawing of millimetre-sized figures) up to and past the widest
+// stamped.
 TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
 {
     struct TCrowd {
-        bool WideDashes, ColourEach;
+        bool WideDashes, ColourEach, FewPixels;
     };
-    for (const TCrowd crowd : {TCrowd{false, false}, TCrowd{true, false}, TCrowd{false, true}}) {
+    for (const TCrowd crowd : {TCrowd{false, false, false}, TCrowd{true, false, false},
+                               TCrowd{false, true, false}, TCrowd{false, true, true}}) {
         const bool wideDashes = crowd.WideDashes;
         SCOPED_TRACE(std::string(wideDashes ? "with wide dashed pens" : "without wide dashed pens")
-                     + (crowd.ColourEach ? ", a colour each" : ""));
+                     + (crowd.ColourEach ? ", a colour each" : "")
+                     + (crowd.FewPixels ? ", a few pixels each" : ""));
         auto& d = Make();
         d.SetPageLayout(plA4);
         d.NewLayer("grayed");
@@ -114,8 +118,9 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
         auto add = [&](std::unique_ptr<TFigure> figure) { d.Model().AppendFigure(std::move(figure)); };
         for (int i = 0; i < 6000; ++i) {
             const double x = px(rng), y = py(rng);
-            // Mostly below a pixel of the preview (a third of a millimetre), now and then large.
-            const double s = i % 97 == 0 ? size(rng) * 8 : size(rng) / 3;
+            // Mostly below a pixel of the preview (a third of a millimetre), now and then large;
+            // or mostly 1 to 10 pixels across.
+            const double s = i % 97 == 0 ? size(rng) * 8 : crowd.FewPixels ? size(rng) * 3 : size(rng) / 3;
             const int r = pick(rng);
             TColor pen = colours[r % 7], brush = colours[(r / 7) % 7];
             if (crowd.ColourEach && r % 13 != 0) {
@@ -199,7 +204,7 @@ TEST_F(DrawingExport, PreviewOfSmallFiguresIsTheOnePaintingEveryFigureGives)
                 painter.Paint(*d.FigureAt(i), false);
         painter.Finish();
         EXPECT_GT(painter.Stamped(), 2000);
-        EXPECT_GT(painter.LeftOut(), 1000);
+        EXPECT_GT(painter.LeftOut(), crowd.FewPixels ? 500 : 1000);
         EXPECT_GT(painter.Painted(), 50);
         // A shape is learnt once, whatever the colours of its figures.
         EXPECT_LT(painter.Learnt(), painter.Stamped() / 4);

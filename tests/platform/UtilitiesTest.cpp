@@ -227,6 +227,34 @@ TEST_F(FilesTest, SafeFileStreamHoldsWhatAMemoryStreamIsGiven)
     EXPECT_EQ(ReadWholeFile(target), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// A file's bytes read into memory not filled first: empty, small (from the
+// heap), and large (pages of their own, odd sizes around a large page),
+// each whole and nothing more; moved, they stay; a missing file or a
+// folder raises.
+TEST_F(FilesTest, FileBytesAreTheWholeFile)
+{
+    const size_t sizes[] = {0, 1, 4095, (size_t(4) << 20) - 1, size_t(4) << 20, (size_t(6) << 20) + 12345};
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> expected(size);
+        for (size_t i = 0; i < size; ++i)
+            expected[i] = uint8_t(i * 131 + (i >> 12));
+        SaveFileSafely(path("bytes.bin"), expected.data(), expected.size());
+        TFileBytes read = ReadFileBytes(path("bytes.bin"));
+        ASSERT_EQ(read.size(), size);
+        EXPECT_EQ(read.empty(), size == 0);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), read.Bytes().begin()));
+        EXPECT_EQ(ReadWholeFile(path("bytes.bin")), expected);
+        const uint8_t* at = read.data();
+        TFileBytes moved = std::move(read);
+        EXPECT_EQ(moved.data(), at);
+        EXPECT_EQ(moved.size(), size);
+        EXPECT_TRUE(read.empty());
+    }
+    EXPECT_THROW(ReadFileBytes(path("missing.bin")), EFOpenError);
+    EXPECT_THROW(ReadFileBytes(dir_.path().toStdString()), EFOpenError);
+}
+
 TEST_F(FilesTest, BitmapFileDpiReadsTheWholeResolutionField)
 {
     const struct {
