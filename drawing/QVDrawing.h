@@ -401,7 +401,7 @@ public:
 
     THandle UserHandle() const { return handle_; }
 
-    // ---- document services (QVDrawingServices.cpp; fills, field texts and the wand the model's) -----
+    // ---- document services (QVDrawingServices.cpp; fills, field texts, the magic wand: the model's) --
     // Snaps (X, Y) to the first figure, bottom first, on a layer not hidden
     // whose extent grown by 10 mm holds the point, else through OnSnapToFigure.
     bool SnapToFigure(double& x, double& y) override;

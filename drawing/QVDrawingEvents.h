@@ -105,6 +105,8 @@ public:
     TNotifyEvent OnCustomStreamLoaded;
 
 protected:
+    // Only as the widget's part.
+    ~TQVDrawingEvents() = default;
     // The model raises its events through the published ones, with Sender
     // as the sender; "assigned" asks the published event.
     void BindModelEvents(TDrawingModel& model, QObject* sender);
