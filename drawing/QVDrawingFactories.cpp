@@ -9,13 +9,8 @@ namespace orvane {
 TFigure* TQVDrawing::Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                           TColor penColor, int rowStyle, bool select)
 {
-    // A line takes the pen, the arrow heads and the layer of its making, and
-    // nothing of the drawing's creation options: they are left out here, where
-    // hosts and macros make lines by the hundred thousand.
-    const TFigureMaking making{model_->Services(),
-                               model_->LayerOrBase(layer),
-                               {.Pen = {penWidth, penStyle, penColor}, .Brush = {}, .RowStyle = rowStyle},
-                               {}};
+    const TFigureMaking making =
+        model_->MakingOn(layer, {.Pen = {penWidth, penStyle, penColor}, .Brush = {}, .RowStyle = rowStyle});
     return model_->Line(making, DoublePoint(x1, y1), DoublePoint(x2, y2), select);
 }
 
