@@ -22,7 +22,8 @@
 // undo steps), DrawingSelection.cpp (the selection lists), DrawingOps.cpp,
 // DrawingWeld.cpp, DrawingAlign.cpp and DrawingTransforms.cpp (the operations
 // on the selection), DrawingStyle.cpp (the text style of the selection and the
-// drawing's font) and DrawingFactories.cpp (figures made from explicit
+// drawing's font), DrawingFills.cpp (fills of the selection, field texts,
+// the magic wand) and DrawingFactories.cpp (figures made from explicit
 // attributes).
 
 #include "document/DrawingFile.h"
@@ -569,6 +570,8 @@ public:
     // ---- transforms (DrawingTransforms.cpp) ------------------------------------------------
     void MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy) override;
     void RotateSelection(const TDoublePoint& centre, double angle) override;
+    // Rotates the selection about the centre of its rectangle (radians).
+    void RotateSelectionCenter(double angle);
     // No undo step.
     void ScaleSelection(double sx, double sy, const TDoublePoint& centre);
     // Moves every figure (one undo step holding them all); OnBeforeMoveAll
@@ -576,6 +579,8 @@ public:
     void MoveAll(double dx, double dy);
     // Moves every figure: no events, no undo, no repaint.
     void MoveAllSilent(double dx, double dy);
+    // MoveAll so that the drawing's centre is the page's.
+    void CenterPage();
     void AlignPageDown();
     void AlignPageUp();
     void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) override;
@@ -621,6 +626,22 @@ public:
     bool GetSlcFontItalic() const;
     bool GetSlcFontStrike() const;
     TColor GetSlcFontColor() const;
+
+    // ---- fills, field texts and the magic wand (DrawingFills.cpp) ------------------------------
+    // Each selected figure gets the fill (a hatch is brush style 21, a
+    // gradient 22); no undo step; Updated set; repaints.
+    void SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing);
+    void SetSelectionGradient(uint8_t style, TColor color1, TColor color2);
+    void SetSelectionTexture(uint8_t texture, int scale);
+    void SetSelectionCustomTexture(const std::string& fileName, int scale);
+    // In every text and text panel, also inside groups and blocks: where the
+    // text holds Field exactly, the first occurrence found without regard to
+    // case becomes Text. No repaint; Updated unchanged.
+    void SetFieldText(const std::string& field, const std::string& text);
+    // Traces the area of similar colour around (X, Y) in each picture of the
+    // layer, as the view shows it, into a selected outline polyline in the
+    // drawing's style (no brush); the last one's handle, else 0.
+    THandle DoMagicWand(int layerIndex, double x, double y);
 
     // ---- figure factories (DrawingFactories.cpp) ------------------------------------------------
     // Each makes one figure with the style and options of a making and the

@@ -529,4 +529,20 @@ void TDrawingModel::GetSelectionBounds(double& maxX, double& maxY, double& minX,
     }
 }
 
+void TDrawingModel::RotateSelectionCenter(double angle)
+{
+    TDoubleRect r;
+    GetSelectionRect(r);
+    RotateSelection(DoublePoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), angle);
+}
+
+void TDrawingModel::CenterPage()
+{
+    TDoubleRect r;
+    GetDrawingRect(r);
+    const double dx = WorkWidth() / 2 - (r.Left + r.Right) / 2;
+    const double dy = WorkHeight() / 2 - (r.Top + r.Bottom) / 2;
+    MoveAll(dx, dy);
+}
+
 } // namespace orvane

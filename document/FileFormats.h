@@ -26,6 +26,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 inline constexpr const char* SDXFUnavailable = "DXF interchange is not available";
+// What a DXF import that read the file but brought no figure in says.
+inline constexpr const char* SDXFNothingImported =
+    "Nothing was imported: the DXF file holds no entity the import reads";
 
 // What an import is asked to do; each format reads what concerns it.
 struct TImportRequest {

@@ -4,6 +4,9 @@
 
 #include "drawing/QVDrawing.h"
 
+#include "drawing/QVDrawingClipboard.h"
+#include "drawing/QVDrawingPrint.h"
+
 #include "figures/FigureRegistry.h"
 #include "figures/ModPoint.h"
 #include "figures/Layer.h"
@@ -204,17 +207,77 @@ private:
     bool heldAutoRefresh_ = true;
 };
 
+// ---- set-up ------------------------------------------------------------------------------
+
+namespace {
+
+int charsetIndex(uint8_t charset)
+{
+    const auto& codes = TQVDrawing::CharsetCode;
+    const auto it = std::find(codes.begin(), codes.end(), charset);
+    return it == codes.end() ? 0 : int(it - codes.begin());
+}
+
+// The notifiers of the document with the values they start with.
+void createNotifiers(TQVDrawing& d, const TDrawingModel& model)
+{
+    using enum TQVDrawingEvents::TNotifierId;
+    d.AddPropertyEngine(BrushStyleNotifier, model.Defaults.Style.Brush.Style, "", 0);
+    d.AddPropertyEngine(PenStyleNotifier, model.Defaults.Style.Pen.Style, "", 0);
+    d.AddPropertyEngine(PenWidthNotifier, PenWidthOption(model.Defaults.Style.Pen.Width), "", 0);
+    d.AddPropertyEngine(RowStyleNotifier, model.Defaults.Style.RowStyle, "", 0);
+    d.AddPropertyEngine(PenColorNotifier, model.Defaults.Style.Pen.Color, "", 0);
+    d.AddPropertyEngine(BrushColorNotifier, model.Defaults.Style.Brush.Color, "", 0);
+    d.AddPropertyEngine(FontColorNotifier, model.Defaults.Font.Color, "", 0);
+    d.AddPropertyEngine(FontNameNotifier, 0, model.Defaults.Font.Name, 0);
+    d.AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
+    d.AddPropertyEngine(CharsetNotifier, charsetIndex(model.Defaults.Font.Charset), "", 0);
+    d.AddPropertyEngine(BoldNotifier, (model.Defaults.Font.Style & fsBold) ? 1 : 0, "", 0);
+    d.AddPropertyEngine(ItalicNotifier, (model.Defaults.Font.Style & fsItalic) ? 1 : 0, "", 0);
+    d.AddPropertyEngine(UnderlineNotifier, (model.Defaults.Font.Style & fsUnderline) ? 1 : 0, "", 0);
+    d.AddPropertyEngine(StrikeOutNotifier, (model.Defaults.Font.Style & fsStrikeOut) ? 1 : 0, "", 0);
+    d.AddPropertyEngine(ToolNotifier, int32_t(d.UserHandle()), "", 0);
+    d.AddPropertyEngine(PolylineClosedNotifier, model.Defaults.PLineClosed ? 1 : 0, "", 0);
+    d.AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
+    d.AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
+    d.AddPropertyEngine(ArcStyleNotifier, model.Defaults.Style.ArcStyle, "", 0);
+    d.AddPropertyEngine(LineBoundNotifier, 0, "", 0);
+    for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
+                       PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
+        d.AddPropertyEngine(id, 0, "", 0);
+    d.AddPropertyEngine(RulerModeNotifier, d.RulerMode(), "", 0);
+}
+
+void notifyValues(TQVDrawing& d, int32_t id, int32_t value, const std::string& text = {},
+                  double floatValue = 0)
+{
+    if (TEventEngine* e = d.PropertyEngine(id))
+        e->SetValues(value, text, floatValue);
+}
+
+} // namespace
+
 TQVDrawing::TQVDrawing(QWidget* parent)
     : TQVDrawBox(parent),
       hostLink_(std::make_unique<THostLink>(*this)),
       model_(std::make_unique<TDrawingModel>(*hostLink_)),
+      exports_(std::make_unique<TDrawingExports>(*this)),
+      clipboard_(std::make_unique<TDrawingClipboard>(*this)),
+      printing_(std::make_unique<TDrawingPrinting>(*this)),
       RescaleToMap(model_->RescaleToMap),
       UndoCount(model_->UndoCount),
       CustomStream(model_->CustomStream),
-      ClassCounts(model_->ClassCounts)
+      ClassCounts(model_->ClassCounts),
+      PageScale(exports_->PageScale),
+      DrawScale(exports_->DrawScale),
+      DrawOffsetX(exports_->DrawOffsetX),
+      DrawOffsetY(exports_->DrawOffsetY),
+      TileOriginX(exports_->TileOriginX),
+      TileOriginY(exports_->TileOriginY),
+      PageShiftY(exports_->PageShiftY)
 {
     handle_ = HandleRegistry::Add<TQVDrawing>(this);
-    bindModelEvents();
+    BindModelEvents(*model_, this);
 
     WmfPrinting = false;
     figureGuides_ = true;
@@ -224,7 +287,7 @@ TQVDrawing::TQVDrawing(QWidget* parent)
     detailScale_ = 100;
 
     KeyCommands = true;
-    createNotifiers();
+    createNotifiers(*this, *model_);
     UndoCount = 24;
     defaultPictureFolder_.clear();
     ClassCounts.fill(0);
@@ -237,41 +300,6 @@ TQVDrawing::TQVDrawing(QWidget* parent)
     AngularMode = 1;
     LockSelChange = false;
     rangeCheck_ = false;
-}
-
-// The model raises its events through the published ones, with this widget
-// as the sender; "assigned" asks the published event.
-void TQVDrawing::bindModelEvents()
-{
-    TDrawingModel& m = *model_;
-    m.OnAfterDelete.Bind([this] { OnAfterDelete(this); }, [this] { return bool(OnAfterDelete); });
-    m.OnBeforeUndo.Bind([this] { OnBeforeUndo(this); }, [this] { return bool(OnBeforeUndo); });
-    m.OnAfterUndo.Bind([this] { OnAfterUndo(this); }, [this] { return bool(OnAfterUndo); });
-    m.OnCustomUndo.Bind([this](bool isRedo) { OnCustomUndo(this, isRedo); }, [this] { return bool(OnCustomUndo); });
-    m.OnMapScaleChanged.Bind([this] { OnMapScaleChanged(this); }, [this] { return bool(OnMapScaleChanged); });
-    m.OnBeforeClear.Bind([this] { OnBeforeClear(this); }, [this] { return bool(OnBeforeClear); });
-    m.OnLayerInitData.Bind([this](TLayer* layer) { OnLayerInitData(this, layer); },
-                           [this] { return bool(OnLayerInitData); });
-    m.OnLayerSaveData.Bind([this](TLayer* layer, TMemoryStream& stream) { OnLayerSaveData(this, layer, stream); },
-                           [this] { return bool(OnLayerSaveData); });
-    m.OnLayerLoadData.Bind([this](TLayer* layer, TMemoryStream& stream) { OnLayerLoadData(this, layer, stream); },
-                           [this] { return bool(OnLayerLoadData); });
-    m.OnFigureModify.Bind([this](TFigure* figure) { OnFigureModify(this, figure); },
-                          [this] { return bool(OnFigureModify); });
-    m.OnBeforeDelete.Bind([this](TFigure* figure, bool& canDelete) { OnBeforeDelete(this, figure, canDelete); },
-                          [this] { return bool(OnBeforeDelete); });
-    m.OnFigureMoved.Bind([this](TFigure* figure, double dx, double dy) { OnFigureMoved(this, figure, dx, dy); },
-                         [this] { return bool(OnFigureMoved); });
-    m.OnBeforeMoveAll.Bind([this](double& dx, double& dy) { OnBeforeMoveAll(this, dx, dy); },
-                           [this] { return bool(OnBeforeMoveAll); });
-    m.OnAfterMoveAll.Bind([this](double dx, double dy) { OnAfterMoveAll(this, dx, dy); },
-                          [this] { return bool(OnAfterMoveAll); });
-    m.OnObjectInserted.Bind([this](TInsertReason reason) { OnObjectInserted(this, reason); },
-                            [this] { return bool(OnObjectInserted); });
-    m.OnObjectSaved.Bind([this](TFigure* figure) { OnObjectSaved(this, figure); },
-                         [this] { return bool(OnObjectSaved); });
-    m.OnCustomStreamUpdate.Bind([this] { OnCustomStreamUpdate(this); }, [this] { return bool(OnCustomStreamUpdate); });
-    m.OnCustomStreamLoaded.Bind([this] { OnCustomStreamLoaded(this); }, [this] { return bool(OnCustomStreamLoaded); });
 }
 
 TQVDrawing::~TQVDrawing()
@@ -294,60 +322,13 @@ void TQVDrawing::RegisterFigureClass(const TFigureClass& figureClass)
     orvane::RegisterFigureClass(figureClass);
 }
 
-// ---- set-up ------------------------------------------------------------------------------
-
-namespace {
-
-int charsetIndex(uint8_t charset)
-{
-    const auto& codes = TQVDrawing::CharsetCode;
-    const auto it = std::find(codes.begin(), codes.end(), charset);
-    return it == codes.end() ? 0 : int(it - codes.begin());
-}
-
-} // namespace
-
-void TQVDrawing::createNotifiers()
-{
-    AddPropertyEngine(BrushStyleNotifier, model_->Defaults.Style.Brush.Style, "", 0);
-    AddPropertyEngine(PenStyleNotifier, model_->Defaults.Style.Pen.Style, "", 0);
-    AddPropertyEngine(PenWidthNotifier, PenWidthOption(model_->Defaults.Style.Pen.Width), "", 0);
-    AddPropertyEngine(RowStyleNotifier, model_->Defaults.Style.RowStyle, "", 0);
-    AddPropertyEngine(PenColorNotifier, model_->Defaults.Style.Pen.Color, "", 0);
-    AddPropertyEngine(BrushColorNotifier, model_->Defaults.Style.Brush.Color, "", 0);
-    AddPropertyEngine(FontColorNotifier, model_->Defaults.Font.Color, "", 0);
-    AddPropertyEngine(FontNameNotifier, 0, model_->Defaults.Font.Name, 0);
-    AddPropertyEngine(TextSizeNotifier, 8, "", 8.0);
-    AddPropertyEngine(CharsetNotifier, charsetIndex(model_->Defaults.Font.Charset), "", 0);
-    AddPropertyEngine(BoldNotifier, (model_->Defaults.Font.Style & fsBold) ? 1 : 0, "", 0);
-    AddPropertyEngine(ItalicNotifier, (model_->Defaults.Font.Style & fsItalic) ? 1 : 0, "", 0);
-    AddPropertyEngine(UnderlineNotifier, (model_->Defaults.Font.Style & fsUnderline) ? 1 : 0, "", 0);
-    AddPropertyEngine(StrikeOutNotifier, (model_->Defaults.Font.Style & fsStrikeOut) ? 1 : 0, "", 0);
-    AddPropertyEngine(ToolNotifier, int32_t(handle_), "", 0);
-    AddPropertyEngine(PolylineClosedNotifier, model_->Defaults.PLineClosed ? 1 : 0, "", 0);
-    AddPropertyEngine(ImageTransparentNotifier, 0, "", 0);
-    AddPropertyEngine(ImageClippedNotifier, 0, "", 0);
-    AddPropertyEngine(ArcStyleNotifier, model_->Defaults.Style.ArcStyle, "", 0);
-    AddPropertyEngine(LineBoundNotifier, 0, "", 0);
-    for (int32_t id : {ArcsSelectedNotifier, BitmapsSelectedNotifier, LinesSelectedNotifier,
-                       PolylinesSelectedNotifier, GroupsSelectedNotifier, SelectionNotifier})
-        AddPropertyEngine(id, 0, "", 0);
-    AddPropertyEngine(RulerModeNotifier, rulerMode_, "", 0);
-}
-
-void TQVDrawing::notifyValues(int32_t id, int32_t value, const std::string& text, double floatValue)
-{
-    if (TEventEngine* e = PropertyEngine(id))
-        e->SetValues(value, text, floatValue);
-}
-
 // ---- properties -----------------------------------------------------------------------------
 
 void TQVDrawing::SetDefaultPenColor(TColor value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Color = value;
-        notifyValues(PenColorNotifier, value);
+        notifyValues(*this, PenColorNotifier, value);
     } else {
         SetSelectionStyleValue(0, value);
     }
@@ -359,7 +340,7 @@ void TQVDrawing::SetDefaultBrushColor(TColor value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.Brush.Color = value;
-        notifyValues(BrushColorNotifier, value);
+        notifyValues(*this, BrushColorNotifier, value);
     } else {
         SetSelectionStyleValue(2, value);
     }
@@ -371,7 +352,7 @@ void TQVDrawing::SetDefaultPenWidth(int value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Width = value;
-        notifyValues(PenWidthNotifier, PenWidthOption(value));
+        notifyValues(*this, PenWidthNotifier, PenWidthOption(value));
     } else {
         SetSelectionStyleValue(1, value);
     }
@@ -383,7 +364,7 @@ void TQVDrawing::SetDefaultPenStyle(int value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.Pen.Style = value;
-        notifyValues(PenStyleNotifier, value);
+        notifyValues(*this, PenStyleNotifier, value);
     } else {
         SetSelectionStyleValue(3, value);
     }
@@ -395,7 +376,7 @@ void TQVDrawing::SetDefaultBrushStyle(int value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.Brush.Style = value;
-        notifyValues(BrushStyleNotifier, value);
+        notifyValues(*this, BrushStyleNotifier, value);
     } else {
         SetSelectionStyleValue(4, value);
     }
@@ -407,7 +388,7 @@ void TQVDrawing::SetDefaultRowStyle(int value)
 {
     if (model_->Selection().empty()) {
         model_->Defaults.Style.RowStyle = value;
-        notifyValues(RowStyleNotifier, value);
+        notifyValues(*this, RowStyleNotifier, value);
     } else {
         SetSelectionStyleValue(5, value);
     }

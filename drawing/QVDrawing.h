@@ -6,8 +6,11 @@
 // only a view has it asks of this widget through its TDrawingHost. The
 // widget publishes the model's operations under the component's names (the
 // model's header says what each does), keeps the handles of the selection,
-// the GUI notifiers and the published events, and paints the figures into
-// the view's surface picture and the selection marks on top of a clean copy.
+// the GUI notifiers and the published events (QVDrawingEvents.h), and paints
+// the figures into the view's surface picture and the selection marks on top
+// of a clean copy. Exports, the clipboard and printing are objects of their
+// own that the widget holds (QVDrawingExport.h, QVDrawingClipboard.h,
+// QVDrawingPrint.h); it publishes their operations too.
 //
 // The widget's operations are split over QVDrawing.cpp (construction,
 // properties, the host link), QVDrawingFacade.cpp (the model's operations
@@ -16,90 +19,36 @@
 // QVDrawing*.cpp files by concern.
 
 #include "document/DrawingModel.h"
+#include "document/FileFormats.h"
+#include "drawing/QVDrawingEvents.h"
 #include "drawing/HandleStore.h"
 #include "drawing/QVDrawBox.h"
+#include "drawing/QVDrawingExport.h"
 #include "platform/Clipboard.h"
-
-#include <stdexcept>
 
 class QTimer;
 
 namespace orvane {
 
 class TBitmap;
+class TDrawingClipboard;
+class TDrawingPrinting;
 class TLayer;
 class TMetafile;
 class TPattern;
 
-// An export the drawing refuses (a bitmap beyond the pixel budget).
-class EExportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-inline constexpr const char* SExportTooLarge = "The picture would be too large to export";
-
-// What a DXF import that read the file but brought no figure in says.
-inline constexpr const char* SDXFNothingImported = "Nothing was imported: the DXF file holds no entity the import reads";
-
-class TQVDrawing : public TQVDrawBox {
+class TQVDrawing : public TQVDrawBox, public TQVDrawingEvents {
     Q_OBJECT
 
     // What the model asks of this widget.
     class THostLink;
     std::unique_ptr<THostLink> hostLink_;
     std::unique_ptr<TDrawingModel> model_;
+    std::unique_ptr<TDrawingExports> exports_;
+    std::unique_ptr<TDrawingClipboard> clipboard_;
+    std::unique_ptr<TDrawingPrinting> printing_;
 
 public:
-    using TInsertEvent = std::function<void(QObject* sender, TInsertReason reason)>;
-    using TBeforeInsertEvent = std::function<void(QObject* sender, TFigure* figure, TInsertState& state)>;
-    using TMoveEvent = std::function<void(QObject* sender, TFigure* figure, double dx, double dy)>;
-    using TFigureEvent = std::function<void(QObject* sender, TFigure* figure)>;
-    using TFigureDeleteEvent = std::function<void(QObject* sender, TFigure* figure, bool& canDelete)>;
-    using TCustomUndoEvent = std::function<void(QObject* sender, bool isRedo)>;
-    using TFacesEvent = std::function<void(QObject* sender, TFigureList& faces)>;
-    using TFigureFacesEvent = std::function<void(QObject* sender, TFigure* figure, TFigureList& faces)>;
-    using TLayerEvent = std::function<void(QObject* sender, TLayer* layer)>;
-    using TLayerDataEvent = std::function<void(QObject* sender, TLayer* layer, TMemoryStream& stream)>;
-    // Figure is the figure's handle-registry id.
-    using TUserDrawEvent = std::function<void(QObject* sender, const std::string& cname, TCanvas* canvas,
-                                              THandle figure, bool grayed, bool& drawn)>;
-    using TUserHitEvent = std::function<void(QObject* sender, const std::string& cname, THandle figure,
-                                             double x, double y, bool& test, bool& tested)>;
-    using TSnapEvent = std::function<bool(QObject* sender, TFigure* figure, double& x, double& y)>;
-    using TMoveAllEvent = std::function<void(QObject* sender, double& dx, double& dy)>;
-    using TAfterMoveAllEvent = std::function<void(QObject* sender, double dx, double dy)>;
-    using TCalibrateEvent = std::function<void(QObject* sender, int layer, double distance, uint8_t unit)>;
-
-    // The GUI notifiers of the document, by id.
-    enum : int32_t {
-        BrushStyleNotifier = evBrushStyle,
-        PenStyleNotifier = evPenStyle,
-        PenWidthNotifier = evPenWidth,
-        RowStyleNotifier = evRowStyle,
-        PenColorNotifier = evPenColor,
-        BrushColorNotifier = evBrushColor,
-        FontColorNotifier = evFontColor,
-        FontNameNotifier = evFontName,
-        TextSizeNotifier = evTextSize,
-        CharsetNotifier = evCharset,
-        BoldNotifier = evBold,
-        ItalicNotifier = evItalic,
-        UnderlineNotifier = evUnderline,
-        StrikeOutNotifier = evStrikeOut,
-        ToolNotifier = evTool,
-        PolylineClosedNotifier = evPolylineClosed,
-        ImageTransparentNotifier = evImageTransparent,
-        ImageClippedNotifier = evImageClipped,
-        ArcStyleNotifier = evArcStyle,
-        LineBoundNotifier = evLineBound,
-        ArcsSelectedNotifier = evArcsSelected,
-        BitmapsSelectedNotifier = evBitmapsSelected,
-        LinesSelectedNotifier = evLinesSelected,
-        PolylinesSelectedNotifier = evPolylinesSelected,
-        GroupsSelectedNotifier = evGroupsSelected,
-        SelectionNotifier = evSelection,
-        RulerModeNotifier = evRulerMode,
-    };
     // The charset codes that the charset indices 0..17 stand for.
     static constexpr std::array<uint8_t, 18> CharsetCode = TDrawingModel::CharsetCode;
     // ClassCounts, by class (a figure counts in each class it belongs to).
@@ -115,39 +64,6 @@ public:
     // Groups and blocks.
     static bool IsGroupFigure(const TFigure* figure) { return TDrawingModel::IsGroupFigure(figure); }
     static int GetBuildNumber() { return 1000; }
-
-    // ---- events ----------------------------------------------------------------
-    TNotifyEvent OnSelectionChange;
-    TInsertEvent OnObjectInserted;
-    TBeforeInsertEvent OnBeforeFigureInsert;
-    TMoveEvent OnFigureMoved;
-    TFigureEvent OnFigureModify;
-    TFigureEvent OnFigureSelect;
-    TFigureDeleteEvent OnBeforeDelete;
-    TNotifyEvent OnAfterDelete;
-    TNotifyEvent OnBeforeUndo;
-    TNotifyEvent OnAfterUndo;
-    TCustomUndoEvent OnCustomUndo;
-    TNotifyEvent OnSurfacePaint;
-    TNotifyEvent OnMapScaleChanged;
-    TNotifyEvent OnBeforeClear;
-    TFacesEvent OnCollectFaces;
-    TFigureFacesEvent OnCollectFigureFaces;
-    TLayerEvent OnLayerInitData;
-    TLayerDataEvent OnLayerSaveData;
-    TLayerDataEvent OnLayerLoadData;
-    TSnapEvent OnSnapToFigure;
-    TUserDrawEvent OnUserDraw;
-    TUserHitEvent OnUserHitTest;
-    TFigureEvent OnObjectSaved;
-    TFigureEvent OnFigureEdit;
-    TFigureEvent OnBeforeModify;
-    TFigureEvent OnBeforeMove;
-    TMoveAllEvent OnBeforeMoveAll;
-    TAfterMoveAllEvent OnAfterMoveAll;
-    TCalibrateEvent OnCalibrateLayer;
-    TNotifyEvent OnCustomStreamUpdate;
-    TNotifyEvent OnCustomStreamLoaded;
 
     // ---- published properties ----------------------------------------------------
     // The style of new figures, one value; the Default* properties below
@@ -428,6 +344,8 @@ public:
     void ScaleSelection(double sx, double sy, const TDoublePoint& centre) { model_->ScaleSelection(sx, sy, centre); }
     void MoveAll(double dx, double dy) { model_->MoveAll(dx, dy); }
     void MoveAllSilent(double dx, double dy) { model_->MoveAllSilent(dx, dy); }
+    void CenterPage() { model_->CenterPage(); }
+    void RotateSelectionCenter(double angle) { model_->RotateSelectionCenter(angle); }
     void AlignPageDown() { model_->AlignPageDown(); }
     void AlignPageUp() { model_->AlignPageUp(); }
     void KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2) { model_->KnifeSelection(p1, p2); }
@@ -483,24 +401,18 @@ public:
 
     THandle UserHandle() const { return handle_; }
 
-    // ---- document services (QVDrawingServices.cpp) -----------------------------------------
+    // ---- document services (QVDrawingServices.cpp; fills, field texts, the magic wand: the model's) --
     // Snaps (X, Y) to the first figure, bottom first, on a layer not hidden
     // whose extent grown by 10 mm holds the point, else through OnSnapToFigure.
     bool SnapToFigure(double& x, double& y) override;
-    // In every text and text panel, also inside groups: where the text holds
-    // Field exactly, the first occurrence found without regard to case
-    // becomes Text. No repaint; Updated unchanged.
     void SetFieldText(const std::string& field, const std::string& text);
     // Asks for a new name of the first selected figure.
     void NameSelection();
-    // Fills for every selected figure; no undo step; Updated set, repaint.
     void SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing);
     void SetSelectionGradient(uint8_t style, TColor color1, TColor color2);
-    void SetSelectionTexture(uint8_t texture, int scale);
+    void SetSelectionTexture(uint8_t texture, int scale) { model_->SetSelectionTexture(texture, scale); }
     void SetSelectionCustomTexture(const std::string& fileName, int scale);
-    // Traces the area of similar colour around (X, Y) in each picture of the
-    // layer into a selected outline polyline; the last one's handle, else 0.
-    THandle DoMagicWand(int layerIndex, double x, double y);
+    THandle DoMagicWand(int layerIndex, double x, double y) { return model_->DoMagicWand(layerIndex, x, y); }
     void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit);
     // The view's layer change, then the layer's own page size where positive.
     void SetCurrentLayer(int32_t index) override;
@@ -508,7 +420,7 @@ public:
     // and the undo steps go.
     void Clear(int layerIndex) { ClearFigures(layerIndex, false); }
 
-    // ---- the selection blink and centring (QVDrawingBlink.cpp) ----------------------------------
+    // ---- the selection blink (QVDrawingBlink.cpp) ----------------------------------------------
     // While the blink runs, the blinking handles show and hide every 400 ms.
     // It stops itself, every handle shown, while the view has no focus;
     // ActivateSurface starts it again.
@@ -523,10 +435,6 @@ public:
     static constexpr int BlinkInterval = 400;
     // Focuses the view and resumes a paused blink.
     void ActivateSurface() override;
-    // Moves every figure so that the drawing's centre is the page's.
-    void CenterPage();
-    // Rotates the selection about the centre of its rectangle (radians).
-    void RotateSelectionCenter(double angle);
 
     // ---- the drawing file (the model's) ---------------------------------------------------
     void SaveToFile(const std::string& fileName) { model_->SaveToFile(fileName); }
@@ -539,76 +447,39 @@ public:
     static std::vector<uint8_t> GetFigureCustomStream(const TFigure* figure);
     static void SetFigureCustomStream(TFigure* figure, int64_t size, const void* buffer);
 
-    // ---- exports (QVDrawingExport.cpp) ------------------------------------------------------
-    // Pixels an exported bitmap may have: 64 megapixels.
-    static constexpr int64_t ExportPixelBudget = int64_t(64) * 1024 * 1024;
-    // The page fitted into 85 by 100 pixels, figures only, on white.
-    std::unique_ptr<TBitmap> CreatePreviewBitmap();
+    // ---- exports (TDrawingExports, QVDrawingExport.h says what each does) -------------------
+    static constexpr int64_t ExportPixelBudget = TDrawingExports::PixelBudget;
     // Every figure of visible and grayed layers through the engine as it is bound.
     void DrawFigures() { PaintFigures(false); }
-    // The export mappings' state (pixels per millimetre, pixels, millimetres).
-    double PageScale = 1;
-    double DrawScale = 1;
-    int32_t DrawOffsetX = 0, DrawOffsetY = 0;
-    double TileOriginX = 0, TileOriginY = 0;
-    double PageShiftY = 0;
-    // Binds the engine to Canvas with the whole-page (PageScale, tile
-    // origin) or the offset mapping (DrawScale, draw offsets).
+    // The export mappings' state (the exports' own).
+    double& PageScale;
+    double& DrawScale;
+    int32_t &DrawOffsetX, &DrawOffsetY;
+    double &TileOriginX, &TileOriginY;
+    double& PageShiftY;
     void UsePageMapping(TCanvas& canvas);
     void UseOffsetMapping(TCanvas& canvas);
-    // The page at DotsPerMilOrig pixels per millimetre as a BMP file (figures
-    // only, on white). A page of more than ExportPixelBudget pixels is
-    // refused with EExportError; a file that cannot be written raises
-    // EStreamError. The file is written beside and renamed.
+    std::unique_ptr<TBitmap> CreatePreviewBitmap();
     void SaveAsBitmap(const std::string& fileName);
-    // Every figure as an enhanced metafile, written to the file.
     void ExportAsWmf(const std::string& fileName);
-    // Enhanced metafiles (the caller owns them) of every figure, of the
-    // selected figures, of one figure; each sized to its extent at
-    // DotsPerMilOrig pixels per millimetre with the extent's corner at the origin.
     std::unique_ptr<TMetafile> DrawingToMetafile();
     std::unique_ptr<TMetafile> SelectionToMetafile();
     std::unique_ptr<TMetafile> FigureToMetafile(TFigure* figure, bool grayed);
-    // The selected figures at DotsPerInch, on white; scaled down to fit
-    // PixelBudget when the extent would need more.
     std::unique_ptr<TBitmap> SelectionToBitmap(int dotsPerInch, int64_t pixelBudget = ExportPixelBudget);
-    // The same pictures handed over by handle: the table of given objects
-    // (OwnedHandles) keeps each until the caller releases its handle. 0 when
-    // nothing was made (SelectionAsMetaFile: nothing selected; no figure).
     THandle CreatePreviewBitmapHandle();
     THandle DrawingAsMetaFile();
     THandle SelectionAsMetaFile();
     THandle SelectionAsBmpHandle(int dotsPerInch);
     THandle FigureAsMetaFile(TFigure* figure);
-    // Every figure on Canvas at DotsPerMilOrig × Zoom pixels per
-    // millimetre, the page's top-left corner at (X, Y).
     void DrawToCanvas(TCanvas& canvas, int x, int y, double zoom);
-    // The same on the canvas whose registry id is Canvas (nothing when none).
     void DrawToDC(THandle canvas, int x, int y, double zoom);
-    // The page rendered at a tenth of DotsPerMilOrig and stretched into the
-    // rectangle of the canvas whose registry id is Canvas.
     void StretchToDC(THandle canvas, int left, int top, int right, int bottom);
-    // The union of the selected figures' extents; all zero without a selection.
     TDoubleRect SelectionExtent() const;
 
-    // ---- Clipboard (QVDrawingClipboard.cpp) ----
-    // The format of the drawing's own figure block ("Quarvel Figure").
+    // ---- the clipboard (TDrawingClipboard, QVDrawingClipboard.h) -------------------------------
     static TClipFormat FigureClipboardFormat();
-    // The picture beside the figures: this many dots per inch, scaled down
-    // beyond the pixel budget.
-    static constexpr int ClipboardBitmapDpi = 80;
-    static constexpr int64_t ClipboardPixelBudget = int64_t(16) * 1024 * 1024;
-    // Copies the selection: its figure block, then an enhanced metafile and
-    // a picture of it (nothing when nothing is selected).
     void CopyToClipBoard();
-    // Copies, then removes the selection.
     void CutToClipBoard();
-    // Pastes onto layer LayerIndex; an index outside the layers keeps the
-    // layer each pasted figure names. Pasted figures take fresh names where
-    // theirs are taken and are selected; with one closed figure selected
-    // they go inside it instead. Without the own format a metafile picture
-    // becomes one metafile figure. One undo step removes what came in. A
-    // damaged block raises the reader's error and inserts nothing.
     void PasteFromClipBoard(int layerIndex);
     // Encloses an area: can clip a picture or hold pasted figures.
     static bool IsClosedFigure(const TFigure* figure) { return TDrawingModel::IsClosedFigure(figure); }
@@ -636,7 +507,7 @@ public:
     std::unique_ptr<TMetafile> BlockFileToMetafile(const std::string& fileName);
     THandle BlockAsMetafile(const std::string& fileName);
 
-    // ---- Printing (QVDrawingPrint.cpp) ----
+    // ---- printing (TDrawingPrinting, QVDrawingPrint.h) -----------------------------------------
     void PrintDrawing(const std::string& title);
     void PrintByTiling(const std::string& title, double pageWidth, double pageHeight);
     void PrintDrawingAsWmf(const std::string& title);
@@ -678,19 +549,6 @@ protected:
 
 private:
     friend class TQVDrawingAccess;
-
-    // ---- the clipboard (QVDrawingClipboard.cpp) -------------------------------------------
-    // The metafile picture on the clipboard, or null.
-    static std::unique_ptr<TMetafile> clipboardMetafile();
-
-    // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
-    // the origin and gives the target's size (round(DrawScale × side) + 1).
-    TSize placeExtent(const TDoubleRect& extent);
-    std::unique_ptr<TMetafile> extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw);
-
-    void bindModelEvents();
-    void createNotifiers();
-    void notifyValues(int32_t id, int32_t value, const std::string& text = {}, double floatValue = 0);
 
     // ---- selection internals --------------------------------------------------------------------
     void deselectAll(int layerIndex, bool repaint);

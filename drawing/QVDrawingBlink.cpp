@@ -1,7 +1,6 @@
 // The selection blink: a 400 ms timer shows and hides the handles made to
 // blink. The phase lives in the document (handles are made again on every
-// repaint and take it from there). Centring the drawing on the page and
-// turning the selection about its centre sit here too.
+// repaint and take it from there).
 
 #include "drawing/QVDrawing.h"
 
@@ -75,22 +74,6 @@ void TQVDrawing::ActivateSurface()
 {
     TQVDrawBox::ActivateSurface();
     ResumeBlink();
-}
-
-void TQVDrawing::CenterPage()
-{
-    TDoubleRect r;
-    GetDrawingRect(r);
-    const double dx = WorkWidth() / 2 - (r.Left + r.Right) / 2;
-    const double dy = WorkHeight() / 2 - (r.Top + r.Bottom) / 2;
-    MoveAll(dx, dy);
-}
-
-void TQVDrawing::RotateSelectionCenter(double angle)
-{
-    TDoubleRect r;
-    GetSelectionRect(r);
-    RotateSelection(DoublePoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), angle);
 }
 
 } // namespace orvane

@@ -1,13 +1,12 @@
-// Copying figures to the clipboard and pasting them back: the model's block
-// of figure records (document/FigureBlock.h) under "Quarvel Figure", with an
-// enhanced metafile and a picture of the selection beside it for other
-// programs. A paste without the own format takes a metafile picture whole.
+// Copying figures to the clipboard and pasting them back (the formats in
+// QVDrawingClipboard.h); the widget's names for them at the end.
+
+#include "drawing/QVDrawingClipboard.h"
 
 #include "drawing/QVDrawing.h"
 
 #include "document/DrawingChange.h"
 #include "platform/Bitmap.h"
-#include "platform/Clipboard.h"
 #include "platform/ClipboardTransfer.h"
 #include "platform/Metafile.h"
 
@@ -15,59 +14,60 @@ namespace orvane {
 
 // ---- copy and cut --------------------------------------------------------------------------------
 
-TClipFormat TQVDrawing::FigureClipboardFormat()
+TClipFormat TDrawingClipboard::FigureFormat()
 {
     static const TClipFormat format = RegisterClipboardFormat("Quarvel Figure");
     return format;
 }
 
-void TQVDrawing::CopyToClipBoard()
+void TDrawingClipboard::Copy()
 {
-    const std::vector<uint8_t> block = model_->SelectionBlock();
+    const std::vector<uint8_t> block = drawing_.Model().SelectionBlock();
     if (block.empty())
         return;
     // The own format first: putting it there empties the clipboard.
-    StreamToClipboard(block, FigureClipboardFormat());
-    if (auto metafile = SelectionToMetafile())
+    StreamToClipboard(block, FigureFormat());
+    if (auto metafile = drawing_.SelectionToMetafile())
         TClipboard::SetData(CF_ENHMETAFILE, metafile->SaveToBytes());
     // Drawing into the metafile bound the engine elsewhere.
-    RefreshSurface();
-    if (auto bitmap = SelectionToBitmap(ClipboardBitmapDpi, ClipboardPixelBudget))
+    drawing_.RefreshSurface();
+    if (auto bitmap = drawing_.SelectionToBitmap(BitmapDpi, PixelBudget))
         TClipboard::SetImage(bitmap->Image());
 }
 
-void TQVDrawing::CutToClipBoard()
+void TDrawingClipboard::Cut()
 {
-    CopyToClipBoard();
-    RemoveSelection();
-    Updated = true;
+    Copy();
+    drawing_.RemoveSelection();
+    drawing_.Updated = true;
 }
 
 // ---- paste ---------------------------------------------------------------------------------------
 
-void TQVDrawing::PasteFromClipBoard(int layerIndex)
+void TDrawingClipboard::Paste(int layerIndex)
 {
-    TFigure* container = model_->PasteContainer();
-    TDrawingChange change(*model_, ukInsert);
+    TDrawingModel& model = drawing_.Model();
+    TFigure* container = model.PasteContainer();
+    TDrawingChange change(model, ukInsert);
 
-    if (TClipboard::HasFormat(FigureClipboardFormat())) {
+    if (TClipboard::HasFormat(FigureFormat())) {
         std::vector<uint8_t> block;
-        ClipboardToStream(block, FigureClipboardFormat());
+        ClipboardToStream(block, FigureFormat());
         if (block.empty())
             return;
-        model_->PasteFigureBlock(block, layerIndex, container, change.Step());
-    } else if (auto metafile = clipboardMetafile()) {
+        model.PasteFigureBlock(block, layerIndex, container, change.Step());
+    } else if (auto metafile = pictureOnClipboard()) {
         // Another program's picture: one metafile figure, undone with the paste.
-        change.Inserted(InsertMetafileFigure(0, *metafile, true, 0, 0));
+        change.Inserted(drawing_.InsertMetafileFigure(0, *metafile, true, 0, 0));
     }
 
-    model_->MarkSelectionActive();
+    model.MarkSelectionActive();
     change.Commit();
-    Refresh();
-    Updated = true;
+    drawing_.Refresh();
+    drawing_.Updated = true;
 }
 
-std::unique_ptr<TMetafile> TQVDrawing::clipboardMetafile()
+std::unique_ptr<TMetafile> TDrawingClipboard::pictureOnClipboard()
 {
     // A Windows metafile picture; the enhanced one stands in for it when it
     // is alone (a program here need not offer both).
@@ -83,6 +83,28 @@ std::unique_ptr<TMetafile> TQVDrawing::clipboardMetafile()
         return metafile;
     }
     return nullptr;
+}
+
+// ---- the widget's names --------------------------------------------------------------------
+
+TClipFormat TQVDrawing::FigureClipboardFormat()
+{
+    return TDrawingClipboard::FigureFormat();
+}
+
+void TQVDrawing::CopyToClipBoard()
+{
+    clipboard_->Copy();
+}
+
+void TQVDrawing::CutToClipBoard()
+{
+    clipboard_->Cut();
+}
+
+void TQVDrawing::PasteFromClipBoard(int layerIndex)
+{
+    clipboard_->Paste(layerIndex);
 }
 
 } // namespace orvane

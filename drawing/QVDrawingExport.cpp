@@ -1,8 +1,6 @@
 // The drawing on targets other than the view: the preview bitmap, and the
 // two export mappings (the whole page, and an offset mapping for extents and
-// foreign canvases). Every export puts the engine back on the view's target
-// and mapping when it is done, so that conversions, hit tests and snap marks
-// made afterwards still see the view.
+// foreign canvases); the widget's names for them at the end.
 
 #include "drawing/QVDrawing.h"
 #include "drawing/QVDrawingExport.h"
@@ -41,71 +39,71 @@ TEngineBindingKeeper::~TEngineBindingKeeper()
     engine_.Isometric = isometric_;
 }
 
-void TQVDrawing::UsePageMapping(TCanvas& canvas)
+void TDrawingExports::UsePageMapping(TCanvas& canvas)
 {
-    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    TQVDrawEngine& engine = drawing_.Engine();
     engine.SetCanvas(canvas);
     engine.Printing = false;
     engine.ViewBitmap = nullptr;
     engine.Isometric = false;
     engine.OnConvertPoint = [this](double& x, double& y, double&) {
-        if (VerticalZero() == vzBottom)
-            y = WorkHeight() - y;
-        if (HorizontalZero() == hzRight)
-            x = WorkWidth() - x;
-        const TViewScale& g = ViewScale();
+        if (drawing_.VerticalZero() == vzBottom)
+            y = drawing_.WorkHeight() - y;
+        if (drawing_.HorizontalZero() == hzRight)
+            x = drawing_.WorkWidth() - x;
+        const TViewScale& g = drawing_.ViewScale();
         x = (x - TileOriginX) * PageScale * g.Magnification + g.OffsetX;
         y = (y - TileOriginY) * PageScale * g.Magnification + g.OffsetY - PageShiftY;
     };
-    engine.OnConvertDim = [this](double& d) { d = d * PageScale * ViewScale().Magnification; };
-    engine.OnDeConvertDim = [this](double& d) { d = d / (PageScale * ViewScale().Magnification); };
+    engine.OnConvertDim = [this](double& d) { d = d * PageScale * drawing_.ViewScale().Magnification; };
+    engine.OnDeConvertDim = [this](double& d) { d = d / (PageScale * drawing_.ViewScale().Magnification); };
     engine.OnDeConvertPoint = nullptr;
 }
 
-void TQVDrawing::UseOffsetMapping(TCanvas& canvas)
+void TDrawingExports::UseOffsetMapping(TCanvas& canvas)
 {
-    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    TQVDrawEngine& engine = drawing_.Engine();
     engine.SetCanvas(canvas);
     engine.Printing = false;
     engine.ViewBitmap = nullptr;
     engine.Isometric = false;
     engine.OnConvertPoint = [this](double& x, double& y, double&) {
-        if (VerticalZero() == vzBottom)
-            y = WorkHeight() - y;
-        if (HorizontalZero() == hzRight)
-            x = WorkWidth() - x;
-        const TViewScale& g = ViewScale();
+        if (drawing_.VerticalZero() == vzBottom)
+            y = drawing_.WorkHeight() - y;
+        if (drawing_.HorizontalZero() == hzRight)
+            x = drawing_.WorkWidth() - x;
+        const TViewScale& g = drawing_.ViewScale();
         x = x * DrawScale * g.Magnification + DrawOffsetX + g.OffsetX;
         y = y * DrawScale * g.Magnification + DrawOffsetY + g.OffsetY;
     };
-    engine.OnConvertDim = [this](double& d) { d = d * DrawScale * ViewScale().Magnification; };
-    engine.OnDeConvertDim = [this](double& d) { d = d / (DrawScale * ViewScale().Magnification); };
+    engine.OnConvertDim = [this](double& d) { d = d * DrawScale * drawing_.ViewScale().Magnification; };
+    engine.OnDeConvertDim = [this](double& d) { d = d / (DrawScale * drawing_.ViewScale().Magnification); };
     engine.OnDeConvertPoint = nullptr;
 }
 
-std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
+std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
 {
-    const double width = WorkWidth(), height = WorkHeight();
+    const double width = drawing_.WorkWidth(), height = drawing_.WorkHeight();
     double m = std::min(85.0 / width, 100.0 / height);
     if (!std::isfinite(m) || m <= 0)
         m = 1;
     PageScale = m;
-    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    TEngineBindingKeeper keep(drawing_.Engine());
     // The figures as the repaint draws them, those of a pixel or so stamped
     // (SmallPicture.h): the same pixels at a fraction of the work. Only the
     // figures drawn here lose the hit regions the view made for them. A
     // drawing with a wide dashed pen is painted again without stamping once
     // the painter meets one (most have none: one walk over the figures).
-    const TLayerModes modes(*this);
+    const TLayerModes modes(drawing_);
     for (bool stamping = true;; stamping = false) {
         auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85),
                                                 std::clamp(Round(height * m), 1, 100));
         bitmap->Fill(clWhite);
         UsePageMapping(bitmap->Canvas());
-        TSmallPicturePainter painter(TQVDrawBox::Engine(), *bitmap);
+        TSmallPicturePainter painter(drawing_.Engine(), *bitmap);
         painter.Stamping = stamping;
         painter.StopAtWideDashes = stamping;
-        for (const auto& owned : model_->Figures()) {
+        for (const auto& owned : drawing_.Model().Figures()) {
             TFigure* figure = owned.get();
             if (!figure->Visible || figure->IsInside)
                 continue;
@@ -119,7 +117,7 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
         // A figure drawn the usual way may have settled where it lies (a
         // text fits its box as it draws).
         if (painter.Painted() > 0 || painter.BoxesSettled())
-            model_->FigureIndexStale();
+            drawing_.Model().FigureIndexStale();
         if (!painter.Stopped())
             return bitmap;
     }
@@ -127,11 +125,11 @@ std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
 
 // ---- extents --------------------------------------------------------------------------------
 
-TDoubleRect TQVDrawing::SelectionExtent() const
+TDoubleRect TDrawingExports::SelectionExtent() const
 {
     bool first = true;
     TDoubleRect rect = DoubleRect(0, 0, 0, 0);
-    for (const auto& owned : model_->Figures()) {
+    for (const auto& owned : drawing_.Model().Figures()) {
         const TFigure* figure = owned.get();
         if (!figure->Selected)
             continue;
@@ -150,13 +148,13 @@ TDoubleRect TQVDrawing::SelectionExtent() const
     return rect;
 }
 
-TSize TQVDrawing::placeExtent(const TDoubleRect& extent)
+TSize TDrawingExports::placeExtent(const TDoubleRect& extent)
 {
     const double left = std::min(extent.Left, extent.Right), right = std::max(extent.Left, extent.Right);
     const double top = std::min(extent.Top, extent.Bottom), bottom = std::max(extent.Top, extent.Bottom);
-    const double x0 = HorizontalZero() == hzRight ? WorkWidth() - right : left;
-    const double y0 = VerticalZero() == vzBottom ? WorkHeight() - bottom : top;
-    const double g = ViewScale().Magnification;
+    const double x0 = drawing_.HorizontalZero() == hzRight ? drawing_.WorkWidth() - right : left;
+    const double y0 = drawing_.VerticalZero() == vzBottom ? drawing_.WorkHeight() - bottom : top;
+    const double g = drawing_.ViewScale().Magnification;
     DrawOffsetX = Round(-x0 * DrawScale * g);
     DrawOffsetY = Round(-y0 * DrawScale * g);
     // Sides beyond what a size holds saturate (callers refuse or scale them down).
@@ -166,15 +164,16 @@ TSize TQVDrawing::placeExtent(const TDoubleRect& extent)
     return TSize{side(right - left), side(bottom - top)};
 }
 
-std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent, const std::function<void()>& draw)
+std::unique_ptr<TMetafile> TDrawingExports::extentMetafile(const TDoubleRect& extent,
+                                                           const std::function<void()>& draw)
 {
-    DrawScale = DotsPerMilOrig();
+    DrawScale = drawing_.DotsPerMilOrig();
     const TSize size = placeExtent(extent);
     auto metafile = std::make_unique<TMetafile>();
     {
         metafile->SetWidth(size.cx);
         metafile->SetHeight(size.cy);
-        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TEngineBindingKeeper keep(drawing_.Engine());
         TMetafileCanvas canvas(*metafile);
         UseOffsetMapping(canvas);
         draw();
@@ -185,23 +184,23 @@ std::unique_ptr<TMetafile> TQVDrawing::extentMetafile(const TDoubleRect& extent,
 
 // ---- metafiles ------------------------------------------------------------------------------
 
-std::unique_ptr<TMetafile> TQVDrawing::DrawingToMetafile()
+std::unique_ptr<TMetafile> TDrawingExports::DrawingToMetafile()
 {
     TDoubleRect extent;
-    GetDrawingRect(extent);
+    drawing_.GetDrawingRect(extent);
     return extentMetafile(extent, [this] {
-        InvalidateFigureRegions();
-        DrawFigures();
-        InvalidateFigureRegions();
+        drawing_.InvalidateFigureRegions();
+        drawing_.DrawFigures();
+        drawing_.InvalidateFigureRegions();
     });
 }
 
-std::unique_ptr<TMetafile> TQVDrawing::SelectionToMetafile()
+std::unique_ptr<TMetafile> TDrawingExports::SelectionToMetafile()
 {
-    return extentMetafile(SelectionExtent(), [this] { DrawSelectedFigures(); });
+    return extentMetafile(SelectionExtent(), [this] { drawing_.DrawSelectedFigures(); });
 }
 
-std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool grayed)
+std::unique_ptr<TMetafile> TDrawingExports::FigureToMetafile(TFigure* figure, bool grayed)
 {
     if (!figure)
         return nullptr;
@@ -209,7 +208,7 @@ std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool gr
     figure->GetExtentRect(extent);
     auto metafile = extentMetafile(extent, [&] {
         figure->InvalidateRegion();
-        figure->Draw(TQVDrawBox::Engine(), grayed);
+        figure->Draw(drawing_.Engine(), grayed);
     });
     // Its region was made for the metafile's mapping.
     figure->InvalidateRegion();
@@ -218,29 +217,29 @@ std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool gr
 
 // ---- handed over by handle --------------------------------------------------------------------
 
-THandle TQVDrawing::CreatePreviewBitmapHandle()
+THandle TDrawingExports::CreatePreviewBitmapHandle()
 {
     return OwnedHandles::Give(CreatePreviewBitmap());
 }
 
-THandle TQVDrawing::DrawingAsMetaFile()
+THandle TDrawingExports::DrawingAsMetaFile()
 {
     return OwnedHandles::Give(DrawingToMetafile());
 }
 
-THandle TQVDrawing::SelectionAsMetaFile()
+THandle TDrawingExports::SelectionAsMetaFile()
 {
-    const bool any = std::any_of(model_->Figures().begin(), model_->Figures().end(),
+    const bool any = std::any_of(drawing_.Model().Figures().begin(), drawing_.Model().Figures().end(),
                                  [](const auto& f) { return f->Selected; });
     return any ? OwnedHandles::Give(SelectionToMetafile()) : 0;
 }
 
-THandle TQVDrawing::SelectionAsBmpHandle(int dotsPerInch)
+THandle TDrawingExports::SelectionAsBmpHandle(int dotsPerInch)
 {
     return OwnedHandles::Give(SelectionToBitmap(dotsPerInch));
 }
 
-THandle TQVDrawing::FigureAsMetaFile(TFigure* figure)
+THandle TDrawingExports::FigureAsMetaFile(TFigure* figure)
 {
     return OwnedHandles::Give(FigureToMetafile(figure, false));
 }
@@ -248,7 +247,7 @@ THandle TQVDrawing::FigureAsMetaFile(TFigure* figure)
 // The drawing's enhanced metafile; a file named .wmf gets the same picture as
 // a Windows metafile, since other programs take a file by its name and refuse
 // enhanced content under that one.
-void TQVDrawing::ExportAsWmf(const std::string& fileName)
+void TDrawingExports::ExportAsWmf(const std::string& fileName)
 {
     const std::unique_ptr<TMetafile> metafile = DrawingToMetafile();
     const size_t dot = fileName.find_last_of("./");
@@ -263,7 +262,7 @@ void TQVDrawing::ExportAsWmf(const std::string& fileName)
 
 // ---- bitmaps --------------------------------------------------------------------------------
 
-std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t pixelBudget)
+std::unique_ptr<TBitmap> TDrawingExports::SelectionToBitmap(int dotsPerInch, int64_t pixelBudget)
 {
     DrawScale = std::max(1, dotsPerInch) / 25.4;
     const TDoubleRect extent = SelectionExtent();
@@ -286,71 +285,164 @@ std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t 
     }
     auto bitmap = std::make_unique<TBitmap>(std::max(1, size.cx), std::max(1, size.cy));
     bitmap->Fill(clWhite);
-    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    TEngineBindingKeeper keep(drawing_.Engine());
     UseOffsetMapping(bitmap->Canvas());
-    DrawSelectedFigures();
+    drawing_.DrawSelectedFigures();
     return bitmap;
 }
 
-void TQVDrawing::SaveAsBitmap(const std::string& fileName)
+void TDrawingExports::SaveAsBitmap(const std::string& fileName)
 {
-    PageScale = DotsPerMilOrig();
-    const int64_t width = Round64(PageScale * WorkWidth()), height = Round64(PageScale * WorkHeight());
-    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || width * height > ExportPixelBudget)
+    PageScale = drawing_.DotsPerMilOrig();
+    const int64_t width = Round64(PageScale * drawing_.WorkWidth()),
+                  height = Round64(PageScale * drawing_.WorkHeight());
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX || width * height > PixelBudget)
         throw EExportError(SExportTooLarge);
     TBitmap bitmap{int(width), int(height)};
     bitmap.Fill(clWhite);
     {
-        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TEngineBindingKeeper keep(drawing_.Engine());
         UsePageMapping(bitmap.Canvas());
-        InvalidateFigureRegions();
-        DrawFigures();
-        InvalidateFigureRegions();
+        drawing_.InvalidateFigureRegions();
+        drawing_.DrawFigures();
+        drawing_.InvalidateFigureRegions();
     }
     SaveBmpFile(bitmap, fileName);
 }
 
 // ---- foreign canvases -----------------------------------------------------------------------
 
-void TQVDrawing::DrawToCanvas(TCanvas& canvas, int x, int y, double zoom)
+void TDrawingExports::DrawToCanvas(TCanvas& canvas, int x, int y, double zoom)
 {
-    DrawScale = DotsPerMilOrig() * zoom;
+    DrawScale = drawing_.DotsPerMilOrig() * zoom;
     DrawOffsetX = x;
     DrawOffsetY = y;
-    TEngineBindingKeeper keep(TQVDrawBox::Engine());
+    TEngineBindingKeeper keep(drawing_.Engine());
     UseOffsetMapping(canvas);
-    InvalidateFigureRegions();
-    DrawFigures();
-    InvalidateFigureRegions();
+    drawing_.InvalidateFigureRegions();
+    drawing_.DrawFigures();
+    drawing_.InvalidateFigureRegions();
 }
 
-void TQVDrawing::DrawToDC(THandle canvas, int x, int y, double zoom)
+void TDrawingExports::DrawToDC(THandle canvas, int x, int y, double zoom)
 {
     if (TCanvas* target = HandleRegistry::Find<TCanvas>(canvas))
         DrawToCanvas(*target, x, y, zoom);
 }
 
-void TQVDrawing::StretchToDC(THandle canvas, int left, int top, int right, int bottom)
+void TDrawingExports::StretchToDC(THandle canvas, int left, int top, int right, int bottom)
 {
     TCanvas* target = HandleRegistry::Find<TCanvas>(canvas);
     if (!target)
         return;
     // A tenth of the page at DotsPerMilOrig, drawn at that tenth so the page fills it.
-    PageScale = DotsPerMilOrig() / 10;
-    const int64_t width = Round64(WorkWidth() / 10 * DotsPerMilOrig());
-    const int64_t height = Round64(WorkHeight() / 10 * DotsPerMilOrig());
-    if (width < 1 || height < 1 || width * height > ExportPixelBudget)
+    PageScale = drawing_.DotsPerMilOrig() / 10;
+    const int64_t width = Round64(drawing_.WorkWidth() / 10 * drawing_.DotsPerMilOrig());
+    const int64_t height = Round64(drawing_.WorkHeight() / 10 * drawing_.DotsPerMilOrig());
+    if (width < 1 || height < 1 || width * height > PixelBudget)
         throw EExportError(SExportTooLarge);
     TBitmap bitmap{int(width), int(height)};
     bitmap.Fill(clWhite);
     {
-        TEngineBindingKeeper keep(TQVDrawBox::Engine());
+        TEngineBindingKeeper keep(drawing_.Engine());
         UsePageMapping(bitmap.Canvas());
-        InvalidateFigureRegions();
-        DrawFigures();
-        InvalidateFigureRegions();
+        drawing_.InvalidateFigureRegions();
+        drawing_.DrawFigures();
+        drawing_.InvalidateFigureRegions();
     }
     target->StretchDraw(TRect{left, top, right, bottom}, bitmap);
+}
+
+// ---- the widget's names --------------------------------------------------------------------
+
+std::unique_ptr<TBitmap> TQVDrawing::CreatePreviewBitmap()
+{
+    return exports_->CreatePreviewBitmap();
+}
+
+void TQVDrawing::UsePageMapping(TCanvas& canvas)
+{
+    exports_->UsePageMapping(canvas);
+}
+
+void TQVDrawing::UseOffsetMapping(TCanvas& canvas)
+{
+    exports_->UseOffsetMapping(canvas);
+}
+
+void TQVDrawing::SaveAsBitmap(const std::string& fileName)
+{
+    exports_->SaveAsBitmap(fileName);
+}
+
+void TQVDrawing::ExportAsWmf(const std::string& fileName)
+{
+    exports_->ExportAsWmf(fileName);
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::DrawingToMetafile()
+{
+    return exports_->DrawingToMetafile();
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::SelectionToMetafile()
+{
+    return exports_->SelectionToMetafile();
+}
+
+std::unique_ptr<TMetafile> TQVDrawing::FigureToMetafile(TFigure* figure, bool grayed)
+{
+    return exports_->FigureToMetafile(figure, grayed);
+}
+
+std::unique_ptr<TBitmap> TQVDrawing::SelectionToBitmap(int dotsPerInch, int64_t pixelBudget)
+{
+    return exports_->SelectionToBitmap(dotsPerInch, pixelBudget);
+}
+
+THandle TQVDrawing::CreatePreviewBitmapHandle()
+{
+    return exports_->CreatePreviewBitmapHandle();
+}
+
+THandle TQVDrawing::DrawingAsMetaFile()
+{
+    return exports_->DrawingAsMetaFile();
+}
+
+THandle TQVDrawing::SelectionAsMetaFile()
+{
+    return exports_->SelectionAsMetaFile();
+}
+
+THandle TQVDrawing::SelectionAsBmpHandle(int dotsPerInch)
+{
+    return exports_->SelectionAsBmpHandle(dotsPerInch);
+}
+
+THandle TQVDrawing::FigureAsMetaFile(TFigure* figure)
+{
+    return exports_->FigureAsMetaFile(figure);
+}
+
+void TQVDrawing::DrawToCanvas(TCanvas& canvas, int x, int y, double zoom)
+{
+    exports_->DrawToCanvas(canvas, x, y, zoom);
+}
+
+void TQVDrawing::DrawToDC(THandle canvas, int x, int y, double zoom)
+{
+    exports_->DrawToDC(canvas, x, y, zoom);
+}
+
+void TQVDrawing::StretchToDC(THandle canvas, int left, int top, int right, int bottom)
+{
+    exports_->StretchToDC(canvas, left, top, right, bottom);
+}
+
+TDoubleRect TQVDrawing::SelectionExtent() const
+{
+    return exports_->SelectionExtent();
 }
 
 } // namespace orvane

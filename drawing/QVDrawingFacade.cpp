@@ -31,6 +31,26 @@ void TQVDrawing::SetSelectionTextAttribute(uint8_t code, const std::string& text
     model_->SetSelectionTextAttribute(code, text, value, styles, on);
 }
 
+void TQVDrawing::SetFieldText(const std::string& field, const std::string& text)
+{
+    model_->SetFieldText(field, text);
+}
+
+void TQVDrawing::SetSelectionHatch(uint8_t style, TColor color, TColor backColor, double spacing)
+{
+    model_->SetSelectionHatch(style, color, backColor, spacing);
+}
+
+void TQVDrawing::SetSelectionGradient(uint8_t style, TColor color1, TColor color2)
+{
+    model_->SetSelectionGradient(style, color1, color2);
+}
+
+void TQVDrawing::SetSelectionCustomTexture(const std::string& fileName, int scale)
+{
+    model_->SetSelectionCustomTexture(fileName, scale);
+}
+
 void TQVDrawing::MirrorSelection(const TDoublePoint& p1, const TDoublePoint& p2, bool copy)
 {
     model_->MirrorSelection(p1, p2, copy);

@@ -1,11 +1,8 @@
-// Printing the page on the current printer: whole, tiled, through a
-// metafile; jobs run page by page by a host; the test page; the print
-// preview.
-//
-// Every print operation leaves the tile origins, the page shift and the pen
-// width factor as it found them (0, 0, 0 and normally 1), also when a figure
-// or the printer throws; a job that an operation opened itself is aborted
-// then. The engine goes back to the view's target and mapping afterwards.
+// Printing the page (QVDrawingPrint.h): the direct and the metafile page
+// render, the tiles, the jobs a host runs; the widget's names for them and
+// the print preview at the end.
+
+#include "drawing/QVDrawingPrint.h"
 
 #include "drawing/QVDrawing.h"
 
@@ -327,46 +324,47 @@ bool renderable(const TQVDrawing& drawing, const TPrinterMetrics& metrics)
 
 } // namespace
 
-void TQVDrawing::PrintDrawing(const std::string& title)
+void TDrawingPrinting::PrintDrawing(const std::string& title)
 {
-    TileOriginX = TileOriginY = PageShiftY = 0;
+    drawing_.TileOriginX = drawing_.TileOriginY = drawing_.PageShiftY = 0;
     TPrinter& printer = Printer();
     const TPrinterMetrics metrics = printer.Metrics();
-    if (!renderable(*this, metrics))
+    if (!renderable(drawing_, metrics))
         return;
-    if (AutoTilePrint && !WmfPrinting) {
+    if (drawing_.AutoTilePrint && !drawing_.WmfPrinting) {
         const double w = Round(metrics.PhysicalWidth / double(metrics.ResolutionX) * 25.4);
         const double h = Round(metrics.PhysicalHeight / double(metrics.ResolutionY) * 25.4);
-        if (w + 2 < WorkWidth() || h + 2 < WorkHeight()) {
+        if (w + 2 < drawing_.WorkWidth() || h + 2 < drawing_.WorkHeight()) {
             PrintByTiling(title, w, h);
             return;
         }
     }
-    TPrintStateKeeper keep(*this);
+    TPrintStateKeeper keep(drawing_);
     TOwnJob job(printer, title);
-    renderPage(*this, printer, metrics);
+    renderPage(drawing_, printer, metrics);
     job.End();
 }
 
-void TQVDrawing::PrintByTiling(const std::string& title, double pageWidth, double pageHeight)
+void TDrawingPrinting::PrintByTiling(const std::string& title, double pageWidth, double pageHeight)
 {
     TPrinter& printer = Printer();
     const TPrinterMetrics metrics = printer.Metrics();
     TTiling tiling;
-    if (!resolutionUsable(metrics) || !ComputeTiling(pageWidth, pageHeight, WorkWidth(), WorkHeight(), tiling)) {
+    if (!resolutionUsable(metrics)
+        || !ComputeTiling(pageWidth, pageHeight, drawing_.WorkWidth(), drawing_.WorkHeight(), tiling)) {
         refuse(SSheetTooSmall);
         return;
     }
-    if (!renderable(*this, metrics))
+    if (!renderable(drawing_, metrics))
         return;
-    TPrintStateKeeper keep(*this);
-    PageScale = metrics.ResolutionX / 25.4;
+    TPrintStateKeeper keep(drawing_);
+    drawing_.PageScale = metrics.ResolutionX / 25.4;
     TOwnJob job(printer, title);
     for (int r = 1; r <= tiling.Rows; ++r) {
         for (int c = 1; c <= tiling.Columns; ++c) {
-            TileOriginY = (r - 1) * tiling.StepY;
-            TileOriginX = (c - 1) * tiling.StepX;
-            renderPage(*this, printer, metrics);
+            drawing_.TileOriginY = (r - 1) * tiling.StepY;
+            drawing_.TileOriginX = (c - 1) * tiling.StepX;
+            renderPage(drawing_, printer, metrics);
             if (r < tiling.Rows || c < tiling.Columns)
                 printer.NewPage();
         }
@@ -374,35 +372,35 @@ void TQVDrawing::PrintByTiling(const std::string& title, double pageWidth, doubl
     job.End();
 }
 
-void TQVDrawing::PrintDrawingAsWmf(const std::string& title)
+void TDrawingPrinting::PrintDrawingAsWmf(const std::string& title)
 {
-    TileOriginX = TileOriginY = PageShiftY = 0;
+    drawing_.TileOriginX = drawing_.TileOriginY = drawing_.PageShiftY = 0;
     TPrinter& printer = Printer();
     const TPrinterMetrics metrics = printer.Metrics();
     if (!metafileSheetUsable(metrics)) {
         refuse(SSheetTooSmall);
         return;
     }
-    TPrintStateKeeper keep(*this);
+    TPrintStateKeeper keep(drawing_);
     TOwnJob job(printer, title);
-    printThroughMetafile(*this, printer, metrics);
+    printThroughMetafile(drawing_, printer, metrics);
     job.End();
 }
 
-void TQVDrawing::PrnStartJob(const std::string& title)
+void TDrawingPrinting::StartJob(const std::string& title)
 {
     TPrinter& printer = Printer();
     printer.SetTitle(title);
     printer.BeginDoc();
 }
 
-void TQVDrawing::PrnDoJob(bool newPage)
+void TDrawingPrinting::DoJob(bool newPage)
 {
     TPrinter& printer = Printer();
     if (!printer.Printing())
         return;
     const TPrinterMetrics metrics = printer.Metrics();
-    if (!renderable(*this, metrics))
+    if (!renderable(drawing_, metrics))
         return;
     if (newPage)
         printer.NewPage();
@@ -411,23 +409,23 @@ void TQVDrawing::PrnDoJob(bool newPage)
         double factor = PenWidthFactor;
         ~TFactorKeeper() { PenWidthFactor = factor; }
     } factorKeeper;
-    renderPage(*this, printer, metrics);
+    renderPage(drawing_, printer, metrics);
 }
 
-void TQVDrawing::PrnAbortJob()
+void TDrawingPrinting::AbortJob()
 {
     Printer().Abort();
 }
 
-void TQVDrawing::PrnEndJob()
+void TDrawingPrinting::EndJob()
 {
     Printer().EndDoc();
 }
 
-void TQVDrawing::PrintTestPage()
+void TDrawingPrinting::PrintTestPage()
 {
-    TPrintStateKeeper keep(*this);
-    TileOriginX = TileOriginY = PageShiftY = 0;
+    TPrintStateKeeper keep(drawing_);
+    drawing_.TileOriginX = drawing_.TileOriginY = drawing_.PageShiftY = 0;
     TPrinter& printer = Printer();
     const TPrinterMetrics metrics = printer.Metrics();
     TOwnJob job(printer, std::string());
@@ -439,6 +437,48 @@ void TQVDrawing::PrintTestPage()
         canvas.TextOut(p.X, p.Y, "C(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")");
     }
     job.End();
+}
+
+// ---- the widget's names --------------------------------------------------------------------
+
+void TQVDrawing::PrintDrawing(const std::string& title)
+{
+    printing_->PrintDrawing(title);
+}
+
+void TQVDrawing::PrintByTiling(const std::string& title, double pageWidth, double pageHeight)
+{
+    printing_->PrintByTiling(title, pageWidth, pageHeight);
+}
+
+void TQVDrawing::PrintDrawingAsWmf(const std::string& title)
+{
+    printing_->PrintDrawingAsWmf(title);
+}
+
+void TQVDrawing::PrnStartJob(const std::string& title)
+{
+    printing_->StartJob(title);
+}
+
+void TQVDrawing::PrnDoJob(bool newPage)
+{
+    printing_->DoJob(newPage);
+}
+
+void TQVDrawing::PrnAbortJob()
+{
+    printing_->AbortJob();
+}
+
+void TQVDrawing::PrnEndJob()
+{
+    printing_->EndJob();
+}
+
+void TQVDrawing::PrintTestPage()
+{
+    printing_->PrintTestPage();
 }
 
 void TQVDrawing::PrintPreview()

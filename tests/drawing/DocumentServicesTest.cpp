@@ -1,83 +1,19 @@
-// The document's services (snapping to figures, field texts, fills of the
-// selection, the current layer's page size).
+// The document's services on the widget (snapping to figures, fills of the
+// selection, the current layer's page size, calibration). Field texts, the
+// magic wand and the model's side of the fills: tests/document.
 
 #include "DocumentFixture.h"
 
 #include "figures/Ellipse.h"
-#include "figures/FigureGrp.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/RichText.h"
-#include "figures/Text.h"
-#include "figures/TextPanel.h"
 #include "platform/Region.h"
 
 namespace orvane::test {
 namespace {
 
 using DocumentServices = DocumentTest;
-
-TEST_F(DocumentServices, FieldTextsReplaceTheFirstOccurrenceOnlyWhenTheExactNameIsThere)
-{
-    auto& d = Make();
-    struct Case {
-        const char* text;
-        const char* result;
-    };
-    const std::vector<Case> cases = {
-        {"Dear <name>, <name>", "Dear Ann, <name>"},
-        {"Dear <NAME>", "Dear <NAME>"},         // the containment test keeps case
-        {"<NAME> and <name>", "Ann and <name>"}, // then the first found ignoring case
-        {"nothing here", "nothing here"},
-    };
-    std::vector<TText*> texts;
-    for (const Case& c : cases) {
-        auto text = TText::Create(c.text, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                                  {d.LayerAt(0), true, &d.Model()});
-        texts.push_back(text.get());
-        d.Model().AppendFigure(std::move(text));
-    }
-    d.Updated = false;
-    d.SetFieldText("<name>", "Ann");
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(texts[i]->Text, cases[i].result) << i;
-    EXPECT_FALSE(d.Updated);
-}
-
-TEST_F(DocumentServices, FieldTextsReachTextsInsideGroupsAndBlocks)
-{
-    // A title block: a block holding a text and a group that holds a text
-    // and a text panel, beside a plain text.
-    auto& d = Make();
-    auto text = [&](const char* s) {
-        return TText::Create(s, DoublePoint(10, 10), {5, 0, "DejaVu Sans", 1, clBlack},
-                             {d.LayerAt(0), true, &d.Model()});
-    };
-    auto plain = text("Drawn by <name>");
-    auto inBlock = text("Title: <title>");
-    auto inGroup = text("Checked by <name>");
-    auto panel = TTextPanel::Create(DoublePoint(0, 0), DoublePoint(40, 20), d.LayerAt(0), true, &d.Model());
-    panel->Text = "<title> rev. A";
-    TText* plainRaw = plain.get();
-    TText* blockRaw = inBlock.get();
-    TText* groupRaw = inGroup.get();
-    TTextPanel* panelRaw = panel.get();
-    auto group = TFigureGrp::Create(d.LayerAt(0), &d.Model());
-    group->AddFigure(std::move(inGroup));
-    group->AddFigure(std::move(panel));
-    auto block = TBlock::Create(d.LayerAt(0), &d.Model());
-    block->AddFigure(std::move(inBlock));
-    block->AddFigure(std::move(group));
-    d.Model().AppendFigure(std::move(plain));
-    d.Model().AppendFigure(std::move(block));
-
-    d.SetFieldText("<name>", "Ann");
-    d.SetFieldText("<title>", "Gearbox");
-    EXPECT_EQ(plainRaw->Text, "Drawn by Ann");
-    EXPECT_EQ(blockRaw->Text, "Title: Gearbox");
-    EXPECT_EQ(groupRaw->Text, "Checked by Ann");
-    EXPECT_EQ(panelRaw->Text, "Gearbox rev. A");
-}
 
 TEST_F(DocumentServices, SnapToFigureAsksOnlyFiguresWithin10mm)
 {

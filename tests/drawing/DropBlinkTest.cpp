@@ -326,22 +326,5 @@ TEST_F(DropBlink, TheTimerTicksEvery400ms)
     d.StopBlink();
 }
 
-TEST_F(DropBlink, CenterPageAndRotateAboutTheSelection)
-{
-    auto& d = Make();
-    d.SetAutoRefresh(true);
-    TLine* line = AddLine(10, 10, 30, 10);
-    d.CenterPage();
-    const TDoublePointArr p = line->GetPoints();
-    EXPECT_NEAR((p[0].X + p[1].X) / 2, d.WorkWidth() / 2, 1e-9);
-    EXPECT_NEAR(p[0].Y, d.WorkHeight() / 2, 1e-9);
-    d.SelectFigure(line);
-    d.Refresh();
-    d.RotateSelectionCenter(std::numbers::pi / 2);
-    const TDoublePointArr q = line->GetPoints();
-    EXPECT_NEAR(q[0].X, d.WorkWidth() / 2, 1e-9);
-    EXPECT_NEAR(std::abs(q[1].Y - q[0].Y), 20, 1e-9);
-}
-
 } // namespace
 } // namespace orvane::test
