@@ -9,8 +9,13 @@ namespace orvane {
 TFigure* TQVDrawing::Line(int layer, double x1, double y1, double x2, double y2, int penWidth, int penStyle,
                           TColor penColor, int rowStyle, bool select)
 {
-    const TFigureMaking making =
-        model_->MakingOn(layer, {.Pen = {penWidth, penStyle, penColor}, .Brush = {}, .RowStyle = rowStyle});
+    // A line takes its pen and arrow heads alone: the drawing's text and
+    // polyline options would only be copied to be ignored, once per line of
+    // a host's or macro's long run.
+    const TFigureMaking making{.Drawing = model_->Services(),
+                               .Layer = model_->LayerOrBase(layer),
+                               .Style = {.Pen = {penWidth, penStyle, penColor}, .Brush = {}, .RowStyle = rowStyle},
+                               .Options = {}};
     return model_->Line(making, DoublePoint(x1, y1), DoublePoint(x2, y2), select);
 }
 

@@ -94,6 +94,7 @@ struct TStroke {
     int Width = 1;
     int Style = 0;
     TColor Color = 0;
+    friend bool operator==(const TStroke&, const TStroke&) = default;
 };
 
 // The brush a shape is filled with, as the canvas takes it.
