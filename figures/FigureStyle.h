@@ -17,6 +17,7 @@ namespace orvane {
 struct TFill {
     int Style = 1;
     TColor Color = 0xFFFFFF;
+    friend bool operator==(const TFill&, const TFill&) = default;
 };
 
 // The style of a figure as one value: pen, brush, arrow heads (a
