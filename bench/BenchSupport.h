@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -76,6 +77,23 @@ void RunRecordsWriteRead(benchmark::State& state, const Figures& figures, const 
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(figures.size()));
     state.SetBytesProcessed(bytes);
+}
+
+// Resident and peak resident memory of the process, in bytes.
+inline void ResidentMemory(int64_t& resident, int64_t& peak)
+{
+    resident = peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long long kb = 0;
+            if (std::sscanf(line, "VmRSS: %lld", &kb) == 1)
+                resident = kb * 1024;
+            else if (std::sscanf(line, "VmHWM: %lld", &kb) == 1)
+                peak = kb * 1024;
+        }
+        std::fclose(f);
+    }
 }
 
 } // namespace orvane::bench

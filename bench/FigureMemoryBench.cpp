@@ -99,23 +99,6 @@ void BM_FigureBytes(benchmark::State& state)
 }
 BENCHMARK(BM_FigureBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Resident and peak resident memory of the process, in bytes.
-void residentMemory(int64_t& resident, int64_t& peak)
-{
-    resident = peak = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            long long kb = 0;
-            if (std::sscanf(line, "VmRSS: %lld", &kb) == 1)
-                resident = kb * 1024;
-            else if (std::sscanf(line, "VmHWM: %lld", &kb) == 1)
-                peak = kb * 1024;
-        }
-        std::fclose(f);
-    }
-}
-
 // Starts the peak resident memory again from the resident memory now.
 void resetPeak()
 {
@@ -141,10 +124,10 @@ void BM_LargeDrawingBytes(benchmark::State& state)
         QApplication::processEvents();
         resetPeak();
         int64_t resident = 0, peak = 0;
-        residentMemory(resident, peak);
+        ResidentMemory(resident, peak);
         auto scene = std::make_unique<scenes::TLargeDrawingScene>(count, TMix(state.range(1)));
         int64_t residentAfter = 0, peakAfter = 0;
-        residentMemory(residentAfter, peakAfter);
+        ResidentMemory(residentAfter, peakAfter);
         const double copies = double(scene->PlainCopyBytes());
         scene->TakeFiguresOut();
         const int64_t empty = heapInUse();

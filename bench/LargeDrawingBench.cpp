@@ -25,23 +25,6 @@ using namespace orvane::bench;
 
 namespace {
 
-// Resident and peak resident memory of the process, in bytes.
-void memory(int64_t& resident, int64_t& peak)
-{
-    resident = peak = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            long long kb = 0;
-            if (std::sscanf(line, "VmRSS: %lld", &kb) == 1)
-                resident = kb * 1024;
-            else if (std::sscanf(line, "VmHWM: %lld", &kb) == 1)
-                peak = kb * 1024;
-        }
-        std::fclose(f);
-    }
-}
-
 struct TBuilt {
     std::unique_ptr<scenes::TLargeDrawingScene> Scene;
     int64_t Bytes = 0; // resident memory the drawing added
@@ -62,10 +45,10 @@ TBuilt& scene(int count, TMix mix)
     scenes.clear();
     QApplication::processEvents();
     int64_t before = 0, peak = 0, after = 0;
-    memory(before, peak);
+    ResidentMemory(before, peak);
     TBuilt built;
     built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix);
-    memory(after, peak);
+    ResidentMemory(after, peak);
     built.Bytes = after - before;
     return scenes[{count, mix}] = std::move(built);
 }
@@ -78,7 +61,7 @@ int rounds(int count)
 void report(benchmark::State& state, const TBuilt& built)
 {
     int64_t resident = 0, peak = 0;
-    memory(resident, peak);
+    ResidentMemory(resident, peak);
     state.counters["figures"] = built.Scene->Count();
     state.counters["bytes_per_figure"] = double(built.Bytes) / built.Scene->Count();
     state.counters["peak_rss_mb"] = double(peak) / (1 << 20);
