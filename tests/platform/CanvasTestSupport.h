@@ -18,8 +18,7 @@ struct TImageCanvas {
     QImage image;
     std::unique_ptr<TQtCanvas> canvas;
 
-    explicit TImageCanvas(int w, int h, QImage::Format format = QImage::Format_RGB32)
-        : image(w, h, format)
+    explicit TImageCanvas(int w, int h, QImage::Format format = QImage::Format_RGB32) : image(w, h, format)
     {
         image.fill(Qt::white);
         canvas = std::make_unique<TQtCanvas>(image);
@@ -107,11 +106,23 @@ inline QImage TextDrawnStraight(const TTextReference& t, const QFont& font, int 
     local.rotate(-t.Escapement / 10.0);
     p.setWorldTransform(local * t.World);
     if (t.Opaque)
-        p.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()), QColor(0xC0, 0xFF, 0x80));
+        p.fillRect(QRectF(ox, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
+                   QColor(0xC0, 0xFF, 0x80));
     p.setFont(font);
     p.setPen(t.Color);
     p.drawText(QPointF(ox, baseline), s);
     return image;
+}
+
+// A 23 × 17 picture of changing colours whose pure green (clLime) pixels
+// run in diagonals: what the transparent-blit tests key out.
+inline QImage KeyedTestPattern()
+{
+    QImage pattern(23, 17, QImage::Format_RGB32);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
+    return pattern;
 }
 
 } // namespace orvane::test

@@ -10,6 +10,7 @@
 #include "platform/QtCanvas.h"
 #include "platform/RecordingCanvas.h"
 
+#include "CanvasTestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MetafileTestSupport.h"
 #include "tests/support/NeedsOutside.h"
@@ -1121,11 +1122,7 @@ TEST(MetafilePlayer, EightBitEmfTextReadsInTheFontsCharset)
 // playback draws what it draws on a device that holds the picture whole.
 TEST(MetafilePlayer, TransparentBlitFarPastTheDeviceReadsThePartItShows)
 {
-    QImage pattern(23, 17, QImage::Format_RGB32);
-    for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 23; ++x)
-            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
-    const TBitmap picture(pattern);
+    const TBitmap picture(KeyedTestPattern());
     const TMetafile mf = recordSequence([&](TCanvas& c) { c.TransparentBlt(0, 0, Side, Side, picture, 0, 0, 23, 17, clLime); });
 
     const TEmfRecord* blit = nullptr;

@@ -287,10 +287,7 @@ TEST(QtCanvasHostile, StrokesCrossingTheEdgesDrawAsOnALargerDevice)
 // stretching transform.
 TEST(QtCanvasHostile, TransparentBlitsCrossingTheEdgesDrawAsTheWholePicture)
 {
-    QImage pattern(23, 17, QImage::Format_RGB32);
-    for (int y = 0; y < 17; ++y)
-        for (int x = 0; x < 23; ++x)
-            pattern.setPixel(x, y, (x + y) % 5 == 0 ? qRgb(0, 255, 0) : qRgb(x * 11, y * 15, (x * y) % 256));
+    const QImage pattern = test::KeyedTestPattern();
     const TBitmap picture(pattern);
     const struct {
         int x, y, w, h, sx, sy, sw, sh;
