@@ -379,13 +379,13 @@ void TfrmFill::ShowFigureFill()
     GradIndex = style == 22 ? figure->GradientStyle : uint8_t(FillCodeToGradient(style));
     if (style == 23) {
         TextureIndex = figure->TextureStyle;
-        TextureFile = figure->PictureFile;
+        TextureFile = figure->PictureFile();
     } else {
         TextureIndex = uint8_t(FillCodeToTexture(style));
     }
-    StepDistance = figure->HatchSpacing;
-    TextureScale = figure->TextureScale;
-    BackColor = figure->FillColor2;
+    StepDistance = figure->HatchSpacing();
+    TextureScale = figure->TextureScale();
+    BackColor = figure->FillColor2();
     ForeColor = figure->BrushColor;
 
     switch (FillKind) {

@@ -37,7 +37,7 @@ void TStripedText::takeTextOf(const TText& source)
     }
     Angle = source.Angle;
     RotationCentre = source.RotationCentre;
-    RotationAngle = source.RotationAngle;
+    SetRotationAngle(source.RotationAngle());
     PenColor = source.PenColor;
     PenWidth = source.PenWidth;
     PenStyle = source.PenStyle;

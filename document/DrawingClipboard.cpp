@@ -108,7 +108,7 @@ void TDrawingModel::PasteFigureBlock(std::span<const uint8_t> block, int layerIn
         raw->Drawing = services;
         if (container) {
             raw->Deselect();
-            container->InsideObjects.push_back(raw);
+            container->EditInsideObjects().push_back(raw);
             raw->IsInside = true;
         } else {
             raw->IsInside = false;

@@ -258,7 +258,7 @@ void readJoins(TStream& body, std::vector<TJoinEntry>& joins)
 TFigureList savedInsideObjects(const TDrawingModel& drawing, TFigure* container)
 {
     TFigureList list;
-    for (TFigure* inside : container->InsideObjects)
+    for (TFigure* inside : container->InsideObjects())
         if (inside != container && inside->IsInside && drawing.IndexOfFigure(inside) >= 0)
             list.push_back(inside);
     return list;
@@ -272,7 +272,7 @@ void putInside(TFigure* inside, TFigure* container)
     if (inside == container || inside->IsInside || container->IsInside || !TDrawingModel::IsClosedFigure(container))
         return;
     inside->Deselect();
-    container->InsideObjects.push_back(inside);
+    container->EditInsideObjects().push_back(inside);
     inside->IsInside = true;
     container->InvalidateRegion();
 }
@@ -894,9 +894,9 @@ void TDrawingModel::SetCustomStream(int64_t size, const void* buffer)
 
 std::vector<uint8_t> TDrawingModel::GetFigureCustomStream(const TFigure* figure)
 {
-    if (!figure || !figure->CustomStream)
+    if (!figure || !figure->CustomStream())
         return {};
-    auto bytes = figure->CustomStream->Bytes();
+    auto bytes = figure->CustomStream()->Bytes();
     return {bytes.begin(), bytes.end()};
 }
 
@@ -904,10 +904,10 @@ void TDrawingModel::SetFigureCustomStream(TFigure* figure, int64_t size, const v
 {
     if (!figure)
         return;
-    figure->CustomStream.reset();
+    figure->SetCustomStream(nullptr);
     if (size > 0 && buffer)
-        figure->CustomStream = std::make_unique<TMemoryStream>(
-            std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size_t(size)));
+        figure->SetCustomStream(std::make_unique<TMemoryStream>(
+            std::span<const uint8_t>(static_cast<const uint8_t*>(buffer), size_t(size))));
 }
 
 } // namespace orvane

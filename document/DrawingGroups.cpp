@@ -15,7 +15,7 @@ namespace {
 
 void unlinkMember(TFigure& figure)
 {
-    figure.TopLevelLink = nullptr;
+    figure.SetTopLevelLink(nullptr);
     if (auto* nested = dynamic_cast<TFigureGrp*>(&figure))
         nested->UpdateTopLevelLinks();
 }

@@ -150,7 +150,7 @@ void TDrawingModel::MoveSelection(double dx, double dy)
             } else {
                 AddFigureState(*step, selected);
             }
-            for (TFigure* line : selected->JoinedLines)
+            for (TFigure* line : selected->JoinedLines())
                 if (line && !line->Selected && joined.insert(line).second)
                     AddFigureState(*step, line);
         }
@@ -184,7 +184,7 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
         && type != typeid(TText))
         return false;
     // Nothing moves with it.
-    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines.empty() || !figure.InsideObjects.empty())
+    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
         return false;
     if (line) {
         const auto& asLine = static_cast<const TLine&>(figure);
@@ -228,7 +228,7 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
         figure->Move(dx, dy);
         if (follow)
             index_.Moved(figure, was);
-        if (!figure->JoinedLines.empty())
+        if (!figure->JoinedLines().empty())
             followed = false;
         if (OnFigureMoved) {
             followed = false;
@@ -358,7 +358,7 @@ void TDrawingModel::RemoveSelection()
             change.Remove(figure);
         } else {
             // The inside objects go with their container.
-            const TFigureList inside = figure->InsideObjects;
+            const TFigureList inside = figure->InsideObjects();
             for (TFigure* object : inside)
                 if (object != figure)
                     FreeFigure(object);

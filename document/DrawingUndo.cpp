@@ -154,7 +154,7 @@ void TDrawingModel::RecordModifyUndo(TFigure* figure)
             if (!selected->Selected)
                 continue;
             AddFigureState(*step, selected);
-            for (TFigure* line : selected->JoinedLines)
+            for (TFigure* line : selected->JoinedLines())
                 if (line && !line->Selected && joined.insert(line).second)
                     AddFigureState(*step, line);
         }
@@ -580,13 +580,9 @@ void TDrawingModel::letGo(TFigure* figure)
     purgeFromSteps(figure);
     if (figure->IsInside) {
         for (auto& other : figures_)
-            other->InsideObjects.erase(
-                std::remove(other->InsideObjects.begin(), other->InsideObjects.end(), figure),
-                other->InsideObjects.end());
+            other->ForgetInsideObject(figure);
         for (auto& [other, owned] : held_)
-            other->InsideObjects.erase(
-                std::remove(other->InsideObjects.begin(), other->InsideObjects.end(), figure),
-                other->InsideObjects.end());
+            other->ForgetInsideObject(figure);
         figure->IsInside = false;
     }
 }

@@ -117,7 +117,7 @@ TFigure* TQVDrawing::InsertBlockwithFileName(int layer, const std::string& fileN
 void TQVDrawing::SetBlockInfo(TFigure* figure, const std::string& info)
 {
     if (figure)
-        figure->Info = info;
+        figure->SetInfo(info);
 }
 
 } // namespace orvane

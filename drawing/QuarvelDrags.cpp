@@ -38,7 +38,7 @@ void TQuarvel::DragStarted()
         const TFigureList& selected = Selection();
         if (selected.size() == 1 && !IsGroupFigure(selected.front())) {
             TFigure* figure = selected.front();
-            figure->ActiveHandle = nullptr;
+            figure->SetActiveHandle(nullptr);
             tracer_ = figure->CreateDragCopy();
             if (!tracer_) {
                 // A class without a copy of its own moves its frame.
@@ -58,7 +58,7 @@ void TQuarvel::DragStarted()
         eraseTrace();
         FreeTracer();
         if (TModPoint* handle = ActiveHandle()) {
-            handle->Figure->ActiveHandle = handle;
+            handle->Figure->SetActiveHandle(handle);
             tracer_ = handle->Figure->CreateDragCopy();
         }
         break;
@@ -116,7 +116,7 @@ void TQuarvel::handleDragMove(double x, double y)
     if (!handle || !handle->Figure)
         return;
     TFigure* figure = handle->Figure;
-    figure->ActiveHandle = handle;
+    figure->SetActiveHandle(handle);
     const uint8_t shift = LastShiftState();
     if (handle->Kind != hkRotateCorner && handle->Kind != hkRotateCentre) {
         if (!tracer_)

@@ -141,7 +141,7 @@ QMenu& TQuarvel::BuildPopupMenu()
                 next = std::min(next, int(FigureListFirst));
             }
             if (figure->PopStyle == 2 || figure->PopStyle == 3) {
-                const std::vector<std::string> captions = splitCommas(figure->PopItems);
+                const std::vector<std::string> captions = splitCommas(figure->PopItems());
                 for (size_t j = 0; j < captions.size() && FigureListFirst + int(j) < CustomItemsFirst; ++j) {
                     addItem(menu, trimmed(captions[j]), FigureListFirst + int(j));
                     added = true;

@@ -236,7 +236,7 @@ TSmallPicturePainter::~TSmallPicturePainter()
 bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, TShapeColors& colors,
                                     const TRect& bounds)
 {
-    if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects.empty() || figure.PenStyle != 0
+    if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects().empty() || figure.PenStyle != 0
         || figure.PenWidth > MaxStampPen)
         return false;
     TPoint points[MaxNodes];
@@ -273,14 +273,14 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     } else if (type == pkPolyline) {
         auto& polyline = static_cast<TPolyline&>(figure);
         const int nodes = polyline.PointCount;
-        if (nodes < 2 || nodes > MaxNodes || polyline.PenPattern || polyline.HandleDragging
+        if (nodes < 2 || nodes > MaxNodes || polyline.PenPattern() || polyline.HandleDragging
             || polyline.SegmentCount() > nodes)
             return false;
         for (int s = 1; s <= polyline.SegmentCount(); ++s)
             if (const TPlSegment* segment = polyline.Segment(s); !segment || segment->SegmentType != stLine)
                 return false;
         if (polyline.Closed) {
-            if (polyline.BrushPattern || polyline.HatchEdge >= 0 || !plainFill(polyline))
+            if (polyline.BrushPattern() || polyline.HatchEdge() >= 0 || !plainFill(polyline))
                 return false;
             kind = skClosedPolyline;
             filled = true;
@@ -623,7 +623,7 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
     if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing || figure.BrushStyle != 1
-        || !figure.Children.empty() || !figure.InsideObjects.empty())
+        || !figure.Children.empty() || !figure.InsideObjects().empty())
         return rdNone;
     TRect box;
     uint8_t kind = rdNone;

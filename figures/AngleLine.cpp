@@ -72,7 +72,7 @@ std::unique_ptr<TFigure> TAngleLine::CreateDragCopy()
 {
     auto copy = CreateAs<TAngleLine>(GetPoints(), {1, psDash, TracerColor}, {bsClear, 0xFFFFFF}, 0, Closed,
                                      {nullptr, false, nullptr});
-    copy->ActiveNode = ActiveNode;
+    copy->SetActiveNode(ActiveNode());
     copy->RotationCentre = RotationCentre;
     return copy;
 }

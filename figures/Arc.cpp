@@ -370,7 +370,7 @@ void TArc::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure*, doubl
 
 void TArc::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Open Arc", id, ArcStyle == asOpen});
     menu.push_back({"Pie Arc", id + 1, ArcStyle == asPie});
     menu.push_back({"fmChordArc", id + 2, ArcStyle == asChord});
@@ -380,7 +380,7 @@ void TArc::AddPopupItems(TPopupItems& menu, int& id)
 
 void TArc::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     // A new closing changes the outline: the hit region goes with it.
     case 0: SetArcStyle(asOpen); break;
     case 1: SetArcStyle(asPie); break;

@@ -260,7 +260,7 @@ bool TArcDimLine::SetTextAttribute(uint8_t code, const std::string& text, double
 
 void TArcDimLine::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Draw Guides", id + PopupDrawGuides, DrawGuides, 0});
     menu.push_back({"Dim Position", 0, false, 0});
     menu.push_back({"Inside Arc", id + PopupInsideArc, DimPosition == 0, 1});
@@ -272,7 +272,7 @@ void TArcDimLine::AddPopupItems(TPopupItems& menu, int& id)
 
 void TArcDimLine::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     case PopupDrawGuides: DrawGuides = !DrawGuides; break;
     case PopupInsideArc: DimPosition = 0; break;
     case PopupOutsideArc: DimPosition = 1; break;
@@ -299,7 +299,7 @@ std::unique_ptr<TFigure> TArcDimLine::Clone()
     copy->BrushStyle = BrushStyle;
     copy->ArcStyle = ArcStyle;
     copy->Angle = Angle;
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     copy->RotationCentre = RotationCentre;
     for (int i = 1; i <= 3; ++i) {
         copy->SetPointAt(i, GetPointAt(i));

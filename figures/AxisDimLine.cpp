@@ -139,7 +139,7 @@ void TAxisDimLine::AddPopupItems(TPopupItems& menu, int& id)
 
 void TAxisDimLine::PopupItemClick(int id)
 {
-    DimPopupItemClick(id - FirstPopupId, int(axis_.Labelings.size()), nullptr);
+    DimPopupItemClick(id - FirstPopupId(), int(axis_.Labelings.size()), nullptr);
 }
 
 void TAxisDimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, nullptr); }

@@ -525,7 +525,7 @@ std::unique_ptr<TFigure> TBMPObject::Clone()
     copy->SetTransparent(Transparent);
     if (ClipFigure)
         copy->ClipFigure = ClipFigure->Clone();
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     // The skew, the pen, the brush and the flags drags keep go with the copy.
     copy->Skewed = Skewed;
     copy->ReservedFlag = ReservedFlag;
@@ -705,7 +705,7 @@ void TBMPObject::MagicWandOutline(TDoublePointArr& points, bool& closed, double 
 
 void TBMPObject::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     const bool active = ClipActive();
     if (!active) {
         menu.push_back({"Transparent", id, Transparent});
@@ -732,7 +732,7 @@ void TBMPObject::AddPopupItems(TPopupItems& menu, int& id)
 
 void TBMPObject::PopupItemClick(int id)
 {
-    const int k = id - FirstPopupId;
+    const int k = id - FirstPopupId();
     switch (k) {
     case 0: SetTransparent(!Transparent); break;
     case 1: FlipVertical(); break;

@@ -40,7 +40,7 @@ inline void CopyBoxPlacement(const TFigure& source, TFigure& copy)
         copy.SetPointAt(i, source.GetPointAt(i));
         copy.SetBasePoint(i, source.GetBasePoint(i));
     }
-    copy.RotationAngle = source.RotationAngle;
+    copy.SetRotationAngle(source.RotationAngle());
     copy.RotationCentre = source.RotationCentre;
 }
 

@@ -122,14 +122,14 @@ void TCDimLine::ApplyHandleDrag(TDrawingServices*, TModPoint* handle, TFigure* c
 void TCDimLine::AddPopupItems(TPopupItems& menu, int& id)
 {
     AddDimPopupItems(menu, id, {"Inside", "Left", "Right"}, true, AlwaysHorizontal);
-    menu.push_back({"Inner Guide", FirstPopupId + 15, InnerGuide, 0});
-    menu.push_back({"Outer Guide", FirstPopupId + 16, OuterGuide, 0});
-    id = FirstPopupId + 17;
+    menu.push_back({"Inner Guide", FirstPopupId() + 15, InnerGuide, 0});
+    menu.push_back({"Outer Guide", FirstPopupId() + 16, OuterGuide, 0});
+    id = FirstPopupId() + 17;
 }
 
 void TCDimLine::PopupItemClick(int id)
 {
-    const int k = id - FirstPopupId;
+    const int k = id - FirstPopupId();
     if (DimPopupItemClick(k, 3, &AlwaysHorizontal) || (k != 15 && k != 16))
         return;
     bool& guide = k == 15 ? InnerGuide : OuterGuide;

@@ -283,7 +283,7 @@ void TDimLine::PointsOrRegionExtent(double& maxX, double& maxY, double& minX, do
 void TDimLine::AddDimPopupItems(TPopupItems& menu, int& id, const std::vector<const char*>& labelings,
                                 bool aligned, bool horizontal)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     static const char* const endTypes[] = {"ClearEnd", "RowEnd", "DotEnd", "NickEnd"};
     static const char* const positions[] = {"On Line", "Above Line", "Below Line"};
     menu.push_back({"EndType", id, false, 0});

@@ -586,7 +586,7 @@ std::unique_ptr<TFigure> TElpArc::Clone()
         copy->SetBasePoint(i, GetBasePoint(i));
     }
     copy->RotationCentre = RotationCentre;
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     // Arrow heads and the radius of older records travel with the copy too.
     copy->RowStyle = RowStyle;
     copy->Radius = Radius;
@@ -597,7 +597,7 @@ std::unique_ptr<TFigure> TElpArc::Clone()
 
 void TElpArc::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Open Arc", id, ArcStyle == asOpen});
     menu.push_back({"Pie Arc", id + 1, ArcStyle == asPie});
     menu.push_back({"fmChordArc", id + 2, ArcStyle == asChord});
@@ -607,7 +607,7 @@ void TElpArc::AddPopupItems(TPopupItems& menu, int& id)
 
 void TElpArc::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     case 0: SetArcStyle(asOpen); break;
     case 1: SetArcStyle(asPie); break;
     case 2: SetArcStyle(asChord); break;

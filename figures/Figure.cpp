@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -86,20 +87,108 @@ int EndPointContact(const TFigure& a, const TFigure& b)
 
 // ---- life ------------------------------------------------------------------------------
 
-struct TFigure::TRareFields {
-    std::unique_ptr<TBitmap> Bitmap;
-    TBitmapPlacement Placement;
-    TDoublePoint EditPoint;
-    // The base points, when the figure keeps its own.
-    bool OwnBase = false;
-    TDoublePointArr Base;
-};
+namespace {
+
+// Doubles compare by their bits: a -0 or a NaN read from a record is kept
+// as it came and written back the same.
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool samePoint(const TDoublePoint& a, const TDoublePoint& b)
+{
+    return sameBits(a.X, b.X) && sameBits(a.Y, b.Y) && sameBits(a.Z, b.Z);
+}
+
+} // namespace
+
+const TFigure::TRareFields& TFigure::rareDefaults()
+{
+    static const TRareFields defaults;
+    return defaults;
+}
 
 TFigure::TRareFields& TFigure::rare()
 {
     if (!rare_)
         rare_ = std::make_unique<TRareFields>();
     return *rare_;
+}
+
+void TFigure::TrimRareFields()
+{
+    if (!rare_)
+        return;
+    const TRareFields& r = *rare_;
+    const TRareFields& d = rareDefaults();
+    const bool unset = r.CName.empty() && r.Info.empty() && r.PictureFile.empty() && r.PopItems.empty()
+                       && !r.CustomStream && r.OldNodes.empty() && r.JoinedLines.empty()
+                       && r.InsideObjects.empty() && sameBits(r.RotationAngle, d.RotationAngle)
+                       && !r.ActiveHandle && !r.TopLevelLink && sameBits(r.HatchSpacing, d.HatchSpacing)
+                       && r.ActiveNode == d.ActiveNode && r.FirstPopupId == d.FirstPopupId
+                       && r.ReservedA == d.ReservedA && r.ReservedB == d.ReservedB
+                       && r.FillColor2 == d.FillColor2 && r.TextureScale == d.TextureScale && !r.Bitmap
+                       && sameBits(r.Placement.OffsetX, 0) && sameBits(r.Placement.OffsetY, 0)
+                       && r.Placement.AlignV == 0 && r.Placement.AlignH == 0
+                       && samePoint(r.EditPoint, TDoublePoint{}) && !r.OwnBase && r.Base.empty();
+    if (unset)
+        rare_.reset();
+}
+
+// Sets Field of the block to Value: nothing is made for a default value,
+// and the block goes when the value returns it to all defaults.
+#define ORVANE_SET_RARE(Field, value, isDefault)                                                             \
+    do {                                                                                                     \
+        const bool toDefault = (isDefault);                                                                  \
+        if (!rare_ && toDefault)                                                                             \
+            return;                                                                                          \
+        rare().Field = value;                                                                                \
+        if (toDefault)                                                                                       \
+            TrimRareFields();                                                                                \
+    } while (false)
+
+void TFigure::SetCName(std::string_view text) { ORVANE_SET_RARE(CName, text, text.empty()); }
+void TFigure::SetInfo(std::string_view text) { ORVANE_SET_RARE(Info, text, text.empty()); }
+void TFigure::SetPictureFile(std::string_view text) { ORVANE_SET_RARE(PictureFile, text, text.empty()); }
+void TFigure::SetPopItems(std::string_view text) { ORVANE_SET_RARE(PopItems, text, text.empty()); }
+void TFigure::SetCustomStream(std::unique_ptr<TMemoryStream> stream)
+{
+    ORVANE_SET_RARE(CustomStream, std::move(stream), !stream);
+}
+void TFigure::SetOldNodes(std::vector<TPoint> nodes)
+{
+    ORVANE_SET_RARE(OldNodes, std::move(nodes), nodes.empty());
+}
+void TFigure::SetRotationAngle(double angle) { ORVANE_SET_RARE(RotationAngle, angle, sameBits(angle, 0.0)); }
+void TFigure::SetActiveHandle(TModPoint* handle) { ORVANE_SET_RARE(ActiveHandle, handle, !handle); }
+void TFigure::SetTopLevelLink(TFigure* group) { ORVANE_SET_RARE(TopLevelLink, group, !group); }
+void TFigure::SetHatchSpacing(double spacing) { ORVANE_SET_RARE(HatchSpacing, spacing, sameBits(spacing, 2.0)); }
+void TFigure::SetActiveNode(int node) { ORVANE_SET_RARE(ActiveNode, node, node == 1); }
+void TFigure::SetFirstPopupId(int id) { ORVANE_SET_RARE(FirstPopupId, id, id == 0); }
+void TFigure::SetReservedA(int32_t value) { ORVANE_SET_RARE(ReservedA, value, value == 0); }
+void TFigure::SetReservedB(int32_t value) { ORVANE_SET_RARE(ReservedB, value, value == 0); }
+void TFigure::SetFillColor2(TColor color) { ORVANE_SET_RARE(FillColor2, color, color == clNone); }
+void TFigure::SetTextureScale(int scale) { ORVANE_SET_RARE(TextureScale, scale, scale == 2); }
+
+#undef ORVANE_SET_RARE
+
+void TFigure::ForgetJoinedLine(TFigure* line)
+{
+    if (!rare_ || rare_->JoinedLines.empty())
+        return;
+    auto& list = rare_->JoinedLines;
+    list.erase(std::remove(list.begin(), list.end(), line), list.end());
+    TrimRareFields();
+}
+
+void TFigure::ForgetInsideObject(TFigure* figure)
+{
+    if (!rare_ || rare_->InsideObjects.empty())
+        return;
+    auto& list = rare_->InsideObjects;
+    list.erase(std::remove(list.begin(), list.end(), figure), list.end());
+    TrimRareFields();
 }
 
 TDoublePoint TFigure::EditPoint() const
@@ -153,13 +242,14 @@ TFigure::~TFigure()
     Points.clear();
     // Every line glued to this figure lets go of it. A line forgets the
     // figure at each end, so a line glued twice is listed once only.
-    TFigureList joined = JoinedLines.vec();
-    JoinedLines.clear();
+    TFigureList joined = JoinedLines().vec();
+    if (rare_)
+        rare_->JoinedLines.clear();
     for (TFigure* figure : joined) {
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->ForgetJoin(this);
     }
-    CustomStream.reset();
+    SetCustomStream(nullptr);
     Children.clear();
     Fill.reset();
     ClearInsideObjects();
@@ -174,9 +264,9 @@ void TFigure::InitDefaults()
         rare_->Placement = {};
     }
     UndoRefs = 0;
-    ReservedB = 0;
+    SetReservedB(0);
     PopStyle = 2;
-    PopItems.clear();
+    SetPopItems({});
     Visible = true;
     NoFill = false;
 }
@@ -266,10 +356,7 @@ void TFigure::ResetBasePoints()
     r.OwnBase = false;
     TDoublePointArr().swap(r.Base);
     // The block goes too when nothing else was set in it.
-    const TBitmapPlacement& placement = r.Placement;
-    if (!r.Bitmap && placement.OffsetX == 0 && placement.OffsetY == 0 && placement.AlignV == 0
-        && placement.AlignH == 0 && r.EditPoint == TDoublePoint{})
-        rare_.reset();
+    TrimRareFields();
 }
 
 void TFigure::ResizeBasePoints(size_t count, const TDoublePoint& fill)
@@ -462,8 +549,8 @@ void TFigure::SetHatchFill(uint8_t hatchStyle, TColor color, TColor backColor, d
     BrushStyle = 21;
     HatchStyle = hatchStyle;
     BrushColor = color;
-    FillColor2 = backColor;
-    HatchSpacing = spacing;
+    SetFillColor2(backColor);
+    SetHatchSpacing(spacing);
 }
 
 void TFigure::SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color2)
@@ -471,22 +558,22 @@ void TFigure::SetGradientFill(uint8_t gradientStyle, TColor color1, TColor color
     BrushStyle = 22;
     GradientStyle = gradientStyle;
     BrushColor = color1;
-    FillColor2 = color2;
+    SetFillColor2(color2);
 }
 
 void TFigure::SetPatternFill(uint8_t textureStyle, int scale)
 {
     BrushStyle = 23;
     TextureStyle = textureStyle;
-    TextureScale = scale;
+    SetTextureScale(scale);
 }
 
 void TFigure::SetPictureFill(const std::string& fileName, int scale)
 {
     BrushStyle = 23;
     TextureStyle = 25;
-    TextureScale = scale;
-    PictureFile = fileName;
+    SetTextureScale(scale);
+    SetPictureFile(fileName);
 }
 void TFigure::AddPopupItems(TPopupItems&, int&) {}
 void TFigure::AddToVector(std::vector<TVectorObject>&, const TDoublePoint&) const {}
@@ -567,7 +654,7 @@ void TFigure::SetStyleValue(uint8_t index, int value)
 void TFigure::AssignBase(TFigure& dest) const
 {
     dest.Layer = Layer;
-    dest.RotationAngle = RotationAngle;
+    dest.SetRotationAngle(RotationAngle());
     dest.Angle = Angle;
     dest.PointCount = PointCount;
     dest.PenWidth = PenWidth;
@@ -673,7 +760,7 @@ void TFigure::Move(double dx, double dy)
     InvalidateRegion();
     // A figure glued twice by one line lists it once; the line moves each of
     // its ends glued here.
-    TFigureList joined = JoinedLines;
+    TFigureList joined = JoinedLines();
     for (TFigure* figure : joined) {
         if (auto* line = dynamic_cast<TLine*>(figure))
             line->JoinedFigureMoved(this, dx, dy);
@@ -688,16 +775,16 @@ void TFigure::Move(double dx, double dy)
 void TFigure::Rotate(const TDoublePoint& centre, double angle)
 {
     if (ShapeChanged || centre.X != RotationCentre.X || centre.Y != RotationCentre.Y) {
-        RotationAngle = 0;
+        SetRotationAngle(0);
         for (int i = 1; i <= PointCount; ++i)
             SetBasePoint(i, GetPointAt(i));
         RotationCentre.X = centre.X;
         RotationCentre.Y = centre.Y;
     }
-    RotationAngle += angle;
+    SetRotationAngle(RotationAngle() + angle);
     for (int i = 1; i <= PointCount; ++i) {
         TDoublePoint b = GetBasePoint(i);
-        TDoublePoint r = RotatedPoint(RotationCentre, b, RotationAngle);
+        TDoublePoint r = RotatedPoint(RotationCentre, b, RotationAngle());
         r.Z = b.Z;
         SetPointAt(i, r);
     }

@@ -107,6 +107,19 @@ private:
     const char* text_ = nullptr;
 };
 
+// A point in the plane of the drawing (no Z), kept where a full point would
+// carry a Z nobody reads: it reads as a TDoublePoint with Z 0 and takes
+// one, dropping its Z.
+struct TPlanePoint {
+    double X = 0;
+    double Y = 0;
+    TPlanePoint() = default;
+    TPlanePoint(double x, double y) : X(x), Y(y) {}
+    TPlanePoint(const TDoublePoint& p) : X(p.X), Y(p.Y) {}
+    operator TDoublePoint() const { return {X, Y, 0}; }
+    friend bool operator==(const TPlanePoint&, const TPlanePoint&) = default;
+};
+
 // Where a figure's attached picture is drawn: offsets (millimetres) and
 // the vertical and horizontal alignment codes of DrawAlignedGraphic.
 struct TBitmapPlacement {
@@ -171,52 +184,118 @@ public:
     TDrawingServices* Drawing = nullptr;
     TDoublePointArr Points;
     TLayer* Layer = nullptr;
-    // While selected; created and freed through the drawing.
-    std::vector<TModPoint*> Handles;
-    // Nodes of an older record (empty on most figures).
-    TSparseVector<TPoint> OldNodes;
-    // What a record's size depends on lies together (FigureRecordSizeHint
-    // reads it for every figure of a drawing before a save).
-    // The user class name, the note and the picture file are empty on most
-    // figures: each takes one pointer until it is set.
-    TSparseString CName;
+    // While selected; created and freed through the drawing. One pointer
+    // while there are none.
+    TSparseVector<TModPoint*> Handles;
     std::string Name;
-    TSparseString Info;
-    TSparseString PictureFile;
-    std::unique_ptr<TMemoryStream> CustomStream;
-    TOwnedFigureList Children;
+    // Groups and figures with dimension lines own children; one pointer
+    // while there are none.
+    TSparseVector<std::unique_ptr<TFigure>> Children;
     // The class name ("TLine"), as the figure's class gives it.
     TClassNameText ClassNameText;
-    double RotationAngle = 0;
-    TDoublePoint RotationCentre;
+    TPlanePoint RotationCentre;
     double Radius = 0;
-    // The handle being dragged (one of Handles), while a handle drag lasts;
-    // cleared whenever the handles are dropped.
-    TModPoint* ActiveHandle = nullptr;
-    // The outermost group that holds the figure; null while it stands on its
-    // own. The group keeps it up to date for its members.
-    TFigure* TopLevelLink = nullptr;
-    // Lines and polylines whose ends are glued to this figure (not owned).
-    TSparseVector<TFigure*> JoinedLines;
-    TSparseString PopItems;
-    // Figures drawn clipped inside this one (not owned).
-    TSparseVector<TFigure*> InsideObjects;
     double Angle = 0;
-    double HatchSpacing = 2.0;
     // The extended fill, made by the first DrawFill that needs it (owned).
     std::unique_ptr<TFigureFill> Fill;
 
 private:
-    // What most figures never set (the attached picture and its placement,
-    // the edit point, base points of their own); made when first set.
-    struct TRareFields;
+    // What most figures never set, made when the first of it is set and
+    // freed when the last returns to its default: the texts, the custom
+    // stream and the old nodes of a record, the figures glued to or drawn
+    // inside this one, the rotation angle, the links of a handle drag and of
+    // a group, the rarely used fill settings, the attached picture, the edit
+    // point and base points of their own.
+    struct TRareFields {
+        TSparseString CName;
+        TSparseString Info;
+        TSparseString PictureFile;
+        TSparseString PopItems;
+        std::unique_ptr<TMemoryStream> CustomStream;
+        TSparseVector<TPoint> OldNodes;
+        TSparseVector<TFigure*> JoinedLines;
+        TSparseVector<TFigure*> InsideObjects;
+        double RotationAngle = 0;
+        TModPoint* ActiveHandle = nullptr;
+        TFigure* TopLevelLink = nullptr;
+        double HatchSpacing = 2.0;
+        int ActiveNode = 1;
+        int FirstPopupId = 0;
+        int32_t ReservedA = 0;
+        int32_t ReservedB = 0;
+        TColor FillColor2 = clNone;
+        int TextureScale = 2;
+        std::unique_ptr<TBitmap> Bitmap;
+        TBitmapPlacement Placement;
+        TDoublePoint EditPoint;
+        // The base points, when the figure keeps its own.
+        bool OwnBase = false;
+        TDoublePointArr Base;
+    };
+    static const TRareFields& rareDefaults();
+    const TRareFields& rareOrDefaults() const { return rare_ ? *rare_ : rareDefaults(); }
     std::unique_ptr<TRareFields> rare_;
     TRareFields& rare();
 
 public:
+    // The rarely set fields, read and written through these; each reads its
+    // default while the figure keeps none of them.
+    // The user class name, the note and the picture file (a record's size
+    // depends on them: FigureRecordSizeHint reads them before a save).
+    const std::string& CName() const { return rareOrDefaults().CName.str(); }
+    void SetCName(std::string_view text);
+    const std::string& Info() const { return rareOrDefaults().Info.str(); }
+    void SetInfo(std::string_view text);
+    const std::string& PictureFile() const { return rareOrDefaults().PictureFile.str(); }
+    void SetPictureFile(std::string_view text);
+    const std::string& PopItems() const { return rareOrDefaults().PopItems.str(); }
+    void SetPopItems(std::string_view text);
+    // The data block a host keeps with the figure (null for none).
+    TMemoryStream* CustomStream() const { return rare_ ? rare_->CustomStream.get() : nullptr; }
+    void SetCustomStream(std::unique_ptr<TMemoryStream> stream);
+    // Nodes of an older record (empty on most figures).
+    const TSparseVector<TPoint>& OldNodes() const { return rareOrDefaults().OldNodes; }
+    void SetOldNodes(std::vector<TPoint> nodes);
+    // Lines and polylines whose ends are glued to this figure (not owned).
+    const TSparseVector<TFigure*>& JoinedLines() const { return rareOrDefaults().JoinedLines; }
+    TSparseVector<TFigure*>& EditJoinedLines() { return rare().JoinedLines; }
+    // Figures drawn clipped inside this one (not owned).
+    const TSparseVector<TFigure*>& InsideObjects() const { return rareOrDefaults().InsideObjects; }
+    TSparseVector<TFigure*>& EditInsideObjects() { return rare().InsideObjects; }
+    // Takes Figure out of either list (every time it is listed); the block
+    // goes when that empties it and nothing else is set.
+    void ForgetJoinedLine(TFigure* line);
+    void ForgetInsideObject(TFigure* figure);
+    double RotationAngle() const { return rare_ ? rare_->RotationAngle : 0.0; }
+    void SetRotationAngle(double angle);
+    // The handle being dragged (one of Handles), while a handle drag lasts;
+    // cleared whenever the handles are dropped.
+    TModPoint* ActiveHandle() const { return rare_ ? rare_->ActiveHandle : nullptr; }
+    void SetActiveHandle(TModPoint* handle);
+    // The outermost group that holds the figure; null while it stands on its
+    // own. The group keeps it up to date for its members.
+    TFigure* TopLevelLink() const { return rare_ ? rare_->TopLevelLink : nullptr; }
+    void SetTopLevelLink(TFigure* group);
+    double HatchSpacing() const { return rare_ ? rare_->HatchSpacing : 2.0; }
+    void SetHatchSpacing(double spacing);
+    int ActiveNode() const { return rare_ ? rare_->ActiveNode : 1; }
+    void SetActiveNode(int node);
+    int FirstPopupId() const { return rare_ ? rare_->FirstPopupId : 0; }
+    void SetFirstPopupId(int id);
+    int32_t ReservedA() const { return rare_ ? rare_->ReservedA : 0; }
+    void SetReservedA(int32_t value);
+    int32_t ReservedB() const { return rare_ ? rare_->ReservedB : 0; }
+    void SetReservedB(int32_t value);
+    TColor FillColor2() const { return rare_ ? rare_->FillColor2 : clNone; }
+    void SetFillColor2(TColor color);
+    int TextureScale() const { return rare_ ? rare_->TextureScale : 2; }
+    void SetTextureScale(int scale);
+    // Frees the block of rarely set fields when every one of them is back to
+    // its default (after an edit of the lists above; the setters do it).
+    void TrimRareFields();
+    // True while the figure keeps that block.
+    bool KeepsRareFields() const { return rare_ != nullptr; }
 
-    int ActiveNode = 1;
-    int FirstPopupId = 0;
     int VertZero = 0;
     int HorzZero = 0;
     // How many insert, delete and replace undo steps of the drawing hold the figure.
@@ -226,20 +305,16 @@ public:
     int32_t StoredIndex = 0;
     int SelectOrder = 0;
     int32_t Id = 0;
-    int32_t ReservedB = 0;
     int PenWidth = -1;
     TColor PenColor = 0;
     int PenStyle = -1;
     int RowStyle = -1;
     TColor BrushColor = -1;
     int BrushStyle = -1;
-    TColor FillColor2 = clNone;
-    int TextureScale = 2;
     // The cached hit region (device pixels). Read it through HitRegion: a
     // figure the view painted the cheap way may not hold the region its
     // drawing would have made until something asks for it.
     TRgnOwner RgnHandle;
-    int32_t ReservedA = 0;
 
     uint8_t TextureStyle = 0;
     bool LockModify : 1 = false;
@@ -433,7 +508,11 @@ public:
     bool IsOnVisibleLayer() const;
     // The figure that stands for this one in the drawing: the outermost group
     // holding it, else itself.
-    TFigure* TopLevel() { return TopLevelLink ? TopLevelLink : this; }
+    TFigure* TopLevel()
+    {
+        TFigure* group = TopLevelLink();
+        return group ? group : this;
+    }
 
     // The hit region: RgnHandle, made first when the view's last painting
     // left it to be made on request (RegionOnRequest).

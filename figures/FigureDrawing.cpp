@@ -202,7 +202,7 @@ void TFigure::DrawWithCentreMark(TQVDrawEngine& engine, bool grayed)
 
 void TFigure::DrawDecorations(TQVDrawEngine& engine)
 {
-    const bool info = !Info.empty() && ShowInfo;
+    const bool info = !Info().empty() && ShowInfo;
     // Most figures have neither: the drawing asks every figure on each repaint of the marks.
     const TBitmap* bitmap = AttachedBitmap();
     if (!bitmap && !info)
@@ -216,7 +216,7 @@ void TFigure::DrawDecorations(TQVDrawEngine& engine)
         engine.DrawAlignedGraphic(box, at.AlignV, at.OffsetX, at.OffsetY, at.AlignH, *bitmap);
     }
     if (info)
-        engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info, "Tahoma", 4.0);
+        engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info(), "Tahoma", 4.0);
 }
 
 void TFigure::DrawDecorationsDetail(TQVDrawEngine& engine)

@@ -594,13 +594,13 @@ void TFigureFill::BuildHatch()
 
 void InvalidateInsideRegions(TFigure& figure)
 {
-    if (figure.InsideObjects.empty())
+    if (figure.InsideObjects().empty())
         return;
     static std::vector<const TFigure*> active;
     TInsideGuard guard(active, &figure);
     if (!guard.Entered())
         return;
-    const TFigureList inside = figure.InsideObjects;
+    const TFigureList inside = figure.InsideObjects();
     for (TFigure* f : inside)
         if (f != &figure && std::find(active.begin(), active.end(), f) == active.end())
             f->InvalidateRegion();
@@ -620,7 +620,7 @@ TBrushStyle TFigure::GetFillBrushStyle() const
 
 bool TFigure::NeedsFillRegion() const
 {
-    return !RgnHandle && InDrawing && ExtendedFillOn() && (!InsideObjects.empty() || BrushStyle != 1);
+    return !RgnHandle && InDrawing && ExtendedFillOn() && (!InsideObjects().empty() || BrushStyle != 1);
 }
 
 void TFigure::RefreshFill()
@@ -631,7 +631,7 @@ void TFigure::RefreshFill()
 
 void TFigure::MoveInsideObjects(double dx, double dy)
 {
-    if (InsideObjects.empty())
+    if (InsideObjects().empty())
         return;
     TInsideMove& state = insideMoving();
     if (state.Depth == 0)
@@ -645,7 +645,7 @@ void TFigure::MoveInsideObjects(double dx, double dy)
                 state.Moved.clear();
         }
     } leave{state};
-    const TFigureList inside = InsideObjects;
+    const TFigureList inside = InsideObjects();
     for (TFigure* figure : inside) {
         if (std::find(state.Moved.begin(), state.Moved.end(), figure) != state.Moved.end())
             continue;
@@ -656,9 +656,12 @@ void TFigure::MoveInsideObjects(double dx, double dy)
 
 void TFigure::ClearInsideObjects()
 {
-    for (TFigure* inside : InsideObjects)
+    if (InsideObjects().empty())
+        return;
+    for (TFigure* inside : InsideObjects())
         inside->IsInside = false;
-    InsideObjects.clear();
+    EditInsideObjects().clear();
+    TrimRareFields();
 }
 
 void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
@@ -674,17 +677,17 @@ void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
     default: break;
     }
     if (!Fill)
-        Fill = std::make_unique<TFigureFill>(this, HatchSpacing, uint8_t(kind), uint8_t(subKind));
+        Fill = std::make_unique<TFigureFill>(this, HatchSpacing(), uint8_t(kind), uint8_t(subKind));
     Fill->SetKind(uint8_t(kind), uint8_t(subKind));
     // Only the figure's own texture kind (code 23) can be a picture: a fixed
     // texture code keeps its tile whatever TextureStyle holds.
     if (kind == fkTexture && subKind == PictureTextureNumber)
-        Fill->SetPictureFile(PictureFile);
+        Fill->SetPictureFile(PictureFile());
     const TColor color = BrushColor == LayerDefaultColor && Layer ? Layer->DefaultBrushColor : BrushColor;
     Fill->SetColor(color);
-    Fill->SetSpacing(HatchSpacing);
-    Fill->SetTextureScale(TextureScale);
-    Fill->SetColor2(FillColor2);
+    Fill->SetSpacing(HatchSpacing());
+    Fill->SetTextureScale(TextureScale());
+    Fill->SetColor2(FillColor2());
     Fill->SetLineStyle(0, 1);
     engine.IntersectClip(RgnHandle);
     try {
@@ -698,7 +701,7 @@ void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
 
 void TFigure::DrawInsideObjects(TQVDrawEngine& engine, bool grayed)
 {
-    if (InsideObjects.empty() || !RgnHandle || !Drawing)
+    if (InsideObjects().empty() || !RgnHandle || !Drawing)
         return;
     TInsideGuard guard(insideDrawing(), this);
     if (!guard.Entered())
@@ -714,7 +717,7 @@ void TFigure::DrawInsideObjects(TQVDrawEngine& engine, bool grayed)
         engine.ClipRegion = engineClip;
     };
     try {
-        const TFigureList inside = InsideObjects;
+        const TFigureList inside = InsideObjects();
         for (TFigure* figure : inside) {
             if (figure == this || Drawing->IndexOfFigure(figure) < 0)
                 continue;

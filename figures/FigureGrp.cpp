@@ -56,7 +56,7 @@ bool layerGrayed(const TFigure& figure)
 void linkMembers(TFigureGrp& group, TFigure* top)
 {
     for (auto& member : group.Members) {
-        member->TopLevelLink = top;
+        member->SetTopLevelLink(top);
         if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
             linkMembers(*nested, top);
     }
@@ -107,7 +107,7 @@ void TFigureGrp::AddFigure(std::unique_ptr<TFigure> figure)
     if (!figure)
         return;
     TFigure* top = TopLevel();
-    figure->TopLevelLink = top;
+    figure->SetTopLevelLink(top);
     if (auto* nested = dynamic_cast<TFigureGrp*>(figure.get()))
         linkMembers(*nested, top);
     Members.push_back(std::move(figure));
@@ -122,7 +122,7 @@ void TFigureGrp::ClearMembers()
 {
     // The figures live on elsewhere: the group lets go of them unfreed.
     for (auto& member : Members) {
-        member->TopLevelLink = nullptr;
+        member->SetTopLevelLink(nullptr);
         if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
             nested->UpdateTopLevelLinks();
         (void)member.release();
@@ -157,7 +157,7 @@ void TFigureGrp::Ungroup()
     HandedOver.clear();
     for (auto& member : members) {
         TFigure* figure = member.get();
-        figure->TopLevelLink = nullptr;
+        figure->SetTopLevelLink(nullptr);
         if (auto* nested = dynamic_cast<TFigureGrp*>(figure))
             nested->UpdateTopLevelLinks();
         figure->Select();
@@ -511,12 +511,12 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
                                         {circle->BrushStyle, circle->BrushColor},
                                         {circle->Layer, true, circle->Drawing});
         ellipse->Scale(centre, sx, sy);
-        ellipse->TopLevelLink = circle->TopLevelLink;
+        ellipse->SetTopLevelLink(circle->TopLevelLink());
         ellipse->SetCombined(circle->Combined);
         circle->Deselect();
         std::unique_ptr<TFigure> old = std::move(owned);
         owned = std::move(ellipse);
-        old->TopLevelLink = nullptr;
+        old->SetTopLevelLink(nullptr);
         Drawing->DiscardFigure(std::move(old));
     }
     RecalcFrame();
@@ -617,7 +617,7 @@ int TFigureGrp::Edit()
 
 void TFigureGrp::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Combined", id + PopupCombined, CombinedOutline, 0});
     menu.push_back({"Ungroup", id + PopupUngroup, false, 0});
     menu.push_back({"Keep Ratio", id + PopupKeepRatio, Diagonal, 0});
@@ -626,7 +626,7 @@ void TFigureGrp::AddPopupItems(TPopupItems& menu, int& id)
 
 void TFigureGrp::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     case PopupCombined:
         SetCombinedOutline(!CombinedOutline);
         break;
@@ -814,7 +814,7 @@ std::unique_ptr<TFigure> TBlock::Clone()
 {
     auto copy = Create(Layer, Drawing);
     FillCopy(*copy, false);
-    copy->Info = Info;
+    copy->SetInfo(Info());
     copy->SavedVerticalZero = SavedVerticalZero;
     copy->SavedHorizontalZero = SavedHorizontalZero;
     copy->BlockName = BlockName;

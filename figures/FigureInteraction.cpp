@@ -31,7 +31,7 @@ void TFigure::RemoveHandles()
 {
     // The list keeps its room: a selected figure makes its handles again on
     // every repaint of the selection.
-    ActiveHandle = nullptr;
+    SetActiveHandle(nullptr);
     if (Drawing)
         for (size_t i = 0; i < Handles.size(); ++i)
             Drawing->RemoveModPoint(Handles[i]);
@@ -46,9 +46,9 @@ void TFigure::Select()
     Handles.clear();
     SelectOrder = NextSelectOrder();
     if (RotationHandles)
-        BuildRotateHandles(Handles);
+        BuildRotateHandles(Handles.Items());
     else
-        BuildHandles(Handles);
+        BuildHandles(Handles.Items());
     if (Drawing)
         Drawing->SetSelectionChangedMark(true);
 }
@@ -61,7 +61,7 @@ void TFigure::Deselect()
     SelectOrder = 0;
     AlignAnchor = false;
     RemoveHandles();
-    std::vector<TModPoint*>().swap(Handles);
+    Handles.clear();
 }
 
 void TFigure::RefreshHandles()
@@ -70,9 +70,9 @@ void TFigure::RefreshHandles()
         return;
     RemoveHandles();
     if (RotationHandles)
-        BuildRotateHandles(Handles);
+        BuildRotateHandles(Handles.Items());
     else
-        BuildHandles(Handles);
+        BuildHandles(Handles.Items());
     if (Drawing)
         Drawing->SetSelectionChangedMark(true);
 }

@@ -147,30 +147,47 @@ double tenthsOfDegree(int32_t value)
 
 // The base fields that are stored as they stand, one tag each; the writer
 // puts each group where the record has it, the reader looks tags up here.
+// Each is read and written through its accessors (a field most figures
+// leave at its default is kept out of the object).
 template <typename T>
 struct TBaseField {
     TBaseTag Tag;
-    T TFigure::*Field;
+    T (*Get)(const TFigure&);
+    void (*Set)(TFigure&, T);
 };
 
+// The entry of a field the figure holds itself.
+template <typename T, T TFigure::*Field>
+constexpr TBaseField<T> plainField(TBaseTag tag)
+{
+    return {tag, [](const TFigure& f) { return f.*Field; }, [](TFigure& f, T v) { f.*Field = v; }};
+}
+
 constexpr TBaseField<uint8_t> ByteFields[] = {
-    {btHatchStyle, &TFigure::HatchStyle},
-    {btGradientStyle, &TFigure::GradientStyle},
-    {btTextureStyle, &TFigure::TextureStyle},
+    plainField<uint8_t, &TFigure::HatchStyle>(btHatchStyle),
+    plainField<uint8_t, &TFigure::GradientStyle>(btGradientStyle),
+    plainField<uint8_t, &TFigure::TextureStyle>(btTextureStyle),
 };
 
 constexpr TBaseField<double> DoubleFields[] = {
-    {btRotationAngle, &TFigure::RotationAngle},
-    {btAngle, &TFigure::Angle},
-    {btRadius, &TFigure::Radius},
-    {btHatchSpacing, &TFigure::HatchSpacing},
+    {btRotationAngle, [](const TFigure& f) { return f.RotationAngle(); },
+     [](TFigure& f, double v) { f.SetRotationAngle(v); }},
+    plainField<double, &TFigure::Angle>(btAngle),
+    plainField<double, &TFigure::Radius>(btRadius),
+    {btHatchSpacing, [](const TFigure& f) { return f.HatchSpacing(); },
+     [](TFigure& f, double v) { f.SetHatchSpacing(v); }},
 };
 
 constexpr TBaseField<int32_t> IntFields[] = {
-    {btPenWidth, &TFigure::PenWidth},   {btPenColor, &TFigure::PenColor},
-    {btPenStyle, &TFigure::PenStyle},   {btId, &TFigure::Id},
-    {btReservedA, &TFigure::ReservedA}, {btReservedB, &TFigure::ReservedB},
-    {btFillColor2, &TFigure::FillColor2}, {btTextureScale, &TFigure::TextureScale},
+    plainField<int32_t, &TFigure::PenWidth>(btPenWidth),
+    plainField<int32_t, &TFigure::PenColor>(btPenColor),
+    plainField<int32_t, &TFigure::PenStyle>(btPenStyle),
+    plainField<int32_t, &TFigure::Id>(btId),
+    {btReservedA, [](const TFigure& f) { return f.ReservedA(); }, [](TFigure& f, int32_t v) { f.SetReservedA(v); }},
+    {btReservedB, [](const TFigure& f) { return f.ReservedB(); }, [](TFigure& f, int32_t v) { f.SetReservedB(v); }},
+    {btFillColor2, [](const TFigure& f) { return f.FillColor2(); }, [](TFigure& f, int32_t v) { f.SetFillColor2(v); }},
+    {btTextureScale, [](const TFigure& f) { return f.TextureScale(); },
+     [](TFigure& f, int32_t v) { f.SetTextureScale(v); }},
 };
 
 // For every tag, its entry in a field table, or -1.
@@ -194,7 +211,7 @@ void setBaseField(TFigure& figure, const TBaseField<T> (&fields)[N], const std::
                   uint8_t tag, T value)
 {
     if (const int i = at[tag]; i >= 0)
-        figure.*fields[i].Field = value;
+        fields[i].Set(figure, value);
 }
 
 // One property as the record readers use it: the payload where it lies
@@ -347,7 +364,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         int32_t v = property.IntValue;
         switch (tag) {
         case btLayerIndex: state.LayerIndex = v; break;
-        case btOldRotationAngle: figure.RotationAngle = tenthsOfDegree(v); break;
+        case btOldRotationAngle: figure.SetRotationAngle(tenthsOfDegree(v)); break;
         case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
         case btPointCount: figure.PointCount = v; break;
         case btOldNodeCount: state.OldNodeCount = v; break;
@@ -386,11 +403,12 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btOldNodes:
             if (state.ReadsOldNodes) {
                 int64_t count = std::min<int64_t>(std::max(0, state.OldNodeCount), int64_t(block.size() / 8));
-                figure.OldNodes.resize(size_t(count));
+                std::vector<TPoint> nodes(static_cast<size_t>(count));
                 for (int64_t i = 0; i < count; ++i) {
                     const uint8_t* p = block.data() + i * 8;
-                    figure.OldNodes[size_t(i)] = Point(readInt32(p), readInt32(p + 4));
+                    nodes[size_t(i)] = Point(readInt32(p), readInt32(p + 4));
                 }
+                figure.SetOldNodes(std::move(nodes));
             }
             break;
         case btPoints: {
@@ -406,7 +424,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             break;
         }
         case btCustomStream:
-            figure.CustomStream = std::make_unique<TMemoryStream>(block);
+            figure.SetCustomStream(std::make_unique<TMemoryStream>(block));
             break;
         case btBitmap:
             figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size()));
@@ -430,9 +448,9 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
     }
     case TTagKind::tkString:
         switch (tag) {
-        case btInfo: figure.Info = property.Text; break;
-        case btCName: figure.CName = property.Text; break;
-        case btPictureFile: figure.PictureFile = property.Text; break;
+        case btInfo: figure.SetInfo(property.Text); break;
+        case btCName: figure.SetCName(property.Text); break;
+        case btPictureFile: figure.SetPictureFile(property.Text); break;
         default: break;
         }
         break;
@@ -496,13 +514,13 @@ bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadStat
     figure.RowStyle = *payload();
     figure.HasChildren = *payload() != 0;
     for (const auto& f : ByteFields)
-        figure.*f.Field = *payload();
+        f.Set(figure, *payload());
     state.LayerIndex = readInt32(payload());
     for (const auto& f : DoubleFields)
-        figure.*f.Field = readDouble(payload());
+        f.Set(figure, readDouble(payload()));
     figure.PointCount = readInt32(payload());
     for (const auto& f : IntFields)
-        figure.*f.Field = readInt32(payload());
+        f.Set(figure, readInt32(payload()));
     return true;
 }
 
@@ -519,13 +537,13 @@ void writeFixedRun(const TFigure& figure, int32_t layerIndex, uint8_t* run)
     // back as one without.
     *payload() = static_cast<uint8_t>(std::min<size_t>(figure.Children.size(), 255));
     for (const auto& f : ByteFields)
-        *payload() = figure.*f.Field;
+        *payload() = f.Get(figure);
     StoreLE(payload(), static_cast<uint32_t>(layerIndex));
     for (const auto& f : DoubleFields)
-        StoreLE(payload(), std::bit_cast<uint64_t>(figure.*f.Field));
+        StoreLE(payload(), std::bit_cast<uint64_t>(f.Get(figure)));
     StoreLE(payload(), static_cast<uint32_t>(figure.PointCount));
     for (const auto& f : IntFields)
-        StoreLE(payload(), static_cast<uint32_t>(figure.*f.Field));
+        StoreLE(payload(), static_cast<uint32_t>(f.Get(figure)));
 }
 
 } // namespace
@@ -565,11 +583,11 @@ void TFigure::SaveToStream(TStream& stream)
         out.Bytes(pair, 16);
     }
 
-    if (CustomStream) {
+    if (TMemoryStream* custom = CustomStream()) {
         out.Flush();
-        int64_t position = CustomStream->Position();
-        WriteTaggedStream(btCustomStream, stream, *CustomStream);
-        CustomStream->SetPosition(position);
+        int64_t position = custom->Position();
+        WriteTaggedStream(btCustomStream, stream, *custom);
+        custom->SetPosition(position);
     }
     if (const TBitmap* bitmap = AttachedBitmap()) {
         out.Flush();
@@ -593,9 +611,9 @@ void TFigure::SaveToStream(TStream& stream)
         block.Finish();
     }
 
-    out.Tagged(btInfo, Info);
-    out.Tagged(btCName, CName);
-    out.Tagged(btPictureFile, PictureFile);
+    out.Tagged(btInfo, Info());
+    out.Tagged(btCName, CName());
+    out.Tagged(btPictureFile, PictureFile());
     out.Tagged(btBaseEnd, FigureBaseEnd);
     out.Flush();
 }
@@ -612,10 +630,10 @@ size_t FigureRecordSizeHint(const TFigure& figure)
 {
     // The fixed run of the base section with the class's usual few
     // properties, the strings and the points.
-    size_t size = 256 + figure.Name.size() + figure.Info.size() + figure.CName.size() + figure.PictureFile.size();
+    size_t size = 256 + figure.Name.size() + figure.Info().size() + figure.CName().size() + figure.PictureFile().size();
     size += 16 * size_t(std::max(0, figure.PointCount));
-    if (figure.CustomStream)
-        size += size_t(figure.CustomStream->Size());
+    if (const TMemoryStream* custom = figure.CustomStream())
+        size += size_t(custom->Size());
     for (const auto& child : figure.Children)
         size += FigureRecordSizeHint(*child);
     return size;

@@ -107,7 +107,7 @@ std::unique_ptr<TFigure> THellical::Clone()
         copy->SetBasePoint(i, GetBasePoint(i));
     copy->Angle = Angle;
     copy->RotationCentre = RotationCentre;
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     copy->TurnCount = TurnCount;
     return copy;
 }

@@ -79,8 +79,7 @@ void TLine::ReleaseFrom(TFigure* figure, TFigure* otherEnd)
 {
     if (!figure || figure == otherEnd)
         return;
-    auto& list = figure->JoinedLines;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<TFigure*>(this)), list.end());
+    figure->ForgetJoinedLine(this);
 }
 
 void TLine::SetJoin1(TFigure* figure)
@@ -90,7 +89,7 @@ void TLine::SetJoin1(TFigure* figure)
     ReleaseFrom(Join1, Join2);
     Join1 = figure;
     if (figure && figure != Join2)
-        figure->JoinedLines.push_back(this);
+        figure->EditJoinedLines().push_back(this);
 }
 
 void TLine::SetJoin2(TFigure* figure)
@@ -100,7 +99,7 @@ void TLine::SetJoin2(TFigure* figure)
     ReleaseFrom(Join2, Join1);
     Join2 = figure;
     if (figure && figure != Join1)
-        figure->JoinedLines.push_back(this);
+        figure->EditJoinedLines().push_back(this);
 }
 
 void TLine::Unjoin()
@@ -267,7 +266,7 @@ std::unique_ptr<TFigure> TLine::Clone()
     line->SetPointAt(1, GetPointAt(1));
     line->SetPointAt(2, GetPointAt(2));
     line->RotationCentre = RotationCentre;
-    line->RotationAngle = RotationAngle;
+    line->SetRotationAngle(RotationAngle());
     line->ArrowHalfWidth = ArrowHalfWidth;
     line->ArrowLength = ArrowLength;
     return line;

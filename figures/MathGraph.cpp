@@ -108,7 +108,7 @@ void TMathGraph::ZoomOut()
 
 void TMathGraph::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Set Origin To Center", id, false, 0});
     menu.push_back({"Zoom In", id + 1, false, 0});
     menu.push_back({"Zoom Out", id + 2, false, 0});
@@ -117,7 +117,7 @@ void TMathGraph::AddPopupItems(TPopupItems& menu, int& id)
 
 void TMathGraph::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     case 0: SetOriginToCenter(); break;
     case 1: ZoomIn(); break;
     case 2: ZoomOut(); break;

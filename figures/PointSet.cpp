@@ -29,7 +29,7 @@ std::unique_ptr<TFigure> TPointSet::CreateDragCopy()
 {
     auto copy = CreateAs<TPointSet>(GetPoints(), {1, psDash, TracerColor}, {bsClear, 0xFFFFFF}, 0, Closed,
                                     {nullptr, false, nullptr});
-    copy->ActiveNode = ActiveNode;
+    copy->SetActiveNode(ActiveNode());
     copy->RotationCentre = RotationCentre;
     return copy;
 }

@@ -5,6 +5,7 @@
 #include "geometry/PointGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -82,13 +83,13 @@ void TPolyline::InitDefaults()
 {
     TLine::InitDefaults();
     PointCount = 0;
-    ActiveNode = 1;
+    SetActiveNode(1);
     HandleDragging = false;
     Segments.clear();
-    PenPattern.reset();
-    BrushPattern.reset();
+    TakePenPattern(nullptr);
+    SetBrushPattern(nullptr);
     HatchLines.clear();
-    HatchEdge = -1;
+    SetHatchEdge(-1);
 }
 
 void TPolyline::PointAdded()
@@ -354,7 +355,65 @@ void TPolyline::SetBrokenNode(int node)
 
 void TPolyline::SetPenPattern(const TPattern* pattern)
 {
-    PenPattern = pattern ? pattern->Clone() : nullptr;
+    TakePenPattern(pattern ? pattern->Clone() : nullptr);
+}
+
+TPolyline::TPolylineExtras& TPolyline::extras()
+{
+    if (!extras_)
+        extras_ = std::make_unique<TPolylineExtras>();
+    return *extras_;
+}
+
+void TPolyline::trimExtras()
+{
+    if (!extras_)
+        return;
+    const TPolylineExtras& e = *extras_;
+    auto zero = [](double v) { return std::bit_cast<uint64_t>(v) == 0; };
+    auto origin = [&](const TDoublePoint& p) { return zero(p.X) && zero(p.Y) && zero(p.Z); };
+    if (origin(e.KnifeStart) && origin(e.KnifeEnd) && !e.PenPattern && !e.BrushPattern
+        && zero(e.EdgeHatchSpacing) && e.HatchEdge == -1)
+        extras_.reset();
+}
+
+void TPolyline::SetKnifeLine(const TDoublePoint& start, const TDoublePoint& end)
+{
+    extras().KnifeStart = start;
+    extras().KnifeEnd = end;
+    trimExtras();
+}
+
+void TPolyline::TakePenPattern(std::unique_ptr<TPattern> pattern)
+{
+    if (!pattern && !extras_)
+        return;
+    extras().PenPattern = std::move(pattern);
+    trimExtras();
+}
+
+void TPolyline::SetBrushPattern(std::shared_ptr<const TBitmap> pattern)
+{
+    if (!pattern && !extras_)
+        return;
+    extras().BrushPattern = std::move(pattern);
+    trimExtras();
+}
+
+void TPolyline::SetEdgeHatchSpacing(double spacing)
+{
+    if (std::bit_cast<uint64_t>(spacing) == 0 && !extras_)
+        return;
+    extras().EdgeHatchSpacing = spacing;
+    trimExtras();
+}
+
+void TPolyline::SetHatchEdge(int32_t node)
+{
+    if (node == -1 && !extras_)
+        return;
+    extras().HatchEdge = node;
+    trimExtras();
 }
 
 void TPolyline::ClearSegments()
@@ -470,8 +529,8 @@ void TPolyline::AssignPolyline(TPolyline& dest) const
     for (const auto& segment : Segments)
         dest.Segments.push_back(segment->Clone());
     dest.RotationCentre = RotationCentre;
-    dest.RotationAngle = RotationAngle;
-    dest.SetPenPattern(PenPattern.get());
+    dest.SetRotationAngle(RotationAngle());
+    dest.SetPenPattern(PenPattern());
 }
 
 std::unique_ptr<TFigure> TPolyline::Clone()

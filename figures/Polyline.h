@@ -174,21 +174,46 @@ public:
 
     // (Grouped by size, the small members last, so that a polyline carries
     // no padding between them.)
-    // The knife line while a knife cut splits the polyline (one pointer
-    // each until set).
-    TPieceEnd KnifeStart;
-    TPieceEnd KnifeEnd;
-    // Owned copy of a line pattern drawn along the outline.
-    std::unique_ptr<TPattern> PenPattern;
     // Exactly one per node.
     TPlSegmentList Segments;
-    // A pattern bitmap of the drawing's brush pattern list (shared).
-    std::shared_ptr<const TBitmap> BrushPattern;
     // Cached edge hatch lines, two points per line (one pointer while none).
     TSparseVector<TDoublePoint> HatchLines;
-    double EdgeHatchSpacing = 0;
+
+private:
+    // What most polylines never set, made when the first of it is set and
+    // freed when the last returns to its default.
+    struct TPolylineExtras {
+        TDoublePoint KnifeStart;
+        TDoublePoint KnifeEnd;
+        std::unique_ptr<TPattern> PenPattern;
+        std::shared_ptr<const TBitmap> BrushPattern;
+        double EdgeHatchSpacing = 0;
+        int32_t HatchEdge = -1;
+    };
+    std::unique_ptr<TPolylineExtras> extras_;
+    TPolylineExtras& extras();
+    void trimExtras();
+
+public:
+    // The knife line while a knife cut splits the polyline (reads as the
+    // origin until set).
+    TDoublePoint KnifeStart() const { return extras_ ? extras_->KnifeStart : TDoublePoint{}; }
+    TDoublePoint KnifeEnd() const { return extras_ ? extras_->KnifeEnd : TDoublePoint{}; }
+    void SetKnifeLine(const TDoublePoint& start, const TDoublePoint& end);
+    // Owned copy of a line pattern drawn along the outline (null for none);
+    // SetPenPattern below keeps a copy of one.
+    TPattern* PenPattern() const { return extras_ ? extras_->PenPattern.get() : nullptr; }
+    void TakePenPattern(std::unique_ptr<TPattern> pattern);
+    // A pattern bitmap of the drawing's brush pattern list (shared).
+    const TBitmap* BrushPattern() const { return extras_ ? extras_->BrushPattern.get() : nullptr; }
+    void SetBrushPattern(std::shared_ptr<const TBitmap> pattern);
+    double EdgeHatchSpacing() const { return extras_ ? extras_->EdgeHatchSpacing : 0.0; }
+    void SetEdgeHatchSpacing(double spacing);
     // Node whose edge (to the next node) the hatch lines follow; -1 none.
-    int32_t HatchEdge = -1;
+    int32_t HatchEdge() const { return extras_ ? extras_->HatchEdge : -1; }
+    void SetHatchEdge(int32_t node);
+    // True while the polyline keeps a block for the fields above.
+    bool KeepsExtras() const { return extras_ != nullptr; }
     // On the drag copy while a handle is dragged: the active node's control
     // legs are drawn.
     bool HandleDragging = false;

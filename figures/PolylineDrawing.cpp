@@ -122,7 +122,7 @@ void TPolyline::DrawExtendedFill(TQVDrawEngine& engine, bool grayed)
 
 bool TPolyline::ShowsFill() const
 {
-    return Closed && (BrushStyle != bsClear || BrushPattern || HatchEdge >= 0);
+    return Closed && (BrushStyle != bsClear || BrushPattern() || HatchEdge() >= 0);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------------
@@ -149,16 +149,16 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
     bool outlined = false;
     const bool anyCurve = std::any_of(Segments.begin(), Segments.end(),
                                       [](const auto& s) { return s->SegmentType != stLine; });
-    if (anyCurve || PenPattern) {
+    if (anyCurve || PenPattern()) {
         const TDoublePointArr chain = BuildBezierChain();
         if (chain.size() > 3) {
             std::unique_ptr<TEngineLinePattern> pattern;
-            if (PenPattern)
-                pattern = std::make_unique<TEngineLinePattern>(*PenPattern);
+            if (TPattern* own = PenPattern())
+                pattern = std::make_unique<TEngineLinePattern>(*own);
             const bool filled = Closed && InDrawing && BrushStyle != bsClear;
             engine.DrawPath(chain, int(chain.size()), {PenWidth, PenStyle, penColor},
                             {brushColor, FillBrushStyle()},
-                            {filled, Combined, pattern.get(), BrushPattern.get()}, region,
+                            {filled, Combined, pattern.get(), BrushPattern()}, region,
                             {RowStyle, ArrowLength, ArrowHalfWidth});
             outlined = true;
         }
@@ -166,7 +166,7 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
         TDoublePointArr nodes = GetPoints();
         if (Closed)
             engine.DrawFilledPolygon(nodes, penColor, PenWidth, PenStyle, brushColor, FillBrushStyle(), RgnHandle,
-                                     BrushPattern.get());
+                                     BrushPattern());
         else
             engine.DrawPolylineArrows(nodes, penColor, PenWidth, PenStyle, RowStyle);
         outlined = true;
@@ -186,13 +186,13 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
         engine.DrawMarker(6, TracerColor, first, 3.0, true);
     }
 
-    if (HandleDragging && ActiveNode >= 1)
+    if (HandleDragging && ActiveNode() >= 1)
         drawControlLegs(engine);
 }
 
 void TPolyline::drawControlLegs(TQVDrawEngine& engine)
 {
-    const int a = ActiveNode;
+    const int a = ActiveNode();
     TPlSegment* segment = Segment(a);
     if (!segment)
         return;
@@ -219,7 +219,7 @@ void TPolyline::DrawDecorations(TQVDrawEngine& engine)
         THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(1), 3.0);
     if (Join2)
         THandleMarks::Marker(engine, 2, 0x0000FF, GetPointAt(PointCount), 3.0);
-    if (PenPattern && InDrawing && Selected) {
+    if (PenPattern() && InDrawing && Selected) {
         const TDoublePointArr chain = BuildBezierChain();
         if (chain.size() > 3) {
             THandleMarks::Flush(engine);
@@ -238,8 +238,8 @@ void TPolyline::BuildHatchLines(int edge, double spacing)
     HatchLines.clear();
     if (!Closed)
         return;
-    HatchEdge = edge;
-    EdgeHatchSpacing = spacing;
+    SetHatchEdge(edge);
+    SetEdgeHatchSpacing(spacing);
     // Only edges 1 .. N exist; a spacing that is not a positive number lays nothing.
     if (edge < 1 || edge > PointCount || !(spacing > 0) || !std::isfinite(spacing))
         return;
@@ -273,10 +273,10 @@ void TPolyline::BuildHatchLines(int edge, double spacing)
 
 void TPolyline::drawHatchLines(TQVDrawEngine& engine)
 {
-    if (!Closed || HatchEdge < 0)
+    if (!Closed || HatchEdge() < 0)
         return;
     if (ShapeChanged || HatchLines.empty())
-        BuildHatchLines(HatchEdge, EdgeHatchSpacing);
+        BuildHatchLines(HatchEdge(), EdgeHatchSpacing());
     if (HatchLines.size() < 2 || !RgnHandle)
         return;
     engine.IntersectClip(RgnHandle);
@@ -319,7 +319,7 @@ bool TPolyline::HitTest(double x, double y)
     const int counted = CountedSegments();
     for (int k = 1; k <= counted; ++k) {
         if (HitSegment(k, x, y)) {
-            ActiveNode = k;
+            SetActiveNode(k);
             return true;
         }
     }

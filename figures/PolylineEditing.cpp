@@ -234,7 +234,7 @@ void TPolyline::HandleActivated(TModPoint* handle)
 {
     if (handle && handle->Kind == hkNode) {
         handle->Color = ActiveNodeColor;
-        ActiveNode = handle->Index;
+        SetActiveNode(handle->Index);
     }
 }
 
@@ -261,12 +261,12 @@ void TPolyline::DrawHandles(TQVDrawEngine& engine, bool grayed)
         switch (handle->Kind) {
         case hkNode:
             DrawHandle(engine, grayed, handle);
-            if (handle->Index == ActiveNode && PointCount > 1)
+            if (handle->Index == ActiveNode() && PointCount > 1)
                 leg(GetPointAt(handle->Index), GetPointAt(NextNode(handle->Index)), psDot);
             break;
         case hkCurveControl: {
             const int node = handle->Index / 10;
-            if (node != ActiveNode)
+            if (node != ActiveNode())
                 break;
             DrawHandle(engine, grayed, handle);
             leg(GetPointAt(node), handle->Point, PenStyle);
@@ -323,7 +323,7 @@ std::unique_ptr<TFigure> TPolyline::CreateDragCopy()
         if (!segment)
             segment = std::make_unique<TPlSegment>(0, stLine, TDoublePoint{}, TDoublePoint{});
     }
-    copy->ActiveNode = ActiveNode;
+    copy->SetActiveNode(ActiveNode());
     copy->RotationCentre = RotationCentre;
     return copy;
 }
@@ -506,9 +506,9 @@ void TPolyline::RoundCorner(int k, double setback)
 void TPolyline::AddPopupItems(TPopupItems& menu, int& id)
 {
     const int b = id;
-    FirstPopupId = b;
+    SetFirstPopupId(b);
     id = b + poReserved;
-    const TPlSegment* s = Segment(ActiveNode);
+    const TPlSegment* s = Segment(ActiveNode());
     const bool tangent = s && s->Tangent;
     const uint8_t type = s ? s->SegmentType : uint8_t(stLine);
     auto add = [&](const char* caption, int offset, int level = 0, bool checked = false) {
@@ -543,15 +543,15 @@ void TPolyline::AddPopupItems(TPopupItems& menu, int& id)
     add("Divide Segment To 3", poDivide);
     add("Round Corner By Arc", poRoundCorner);
     add("Pen Pattern", -1);
-    add("No Pattern", poNoPattern, 1, !PenPattern);
+    add("No Pattern", poNoPattern, 1, !PenPattern());
     const int penPatterns = Drawing ? std::clamp(Drawing->GetPenPatternCount(), 0, poNoBrushPattern - poPenPattern) : 0;
     for (int i = 0; i < penPatterns; ++i) {
         const TPattern* pattern = Drawing->GetPenPattern(i);
         const std::string name = pattern ? pattern->Name : std::string();
-        add(name.c_str(), poPenPattern + i, 1, PenPattern && pattern && PenPattern->Name == name);
+        add(name.c_str(), poPenPattern + i, 1, PenPattern() && pattern && PenPattern()->Name == name);
     }
     add("Brush Pattern", -1);
-    add("No Brush Pattern", poNoBrushPattern, 1, !BrushPattern);
+    add("No Brush Pattern", poNoBrushPattern, 1, !BrushPattern());
     const int brushPatterns =
         Drawing ? std::clamp(Drawing->GetBrushPatternCount(), 0, poReserved - poBrushPattern) : 0;
     for (int i = 0; i < brushPatterns; ++i) {
@@ -562,8 +562,8 @@ void TPolyline::AddPopupItems(TPopupItems& menu, int& id)
 
 void TPolyline::PopupItemClick(int id)
 {
-    const int offset = id - FirstPopupId;
-    const int active = ActiveNode;
+    const int offset = id - FirstPopupId();
+    const int active = ActiveNode();
     switch (offset) {
     case poCurveAll: ConvertToBezier(); break;
     case poLineAll: ConvertToPolyline(); break;
@@ -574,16 +574,16 @@ void TPolyline::PopupItemClick(int id)
     case poInsertKnot:
         if (Segment(active)) {
             InsertNode(active);
-            ActiveNode = active + 1;
+            SetActiveNode(active + 1);
         }
         break;
     case poDeleteKnot:
         if (PointCount >= 3) {
             DeleteNode(active);
-            if (ActiveNode > PointCount)
-                ActiveNode = PointCount;
-            else if (ActiveNode > 1)
-                ActiveNode = ActiveNode - 1;
+            if (ActiveNode() > PointCount)
+                SetActiveNode(PointCount);
+            else if (ActiveNode() > 1)
+                SetActiveNode(ActiveNode() - 1);
         }
         break;
     case poLinear: SetSegmentType(active, stLine); break;
@@ -594,7 +594,7 @@ void TPolyline::PopupItemClick(int id)
     case poDivide:
         if (Segment(active)) {
             DivideSegment(active, 3);
-            ActiveNode = NextNode(active);
+            SetActiveNode(NextNode(active));
         }
         break;
     case poDimension: ToggleSegmentDimension(active - 1); break;
@@ -604,7 +604,7 @@ void TPolyline::PopupItemClick(int id)
             RoundCorner(active, setback);
         break;
     }
-    case poNoBrushPattern: BrushPattern.reset(); break;
+    case poNoBrushPattern: SetBrushPattern(nullptr); break;
     default:
         if (!Drawing)
             break;
@@ -615,7 +615,7 @@ void TPolyline::PopupItemClick(int id)
         } else if (offset >= poBrushPattern && offset < poReserved) {
             const int i = offset - poBrushPattern;
             if (i < Drawing->GetBrushPatternCount())
-                BrushPattern = Drawing->GetBrushPattern(i);
+                SetBrushPattern(Drawing->GetBrushPattern(i));
         }
         break;
     }

@@ -97,8 +97,8 @@ void TPolyline::SaveToStream(TStream& stream)
     WriteTaggedByte(tagBrushStyle, stream, uint8_t(BrushStyle));
     WriteTaggedBool(tagClosed, stream, Closed);
     WriteTaggedInt(tagBrushColor, stream, BrushColor);
-    WriteTaggedInt(tagHatchEdge, stream, HatchEdge);
-    WriteTaggedDouble(tagEdgeHatchSpacing, stream, EdgeHatchSpacing);
+    WriteTaggedInt(tagHatchEdge, stream, HatchEdge());
+    WriteTaggedDouble(tagEdgeHatchSpacing, stream, EdgeHatchSpacing());
 
     std::vector<uint8_t> records;
     const int count = std::min(PointCount, SegmentCount());
@@ -123,9 +123,9 @@ void TPolyline::SaveToStream(TStream& stream)
     if (!records.empty())
         WriteTaggedBlock(tagSegments, stream, records.data(), int64_t(records.size()));
 
-    if (PenPattern) {
+    if (const TPattern* own = PenPattern()) {
         TMemoryStream pattern;
-        PenPattern->SaveToStream(pattern);
+        own->SaveToStream(pattern);
         WriteTaggedStream(tagPenPattern, stream, pattern);
     }
 }
@@ -142,7 +142,7 @@ void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         break;
     case tagHatchEdge:
         if (size == 4)
-            HatchEdge = getInt32(bytes);
+            SetHatchEdge(getInt32(bytes));
         break;
     case tagRowStyle:
         if (size == 1)
@@ -158,7 +158,7 @@ void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         break;
     case tagEdgeHatchSpacing:
         if (size == 8)
-            EdgeHatchSpacing = getDouble(bytes);
+            SetEdgeHatchSpacing(getDouble(bytes));
         break;
     case tagOldNodeFlags:
         readOldNodeFlags(bytes, size);
@@ -172,7 +172,7 @@ void TPolyline::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         TViewStream block{std::span<const uint8_t>(bytes, size_t(size))};
         auto pattern = std::make_unique<TPattern>();
         pattern->LoadFromStream(block, 1);
-        PenPattern = std::move(pattern);
+        TakePenPattern(std::move(pattern));
         patternRead_ = true;
         break;
     }
@@ -233,9 +233,9 @@ void TPolyline::readOldNodeFlags(const uint8_t* data, int64_t size)
     std::vector<TDoublePoint> incoming(size_t(std::max(n, 0)) + 1), outgoing(size_t(std::max(n, 0)) + 1);
     size_t next = 0;
     auto take = [&](const TDoublePoint& fallback) {
-        if (next >= OldNodes.size())
+        if (next >= OldNodes().size())
             return fallback;
-        const TPoint& p = OldNodes[next++];
+        const TPoint& p = OldNodes()[next++];
         return DoublePoint(p.X / 10.0, p.Y / 10.0);
     };
     for (int i = 1; i <= n; ++i) {
@@ -280,12 +280,12 @@ void TPolyline::RecordLoaded()
             segment->SegmentType = stLine;
     }
     if (!patternRead_)
-        PenPattern.reset();
+        TakePenPattern(nullptr);
     segmentsRead_ = false;
     patternRead_ = false;
     HatchLines.clear();
-    if (ActiveNode < 1 || ActiveNode > PointCount)
-        ActiveNode = 1;
+    if (ActiveNode() < 1 || ActiveNode() > PointCount)
+        SetActiveNode(1);
     // The record keeps the dimension children but not the segments' flags:
     // a segment that a child dimension measures carries the flag again, so
     // that the next rebuild (any move) keeps its dimension. The children

@@ -136,7 +136,7 @@ bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         if (!segment || SamePoint(a, b))
             continue;
         std::unique_ptr<TPlSegment> f, g;
-        if (!TPlSegment::SplitAt(*segment, a, b, p, KnifeCut, KnifeStart, KnifeEnd, f, g))
+        if (!TPlSegment::SplitAt(*segment, a, b, p, KnifeCut, KnifeStart(), KnifeEnd(), f, g))
             continue;
         const double distance = SegmentDistance(*segment, a, b, p);
         if (distance < bestDistance) {
@@ -164,8 +164,7 @@ bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         if (KnifeCut) {
             // The pieces are cut by the same knife, when the knife cuts again.
             piece->KnifeCut = true;
-            piece->KnifeStart = KnifeStart;
-            piece->KnifeEnd = KnifeEnd;
+            piece->SetKnifeLine(KnifeStart(), KnifeEnd());
         }
         return piece;
     };
@@ -280,8 +279,7 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
 
 bool TPolyline::CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list)
 {
-    KnifeStart = p1;
-    KnifeEnd = p2;
+    SetKnifeLine(p1, p2);
     KnifeCut = true;
     const size_t had = list.size();
     const bool result = TFigure::CutByLine(p1, p2, list);

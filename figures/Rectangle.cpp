@@ -131,7 +131,7 @@ std::unique_ptr<TFigure> TRectangle::Clone()
         copy->SetBasePoint(i, GetBasePoint(i));
     }
     copy->RotationCentre = RotationCentre;
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     // The side flags stay the copy's defaults: a copy does not carry the
     // original's dimension lines.
     return copy;

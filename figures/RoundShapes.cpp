@@ -82,7 +82,7 @@ void CopyTurnState(const TFigure& from, TFigure& to)
 {
     to.Angle = from.Angle;
     to.RotationCentre = from.RotationCentre;
-    to.RotationAngle = from.RotationAngle;
+    to.SetRotationAngle(from.RotationAngle());
 }
 
 } // namespace orvane::roundshape

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -42,6 +43,12 @@ public:
         assign(items);
         return *this;
     }
+    TSparseVector(std::vector<T>&& items) { take(std::move(items)); }
+    TSparseVector& operator=(std::vector<T>&& items)
+    {
+        take(std::move(items));
+        return *this;
+    }
     TSparseVector& operator=(std::initializer_list<T> items)
     {
         assign(std::vector<T>(items));
@@ -65,6 +72,26 @@ public:
     const T& back() const { return items_->back(); }
 
     void push_back(const T& item) { own().push_back(item); }
+    void push_back(T&& item) { own().push_back(std::move(item)); }
+    template <typename... Args>
+    T& emplace_back(Args&&... args)
+    {
+        return own().emplace_back(std::forward<Args>(args)...);
+    }
+    iterator insert(const_iterator at, T&& item)
+    {
+        const auto from = at - begin();
+        own().insert(items_->begin() + from, std::move(item));
+        return begin() + from;
+    }
+    void reserve(size_t count)
+    {
+        if (count > 0)
+            own().reserve(count);
+    }
+    // The list to fill in place (made when there is none); empty after the
+    // caller is done, it stays until clear.
+    std::vector<T>& Items() { return own(); }
     void pop_back()
     {
         items_->pop_back();
@@ -113,6 +140,13 @@ private:
             items_.reset();
         else
             own() = items;
+    }
+    void take(std::vector<T>&& items)
+    {
+        if (items.empty())
+            items_.reset();
+        else
+            own() = std::move(items);
     }
     void letGoIfEmpty()
     {

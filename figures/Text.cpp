@@ -213,7 +213,7 @@ void TText::ReplaceText(const std::string& oldText, const std::string& newText)
 
 void TText::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Aspect Ratio", id, false});
     menu.push_back({"Default Spacing", id + 1, false});
     menu.push_back({"Outlined", id + 2, Outlined});
@@ -222,7 +222,7 @@ void TText::AddPopupItems(TPopupItems& menu, int& id)
 
 void TText::PopupItemClick(int id)
 {
-    switch (id - FirstPopupId) {
+    switch (id - FirstPopupId()) {
     case 0:
         CharWidth = 0;
         NaturalWidthOnce = true;
@@ -548,7 +548,7 @@ std::unique_ptr<TFigure> TText::Clone()
     text->RotationCentre.X = RotationCentre.X;
     text->RotationCentre.Y = RotationCentre.Y;
     text->PenColor = PenColor;
-    text->RotationAngle = RotationAngle;
+    text->SetRotationAngle(RotationAngle());
     // The outline setting, the pen width and style and the brush stay the
     // new text's defaults.
     return text;

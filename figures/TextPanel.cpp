@@ -100,7 +100,7 @@ void TTextPanel::ReplaceText(const std::string& oldText, const std::string& newT
 
 void TTextPanel::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     static const char* const alignments[9] = {
         "Text Top Left",    "Text Top Center",    "Text Top Right",
         "Text Middle Left", "Text Middle Center", "Text Middle Right",
@@ -118,7 +118,7 @@ void TTextPanel::AddPopupItems(TPopupItems& menu, int& id)
 
 void TTextPanel::PopupItemClick(int id)
 {
-    const int item = id - FirstPopupId;
+    const int item = id - FirstPopupId();
     if (item >= 1 && item <= 9)
         Alignment = uint8_t(item - 1);
     else if (item == 10)

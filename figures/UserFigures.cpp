@@ -28,7 +28,7 @@ bool ownerDraws(TFigure& figure, TQVDrawEngine& engine, bool grayed)
     if (!figure.Drawing)
         return false;
     engine.Canvas->Pen().Mode = pmCopy;
-    return figure.Drawing->DrawUserFigureEvent(figure.CName, engine.Canvas, grayed ? 1 : 0, figure.UserHandle());
+    return figure.Drawing->DrawUserFigureEvent(figure.CName(), engine.Canvas, grayed ? 1 : 0, figure.UserHandle());
 }
 
 // True when the owner tested the point; Hit is then its verdict.
@@ -37,7 +37,7 @@ bool ownerTests(TFigure& figure, double x, double y, bool& hit)
     if (!figure.Drawing)
         return false;
     bool test = false;
-    if (!figure.Drawing->PointInUserFigureEvent(figure.CName, figure.UserHandle(), test, x, y))
+    if (!figure.Drawing->PointInUserFigureEvent(figure.CName(), figure.UserHandle(), test, x, y))
         return false;
     hit = test;
     return true;
@@ -51,7 +51,7 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
     if (!base)
         return nullptr;
     if (dynamic_cast<U*>(base.get())) {
-        base->CName = cname;
+        base->SetCName(cname);
         return base;
     }
     auto user = TFigure::New<U>(base->Layer, base->InDrawing, base->Drawing);
@@ -72,9 +72,9 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
     user->AssignBasePoints(*base);
     user->Angle = base->Angle;
     user->Radius = base->Radius;
-    user->RotationAngle = base->RotationAngle;
+    user->SetRotationAngle(base->RotationAngle());
     user->RotationCentre = base->RotationCentre;
-    user->CName = cname;
+    user->SetCName(cname);
     return user;
 }
 
@@ -89,7 +89,7 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
             return hit;                                                                                \
         return BaseT::HitTest(x, y);                                                                   \
     }                                                                                                  \
-    std::unique_ptr<TFigure> ClassT::Clone() { return asUserFigure<ClassT>(BaseT::Clone(), CName); }  \
+    std::unique_ptr<TFigure> ClassT::Clone() { return asUserFigure<ClassT>(BaseT::Clone(), CName()); }  \
     void ClassT::Draw(TQVDrawEngine& engine, bool grayed)                                             \
     {                                                                                                  \
         if (!ownerDraws(*this, engine, grayed))                                                        \
@@ -127,7 +127,7 @@ bool TFreeHand::TraceClick(int clickIndex, double, double)
 {
     if (clickIndex < 2)
         return false;
-    Info.clear();
+    SetInfo({});
     return true;
 }
 
@@ -137,9 +137,9 @@ void TFreeHand::TraceMove(int, double x, double y)
     const double dx = std::fabs(first.X - x);
     const double dy = std::fabs(first.Y - y);
     if (dx > LeaveDistance || dy > LeaveDistance)
-        Info = "X";
+        SetInfo("X");
     TDoublePoint p = DoublePoint(x, y);
-    if (Info == "X" && PointCount > 2 && dx < SnapBack && dy < SnapBack)
+    if (Info() == "X" && PointCount > 2 && dx < SnapBack && dy < SnapBack)
         p = DoublePoint(first.X, first.Y);
     const TDoublePoint last = GetPointAt(PointCount);
     if (PointCount >= 1 && SameCoord(last.X, p.X) && SameCoord(last.Y, p.Y))

@@ -58,7 +58,7 @@ std::unique_ptr<TFigure> TVertex::Clone()
     TDoublePoint b = GetBasePoint(1);
     auto vertex = CreateAt<TVertex>(Layer, InDrawing, Drawing, b.X, b.Y);
     vertex->SetPointAt(1, GetPointAt(1));
-    vertex->RotationAngle = RotationAngle;
+    vertex->SetRotationAngle(RotationAngle());
     return vertex;
 }
 
@@ -161,7 +161,7 @@ std::unique_ptr<TFigure> TCircleVertex::Clone()
     TDoublePoint b = GetBasePoint(1);
     auto vertex = CreateAt<TCircleVertex>(Layer, InDrawing, Drawing, b.X, b.Y);
     vertex->SetPointAt(1, GetPointAt(1));
-    vertex->RotationAngle = RotationAngle;
+    vertex->SetRotationAngle(RotationAngle());
     vertex->Radius = Radius;
     return vertex;
 }

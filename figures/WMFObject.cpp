@@ -126,7 +126,7 @@ std::unique_ptr<TFigure> TWMFObject::CreateFromTracer(const TFigureMaking& makin
 
 void TWMFObject::AddPopupItems(TPopupItems& menu, int& id)
 {
-    FirstPopupId = id;
+    SetFirstPopupId(id);
     menu.push_back({"Clone As Edit-Objects", id, false, 0});
     ++id;
 }
@@ -135,7 +135,7 @@ void TWMFObject::PopupItemClick(int id)
 {
     // The picture becomes ordinary figures on the active layer, centred on
     // the page; this figure stays.
-    if (id == FirstPopupId && Drawing)
+    if (id == FirstPopupId() && Drawing)
         Drawing->ImportEnhMetafile(Drawing->ActiveLayer(), *metafile_, 1, -1, -1);
 }
 
@@ -177,7 +177,7 @@ std::unique_ptr<TFigure> TWMFObject::Clone()
     }
     *copy->metafile_ = *metafile_;
     copy->RotationCentre = RotationCentre;
-    copy->RotationAngle = RotationAngle;
+    copy->SetRotationAngle(RotationAngle());
     // The frame and background too.
     copy->PenWidth = PenWidth;
     copy->PenColor = PenColor;

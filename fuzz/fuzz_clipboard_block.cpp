@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size % 2)
         drawing->SelectFigure(drawing->FigureAt(0));
     fuzz::CheckedPaste(*drawing, size % 3 == 0 ? 1 : -1);
-    drawing->FigureAt(0)->InsideObjects.clear();
+    drawing->FigureAt(0)->EditInsideObjects().clear();
     return 0;
 }

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     box->PointCount = 4;
 
-    const std::string path = PictureFillPath(drawing.textureFolder, box->PictureFile);
+    const std::string path = PictureFillPath(drawing.textureFolder, box->PictureFile());
     check(path.empty()
           || (path.rfind(drawing.textureFolder + "/", 0) == 0 && path.find("/../") == std::string::npos));
 

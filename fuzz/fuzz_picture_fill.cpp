@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         box->SetPointAt(3, DoublePoint(5 + 20 * scale, 40));
         box->SetPointAt(4, DoublePoint(5, 40));
         box->TextureStyle = PictureTextureNumber;
-        box->TextureScale = scale;
-        box->PictureFile = "fill-picture";
+        box->SetTextureScale(scale);
+        box->SetPictureFile("fill-picture");
         box->BrushStyle = 23;
         box->RgnHandle = CreateRectRgn(0, 0, test::FakeDrawing::ImageWidth, test::FakeDrawing::ImageHeight);
         box->DrawFill(drawing.engine, false);

@@ -203,7 +203,15 @@ const std::array<TFigureFieldRow, 41> Rows = {{
      writeField<&TFigure::RowStyle>},
     {TFigureField::PenWidth, "PenWidth", int64_t(0), readField<&TFigure::PenWidth>,
      writeField<&TFigure::PenWidth>},
-    {TFigureField::Info, "Info", std::string(), readField<&TFigure::Info>, writeField<&TFigure::Info>},
+    {TFigureField::Info, "Info", std::string(),
+     [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {
+         v = f.Info();
+         return true;
+     },
+     [](TFigureAdapter&, TFigure& f, const TFieldValue& v) {
+         f.SetInfo(asText(v));
+         return true;
+     }},
     {TFigureField::Angle, "Angle", 0.0, readField<&TFigure::Angle>, writeField<&TFigure::Angle>},
     {TFigureField::LayerHandle, "LayerHandle", int64_t(0),
      [](const TFigureAdapter&, TFigure& f, TFieldValue& v) {

@@ -13,6 +13,7 @@
 #include "platform/Handles.h"
 
 #include <bit>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -40,7 +41,7 @@ template <typename T, typename Member>
 const char* Kept(TQuarvel& q, int32_t figure, Member member)
 {
     const T* f = dynamic_cast<const T*>(Ops(q).LiveFigure(Id(figure)));
-    return f ? (f->*member).c_str() : "";
+    return f ? std::invoke(member, *f).c_str() : "";
 }
 
 // A point the caller passes; a null one does nothing.

@@ -38,7 +38,7 @@ protected:
             figure = TFigure::New<TUserCircle>(nullptr, true, &q()->Model());
         else
             figure = TFigure::New<TCircle>(nullptr, true, &q()->Model());
-        figure->CName = name;
+        figure->SetCName(name);
         figure->Radius = radius;
         figure->SetPointAt(1, centre);
         figure->PenColor = clRed;
@@ -60,7 +60,7 @@ protected:
     bool hit(TFigure* f, double x, double y)
     {
         bool test = false, tested = false;
-        q()->OnUserHitTest(q(), f->CName, f->UserHandle(), x, y, test, tested);
+        q()->OnUserHitTest(q(), f->CName(), f->UserHandle(), x, y, test, tested);
         EXPECT_TRUE(tested);
         return test;
     }

@@ -119,7 +119,7 @@ TEST(CrashRecovery, AFaultingVerbLeavesTheDrawingToOfferAtTheNextStart)
         TQuarvel drawing;
         ASSERT_TRUE(drawing.LoadFromFile(file)) << file;
         ASSERT_EQ(drawing.FigureCount(), 1) << file;
-        EXPECT_EQ(drawing.FigureAt(0)->Info, "crash") << file;
+        EXPECT_EQ(drawing.FigureAt(0)->Info(), "crash") << file;
         QFile name(QString::fromStdString(file).chopped(4) + ".name");
         ASSERT_TRUE(name.open(QIODevice::ReadOnly));
         EXPECT_EQ(name.readAll().toStdString(), work);
@@ -138,7 +138,7 @@ TEST(CrashRecovery, AFaultingVerbLeavesTheDrawingToOfferAtTheNextStart)
     const std::string question = "Orvane closed unexpectedly. Open the recovered drawing work.qvd?";
     EXPECT_EQ(dialogs->MessageTexts(), (std::vector<std::string>{question, question}));
     ASSERT_EQ(form.Quarvel1->FigureCount(), 1);
-    EXPECT_EQ(form.Quarvel1->FigureAt(0)->Info, "crash");
+    EXPECT_EQ(form.Quarvel1->FigureAt(0)->Info(), "crash");
     EXPECT_EQ(form.Quarvel1->ActiveFile(), work);
     EXPECT_TRUE(form.Quarvel1->Updated);
     EXPECT_TRUE(RecoveryFiles(recovery).empty());

@@ -148,8 +148,8 @@ TEST_F(FillDialogTest, TexturesFolderAddsRowsAndSkipsUnreadableFiles)
     TFigure* figure = drawing->Selection().front();
     EXPECT_EQ(figure->BrushStyle, 23);
     EXPECT_EQ(figure->TextureStyle, 25);
-    EXPECT_EQ(figure->PictureFile, "t6.bmp");
-    EXPECT_EQ(figure->TextureScale, 3);
+    EXPECT_EQ(figure->PictureFile(), "t6.bmp");
+    EXPECT_EQ(figure->TextureScale(), 3);
 }
 
 // The folder's pictures together stay within the budget: those past it are
@@ -209,8 +209,8 @@ TEST_F(FillDialogTest, TransparentBackgroundApplied)
     TFigure* figure = drawing->Selection().front();
     EXPECT_EQ(figure->BrushStyle, 21);
     EXPECT_EQ(figure->HatchStyle, 4);
-    EXPECT_EQ(figure->FillColor2, TColor(0x1FFFFFFF));
-    EXPECT_DOUBLE_EQ(figure->HatchSpacing, 2.0);
+    EXPECT_EQ(figure->FillColor2(), TColor(0x1FFFFFFF));
+    EXPECT_DOUBLE_EQ(figure->HatchSpacing(), 2.0);
     // The dialog read the fill back: still transparent.
     EXPECT_TRUE(form().CheckBox1->isChecked());
 }
@@ -244,7 +244,7 @@ TEST_F(FillDialogTest, ChosenColoursApplyAtOnce)
     };
     click(form().SpeedButton2);
     EXPECT_EQ(offered, 0x654321);
-    EXPECT_EQ(figure->FillColor2, 0x00FF00);
+    EXPECT_EQ(figure->FillColor2(), 0x00FF00);
 
     // Cancelled: nothing applied.
     form().ChooseColor = [](TColor&) { return false; };

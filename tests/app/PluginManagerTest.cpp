@@ -393,7 +393,7 @@ protected:
     {
         std::vector<std::string> infos;
         for (int i = 0; i < form->Quarvel1->FigureCount(); ++i)
-            infos.push_back(form->Quarvel1->FigureAt(i)->Info);
+            infos.push_back(form->Quarvel1->FigureAt(i)->Info());
         return infos;
     }
     TPluginManager& manager() const { return *static_cast<TPluginManager*>(form->Dialogs.Plugin); }

@@ -206,7 +206,7 @@ TEST_F(DocumentFiles, TheJoinsOfAMixedDrawingSaveTheSameWhetherOrNotEachFigureSa
                 PointsOf(square, 4), false);
             container->Name = "";
             pasted = AddBox(model, 110, 110, 120, 120, 0, "box");
-            container->InsideObjects.push_back(pasted);
+            container->EditInsideObjects().push_back(pasted);
             pasted->IsInside = true;
         }
     }
@@ -236,8 +236,8 @@ TEST_F(DocumentFiles, TheJoinsOfAMixedDrawingSaveTheSameWhetherOrNotEachFigureSa
     EXPECT_EQ(static_cast<TLine*>(at(lines[3]))->Join2, at(boxes[0]));
     EXPECT_EQ(static_cast<TLine*>(at(polyline))->Join1, at(lines[2]));
     EXPECT_EQ(static_cast<TLine*>(at(lines[1]))->Join1, nullptr);
-    ASSERT_EQ(at(container)->InsideObjects.size(), 1u);
-    EXPECT_EQ(at(container)->InsideObjects[0], at(pasted));
+    ASSERT_EQ(at(container)->InsideObjects().size(), 1u);
+    EXPECT_EQ(at(container)->InsideObjects()[0], at(pasted));
     EXPECT_EQ(Save(other), quiet);
 
     // A figure joined while the save reports the figures still has its join written.
@@ -405,7 +405,7 @@ TEST_F(DocumentFiles, RecordsPastedWithOneClosedFigureSelectedGoInsideIt)
     ASSERT_EQ(other.FigureCount(), 2);
     EXPECT_TRUE(other.FigureAt(1)->IsInside);
     EXPECT_FALSE(other.FigureAt(1)->Selected);
-    EXPECT_EQ(frame->InsideObjects, TFigureList{other.FigureAt(1)});
+    EXPECT_EQ(frame->InsideObjects(), TFigureList{other.FigureAt(1)});
 }
 
 TEST_F(DocumentFiles, ADamagedBlockOfRecordsPastesNothing)

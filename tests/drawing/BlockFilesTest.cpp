@@ -103,7 +103,7 @@ TEST_F(BlockFiles, OneFigureIsWrittenAloneAndTheDrawingKeepsIt)
     // Nothing of the drawing changed: the same figure object, unlinked, no undo step.
     ASSERT_EQ(d.FigureCount(), 1);
     EXPECT_EQ(d.FigureAt(0), box);
-    EXPECT_EQ(box->TopLevelLink, nullptr);
+    EXPECT_EQ(box->TopLevelLink(), nullptr);
     EXPECT_EQ(d.Model().UndoStepCount(), undo);
     EXPECT_EQ(Records(), before);
 
@@ -132,7 +132,7 @@ TEST_F(BlockFiles, SeveralFiguresAreGroupedFirstUndoably)
     EXPECT_EQ(dynamic_cast<TBlock*>(group), nullptr);
     ASSERT_EQ(group->Members.size(), 3u);
     for (auto& member : group->Members)
-        EXPECT_EQ(member->TopLevelLink, group) << "the loan to the block ended";
+        EXPECT_EQ(member->TopLevelLink(), group) << "the loan to the block ended";
     EXPECT_EQ(d.Model().UndoStepCount(), undo + 1);
 
     const Bytes file = ReadFile(path);
@@ -160,7 +160,7 @@ TEST_F(BlockFiles, NothingSelectedWritesNothingAndAFileThatCannotBeMadeLeavesThe
     EXPECT_THROW(d.MakeSelectionBlock(Path("no/such/folder/x.qvb")), EStreamError);
     ASSERT_EQ(d.FigureCount(), 1);
     EXPECT_EQ(d.FigureAt(0), box);
-    EXPECT_EQ(box->TopLevelLink, nullptr);
+    EXPECT_EQ(box->TopLevelLink(), nullptr);
     EXPECT_EQ(Records(), before);
 }
 
@@ -314,7 +314,7 @@ TEST_F(BlockFiles, SetBlockInfoTakesAnyFigure)
     auto& d = MakePage();
     TRectangle* box = AddBox(20, 30, 32, 42);
     d.SetBlockInfo(box, "a note");
-    EXPECT_EQ(box->Info, "a note");
+    EXPECT_EQ(box->Info(), "a note");
     d.SetBlockInfo(nullptr, "nothing");
 }
 

@@ -148,7 +148,7 @@ TEST_F(Clipboard, PasteIntoTheOneSelectedClosedFigure)
     TFigure* pasted = doc->FigureAt(2);
     EXPECT_TRUE(pasted->IsInside);
     EXPECT_FALSE(pasted->Selected);
-    EXPECT_EQ(frame->InsideObjects, TFigureList{pasted});
+    EXPECT_EQ(frame->InsideObjects(), TFigureList{pasted});
     // Drawn clipped by the frame.
     doc->DeselectAll(0);
     doc->ManualRefresh();
@@ -185,8 +185,8 @@ TEST_F(Clipboard, WhatIsPastedIntoAFigureStaysInsideItInTheFile)
     TFigure* container = doc->FigureAt(0);
     TFigure* inside = doc->FigureAt(2);
     EXPECT_TRUE(inside->IsInside);
-    EXPECT_EQ(container->InsideObjects, TFigureList{inside});
-    EXPECT_TRUE(doc->FigureAt(1)->InsideObjects.empty());
+    EXPECT_EQ(container->InsideObjects(), TFigureList{inside});
+    EXPECT_TRUE(doc->FigureAt(1)->InsideObjects().empty());
     doc->ManualRefresh();
     EXPECT_EQ(doc->Screen()->Image(), pasted);
     EXPECT_EQ(ScreenPixel(Device(40, 30)), clRed);
@@ -236,8 +236,8 @@ TEST_F(Clipboard, InsideEntriesThatCouldMakeACircleOrClipToNothingAreLeftOut)
     TFigure* A = doc->FigureAt(0);
     TFigure* B = doc->FigureAt(1);
     TFigure* C = doc->FigureAt(3);
-    EXPECT_EQ(B->InsideObjects, TFigureList{A});
-    EXPECT_TRUE(A->InsideObjects.empty());
+    EXPECT_EQ(B->InsideObjects(), TFigureList{A});
+    EXPECT_TRUE(A->InsideObjects().empty());
     EXPECT_FALSE(B->IsInside);
     EXPECT_FALSE(C->IsInside);
     doc->ManualRefresh(); // and it draws, without going round in circles

@@ -94,7 +94,7 @@ TEST_F(DocumentPaint, FigureGuidesOffHidesTheInfo)
 {
     auto& d = Make();
     TLine* line = AddLine(20, 20, 60, 20);
-    line->Info = "Info text";
+    line->SetInfo("Info text");
     // The text sits 3 mm below the figure's extent, centred.
     const TPoint below = Device(40, 23);
     auto ink = [&] { return inkIn(d, below.X - 40, below.Y - 20, below.X + 40, below.Y + 20); };
@@ -484,7 +484,7 @@ TEST_F(DocumentPaint, SelectionRepaintIsThePlainOneAfterEachClick)
                 line->SetJoin2(d.FigureAt(i + 12));
         }
         if (label) {
-            d.FigureAt(3)->Info = "label";
+            d.FigureAt(3)->SetInfo("label");
             d.FigureAt(3)->ShowInfo = true;
         }
         d.ZoomFitToWindow();

@@ -117,7 +117,7 @@ TEST_F(DocumentSelection, SelectAllSkipsInsideObjectsInvertTakesThem)
     TLine* inside = AddLine(10, 10, 20, 20);
     TLine* locked = AddLine(30, 10, 40, 20);
     TLine* plain = AddLine(30, 30, 40, 40);
-    container->InsideObjects.push_back(inside);
+    container->EditInsideObjects().push_back(inside);
     inside->IsInside = true;
     locked->LockSelect = true;
     d.InvertSelection(); // nothing selected: nothing happens
@@ -133,7 +133,7 @@ TEST_F(DocumentSelection, SelectAllSkipsInsideObjectsInvertTakesThem)
     EXPECT_TRUE(locked->Selected); // as the inversion takes every figure
     EXPECT_TRUE(plain->Selected);
     d.SelectAll(9); // out of range: ignored
-    container->InsideObjects.clear();
+    container->EditInsideObjects().clear();
     inside->IsInside = false;
 }
 

@@ -401,7 +401,7 @@ TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
     TFigure* trimmed = name(AddLine(0, 20, 10, 20), "Trimmed");
     TFigure* removed = name(AddLine(0, 30, 10, 30), "Removed");
     for (TFigure* inside : {freed, removed}) {
-        container->InsideObjects.push_back(inside);
+        container->EditInsideObjects().push_back(inside);
         inside->IsInside = true;
     }
     d.Model().FreeFigure(freed);
@@ -411,7 +411,7 @@ TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
     d.RecordInsertUndo(AddLine(0, 40, 10, 40), ucNone); // the undone insert goes, and its figure
     std::unique_ptr<TFigure> out = d.Model().RemoveFigure(removed);
     EXPECT_EQ(d.Leaving, (std::vector<std::string>{"Freed", "OnLayer", "Trimmed", "Removed"}));
-    EXPECT_TRUE(container->InsideObjects.empty());
+    EXPECT_TRUE(container->InsideObjects().empty());
     EXPECT_FALSE(out->IsInside);
     d.ClearFigures(0, false);
     EXPECT_EQ(d.Leaving.size(), 6u);

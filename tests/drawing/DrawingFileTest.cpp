@@ -199,8 +199,8 @@ TEST_F(DrawingFile, RoundTripKeepsEverythingAndWritesTheSameBytesAgain)
     EXPECT_EQ(link->Join1, back->FigureAt(0));
     EXPECT_EQ(link->Join2, back->FigureAt(1));
     // The doubled polyline entries glue each end once.
-    EXPECT_EQ(back->FigureAt(0)->JoinedLines.size(), 1u);
-    EXPECT_EQ(back->FigureAt(1)->JoinedLines.size(), 1u);
+    EXPECT_EQ(back->FigureAt(0)->JoinedLines().size(), 1u);
+    EXPECT_EQ(back->FigureAt(1)->JoinedLines().size(), 1u);
     ASSERT_EQ(back->Guides.size(), 2u);
     EXPECT_EQ(back->Guides[0]->Orientation, 1);
     EXPECT_DOUBLE_EQ(back->Guides[1]->Position, 99.25);
@@ -672,7 +672,7 @@ TEST_F(DrawingFile, ALargeDrawingOfEveryClassGoesToTheDiskAsItIsStreamed)
             if (!figure)
                 continue;
             classes.insert(figure->ClassName());
-            figure->Info = note + std::to_string(made);
+            figure->SetInfo(note + std::to_string(made));
             d.Model().AppendFigure(std::move(figure));
             ++made;
         }

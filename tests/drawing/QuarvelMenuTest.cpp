@@ -88,7 +88,7 @@ TEST_F(QuarvelMenu, FigureItemsAndList)
     doc->Refresh();
 
     // Popup mode 2: its own items, then its list.
-    line->PopItems = "A, B";
+    line->SetPopItems("A, B");
     doc->DoPopUp(10, 10);
     std::vector<std::string> captions = Captions(*lastMenu);
     const std::vector<std::string> tail(captions.end() - 4, captions.end());
@@ -119,7 +119,7 @@ TEST_F(QuarvelMenu, FigureItemsAndList)
 
     // Thirteen list items are shown; only the first eleven (110-120) reach
     // the figure's event, the rest go where the owner's items go.
-    line->PopItems = "1,2,3,4,5,6,7,8,9,10,11,12,13";
+    line->SetPopItems("1,2,3,4,5,6,7,8,9,10,11,12,13");
     doc->DoPopUp(10, 10);
     ASSERT_TRUE(actionWithId(*lastMenu, 122));
     int owner = -1;

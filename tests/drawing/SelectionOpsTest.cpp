@@ -140,7 +140,7 @@ TEST_P(DeleteRecording, ContainerInsideObjectsStayFreeOrGoWithIt)
     auto& d = Make();
     TRectangle* box = AddRect(0, 0, 50, 50);
     TrackedLine* inside = AddTracked(10, 10, 20, 20);
-    box->InsideObjects.push_back(inside);
+    box->EditInsideObjects().push_back(inside);
     inside->IsInside = true;
     d.SetRecordUndo(record);
     Select({box});
@@ -149,7 +149,7 @@ TEST_P(DeleteRecording, ContainerInsideObjectsStayFreeOrGoWithIt)
         // Recorded: the inside object stays as a free figure.
         EXPECT_EQ(Figures(), (std::vector<TFigure*>{inside}));
         EXPECT_FALSE(inside->IsInside);
-        EXPECT_TRUE(box->InsideObjects.empty());
+        EXPECT_TRUE(box->InsideObjects().empty());
         EXPECT_EQ(*freed, 0);
         d.UnDo();
         EXPECT_EQ(Figures(), (std::vector<TFigure*>{box, inside}));

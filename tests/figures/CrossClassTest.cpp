@@ -144,7 +144,7 @@ TEST_F(CrossClass, DimensionLineItemTogglesTheChildAndItIsStored)
     TPolyline* p = Polyline({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)}, false);
     TPopupItems menu;
     int id = 100;
-    p->ActiveNode = 1;
+    p->SetActiveNode(1);
     p->AddPopupItems(menu, id);
     int dimensionTag = 0;
     for (const TPopupItem& item : menu)

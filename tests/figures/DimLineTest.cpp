@@ -657,7 +657,7 @@ TEST(DimLinePopup, ItemsAndClicks)
     h->Labeling = 6;
     h->AddPopupItems(menu, id);
     EXPECT_EQ(id, 58);
-    EXPECT_EQ(h->FirstPopupId, 40);
+    EXPECT_EQ(h->FirstPopupId(), 40);
     auto find = [&](int tag) -> const TPopupItem* {
         for (const auto& item : menu)
             if (item.Tag == tag)
@@ -718,7 +718,7 @@ TEST(DimLinePopup, ItemsAndClicks)
         SCOPED_TRACE(c.k);
         c.figure->Draw(drawing.engine, false);
         c.figure->ShapeChanged = false;
-        c.figure->PopupItemClick(c.figure->FirstPopupId + c.k);
+        c.figure->PopupItemClick(c.figure->FirstPopupId() + c.k);
         EXPECT_EQ(c.figure->ShapeChanged, c.changes);
         EXPECT_EQ(c.figure->RgnHandle == 0, c.changes);
     }
@@ -991,7 +991,7 @@ TEST(CDimLine, DrawsHitsRotatesAndPopsUp)
     c->RotationHandles = true;
     c->Select();
     ASSERT_EQ(c->Handles.size(), 5u);
-    EXPECT_EQ(c->RotationCentre, DoublePoint(35, 20));
+    EXPECT_EQ(TDoublePoint(c->RotationCentre), DoublePoint(35, 20));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(c->Handles[size_t(i)]->Kind, hkRotateCorner);
         EXPECT_EQ(c->Handles[size_t(i)]->Color, 0x8000);

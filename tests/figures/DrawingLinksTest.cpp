@@ -32,12 +32,12 @@ TEST_F(DrawingLinks, ActiveHandleGoesWithTheHandles)
     TLine* line = AddLine(0, 0, 10, 0);
     line->Select();
     ASSERT_EQ(line->Handles.size(), 2u);
-    line->ActiveHandle = line->Handles[1];
+    line->SetActiveHandle(line->Handles[1]);
     line->RefreshHandles();
-    EXPECT_EQ(line->ActiveHandle, nullptr);
-    line->ActiveHandle = line->Handles[0];
+    EXPECT_EQ(line->ActiveHandle(), nullptr);
+    line->SetActiveHandle(line->Handles[0]);
     line->Deselect();
-    EXPECT_EQ(line->ActiveHandle, nullptr);
+    EXPECT_EQ(line->ActiveHandle(), nullptr);
 }
 
 TEST_F(DrawingLinks, TopLevelIsTheFigureUnlessAGroupHoldsIt)
@@ -45,7 +45,7 @@ TEST_F(DrawingLinks, TopLevelIsTheFigureUnlessAGroupHoldsIt)
     TLine* member = AddLine(0, 0, 10, 0);
     TLine* holder = AddLine(0, 5, 10, 5);
     EXPECT_EQ(member->TopLevel(), member);
-    member->TopLevelLink = holder;
+    member->SetTopLevelLink(holder);
     EXPECT_EQ(member->TopLevel(), holder);
     EXPECT_EQ(member->StoredIndex, 0);
 }

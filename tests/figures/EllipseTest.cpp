@@ -439,7 +439,7 @@ TEST_F(RoundShapes, CircleDragsThroughTheBaseCopy)
     EXPECT_FALSE(copy->InDrawing);
     EXPECT_EQ(copy->PenColor, TracerColor);
     EXPECT_DOUBLE_EQ(copy->Radius, 4);
-    EXPECT_EQ(copy->RotationCentre, DoublePoint(1, 2));
+    EXPECT_EQ(TDoublePoint(copy->RotationCentre), DoublePoint(1, 2));
     TModPoint handle(circle, hkRadius, 0, 0, 3, 0, 0, 0, 0);
     circle->HandleDragMove(&drawing, &handle, copy.get(), 16, 18, 0);
     EXPECT_DOUBLE_EQ(copy->Radius, 10);

@@ -235,7 +235,7 @@ TEST(FigureTransforms, RotationRebasesOnlyWhenTheShapeChangedOrTheCentreMoved)
         SCOPED_TRACE(k.name);
         auto line = MakeLine(3, 1, 5, 2);
         line->Rotate(c, 0.1);
-        EXPECT_DOUBLE_EQ(line->RotationAngle, 0.1);
+        EXPECT_DOUBLE_EQ(line->RotationAngle(), 0.1);
         if (k.clearBetween)
             line->ShapeChanged = false;
         line->Rotate(k.secondCentre, 0.1);
@@ -243,9 +243,9 @@ TEST(FigureTransforms, RotationRebasesOnlyWhenTheShapeChangedOrTheCentreMoved)
             // Computed from the base points: bit for bit the one turn.
             EXPECT_EQ(line->GetPointAt(1), once->GetPointAt(1));
             EXPECT_EQ(line->GetPointAt(2), once->GetPointAt(2));
-            EXPECT_DOUBLE_EQ(line->RotationAngle, 0.2);
+            EXPECT_DOUBLE_EQ(line->RotationAngle(), 0.2);
         } else {
-            EXPECT_DOUBLE_EQ(line->RotationAngle, 0.1);
+            EXPECT_DOUBLE_EQ(line->RotationAngle(), 0.1);
             // The base points are the first turn's result.
             auto first = MakeLine(3, 1, 5, 2);
             first->Rotate(c, 0.1);
@@ -438,11 +438,11 @@ TEST(FigureDefaults, ConstructorAndInitDefaults)
     EXPECT_EQ(figure->RowStyle, -1);
     EXPECT_EQ(figure->BrushStyle, -1);
     EXPECT_EQ(figure->BrushColor, -1);
-    EXPECT_EQ(figure->FillColor2, clNone);
-    EXPECT_EQ(figure->HatchSpacing, 2.0);
-    EXPECT_EQ(figure->TextureScale, 2);
+    EXPECT_EQ(figure->FillColor2(), clNone);
+    EXPECT_EQ(figure->HatchSpacing(), 2.0);
+    EXPECT_EQ(figure->TextureScale(), 2);
     EXPECT_EQ(figure->PopStyle, 2);
-    EXPECT_EQ(figure->ActiveNode, 1);
+    EXPECT_EQ(figure->ActiveNode(), 1);
     EXPECT_TRUE(figure->ShapeChanged);
     EXPECT_TRUE(figure->Visible);
     EXPECT_EQ(figure->VertZero, 1);
@@ -565,14 +565,14 @@ TEST(FigureAssign, AssignBaseCopiesTheSharedState)
     source->PenColor = 0x0A0B0C;
     source->PenStyle = 2;
     source->Angle = 0.5;
-    source->RotationAngle = 0.25;
+    source->SetRotationAngle(0.25);
     auto dest = TFigure::New<TFigure>(nullptr, true, nullptr);
     source->AssignBase(*dest);
     EXPECT_EQ(dest->PenWidth, 5);
     EXPECT_EQ(dest->PenColor, 0x0A0B0C);
     EXPECT_EQ(dest->PenStyle, 2);
     EXPECT_EQ(dest->Angle, 0.5);
-    EXPECT_EQ(dest->RotationAngle, 0.25);
+    EXPECT_EQ(dest->RotationAngle(), 0.25);
     EXPECT_EQ(dest->PointCount, 2);
     EXPECT_EQ(dest->GetPoints(), source->GetPoints());
     EXPECT_EQ(dest->BasePointArray(), source->BasePointArray());

@@ -246,7 +246,7 @@ TEST_F(FigureFill, NeedsFillRegionAndOutlineBrush)
         {"clear with an inside object",
          [](FakeDrawing& d, TFigure& f) {
              f.BrushStyle = 1;
-             f.InsideObjects.push_back(d.FigureAt(0));
+             f.EditInsideObjects().push_back(d.FigureAt(0));
          },
          true, bsClear},
         {"has a region",
@@ -280,7 +280,7 @@ TEST_F(FigureFill, NeedsFillRegionAndOutlineBrush)
         c.setUp(local, *box);
         EXPECT_EQ(box->NeedsFillRegion(), c.needsRegion);
         EXPECT_EQ(box->GetFillBrushStyle(), c.brush);
-        box->InsideObjects.clear();
+        box->EditInsideObjects().clear();
     }
     // A tracer never asks for a region; without a drawing the code is the brush.
     auto tracer = TFigure::New<TFillBox>(nullptr, false, nullptr);
@@ -332,23 +332,23 @@ TEST_F(FigureFill, SetFillKindsChangeOnlyTheFigureFields)
     EXPECT_EQ(box->BrushStyle, 21);
     EXPECT_EQ(box->HatchStyle, 7);
     EXPECT_EQ(box->BrushColor, Blue);
-    EXPECT_EQ(box->FillColor2, Yellow);
-    EXPECT_EQ(box->HatchSpacing, 3.5);
+    EXPECT_EQ(box->FillColor2(), Yellow);
+    EXPECT_EQ(box->HatchSpacing(), 3.5);
     EXPECT_EQ(box->Fill, nullptr);
     box->SetGradientFill(12, Green, Red);
     EXPECT_EQ(box->BrushStyle, 22);
     EXPECT_EQ(box->GradientStyle, 12);
     EXPECT_EQ(box->BrushColor, Green);
-    EXPECT_EQ(box->FillColor2, Red);
+    EXPECT_EQ(box->FillColor2(), Red);
     box->SetPatternFill(5, 3);
     EXPECT_EQ(box->BrushStyle, 23);
     EXPECT_EQ(box->TextureStyle, 5);
-    EXPECT_EQ(box->TextureScale, 3);
+    EXPECT_EQ(box->TextureScale(), 3);
     box->SetPictureFill("wood.bmp", 1);
     EXPECT_EQ(box->BrushStyle, 23);
     EXPECT_EQ(box->TextureStyle, 25);
-    EXPECT_EQ(box->TextureScale, 1);
-    EXPECT_EQ(box->PictureFile, "wood.bmp");
+    EXPECT_EQ(box->TextureScale(), 1);
+    EXPECT_EQ(box->PictureFile(), "wood.bmp");
     EXPECT_EQ(box->Fill, nullptr);
 }
 
@@ -368,7 +368,7 @@ TEST_F(FigureFill, HatchLinesEveryStepWithOrWithoutBackground)
     // A background colour fills the extent first; changing it needs no rebuild.
     TFigure* group = box->Fill->HatchGroup.get();
     group->Name = "built";
-    box->FillColor2 = Yellow;
+    box->SetFillColor2(Yellow);
     Draw(*box);
     EXPECT_EQ(At(25, 13), Yellow);
     EXPECT_EQ(At(25, 14), Blue);
@@ -535,7 +535,7 @@ TEST_F(FigureFill, FixedTextureCodesKeepTheirTileWhateverTextureStyleHolds)
     auto* box = AddBox(10, 10, 20, 20);
     box->BrushStyle = 16; // texture 4
     box->TextureStyle = 25;
-    box->PictureFile = "any.bmp";
+    box->SetPictureFile("any.bmp");
     Draw(*box);
     EXPECT_EQ(box->Fill->TextureStyle, 4);
     QImage tile = GetTextureImage(4).Image();
@@ -687,8 +687,8 @@ TEST_F(FigureFill, ChangesInvalidateOnlyWhatTheyShape)
         box->HatchStyle = 1;
         box->GradientStyle = 1;
         box->TextureStyle = 1;
-        box->TextureScale = 2;
-        box->HatchSpacing = 2;
+        box->SetTextureScale(2);
+        box->SetHatchSpacing(2);
         Draw(*box);
         ASSERT_FALSE(box->Fill->Dirty);
         c.change(*box->Fill);
@@ -751,7 +751,7 @@ TEST_F(FigureFill, InsideObjectsAreClippedToTheFigure)
     disc->BrushStyle = 0;
     disc->BrushColor = Blue;
     disc->IsInside = true;
-    box->InsideObjects.push_back(disc);
+    box->EditInsideObjects().push_back(disc);
     Draw(*box);
     EXPECT_EQ(At(36, 20), Blue);
     EXPECT_EQ(At(44, 20), White);
@@ -762,10 +762,10 @@ TEST_F(FigureFill, InsideObjectsAreClippedToTheFigure)
     stray->Radius = 3;
     stray->BrushStyle = 0;
     stray->BrushColor = Green;
-    box->InsideObjects.push_back(stray.get());
+    box->EditInsideObjects().push_back(stray.get());
     Draw(*box);
     EXPECT_EQ(At(15, 15), White);
-    box->InsideObjects.pop_back();
+    box->EditInsideObjects().pop_back();
 }
 
 TEST_F(FigureFill, InsideObjectsKeepTheClipInForce)
@@ -774,7 +774,7 @@ TEST_F(FigureFill, InsideObjectsKeepTheClipInForce)
     auto* disc = AddDisc(25, 20, 5);
     disc->BrushStyle = 0;
     disc->BrushColor = Blue;
-    box->InsideObjects.push_back(disc);
+    box->EditInsideObjects().push_back(disc);
     box->BrushStyle = 0;
     HRGN view = CreateRectRgn(0, 0, 100, 300); // x < 25 mm
     drawing.engine.SetClipRegion(view);
@@ -793,14 +793,14 @@ TEST_F(FigureFill, FiguresInsideThemselvesDoNotRecurse)
 {
     auto* a = AddBox();
     auto* b = AddBox(15, 15, 35, 25);
-    a->InsideObjects = {a, b};
-    b->InsideObjects = {a};
+    a->EditInsideObjects() = {a, b};
+    b->EditInsideObjects() = {a};
     Draw(*a);
     a->Move(1, 1);
     EXPECT_DOUBLE_EQ(a->GetPointAt(1).X, 11);
     EXPECT_DOUBLE_EQ(b->GetPointAt(1).X, 16);
-    a->InsideObjects.clear();
-    b->InsideObjects.clear();
+    a->EditInsideObjects().clear();
+    b->EditInsideObjects().clear();
 }
 
 TEST_F(FigureFill, ClearingAndFreeingReleaseInsideObjects)
@@ -808,15 +808,15 @@ TEST_F(FigureFill, ClearingAndFreeingReleaseInsideObjects)
     auto* box = AddBox();
     auto* disc = AddDisc();
     disc->IsInside = true;
-    box->InsideObjects.push_back(disc);
+    box->EditInsideObjects().push_back(disc);
     box->MoveInsideObjects(2, 3);
     EXPECT_DOUBLE_EQ(disc->GetPointAt(1).X, 32);
     box->ClearInsideObjects();
     EXPECT_FALSE(disc->IsInside);
-    EXPECT_TRUE(box->InsideObjects.empty());
+    EXPECT_TRUE(box->InsideObjects().empty());
 
     disc->IsInside = true;
-    box->InsideObjects.push_back(disc);
+    box->EditInsideObjects().push_back(disc);
     box->BrushStyle = 21;
     box->HatchStyle = 3;
     Draw(*box);
@@ -991,8 +991,8 @@ TEST_F(FigureFill, HostileRecordFieldsRoundTripAndDrawSafely)
 {
     auto* box = AddBox();
     box->SetHatchFill(200, Blue, Yellow, std::numeric_limits<double>::quiet_NaN());
-    box->TextureScale = INT32_MIN;
-    box->PictureFile = "../../../../etc/passwd";
+    box->SetTextureScale(INT32_MIN);
+    box->SetPictureFile("../../../../etc/passwd");
     box->GradientStyle = 99;
     box->TextureStyle = 25;
     const std::vector<uint8_t> bytes = FigureRecordBytes(*box);
@@ -1003,9 +1003,9 @@ TEST_F(FigureFill, HostileRecordFieldsRoundTripAndDrawSafely)
         TMemoryStream stream{std::span<const uint8_t>(bytes)};
         ReloadFigure(*copy, stream);
         EXPECT_EQ(copy->HatchStyle, 200);
-        EXPECT_TRUE(std::isnan(copy->HatchSpacing));
-        EXPECT_EQ(copy->PictureFile, "../../../../etc/passwd");
-        EXPECT_EQ(copy->FillColor2, Yellow);
+        EXPECT_TRUE(std::isnan(copy->HatchSpacing()));
+        EXPECT_EQ(copy->PictureFile(), "../../../../etc/passwd");
+        EXPECT_EQ(copy->FillColor2(), Yellow);
         copy->BrushStyle = brushStyle;
         EXPECT_NO_THROW(Draw(*copy));
         if (brushStyle == 23) { // the escaping name shows the placeholder

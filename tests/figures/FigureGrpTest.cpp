@@ -603,7 +603,7 @@ TEST_F(Groups, BlocksKeepTheirNameScaleAndAxes)
     b->BlockName = "Door";
     b->AddFigure(Rect(0, 0, 1, 2));
     b->AddFigure(Circle(0, 0, 1));
-    b->Info = "note";
+    b->SetInfo("note");
     std::string type;
     b->GetTypeName(type);
     EXPECT_EQ(type, "Block");
@@ -628,7 +628,7 @@ TEST_F(Groups, BlocksKeepTheirNameScaleAndAxes)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->BlockName, "Door");
     EXPECT_EQ(c->MapScale, 250);
-    EXPECT_EQ(c->Info, "note");
+    EXPECT_EQ(c->Info(), "note");
     EXPECT_EQ(c->Members.size(), 2u);
 }
 

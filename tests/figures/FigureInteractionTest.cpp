@@ -147,7 +147,7 @@ TEST_F(FigureInteraction, HandlePositionsAndColours)
     auto* line = AddLine(0, 0, 10, 4);
     line->SelectForRotation();
     ASSERT_EQ(line->Handles.size(), 5u);
-    EXPECT_EQ(line->RotationCentre, DoublePoint(5, 2));
+    EXPECT_EQ(TDoublePoint(line->RotationCentre), DoublePoint(5, 2));
     EXPECT_EQ(line->Handles[2]->Point, DoublePoint(10, 4));
     EXPECT_EQ(line->Handles[4]->Point, DoublePoint(5, 2));
     EXPECT_EQ(line->Handles[0]->Color, 0x008000);
@@ -451,9 +451,9 @@ TEST_F(FigureInteraction, RotationOnTheCopyAndTheCentreHandle)
     // The centre handle (number 5) moves only the centre.
     TModPoint centre(line, hkRotateCentre, 5, 0, 3, 0, 0, 5, 0);
     line->RotateByHandleOnCopy(&drawing, &centre, copy, 3, 4, 0);
-    EXPECT_EQ(copy->RotationCentre, DoublePoint(3, 4));
+    EXPECT_EQ(TDoublePoint(copy->RotationCentre), DoublePoint(3, 4));
     line->RotateByHandle(&drawing, &centre, copy.get(), 3, 4, 0);
-    EXPECT_EQ(line->RotationCentre, DoublePoint(3, 4));
+    EXPECT_EQ(TDoublePoint(line->RotationCentre), DoublePoint(3, 4));
     EXPECT_EQ(line->GetPointAt(2), DoublePoint(10, 0));
 }
 
@@ -565,7 +565,7 @@ TEST_F(FigureInteraction, CtrlShiftAtTheEndOfADragGluesTheEnd)
     EXPECT_EQ(line->Join2, nullptr);
     line->ApplyHandleDrag(&drawing, line->Handles[1], copy.get(), 20, 0, sfShift | sfCtrl);
     EXPECT_EQ(line->Join2, target);
-    EXPECT_EQ(target->JoinedLines.size(), 1u);
+    EXPECT_EQ(target->JoinedLines().size(), 1u);
 }
 
 // ---- the creation protocol ----------------------------------------------------------------------------------------
@@ -779,7 +779,7 @@ TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
     glued->SetJoin2(figures[5]);
     figures.push_back(glued);
     auto* noted = AddLine(20, 30, 60, 30);
-    noted->Info = "Note";
+    noted->SetInfo("Note");
     noted->ShowInfo = true;
     figures.push_back(noted);
     auto* pictured = AddLine(37, 40, 45, 45);
@@ -813,7 +813,7 @@ TEST_F(FigureDecorations, MarksDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
 TEST_F(FigureDecorations, InfoTextAndAttachedPicture)
 {
     auto* line = AddLine(20, 30, 60, 30);
-    line->Info = "Note";
+    line->SetInfo("Note");
     line->DrawDecorations(drawing.engine);
     EXPECT_EQ(CountPixels(0xFFFFFF), FakeDrawing::ImageWidth * FakeDrawing::ImageHeight); // ShowInfo off
     line->ShowInfo = true;

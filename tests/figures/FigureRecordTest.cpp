@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace orvane::test {
@@ -106,15 +108,15 @@ void SetStoredFields(TFigure& f)
     f.HatchStyle = 4;
     f.GradientStyle = 5;
     f.TextureStyle = 25;
-    f.RotationAngle = 0.75;
+    f.SetRotationAngle(0.75);
     f.Angle = -0.5;
     f.Radius = 6.5;
-    f.HatchSpacing = 1.25;
+    f.SetHatchSpacing(1.25);
     f.Id = -77;
-    f.ReservedA = 11;
-    f.ReservedB = 12;
-    f.FillColor2 = 0x445566;
-    f.TextureScale = 9;
+    f.SetReservedA(11);
+    f.SetReservedB(12);
+    f.SetFillColor2(0x445566);
+    f.SetTextureScale(9);
 }
 
 // The fields SetStoredFields gave, and those of a two-point line of pen
@@ -126,19 +128,19 @@ void ExpectStoredFields(const TFigure& f)
     EXPECT_EQ(f.HatchStyle, 4);
     EXPECT_EQ(f.GradientStyle, 5);
     EXPECT_EQ(f.TextureStyle, 25);
-    EXPECT_EQ(f.RotationAngle, 0.75);
+    EXPECT_EQ(f.RotationAngle(), 0.75);
     EXPECT_EQ(f.Angle, -0.5);
     EXPECT_EQ(f.Radius, 6.5);
-    EXPECT_EQ(f.HatchSpacing, 1.25);
+    EXPECT_EQ(f.HatchSpacing(), 1.25);
     EXPECT_EQ(f.PointCount, 2);
     EXPECT_EQ(f.PenWidth, 3);
     EXPECT_EQ(f.PenColor, 0x102030);
     EXPECT_EQ(f.PenStyle, 4);
     EXPECT_EQ(f.Id, -77);
-    EXPECT_EQ(f.ReservedA, 11);
-    EXPECT_EQ(f.ReservedB, 12);
-    EXPECT_EQ(f.FillColor2, 0x445566);
-    EXPECT_EQ(f.TextureScale, 9);
+    EXPECT_EQ(f.ReservedA(), 11);
+    EXPECT_EQ(f.ReservedB(), 12);
+    EXPECT_EQ(f.FillColor2(), 0x445566);
+    EXPECT_EQ(f.TextureScale(), 9);
 }
 
 class FigureRecord : public ::testing::Test {
@@ -227,13 +229,13 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     FakeDrawing drawing;
     auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
     SetStoredFields(*line);
-    line->Info = "a note";
-    line->CName = "user";
-    line->PictureFile = "tile.bmp";
+    line->SetInfo("a note");
+    line->SetCName("user");
+    line->SetPictureFile("tile.bmp");
     line->ArrowHalfWidth = 2.5;
     line->ArrowLength = 7.25;
-    line->CustomStream = std::make_unique<TMemoryStream>();
-    line->CustomStream->WriteInt32(0x01020304);
+    line->SetCustomStream(std::make_unique<TMemoryStream>());
+    line->CustomStream()->WriteInt32(0x01020304);
     line->SetAttachedBitmap(std::make_unique<TBitmap>(3, 2));
     line->AttachedBitmap()->SetPixel(1, 1, 0x0000FF);
     line->Children.push_back(TVertex::CreateAt(nullptr, true, nullptr, 4, 5));
@@ -246,15 +248,15 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(copy->Name, line->Name);
     EXPECT_EQ(copy->Layer, drawing.LayerAt(1));
     ExpectStoredFields(*copy);
-    EXPECT_EQ(copy->Info, "a note");
-    EXPECT_EQ(copy->CName, "user");
-    EXPECT_EQ(copy->PictureFile, "tile.bmp");
+    EXPECT_EQ(copy->Info(), "a note");
+    EXPECT_EQ(copy->CName(), "user");
+    EXPECT_EQ(copy->PictureFile(), "tile.bmp");
     EXPECT_EQ(copy->ArrowHalfWidth, 2.5);
     EXPECT_EQ(copy->ArrowLength, 7.25);
     EXPECT_EQ(copy->GetPoints(), line->GetPoints());
-    ASSERT_NE(copy->CustomStream, nullptr);
-    EXPECT_EQ(copy->CustomStream->Position(), 0);
-    EXPECT_EQ(copy->CustomStream->ReadInt32(), 0x01020304);
+    ASSERT_NE(copy->CustomStream(), nullptr);
+    EXPECT_EQ(copy->CustomStream()->Position(), 0);
+    EXPECT_EQ(copy->CustomStream()->ReadInt32(), 0x01020304);
     ASSERT_NE(copy->AttachedBitmap(), nullptr);
     EXPECT_EQ(copy->AttachedBitmap()->Width(), 3);
     EXPECT_EQ(copy->AttachedBitmap()->Pixel(1, 1), 0x0000FF);
@@ -264,6 +266,100 @@ TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(copy->Children[0]->GetPointAt(1), DoublePoint(4, 5));
     // Writing the copy gives the same bytes.
     EXPECT_EQ(FigureRecordBytes(*copy), bytes);
+}
+
+// Each field a figure keeps out of line only once set: set alone it makes the
+// block, reads back from a record as it was set (signed zeros and NaNs
+// bit for bit, the record's bytes the same), and the block goes when the
+// field returns to its default.
+TEST_F(FigureRecord, RarelySetFieldsKeepTheirValueAndTheirBlockGoesWithTheLast)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TPolyline&)> set;
+        std::function<bool(const TPolyline&)> isSet;
+        std::function<void(TPolyline&)> unset;
+        bool saved;
+        bool polylineExtra;
+    };
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    const double nan = std::bit_cast<double>(uint64_t(0x7FF8000000000123));
+    FakeDrawing drawing;
+    const Case cases[] = {
+        {"Info", [](TPolyline& p) { p.SetInfo("note"); }, [](const TPolyline& p) { return p.Info() == "note"; },
+         [](TPolyline& p) { p.SetInfo(""); }, true, false},
+        {"CName", [](TPolyline& p) { p.SetCName("user"); }, [](const TPolyline& p) { return p.CName() == "user"; },
+         [](TPolyline& p) { p.SetCName(""); }, true, false},
+        {"PictureFile", [](TPolyline& p) { p.SetPictureFile("tile.bmp"); },
+         [](const TPolyline& p) { return p.PictureFile() == "tile.bmp"; }, [](TPolyline& p) { p.SetPictureFile(""); },
+         true, false},
+        {"CustomStream",
+         [](TPolyline& p) {
+             p.SetCustomStream(std::make_unique<TMemoryStream>());
+             p.CustomStream()->WriteInt32(7);
+         },
+         [](const TPolyline& p) { return p.CustomStream() && p.CustomStream()->Size() == 4; },
+         [](TPolyline& p) { p.SetCustomStream(nullptr); }, true, false},
+        {"RotationAngle -0", [](TPolyline& p) { p.SetRotationAngle(-0.0); },
+         [&](const TPolyline& p) { return bits(p.RotationAngle()) == bits(-0.0); },
+         [](TPolyline& p) { p.SetRotationAngle(0); }, true, false},
+        {"HatchSpacing NaN", [&](TPolyline& p) { p.SetHatchSpacing(nan); },
+         [&](const TPolyline& p) { return bits(p.HatchSpacing()) == bits(nan); },
+         [](TPolyline& p) { p.SetHatchSpacing(2.0); }, true, false},
+        {"ReservedA", [](TPolyline& p) { p.SetReservedA(-5); }, [](const TPolyline& p) { return p.ReservedA() == -5; },
+         [](TPolyline& p) { p.SetReservedA(0); }, true, false},
+        {"ReservedB", [](TPolyline& p) { p.SetReservedB(6); }, [](const TPolyline& p) { return p.ReservedB() == 6; },
+         [](TPolyline& p) { p.SetReservedB(0); }, true, false},
+        {"FillColor2", [](TPolyline& p) { p.SetFillColor2(0x123456); },
+         [](const TPolyline& p) { return p.FillColor2() == 0x123456; }, [](TPolyline& p) { p.SetFillColor2(clNone); },
+         true, false},
+        {"TextureScale", [](TPolyline& p) { p.SetTextureScale(3); },
+         [](const TPolyline& p) { return p.TextureScale() == 3; }, [](TPolyline& p) { p.SetTextureScale(2); }, true,
+         false},
+        {"PopItems", [](TPolyline& p) { p.SetPopItems("A,B"); },
+         [](const TPolyline& p) { return p.PopItems() == "A,B"; }, [](TPolyline& p) { p.SetPopItems(""); }, false,
+         false},
+        {"FirstPopupId", [](TPolyline& p) { p.SetFirstPopupId(40); },
+         [](const TPolyline& p) { return p.FirstPopupId() == 40; }, [](TPolyline& p) { p.SetFirstPopupId(0); }, false,
+         false},
+        {"ActiveNode", [](TPolyline& p) { p.SetActiveNode(2); }, [](const TPolyline& p) { return p.ActiveNode() == 2; },
+         [](TPolyline& p) { p.SetActiveNode(1); }, false, false},
+        {"TopLevelLink", [&](TPolyline& p) { p.SetTopLevelLink(&p); },
+         [](const TPolyline& p) { return p.TopLevelLink() == &p; }, [](TPolyline& p) { p.SetTopLevelLink(nullptr); },
+         false, false},
+        {"InsideObjects", [](TPolyline& p) { p.EditInsideObjects().push_back(&p); },
+         [](const TPolyline& p) { return p.InsideObjects().size() == 1; },
+         [](TPolyline& p) { p.ForgetInsideObject(&p); }, false, false},
+        {"HatchEdge", [](TPolyline& p) { p.SetHatchEdge(1); }, [](const TPolyline& p) { return p.HatchEdge() == 1; },
+         [](TPolyline& p) { p.SetHatchEdge(-1); }, true, true},
+        {"EdgeHatchSpacing -0", [](TPolyline& p) { p.SetEdgeHatchSpacing(-0.0); },
+         [&](const TPolyline& p) { return bits(p.EdgeHatchSpacing()) == bits(-0.0); },
+         [](TPolyline& p) { p.SetEdgeHatchSpacing(0); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = TPolyline::Create({DoublePoint(0, 0), DoublePoint(5, 0), DoublePoint(5, 5)}, 1, 0, 0, 1, 0xFFFFFF,
+                                   0, true, drawing.LayerAt(0), true, &drawing);
+        const auto plain = FigureRecordBytes(*p);
+        EXPECT_FALSE(p->KeepsRareFields());
+        EXPECT_FALSE(p->KeepsExtras());
+        c.set(*p);
+        EXPECT_TRUE(c.isSet(*p));
+        EXPECT_EQ(c.polylineExtra ? p->KeepsExtras() : p->KeepsRareFields(), true);
+        if (c.saved) {
+            const auto bytes = FigureRecordBytes(*p);
+            EXPECT_NE(bytes, plain);
+            auto read = Read(bytes, &drawing, drawing.LayerAt(0));
+            auto* back = dynamic_cast<TPolyline*>(read.get());
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(c.isSet(*back));
+            EXPECT_EQ(FigureRecordBytes(*back), bytes);
+        }
+        c.unset(*p);
+        EXPECT_FALSE(p->KeepsRareFields());
+        EXPECT_FALSE(p->KeepsExtras());
+        EXPECT_EQ(FigureRecordBytes(*p), plain);
+    }
 }
 
 // The run of fixed-size properties a save opens every base section with is
@@ -382,10 +478,10 @@ TEST_F(FigureRecord, OlderTagsAreRead)
     EXPECT_DOUBLE_EQ(figure->GetPointAt(1).Y, -2.0);
     EXPECT_DOUBLE_EQ(figure->GetPointAt(2).X, 0.0);
     EXPECT_DOUBLE_EQ(figure->GetPointAt(2).Y, 3.3);
-    EXPECT_DOUBLE_EQ(figure->RotationAngle, pi / 2);
+    EXPECT_DOUBLE_EQ(figure->RotationAngle(), pi / 2);
     EXPECT_DOUBLE_EQ(figure->Angle, -pi / 4);
     // Tag 151 is for polylines: other classes skip the block by its length.
-    EXPECT_TRUE(figure->OldNodes.empty());
+    EXPECT_TRUE(figure->OldNodes().empty());
     auto& seen = static_cast<TTestRecorder&>(*figure).Seen;
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Tag, 220);
@@ -510,7 +606,7 @@ TEST_F(FigureRecord, CloneEqualsTheOriginal)
     auto box = TFigure::New<TTestBox>(drawing.LayerAt(1), true, &drawing);
     box->SetBox(1, 2, 5, 7);
     box->PenColor = 0x00AA00;
-    box->Info = "box";
+    box->SetInfo("box");
     auto boxClone = box->Clone();
     ASSERT_NE(boxClone, nullptr);
     EXPECT_NE(dynamic_cast<TTestBox*>(boxClone.get()), nullptr);
@@ -652,17 +748,17 @@ TEST(FigureRecordText, FieldsThatReadLikeTheMarkerSurviveTheRoundTrip)
 {
     RegisterBaseFigureClasses();
     auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, 0, 0, nullptr, true, nullptr);
-    line->Info = "BaseEnd";
-    line->CName = "BaseEnd";
-    line->PictureFile = "tile.bmp";
+    line->SetInfo("BaseEnd");
+    line->SetCName("BaseEnd");
+    line->SetPictureFile("tile.bmp");
     line->ArrowLength = 6;
     auto bytes = FigureRecordBytes(*line);
     TMemoryStream stream{std::span<const uint8_t>(bytes)};
     auto read = ReadFigure(stream, nullptr, nullptr, true);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Info, "BaseEnd");
-    EXPECT_EQ(read->CName, "BaseEnd");
-    EXPECT_EQ(read->PictureFile, "tile.bmp");
+    EXPECT_EQ(read->Info(), "BaseEnd");
+    EXPECT_EQ(read->CName(), "BaseEnd");
+    EXPECT_EQ(read->PictureFile(), "tile.bmp");
     EXPECT_EQ(static_cast<TLine&>(*read).ArrowLength, 6);
     EXPECT_EQ(FigureRecordBytes(*read), bytes);
 }
@@ -707,7 +803,7 @@ TEST(FigureRecordNodes, OldNodesAreReadForTheClassesThatKeepThemAndNeverPastTheB
         auto record = RecordBuilder("TNodeKeeper", "n").Int(25, c.claimed).Block(151, bytes).Int(26, 4).End().Bytes();
         auto figure = Read(record);
         ASSERT_NE(figure, nullptr);
-        EXPECT_EQ(figure->OldNodes, c.nodes);
+        EXPECT_EQ(figure->OldNodes(), c.nodes);
         EXPECT_EQ(figure->PenWidth, 4);
     }
     UnregisterFigureClass(TNodeKeeper::Class());

@@ -173,7 +173,7 @@ TEST_F(Spirals, CopiesRecordsAndWhatASpiralIsNot)
     auto* copy = dynamic_cast<THellical*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->TurnCount, 6);
-    EXPECT_DOUBLE_EQ(copy->RotationAngle, 0.5);
+    EXPECT_DOUBLE_EQ(copy->RotationAngle(), 0.5);
     for (int i = 1; i <= 2; ++i) {
         EXPECT_DOUBLE_EQ(copy->GetPointAt(i).X, spiral->GetPointAt(i).X);
         EXPECT_DOUBLE_EQ(copy->GetBasePoint(i).Y, spiral->GetBasePoint(i).Y);

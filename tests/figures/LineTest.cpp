@@ -24,7 +24,7 @@ protected:
     }
     static size_t Listed(const TFigure* figure, const TLine* line)
     {
-        return size_t(std::count(figure->JoinedLines.begin(), figure->JoinedLines.end(), line));
+        return size_t(std::count(figure->JoinedLines().begin(), figure->JoinedLines().end(), line));
     }
 };
 
@@ -44,8 +44,8 @@ TEST_F(LineJoins, GluingMovesTheLineBetweenLists)
     line->Unjoin();
     EXPECT_EQ(line->Join1, nullptr);
     EXPECT_EQ(line->Join2, nullptr);
-    EXPECT_TRUE(a->JoinedLines.empty());
-    EXPECT_TRUE(b->JoinedLines.empty());
+    EXPECT_TRUE(a->JoinedLines().empty());
+    EXPECT_TRUE(b->JoinedLines().empty());
 }
 
 TEST_F(LineJoins, GluedLinesFollowTheirFigures)
@@ -132,7 +132,7 @@ TEST_F(LineJoins, DestroyingEitherSideReleasesTheJoin)
     auto* line2 = AddLine(0, 0, 10, 0);
     line2->SetJoin2(other);
     drawing.RemoveFigure(line2).reset();
-    EXPECT_TRUE(other->JoinedLines.empty());
+    EXPECT_TRUE(other->JoinedLines().empty());
     other->Move(1, 1); // nothing dangling to notify
 }
 
@@ -195,7 +195,7 @@ TEST(LineOperations, CloneIsADirectCopyWithoutJoins)
     auto target = TVertex::CreateAt(nullptr, true, nullptr, 0, 0);
     auto line = TLine::CreateTwoPoint(2, 0, 0, 10, 0, 1, 0x0000FF, 3, nullptr, true, nullptr);
     line->SetJoin1(target.get());
-    line->Info = "note";
+    line->SetInfo("note");
     line->HollowArrows = true;
     line->KeepDirection = true;
     line->NoStartHandle = true;
@@ -203,12 +203,12 @@ TEST(LineOperations, CloneIsADirectCopyWithoutJoins)
     auto* copy = dynamic_cast<TLine*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Join1, nullptr);
-    EXPECT_TRUE(copy->Info.empty());
+    EXPECT_TRUE(copy->Info().empty());
     EXPECT_FALSE(copy->HollowArrows);
     EXPECT_FALSE(copy->KeepDirection);
     EXPECT_FALSE(copy->NoStartHandle);
     EXPECT_EQ(copy->RowStyle, 3);
-    EXPECT_EQ(target->JoinedLines.size(), 1u);
+    EXPECT_EQ(target->JoinedLines().size(), 1u);
 }
 
 } // namespace

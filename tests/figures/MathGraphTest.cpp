@@ -173,7 +173,7 @@ TEST_F(MathGraphTest, DragCopyIsAGreenDashedGraphWithAllFivePoints)
     EXPECT_EQ(copy->BrushStyle, bsClear);
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(copy->GetPointAt(i), graph->GetPointAt(i));
-    EXPECT_EQ(copy->RotationCentre, DoublePoint(1, 2));
+    EXPECT_EQ(TDoublePoint(copy->RotationCentre), DoublePoint(1, 2));
 }
 
 TEST_F(MathGraphTest, NineHandlesTheOriginsRedAndSmaller)
@@ -211,7 +211,7 @@ TEST_F(MathGraphTest, NeverTurnedOrMirrored)
     graph->Rotate(DoublePoint(0, 0), 1.0);
     graph->Mirror(DoublePoint(0, 0), DoublePoint(1, 1));
     EXPECT_EQ(graph->GetPoints(), before);
-    EXPECT_EQ(graph->RotationAngle, 0);
+    EXPECT_EQ(graph->RotationAngle(), 0);
 }
 
 TEST_F(MathGraphTest, DrawsTheBoxTheAxesAndTheCurveWithTheirPens)

@@ -199,7 +199,7 @@ TEST_F(OLEObjectTest, CloneKeepsTheObjectAndThePlacement)
         EXPECT_EQ(copy->GetPointAt(i), box->GetPointAt(i));
         EXPECT_EQ(copy->GetBasePoint(i), box->GetBasePoint(i));
     }
-    EXPECT_EQ(copy->RotationAngle, box->RotationAngle);
+    EXPECT_EQ(copy->RotationAngle(), box->RotationAngle());
     EXPECT_EQ(copy->RotationCentre, box->RotationCentre);
     EXPECT_EQ(copy->Container().ObjectClass(), "Orvane.Sheet");
     EXPECT_EQ(copy->Container().ObjectData(), (std::vector<uint8_t>{4, 5, 6}));

@@ -206,7 +206,7 @@ TEST_F(PolylineHandles, KindsIndexesAndColours)
     p->SetSegmentType(1, stCurve);
     p->SetSegmentType(2, stArc);
     p->SetSegmentType(3, stCurve);
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     struct Expect {
         uint8_t kind;
         int index;
@@ -238,12 +238,12 @@ TEST_F(PolylineHandles, KindsIndexesAndColours)
     // Open: the closing curve shows no controls.
     p->RemoveHandles();
     p->SetClosed(false);
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     EXPECT_EQ(Find(p, hkCurveControl, 11), nullptr);
     // Activating a node makes it the active node, shown red.
     TModPoint* node = Find(p, hkNode, 3);
     p->HandleActivated(node);
-    EXPECT_EQ(p->ActiveNode, 3);
+    EXPECT_EQ(p->ActiveNode(), 3);
     EXPECT_EQ(node->Color, 0x0000FF);
     p->HandleDeactivated(node);
     EXPECT_EQ(node->Color, 0xFF0000);
@@ -258,7 +258,7 @@ TEST_F(PolylineHandles, DraggingANodeCarriesItsControls)
 {
     TPolyline* p = Add({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, 0)}, false);
     p->ConvertToBezier();
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     TDoublePoint in0, out0;
     p->GetNodeControls(2, in0, out0);
     auto copy = p->CreateDragCopy();
@@ -287,7 +287,7 @@ TEST_F(PolylineHandles, TangentControlsTurnTogether)
     TPolyline* p = Add({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, 0)}, false);
     p->ConvertToBezier();
     p->SetNodeControls(2, DoublePoint(7, 0), DoublePoint(15, 0));
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     TModPoint* outgoing = Find(p, hkCurveControl, 22);
     ASSERT_TRUE(outgoing);
     // Tangent: the incoming leg turns by the same angle and keeps its length 3.
@@ -310,7 +310,7 @@ TEST_F(PolylineHandles, ArcCentreSlidesOnTheBisector)
     TPolyline* p = Add({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10), DoublePoint(0, 10)}, true);
     p->SetSegmentType(1, stArc);
     p->SetSegmentControls(1, DoublePoint(5, 3), DoublePoint(5, 3));
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     TModPoint* centre = Find(p, hkArcMiddle, 1);
     ASSERT_TRUE(centre);
     p->ApplyHandleDrag(&drawing, centre, nullptr, 8, 6, 0);
@@ -323,7 +323,7 @@ TEST_F(PolylineHandles, GluingAnEndOnRelease)
     box->SetBox(30, -2, 34, 2); // (30, 0) lies on its left side
     TTestBox* target = drawing.Add(std::move(box));
     TPolyline* p = Add({DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, 0)}, false);
-    p->BuildHandles(p->Handles);
+    p->BuildHandles(p->Handles.Items());
     p->ApplyHandleDrag(&drawing, Find(p, hkNode, 3), nullptr, 30, 0, sfShift | sfCtrl);
     EXPECT_EQ(p->Join2, target);
     EXPECT_EQ(p->Join1, nullptr);
@@ -408,7 +408,7 @@ TEST_F(PolylinePopup, ItemsAndClicks)
     int id = 100;
     p->AddPopupItems(menu, id);
     EXPECT_EQ(id, 300);
-    EXPECT_EQ(p->FirstPopupId, 100);
+    EXPECT_EQ(p->FirstPopupId(), 100);
     std::vector<std::string> top;
     for (const TPopupItem& item : menu)
         if (item.Level == 0)
@@ -437,7 +437,7 @@ TEST_F(PolylinePopup, ItemsAndClicks)
     EXPECT_EQ(p->GetSegmentType(3), stCurve);
     p->PopupItemClick(tagOf("Close Figure"));
     EXPECT_TRUE(p->Closed);
-    p->ActiveNode = 2;
+    p->SetActiveNode(2);
     p->PopupItemClick(tagOf("Arc"));
     EXPECT_EQ(p->GetSegmentType(2), stArc);
     menu.clear();
@@ -450,20 +450,20 @@ TEST_F(PolylinePopup, ItemsAndClicks)
     EXPECT_NE(p->Segment(2)->Inverted, inverted);
 
     // Delete Knot on the last node of five makes node 4 active.
-    p->ActiveNode = 5;
+    p->SetActiveNode(5);
     p->PopupItemClick(tagOf("Delete Knot"));
     EXPECT_EQ(p->PointCount, 4);
-    EXPECT_EQ(p->ActiveNode, 4);
+    EXPECT_EQ(p->ActiveNode(), 4);
     // Insert Knot makes the new node active.
-    p->ActiveNode = 1;
+    p->SetActiveNode(1);
     p->PopupItemClick(tagOf("Insert Knot"));
     EXPECT_EQ(p->PointCount, 5);
-    EXPECT_EQ(p->ActiveNode, 2);
+    EXPECT_EQ(p->ActiveNode(), 2);
     // Divide: the next node becomes active.
-    p->ActiveNode = 5;
+    p->SetActiveNode(5);
     p->PopupItemClick(tagOf("Divide Segment To 3"));
     EXPECT_EQ(p->PointCount, 7);
-    EXPECT_EQ(p->ActiveNode, 6);
+    EXPECT_EQ(p->ActiveNode(), 6);
 
     // Round corner asks for the setback.
     auto fake = std::make_unique<FakeShell>();
@@ -472,7 +472,7 @@ TEST_F(PolylinePopup, ItemsAndClicks)
     shell->floats.push_back(2.0);
     auto previous = SetShellServices(std::move(fake));
     p->ConvertToPolyline();
-    p->ActiveNode = 3;
+    p->SetActiveNode(3);
     p->PopupItemClick(tagOf("Round Corner By Arc"));
     EXPECT_EQ(p->PointCount, 7); // cancelled
     p->PopupItemClick(tagOf("Round Corner By Arc"));
@@ -482,9 +482,9 @@ TEST_F(PolylinePopup, ItemsAndClicks)
 
     // Pattern ids act only with a drawing that lists patterns: nothing here.
     p->PopupItemClick(100 + 17);
-    EXPECT_FALSE(p->PenPattern);
+    EXPECT_FALSE(p->PenPattern());
     p->PopupItemClick(100 + 150);
-    EXPECT_FALSE(p->BrushPattern);
+    EXPECT_FALSE(p->BrushPattern());
 }
 
 TEST_F(PolylinePopup, DeleteKnotKeepsTwoNodes)
@@ -493,10 +493,10 @@ TEST_F(PolylinePopup, DeleteKnotKeepsTwoNodes)
     TPopupItems menu;
     int id = 0;
     p->AddPopupItems(menu, id);
-    p->ActiveNode = 2;
+    p->SetActiveNode(2);
     p->PopupItemClick(8);
     EXPECT_EQ(p->PointCount, 2);
-    EXPECT_EQ(p->ActiveNode, 2);
+    EXPECT_EQ(p->ActiveNode(), 2);
 }
 
 } // namespace

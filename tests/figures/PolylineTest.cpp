@@ -55,8 +55,8 @@ TEST(PolylineConstruction, OneLineSegmentPerNode)
     EXPECT_EQ(p->CountedSegments(), 3);
     p->SetClosed(false);
     EXPECT_EQ(p->CountedSegments(), 2);
-    EXPECT_EQ(p->HatchEdge, -1);
-    EXPECT_EQ(p->ActiveNode, 1);
+    EXPECT_EQ(p->HatchEdge(), -1);
+    EXPECT_EQ(p->ActiveNode(), 1);
     std::string name;
     p->GetTypeName(name);
     EXPECT_EQ(name, "Polyline");
@@ -336,9 +336,9 @@ TEST_F(PolylineDrawing, FilledOnTheImageAndHitInside)
     p->Draw(drawing.engine, false);
     EXPECT_FALSE(p->HitTest(25, 25));
     EXPECT_TRUE(p->HitTest(25, 10));
-    EXPECT_EQ(p->ActiveNode, 1);
+    EXPECT_EQ(p->ActiveNode(), 1);
     EXPECT_TRUE(p->HitTest(10, 25.2));
-    EXPECT_EQ(p->ActiveNode, 4);
+    EXPECT_EQ(p->ActiveNode(), 4);
     // Open: the closing segment is not hit.
     p->SetClosed(false);
     EXPECT_FALSE(p->HitTest(10, 25));
@@ -404,7 +404,7 @@ TEST_F(PolylineDrawing, DragCopyShowsTheActiveLegs)
 {
     TPolyline* p = Add({DoublePoint(10, 10), DoublePoint(40, 10), DoublePoint(40, 40)}, false);
     p->ConvertToBezier();
-    p->ActiveNode = 2;
+    p->SetActiveNode(2);
     drawing.engine.SetCanvas(recorder);
     p->Draw(drawing.engine, false);
     size_t plain = recorder.Count("LineTo") + recorder.Count("Polyline");
@@ -419,8 +419,8 @@ TEST_F(PolylineDrawing, PatternDrawsAlongThePathAndShowsThePathWhenSelected)
     TPolyline* p = Add({DoublePoint(10, 10), DoublePoint(60, 10)}, false);
     auto patterns = CreateStandardPenPatterns();
     p->SetPenPattern(patterns[0].get());
-    ASSERT_TRUE(p->PenPattern);
-    EXPECT_NE(p->PenPattern.get(), patterns[0].get());
+    ASSERT_TRUE(p->PenPattern());
+    EXPECT_NE(p->PenPattern(), patterns[0].get());
     drawing.engine.SetCanvas(recorder);
     p->Draw(drawing.engine, false);
     EXPECT_GT(recorder.Calls().size(), 3u);
@@ -432,7 +432,7 @@ TEST_F(PolylineDrawing, PatternDrawsAlongThePathAndShowsThePathWhenSelected)
         red = red || (call.pen.Color == 0x0000FF && call.pen.Mode == pmCopy);
     EXPECT_TRUE(red) << recorder.Ops();
     p->SetPenPattern(nullptr);
-    EXPECT_FALSE(p->PenPattern);
+    EXPECT_FALSE(p->PenPattern());
 }
 
 TEST_F(PolylineDrawing, EdgeHatchingIsBounded)
@@ -464,8 +464,8 @@ TEST_F(PolylineDrawing, EdgeHatchingIsBounded)
         EXPECT_GE(p->HatchLines.size() / 2, t.minLines);
         EXPECT_LE(p->HatchLines.size() / 2, t.maxLines);
         // Drawing such a record ends too.
-        p->HatchEdge = t.edge;
-        p->EdgeHatchSpacing = t.spacing;
+        p->SetHatchEdge(t.edge);
+        p->SetEdgeHatchSpacing(t.spacing);
         p->HatchLines.clear();
         p->Draw(drawing.engine, false);
     }
@@ -567,7 +567,7 @@ TEST(PolylineShape, GluedEndsAndMoves)
     p->SetSegmentType(1, stCurve);
     TDoublePoint control = p->Segment(1)->Control1;
     p->SetJoin1(a);
-    EXPECT_EQ(a->JoinedLines.size(), 1u);
+    EXPECT_EQ(a->JoinedLines().size(), 1u);
     a->Move(0, 2);
     EXPECT_EQ(p->GetPointAt(1), DoublePoint(0, 2));
     EXPECT_EQ(p->GetPointAt(3), DoublePoint(20, 0)); // node N, not point 2
@@ -582,8 +582,8 @@ TEST(PolylineShape, GluedEndsAndMoves)
     EXPECT_EQ(p->GetPointAt(3), DoublePoint(21, 0));
     ExpectNear(p->Segment(1)->Control1, DoublePoint(control.X, control.Y + 3));
     p->Unjoin();
-    EXPECT_TRUE(a->JoinedLines.empty());
-    EXPECT_TRUE(b->JoinedLines.empty());
+    EXPECT_TRUE(a->JoinedLines().empty());
+    EXPECT_TRUE(b->JoinedLines().empty());
     p->Move(1, 1);
     EXPECT_EQ(p->GetPointAt(1), DoublePoint(1, 3));
 }
@@ -616,8 +616,8 @@ TEST(PolylineCopies, CloneIsDeep)
     EXPECT_FALSE(copy->Segment(3)->DimensionLine);
     EXPECT_TRUE(copy->Closed);
     EXPECT_EQ(copy->Angle, 0.5);
-    ASSERT_TRUE(copy->PenPattern);
-    EXPECT_NE(copy->PenPattern.get(), p->PenPattern.get());
+    ASSERT_TRUE(copy->PenPattern());
+    EXPECT_NE(copy->PenPattern(), p->PenPattern());
     // The copy appends a segment per appended point like the original.
     copy->PointCount = 5;
     copy->SetPointAt(5, DoublePoint(5, 5));
@@ -682,8 +682,8 @@ TEST(PolylineRecord, RoundTrip)
     p->RowStyle = 3;
     p->BrushStyle = 2;
     p->BrushColor = 0x123456;
-    p->HatchEdge = 2;
-    p->EdgeHatchSpacing = 1.5;
+    p->SetHatchEdge(2);
+    p->SetEdgeHatchSpacing(1.5);
     auto patterns = CreateStandardPenPatterns();
     p->SetPenPattern(patterns[2].get());
     auto bytes = FigureRecordBytes(*p);
@@ -706,13 +706,13 @@ TEST(PolylineRecord, RoundTrip)
     EXPECT_EQ(q->RowStyle, 3);
     EXPECT_EQ(q->BrushStyle, 2);
     EXPECT_EQ(q->BrushColor, 0x123456);
-    EXPECT_EQ(q->HatchEdge, 2);
+    EXPECT_EQ(q->HatchEdge(), 2);
     // Two tags 220: the line's arrow half width, then the hatch spacing, which wins.
-    EXPECT_EQ(q->EdgeHatchSpacing, 1.5);
+    EXPECT_EQ(q->EdgeHatchSpacing(), 1.5);
     EXPECT_EQ(q->ArrowHalfWidth, 1.2);
     EXPECT_EQ(q->ArrowLength, 3.5);
-    ASSERT_TRUE(q->PenPattern);
-    EXPECT_EQ(q->PenPattern->Name, p->PenPattern->Name);
+    ASSERT_TRUE(q->PenPattern());
+    EXPECT_EQ(q->PenPattern()->Name, p->PenPattern()->Name);
     // The same bytes again.
     EXPECT_EQ(FigureRecordBytes(*q), bytes);
     // A record without segment records: every segment is a line.
@@ -956,7 +956,7 @@ TEST(PolylineRecord, ReloadInPlaceForgetsWhatTheRecordLacks)
     ReloadFigure(*p, stream);
     for (int s = 1; s <= 3; ++s)
         EXPECT_EQ(p->GetSegmentType(s), stLine);
-    EXPECT_FALSE(p->PenPattern);
+    EXPECT_FALSE(p->PenPattern());
     EXPECT_EQ(p->SegmentCount(), 3);
 }
 

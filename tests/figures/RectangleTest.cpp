@@ -376,8 +376,8 @@ TEST_F(Rectangles, CopiesAndRecords)
         EXPECT_EQ(copy->GetPointAt(i), box->GetPointAt(i));
         EXPECT_EQ(copy->GetBasePoint(i), box->GetBasePoint(i));
     }
-    EXPECT_EQ(copy->RotationCentre, DoublePoint(3, 4));
-    EXPECT_DOUBLE_EQ(copy->RotationAngle, 0.3);
+    EXPECT_EQ(TDoublePoint(copy->RotationCentre), DoublePoint(3, 4));
+    EXPECT_DOUBLE_EQ(copy->RotationAngle(), 0.3);
     // The side flags of a copy are the defaults again.
     EXPECT_FALSE(copy->DimSide14);
     EXPECT_TRUE(copy->DimSide23);

@@ -194,7 +194,7 @@ TEST_F(RichTextTest, TheDocumentSurvivesRecordsAndCopies)
         EXPECT_FALSE(copy->ShowBorder);
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(copy->GetPointAt(i), rich->GetPointAt(i));
-        EXPECT_EQ(copy->RotationAngle, rich->RotationAngle);
+        EXPECT_EQ(copy->RotationAngle(), rich->RotationAngle());
     }
     // The clone turns on about the same centre (a record does not keep it).
     EXPECT_EQ(static_cast<TRichText&>(*copies[1].figure).RotationCentre, rich->RotationCentre);

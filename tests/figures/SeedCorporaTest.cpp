@@ -136,7 +136,7 @@ std::vector<std::pair<std::string, TBytes>> GroupRecords()
     user->SetPointAt(2, DoublePoint(10, 0));
     user->SetPointAt(3, DoublePoint(10, 5));
     user->SetPointAt(4, DoublePoint(0, 5));
-    user->CName = "Valve";
+    user->SetCName("Valve");
     out.emplace_back("user_rectangle", FigureRecordBytes(*user));
     const TDoublePointArr arms = {DoublePoint(20, 0), DoublePoint(0, 0), DoublePoint(0, 20)};
     auto points = TPolyline::CreateAs<TPointSet>(arms, {1, 0, RGB(0, 0, 255)}, {1, 0}, 0, false,
@@ -182,10 +182,10 @@ std::vector<std::pair<std::string, TBytes>> FillRecords()
         r->HatchStyle = f.hatch;
         r->GradientStyle = f.gradient;
         r->TextureStyle = f.texture;
-        r->HatchSpacing = f.spacing;
-        r->TextureScale = 2;
-        r->FillColor2 = RGB(255, 255, 0);
-        r->PictureFile = f.picture;
+        r->SetHatchSpacing(f.spacing);
+        r->SetTextureScale(2);
+        r->SetFillColor2(RGB(255, 255, 0));
+        r->SetPictureFile(f.picture);
         out.emplace_back(f.name, FigureRecordBytes(*r));
     }
     return out;

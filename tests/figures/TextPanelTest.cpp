@@ -174,7 +174,7 @@ TEST_F(TextPanelTest, PopupItemsSetTheAlignmentAndThePresetHeights)
     int id = 100;
     panel->AddPopupItems(menu, id);
     EXPECT_EQ(id, 113);
-    EXPECT_EQ(panel->FirstPopupId, 100);
+    EXPECT_EQ(panel->FirstPopupId(), 100);
     ASSERT_EQ(menu.size(), 14u);
     EXPECT_EQ(menu[0].Caption, "Text Alignment");
     EXPECT_EQ(menu[0].Tag, 100);
@@ -278,7 +278,7 @@ TEST_F(TextPanelTest, CloneOfATurnedPanelKeepsItsCorners)
         EXPECT_EQ(copy->GetBasePoint(i), panel->GetBasePoint(i));
     }
     EXPECT_EQ(copy->Angle, panel->Angle);
-    EXPECT_EQ(copy->RotationAngle, panel->RotationAngle);
+    EXPECT_EQ(copy->RotationAngle(), panel->RotationAngle());
     EXPECT_EQ(copy->RotationCentre, panel->RotationCentre);
     EXPECT_EQ(copy->Text, "turned");
     EXPECT_EQ(copy->Alignment, 2);

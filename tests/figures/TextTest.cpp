@@ -223,7 +223,7 @@ TEST_F(TextOnRecorder, DrawingDrawsTheTextAndFitsTheBoxToIt)
     ExpectNear(t->GetPointAt(3), 23, 45);
     ExpectNear(t->GetPointAt(4), 10, 45);
     EXPECT_EQ(t->GetBasePoint(3), t->GetPointAt(3));
-    EXPECT_EQ(t->RotationCentre, DoublePoint(-1000, -1000));
+    EXPECT_EQ(TDoublePoint(t->RotationCentre), DoublePoint(-1000, -1000));
     ASSERT_NE(t->RgnHandle, 0u);
     TRect box;
     GetRgnBox(t->RgnHandle, box);
@@ -742,7 +742,7 @@ TEST(TextAttributes, PopupItemsAndTheirCommands)
     int id = 10;
     t->AddPopupItems(menu, id);
     EXPECT_EQ(id, 13);
-    EXPECT_EQ(t->FirstPopupId, 10);
+    EXPECT_EQ(t->FirstPopupId(), 10);
     ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[1].Caption, "Aspect Ratio");
     EXPECT_EQ(menu[2].Caption, "Default Spacing");
@@ -792,7 +792,7 @@ TEST_F(TextOnRecorder, CloneIsAnEqualTextWithItsOwnFont)
     EXPECT_EQ(c->Font.Style, fsBold);
     EXPECT_EQ(c->Font.Charset, 204);
     EXPECT_EQ(c->PenColor, 0x00FF00);
-    EXPECT_EQ(c->RotationAngle, t->RotationAngle);
+    EXPECT_EQ(c->RotationAngle(), t->RotationAngle());
     EXPECT_EQ(c->RotationCentre, t->RotationCentre);
     EXPECT_EQ(c->Layer, t->Layer);
     EXPECT_EQ(c->Drawing, t->Drawing);

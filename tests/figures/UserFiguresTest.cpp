@@ -35,7 +35,7 @@ protected:
         figure->PenColor = RGB(255, 0, 0);
         figure->BrushStyle = 0;
         figure->BrushColor = RGB(0, 0, 255);
-        figure->CName = "Valve";
+        figure->SetCName("Valve");
         return d.Add(std::move(figure));
     }
     TColor At(double x, double y)
@@ -124,19 +124,19 @@ TEST_F(UserFigures, CopiesAndNewFiguresStayOfTheUserClass)
         auto figure = c.cls.CreateFromTracer(&d, d.LayerAt(1), *tracer);
         ASSERT_NE(figure, nullptr);
         EXPECT_EQ(figure->FigureClass(), &c.cls);
-        EXPECT_EQ(figure->CName, "Pump");
+        EXPECT_EQ(figure->CName(), "Pump");
         EXPECT_TRUE(figure->InDrawing);
         EXPECT_EQ(figure->Layer, d.LayerAt(1));
         std::string type;
         figure->GetTypeName(type);
         EXPECT_EQ(type, c.type);
 
-        figure->CName = "Valve";
+        figure->SetCName("Valve");
         figure->Rotate(DoublePoint(0, 0), 0.3);
         auto copy = figure->Clone();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->FigureClass(), &c.cls);
-        EXPECT_EQ(copy->CName, "Valve");
+        EXPECT_EQ(copy->CName(), "Valve");
         EXPECT_EQ(copy->PointCount, figure->PointCount);
         for (int i = 1; i <= figure->PointCount; ++i)
             EXPECT_EQ(copy->GetPointAt(i), figure->GetPointAt(i)) << i;
@@ -150,7 +150,7 @@ TEST_F(UserFigures, CopiesAndNewFiguresStayOfTheUserClass)
         auto back = ReadFigure(s, nullptr, nullptr, true);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->FigureClass(), &c.cls);
-        EXPECT_EQ(back->CName, "Valve");
+        EXPECT_EQ(back->CName(), "Valve");
     }
 }
 
@@ -174,10 +174,10 @@ TEST_F(UserFigures, FreeHandFollowsThePointerAndClosesOnItsStart)
         f->TraceMove(1, p.X, p.Y);
     EXPECT_EQ(f->PointCount, 5); // the repeated position added nothing
     EXPECT_EQ(f->GetPointAt(5), DoublePoint(10, 10));
-    EXPECT_EQ(f->Info, "X");
+    EXPECT_EQ(f->Info(), "X");
     EXPECT_FALSE(f->TraceClick(1, 0, 0));
     EXPECT_TRUE(f->TraceClick(2, 0, 0));
-    EXPECT_EQ(f->Info, "");
+    EXPECT_EQ(f->Info(), "");
 
     // Back and forth within 5 units never snaps.
     auto near = TFreeHand::Class().CreateTracer(10, 10);
@@ -185,7 +185,7 @@ TEST_F(UserFigures, FreeHandFollowsThePointerAndClosesOnItsStart)
         near->TraceMove(1, p.X, p.Y);
     EXPECT_EQ(near->PointCount, 4);
     EXPECT_EQ(near->GetPointAt(4), DoublePoint(11, 11));
-    EXPECT_EQ(near->Info, "");
+    EXPECT_EQ(near->Info(), "");
 }
 
 } // namespace

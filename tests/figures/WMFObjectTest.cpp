@@ -318,7 +318,7 @@ TEST_F(WMFObjectTest, CloneKeepsThePictureThePlacementAndTheFrame)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->FileName, "a.emf");
     EXPECT_EQ(picture->Angle, 0.25);
-    EXPECT_EQ(picture->RotationAngle, figure->RotationAngle);
+    EXPECT_EQ(picture->RotationAngle(), figure->RotationAngle());
     EXPECT_EQ(picture->RotationCentre, figure->RotationCentre);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(picture->GetPointAt(i), figure->GetPointAt(i));

@@ -250,9 +250,9 @@ protected:
         d.AddPolylineFigure(0, {DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(35, 50)}, 1, 0, clBlack,
                             0, 0, clMaroon, true, false);
         TFigure* hatched = d.Rectangle(0, 70, 10, 120, 50, 1, 0, clBlack, 6, clBlack, false);
-        hatched->HatchSpacing = 3;
+        hatched->SetHatchSpacing(3);
         TFigure* gradient = d.AddCircleFigure(0, 155, 30, 20, 1, 0, clBlack, 9, clNavy, false);
-        gradient->FillColor2 = clPurple;
+        gradient->SetFillColor2(clPurple);
         // A line under a white box.
         d.Line(0, 190, 30, 290, 30, 1, 0, clBlack, 0, false);
         d.Rectangle(0, 220, 15, 260, 45, 1, 0, clBlack, 0, clWhite, false);

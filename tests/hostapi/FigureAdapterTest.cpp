@@ -201,7 +201,7 @@ TEST_F(FigureOps, GroupsBlocksAndRichText)
     EXPECT_EQ(listed.size(), 4u);
     for (TFigure* member : {static_cast<TFigure*>(a), static_cast<TFigure*>(b), static_cast<TFigure*>(c)}) {
         EXPECT_EQ(std::count(listed.begin(), listed.end(), member), 1);
-        EXPECT_EQ(member->TopLevelLink, nullptr);
+        EXPECT_EQ(member->TopLevelLink(), nullptr);
     }
     EXPECT_TRUE(a->Selected);
     while (d.Model().UndoStepCount() > d.UndoIndex())

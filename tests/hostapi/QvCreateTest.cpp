@@ -322,7 +322,7 @@ TEST_F(QvCreate, BlockFilesNamesAndFields)
     ASSERT_NE(inserted, 0);
     EXPECT_EQ(qvCountBlock("Door"), 1);
     qvSetBlockInfo(inserted, "front door");
-    EXPECT_EQ(Fig(inserted)->Info, "front door");
+    EXPECT_EQ(Fig(inserted)->Info(), "front door");
     qvSetBlockInfo(0x7FFFFFF5, "nothing");
     EXPECT_EQ(qvInsertBlockwithFileName(0, Path("none.qvb").c_str(), 0, 0), 0);
 
