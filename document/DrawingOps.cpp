@@ -184,7 +184,8 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
         && type != typeid(TText))
         return false;
     // Nothing moves with it.
-    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
+    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines().empty()
+        || !figure.InsideObjects().empty())
         return false;
     if (line) {
         const auto& asLine = static_cast<const TLine&>(figure);

@@ -236,8 +236,8 @@ TSmallPicturePainter::~TSmallPicturePainter()
 bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& corner, TShapeColors& colors,
                                     const TRect& bounds)
 {
-    if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects().empty() || figure.PenStyle != 0
-        || figure.PenWidth > MaxStampPen)
+    if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects().empty()
+        || figure.PenStyle != 0 || figure.PenWidth > MaxStampPen)
         return false;
     TPoint points[MaxNodes];
     int count = 0;
@@ -622,8 +622,8 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
 // the view's mapping alone. How it is made on request; rdNone for the rest.
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
-    if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing || figure.BrushStyle != 1
-        || !figure.Children.empty() || !figure.InsideObjects().empty())
+    if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
+        || figure.BrushStyle != 1 || !figure.Children.empty() || !figure.InsideObjects().empty())
         return rdNone;
     TRect box;
     uint8_t kind = rdNone;

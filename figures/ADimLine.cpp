@@ -79,7 +79,10 @@ void TADimLine::AddPopupItems(TPopupItems& menu, int& id)
     AddDimPopupItems(menu, id, {"Inside", "Left", "Right"}, true, AlwaysHorizontal);
 }
 
-void TADimLine::PopupItemClick(int id) { DimPopupItemClick(id - FirstPopupId(), 3, &AlwaysHorizontal); }
+void TADimLine::PopupItemClick(int id)
+{
+    DimPopupItemClick(id - FirstPopupId(), 3, &AlwaysHorizontal);
+}
 
 void TADimLine::SaveToStream(TStream& stream) { SaveDimStream(stream, &AlwaysHorizontal); }
 

@@ -122,16 +122,15 @@ void TFigure::TrimRareFields()
         return;
     const TRareFields& r = *rare_;
     const TRareFields& d = rareDefaults();
-    const bool unset = r.CName.empty() && r.Info.empty() && r.PictureFile.empty() && r.PopItems.empty()
-                       && !r.CustomStream && r.OldNodes.empty() && r.JoinedLines.empty()
-                       && r.InsideObjects.empty() && sameBits(r.RotationAngle, d.RotationAngle)
-                       && !r.ActiveHandle && !r.TopLevelLink && sameBits(r.HatchSpacing, d.HatchSpacing)
-                       && r.ActiveNode == d.ActiveNode && r.FirstPopupId == d.FirstPopupId
-                       && r.ReservedA == d.ReservedA && r.ReservedB == d.ReservedB
-                       && r.FillColor2 == d.FillColor2 && r.TextureScale == d.TextureScale && !r.Bitmap
-                       && sameBits(r.Placement.OffsetX, 0) && sameBits(r.Placement.OffsetY, 0)
-                       && r.Placement.AlignV == 0 && r.Placement.AlignH == 0
-                       && samePoint(r.EditPoint, TDoublePoint{}) && !r.OwnBase && r.Base.empty();
+    const bool unset =
+        r.CName.empty() && r.Info.empty() && r.PictureFile.empty() && r.PopItems.empty() && !r.CustomStream
+        && r.OldNodes.empty() && r.JoinedLines.empty() && r.InsideObjects.empty()
+        && sameBits(r.RotationAngle, d.RotationAngle) && !r.ActiveHandle && !r.TopLevelLink
+        && sameBits(r.HatchSpacing, d.HatchSpacing) && r.ActiveNode == d.ActiveNode
+        && r.FirstPopupId == d.FirstPopupId && r.ReservedA == d.ReservedA && r.ReservedB == d.ReservedB
+        && r.FillColor2 == d.FillColor2 && r.TextureScale == d.TextureScale && !r.Bitmap
+        && sameBits(r.Placement.OffsetX, 0) && sameBits(r.Placement.OffsetY, 0) && r.Placement.AlignV == 0
+        && r.Placement.AlignH == 0 && samePoint(r.EditPoint, TDoublePoint{}) && !r.OwnBase && r.Base.empty();
     if (unset)
         rare_.reset();
 }
@@ -148,10 +147,22 @@ void TFigure::TrimRareFields()
             TrimRareFields();                                                                                \
     } while (false)
 
-void TFigure::SetCName(std::string_view text) { ORVANE_SET_RARE(CName, text, text.empty()); }
-void TFigure::SetInfo(std::string_view text) { ORVANE_SET_RARE(Info, text, text.empty()); }
-void TFigure::SetPictureFile(std::string_view text) { ORVANE_SET_RARE(PictureFile, text, text.empty()); }
-void TFigure::SetPopItems(std::string_view text) { ORVANE_SET_RARE(PopItems, text, text.empty()); }
+void TFigure::SetCName(std::string_view text)
+{
+    ORVANE_SET_RARE(CName, text, text.empty());
+}
+void TFigure::SetInfo(std::string_view text)
+{
+    ORVANE_SET_RARE(Info, text, text.empty());
+}
+void TFigure::SetPictureFile(std::string_view text)
+{
+    ORVANE_SET_RARE(PictureFile, text, text.empty());
+}
+void TFigure::SetPopItems(std::string_view text)
+{
+    ORVANE_SET_RARE(PopItems, text, text.empty());
+}
 void TFigure::SetCustomStream(std::unique_ptr<TMemoryStream> stream)
 {
     ORVANE_SET_RARE(CustomStream, std::move(stream), !stream);
@@ -160,16 +171,46 @@ void TFigure::SetOldNodes(std::vector<TPoint> nodes)
 {
     ORVANE_SET_RARE(OldNodes, std::move(nodes), nodes.empty());
 }
-void TFigure::SetRotationAngle(double angle) { ORVANE_SET_RARE(RotationAngle, angle, sameBits(angle, 0.0)); }
-void TFigure::SetActiveHandle(TModPoint* handle) { ORVANE_SET_RARE(ActiveHandle, handle, !handle); }
-void TFigure::SetTopLevelLink(TFigure* group) { ORVANE_SET_RARE(TopLevelLink, group, !group); }
-void TFigure::SetHatchSpacing(double spacing) { ORVANE_SET_RARE(HatchSpacing, spacing, sameBits(spacing, 2.0)); }
-void TFigure::SetActiveNode(int node) { ORVANE_SET_RARE(ActiveNode, node, node == 1); }
-void TFigure::SetFirstPopupId(int id) { ORVANE_SET_RARE(FirstPopupId, id, id == 0); }
-void TFigure::SetReservedA(int32_t value) { ORVANE_SET_RARE(ReservedA, value, value == 0); }
-void TFigure::SetReservedB(int32_t value) { ORVANE_SET_RARE(ReservedB, value, value == 0); }
-void TFigure::SetFillColor2(TColor color) { ORVANE_SET_RARE(FillColor2, color, color == clNone); }
-void TFigure::SetTextureScale(int scale) { ORVANE_SET_RARE(TextureScale, scale, scale == 2); }
+void TFigure::SetRotationAngle(double angle)
+{
+    ORVANE_SET_RARE(RotationAngle, angle, sameBits(angle, 0.0));
+}
+void TFigure::SetActiveHandle(TModPoint* handle)
+{
+    ORVANE_SET_RARE(ActiveHandle, handle, !handle);
+}
+void TFigure::SetTopLevelLink(TFigure* group)
+{
+    ORVANE_SET_RARE(TopLevelLink, group, !group);
+}
+void TFigure::SetHatchSpacing(double spacing)
+{
+    ORVANE_SET_RARE(HatchSpacing, spacing, sameBits(spacing, 2.0));
+}
+void TFigure::SetActiveNode(int node)
+{
+    ORVANE_SET_RARE(ActiveNode, node, node == 1);
+}
+void TFigure::SetFirstPopupId(int id)
+{
+    ORVANE_SET_RARE(FirstPopupId, id, id == 0);
+}
+void TFigure::SetReservedA(int32_t value)
+{
+    ORVANE_SET_RARE(ReservedA, value, value == 0);
+}
+void TFigure::SetReservedB(int32_t value)
+{
+    ORVANE_SET_RARE(ReservedB, value, value == 0);
+}
+void TFigure::SetFillColor2(TColor color)
+{
+    ORVANE_SET_RARE(FillColor2, color, color == clNone);
+}
+void TFigure::SetTextureScale(int scale)
+{
+    ORVANE_SET_RARE(TextureScale, scale, scale == 2);
+}
 
 #undef ORVANE_SET_RARE
 

@@ -216,7 +216,8 @@ void TFigure::DrawDecorations(TQVDrawEngine& engine)
         engine.DrawAlignedGraphic(box, at.AlignV, at.OffsetX, at.OffsetY, at.AlignH, *bitmap);
     }
     if (info)
-        engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info(), "Tahoma", 4.0);
+        engine.DrawCenteredText(DoublePoint((box.Left + box.Right) / 2, box.Bottom + 3.0), 0, Info(),
+                                "Tahoma", 4.0);
 }
 
 void TFigure::DrawDecorationsDetail(TQVDrawEngine& engine)

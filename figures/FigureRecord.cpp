@@ -183,9 +183,12 @@ constexpr TBaseField<int32_t> IntFields[] = {
     plainField<int32_t, &TFigure::PenColor>(btPenColor),
     plainField<int32_t, &TFigure::PenStyle>(btPenStyle),
     plainField<int32_t, &TFigure::Id>(btId),
-    {btReservedA, [](const TFigure& f) { return f.ReservedA(); }, [](TFigure& f, int32_t v) { f.SetReservedA(v); }},
-    {btReservedB, [](const TFigure& f) { return f.ReservedB(); }, [](TFigure& f, int32_t v) { f.SetReservedB(v); }},
-    {btFillColor2, [](const TFigure& f) { return f.FillColor2(); }, [](TFigure& f, int32_t v) { f.SetFillColor2(v); }},
+    {btReservedA, [](const TFigure& f) { return f.ReservedA(); },
+     [](TFigure& f, int32_t v) { f.SetReservedA(v); }},
+    {btReservedB, [](const TFigure& f) { return f.ReservedB(); },
+     [](TFigure& f, int32_t v) { f.SetReservedB(v); }},
+    {btFillColor2, [](const TFigure& f) { return f.FillColor2(); },
+     [](TFigure& f, int32_t v) { f.SetFillColor2(v); }},
     {btTextureScale, [](const TFigure& f) { return f.TextureScale(); },
      [](TFigure& f, int32_t v) { f.SetTextureScale(v); }},
 };
@@ -423,9 +426,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             figure.PointCount = int(count);
             break;
         }
-        case btCustomStream:
-            figure.SetCustomStream(std::make_unique<TMemoryStream>(block));
-            break;
+        case btCustomStream: figure.SetCustomStream(std::make_unique<TMemoryStream>(block)); break;
         case btBitmap:
             figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size()));
             break;
@@ -630,7 +631,8 @@ size_t FigureRecordSizeHint(const TFigure& figure)
 {
     // The fixed run of the base section with the class's usual few
     // properties, the strings and the points.
-    size_t size = 256 + figure.Name.size() + figure.Info().size() + figure.CName().size() + figure.PictureFile().size();
+    size_t size =
+        256 + figure.Name.size() + figure.Info().size() + figure.CName().size() + figure.PictureFile().size();
     size += 16 * size_t(std::max(0, figure.PointCount));
     if (const TMemoryStream* custom = figure.CustomStream())
         size += size_t(custom->Size());

@@ -157,16 +157,15 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
                 pattern = std::make_unique<TEngineLinePattern>(*own);
             const bool filled = Closed && InDrawing && BrushStyle != bsClear;
             engine.DrawPath(chain, int(chain.size()), {PenWidth, PenStyle, penColor},
-                            {brushColor, FillBrushStyle()},
-                            {filled, Combined, pattern.get(), BrushPattern()}, region,
-                            {RowStyle, ArrowLength, ArrowHalfWidth});
+                            {brushColor, FillBrushStyle()}, {filled, Combined, pattern.get(), BrushPattern()},
+                            region, {RowStyle, ArrowLength, ArrowHalfWidth});
             outlined = true;
         }
     } else if (PointCount > 1) {
         TDoublePointArr nodes = GetPoints();
         if (Closed)
-            engine.DrawFilledPolygon(nodes, penColor, PenWidth, PenStyle, brushColor, FillBrushStyle(), RgnHandle,
-                                     BrushPattern());
+            engine.DrawFilledPolygon(nodes, penColor, PenWidth, PenStyle, brushColor, FillBrushStyle(),
+                                     RgnHandle, BrushPattern());
         else
             engine.DrawPolylineArrows(nodes, penColor, PenWidth, PenStyle, RowStyle);
         outlined = true;

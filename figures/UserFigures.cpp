@@ -28,7 +28,8 @@ bool ownerDraws(TFigure& figure, TQVDrawEngine& engine, bool grayed)
     if (!figure.Drawing)
         return false;
     engine.Canvas->Pen().Mode = pmCopy;
-    return figure.Drawing->DrawUserFigureEvent(figure.CName(), engine.Canvas, grayed ? 1 : 0, figure.UserHandle());
+    return figure.Drawing->DrawUserFigureEvent(figure.CName(), engine.Canvas, grayed ? 1 : 0,
+                                               figure.UserHandle());
 }
 
 // True when the owner tested the point; Hit is then its verdict.
@@ -80,23 +81,29 @@ std::unique_ptr<TFigure> asUserFigure(std::unique_ptr<TFigure> base, const std::
 
 } // namespace
 
-#define ORVANE_DEFINE_USER_FIGURE(ClassT, BaseT, DisplayName)                                          \
-    void ClassT::GetTypeName(std::string& text) const { text = DisplayName; }                         \
-    bool ClassT::HitTest(double x, double y)                                                          \
-    {                                                                                                  \
-        bool hit = false;                                                                              \
-        if (ownerTests(*this, x, y, hit))                                                              \
-            return hit;                                                                                \
-        return BaseT::HitTest(x, y);                                                                   \
-    }                                                                                                  \
-    std::unique_ptr<TFigure> ClassT::Clone() { return asUserFigure<ClassT>(BaseT::Clone(), CName()); }  \
-    void ClassT::Draw(TQVDrawEngine& engine, bool grayed)                                             \
-    {                                                                                                  \
-        if (!ownerDraws(*this, engine, grayed))                                                        \
-            BaseT::Draw(engine, grayed);                                                               \
-    }                                                                                                  \
-    std::unique_ptr<TFigure> ClassT::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const                          \
-    {                                                                                                  \
+#define ORVANE_DEFINE_USER_FIGURE(ClassT, BaseT, DisplayName)                                                \
+    void ClassT::GetTypeName(std::string& text) const                                                        \
+    {                                                                                                        \
+        text = DisplayName;                                                                                  \
+    }                                                                                                        \
+    bool ClassT::HitTest(double x, double y)                                                                 \
+    {                                                                                                        \
+        bool hit = false;                                                                                    \
+        if (ownerTests(*this, x, y, hit))                                                                    \
+            return hit;                                                                                      \
+        return BaseT::HitTest(x, y);                                                                         \
+    }                                                                                                        \
+    std::unique_ptr<TFigure> ClassT::Clone()                                                                 \
+    {                                                                                                        \
+        return asUserFigure<ClassT>(BaseT::Clone(), CName());                                                \
+    }                                                                                                        \
+    void ClassT::Draw(TQVDrawEngine& engine, bool grayed)                                                    \
+    {                                                                                                        \
+        if (!ownerDraws(*this, engine, grayed))                                                              \
+            BaseT::Draw(engine, grayed);                                                                     \
+    }                                                                                                        \
+    std::unique_ptr<TFigure> ClassT::CreateFromTracer(const TFigureMaking& making, TFigure& tracer) const    \
+    {                                                                                                        \
         return asUserFigure<ClassT>(BaseT::CreateFromTracer(making, tracer), making.Options.UserFigureName); \
     }
 
