@@ -473,8 +473,10 @@ void TQVDrawing::RefreshSelection()
             if (handle == PressedHandle)
                 PressedHandle = nullptr;
         });
+        // Each list keeps its room for the handles made again.
         for (TFigure* figure : selected)
-            figure->Handles.clear();
+            if (!figure->Handles.empty())
+                figure->Handles.Items().clear();
     }
     // Both lists in the order of the figure list (a fresh figure missing
     // from the selection only means the rest are made again).

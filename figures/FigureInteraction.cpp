@@ -35,7 +35,8 @@ void TFigure::RemoveHandles()
     if (Drawing)
         for (size_t i = 0; i < Handles.size(); ++i)
             Drawing->RemoveModPoint(Handles[i]);
-    Handles.clear();
+    if (!Handles.empty())
+        Handles.Items().clear();
 }
 
 void TFigure::Select()
