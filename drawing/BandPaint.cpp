@@ -1,4 +1,5 @@
 #include "drawing/BandPaint.h"
+#include "drawing/SmallPicture.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureFill.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -526,25 +528,38 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
             TBand& band = bands[part];
             TQVDrawEngine& e = *band.Engine;
             const TFillsSetUp fills;
+            // Whether this band records the measure of the text it draws now.
+            bool owner = false;
+            auto draw = [&](TFigure& figure, bool grayed) {
+                if (kindOf(figure) == kText)
+                    static_cast<TText&>(figure).DrawUnsettled(e, grayed, owner);
+                else
+                    figure.Draw(e, grayed);
+            };
+            std::optional<TSmallPicturePainter> painter;
+            if (options.Stamp) {
+                painter.emplace(e, *band.Picture, TSmallPicturePainter::TTarget::View);
+                painter->LeaveFigures = true;
+                painter->DrawInstead = draw;
+            }
             for (size_t i = 0; i < items.size(); ++i) {
                 const TPlan& plan = plans[i];
                 if (plan.Skip)
                     continue;
                 const TRows r = rows[i];
                 const bool meets = r.Top <= r.Bottom && r.Top < band.Bottom && r.Bottom >= band.Top;
-                if (plan.Kind == kText) {
-                    // One band records what the text measured: the first it meets.
-                    const bool owner = bandOfRow(r.Top) == part;
-                    if (!meets && !owner)
-                        continue;
-                    static_cast<TText&>(*items[i].Figure).DrawUnsettled(e, items[i].Grayed, owner);
-                } else {
-                    if (!meets)
-                        continue;
-                    items[i].Figure->Draw(e, items[i].Grayed);
-                }
+                // One band records what a text measured: the first it meets.
+                owner = plan.Kind == kText && bandOfRow(r.Top) == part;
+                if (!meets && !owner)
+                    continue;
+                if (painter)
+                    painter->Paint(*items[i].Figure, items[i].Grayed);
+                else
+                    draw(*items[i].Figure, items[i].Grayed);
                 band.LastDrawn = ptrdiff_t(i);
             }
+            if (painter)
+                painter->Finish();
             band.Picture->FinishDrawing();
             band.End.Take(*e.Canvas);
         });
@@ -557,6 +572,13 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
             last = &band;
     if (last)
         last->End.Give(canvas);
+    // Small texts after it leave the pen as their settling does.
+    if (options.SettleSmallTexts && options.Stamp
+        && std::any_of(plans.begin() + (last ? last->LastDrawn + 1 : 0), plans.end(),
+                       [](const TPlan& plan) { return plan.Skip; })) {
+        canvas.Pen().Color = clBlack;
+        canvas.Pen().Mode = pmCopy;
+    }
     lastThreads = int(parts);
     return true;
 }

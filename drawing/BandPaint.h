@@ -46,6 +46,8 @@ public:
     struct TOptions {
         bool SettleSmallTexts = true;
         bool RegionsOnRequest = true;
+        // Small figures stamped (SmallPicture.h), a stamp cache per band.
+        bool Stamp = true;
     };
 
     // Threads a full repaint may use: 0 (the default) as many as the

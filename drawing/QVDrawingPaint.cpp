@@ -220,6 +220,7 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
         // Small texts and regions as the stamping painter below treats them.
         TBandPainter::TOptions options;
         options.SettleSmallTexts = StampFigures;
+        options.Stamp = StampFigures;
         options.RegionsOnRequest = true;
         if (TBandPainter::Paint(engine, SurfaceBitmap(), items, options)) {
             model_->RefreshFigureIndex();

@@ -239,6 +239,9 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
     if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects.empty() || figure.PenStyle != 0
         || figure.PenWidth > MaxStampPen)
         return false;
+    // Learning would draw the fill clipped to the view's region elsewhere.
+    if (LeaveFigures && figure.BrushStyle != 1 && figure.ExtendedFillOn())
+        return false;
     TPoint points[MaxNodes];
     int count = 0;
     uint8_t kind = 0;
@@ -409,12 +412,14 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
     TCanvas& canvas = scratch_->Canvas();
     TStamp stamp;
     // The figure's region is held aside while the scratch drawing makes one
-    // of its own, which goes again.
-    const HRGN region = figure.RgnHandle.Release();
+    // of its own, which goes again. (A figure left as it is holds the "no
+    // region" request or a region its drawing does not read.)
+    const HRGN region = LeaveFigures ? 0 : figure.RgnHandle.Release();
     auto restore = [&] {
         engine_.OnConvertPoint = original;
         engine_.SetCanvas(target_.Canvas());
-        figure.RgnHandle.Reset(region);
+        if (!LeaveFigures)
+            figure.RgnHandle.Reset(region);
     };
     try {
         // The shape must come out the same there, point for point.
@@ -425,7 +430,8 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         if (!stampKey(figure, moved, movedCorner, movedColors, scratchBounds) || !(moved == key)
             || movedCorner.X != corner.X - sx || movedCorner.Y != corner.Y - sy) {
             engine_.OnConvertPoint = original;
-            figure.RgnHandle.Reset(region);
+            if (!LeaveFigures)
+                figure.RgnHandle.Reset(region);
             return addStamp(key, std::move(stamp));
         }
         // Marks for what the drawing sets.
@@ -588,7 +594,7 @@ void TSmallPicturePainter::applyStampedState()
 // valid), so that a large drawing does not hold one for every figure.
 void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
 {
-    if (figure.RgnHandle != 0)
+    if (figure.RgnHandle != 0 || LeaveFigures)
         return;
     if (figure.RegionOnRequest == rdNone) {
         switch (kind) {
@@ -611,7 +617,10 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
         figure.InvalidateRegion();
         drawn_.push_back(&figure);
     }
-    figure.Draw(engine_, grayed);
+    if (DrawInstead)
+        DrawInstead(figure, grayed);
+    else
+        figure.Draw(engine_, grayed);
     if (children)
         figure.DrawChildren(engine_, grayed);
 }
@@ -622,7 +631,8 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
 // the view's mapping alone. How it is made on request; rdNone for the rest.
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
-    if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing || figure.BrushStyle != 1
+    if (!view_ || LeaveFigures || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
+        || figure.BrushStyle != 1
         || !figure.Children.empty() || !figure.InsideObjects.empty())
         return rdNone;
     TRect box;
@@ -716,7 +726,7 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
         stopped_ = true;
         return;
     }
-    if (figure.Children.empty() && figure.InDrawing && kindOf(figure) == pkText) {
+    if (figure.Children.empty() && figure.InDrawing && !LeaveFigures && kindOf(figure) == pkText) {
         auto& text = static_cast<TText&>(figure);
         if ((!text.Outlined || text.Combined) && !(engine_.ConvertedDim(text.Height) >= MinTextHeight)) {
             TDoublePoint box[4];
