@@ -524,6 +524,16 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
 
     {
         TAfter after{items, plans, rows, options};
+        // A region is built from its recipe when first read: the regions the
+        // fills are clipped to are built now, a stretch of them per thread,
+        // not by two bands reading one at once.
+        workers.Run(parts, [&](size_t part) {
+            const size_t first = items.size() * part / parts, end = items.size() * (part + 1) / parts;
+            TRect box;
+            for (size_t i = first; i < end; ++i)
+                if (plans[i].SetUpFill && items[i].Figure->RgnHandle > 1)
+                    GetRgnBox(items[i].Figure->RgnHandle, box);
+        });
         workers.Run(parts, [&](size_t part) {
             TBand& band = bands[part];
             TQVDrawEngine& e = *band.Engine;

@@ -625,33 +625,48 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
         figure.DrawChildren(engine_, grayed);
 }
 
-// A rectangle or circle of the view without a fill that clips to its
-// region (clear brush, nothing inside it), lying within the picture: its
-// drawing need not make the hit region, which follows from its points and
-// the view's mapping alone. How it is made on request; rdNone for the rest.
+// A rectangle, circle or polygon of the view whose fill does not clip to
+// its region (clear, or the platform's brush), with nothing inside it,
+// lying within the picture: its drawing need not make the hit region, which
+// follows from its points and the view's mapping alone. How it is made on
+// request; rdNone for the rest.
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
     if (!view_ || LeaveFigures || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
-        || figure.BrushStyle != 1
-        || !figure.Children.empty() || !figure.InsideObjects.empty())
+        || (figure.BrushStyle != 1 && figure.ExtendedFillOn()) || !figure.Children.empty()
+        || !figure.InsideObjects.empty())
         return rdNone;
     TRect box;
     uint8_t kind = rdNone;
-    const std::type_info& type = typeid(figure);
-    if (type == typeid(TRectangle)) {
+    auto boxOf = [&](int count) {
         const TPoint first = engine_.DevicePoint(figure.GetPointAt(1));
         box = {first.X, first.Y, first.X, first.Y};
-        for (int i = 2; i <= 4; ++i) {
+        for (int i = 2; i <= count; ++i) {
             const TPoint p = engine_.DevicePoint(figure.GetPointAt(i));
             box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X),
                    std::max(box.Bottom, p.Y)};
         }
+    };
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TRectangle)) {
+        boxOf(4);
         kind = rdFourCorners;
     } else if (type == typeid(TCircle)) {
         if (static_cast<const TCircle&>(figure).Hatched)
             return rdNone;
         box = engine_.CircleBox(figure.GetPointAt(1), figure.Radius);
         kind = rdCircle;
+    } else if (type == typeid(TPolyline)) {
+        // Straight legs only: a curved outline's region comes from its path.
+        const auto& polyline = static_cast<const TPolyline&>(figure);
+        if (!polyline.Closed || polyline.PointCount < 2 || polyline.PenPattern || polyline.HatchEdge >= 0
+            || polyline.HandleDragging)
+            return rdNone;
+        for (int s = 1; s <= polyline.SegmentCount(); ++s)
+            if (const TPlSegment* segment = polyline.Segment(s); segment && segment->SegmentType != stLine)
+                return rdNone;
+        boxOf(polyline.PointCount);
+        kind = rdPolygon;
     } else {
         return rdNone;
     }

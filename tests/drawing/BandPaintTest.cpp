@@ -197,9 +197,9 @@ TEST_F(BandPaint, AFigureOfAnotherKindKeepsTheRepaintOnOneThread)
     }
 }
 
-// A filled circle and a clear rectangle drawn on the bands leave their hit
-// regions to be made on request: the same regions a drawing on one thread
-// makes, and a click inside selects them.
+// A filled circle, a filled polygon and a clear rectangle drawn on the bands,
+// or stamped and painted on one thread, leave their hit regions to be made
+// on request: the same regions drawing them makes, and clicks inside find them.
 TEST_F(BandPaint, RegionsLeftToBeMadeOnRequestAreTheDrawnOnes)
 {
     auto view = makeView();
@@ -208,31 +208,42 @@ TEST_F(BandPaint, RegionsLeftToBeMadeOnRequestAreTheDrawnOnes)
     d.SetAutoRefresh(false);
     addVariedFigures(d, 400, true);
     TFigure* circle = d.AddCircleFigure(0, 100, 150, 12, 1, 0, clNavy, 0, clYellow, false);
+    const double corners[8] = {120, 40, 170, 50, 160, 90, 125, 80};
+    TFigure* polygon = d.PolyLine(0, corners, 4, 1, 0, clPurple, 0, 0, clAqua, true, false);
     TFigure* box = d.Rectangle(0, 40, 40, 80, 70, 2, 0, clMaroon, 1, clWhite, false);
     d.SetAutoRefresh(true);
     // The first repaint makes the ellipses' regions, which only drawing makes.
     repaint(d, 1);
-    for (TFigure* figure : {circle, box}) {
-        // As after a move: the region goes, the repaint makes it again.
-        figure->InvalidateRegion();
-        repaint(d, 8);
-        ASSERT_EQ(TBandPainter::LastThreads(), 8);
-        EXPECT_EQ(figure->RgnHandle.Get(), 0u);
-        EXPECT_NE(figure->RegionOnRequest, rdNone);
-        const HRGN onRequest = figure->HitRegion();
-        ASSERT_NE(onRequest, 0u);
-        const TRgnOwner kept(CreateRectRgn(0, 0, 0, 0));
-        CombineRgn(kept, onRequest, 0, RGN_COPY);
-        figure->InvalidateRegion();
-        repaint(d, 1);
-        ASSERT_NE(figure->HitRegion(), 0u);
-        EXPECT_TRUE(EqualRgn(kept, figure->HitRegion()));
+    for (TFigure* figure : {circle, polygon, box}) {
+        for (const int threads : {8, 1}) {
+            SCOPED_TRACE(threads);
+            // As after a move: the region goes, the repaint makes it again.
+            figure->InvalidateRegion();
+            repaint(d, threads);
+            ASSERT_EQ(TBandPainter::LastThreads(), threads);
+            EXPECT_EQ(figure->RgnHandle.Get(), 0u);
+            EXPECT_NE(figure->RegionOnRequest, rdNone);
+            const HRGN onRequest = figure->HitRegion();
+            ASSERT_NE(onRequest, 0u);
+            const TRgnOwner kept(CreateRectRgn(0, 0, 0, 0));
+            CombineRgn(kept, onRequest, 0, RGN_COPY);
+            // Drawn every figure the plain way, the region is made as it draws.
+            figure->InvalidateRegion();
+            d.StampFigures = false;
+            repaint(d, 1);
+            d.StampFigures = true;
+            ASSERT_NE(figure->RgnHandle.Get(), 0u);
+            EXPECT_TRUE(EqualRgn(kept, figure->RgnHandle));
+        }
     }
     // Clicks find them through the regions made on request.
+    for (TFigure* figure : {circle, polygon, box})
+        figure->InvalidateRegion();
     repaint(d, 8);
-    d.DeselectAll(0);
     EXPECT_TRUE(circle->HitTest(100, 150));
+    EXPECT_TRUE(polygon->HitTest(145, 65));
     EXPECT_TRUE(box->HitTest(40, 55));
+    EXPECT_FALSE(circle->HitTest(100, 170));
 }
 
 } // namespace
