@@ -212,7 +212,8 @@ bool planFigure(const TFigure& figure, const TQVDrawEngine& engine, const TBandP
     case kLine: return true;
     case kPolyline: {
         const auto& polyline = static_cast<const TPolyline&>(figure);
-        if (polyline.PenPattern || polyline.BrushPattern || polyline.HatchEdge >= 0 || polyline.HandleDragging)
+        if (polyline.PenPattern || polyline.BrushPattern || polyline.HatchEdge >= 0
+            || polyline.HandleDragging)
             return false;
         for (int s = 1; s <= polyline.SegmentCount(); ++s)
             if (const TPlSegment* segment = polyline.Segment(s); segment && segment->SegmentType != stLine)
@@ -233,6 +234,10 @@ bool planFigure(const TFigure& figure, const TQVDrawEngine& engine, const TBandP
     }
     case kText: {
         const auto& text = static_cast<const TText&>(figure);
+        // An outline is a path of the glyphs, which the canvas cuts to what
+        // it can show: a band's differs from the whole picture's.
+        if (text.Outlined && !text.Combined)
+            return false;
         if (options.SettleSmallTexts && smallText(text, engine)) {
             plan.Skip = true;
             return true;
@@ -275,7 +280,8 @@ TRows rowsOf(const TFigure& figure, TKind kind, const TQVDrawEngine& engine)
         return {INT32_MIN, INT32_MAX, false};
     TRows rows;
     const TSize size = engine.Canvas->Size();
-    rows.Inside = std::min(x1, x2) - room >= 0 && std::max(x1, x2) + room < size.cx && top >= 0 && bottom < size.cy;
+    rows.Inside =
+        std::min(x1, x2) - room >= 0 && std::max(x1, x2) + room < size.cx && top >= 0 && bottom < size.cy;
     rows.Top = int32_t(std::clamp(std::floor(top), double(INT32_MIN), double(INT32_MAX)));
     rows.Bottom = int32_t(std::clamp(std::ceil(bottom), double(INT32_MIN), double(INT32_MAX)));
     return rows;
@@ -375,8 +381,9 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
     QImage& image = target.Image();
     TCanvas& canvas = target.Canvas();
     const int width = image.width(), height = image.height();
-    if (engine.Canvas != &canvas || engine.Isometric || engine.Printing || engine.ViewBitmap || engine.ClipRegion != 0
-        || !dynamic_cast<TQtCanvas*>(&canvas) || !image.isDetached() || width <= 0 || height < wanted)
+    if (engine.Canvas != &canvas || engine.Isometric || engine.Printing || engine.ViewBitmap
+        || engine.ClipRegion != 0 || !dynamic_cast<TQtCanvas*>(&canvas) || !image.isDetached() || width <= 0
+        || height < wanted)
         return false;
     const QImage::Format format = image.format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied
@@ -403,73 +410,13 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
         if (plans[i].Kind == kEllipse)
             static_cast<TEllipse&>(*items[i].Figure).UpdateAxisAngle();
 
-    // The rows each figure may reach, a stretch of the figures per thread.
-    std::vector<TRows> rows(items.size());
-    workers.Run(parts, [&](size_t part) {
-        const size_t first = items.size() * part / parts, end = items.size() * (part + 1) / parts;
-        for (size_t i = first; i < end; ++i)
-            if (!plans[i].Skip)
-                rows[i] = rowsOf(*items[i].Figure, plans[i].Kind, engine);
-    });
-
-    // Bands of about as many figures each, by the rows of their middles.
-    std::vector<int64_t> perRow(size_t(height) + 1, 0);
-    int64_t counted = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (plans[i].Skip || rows[i].Top > rows[i].Bottom)
-            continue;
-        const int64_t middle = (int64_t(rows[i].Top) + rows[i].Bottom) / 2;
-        ++perRow[size_t(std::clamp<int64_t>(middle, 0, height - 1))];
-        ++counted;
-    }
+    // Each band's own picture of the same pixels.
     std::vector<TBand> bands(parts);
-    {
-        int64_t sum = 0;
-        int32_t row = 0;
-        for (size_t b = 0; b < parts; ++b) {
-            bands[b].Top = row;
-            const int64_t goal = counted * int64_t(b + 1) / int64_t(parts);
-            // Each band keeps at least one row, and leaves one for each after it.
-            const int32_t last = height - int32_t(parts - b - 1);
-            int32_t end = row + 1;
-            sum += perRow[size_t(row)];
-            while (end < last && sum < goal)
-                sum += perRow[size_t(end++)];
-            if (b + 1 == parts) {
-                end = height;
-            }
-            bands[b].Bottom = end;
-            row = end;
-        }
-    }
-    auto bandOfRow = [&](int64_t y) {
-        const int32_t row = int32_t(std::clamp<int64_t>(y, 0, height - 1));
-        size_t b = 0;
-        while (b + 1 < bands.size() && row >= bands[b].Bottom)
-            ++b;
-        return b;
-    };
-
-    // Each band's own picture of the same pixels, kept to its rows, its
-    // canvas as the view's is now, and an engine with the view's mapping.
-    TCanvasState start;
-    start.Take(canvas);
     uchar* bits = image.bits();
     for (TBand& band : bands) {
         band.Picture = std::make_unique<TBitmap>(QImage(bits, width, height, image.bytesPerLine(), format));
         if (band.Picture->Image().constBits() != bits)
             return false;
-        auto& bandCanvas = static_cast<TQtCanvas&>(band.Picture->Canvas());
-        bandCanvas.LimitTo(QRect(0, band.Top, width, band.Bottom - band.Top));
-        start.Give(bandCanvas);
-        band.Engine = std::make_unique<TQVDrawEngine>();
-        TQVDrawEngine& e = *band.Engine;
-        e.SetCanvas(bandCanvas);
-        e.OnConvertPoint = engine.OnConvertPoint;
-        e.OnConvertDim = engine.OnConvertDim;
-        e.OnDeConvertPoint = engine.OnDeConvertPoint;
-        e.OnDeConvertDim = engine.OnDeConvertDim;
-        e.VisibleArea = engine.VisibleArea;
     }
 
     // What their drawing would make, made here.
@@ -490,6 +437,7 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
         }
     }
 
+    std::vector<TRows> rows(items.size());
     // Whatever a band throws, the figures get back what they hold and the
     // regions they are owed.
     struct TAfter {
@@ -524,16 +472,78 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
 
     {
         TAfter after{items, plans, rows, options};
-        // A region is built from its recipe when first read: the regions the
-        // fills are clipped to are built now, a stretch of them per thread,
-        // not by two bands reading one at once.
+        // The rows each figure may reach, and the regions the fills are
+        // clipped to built (a region is built from its recipe when first
+        // read, and two bands must not read one at once): a stretch of the
+        // figures per thread.
         workers.Run(parts, [&](size_t part) {
             const size_t first = items.size() * part / parts, end = items.size() * (part + 1) / parts;
             TRect box;
-            for (size_t i = first; i < end; ++i)
-                if (plans[i].SetUpFill && items[i].Figure->RgnHandle > 1)
-                    GetRgnBox(items[i].Figure->RgnHandle, box);
+            for (size_t i = first; i < end; ++i) {
+                if (plans[i].Skip)
+                    continue;
+                TFigure& figure = *items[i].Figure;
+                rows[i] = rowsOf(figure, plans[i].Kind, engine);
+                if (plans[i].SetUpFill && figure.RgnHandle > 1)
+                    GetRgnBox(figure.RgnHandle, box);
+            }
         });
+
+        // Bands of about as many figures each, by the rows of their middles.
+        std::vector<int64_t> perRow(size_t(height) + 1, 0);
+        int64_t counted = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (plans[i].Skip || rows[i].Top > rows[i].Bottom)
+                continue;
+            const int64_t middle = (int64_t(rows[i].Top) + rows[i].Bottom) / 2;
+            ++perRow[size_t(std::clamp<int64_t>(middle, 0, height - 1))];
+            ++counted;
+        }
+        {
+            int64_t sum = 0;
+            int32_t row = 0;
+            for (size_t b = 0; b < parts; ++b) {
+                bands[b].Top = row;
+                const int64_t goal = counted * int64_t(b + 1) / int64_t(parts);
+                // Each band keeps at least one row, and leaves one for each after it.
+                const int32_t last = height - int32_t(parts - b - 1);
+                int32_t end = row + 1;
+                sum += perRow[size_t(row)];
+                while (end < last && sum < goal)
+                    sum += perRow[size_t(end++)];
+                if (b + 1 == parts) {
+                    end = height;
+                }
+                bands[b].Bottom = end;
+                row = end;
+            }
+        }
+        auto bandOfRow = [&](int64_t y) {
+            const int32_t row = int32_t(std::clamp<int64_t>(y, 0, height - 1));
+            size_t b = 0;
+            while (b + 1 < bands.size() && row >= bands[b].Bottom)
+                ++b;
+            return b;
+        };
+
+        // Each band's canvas kept to its rows, as the view's is now, and an
+        // engine with the view's mapping.
+        TCanvasState start;
+        start.Take(canvas);
+        for (TBand& band : bands) {
+            auto& bandCanvas = static_cast<TQtCanvas&>(band.Picture->Canvas());
+            bandCanvas.LimitTo(QRect(0, band.Top, width, band.Bottom - band.Top));
+            start.Give(bandCanvas);
+            band.Engine = std::make_unique<TQVDrawEngine>();
+            TQVDrawEngine& e = *band.Engine;
+            e.SetCanvas(bandCanvas);
+            e.OnConvertPoint = engine.OnConvertPoint;
+            e.OnConvertDim = engine.OnConvertDim;
+            e.OnDeConvertPoint = engine.OnDeConvertPoint;
+            e.OnDeConvertDim = engine.OnDeConvertDim;
+            e.VisibleArea = engine.VisibleArea;
+        }
+
         workers.Run(parts, [&](size_t part) {
             TBand& band = bands[part];
             TQVDrawEngine& e = *band.Engine;

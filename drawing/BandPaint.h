@@ -11,8 +11,8 @@
 // every figure that can reach it, in order.
 //
 // Only figures whose drawing writes nothing shared are drawn so: lines,
-// polylines of straight legs, rectangles, circles, ellipses and texts of
-// the drawing's own classes, with no children, nothing inside them and no
+// polylines of straight legs, rectangles, circles, ellipses and texts (not
+// outlined) of the drawing's own classes, with no children, nothing inside them and no
 // wide dashed pen, filled with nothing, a solid fill or a platform brush.
 // Before the threads start the calling thread makes what their drawing
 // would make: the hit regions a fill is clipped to, the fills themselves,

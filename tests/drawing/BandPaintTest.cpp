@@ -11,6 +11,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
 #include "figures/Layer.h"
+#include "figures/Text.h"
 #include "platform/Bitmap.h"
 #include "platform/Region.h"
 #include "tests/support/LargeDrawingScene.h"
@@ -92,14 +93,15 @@ std::unique_ptr<TQuarvel> makeView()
 // Figures meant to tell a band's drawing from the whole picture's: thin
 // dashed and dotted pens, the engine's long dash, wide solid pens, arrow
 // heads, filled and hatched shapes, ellipses, closed and open polylines,
-// texts upright, turned and outlined, and figures across the whole page
+// texts upright and turned, and figures across the whole page
 // (every band); many, spread over the page. Hatches only with Hatches
 // (platform brushes): a figure fill's hatch is drawn on one thread.
 void addVariedFigures(TQuarvel& d, int count, bool hatches)
 {
     std::mt19937 rng(77);
     std::uniform_real_distribution<double> px(0, 210), py(0, 297), size(0.5, 30);
-    std::uniform_int_distribution<int> colour(0, 0xFFFFFF), style(0, 4), brush(0, hatches ? 7 : 1), width(1, 6);
+    std::uniform_int_distribution<int> colour(0, 0xFFFFFF), style(0, 4), brush(0, hatches ? 7 : 1),
+        width(1, 6);
     for (int i = 0; i < count; ++i) {
         const double x = px(rng), y = py(rng), s = size(rng);
         const TColor c = TColor(colour(rng)), b = TColor(colour(rng));
@@ -108,20 +110,22 @@ void addVariedFigures(TQuarvel& d, int count, bool hatches)
         case 1: d.Line(0, x, y, x - s / 2, y + s, width(rng), 0, c, 1 + i % 6, false); break;
         case 2: {
             const double p[10] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5, x, y + s / 2};
-            d.PolyLine(0, p, 5, 1 + i % 3, i % 2 ? 0 : 7, c, i % 4 == 0 ? 3 : 0, brush(rng), b, i % 3 == 0, false);
+            d.PolyLine(0, p, 5, 1 + i % 3, i % 2 ? 0 : 7, c, i % 4 == 0 ? 3 : 0, brush(rng), b, i % 3 == 0,
+                       false);
             break;
         }
         case 3: d.Rectangle(0, x, y, x + s, y + s * 0.6, width(rng), 0, c, brush(rng), b, false); break;
         case 4: d.AddCircleFigure(0, x, y, s / 3, 1, style(rng), c, brush(rng), b, false); break;
         case 5: d.Ellipse(0, x, y, s / 2, s / 4, 0.3 * (i % 7), 1 + i % 2, 0, c, brush(rng), b, false); break;
-        case 6: d.TextOut(0, x, y, (i % 4) * 30.0, 2 + s / 4, 0, "Band " + std::to_string(i), "DejaVu Sans", 0, c,
-                          false);
+        case 6:
+            d.TextOut(0, x, y, (i % 4) * 30.0, 2 + s / 4, 0, "Band " + std::to_string(i), "DejaVu Sans", 0, c,
+                      false);
             break;
         case 7: d.TextOut(0, x, y, 0, 1, 0, "tiny" + std::to_string(i), "DejaVu Sans", 0, c, false); break;
         default:
             // Across the page: in every band.
-            d.Line(0, 5 + i % 200, 2, 205 - i % 200, 295, i % 5 == 0 ? 1 : 1 + i % 3, i % 5 == 0 ? 2 : 0, c, 0,
-                   false);
+            d.Line(0, 5 + i % 200, 2, 205 - i % 200, 295, i % 5 == 0 ? 1 : 1 + i % 3, i % 5 == 0 ? 2 : 0, c,
+                   0, false);
             break;
         }
     }
@@ -161,7 +165,8 @@ TEST_F(BandPaint, VariedFiguresAreTheOneThreadPictureAtEveryZoomAndScroll)
         d.Refresh();
         const std::pair<const char*, std::function<void()>> views[] = {
             {"fit", [] {}},
-            {"zoomed in", [&] {
+            {"zoomed in",
+             [&] {
                  d.ZoomIn();
                  d.ZoomIn();
              }},
@@ -182,7 +187,13 @@ TEST_F(BandPaint, AFigureOfAnotherKindKeepsTheRepaintOnOneThread)
     const std::pair<const char*, std::function<void(TQuarvel&)>> others[] = {
         {"wide dashed pen", [](TQuarvel& d) { d.Line(0, 20, 20, 150, 90, 4, 1, clRed, 0, false); }},
         {"arc", [](TQuarvel& d) { d.Arc(0, 100, 100, 30, 0.2, 2.5, 1, 0, clBlue, 1, clWhite, 0, false); }},
-        {"hatched fill", [](TQuarvel& d) { d.Rectangle(0, 30, 30, 90, 80, 1, 0, clBlack, 4, clGreen, false); }},
+        {"hatched fill",
+         [](TQuarvel& d) { d.Rectangle(0, 30, 30, 90, 80, 1, 0, clBlack, 4, clGreen, false); }},
+        {"outlined text",
+         [](TQuarvel& d) {
+             TFigure* text = d.TextOut(0, 60, 200, 20, 14, 0, "Outline", "DejaVu Sans", 0, clTeal, false);
+             static_cast<TText*>(text)->Outlined = true;
+         }},
     };
     for (const auto& [name, add] : others) {
         SCOPED_TRACE(name);
