@@ -273,7 +273,7 @@ TRows rowsOf(const TFigure& figure, TKind kind, const TQVDrawEngine& engine)
         const auto& polyline = static_cast<const TPolyline&>(figure);
         room += mm(polyline.ArrowLength) + mm(polyline.ArrowHalfWidth) + mm(5);
     } else if (kind == kText) {
-        room += mm(static_cast<const TText&>(figure).Height) + 4;
+        room += mm(static_cast<const TText&>(figure).Height) / 4 + 2;
     }
     const double top = std::min(y1, y2) - room, bottom = std::max(y1, y2) + room;
     if (!std::isfinite(top) || !std::isfinite(bottom))
