@@ -191,17 +191,6 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
       height_(target.Height()), maxSpan_(view_ ? MaxSpan : MaxPictureSpan),
       trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
 {
-    const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
-    // The pending layer of the last painter of this size is taken over, all
-    // clear: the view repaints its large picture again and again.
-    TSpareLayer& spare = spareLayer();
-    if (spare.Flags.size() == pixels) {
-        pending_.swap(spare.Colors);
-        isPending_.swap(spare.Flags);
-    } else {
-        pending_.resize(pixels);
-        isPending_.resize(pixels);
-    }
     bounds_ = {0, 0, width_, height_};
     if (view_) {
         // The mapping's scale, for telling large shapes before mapping
@@ -218,6 +207,21 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
         else
             bounds_ = {std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, width_),
                        std::min(clip.Bottom, height_)};
+    }
+    // The pending layer holds the rows stamps may reach (a band of the
+    // view's picture holds its own rows only).
+    layerTop_ = std::max(bounds_.Top, 0);
+    layerRows_ = std::max(std::min(bounds_.Bottom, height_) - layerTop_, 0);
+    const size_t pixels = size_t(std::max(width_, 0)) * size_t(layerRows_);
+    // The pending layer of the last painter of this size is taken over, all
+    // clear: the view repaints its large picture again and again.
+    TSpareLayer& spare = spareLayer();
+    if (spare.Flags.size() == pixels) {
+        pending_.swap(spare.Colors);
+        isPending_.swap(spare.Flags);
+    } else {
+        pending_.resize(pixels);
+        isPending_.resize(pixels);
     }
 }
 
@@ -531,9 +535,9 @@ void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner, const TShap
 {
     for (const TStampPixel& p : stamp.Pixels) {
         const int x = corner.X + p.Dx, y = corner.Y + p.Dy;
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        if (x < 0 || y < layerTop_ || x >= width_ || y >= layerTop_ + layerRows_)
             continue;
-        const size_t at = size_t(y) * size_t(width_) + size_t(x);
+        const size_t at = size_t(y - layerTop_) * size_t(width_) + size_t(x);
         pending_[at] = colors.Of(p.Role, p.Color);
         if (!isPending_[at]) {
             isPending_[at] = 1;
@@ -550,7 +554,7 @@ void TSmallPicturePainter::flush()
     for (const int32_t at : pendingAt_) {
         if (!isPending_[size_t(at)])
             continue;
-        flushPoints_.push_back({at % width_, at / width_});
+        flushPoints_.push_back({at % width_, at / width_ + layerTop_});
         flushColors_.push_back(pending_[size_t(at)]);
         isPending_[size_t(at)] = 0;
     }
@@ -708,8 +712,8 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
         const TStamped& last = sinceUsual_.back();
         for (const TStampPixel& p : last.Stamp->Pixels) {
             const int x = last.Corner.X + p.Dx, y = last.Corner.Y + p.Dy;
-            if (x >= 0 && y >= 0 && x < width_ && y < height_)
-                isPending_[size_t(y) * size_t(width_) + size_t(x)] = 0;
+            if (x >= 0 && y >= layerTop_ && x < width_ && y < layerTop_ + layerRows_)
+                isPending_[size_t(y - layerTop_) * size_t(width_) + size_t(x)] = 0;
         }
         flush();
         drawFigure(*last.Figure, false, false);

@@ -203,6 +203,8 @@ private:
     std::vector<uint32_t> stampSlots_;
     const TStamp* findStamp(const TShapeKey& key) const;
     const TStamp* addStamp(const TShapeKey& key, TStamp stamp);
+    // The first row the pending layer holds, and how many.
+    int layerTop_ = 0, layerRows_ = 0;
     std::vector<TColor> pending_;
     std::vector<uint8_t> isPending_;
     std::vector<int32_t> pendingAt_;
