@@ -7,6 +7,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
+#include "drawing/BandPaint.h"
 #include "drawing/Quarvel.h"
 #include "tests/support/LargeDrawingScene.h"
 
@@ -126,12 +127,27 @@ const TRow redraw{"every extent tested against a point (no drawing)", 1, [](TSce
                   [](TScene& s) { return TComparedSide{nullptr, [&s] { s.Redraw(); }}; },
                   [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawClick(); }}; }, nullptr};
 
+// The full redraw on as many threads as the repaint takes (at most 8)
+// against the same redraw kept on one thread.
+const TRow redrawThreads{"the same redraw on one thread", 1, [](TScene& s) { s.DeselectAll(); },
+                         [](TScene& s) {
+                             return TComparedSide{[] { TBandPainter::SetThreads(0); }, [&s] { s.Redraw(); }};
+                         },
+                         [](TScene& s) {
+                             return TComparedSide{[] { TBandPainter::SetThreads(1); }, [&s] { s.Redraw(); }};
+                         },
+                         [](TScene&) -> const char* {
+                             TBandPainter::SetThreads(0);
+                             return nullptr;
+                         }};
+
 void Compare_LargeSelectAll(benchmark::State& state) { runRow(state, selectAll); }
 void Compare_LargeArrowMove(benchmark::State& state) { runRow(state, arrowMove); }
 void Compare_LargeUndoMove(benchmark::State& state) { runRow(state, undoMove); }
 void Compare_LargeClickEmpty(benchmark::State& state) { runRow(state, clickEmpty); }
 void Compare_LargeClickFigure(benchmark::State& state) { runRow(state, clickFigure); }
 void Compare_LargeRedraw(benchmark::State& state) { runRow(state, redraw); }
+void Compare_LargeRedrawThreads(benchmark::State& state) { runRow(state, redrawThreads); }
 
 // Every row at one size before the next size, so each drawing is built once.
 const bool registered = [] {
@@ -139,6 +155,7 @@ const bool registered = [] {
         {"Compare_LargeSelectAll", Compare_LargeSelectAll},     {"Compare_LargeArrowMove", Compare_LargeArrowMove},
         {"Compare_LargeUndoMove", Compare_LargeUndoMove},       {"Compare_LargeClickEmpty", Compare_LargeClickEmpty},
         {"Compare_LargeClickFigure", Compare_LargeClickFigure}, {"Compare_LargeRedraw", Compare_LargeRedraw},
+        {"Compare_LargeRedrawThreads", Compare_LargeRedrawThreads},
     };
     for (int count : {10000, 100000, 1000000})
         for (const auto& [name, run] : rows)
@@ -150,6 +167,7 @@ const bool registered = [] {
         {"Compare_LargeArrowMove", &arrowMove},
         {"Compare_LargeUndoMove", &undoMove},
         {"Compare_LargeRedraw", &redraw},
+        {"Compare_LargeRedrawThreads", &redrawThreads},
     };
     for (int count : {100000, 1000000})
         for (const auto& [name, row] : colourRows)

@@ -3,6 +3,7 @@
 // decorations on top of the clean copy, and the faces for other renderers.
 
 #include "drawing/QVDrawing.h"
+#include "drawing/BandPaint.h"
 #include "drawing/LayerModes.h"
 #include "drawing/SmallPicture.h"
 
@@ -196,6 +197,37 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     // pixels, hit regions and canvas as drawing each, at a fraction of the
     // work in a large drawing seen whole.
     // Other canvases (pictures, pages) have every figure drawn.
+    // Many figures are drawn on several threads, each its band of the
+    // picture (BandPaint.h), where their kinds allow.
+    if (!DetailWindow() && model_->Figures().size() >= TBandPainter::MinFigures() && TBandPainter::Threads() > 1) {
+        std::vector<TBandPainter::TItem> items;
+        items.reserve(model_->Figures().size());
+        for (size_t i = 0; i < model_->Figures().size(); ++i) {
+            TFigure* figure = model_->Figures()[i].get();
+            if (!figure->Visible || figure->IsInside)
+                continue;
+            const uint8_t mode = modes.Of(figure);
+            if (mode == lmHidden)
+                continue;
+            if (onlyVisible) {
+                TDoubleRect extent;
+                figure->GetExtentRect(extent);
+                if (!DoubleRectsIntersect(visible, extent))
+                    continue;
+            }
+            items.push_back({figure, mode == lmGrayed});
+        }
+        // Small texts and regions as the stamping painter below treats them.
+        TBandPainter::TOptions options;
+        options.SettleSmallTexts = StampFigures;
+        options.Stamp = StampFigures;
+        options.RegionsOnRequest = true;
+        if (TBandPainter::Paint(engine, SurfaceBitmap(), items, options)) {
+            model_->RefreshFigureIndex();
+            return;
+        }
+    }
+    TBandPainter::PaintedOnOne();
     std::optional<TSmallPicturePainter> painter;
     if (StampFigures && engine.Canvas == &SurfaceBitmap().Canvas()) {
         painter.emplace(engine, SurfaceBitmap(), TSmallPicturePainter::TTarget::View);

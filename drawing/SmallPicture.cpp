@@ -191,17 +191,6 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
       height_(target.Height()), maxSpan_(view_ ? MaxSpan : MaxPictureSpan),
       trueColor_(target.PixelFormat() == pf24bit || target.PixelFormat() == pf32bit)
 {
-    const size_t pixels = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0));
-    // The pending layer of the last painter of this size is taken over, all
-    // clear: the view repaints its large picture again and again.
-    TSpareLayer& spare = spareLayer();
-    if (spare.Flags.size() == pixels) {
-        pending_.swap(spare.Colors);
-        isPending_.swap(spare.Flags);
-    } else {
-        pending_.resize(pixels);
-        isPending_.resize(pixels);
-    }
     bounds_ = {0, 0, width_, height_};
     if (view_) {
         // The mapping's scale, for telling large shapes before mapping
@@ -218,6 +207,21 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
         else
             bounds_ = {std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, width_),
                        std::min(clip.Bottom, height_)};
+    }
+    // The pending layer holds the rows stamps may reach (a band of the
+    // view's picture holds its own rows only).
+    layerTop_ = std::max(bounds_.Top, 0);
+    layerRows_ = std::max(std::min(bounds_.Bottom, height_) - layerTop_, 0);
+    const size_t pixels = size_t(std::max(width_, 0)) * size_t(layerRows_);
+    // The pending layer of the last painter of this size is taken over, all
+    // clear: the view repaints its large picture again and again.
+    TSpareLayer& spare = spareLayer();
+    if (spare.Flags.size() == pixels) {
+        pending_.swap(spare.Colors);
+        isPending_.swap(spare.Flags);
+    } else {
+        pending_.resize(pixels);
+        isPending_.resize(pixels);
     }
 }
 
@@ -238,6 +242,9 @@ bool TSmallPicturePainter::stampKey(TFigure& figure, TShapeKey& key, TPoint& cor
 {
     if (!figure.InDrawing || !figure.Children.empty() || !figure.InsideObjects().empty()
         || figure.PenStyle != 0 || figure.PenWidth > MaxStampPen)
+        return false;
+    // Learning would draw the fill clipped to the view's region elsewhere.
+    if (LeaveFigures && figure.BrushStyle != 1 && figure.ExtendedFillOn())
         return false;
     TPoint points[MaxNodes];
     int count = 0;
@@ -409,12 +416,14 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
     TCanvas& canvas = scratch_->Canvas();
     TStamp stamp;
     // The figure's region is held aside while the scratch drawing makes one
-    // of its own, which goes again.
-    const HRGN region = figure.RgnHandle.Release();
+    // of its own, which goes again. (A figure left as it is holds the "no
+    // region" request or a region its drawing does not read.)
+    const HRGN region = LeaveFigures ? 0 : figure.RgnHandle.Release();
     auto restore = [&] {
         engine_.OnConvertPoint = original;
         engine_.SetCanvas(target_.Canvas());
-        figure.RgnHandle.Reset(region);
+        if (!LeaveFigures)
+            figure.RgnHandle.Reset(region);
     };
     try {
         // The shape must come out the same there, point for point.
@@ -425,7 +434,8 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         if (!stampKey(figure, moved, movedCorner, movedColors, scratchBounds) || !(moved == key)
             || movedCorner.X != corner.X - sx || movedCorner.Y != corner.Y - sy) {
             engine_.OnConvertPoint = original;
-            figure.RgnHandle.Reset(region);
+            if (!LeaveFigures)
+                figure.RgnHandle.Reset(region);
             return addStamp(key, std::move(stamp));
         }
         // Marks for what the drawing sets.
@@ -525,9 +535,9 @@ void TSmallPicturePainter::stamp(const TStamp& stamp, TPoint corner, const TShap
 {
     for (const TStampPixel& p : stamp.Pixels) {
         const int x = corner.X + p.Dx, y = corner.Y + p.Dy;
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        if (x < 0 || y < layerTop_ || x >= width_ || y >= layerTop_ + layerRows_)
             continue;
-        const size_t at = size_t(y) * size_t(width_) + size_t(x);
+        const size_t at = size_t(y - layerTop_) * size_t(width_) + size_t(x);
         pending_[at] = colors.Of(p.Role, p.Color);
         if (!isPending_[at]) {
             isPending_[at] = 1;
@@ -544,7 +554,7 @@ void TSmallPicturePainter::flush()
     for (const int32_t at : pendingAt_) {
         if (!isPending_[size_t(at)])
             continue;
-        flushPoints_.push_back({at % width_, at / width_});
+        flushPoints_.push_back({at % width_, at / width_ + layerTop_});
         flushColors_.push_back(pending_[size_t(at)]);
         isPending_[size_t(at)] = 0;
     }
@@ -588,7 +598,7 @@ void TSmallPicturePainter::applyStampedState()
 // valid), so that a large drawing does not hold one for every figure.
 void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
 {
-    if (figure.RgnHandle != 0)
+    if (figure.RgnHandle != 0 || LeaveFigures)
         return;
     if (figure.RegionOnRequest == rdNone) {
         switch (kind) {
@@ -611,37 +621,56 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
         figure.InvalidateRegion();
         drawn_.push_back(&figure);
     }
-    figure.Draw(engine_, grayed);
+    if (DrawInstead)
+        DrawInstead(figure, grayed);
+    else
+        figure.Draw(engine_, grayed);
     if (children)
         figure.DrawChildren(engine_, grayed);
 }
 
-// A rectangle or circle of the view without a fill that clips to its
-// region (clear brush, nothing inside it), lying within the picture: its
-// drawing need not make the hit region, which follows from its points and
-// the view's mapping alone. How it is made on request; rdNone for the rest.
+// A rectangle, circle or polygon of the view whose fill does not clip to
+// its region (clear, or the platform's brush), with nothing inside it,
+// lying within the picture: its drawing need not make the hit region, which
+// follows from its points and the view's mapping alone. How it is made on
+// request; rdNone for the rest.
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
-    if (!view_ || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
-        || figure.BrushStyle != 1 || !figure.Children.empty() || !figure.InsideObjects().empty())
+    if (!view_ || LeaveFigures || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
+        || (figure.BrushStyle != 1 && figure.ExtendedFillOn()) || !figure.Children.empty()
+        || !figure.InsideObjects().empty())
         return rdNone;
     TRect box;
     uint8_t kind = rdNone;
-    const std::type_info& type = typeid(figure);
-    if (type == typeid(TRectangle)) {
+    auto boxOf = [&](int count) {
         const TPoint first = engine_.DevicePoint(figure.GetPointAt(1));
         box = {first.X, first.Y, first.X, first.Y};
-        for (int i = 2; i <= 4; ++i) {
+        for (int i = 2; i <= count; ++i) {
             const TPoint p = engine_.DevicePoint(figure.GetPointAt(i));
             box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X),
                    std::max(box.Bottom, p.Y)};
         }
+    };
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TRectangle)) {
+        boxOf(4);
         kind = rdFourCorners;
     } else if (type == typeid(TCircle)) {
         if (static_cast<const TCircle&>(figure).Hatched)
             return rdNone;
         box = engine_.CircleBox(figure.GetPointAt(1), figure.Radius);
         kind = rdCircle;
+    } else if (type == typeid(TPolyline)) {
+        // Straight legs only: a curved outline's region comes from its path.
+        const auto& polyline = static_cast<const TPolyline&>(figure);
+        if (!polyline.Closed || polyline.PointCount < 2 || polyline.PenPattern() || polyline.HatchEdge() >= 0
+            || polyline.HandleDragging)
+            return rdNone;
+        for (int s = 1; s <= polyline.SegmentCount(); ++s)
+            if (const TPlSegment* segment = polyline.Segment(s); segment && segment->SegmentType != stLine)
+                return rdNone;
+        boxOf(polyline.PointCount);
+        kind = rdPolygon;
     } else {
         return rdNone;
     }
@@ -683,8 +712,8 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
         const TStamped& last = sinceUsual_.back();
         for (const TStampPixel& p : last.Stamp->Pixels) {
             const int x = last.Corner.X + p.Dx, y = last.Corner.Y + p.Dy;
-            if (x >= 0 && y >= 0 && x < width_ && y < height_)
-                isPending_[size_t(y) * size_t(width_) + size_t(x)] = 0;
+            if (x >= 0 && y >= layerTop_ && x < width_ && y < layerTop_ + layerRows_)
+                isPending_[size_t(y - layerTop_) * size_t(width_) + size_t(x)] = 0;
         }
         flush();
         drawFigure(*last.Figure, false, false);
@@ -716,7 +745,7 @@ void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
         stopped_ = true;
         return;
     }
-    if (figure.Children.empty() && figure.InDrawing && kindOf(figure) == pkText) {
+    if (figure.Children.empty() && figure.InDrawing && !LeaveFigures && kindOf(figure) == pkText) {
         auto& text = static_cast<TText&>(figure);
         if ((!text.Outlined || text.Combined) && !(engine_.ConvertedDim(text.Height) >= MinTextHeight)) {
             TDoublePoint box[4];

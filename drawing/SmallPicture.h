@@ -41,6 +41,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,15 @@ public:
     // paints the figures again on a fresh picture without stamping.
     bool StopAtWideDashes = false;
     bool Stopped() const { return stopped_; }
+    // Set, the painter leaves every figure as it finds it (a repaint on
+    // several threads, BandPaint.h, draws one figure on each band it meets,
+    // at once): no hit region given, held aside or made on request, no
+    // shape stamped whose fill is clipped to its region, no small text
+    // settled; and DrawInstead, when there is one, draws each figure
+    // painted the usual way in place of its Draw. The caller settles the
+    // figures before and after.
+    bool LeaveFigures = false;
+    std::function<void(TFigure&, bool grayed)> DrawInstead;
     // Whether stamping figures among these leaves the same pixels as painting
     // each. Not with a wide dashed pen among them: where its dashes fall
     // follows what the canvas stroked before it, not only what it strokes.
@@ -193,6 +203,8 @@ private:
     std::vector<uint32_t> stampSlots_;
     const TStamp* findStamp(const TShapeKey& key) const;
     const TStamp* addStamp(const TShapeKey& key, TStamp stamp);
+    // The first row the pending layer holds, and how many.
+    int layerTop_ = 0, layerRows_ = 0;
     std::vector<TColor> pending_;
     std::vector<uint8_t> isPending_;
     std::vector<int32_t> pendingAt_;

@@ -153,7 +153,10 @@ std::unique_ptr<TFigure> TEllipse::Clone()
 
 void TEllipse::Draw(TQVDrawEngine& engine, bool grayed)
 {
-    UpdateAxisAngle();
+    // Written only when it moved: a repaint on several threads settles it
+    // first and draws one ellipse on each part of the picture it meets.
+    if (const double angle = AxisAngle(); !(angle == Angle))
+        Angle = angle;
     const TDoublePoint c = GetPointAt(1);
     shapefill::DrawShape(*this, engine, grayed, true,
                          [&](TColor penColor, TColor brushColor, TBrushStyle brushStyle, HRGN& region) {

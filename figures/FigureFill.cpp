@@ -664,31 +664,75 @@ void TFigure::ClearInsideObjects()
     TrimRareFields();
 }
 
+namespace {
+
+// Set on a thread that draws fills set up before (TFillsSetUp).
+thread_local bool fillsSetUp = false;
+
+// The figure's fill made and given the figure's settings, as its drawing
+// uses it.
+void setUpFill(TFigure& figure)
+{
+    const int kind = FillCodeKind(figure.BrushStyle);
+    int subKind = 0;
+    switch (kind) {
+    case fkHatch: subKind = figure.BrushStyle == 21 ? figure.HatchStyle : FillCodeToHatch(figure.BrushStyle); break;
+    case fkGradient:
+        subKind = figure.BrushStyle == 22 ? figure.GradientStyle : FillCodeToGradient(figure.BrushStyle);
+        break;
+    case fkTexture:
+        subKind = figure.BrushStyle == 23 ? figure.TextureStyle : FillCodeToTexture(figure.BrushStyle);
+        break;
+    default: break;
+    }
+    std::unique_ptr<TFigureFill>& fill = figure.Fill;
+    if (!fill)
+        fill = std::make_unique<TFigureFill>(&figure, figure.HatchSpacing(), uint8_t(kind), uint8_t(subKind));
+    fill->SetKind(uint8_t(kind), uint8_t(subKind));
+    // Only the figure's own texture kind (code 23) can be a picture: a fixed
+    // texture code keeps its tile whatever TextureStyle holds.
+    if (kind == fkTexture && subKind == PictureTextureNumber)
+        fill->SetPictureFile(figure.PictureFile());
+    const TColor color =
+        figure.BrushColor == LayerDefaultColor && figure.Layer ? figure.Layer->DefaultBrushColor : figure.BrushColor;
+    fill->SetColor(color);
+    fill->SetSpacing(figure.HatchSpacing());
+    fill->SetTextureScale(figure.TextureScale());
+    fill->SetColor2(figure.FillColor2());
+    fill->SetLineStyle(0, 1);
+}
+
+} // namespace
+
+bool SetUpFill(TFigure& figure)
+{
+    if (!figure.InDrawing || !figure.ExtendedFillOn() || figure.BrushStyle == 1)
+        return true;
+    setUpFill(figure);
+    TFigureFill& fill = *figure.Fill;
+    if (fill.Kind != fkSolid && fill.Kind != fkNone)
+        return false;
+    if (fill.Dirty)
+        fill.Rebuild();
+    return !fill.Dirty;
+}
+
+TFillsSetUp::TFillsSetUp() : was_(fillsSetUp)
+{
+    fillsSetUp = true;
+}
+
+TFillsSetUp::~TFillsSetUp()
+{
+    fillsSetUp = was_;
+}
+
 void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
 {
     if (!InDrawing || !ExtendedFillOn() || BrushStyle == 1 || !RgnHandle)
         return;
-    const int kind = FillCodeKind(BrushStyle);
-    int subKind = 0;
-    switch (kind) {
-    case fkHatch: subKind = BrushStyle == 21 ? HatchStyle : FillCodeToHatch(BrushStyle); break;
-    case fkGradient: subKind = BrushStyle == 22 ? GradientStyle : FillCodeToGradient(BrushStyle); break;
-    case fkTexture: subKind = BrushStyle == 23 ? TextureStyle : FillCodeToTexture(BrushStyle); break;
-    default: break;
-    }
-    if (!Fill)
-        Fill = std::make_unique<TFigureFill>(this, HatchSpacing(), uint8_t(kind), uint8_t(subKind));
-    Fill->SetKind(uint8_t(kind), uint8_t(subKind));
-    // Only the figure's own texture kind (code 23) can be a picture: a fixed
-    // texture code keeps its tile whatever TextureStyle holds.
-    if (kind == fkTexture && subKind == PictureTextureNumber)
-        Fill->SetPictureFile(PictureFile());
-    const TColor color = BrushColor == LayerDefaultColor && Layer ? Layer->DefaultBrushColor : BrushColor;
-    Fill->SetColor(color);
-    Fill->SetSpacing(HatchSpacing());
-    Fill->SetTextureScale(TextureScale());
-    Fill->SetColor2(FillColor2());
-    Fill->SetLineStyle(0, 1);
+    if (!fillsSetUp || !Fill)
+        setUpFill(*this);
     engine.IntersectClip(RgnHandle);
     try {
         Fill->Draw(engine, grayed);

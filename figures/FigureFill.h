@@ -35,6 +35,23 @@ std::string PictureFillPath(const std::string& folder, const std::string& name);
 // each even when a figure is listed inside itself, directly or not.
 void InvalidateInsideRegions(TFigure& figure);
 
+// A repaint that draws one figure on several threads at once sets its fill
+// up first, on one thread: SetUpFill makes and sets it as the figure's
+// drawing would, true when drawing it then only reads it (no fill, or a
+// solid one built). The threads draw with a TFillsSetUp in scope each, so
+// that DrawFill uses the fill as it finds it.
+bool SetUpFill(TFigure& figure);
+class TFillsSetUp {
+public:
+    TFillsSetUp();
+    ~TFillsSetUp();
+    TFillsSetUp(const TFillsSetUp&) = delete;
+    TFillsSetUp& operator=(const TFillsSetUp&) = delete;
+
+private:
+    bool was_;
+};
+
 class TFigureFill {
 public:
     TFigureFill(TFigure* figure, double spacing, uint8_t kind, uint8_t subKind);

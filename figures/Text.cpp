@@ -386,16 +386,37 @@ bool TText::HitTest(double x, double y)
 
 // ---- drawing -----------------------------------------------------------------------------------
 
+namespace {
+
+// How the text being drawn on this thread is left: as drawing leaves it,
+// or as it was (DrawUnsettled), with or without the measured size.
+enum TUnsettled { usNo, usKeepMeasure, usNothing };
+thread_local TUnsettled unsettled = usNo;
+
+} // namespace
+
 void TText::drawText(TQVDrawEngine& engine, const TFont& font)
 {
     const double d = directionFactor(engine);
     const double charWidth = NaturalWidthOnce ? 0 : CharWidth;
-    NaturalWidthOnce = false;
+    if (unsettled == usNo)
+        NaturalWidthOnce = false;
     int height = 0, width = 0;
     const TQuad box{GetPointAt(1), GetPointAt(2), GetPointAt(3), GetPointAt(4)};
     engine.DrawText(box, d * Angle, Text, font, {Height, charWidth, Spacing}, height, width);
+    if (unsettled == usNothing)
+        return;
     MeasuredWidth = width;
     MeasuredHeight = height;
+}
+
+void TText::DrawUnsettled(TQVDrawEngine& engine, bool grayed, bool keepMeasure)
+{
+    struct TScope {
+        TScope(TUnsettled mode) { unsettled = mode; }
+        ~TScope() { unsettled = usNo; }
+    } scope(keepMeasure ? usKeepMeasure : usNothing);
+    Draw(engine, grayed);
 }
 
 void TText::Draw(TQVDrawEngine& engine, bool grayed)
@@ -439,7 +460,8 @@ void TText::Draw(TQVDrawEngine& engine, bool grayed)
         canvas.StrokeAndFillPath();
     }
 
-    settleBox(engine);
+    if (unsettled == usNo)
+        settleBox(engine);
 }
 
 void TText::SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest)

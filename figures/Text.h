@@ -131,6 +131,14 @@ public:
     // settled from the estimate when it changed, the hit region that box
     // (made when first asked for, with RegionOnRequest set).
     void SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest = false);
+    // Draws the text as Draw does, leaving it as it was (a repaint on
+    // several threads draws one text on each part of the picture it meets,
+    // at once): the natural width asked for once is used and not cleared,
+    // the box is not settled, no hit region is made. KeepMeasure: this
+    // drawing alone records the size it measured. The text must be settled
+    // (no changed shape); the caller clears NaturalWidthOnce and makes or
+    // defers the region after.
+    void DrawUnsettled(TQVDrawEngine& engine, bool grayed, bool keepMeasure);
     // Angle := the direction from point 1 to point 2.
     void UpdateAngle();
     // Draws the text as a path on the drawing's engine and reads the path back

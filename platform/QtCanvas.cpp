@@ -1988,7 +1988,15 @@ HRGN TQtCanvas::PathToRegion()
 QRegion TQtCanvas::surfaceRegion() const
 {
     const TSize s = Size();
+    if (bandLimit_)
+        return QRegion(bandLimit_->intersected(QRect(0, 0, s.cx, s.cy)));
     return QRegion(0, 0, s.cx, s.cy);
+}
+
+void TQtCanvas::LimitTo(const QRect& limit)
+{
+    bandLimit_ = limit;
+    setClip(st_.clip);
 }
 
 int TQtCanvas::clipKind() const
@@ -1998,6 +2006,8 @@ int TQtCanvas::clipKind() const
 
 void TQtCanvas::setClip(std::optional<QRegion> clip)
 {
+    if (bandLimit_)
+        clip = clip ? clip->intersected(surfaceRegion()) : surfaceRegion();
     st_.clip = std::move(clip);
     applyClip();
 }

@@ -66,6 +66,11 @@ public:
     // Ends the painter (a printer finishes its document). Drawing afterwards
     // starts it again with the canvas state.
     void EndPaint();
+    // Keeps every drawing within Limit (device pixels), whatever clip is
+    // selected: no clip then means Limit, and a clip is cut to it. Canvases
+    // that share one picture's pixels each paint their own part so. Set
+    // before the first drawing call.
+    void LimitTo(const QRect& limit);
     // Printer only: starts a new page. False on other devices.
     bool NewPage();
     // The painter, started and set up with the current transform and clip
@@ -285,6 +290,7 @@ private:
 
     TState st_;
     std::vector<TSaved> saved_;
+    std::optional<QRect> bandLimit_;
 
     TGdiPath path_;
     TPathState pathState_ = TPathState::None;

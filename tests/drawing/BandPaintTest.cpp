@@ -1,0 +1,261 @@
+// The full repaint on several threads (drawing/BandPaint.h) against the same
+// repaint on one: the same screen, pixel for pixel, on the large drawings'
+// mixes and on figures chosen to find a difference (dashes, wide pens,
+// arrow heads, fills and hatches, texts, figures across every band,
+// grayed layers, handles shown, zoomed and scrolled), one thread when a
+// figure's drawing cannot run on one, and hit regions made on request
+// that hit as those made while drawing.
+
+#include "drawing/BandPaint.h"
+#include "drawing/LayerModes.h"
+#include "drawing/Quarvel.h"
+#include "figures/Figure.h"
+#include "figures/Layer.h"
+#include "figures/Text.h"
+#include "platform/Bitmap.h"
+#include "platform/Region.h"
+#include "tests/support/LargeDrawingScene.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace orvane::test {
+namespace {
+
+// The threads and the fewest figures for them, back as they were after each test.
+class BandPaint : public ::testing::Test {
+protected:
+    void SetUp() override { TBandPainter::SetMinFigures(1); }
+    void TearDown() override
+    {
+        TBandPainter::SetThreads(0);
+        TBandPainter::SetMinFigures(4096);
+    }
+};
+
+int64_t differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int64_t count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return count;
+}
+
+// The screen after a full repaint on this many threads.
+QImage repaint(TQuarvel& d, int threads)
+{
+    TBandPainter::SetThreads(threads);
+    d.Refresh();
+    QApplication::processEvents();
+    return d.Screen()->Image().copy();
+}
+
+// Repaints on eight threads and on one, twice each in turn (the first
+// repaint settles what a first drawing settles), and expects the same
+// screen each time, drawn on Threads threads.
+void expectSameOnThreads(TQuarvel& d, int threads = 8)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QImage many = repaint(d, 8);
+        EXPECT_EQ(TBandPainter::LastThreads(), threads);
+        const QImage one = repaint(d, 1);
+        EXPECT_EQ(TBandPainter::LastThreads(), 1);
+        EXPECT_EQ(differingPixels(many, one), 0);
+    }
+}
+
+// A view of the page at fit-to-window, as the large drawings have.
+std::unique_ptr<TQuarvel> makeView()
+{
+    auto d = std::make_unique<TQuarvel>();
+    d->SetBevelOuter(TQVPanel::bvNone);
+    d->SetGrids(false);
+    d->SetPageLayout(plA4);
+    d->resize(900, 700);
+    d->show();
+    QApplication::processEvents();
+    d->ZoomFitToWindow();
+    return d;
+}
+
+// Figures meant to tell a band's drawing from the whole picture's: thin
+// dashed and dotted pens, the engine's long dash, wide solid pens, arrow
+// heads, filled and hatched shapes, ellipses, closed and open polylines,
+// texts upright and turned, and figures across the whole page
+// (every band); many, spread over the page. Hatches only with Hatches
+// (platform brushes): a figure fill's hatch is drawn on one thread.
+void addVariedFigures(TQuarvel& d, int count, bool hatches)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> px(0, 210), py(0, 297), size(0.5, 30);
+    std::uniform_int_distribution<int> colour(0, 0xFFFFFF), style(0, 4), brush(0, hatches ? 7 : 1),
+        width(1, 6);
+    for (int i = 0; i < count; ++i) {
+        const double x = px(rng), y = py(rng), s = size(rng);
+        const TColor c = TColor(colour(rng)), b = TColor(colour(rng));
+        switch (i % 9) {
+        case 0: d.Line(0, x, y, x + s, y - s / 3, 1, style(rng), c, 0, false); break;
+        case 1: d.Line(0, x, y, x - s / 2, y + s, width(rng), 0, c, 1 + i % 6, false); break;
+        case 2: {
+            const double p[10] = {x, y, x + s, y, x + s, y + s, x + s / 2, y + s * 1.5, x, y + s / 2};
+            d.PolyLine(0, p, 5, 1 + i % 3, i % 2 ? 0 : 7, c, i % 4 == 0 ? 3 : 0, brush(rng), b, i % 3 == 0,
+                       false);
+            break;
+        }
+        case 3: d.Rectangle(0, x, y, x + s, y + s * 0.6, width(rng), 0, c, brush(rng), b, false); break;
+        case 4: d.AddCircleFigure(0, x, y, s / 3, 1, style(rng), c, brush(rng), b, false); break;
+        case 5: d.Ellipse(0, x, y, s / 2, s / 4, 0.3 * (i % 7), 1 + i % 2, 0, c, brush(rng), b, false); break;
+        case 6:
+            d.TextOut(0, x, y, (i % 4) * 30.0, 2 + s / 4, 0, "Band " + std::to_string(i), "DejaVu Sans", 0, c,
+                      false);
+            break;
+        case 7: d.TextOut(0, x, y, 0, 1, 0, "tiny" + std::to_string(i), "DejaVu Sans", 0, c, false); break;
+        default:
+            // Across the page: in every band.
+            d.Line(0, 5 + i % 200, 2, 205 - i % 200, 295, i % 5 == 0 ? 1 : 1 + i % 3, i % 5 == 0 ? 2 : 0, c,
+                   0, false);
+            break;
+        }
+    }
+}
+
+TEST_F(BandPaint, BothLargeMixesAreTheOneThreadPictureWithGrayedLayersAndHandles)
+{
+    using TScene = scenes::TLargeDrawingScene;
+    for (const TScene::TMix mix : {TScene::TMix::SevenColours, TScene::TMix::ColourEach}) {
+        SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
+        TScene scene(6000, mix);
+        TQuarvel& d = scene.Drawing();
+        d.NewLayer("grayed");
+        d.LayerAt(1)->Mode = lmGrayed;
+        for (int i = 3; i < d.FigureCount(); i += 7)
+            d.FigureAt(i)->Layer = d.LayerAt(1);
+        expectSameOnThreads(d);
+        scene.SelectAll();
+        expectSameOnThreads(d);
+        scene.ArrowMove();
+        expectSameOnThreads(d);
+        scene.Undo();
+        expectSameOnThreads(d);
+    }
+}
+
+TEST_F(BandPaint, VariedFiguresAreTheOneThreadPictureAtEveryZoomAndScroll)
+{
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "platform brushes" : "figure fills");
+        auto view = makeView();
+        TQuarvel& d = *view;
+        d.SetNativeFill(native);
+        d.SetAutoRefresh(false);
+        addVariedFigures(d, 3000, native);
+        d.SetAutoRefresh(true);
+        d.Refresh();
+        const std::pair<const char*, std::function<void()>> views[] = {
+            {"fit", [] {}},
+            {"zoomed in",
+             [&] {
+                 d.ZoomIn();
+                 d.ZoomIn();
+             }},
+            {"scrolled", [&] { d.SetScrollPositions(d.HSCBarPosition() + 137, 211); }},
+            {"actual size", [&] { d.ZoomActualSize(); }},
+        };
+        for (const auto& [name, change] : views) {
+            SCOPED_TRACE(name);
+            change();
+            expectSameOnThreads(d);
+        }
+    }
+}
+
+// One figure whose drawing cannot run on a thread keeps the whole repaint on one.
+TEST_F(BandPaint, AFigureOfAnotherKindKeepsTheRepaintOnOneThread)
+{
+    const std::pair<const char*, std::function<void(TQuarvel&)>> others[] = {
+        {"wide dashed pen", [](TQuarvel& d) { d.Line(0, 20, 20, 150, 90, 4, 1, clRed, 0, false); }},
+        {"arc", [](TQuarvel& d) { d.Arc(0, 100, 100, 30, 0.2, 2.5, 1, 0, clBlue, 1, clWhite, 0, false); }},
+        {"hatched fill",
+         [](TQuarvel& d) { d.Rectangle(0, 30, 30, 90, 80, 1, 0, clBlack, 4, clGreen, false); }},
+        {"outlined text",
+         [](TQuarvel& d) {
+             TFigure* text = d.TextOut(0, 60, 200, 20, 14, 0, "Outline", "DejaVu Sans", 0, clTeal, false);
+             static_cast<TText*>(text)->Outlined = true;
+         }},
+    };
+    for (const auto& [name, add] : others) {
+        SCOPED_TRACE(name);
+        auto view = makeView();
+        TQuarvel& d = *view;
+        d.SetAutoRefresh(false);
+        addVariedFigures(d, 600, false);
+        add(d);
+        d.SetAutoRefresh(true);
+        d.Refresh();
+        expectSameOnThreads(d, 1);
+    }
+}
+
+// A filled circle, a filled polygon and a clear rectangle drawn on the bands,
+// or stamped and painted on one thread, leave their hit regions to be made
+// on request: the same regions drawing them makes, and clicks inside find them.
+TEST_F(BandPaint, RegionsLeftToBeMadeOnRequestAreTheDrawnOnes)
+{
+    auto view = makeView();
+    TQuarvel& d = *view;
+    d.SetNativeFill(true);
+    d.SetAutoRefresh(false);
+    addVariedFigures(d, 400, true);
+    TFigure* circle = d.AddCircleFigure(0, 100, 150, 12, 1, 0, clNavy, 0, clYellow, false);
+    const double corners[8] = {120, 40, 170, 50, 160, 90, 125, 80};
+    TFigure* polygon = d.PolyLine(0, corners, 4, 1, 0, clPurple, 0, 0, clAqua, true, false);
+    TFigure* box = d.Rectangle(0, 40, 40, 80, 70, 2, 0, clMaroon, 1, clWhite, false);
+    d.SetAutoRefresh(true);
+    // The first repaint makes the ellipses' regions, which only drawing makes.
+    repaint(d, 1);
+    for (TFigure* figure : {circle, polygon, box}) {
+        for (const int threads : {8, 1}) {
+            SCOPED_TRACE(threads);
+            // As after a move: the region goes, the repaint makes it again.
+            figure->InvalidateRegion();
+            repaint(d, threads);
+            ASSERT_EQ(TBandPainter::LastThreads(), threads);
+            EXPECT_EQ(figure->RgnHandle.Get(), 0u);
+            EXPECT_NE(figure->RegionOnRequest, rdNone);
+            const HRGN onRequest = figure->HitRegion();
+            ASSERT_NE(onRequest, 0u);
+            const TRgnOwner kept(CreateRectRgn(0, 0, 0, 0));
+            CombineRgn(kept, onRequest, 0, RGN_COPY);
+            // Drawn every figure the plain way, the region is made as it draws.
+            figure->InvalidateRegion();
+            d.StampFigures = false;
+            repaint(d, 1);
+            d.StampFigures = true;
+            ASSERT_NE(figure->RgnHandle.Get(), 0u);
+            EXPECT_TRUE(EqualRgn(kept, figure->RgnHandle));
+        }
+    }
+    // Clicks find them through the regions made on request.
+    for (TFigure* figure : {circle, polygon, box})
+        figure->InvalidateRegion();
+    repaint(d, 8);
+    EXPECT_TRUE(circle->HitTest(100, 150));
+    EXPECT_TRUE(polygon->HitTest(145, 65));
+    EXPECT_TRUE(box->HitTest(40, 55));
+    EXPECT_FALSE(circle->HitTest(100, 170));
+}
+
+} // namespace
+} // namespace orvane::test
