@@ -318,8 +318,10 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
     if (keepHandlesOnThreads(engine, modes, selected, parts)) {
         // The marks the pass below would keep, drawn as it draws them (a
         // run of one colour and shape split in two draws the same pixels).
+        std::vector<std::pair<const THandleMarks::TMark*, size_t>> lists;
         for (const auto& part : parts)
-            THandleMarks::Draw(canvas, part.data(), part.size());
+            lists.emplace_back(part.data(), part.size());
+        THandleMarks::DrawLists(canvas, lists);
     } else {
         // Every handle of the selection in one pass.
         THandleMarks marks(engine);

@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -67,12 +68,17 @@ public:
     // another shape): the kept marks are then not the whole picture.
     bool DrewOther() const { return drewOther_; }
     // Draws marks as a pass draws them: run by run of one colour and shape.
+    // A mark every pixel of which later squares and rounds fill is left
+    // out (the pixels are the same).
     static void Draw(TCanvas& canvas, const TMark* marks, size_t count);
+    // The same for the lists, one after the other.
+    static void DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists);
     // The device pixels a mark may touch, edges included.
     static TRect PixelBox(const TMark& mark);
 
 private:
     void flush();
+    static void drawInOrder(TCanvas& canvas, const TMark* marks, size_t count);
 
     TQVDrawEngine& engine_;
     THandleMarks* outer_;

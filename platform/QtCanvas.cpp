@@ -1000,6 +1000,15 @@ const std::vector<QRect>& ellipseRuns(int w, int h)
 // Circles up to this size in pixels are drawn from their row runs.
 constexpr int MaxRunEllipse = 16;
 
+} // namespace
+
+const std::vector<QRect>* TQtCanvas::EllipseRuns(int w, int h)
+{
+    return w > 0 && w <= MaxRunEllipse && h == w ? &ellipseRuns(w, h) : nullptr;
+}
+
+namespace {
+
 // Pen and brush of one solid colour, copied: a filled shape is then whole
 // blocks of that colour.
 bool oneColour(const TPen& pen, const TBrush& brush)
