@@ -105,8 +105,14 @@ bool forFilledRows(const THandleMarks::TMark& m, Act act)
     if (m.Shape != THandleMarks::MarkRound || b.Left >= b.Right)
         return false;
     const int64_t w = int64_t(b.Right) - b.Left, h = int64_t(b.Bottom) - b.Top;
-    const std::vector<QRect>* runs =
-        w == h && w <= INT_MAX ? TQtCanvas::EllipseRuns(int(w), int(h)) : nullptr;
+    // Rounds come in runs of one size.
+    thread_local int64_t lastSize = -1;
+    thread_local const std::vector<QRect>* lastRuns = nullptr;
+    if (w != lastSize && w == h) {
+        lastRuns = w <= INT_MAX ? TQtCanvas::EllipseRuns(int(w), int(h)) : nullptr;
+        lastSize = w;
+    }
+    const std::vector<QRect>* runs = w == h ? lastRuns : nullptr;
     if (!runs)
         return false;
     for (const QRect& run : *runs) {
@@ -191,7 +197,18 @@ THandleMarks::~THandleMarks()
         flush();
     } catch (...) {
     }
+    if (room_ && room_->empty()) {
+        marks_.clear();
+        room_->swap(marks_);
+    }
     open = outer_;
+}
+
+void THandleMarks::UseRoomOf(std::vector<TMark>* room)
+{
+    room_ = room;
+    if (marks_.empty() && room->empty())
+        marks_.swap(*room);
 }
 
 void THandleMarks::Flush(TQVDrawEngine& engine)

@@ -63,6 +63,10 @@ public:
     // as they draw nothing but markers and legs. An empty Kept's room is
     // used (the marks of one repaint after another take no fresh memory).
     void KeepAside(std::vector<TMark>* kept);
+    // The marks are kept in Room's storage while open (an empty Room), and
+    // it goes back to Room, emptied, when they close: a repaint of a large
+    // selection after another takes no fresh memory for its marks.
+    void UseRoomOf(std::vector<TMark>* room);
     // Whether something other than a mark was drawn while these marks were
     // open (a figure flushed them to draw over them, or drew a marker of
     // another shape): the kept marks are then not the whole picture.
@@ -85,6 +89,7 @@ private:
     TCanvas* canvas_ = nullptr;
     std::vector<TMark> marks_;
     std::vector<TMark>* kept_ = nullptr;
+    std::vector<TMark>* room_ = nullptr;
     bool draw_ = true;
     bool aside_ = false;
     bool drewOther_ = false;
