@@ -107,18 +107,17 @@ bool forFilledRows(const THandleMarks::TMark& m, Act act)
     const int64_t w = int64_t(b.Right) - b.Left, h = int64_t(b.Bottom) - b.Top;
     // Rounds come in runs of one size.
     thread_local int64_t lastSize = -1;
-    thread_local const std::vector<QRect>* lastRuns = nullptr;
+    thread_local const std::vector<TRect>* lastRuns = nullptr;
     if (w != lastSize && w == h) {
         lastRuns = w <= INT_MAX ? TQtCanvas::EllipseRuns(int(w), int(h)) : nullptr;
         lastSize = w;
     }
-    const std::vector<QRect>* runs = w == h ? lastRuns : nullptr;
+    const std::vector<TRect>* runs = w == h ? lastRuns : nullptr;
     if (!runs)
         return false;
-    for (const QRect& run : *runs) {
-        const int64_t x = int64_t(b.Left) + run.x(), y = int64_t(b.Top) + run.y();
-        act(x, y, x + run.width(), y + run.height());
-    }
+    for (const TRect& run : *runs)
+        act(int64_t(b.Left) + run.Left, int64_t(b.Top) + run.Top, int64_t(b.Left) + run.Right,
+            int64_t(b.Top) + run.Bottom);
     return true;
 }
 

@@ -1002,9 +1002,19 @@ constexpr int MaxRunEllipse = 16;
 
 } // namespace
 
-const std::vector<QRect>* TQtCanvas::EllipseRuns(int w, int h)
+const std::vector<TRect>* TQtCanvas::EllipseRuns(int w, int h)
 {
-    return w > 0 && w <= MaxRunEllipse && h == w ? &ellipseRuns(w, h) : nullptr;
+    if (w <= 0 || w > MaxRunEllipse || h != w)
+        return nullptr;
+    thread_local std::map<std::pair<int, int>, std::vector<TRect>> known;
+    auto it = known.find({w, h});
+    if (it == known.end()) {
+        std::vector<TRect> runs;
+        for (const QRect& run : ellipseRuns(w, h))
+            runs.push_back(TRect{run.x(), run.y(), run.x() + run.width(), run.y() + run.height()});
+        it = known.emplace(std::pair(w, h), std::move(runs)).first;
+    }
+    return &it->second;
 }
 
 namespace {
