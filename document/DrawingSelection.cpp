@@ -88,8 +88,35 @@ void TDrawingModel::SelectFigure(TFigure* figure)
 void TDrawingModel::SetSelectionList(TFigureList selected)
 {
     ClassCounts.fill(0);
-    for (TFigure* figure : selected)
-        fillClassCounts(figure);
+    // Counted by dynamic type first (a large selection is a few classes in
+    // runs), then into each count the type belongs to.
+    struct TOfType {
+        const std::type_info* Type;
+        const TFigure* Figure;
+        int32_t Count;
+    };
+    std::vector<TOfType> types;
+    size_t last = 0;
+    for (const TFigure* figure : selected) {
+        if (!figure)
+            continue;
+        const std::type_info* type = &typeid(*figure);
+        if (types.empty() || types[last].Type != type) {
+            last = size_t(
+                std::find_if(types.begin(), types.end(), [&](const TOfType& t) { return t.Type == type; })
+                - types.begin());
+            if (last == types.size())
+                types.push_back({type, figure, 0});
+        }
+        ++types[last].Count;
+    }
+    thread_local TClassMemo<uint32_t> masks;
+    for (const TOfType& t : types) {
+        const uint32_t mask = masks.Of(*t.Figure, [](const TFigure& f) { return classMaskOf(&f); });
+        for (int kind = 0; kind < ClassCountKinds; ++kind)
+            if (mask & (1u << kind))
+                ClassCounts[size_t(kind)] += t.Count;
+    }
     selection_ = std::move(selected);
 }
 

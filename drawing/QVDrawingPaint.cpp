@@ -18,6 +18,8 @@
 #include "geometry/Intersections.h"
 #include "platform/Bitmap.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,6 +81,17 @@ bool plainHandles(const TFigure& figure)
     });
 }
 
+// The processors the program may run on: a process held to a few of the
+// machine's gains nothing from more threads than those.
+size_t usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return size_t(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 // The marks the handles of a large selection keep, worked out a stretch of
 // the selection per thread (a handle's mark depends on its figure and the
 // view's mapping alone): one pass over the selection keeps them in the
@@ -88,7 +101,7 @@ bool plainHandles(const TFigure& figure)
 bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const TFigureList& selected,
                           std::vector<std::vector<THandleMarks::TMark>>& parts)
 {
-    const size_t threads = std::min<size_t>(8, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(8, usableProcessors());
     // The lists' room is kept for the next repaint of a large selection.
     for (auto& part : parts)
         part.clear();
@@ -159,6 +172,8 @@ struct TQVDrawing::TMarksPicture {
     TBitmap Scratch;
     // The marks of a large selection's handles, a list per thread.
     std::vector<std::vector<THandleMarks::TMark>> HandleParts;
+    // The room of those marks when one thread works them out.
+    std::vector<THandleMarks::TMark> HandleRoom;
 };
 
 void TQVDrawing::Draw()
@@ -350,11 +365,14 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
     if (keepHandlesOnThreads(engine, modes, selected, parts)) {
         // The marks the pass below would keep, drawn as it draws them (a
         // run of one colour and shape split in two draws the same pixels).
+        std::vector<std::pair<const THandleMarks::TMark*, size_t>> lists;
         for (const auto& part : parts)
-            THandleMarks::Draw(canvas, part.data(), part.size());
+            lists.emplace_back(part.data(), part.size());
+        THandleMarks::DrawLists(canvas, lists);
     } else {
         // Every handle of the selection in one pass.
         THandleMarks marks(engine);
+        marks.UseRoomOf(&marksPicture_->HandleRoom);
         for (TFigure* figure : selected) {
             const uint8_t mode = modes.Of(figure);
             if (mode == lmHidden)

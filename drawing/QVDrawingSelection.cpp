@@ -83,6 +83,97 @@ T commonOf(const TFigureList& list, Read read, T fallback)
         fallback);
 }
 
+// The value every figure that has an attribute shares, gathered figure by
+// figure: as common() finds it.
+template <typename T>
+struct TShared {
+    T Value{};
+    bool Found = false;
+    bool Differs = false;
+    void Add(const T& v)
+    {
+        if (!Found) {
+            Value = v;
+            Found = true;
+        } else if (!Differs && !(v == Value)) {
+            Differs = true;
+        }
+    }
+    T Or(const T& fallback) const { return Found && !Differs ? Value : fallback; }
+};
+
+// What the property notifiers show of a selection, found in one pass over
+// it (a large selection is read once, not once per property), each value
+// as the GetSlc function of its name gives it.
+struct TSelectionStyle {
+    TShared<int> PenStyle, PenWidth, RowStyle, BrushStyle, ArcStyle;
+    TShared<TColor> PenColor, BrushColor;
+    TShared<double> FontSize;
+    TShared<bool> PolylineClosed, ImageTransparent, ImageClipped, LineBounded;
+    const TFont* Font = nullptr; // the one text's font
+    int Fonts = 0;
+
+    explicit TSelectionStyle(const TFigureList& list)
+    {
+        // The classes that matter here, per class.
+        enum : uint8_t { Text = 1, Panel = 2, Polyline = 4, Bitmap = 8, Line = 16, Arc = 32 };
+        thread_local TClassMemo<uint8_t> classes;
+        for (TFigure* f : list) {
+            if (f->PenStyle != -1)
+                PenStyle.Add(f->PenStyle);
+            if (f->PenWidth != -1)
+                PenWidth.Add(f->PenWidth);
+            if (f->PenColor != -1)
+                PenColor.Add(f->PenColor);
+            if (f->RowStyle != -1)
+                RowStyle.Add(f->RowStyle);
+            if (f->BrushStyle != -1)
+                BrushStyle.Add(f->BrushStyle);
+            if (f->BrushColor != -1)
+                BrushColor.Add(f->BrushColor);
+            const uint8_t is = classes.Of(*f, [](const TFigure& figure) {
+                return uint8_t((dynamic_cast<const TText*>(&figure) ? Text : 0)
+                               | (dynamic_cast<const TTextPanel*>(&figure) ? Panel : 0)
+                               | (dynamic_cast<const TPolyline*>(&figure) ? Polyline : 0)
+                               | (dynamic_cast<const TBMPObject*>(&figure) ? Bitmap : 0)
+                               | (dynamic_cast<const TLine*>(&figure) ? Line : 0)
+                               | (dynamic_cast<const TArc*>(&figure) ? Arc : 0));
+            });
+            if (!is)
+                continue;
+            if (is & Text) {
+                auto* text = static_cast<TText*>(f);
+                FontSize.Add(text->Height);
+                addFont(text->Font);
+            } else if (is & Panel) {
+                auto* panel = static_cast<TTextPanel*>(f);
+                FontSize.Add(panel->Height);
+                addFont(panel->Font);
+            }
+            if (is & Polyline)
+                PolylineClosed.Add(static_cast<TPolyline*>(f)->Closed);
+            if (is & Bitmap) {
+                auto* bitmap = static_cast<TBMPObject*>(f);
+                ImageTransparent.Add(bitmap->Transparent);
+                ImageClipped.Add(bitmap->ClipFigure != nullptr);
+            }
+            if (is & Line) {
+                auto* line = static_cast<TLine*>(f);
+                LineBounded.Add(line->Join1 || line->Join2);
+            }
+            if (is & Arc)
+                ArcStyle.Add(static_cast<TArc*>(f)->ArcStyle);
+        }
+    }
+
+private:
+    void addFont(const TFont& font)
+    {
+        Font = &font;
+        ++Fonts;
+    }
+};
+
 } // namespace
 
 // ---- the selection flag ---------------------------------------------------------------------
@@ -508,20 +599,22 @@ void TQVDrawing::RefreshSelection()
             e->SetEnabled(on);
     };
 
-    int brushStyle = GetSlcBrushStyle();
+    const TSelectionStyle style(model_->Selection());
+    const auto& defaults = model_->Defaults;
+    int brushStyle = style.BrushStyle.Or(defaults.Style.Brush.Style);
     if (brushStyle == 21 || brushStyle == 22 || brushStyle == 23)
         brushStyle = 8;
     values(BrushStyleNotifier, brushStyle);
-    values(PenStyleNotifier, GetSlcPenStyle());
-    const int width = GetSlcPenWidth();
-    values(PenWidthNotifier, PenWidthOption(width < 1 ? model_->Defaults.Style.Pen.Width : width));
-    values(RowStyleNotifier, GetSlcRowStyle());
-    values(PenColorNotifier, GetSlcPenColor());
-    values(BrushColorNotifier, GetSlcBrushColor());
-    const TFont font = GetSlcFont();
+    values(PenStyleNotifier, style.PenStyle.Or(defaults.Style.Pen.Style));
+    const int width = style.PenWidth.Or(defaults.Style.Pen.Width);
+    values(PenWidthNotifier, PenWidthOption(width < 1 ? defaults.Style.Pen.Width : width));
+    values(RowStyleNotifier, style.RowStyle.Or(defaults.Style.RowStyle));
+    values(PenColorNotifier, style.PenColor.Or(defaults.Style.Pen.Color));
+    values(BrushColorNotifier, style.BrushColor.Or(defaults.Style.Brush.Color));
+    const TFont font = style.Fonts == 1 ? *style.Font : defaults.Font;
     values(FontColorNotifier, font.Color);
     values(FontNameNotifier, 0, font.Name);
-    const double height = GetSlcFontSize();
+    const double height = style.FontSize.Or(defaults.TextHeight);
     if (TEventEngine* e = PropertyEngine(TextSizeNotifier))
         e->SetFloat(height > 0 ? height : 80.0);
     value(CharsetNotifier, charsetIndexOf(font.Charset));
@@ -529,21 +622,21 @@ void TQVDrawing::RefreshSelection()
     values(ItalicNotifier, (font.Style & fsItalic) ? 1 : 0);
     values(UnderlineNotifier, (font.Style & fsUnderline) ? 1 : 0);
     values(StrikeOutNotifier, (font.Style & fsStrikeOut) ? 1 : 0);
-    value(PolylineClosedNotifier, GetSlcPolylineClosed() ? 1 : 0);
+    value(PolylineClosedNotifier, style.PolylineClosed.Or(defaults.PLineClosed) ? 1 : 0);
     const bool bitmaps = ClassCounts[ccBitmap] > 0;
     if (bitmaps) {
-        value(ImageTransparentNotifier, GetSlcImageTransparent() ? 1 : 0);
-        value(ImageClippedNotifier, GetSlcImageClipped() ? 1 : 0);
+        value(ImageTransparentNotifier, style.ImageTransparent.Or(false) ? 1 : 0);
+        value(ImageClippedNotifier, style.ImageClipped.Or(false) ? 1 : 0);
     } else {
         enabled(ImageTransparentNotifier, false);
         enabled(ImageClippedNotifier, false);
     }
     enabled(BitmapsSelectedNotifier, bitmaps);
     if (ClassCounts[ccLine] > 0 || ClassCounts[ccPolyline] > 0)
-        value(LineBoundNotifier, GetSlcLineBounded() ? 1 : 0);
+        value(LineBoundNotifier, style.LineBounded.Or(false) ? 1 : 0);
     else
         enabled(LineBoundNotifier, false);
-    value(ArcStyleNotifier, GetSlcArcStyle());
+    value(ArcStyleNotifier, style.ArcStyle.Or(defaults.Style.ArcStyle));
     enabled(ArcsSelectedNotifier, ClassCounts[ccArc] > 0);
     enabled(LinesSelectedNotifier, ClassCounts[ccLine] > 0);
     enabled(PolylinesSelectedNotifier, ClassCounts[ccPolyline] > 0);

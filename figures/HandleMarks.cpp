@@ -14,6 +14,175 @@ namespace {
 // The marks open on the thread, innermost first through Outer.
 thread_local THandleMarks* open = nullptr;
 
+// Lists of at least this many marks leave out the ones later marks hide.
+constexpr size_t kHiddenMarksWorthFinding = 512;
+// Nor when the marks spread over more pixels than this a side (a view
+// zoomed into a large selection has most of them far off the device).
+constexpr int64_t kMaxCoverSide = 8192;
+
+// The pixels that marks later in a list fill whole, one bit a pixel, over
+// the box the marks lie in (device pixels of the canvas, before its
+// offset: each mark's as it is drawn).
+class TCover {
+public:
+    // The box [Left, Right) x [Top, Bottom), no pixel filled.
+    void Reset(int64_t left, int64_t top, int64_t right, int64_t bottom)
+    {
+        left_ = left;
+        top_ = top;
+        width_ = right - left;
+        height_ = bottom - top;
+        words_ = size_t(width_ + 63) / 64;
+        bits_.assign(words_ * size_t(height_), 0);
+    }
+    // Whether every pixel of [x0, x1) x [y0, y1) is filled; false for
+    // pixels outside the box.
+    bool Covered(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
+    {
+        x0 -= left_, x1 -= left_, y0 -= top_, y1 -= top_;
+        if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_)
+            return false;
+        if (x0 >= x1 || y0 >= y1)
+            return true;
+        for (int64_t y = y0; y < y1; ++y) {
+            const uint64_t* row = bits_.data() + size_t(y) * words_;
+            bool whole = true;
+            span(x0, x1, [&](size_t word, uint64_t mask) { whole = whole && (row[word] & mask) == mask; });
+            if (!whole)
+                return false;
+        }
+        return true;
+    }
+    // Marks [x0, x1) x [y0, y1) filled (the part within the box).
+    void Fill(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+    {
+        x0 = std::max<int64_t>(x0 - left_, 0), x1 = std::min(x1 - left_, width_);
+        y0 = std::max<int64_t>(y0 - top_, 0), y1 = std::min(y1 - top_, height_);
+        if (x0 >= x1)
+            return;
+        for (int64_t y = y0; y < y1; ++y) {
+            uint64_t* row = bits_.data() + size_t(y) * words_;
+            span(x0, x1, [&](size_t word, uint64_t mask) { row[word] |= mask; });
+        }
+    }
+
+private:
+    // Calls Act with each word of the bits x0 to x1 - 1 of a row and the
+    // mask of those bits in it.
+    template <typename Act>
+    static void span(int64_t x0, int64_t x1, Act act)
+    {
+        const size_t first = size_t(x0) / 64, last = size_t(x1 - 1) / 64;
+        for (size_t word = first; word <= last; ++word) {
+            const int from = word == first ? int(x0 % 64) : 0;
+            const int to = word == last ? int((x1 - 1) % 64) : 63;
+            const uint64_t mask =
+                (to == 63 ? ~uint64_t(0) : (uint64_t(1) << (to + 1)) - 1) & ~((uint64_t(1) << from) - 1);
+            act(word, mask);
+        }
+    }
+
+    int64_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    size_t words_ = 0;
+    std::vector<uint64_t> bits_;
+};
+
+// The pixels a square or a round fills whole, as Rectangles and Ellipses
+// fill them: the box's pixels but its right and bottom edges, or the round's
+// row runs; false for a mark drawn another way.
+template <typename Act>
+bool forFilledRows(const THandleMarks::TMark& m, Act act)
+{
+    const TRect& b = m.Box;
+    if (m.Shape == THandleMarks::MarkSquare) {
+        const int64_t x0 = std::min(b.Left, b.Right), x1 = std::max(b.Left, b.Right);
+        const int64_t y0 = std::min(b.Top, b.Bottom), y1 = std::max(b.Top, b.Bottom);
+        if (x1 - x0 < 2 || y1 - y0 < 2)
+            return false;
+        act(x0, y0, x1, y1);
+        return true;
+    }
+    if (m.Shape != THandleMarks::MarkRound || b.Left >= b.Right)
+        return false;
+    const int64_t w = int64_t(b.Right) - b.Left, h = int64_t(b.Bottom) - b.Top;
+    // Rounds come in runs of one size.
+    thread_local int64_t lastSize = -1;
+    thread_local const std::vector<TRect>* lastRuns = nullptr;
+    if (w != lastSize && w == h) {
+        lastRuns = w <= INT_MAX ? TQtCanvas::EllipseRuns(int(w), int(h)) : nullptr;
+        lastSize = w;
+    }
+    const std::vector<TRect>* runs = w == h ? lastRuns : nullptr;
+    if (!runs)
+        return false;
+    for (const TRect& run : *runs)
+        act(int64_t(b.Left) + run.Left, int64_t(b.Top) + run.Top, int64_t(b.Left) + run.Right,
+            int64_t(b.Top) + run.Bottom);
+    return true;
+}
+
+// The marks of the lists, in order, but those whose every pixel a square or
+// a round after them fills again (the picture is the same without them: a
+// pixel takes the last mark's colour that fills it, whatever was drawn on it
+// before). False when the lists are not worth it.
+bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists,
+                    std::vector<THandleMarks::TMark>& shown)
+{
+    size_t count = 0;
+    for (const auto& [marks, n] : lists)
+        count += n;
+    if (count < kHiddenMarksWorthFinding)
+        return false;
+    // The box of the squares and rounds: only they fill pixels whole.
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (const auto& [marks, n] : lists)
+        for (size_t i = 0; i < n; ++i) {
+            const THandleMarks::TMark& m = marks[i];
+            if (m.Shape != THandleMarks::MarkSquare && m.Shape != THandleMarks::MarkRound)
+                continue;
+            const TRect box = THandleMarks::PixelBox(m);
+            left = std::min<int64_t>(left, box.Left), top = std::min<int64_t>(top, box.Top);
+            right = std::max<int64_t>(right, int64_t(box.Right) + 1);
+            bottom = std::max<int64_t>(bottom, int64_t(box.Bottom) + 1);
+        }
+    if (left >= right || right - left > kMaxCoverSide || bottom - top > kMaxCoverSide)
+        return false;
+    thread_local TCover cover;
+    cover.Reset(left, top, right, bottom);
+    thread_local std::vector<uint8_t> hidden;
+    hidden.assign(count, 0);
+    size_t at = count, kept = count;
+    for (size_t list = lists.size(); list-- > 0;) {
+        const auto& [marks, n] = lists[list];
+        for (size_t i = n; i-- > 0;) {
+            const THandleMarks::TMark& m = marks[i];
+            --at;
+            bool covered = true;
+            if (!forFilledRows(m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+                    covered = covered && cover.Covered(x0, y0, x1, y1);
+                })) {
+                const TRect box = THandleMarks::PixelBox(m);
+                covered = cover.Covered(box.Left, box.Top, int64_t(box.Right) + 1, int64_t(box.Bottom) + 1);
+            } else if (!covered) {
+                forFilledRows(
+                    m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { cover.Fill(x0, y0, x1, y1); });
+            }
+            if (covered) {
+                hidden[at] = 1;
+                --kept;
+            }
+        }
+    }
+    shown.clear();
+    shown.reserve(kept);
+    at = 0;
+    for (const auto& [marks, n] : lists)
+        for (size_t i = 0; i < n; ++i, ++at)
+            if (!hidden[at])
+                shown.push_back(marks[i]);
+    return true;
+}
+
 } // namespace
 
 THandleMarks::THandleMarks(TQVDrawEngine& engine) : engine_(engine), outer_(open)
@@ -27,7 +196,18 @@ THandleMarks::~THandleMarks()
         flush();
     } catch (...) {
     }
+    if (room_ && room_->empty()) {
+        marks_.clear();
+        room_->swap(marks_);
+    }
     open = outer_;
+}
+
+void THandleMarks::UseRoomOf(std::vector<TMark>* room)
+{
+    room_ = room;
+    if (marks_.empty() && room->empty())
+        marks_.swap(*room);
 }
 
 void THandleMarks::Flush(TQVDrawEngine& engine)
@@ -137,7 +317,24 @@ void THandleMarks::flush()
     marks_.clear();
 }
 
-void THandleMarks::Draw(TCanvas& c, const TMark* marks, size_t count)
+void THandleMarks::Draw(TCanvas& canvas, const TMark* marks, size_t count)
+{
+    DrawLists(canvas, {{marks, count}});
+}
+
+void THandleMarks::DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists)
+{
+    // Only a picture's canvas: a recording keeps every mark.
+    thread_local std::vector<TMark> shown;
+    if (dynamic_cast<TQtCanvas*>(&canvas) && leaveOutHidden(lists, shown)) {
+        drawInOrder(canvas, shown.data(), shown.size());
+        return;
+    }
+    for (const auto& [marks, count] : lists)
+        drawInOrder(canvas, marks, count);
+}
+
+void THandleMarks::drawInOrder(TCanvas& c, const TMark* marks, size_t count)
 {
     thread_local std::vector<TRect> run;
     thread_local std::vector<TPoint> ends;

@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -62,23 +63,33 @@ public:
     // as they draw nothing but markers and legs. An empty Kept's room is
     // used (the marks of one repaint after another take no fresh memory).
     void KeepAside(std::vector<TMark>* kept);
+    // The marks are kept in Room's storage while open (an empty Room), and
+    // it goes back to Room, emptied, when they close: a repaint of a large
+    // selection after another takes no fresh memory for its marks.
+    void UseRoomOf(std::vector<TMark>* room);
     // Whether something other than a mark was drawn while these marks were
     // open (a figure flushed them to draw over them, or drew a marker of
     // another shape): the kept marks are then not the whole picture.
     bool DrewOther() const { return drewOther_; }
     // Draws marks as a pass draws them: run by run of one colour and shape.
+    // A mark every pixel of which later squares and rounds fill is left
+    // out (the pixels are the same).
     static void Draw(TCanvas& canvas, const TMark* marks, size_t count);
+    // The same for the lists, one after the other.
+    static void DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists);
     // The device pixels a mark may touch, edges included.
     static TRect PixelBox(const TMark& mark);
 
 private:
     void flush();
+    static void drawInOrder(TCanvas& canvas, const TMark* marks, size_t count);
 
     TQVDrawEngine& engine_;
     THandleMarks* outer_;
     TCanvas* canvas_ = nullptr;
     std::vector<TMark> marks_;
     std::vector<TMark>* kept_ = nullptr;
+    std::vector<TMark>* room_ = nullptr;
     bool draw_ = true;
     bool aside_ = false;
     bool drewOther_ = false;

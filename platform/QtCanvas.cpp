@@ -1000,6 +1000,25 @@ const std::vector<QRect>& ellipseRuns(int w, int h)
 // Circles up to this size in pixels are drawn from their row runs.
 constexpr int MaxRunEllipse = 16;
 
+} // namespace
+
+const std::vector<TRect>* TQtCanvas::EllipseRuns(int w, int h)
+{
+    if (w <= 0 || w > MaxRunEllipse || h != w)
+        return nullptr;
+    thread_local std::map<std::pair<int, int>, std::vector<TRect>> known;
+    auto it = known.find({w, h});
+    if (it == known.end()) {
+        std::vector<TRect> runs;
+        for (const QRect& run : ellipseRuns(w, h))
+            runs.push_back(TRect{run.x(), run.y(), run.x() + run.width(), run.y() + run.height()});
+        it = known.emplace(std::pair(w, h), std::move(runs)).first;
+    }
+    return &it->second;
+}
+
+namespace {
+
 // Pen and brush of one solid colour, copied: a filled shape is then whole
 // blocks of that colour.
 bool oneColour(const TPen& pen, const TBrush& brush)

@@ -99,6 +99,11 @@ public:
     // are rasterised in one go, with the same pixels.
     void Lines(const TPoint* ends, size_t pairs);
     void Ellipses(const TRect* boxes, size_t count) override;
+    // The pixels Ellipses fills for a box of W x H pixels, as row runs
+    // (right and bottom edges not included) from the box's top left corner;
+    // they may reach a pixel or two beyond it. Null for a box it draws as a
+    // shape.
+    static const std::vector<TRect>* EllipseRuns(int w, int h);
     void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void Pie(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void Chord(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
