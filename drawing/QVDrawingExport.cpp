@@ -2,10 +2,11 @@
 // two export mappings (the whole page, and an offset mapping for extents and
 // foreign canvases); the widget's names for them at the end.
 
-#include "drawing/QVDrawing.h"
 #include "drawing/QVDrawingExport.h"
 #include "drawing/LayerModes.h"
+#include "drawing/QVDrawing.h"
 #include "drawing/SmallPicture.h"
+#include "figures/Text.h"
 
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
@@ -14,8 +15,12 @@
 #include "platform/Round.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace orvane {
 
@@ -81,28 +86,33 @@ void TDrawingExports::UseOffsetMapping(TCanvas& canvas)
     engine.OnDeConvertPoint = nullptr;
 }
 
-std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
+TDrawingExports::TPreviewFrame TDrawingExports::previewFrame() const
 {
     const double width = drawing_.WorkWidth(), height = drawing_.WorkHeight();
     double m = std::min(85.0 / width, 100.0 / height);
     if (!std::isfinite(m) || m <= 0)
         m = 1;
-    PageScale = m;
-    TEngineBindingKeeper keep(drawing_.Engine());
+    return {std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100), m};
+}
+
+std::unique_ptr<TBitmap> TDrawingExports::paintPreview(const TPreviewFrame& frame, bool textsSettled,
+                                                       bool& stale)
+{
+    PageScale = frame.Scale;
     // The figures as the repaint draws them, those of a pixel or so stamped
-    // (SmallPicture.h): the same pixels at a fraction of the work. Only the
-    // figures drawn here lose the hit regions the view made for them. A
-    // drawing with a wide dashed pen is painted again without stamping once
-    // the painter meets one (most have none: one walk over the figures).
+    // (SmallPicture.h): the same pixels at a fraction of the work. A drawing
+    // with a wide dashed pen is painted again without stamping once the
+    // painter meets one (most have none: one walk over the figures).
     const TLayerModes modes(drawing_);
+    stale = false;
     for (bool stamping = true;; stamping = false) {
-        auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85),
-                                                std::clamp(Round(height * m), 1, 100));
+        auto bitmap = std::make_unique<TBitmap>(frame.Width, frame.Height);
         bitmap->Fill(clWhite);
         UsePageMapping(bitmap->Canvas());
         TSmallPicturePainter painter(drawing_.Engine(), *bitmap);
         painter.Stamping = stamping;
         painter.StopAtWideDashes = stamping;
+        painter.TextsSettled = textsSettled;
         for (const auto& owned : drawing_.Model().Figures()) {
             TFigure* figure = owned.get();
             if (!figure->Visible || figure->IsInside)
@@ -116,11 +126,109 @@ std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
         painter.Finish();
         // A figure drawn the usual way may have settled where it lies (a
         // text fits its box as it draws).
-        if (painter.Painted() > 0 || painter.BoxesSettled())
-            drawing_.Model().FigureIndexStale();
+        stale = stale || painter.Painted() > 0 || painter.BoxesSettled();
         if (!painter.Stopped())
             return bitmap;
     }
+}
+
+std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
+{
+    TEngineBindingKeeper keep(drawing_.Engine());
+    bool stale = false;
+    auto bitmap = paintPreview(previewFrame(), false, stale);
+    if (stale)
+        drawing_.Model().FigureIndexStale();
+    return bitmap;
+}
+
+namespace {
+std::atomic<int64_t> previewsAlongside{0};
+} // namespace
+
+int64_t TDrawingExports::PreviewsPaintedAlongside()
+{
+    return previewsAlongside.load();
+}
+
+std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t)>& work)
+{
+    const TPreviewFrame frame = previewFrame();
+    TEngineBindingKeeper keep(drawing_.Engine());
+    // Whether every figure the preview paints may be painted while the
+    // figures are written, with the texts whose boxes settle settled here
+    // first; one look at each figure (a few in a million paint otherwise).
+    auto blank = std::make_unique<TBitmap>(frame.Width, frame.Height);
+    blank->Fill(clWhite);
+    PageScale = frame.Scale;
+    UsePageMapping(blank->Canvas());
+    const TQVDrawEngine& engine = drawing_.Engine();
+    const TLayerModes modes(drawing_);
+    std::vector<TText*> settle;
+    bool alongside = true;
+    for (const auto& owned : drawing_.Model().Figures()) {
+        const TFigure* figure = owned.get();
+        if (!figure->Visible || figure->IsInside || modes.Of(figure) == lmHidden)
+            continue;
+        bool settleFirst = false;
+        if (!TSmallPicturePainter::PaintsAlongside(*figure, engine, settleFirst)) {
+            alongside = false;
+            break;
+        }
+        if (settleFirst)
+            settle.push_back(static_cast<TText*>(owned.get()));
+    }
+    bool stale = false;
+    if (!alongside) {
+        const std::vector<uint8_t> bytes = WriteBmp(*paintPreview(frame, false, stale));
+        if (stale)
+            drawing_.Model().FigureIndexStale();
+        work(bytes.size());
+        return bytes;
+    }
+    bool settled = false;
+    for (TText* text : settle)
+        settled = TSmallPicturePainter::SettleUnshown(*text) || settled;
+    // Every preview of the same size is as long: the blank one tells.
+    const size_t size = WriteBmp(*blank).size();
+    blank.reset();
+    std::vector<uint8_t> bytes;
+    std::exception_ptr failed;
+    auto paint = [&] {
+        try {
+            bytes = WriteBmp(*paintPreview(frame, true, stale));
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    std::thread painting;
+    try {
+        painting = std::thread(paint);
+    } catch (const std::system_error&) {
+        // No thread to be had: painted first, as a save did before.
+        paint();
+    }
+    if (!painting.joinable()) {
+        if (failed)
+            std::rethrow_exception(failed);
+        if (stale || settled)
+            drawing_.Model().FigureIndexStale();
+        work(bytes.size());
+        return bytes;
+    }
+    try {
+        work(size);
+    } catch (...) {
+        painting.join();
+        throw;
+    }
+    painting.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    ++previewsAlongside;
+    if (stale || settled)
+        drawing_.Model().FigureIndexStale();
+    return bytes;
 }
 
 // ---- extents --------------------------------------------------------------------------------
