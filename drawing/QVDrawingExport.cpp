@@ -166,7 +166,20 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
     const TLayerModes modes(drawing_);
     std::vector<TText*> settle;
     bool alongside = true;
-    for (const auto& owned : drawing_.Model().Figures()) {
+    // Most figures lie far apart in memory: those a little ahead are
+    // fetched while this one is looked at.
+    constexpr size_t Ahead = 8;
+    const TOwnedFigureList& figures = drawing_.Model().Figures();
+    for (size_t i = 0; i < figures.size(); ++i) {
+        if (i + Ahead < figures.size()) {
+            const TFigure* next = figures[i + Ahead].get();
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->Children);
+            __builtin_prefetch(&next->InsideObjects);
+            __builtin_prefetch(&next->BrushStyle);
+            __builtin_prefetch(&next->RgnHandle + 1);
+        }
+        const auto& owned = figures[i];
         const TFigure* figure = owned.get();
         if (!figure->Visible || figure->IsInside || modes.Of(figure) == lmHidden)
             continue;
