@@ -177,7 +177,7 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
             __builtin_prefetch(&next->Children);
             __builtin_prefetch(&next->InsideObjects);
             __builtin_prefetch(&next->BrushStyle);
-            __builtin_prefetch(&next->RgnHandle + 1);
+            __builtin_prefetch(&next->TextureStyle);
         }
         const auto& owned = figures[i];
         const TFigure* figure = owned.get();
