@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -151,27 +152,18 @@ int64_t TDrawingExports::PreviewsPaintedAlongside()
     return previewsAlongside.load();
 }
 
-std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t)>& work)
+namespace {
+
+// Whether every figure of [From, To) that the preview paints may be painted
+// while the figures are written (SmallPicture.h); the texts whose boxes
+// settle first go to Settle. Most figures lie far apart in memory: those a
+// little ahead are fetched while this one is looked at.
+bool paintsAlongside(const TOwnedFigureList& figures, size_t from, size_t to, const TLayerModes& modes,
+                     const TQVDrawEngine& engine, std::vector<TText*>& settle)
 {
-    const TPreviewFrame frame = previewFrame();
-    TEngineBindingKeeper keep(drawing_.Engine());
-    // Whether every figure the preview paints may be painted while the
-    // figures are written, with the texts whose boxes settle settled here
-    // first; one look at each figure (a few in a million paint otherwise).
-    auto blank = std::make_unique<TBitmap>(frame.Width, frame.Height);
-    blank->Fill(clWhite);
-    PageScale = frame.Scale;
-    UsePageMapping(blank->Canvas());
-    const TQVDrawEngine& engine = drawing_.Engine();
-    const TLayerModes modes(drawing_);
-    std::vector<TText*> settle;
-    bool alongside = true;
-    // Most figures lie far apart in memory: those a little ahead are
-    // fetched while this one is looked at.
     constexpr size_t Ahead = 8;
-    const TOwnedFigureList& figures = drawing_.Model().Figures();
-    for (size_t i = 0; i < figures.size(); ++i) {
-        if (i + Ahead < figures.size()) {
+    for (size_t i = from; i < to; ++i) {
+        if (i + Ahead < to) {
             const TFigure* next = figures[i + Ahead].get();
             __builtin_prefetch(next);
             __builtin_prefetch(&next->Children);
@@ -179,32 +171,64 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
             __builtin_prefetch(&next->BrushStyle);
             __builtin_prefetch(&next->TextureStyle);
         }
-        const auto& owned = figures[i];
-        const TFigure* figure = owned.get();
+        TFigure* figure = figures[i].get();
         if (!figure->Visible || figure->IsInside || modes.Of(figure) == lmHidden)
             continue;
         bool settleFirst = false;
-        if (!TSmallPicturePainter::PaintsAlongside(*figure, engine, settleFirst)) {
-            alongside = false;
-            break;
-        }
+        if (!TSmallPicturePainter::PaintsAlongside(*figure, engine, settleFirst))
+            return false;
         if (settleFirst)
-            settle.push_back(static_cast<TText*>(owned.get()));
+            settle.push_back(static_cast<TText*>(figure));
     }
-    bool stale = false;
-    if (!alongside) {
-        const std::vector<uint8_t> bytes = WriteBmp(*paintPreview(frame, false, stale));
-        if (stale)
-            drawing_.Model().FigureIndexStale();
-        work(bytes.size());
-        return bytes;
+    return true;
+}
+
+// The thread that paints the preview: it looks at the second half of the
+// figures, then waits to be told whether to paint. Told nothing, it is told
+// not to and joined when it goes.
+struct TPaintingThread {
+    std::thread Thread;
+    std::promise<void> Looked;
+    std::promise<bool> Go;
+    // What the thread waits on; it goes only after the thread is joined.
+    std::future<bool> GoTold = Go.get_future();
+    bool Told = false;
+    void Tell(bool go)
+    {
+        if (!Told) {
+            Told = true;
+            Go.set_value(go);
+        }
     }
-    bool settled = false;
-    for (TText* text : settle)
-        settled = TSmallPicturePainter::SettleUnshown(*text) || settled;
+    ~TPaintingThread()
+    {
+        Tell(false);
+        if (Thread.joinable())
+            Thread.join();
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t)>& work)
+{
+    const TPreviewFrame frame = previewFrame();
+    TEngineBindingKeeper keep(drawing_.Engine());
+    auto blank = std::make_unique<TBitmap>(frame.Width, frame.Height);
+    blank->Fill(clWhite);
+    PageScale = frame.Scale;
+    UsePageMapping(blank->Canvas());
     // Every preview of the same size is as long: the blank one tells.
     const size_t size = WriteBmp(*blank).size();
-    blank.reset();
+    const TQVDrawEngine& engine = drawing_.Engine();
+    const TLayerModes modes(drawing_);
+    const TOwnedFigureList& figures = drawing_.Model().Figures();
+    // Whether the preview may be painted while the figures are written: one
+    // look at each figure, the two halves on two threads, the second on the
+    // one that paints then.
+    const size_t half = figures.size() / 2;
+    std::vector<TText*> settle, settleSecond;
+    bool secondAlongside = false, stale = false;
     std::vector<uint8_t> bytes;
     std::exception_ptr failed;
     auto paint = [&] {
@@ -214,28 +238,44 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
             failed = std::current_exception();
         }
     };
-    std::thread painting;
+    TPaintingThread painting;
     try {
-        painting = std::thread(paint);
+        painting.Thread = std::thread([&] {
+            try {
+                secondAlongside = paintsAlongside(figures, half, figures.size(), modes, engine, settleSecond);
+            } catch (...) {
+                secondAlongside = false;
+            }
+            painting.Looked.set_value();
+            if (painting.GoTold.get())
+                paint();
+        });
     } catch (const std::system_error&) {
-        // No thread to be had: painted first, as a save did before.
-        paint();
+        // No thread to be had: the second half is looked at here.
+        secondAlongside = paintsAlongside(figures, half, figures.size(), modes, engine, settleSecond);
+        painting.Looked.set_value();
     }
-    if (!painting.joinable()) {
-        if (failed)
-            std::rethrow_exception(failed);
-        if (stale || settled)
+    const bool firstAlongside = paintsAlongside(figures, 0, half, modes, engine, settle);
+    painting.Looked.get_future().wait();
+    blank.reset();
+    if (!firstAlongside || !secondAlongside || !painting.Thread.joinable()) {
+        // Painted first, as a save did before.
+        painting.Tell(false);
+        if (painting.Thread.joinable())
+            painting.Thread.join();
+        bytes = WriteBmp(*paintPreview(frame, false, stale));
+        if (stale)
             drawing_.Model().FigureIndexStale();
         work(bytes.size());
         return bytes;
     }
-    try {
-        work(size);
-    } catch (...) {
-        painting.join();
-        throw;
-    }
-    painting.join();
+    settle.insert(settle.end(), settleSecond.begin(), settleSecond.end());
+    bool settled = false;
+    for (TText* text : settle)
+        settled = TSmallPicturePainter::SettleUnshown(*text) || settled;
+    painting.Tell(true);
+    work(size);
+    painting.Thread.join();
     if (failed)
         std::rethrow_exception(failed);
     ++previewsAlongside;
