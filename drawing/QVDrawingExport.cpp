@@ -14,6 +14,8 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/Round.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -183,6 +185,19 @@ bool paintsAlongside(const TOwnedFigureList& figures, size_t from, size_t to, co
     return true;
 }
 
+} // namespace
+
+bool TDrawingExports::SeveralProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::thread::hardware_concurrency() != 1;
+    return CPU_COUNT(&allowed) > 1;
+}
+
+namespace {
+
 // The thread that paints the preview: it looks at the second half of the
 // figures, then waits to be told whether to paint. Told nothing, it is told
 // not to and joined when it goes.
@@ -214,6 +229,18 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
 {
     const TPreviewFrame frame = previewFrame();
     TEngineBindingKeeper keep(drawing_.Engine());
+    bool stale = false;
+    const auto paintFirst = [&] {
+        std::vector<uint8_t> bytes = WriteBmp(*paintPreview(frame, false, stale));
+        if (stale)
+            drawing_.Model().FigureIndexStale();
+        work(bytes.size());
+        return bytes;
+    };
+    // A process allowed on one processor only gains nothing by a second
+    // thread: the preview is painted first, as a save did before.
+    if (!SeveralProcessors())
+        return paintFirst();
     auto blank = std::make_unique<TBitmap>(frame.Width, frame.Height);
     blank->Fill(clWhite);
     PageScale = frame.Scale;
@@ -228,7 +255,7 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
     // one that paints then.
     const size_t half = figures.size() / 2;
     std::vector<TText*> settle, settleSecond;
-    bool secondAlongside = false, stale = false;
+    bool secondAlongside = false;
     std::vector<uint8_t> bytes;
     std::exception_ptr failed;
     auto paint = [&] {
@@ -263,11 +290,7 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
         painting.Tell(false);
         if (painting.Thread.joinable())
             painting.Thread.join();
-        bytes = WriteBmp(*paintPreview(frame, false, stale));
-        if (stale)
-            drawing_.Model().FigureIndexStale();
-        work(bytes.size());
-        return bytes;
+        return paintFirst();
     }
     settle.insert(settle.end(), settleSecond.begin(), settleSecond.end());
     bool settled = false;

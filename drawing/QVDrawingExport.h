@@ -84,6 +84,9 @@ public:
     std::vector<uint8_t> PreviewBmpWhile(const std::function<void(size_t)>& work);
     // How many previews this process painted on a thread of their own.
     static int64_t PreviewsPaintedAlongside();
+    // Whether this process may run on more than one processor; a preview
+    // is painted alongside only then (on one, the second thread gains nothing).
+    static bool SeveralProcessors();
     // The page at DotsPerMilOrig pixels per millimetre as a BMP file (figures
     // only, on white). A page of more than PixelBudget pixels is refused with
     // EExportError; a file that cannot be written raises EStreamError. The

@@ -512,7 +512,8 @@ QRect boxOf(const QImage& image, QColor c)
 // with a handler told of each figure saved does). Over both mixes of a large
 // drawing as shown; with texts never shown, whose boxes settle first, and a
 // title large enough to draw its glyphs; and with an ellipse among them,
-// which makes the save paint the preview first.
+// which makes the save paint the preview first. (A process allowed on one
+// processor paints every preview first.)
 TEST(DrawingExportSave, APreviewPaintedAlongsideTheFiguresLeavesTheBytesOfOnePaintedFirst)
 {
     using TScene = scenes::TLargeDrawingScene;
@@ -558,8 +559,8 @@ TEST(DrawingExportSave, APreviewPaintedAlongsideTheFiguresLeavesTheBytesOfOnePai
                     d.OnObjectSaved = [](QObject*, TFigure*) {};
                 const int64_t before = TDrawingExports::PreviewsPaintedAlongside();
                 d.SaveToFile(path);
-                EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before,
-                          !paintedFirst && c.Alongside ? 1 : 0);
+                const bool alongside = !paintedFirst && c.Alongside && TDrawingExports::SeveralProcessors();
+                EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before, alongside ? 1 : 0);
                 files[paintedFirst] = readAll(path);
                 ASSERT_GT(files[paintedFirst].size(), 2000 * 20);
                 previews[paintedFirst] = *d.CreatePreviewBitmap();
