@@ -88,6 +88,20 @@ TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
     EXPECT_EQ(ViewBinding().Canvas, before.Canvas);
 }
 
+// A save's preview draws the figures through the view's engine: the hit
+// regions the view made for them stay theirs, so that a click inside a large
+// filled figure right after a save still finds it, as before the save.
+TEST_F(DrawingExport, AFilledFigureIsFoundInsideAfterASave)
+{
+    auto& d = Make();
+    TRectangle* box = AddBox(20, 20, 150, 120);
+    d.Refresh();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->HitTest(85, 70));
+    d.SaveToFile(dir.filePath("box.qvd").toStdString());
+    EXPECT_TRUE(box->HitTest(85, 70));
+}
+
 // The preview stamps the figures of a pixel or so: the picture stays the one
 // painting every figure in turn gives, over small figures of every kind and
 // style (pens up to and past the widest stamped, filled and clear, the
