@@ -728,85 +728,112 @@ void TDrawingModel::SaveToStream(TStream& stream)
         out.WriteUInt8(0);
         uint8_t sections = 0;
 
-        if (const std::vector<uint8_t> bmp = host_.PreviewPicture(); !bmp.empty()) {
-            TSectionWriter section(out, "Preview");
-            out.WriteBuffer(bmp.data(), int64_t(bmp.size()));
-            ++sections;
-        }
-        {
-            const TPageSettings page = host_.PageSettings();
-            TSectionWriter section(out, "Document");
-            WriteTaggedInt(dtBackGround, out, page.BackGround);
-            WriteTaggedInt(dtGridColor, out, page.GridColor);
-            WriteTaggedDouble(dtGridStep, out, page.GridStep);
-            WriteTaggedInt(dtGuideColor, out, page.GuideColor);
-            WriteTaggedDouble(dtWorkWidth, out, WorkWidth());
-            WriteTaggedDouble(dtWorkHeight, out, WorkHeight());
-            WriteTaggedInt(dtZoomScale, out, page.ZoomScale);
-            WriteTaggedInt(dtMapScale, out, MapScale());
-            WriteTaggedInt(dtPageColor, out, page.PageColor);
-            WriteTaggedByte(dtPageLayout, out, page.PageLayout);
-            WriteTaggedByte(dtPageOrient, out, page.PageOrient);
-            WriteTaggedByte(dtVerticalZero, out, VerticalZero());
-            WriteTaggedByte(dtHorizontalZero, out, HorizontalZero());
-            WriteTaggedByte(dtRulerSystem, out, RulerSystem());
-            if (!page.Guides.empty()) {
-                std::vector<uint8_t> packed;
-                packed.reserve(page.Guides.size() * 9);
-                for (const TGuideLine& guide : page.Guides) {
-                    packed.push_back(guide.Orientation);
-                    uint64_t v;
-                    std::memcpy(&v, &guide.Position, 8);
-                    for (int i = 0; i < 8; ++i)
-                        packed.push_back(uint8_t(v >> (8 * i)));
-                }
-                WriteTaggedBlock(dtGuides, out, packed.data(), int64_t(packed.size()));
+        // The preview comes first, but the host may paint it while the
+        // figures are written: its room is kept, and its bytes go there
+        // once they are made.
+        int64_t previewAt = 0;
+        size_t previewRoom = 0;
+        const auto writeBody = [&](size_t previewBytes) {
+            previewRoom = previewBytes;
+            if (previewBytes > 0) {
+                TSectionWriter section(out, "Preview");
+                previewAt = out.Position();
+                const std::vector<uint8_t> room(previewBytes, 0);
+                out.WriteBuffer(room.data(), int64_t(room.size()));
+                ++sections;
             }
-            ++sections;
-        }
-        {
-            TSectionWriter section(out, "Layers");
-            out.WriteInt32(LayerCount());
-            for (auto& layer : layers_)
-                writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
-            ++sections;
-        }
-        {
-            TSectionWriter section(out, "Figures");
-            out.WriteInt32(FigureCount());
-            for (auto& figure : figures_) {
-                writeWithLength(out, [&] { figure->SaveToStream(out); });
+            {
+                const TPageSettings page = host_.PageSettings();
+                TSectionWriter section(out, "Document");
+                WriteTaggedInt(dtBackGround, out, page.BackGround);
+                WriteTaggedInt(dtGridColor, out, page.GridColor);
+                WriteTaggedDouble(dtGridStep, out, page.GridStep);
+                WriteTaggedInt(dtGuideColor, out, page.GuideColor);
+                WriteTaggedDouble(dtWorkWidth, out, WorkWidth());
+                WriteTaggedDouble(dtWorkHeight, out, WorkHeight());
+                WriteTaggedInt(dtZoomScale, out, page.ZoomScale);
+                WriteTaggedInt(dtMapScale, out, MapScale());
+                WriteTaggedInt(dtPageColor, out, page.PageColor);
+                WriteTaggedByte(dtPageLayout, out, page.PageLayout);
+                WriteTaggedByte(dtPageOrient, out, page.PageOrient);
+                WriteTaggedByte(dtVerticalZero, out, VerticalZero());
+                WriteTaggedByte(dtHorizontalZero, out, HorizontalZero());
+                WriteTaggedByte(dtRulerSystem, out, RulerSystem());
+                if (!page.Guides.empty()) {
+                    std::vector<uint8_t> packed;
+                    packed.reserve(page.Guides.size() * 9);
+                    for (const TGuideLine& guide : page.Guides) {
+                        packed.push_back(guide.Orientation);
+                        uint64_t v;
+                        std::memcpy(&v, &guide.Position, 8);
+                        for (int i = 0; i < 8; ++i)
+                            packed.push_back(uint8_t(v >> (8 * i)));
+                    }
+                    WriteTaggedBlock(dtGuides, out, packed.data(), int64_t(packed.size()));
+                }
+                ++sections;
+            }
+            {
+                TSectionWriter section(out, "Layers");
+                out.WriteInt32(LayerCount());
+                for (auto& layer : layers_)
+                    writeWithLength(out, [&] { TLayer::WriteLayer(*layer, out, this); });
+                ++sections;
+            }
+            {
+                TSectionWriter section(out, "Figures");
+                out.WriteInt32(FigureCount());
+                for (auto& figure : figures_) {
+                    writeWithLength(out, [&] { figure->SaveToStream(out); });
+                    if (OnObjectSaved)
+                        OnObjectSaved(figure.get());
+                }
+                ++sections;
+            }
+            {
+                TSectionWriter section(out, "Joins");
+                // A handler told of each figure saved may have joined figures
+                // since: then every figure is asked again.
                 if (OnObjectSaved)
-                    OnObjectSaved(figure.get());
-            }
-            ++sections;
-        }
-        {
-            TSectionWriter section(out, "Joins");
-            // A handler told of each figure saved may have joined figures
-            // since: then every figure is asked again.
-            if (OnObjectSaved)
-                joined = findJoined();
-            for (TFigure* figure : joined) {
-                auto* line = asLine(figure);
-                if (!line || (!line->Join1 && !line->Join2))
-                    continue;
-                // A polyline is a line as well: its ends go out once as a
-                // line's (180, 181), then again as a polyline's (182, 183).
-                const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
-                for (const uint8_t first : {jtLine1, jtPolyline1}) {
-                    if (first == jtPolyline1 && !polyline)
-                        break;
-                    for (int end = 0; end < 2; ++end)
-                        if (TFigure* target = end == 0 ? line->Join1 : line->Join2)
-                            WriteTaggedString(uint8_t(first + end), out, line->Name + "," + target->Name);
+                    joined = findJoined();
+                for (TFigure* figure : joined) {
+                    auto* line = asLine(figure);
+                    if (!line || (!line->Join1 && !line->Join2))
+                        continue;
+                    // A polyline is a line as well: its ends go out once as a
+                    // line's (180, 181), then again as a polyline's (182, 183).
+                    const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
+                    for (const uint8_t first : {jtLine1, jtPolyline1}) {
+                        if (first == jtPolyline1 && !polyline)
+                            break;
+                        for (int end = 0; end < 2; ++end)
+                            if (TFigure* target = end == 0 ? line->Join1 : line->Join2)
+                                WriteTaggedString(uint8_t(first + end), out, line->Name + "," + target->Name);
+                    }
                 }
+                // What was pasted into a closed figure stays drawn inside it.
+                for (TFigure* figure : joined)
+                    for (TFigure* inside : savedInsideObjects(*this, figure))
+                        WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
+                ++sections;
             }
-            // What was pasted into a closed figure stays drawn inside it.
-            for (TFigure* figure : joined)
-                for (TFigure* inside : savedInsideObjects(*this, figure))
-                    WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
-            ++sections;
+        };
+        // A handler told of each figure saved may change figures as they
+        // are written: the preview is painted before.
+        std::vector<uint8_t> bmp;
+        if (OnObjectSaved) {
+            bmp = host_.PreviewPicture();
+            writeBody(bmp.size());
+        } else {
+            bmp = host_.PreviewPictureWhile(writeBody);
+        }
+        if (bmp.size() != previewRoom)
+            throw EWriteError("The preview picture changed its size while the drawing was saved");
+        if (!bmp.empty()) {
+            const int64_t end = out.Position();
+            out.SetPosition(previewAt);
+            out.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+            out.SetPosition(end);
         }
         if (CustomStream)
             CustomStream->SetPosition(0);

@@ -205,6 +205,15 @@ public:
     }
     // The preview a file starts with, as the bytes of a BMP file; empty for none.
     virtual std::vector<uint8_t> PreviewPicture() { return {}; }
+    // The same bytes, with Work run as if after they were made: Work is told
+    // how many there will be (0: no preview) and reads the drawing without
+    // changing it. A host may paint the preview on another thread meanwhile.
+    virtual std::vector<uint8_t> PreviewPictureWhile(const std::function<void(size_t)>& work)
+    {
+        std::vector<uint8_t> bytes = PreviewPicture();
+        work(bytes.size());
+        return bytes;
+    }
     // While a load puts what it read in place, repaints wait (Hold true),
     // then go on as they were (Hold false).
     virtual void HoldRepaints(bool hold) { (void)hold; }

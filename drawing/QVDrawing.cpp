@@ -192,6 +192,13 @@ public:
     {
         return drawing_.SaveWithPreview ? WriteBmp(*drawing_.CreatePreviewBitmap()) : std::vector<uint8_t>();
     }
+    std::vector<uint8_t> PreviewPictureWhile(const std::function<void(size_t)>& work) override
+    {
+        if (drawing_.SaveWithPreview)
+            return drawing_.exports_->PreviewBmpWhile(work);
+        work(0);
+        return {};
+    }
     void HoldRepaints(bool hold) override
     {
         if (hold) {

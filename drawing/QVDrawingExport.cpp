@@ -2,10 +2,11 @@
 // two export mappings (the whole page, and an offset mapping for extents and
 // foreign canvases); the widget's names for them at the end.
 
-#include "drawing/QVDrawing.h"
 #include "drawing/QVDrawingExport.h"
 #include "drawing/LayerModes.h"
+#include "drawing/QVDrawing.h"
 #include "drawing/SmallPicture.h"
+#include "figures/Text.h"
 
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
@@ -13,9 +14,16 @@
 #include "platform/MetafileCanvas.h"
 #include "platform/Round.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace orvane {
 
@@ -81,28 +89,33 @@ void TDrawingExports::UseOffsetMapping(TCanvas& canvas)
     engine.OnDeConvertPoint = nullptr;
 }
 
-std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
+TDrawingExports::TPreviewFrame TDrawingExports::previewFrame() const
 {
     const double width = drawing_.WorkWidth(), height = drawing_.WorkHeight();
     double m = std::min(85.0 / width, 100.0 / height);
     if (!std::isfinite(m) || m <= 0)
         m = 1;
-    PageScale = m;
-    TEngineBindingKeeper keep(drawing_.Engine());
+    return {std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100), m};
+}
+
+std::unique_ptr<TBitmap> TDrawingExports::paintPreview(const TPreviewFrame& frame, bool textsSettled,
+                                                       bool& stale)
+{
+    PageScale = frame.Scale;
     // The figures as the repaint draws them, those of a pixel or so stamped
-    // (SmallPicture.h): the same pixels at a fraction of the work. Only the
-    // figures drawn here lose the hit regions the view made for them. A
-    // drawing with a wide dashed pen is painted again without stamping once
-    // the painter meets one (most have none: one walk over the figures).
+    // (SmallPicture.h): the same pixels at a fraction of the work. A drawing
+    // with a wide dashed pen is painted again without stamping once the
+    // painter meets one (most have none: one walk over the figures).
     const TLayerModes modes(drawing_);
+    stale = false;
     for (bool stamping = true;; stamping = false) {
-        auto bitmap = std::make_unique<TBitmap>(std::clamp(Round(width * m), 1, 85),
-                                                std::clamp(Round(height * m), 1, 100));
+        auto bitmap = std::make_unique<TBitmap>(frame.Width, frame.Height);
         bitmap->Fill(clWhite);
         UsePageMapping(bitmap->Canvas());
         TSmallPicturePainter painter(drawing_.Engine(), *bitmap);
         painter.Stamping = stamping;
         painter.StopAtWideDashes = stamping;
+        painter.TextsSettled = textsSettled;
         for (const auto& owned : drawing_.Model().Figures()) {
             TFigure* figure = owned.get();
             if (!figure->Visible || figure->IsInside)
@@ -116,11 +129,182 @@ std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
         painter.Finish();
         // A figure drawn the usual way may have settled where it lies (a
         // text fits its box as it draws).
-        if (painter.Painted() > 0 || painter.BoxesSettled())
-            drawing_.Model().FigureIndexStale();
+        stale = stale || painter.Painted() > 0 || painter.BoxesSettled();
         if (!painter.Stopped())
             return bitmap;
     }
+}
+
+std::unique_ptr<TBitmap> TDrawingExports::CreatePreviewBitmap()
+{
+    TEngineBindingKeeper keep(drawing_.Engine());
+    bool stale = false;
+    auto bitmap = paintPreview(previewFrame(), false, stale);
+    if (stale)
+        drawing_.Model().FigureIndexStale();
+    return bitmap;
+}
+
+namespace {
+std::atomic<int64_t> previewsAlongside{0};
+} // namespace
+
+int64_t TDrawingExports::PreviewsPaintedAlongside()
+{
+    return previewsAlongside.load();
+}
+
+namespace {
+
+// Whether every figure of [From, To) that the preview paints may be painted
+// while the figures are written (SmallPicture.h); the texts whose boxes
+// settle first go to Settle. Most figures lie far apart in memory: those a
+// little ahead are fetched while this one is looked at.
+bool paintsAlongside(const TOwnedFigureList& figures, size_t from, size_t to, const TLayerModes& modes,
+                     const TQVDrawEngine& engine, std::vector<TText*>& settle)
+{
+    constexpr size_t Ahead = 8;
+    for (size_t i = from; i < to; ++i) {
+        if (i + Ahead < to) {
+            const TFigure* next = figures[i + Ahead].get();
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->Children);
+            __builtin_prefetch(&next->InsideObjects);
+            __builtin_prefetch(&next->BrushStyle);
+            __builtin_prefetch(&next->TextureStyle);
+        }
+        TFigure* figure = figures[i].get();
+        if (!figure->Visible || figure->IsInside || modes.Of(figure) == lmHidden)
+            continue;
+        bool settleFirst = false;
+        if (!TSmallPicturePainter::PaintsAlongside(*figure, engine, settleFirst))
+            return false;
+        if (settleFirst)
+            settle.push_back(static_cast<TText*>(figure));
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDrawingExports::SeveralProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::thread::hardware_concurrency() != 1;
+    return CPU_COUNT(&allowed) > 1;
+}
+
+namespace {
+
+// The thread that paints the preview: it looks at the second half of the
+// figures, then waits to be told whether to paint. Told nothing, it is told
+// not to and joined when it goes.
+struct TPaintingThread {
+    std::thread Thread;
+    std::promise<void> Looked;
+    std::promise<bool> Go;
+    // What the thread waits on; it goes only after the thread is joined.
+    std::future<bool> GoTold = Go.get_future();
+    bool Told = false;
+    void Tell(bool go)
+    {
+        if (!Told) {
+            Told = true;
+            Go.set_value(go);
+        }
+    }
+    ~TPaintingThread()
+    {
+        Tell(false);
+        if (Thread.joinable())
+            Thread.join();
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t)>& work)
+{
+    const TPreviewFrame frame = previewFrame();
+    TEngineBindingKeeper keep(drawing_.Engine());
+    bool stale = false;
+    const auto paintFirst = [&] {
+        std::vector<uint8_t> bytes = WriteBmp(*paintPreview(frame, false, stale));
+        if (stale)
+            drawing_.Model().FigureIndexStale();
+        work(bytes.size());
+        return bytes;
+    };
+    // A process allowed on one processor only gains nothing by a second
+    // thread: the preview is painted first, as a save did before.
+    if (!SeveralProcessors())
+        return paintFirst();
+    auto blank = std::make_unique<TBitmap>(frame.Width, frame.Height);
+    blank->Fill(clWhite);
+    PageScale = frame.Scale;
+    UsePageMapping(blank->Canvas());
+    // Every preview of the same size is as long: the blank one tells.
+    const size_t size = WriteBmp(*blank).size();
+    const TQVDrawEngine& engine = drawing_.Engine();
+    const TLayerModes modes(drawing_);
+    const TOwnedFigureList& figures = drawing_.Model().Figures();
+    // Whether the preview may be painted while the figures are written: one
+    // look at each figure, the two halves on two threads, the second on the
+    // one that paints then.
+    const size_t half = figures.size() / 2;
+    std::vector<TText*> settle, settleSecond;
+    bool secondAlongside = false;
+    std::vector<uint8_t> bytes;
+    std::exception_ptr failed;
+    auto paint = [&] {
+        try {
+            bytes = WriteBmp(*paintPreview(frame, true, stale));
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    };
+    TPaintingThread painting;
+    try {
+        painting.Thread = std::thread([&] {
+            try {
+                secondAlongside = paintsAlongside(figures, half, figures.size(), modes, engine, settleSecond);
+            } catch (...) {
+                secondAlongside = false;
+            }
+            painting.Looked.set_value();
+            if (painting.GoTold.get())
+                paint();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the second half is looked at here.
+        secondAlongside = paintsAlongside(figures, half, figures.size(), modes, engine, settleSecond);
+        painting.Looked.set_value();
+    }
+    const bool firstAlongside = paintsAlongside(figures, 0, half, modes, engine, settle);
+    painting.Looked.get_future().wait();
+    blank.reset();
+    if (!firstAlongside || !secondAlongside || !painting.Thread.joinable()) {
+        // Painted first, as a save did before.
+        painting.Tell(false);
+        if (painting.Thread.joinable())
+            painting.Thread.join();
+        return paintFirst();
+    }
+    settle.insert(settle.end(), settleSecond.begin(), settleSecond.end());
+    bool settled = false;
+    for (TText* text : settle)
+        settled = TSmallPicturePainter::SettleUnshown(*text) || settled;
+    painting.Tell(true);
+    work(size);
+    painting.Thread.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    ++previewsAlongside;
+    if (stale || settled)
+        drawing_.Model().FigureIndexStale();
+    return bytes;
 }
 
 // ---- extents --------------------------------------------------------------------------------

@@ -76,6 +76,17 @@ public:
 
     // The page fitted into 85 by 100 pixels, figures only, on white.
     std::unique_ptr<TBitmap> CreatePreviewBitmap();
+    // That picture as the bytes of a BMP file, with Work run as if after it
+    // was painted: Work is told the number of bytes first, and reads the
+    // drawing without changing it (a save writing the figures). Where every
+    // figure's painting leaves alone what Work reads (SmallPicture.h), the
+    // picture is painted on a thread of its own while Work runs.
+    std::vector<uint8_t> PreviewBmpWhile(const std::function<void(size_t)>& work);
+    // How many previews this process painted on a thread of their own.
+    static int64_t PreviewsPaintedAlongside();
+    // Whether this process may run on more than one processor; a preview
+    // is painted alongside only then (on one, the second thread gains nothing).
+    static bool SeveralProcessors();
     // The page at DotsPerMilOrig pixels per millimetre as a BMP file (figures
     // only, on white). A page of more than PixelBudget pixels is refused with
     // EExportError; a file that cannot be written raises EStreamError. The
@@ -113,6 +124,15 @@ public:
     TDoubleRect SelectionExtent() const;
 
 private:
+    // The preview's size and scale (pixels per millimetre).
+    struct TPreviewFrame {
+        int Width, Height;
+        double Scale;
+    };
+    TPreviewFrame previewFrame() const;
+    // Paints the preview, the engine bound to it; Stale tells whether a
+    // figure settled where it lies (the figure index is then out of date).
+    std::unique_ptr<TBitmap> paintPreview(const TPreviewFrame& frame, bool textsSettled, bool& stale);
     // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
     // the origin and gives the target's size (round(DrawScale × side) + 1).
     TSize placeExtent(const TDoubleRect& extent);

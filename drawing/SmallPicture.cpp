@@ -95,6 +95,17 @@ bool wideDashes(const TFigure& figure)
     return false;
 }
 
+// A text that draws no glyph on Engine: its cell is below the engine's
+// smallest text height (the outline of a combined text is its glyphs too).
+// The painter tells them so (Paint).
+bool leftOutText(const TFigure& figure, const TQVDrawEngine& engine)
+{
+    if (!figure.Children.empty() || !figure.InDrawing || kindOf(figure) != pkText)
+        return false;
+    const auto& text = static_cast<const TText&>(figure);
+    return (!text.Outlined || text.Combined) && !(engine.ConvertedDim(text.Height) >= MinTextHeight);
+}
+
 } // namespace
 
 namespace {
@@ -446,7 +457,9 @@ const TSmallPicturePainter::TStamp* TSmallPicturePainter::learn(TFigure& figure,
         canvas.SetBkColor(background);
         canvas.MoveTo(NoPenPos.X, NoPenPos.Y);
         engine_.SetCanvas(canvas);
-        drawFigure(figure, false, false);
+        // Drawn outside drawFigure: the region held aside above is the one
+        // the figure keeps.
+        figure.Draw(engine_, false);
         stamp.EndPen = canvas.Pen();
         stamp.EndBrushColor = canvas.Brush().Color;
         stamp.EndBrushStyle = canvas.Brush().Style;
@@ -614,12 +627,17 @@ void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
 
 // Every drawing here starts without a hit region, as one for the picture's
 // mapping is made (the view's own would clip a fill wrongly); the regions
-// made go again in Finish.
+// made go again in Finish, and the view's come back. A region whose loss
+// reaches the figures drawn inside the figure is dropped.
 void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool children)
 {
     if (!view_) {
-        figure.InvalidateRegion();
-        drawn_.push_back(&figure);
+        if (figure.InsideObjects.empty()) {
+            drawn_.push_back({&figure, figure.RgnHandle.Release(), true});
+        } else {
+            figure.InvalidateRegion();
+            drawn_.push_back({&figure, 0, false});
+        }
     }
     if (DrawInstead)
         DrawInstead(figure, grayed);
@@ -724,19 +742,33 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
     ++painted_;
 }
 
-// What drawing leaves of a text too small for any glyph: nothing measured,
-// a changed box settled from the estimate, and no hit region (the picture's
-// regions are dropped when it is done).
 void TSmallPicturePainter::settleUnshown(TText& text)
 {
+    if (!TextsSettled)
+        SettleUnshown(text);
+}
+
+// What drawing leaves of a text too small for any glyph: nothing measured,
+// and a changed box settled from the estimate, without the hit region of the
+// box it had; an unchanged box keeps the view's.
+bool TSmallPicturePainter::SettleUnshown(TText& text)
+{
+    TDoublePoint box[4];
+    for (int i = 0; i < 4; ++i)
+        box[i] = text.GetPointAt(i + 1);
     text.NaturalWidthOnce = false;
     text.MeasuredWidth = 0;
     text.MeasuredHeight = 0;
-    if (!text.Drawing)
-        return;
-    if (text.ShapeChanged)
-        text.RecalcBox();
+    if (!text.Drawing || !text.ShapeChanged)
+        return false;
+    text.RecalcBox();
     text.InvalidateRegion();
+    for (int i = 0; i < 4; ++i) {
+        const TDoublePoint now = text.GetPointAt(i + 1);
+        if (now.X != box[i].X || now.Y != box[i].Y || now.Z != box[i].Z)
+            return true;
+    }
+    return false;
 }
 
 void TSmallPicturePainter::Paint(TFigure& figure, bool grayed)
@@ -804,9 +836,44 @@ void TSmallPicturePainter::Finish()
         applyStampedState();
     flush();
     finished_ = true;
-    for (TFigure* figure : drawn_)
-        figure->InvalidateRegion();
+    // Last drawn first: a figure drawn twice gets the region it held first.
+    for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
+        if (it->Kept)
+            it->Figure->RgnHandle.Reset(it->Held);
+        else
+            it->Figure->InvalidateRegion();
+    }
     drawn_.clear();
+}
+
+bool TSmallPicturePainter::PaintsAlongside(const TFigure& figure, const TQVDrawEngine& engine,
+                                           bool& settleFirst)
+{
+    settleFirst = false;
+    if (!figure.Children.empty() || !figure.InsideObjects.empty())
+        return false;
+    switch (kindOf(figure)) {
+    case pkLine: return true;
+    case pkPolyline: {
+        const auto& polyline = static_cast<const TPolyline&>(figure);
+        return !polyline.PenPattern && !polyline.BrushPattern && polyline.HatchEdge < 0
+               && !polyline.HandleDragging && (!polyline.Closed || plainFill(polyline));
+    }
+    case pkRectangle:
+    case pkCircle: return plainFill(figure);
+    case pkText: {
+        const auto& text = static_cast<const TText&>(figure);
+        const bool settling = text.Drawing && text.ShapeChanged;
+        if (leftOutText(text, engine)) {
+            settleFirst = settling;
+            return true;
+        }
+        // Drawn: its box settled, and no region left to make on request
+        // (the drawing would clear that flag).
+        return !settling && text.RegionOnRequest == rdNone;
+    }
+    default: return false;
+    }
 }
 
 } // namespace orvane

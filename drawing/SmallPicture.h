@@ -97,6 +97,25 @@ public:
     // follows what the canvas stroked before it, not only what it strokes.
     static bool StampsExactly(const TOwnedFigureList& figures);
 
+    // A picture of its own may be painted on another thread while the
+    // drawing's file is written from the figures. Whether painting Figure
+    // there changes nothing the file's writer reads, nor any word it shares
+    // with what the writer reads (the figure's bit flags): true for the
+    // plain kinds of figure (lines, polylines, rectangles and circles with a
+    // plain fill, no children and nothing drawn inside them; texts whose box
+    // is settled); what their painting writes is the hit region, which the
+    // writer never reads, and a text's measured size. Engine is bound with
+    // the picture's mapping. A text too small to show whose box is still to
+    // settle is true with SettleFirst set: settled first (SettleUnshown),
+    // on the writer's thread, before the painting starts.
+    static bool PaintsAlongside(const TFigure& figure, const TQVDrawEngine& engine, bool& settleFirst);
+    // Settles a text too small to show as painting a picture would, and
+    // tells whether its box moved.
+    static bool SettleUnshown(TText& text);
+    // Set, the texts too small to show were settled before (SettleUnshown):
+    // their painting here changes no box and no flag.
+    bool TextsSettled = false;
+
     // How the figures went: painted through the engine, stamped, left out.
     int64_t Painted() const { return painted_; }
     int64_t Stamped() const { return stamped_; }
@@ -219,7 +238,16 @@ private:
         TShapeColors Colors;
     };
     std::vector<TStamped> sinceUsual_;
-    std::vector<TFigure*> drawn_;
+    // The figures drawn on a picture of its own, each with the hit region
+    // it held before (the view's), put back when the painter is done; the
+    // regions the picture's drawing made go then. Where the region's loss
+    // reaches figures drawn inside it (Held unset), it is dropped as before.
+    struct TDrawn {
+        TFigure* Figure;
+        HRGN Held;
+        bool Kept;
+    };
+    std::vector<TDrawn> drawn_;
 };
 
 } // namespace orvane

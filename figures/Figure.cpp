@@ -708,7 +708,11 @@ void TFigure::AssignBase(TFigure& dest) const
 void TFigure::InvalidateRegion()
 {
     RgnHandle.Reset();
-    RegionOnRequest = rdNone;
+    // Written only when set: the flag shares its word with the figure's
+    // other bit flags, which a file's writer may be reading on another
+    // thread while a picture of the drawing is painted (SmallPicture.h).
+    if (RegionOnRequest != rdNone)
+        RegionOnRequest = rdNone;
     InvalidateInsideRegions(*this);
 }
 

@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 
 #include "drawing/QVDrawingExport.h"
+#include "drawing/Quarvel.h"
 #include "drawing/SmallPicture.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
@@ -13,13 +14,15 @@
 #include "figures/Text.h"
 #include "platform/Metafile.h"
 #include "platform/MetafilePlayer.h"
+#include "tests/support/LargeDrawingScene.h"
 #include "tests/support/MetafileTestSupport.h"
 #include "tests/support/NeedsOutside.h"
 #include "tests/support/PeerPrograms.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <random>
@@ -83,6 +86,20 @@ TEST_F(DrawingExport, PreviewFitsThePageInto85By100)
     }
     EXPECT_EQ(ViewBinding(), ViewBinding());
     EXPECT_EQ(ViewBinding().Canvas, before.Canvas);
+}
+
+// A save's preview draws the figures through the view's engine: the hit
+// regions the view made for them stay theirs, so that a click inside a large
+// filled figure right after a save still finds it, as before the save.
+TEST_F(DrawingExport, AFilledFigureIsFoundInsideAfterASave)
+{
+    auto& d = Make();
+    TRectangle* box = AddBox(20, 20, 150, 120);
+    d.Refresh();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->HitTest(85, 70));
+    d.SaveToFile(dir.filePath("box.qvd").toStdString());
+    EXPECT_TRUE(box->HitTest(85, 70));
 }
 
 // The preview stamps the figures of a pixel or so: the picture stays the one
@@ -501,6 +518,78 @@ QRect boxOf(const QImage& image, QColor c)
             if (near(image.pixel(x, y), c))
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// A save paints the preview on a thread of its own while it writes the
+// figures, where their painting changes nothing the writer reads: the file
+// is byte for byte the one a save painting the preview first writes (as one
+// with a handler told of each figure saved does). Over both mixes of a large
+// drawing as shown; with texts never shown, whose boxes settle first, and a
+// title large enough to draw its glyphs; and with an ellipse among them,
+// which makes the save paint the preview first. (A process allowed on one
+// processor paints every preview first.)
+TEST(DrawingExportSave, APreviewPaintedAlongsideTheFiguresLeavesTheBytesOfOnePaintedFirst)
+{
+    using TScene = scenes::TLargeDrawingScene;
+    struct TCase {
+        const char* Name;
+        bool Texts, Ellipse, Alongside;
+    };
+    const TCase cases[] = {
+        {"as shown", false, false, true},
+        {"texts to settle and a title", true, false, true},
+        {"an ellipse", false, true, false},
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("saved.qvd").toStdString();
+    auto readAll = [](const std::string& name) {
+        QFile in(QString::fromStdString(name));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    for (const TScene::TMix mix : {TScene::TMix::SevenColours, TScene::TMix::ColourEach}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(mix == TScene::TMix::ColourEach ? "a colour each, " : "seven colours, ")
+                         + c.Name);
+            TScene scene(2000, mix);
+            TQuarvel& d = scene.Drawing();
+            if (c.Texts) {
+                d.TextOut(0, 20, 30, 0, 40, 0, "Title", "DejaVu Sans", 0, clNavy, false);
+                d.Refresh();
+                QApplication::processEvents();
+                d.SetAutoRefresh(false);
+                for (int i = 0; i < 40; ++i)
+                    d.TextOut(0, 10 + 4 * i, 250 - 3 * i, 0, 1 + (i % 4), 0, "new " + std::to_string(i),
+                              "DejaVu Sans", 0, TColor(0x10203 * i), false);
+            }
+            if (c.Ellipse)
+                d.Ellipse(0, 100, 100, 3, 2, 30, 1, 0, clRed, bsSolid, clGreen, false);
+            // Alongside first: boxes it failed to settle before writing
+            // would settle in the painting, and the second save write them
+            // settled.
+            QByteArray files[2];
+            TBitmap previews[2]{TBitmap(1, 1), TBitmap(1, 1)};
+            for (const bool paintedFirst : {false, true}) {
+                if (paintedFirst)
+                    d.OnObjectSaved = [](QObject*, TFigure*) {};
+                const int64_t before = TDrawingExports::PreviewsPaintedAlongside();
+                d.SaveToFile(path);
+                const bool alongside = !paintedFirst && c.Alongside && TDrawingExports::SeveralProcessors();
+                EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before, alongside ? 1 : 0);
+                files[paintedFirst] = readAll(path);
+                ASSERT_GT(files[paintedFirst].size(), 2000 * 20);
+                previews[paintedFirst] = *d.CreatePreviewBitmap();
+            }
+            EXPECT_EQ(files[0].size(), files[1].size());
+            if (files[0] != files[1]) {
+                qsizetype at = 0;
+                while (at < std::min(files[0].size(), files[1].size()) && files[0][at] == files[1][at])
+                    ++at;
+                ADD_FAILURE() << "the files differ from byte " << at;
+            }
+            // The preview painted again afterwards is the one saved.
+            EXPECT_EQ(previews[0].Image(), previews[1].Image());
+        }
+    }
 }
 
 // The box of the magenta pixels, thin lines blended into white included.
