@@ -169,7 +169,6 @@ bool paintsAlongside(const TOwnedFigureList& figures, size_t from, size_t to, co
             const TFigure* next = figures[i + Ahead].get();
             __builtin_prefetch(next);
             __builtin_prefetch(&next->Children);
-            __builtin_prefetch(&next->InsideObjects);
             __builtin_prefetch(&next->BrushStyle);
             __builtin_prefetch(&next->TextureStyle);
         }

@@ -632,7 +632,7 @@ void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
 void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool children)
 {
     if (!view_) {
-        if (figure.InsideObjects.empty()) {
+        if (figure.InsideObjects().empty()) {
             drawn_.push_back({&figure, figure.RgnHandle.Release(), true});
         } else {
             figure.InvalidateRegion();
@@ -850,13 +850,13 @@ bool TSmallPicturePainter::PaintsAlongside(const TFigure& figure, const TQVDrawE
                                            bool& settleFirst)
 {
     settleFirst = false;
-    if (!figure.Children.empty() || !figure.InsideObjects.empty())
+    if (!figure.Children.empty() || !figure.InsideObjects().empty())
         return false;
     switch (kindOf(figure)) {
     case pkLine: return true;
     case pkPolyline: {
         const auto& polyline = static_cast<const TPolyline&>(figure);
-        return !polyline.PenPattern && !polyline.BrushPattern && polyline.HatchEdge < 0
+        return !polyline.PenPattern() && !polyline.BrushPattern() && polyline.HatchEdge() < 0
                && !polyline.HandleDragging && (!polyline.Closed || plainFill(polyline));
     }
     case pkRectangle:
