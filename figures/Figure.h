@@ -162,8 +162,8 @@ public:
     //   point by handle touches the same cache line as reading it directly;
     // - the rest is grouped by size (8-byte, 4-byte, 1-byte members), so that
     //   the object carries no padding between them;
-    // - what most figures never set (the attached picture, the edit point)
-    //   lives in a block of its own, made when first set;
+    // - what most figures never set (see TRareFields) lives in a block of
+    //   its own, read and written through accessors of the field's name;
     // - the flags nobody takes the address of are bits.
 
 private:
