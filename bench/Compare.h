@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,9 +67,20 @@ inline int64_t PageFaults()
     return int64_t(usage.ru_minflt) + int64_t(usage.ru_majflt);
 }
 
+// The processor time the process has used so far (every thread), in ms:
+// on a machine others share, a run's own work apart from its wait for a
+// processor.
+inline double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct TTimedRun {
     double Ms = 0;
     double Faults = 0;
+    double CpuMs = 0;
 };
 
 inline TTimedRun TimedRun(const TComparedSide& side)
@@ -76,10 +88,12 @@ inline TTimedRun TimedRun(const TComparedSide& side)
     if (side.Prepare)
         side.Prepare();
     const int64_t faults = PageFaults();
+    const double cpu = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     side.Run();
     const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double, std::milli>(end - start).count(), double(PageFaults() - faults)};
+    return {std::chrono::duration<double, std::milli>(end - start).count(), double(PageFaults() - faults),
+            ProcessCpuMs() - cpu};
 }
 
 // The figures of a comparison in the state's counters, as scripts/bench's
@@ -109,7 +123,7 @@ inline void ReportComparison(benchmark::State& state, const std::vector<double>&
 // reports it in the state's counters and label.
 inline void RunComparison(benchmark::State& state, const TComparison& c)
 {
-    std::vector<double> subject, base, ratio, subjectFaults, baseFaults;
+    std::vector<double> subject, base, ratio, subjectFaults, baseFaults, subjectCpu, baseCpu, cpuRatio;
     for (auto _ : state) {
         for (int i = 0; i < c.Warmups; ++i) {
             TimedRun(c.Subject);
@@ -129,10 +143,18 @@ inline void RunComparison(benchmark::State& state, const TComparison& c)
             ratio.push_back(b.Ms > 0 ? s.Ms / b.Ms : 0);
             subjectFaults.push_back(s.Faults);
             baseFaults.push_back(b.Faults);
+            subjectCpu.push_back(s.CpuMs);
+            baseCpu.push_back(b.CpuMs);
+            cpuRatio.push_back(b.CpuMs > 0 ? s.CpuMs / b.CpuMs : 0);
         }
     }
     ReportComparison(state, subject, base, ratio, Spread(subjectFaults).Median, Spread(baseFaults).Median, c.Rounds,
                      c.Aim);
+    // Beside the times waited, the processor time each side used (medians):
+    // what a side costs when it has to share the processors.
+    state.counters["subject_cpu_ms"] = Spread(subjectCpu).Median;
+    state.counters["baseline_cpu_ms"] = Spread(baseCpu).Median;
+    state.counters["cpu_ratio"] = Spread(cpuRatio).Median;
     if (c.PixelsDiffer >= 0)
         state.counters["pixels_differ"] = double(c.PixelsDiffer);
     state.SetLabel(c.Baseline);

@@ -16,6 +16,7 @@
 #include "tests/support/LargeDrawingScene.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureHeap.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
@@ -38,10 +39,11 @@ using namespace orvane::bench;
 
 namespace {
 
+// The general heap in use and the figures' own blocks' places in use.
 int64_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return int64_t(info.uordblks) + int64_t(info.hblkhd);
+    return int64_t(info.uordblks) + int64_t(info.hblkhd) + int64_t(figure_heap::Usage().ObjectBytes);
 }
 
 using TMaker = std::function<void(TQuarvel&, int, double, double)>;
@@ -151,9 +153,10 @@ BENCHMARK(BM_LargeDrawingBytes)
 // The factory calls that make the scene's figures (no undo, no drawing)
 // against one full redraw of the same drawing. Range 1 as above; range 2: 1
 // when the heap the figures left is given back to the system before each
-// build, so that the build touches its memory for the first time, as the
-// first drawing made or imported in a process does; 0 when it builds on
-// the heap the last build left.
+// build (the general heap's and the figures' blocks), so that the build
+// touches its memory for the first time, as the first drawing made or
+// imported in a process does; 0 when it builds on the heap the last build
+// left.
 void Compare_LargeFactories(benchmark::State& state)
 {
     EnsureGuiApplication();
@@ -165,8 +168,10 @@ void Compare_LargeFactories(benchmark::State& state)
     const bool fresh = state.range(2) != 0;
     c.Subject = {[&s, fresh] {
                      s.TakeFiguresOut();
-                     if (fresh)
+                     if (fresh) {
                          malloc_trim(0);
+                         figure_heap::Trim();
+                     }
                  },
                  [&s] { s.MakeFigures(); }};
     c.Base = {[&s] { s.ShowFigures(); }, [&s] { s.Redraw(); }};

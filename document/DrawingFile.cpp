@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -107,6 +108,9 @@ struct TDrawingModel::TLoadedFile {
     bool HasCustomStream = false;
     std::vector<uint8_t> CustomBytes;
     std::vector<TLoadEvent> Events;
+    // The figures (by their place in the read) on no layer of the file:
+    // they go to the drawing's first layer.
+    std::vector<size_t> Unlayered;
 };
 
 // The host of the scratch model a file is read into: the real model's view
@@ -220,8 +224,11 @@ void readDocument(TStream& body, std::vector<TPageSetting>& settings, std::vecto
     }
 }
 
+// Reads the figure records of Body into Figures; Adopt is told of each
+// figure read, right after it (while its memory is at hand).
+template <typename Adopt>
 void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
-                 TDrawingServices& scratch)
+                 TDrawingServices& scratch, Adopt&& adopt)
 {
     const int32_t count = ReadItemCount(body, 4);
     figures.reserve(figures.size() + size_t(count));
@@ -229,6 +236,7 @@ void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEven
         const int32_t length = ReadBlockLength(body);
         TViewStream record(body, length);
         if (auto figure = ReadFigure(record, nullptr, &scratch, true)) {
+            adopt(*figure, figures.size());
             figures.push_back(std::move(figure));
             TInsertedEvent* run = events.empty() ? nullptr : std::get_if<TInsertedEvent>(&events.back());
             if (run)
@@ -237,6 +245,12 @@ void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEven
                 events.push_back(TInsertedEvent{});
         }
     }
+}
+
+void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
+                 TDrawingServices& scratch)
+{
+    readFigures(body, figures, events, scratch, [](TFigure&, size_t) {});
 }
 
 void readJoins(TStream& body, std::vector<TJoinEntry>& joins)
@@ -384,20 +398,169 @@ void writeWithLength(TStream& out, Write&& write)
 
 namespace {
 
-// The file's bytes in memory: in place when the stream has them so, else
-// copied; the stream is left at its end.
-std::span<const uint8_t> wholeInput(TStream& stream, std::vector<uint8_t>& owned)
-{
-    std::span<const uint8_t> bytes = stream.InPlaceBytes();
-    if (bytes.empty() || int64_t(bytes.size()) != stream.Remaining()) {
-        const int64_t size = stream.Remaining();
-        owned.resize(size_t(size));
-        stream.ReadBuffer(owned.data(), size);
-        return owned;
+// Where a window's bytes come from: a file, or any stream that does not hold
+// its bytes in memory.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // The bytes there are (as far as is known at the start).
+    virtual int64_t Size() const = 0;
+    // Up to Count bytes into Room, from where the last read or skip ended.
+    virtual size_t Read(uint8_t* room, size_t count) = 0;
+    virtual void Skip(int64_t count) = 0;
+};
+
+class TFileSource final : public TByteSource {
+public:
+    explicit TFileSource(TFileReader& file) : file_(file) {}
+    int64_t Size() const override { return file_.Size(); }
+    size_t Read(uint8_t* room, size_t count) override { return file_.Read(room, count); }
+    void Skip(int64_t count) override { file_.Skip(count); }
+
+private:
+    TFileReader& file_;
+};
+
+class TStreamSource final : public TByteSource {
+public:
+    explicit TStreamSource(TStream& stream) : stream_(stream), size_(stream.Remaining()) {}
+    int64_t Size() const override { return size_; }
+    size_t Read(uint8_t* room, size_t count) override
+    {
+        return size_t(std::max<int64_t>(0, stream_.Read(room, int64_t(count))));
     }
-    stream.Seek(int64_t(bytes.size()), TSeekOrigin::soCurrent);
-    return bytes;
-}
+    void Skip(int64_t count) override { stream_.Seek(count, TSeekOrigin::soCurrent); }
+
+private:
+    TStream& stream_;
+    int64_t size_;
+};
+
+// A drawing file read through a window of a few hundred kilobytes, as a
+// read-only stream: a drawing of a million figures is hundreds of
+// megabytes, and reading it whole would first have the system hand over
+// (and clear) as many fresh pages. InPlaceBytes gives the bytes in the
+// window, not the rest of the file: what lies whole in them (most records)
+// is read where it lies, what does not is copied out through Read. The
+// window moves on only in InPlaceBytes and Read, never while a view of its
+// bytes is in use: the readers hold a view of a record only until they ask
+// the stream for more. Narrow makes the next bytes (a section's body) the
+// whole stream until Widen, which steps over what is left of them.
+class TFileWindow final : public TStream {
+public:
+    explicit TFileWindow(TByteSource& file) : file_(file), size_(file.Size()), limit_(size_) {}
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        count = std::min(count, limit_ - absolute());
+        auto* out = static_cast<uint8_t*>(buffer);
+        int64_t done = 0;
+        while (done < count) {
+            if (at_ == fill_ && refill() == 0)
+                break;
+            const size_t n = size_t(std::min<int64_t>(count - done, int64_t(fill_ - at_)));
+            std::memcpy(out + done, buffer_.get() + at_, n);
+            at_ += n;
+            done += int64_t(n);
+        }
+        return std::max<int64_t>(done, 0);
+    }
+    int64_t Write(const void*, int64_t count) override
+    {
+        if (count <= 0)
+            return 0;
+        throw EWriteError("Stream write error");
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? Position() : Size();
+        int64_t target = 0;
+        if (__builtin_add_overflow(base, offset, &target) || target < 0
+            || __builtin_add_overflow(target, origin_, &target))
+            throw EStreamError("Invalid stream position");
+        moveTo(target);
+        return Position();
+    }
+    int64_t Size() const override { return limit_ - origin_; }
+    void SetSize(int64_t) override { throw EStreamError("Invalid stream size"); }
+    int64_t Position() const override { return absolute() - origin_; }
+    std::span<const uint8_t> InPlaceBytes() const override
+    {
+        const int64_t left = limit_ - absolute();
+        if (left <= 0)
+            return {};
+        if (fill_ - at_ < Low && int64_t(fill_ - at_) < left)
+            refill();
+        return {buffer_.get() + at_, size_t(std::min<int64_t>(left, int64_t(fill_ - at_)))};
+    }
+
+    void Narrow(int64_t length)
+    {
+        origin_ = absolute();
+        limit_ = origin_ + length;
+    }
+    void Widen()
+    {
+        const int64_t end = limit_;
+        origin_ = 0;
+        limit_ = size_;
+        moveTo(end);
+    }
+
+private:
+    // Reads of this size at a time; a refill keeps what is left of the
+    // window when fewer than Low bytes are (a record seldom spans more).
+    static constexpr size_t Chunk = 128 * 1024;
+    static constexpr size_t Low = 16 * 1024;
+    static constexpr size_t Capacity = Chunk + Low;
+
+    int64_t absolute() const { return start_ + int64_t(at_); }
+
+    // Moves what is left of the window to its front and reads on after it;
+    // the bytes it added.
+    size_t refill() const
+    {
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<uint8_t[]>(Capacity);
+        if (at_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + at_, fill_ - at_);
+            start_ += int64_t(at_);
+            fill_ -= at_;
+            at_ = 0;
+        }
+        const size_t got = file_.Read(buffer_.get() + fill_, Capacity - fill_);
+        fill_ += got;
+        return got;
+    }
+
+    void moveTo(int64_t target)
+    {
+        const int64_t end = start_ + int64_t(fill_);
+        if (target >= start_ && target <= end) {
+            at_ = size_t(target - start_);
+            return;
+        }
+        // Back past the window: no reader of the drawing file goes there.
+        if (target < start_)
+            throw EReadError("Stream read error");
+        // Forward past it: the window starts again there (or at the file's
+        // end, which reads nothing more).
+        file_.Skip(target - end);
+        start_ = target;
+        fill_ = at_ = 0;
+    }
+
+    TByteSource& file_;
+    const int64_t size_;
+    int64_t origin_ = 0;
+    int64_t limit_;
+    // The window: the file's bytes from Start_ on, Fill_ of them, the
+    // position at At_.
+    mutable std::unique_ptr<uint8_t[]> buffer_;
+    mutable int64_t start_ = 0;
+    mutable size_t fill_ = 0;
+    mutable size_t at_ = 0;
+};
 
 // The signature and the header; the number of sections.
 int readHeader(TStream& in)
@@ -411,25 +574,52 @@ int readHeader(TStream& in)
     return in.ReadUInt8();
 }
 
-// Calls Read for every section (name, body) in order. The record readers
-// raise their own errors for damage they find (a picture that is no
+// A section's name: found in place when its end lies in the bytes at hand,
+// else read a byte at a time (the bytes at hand may be a window's).
+std::string sectionName(TStream& in)
+{
+    const std::span<const uint8_t> ahead = in.InPlaceBytes();
+    if (const void* zero = std::memchr(ahead.data(), 0, ahead.size())) {
+        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
+        std::string name(reinterpret_cast<const char*>(ahead.data()), length);
+        in.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
+        return name;
+    }
+    std::string name;
+    for (;;) {
+        if (in.Remaining() <= 0)
+            throw ETaggedStreamError(SStringNotTerminated);
+        const uint8_t c = in.ReadUInt8();
+        if (c == 0)
+            return name;
+        name.push_back(char(c));
+    }
+}
+
+// Calls Read for every section (name, body) in order; Own(name, length) may
+// read a section's body from In itself first (true when it did). The record
+// readers raise their own errors for damage they find (a picture that is no
 // bitmap, a metafile cut short): all of them are damage of this file.
-template <typename Read>
-void forEachSection(TStream& in, int sections, Read&& read)
+template <typename Read, typename Own>
+void forEachSection(TStream& in, int sections, Read&& read, Own&& own)
 {
     try {
         for (int s = 0; s < sections; ++s) {
             if (in.Remaining() < 4)
                 throw EDrawingFileError(SSectionTruncated);
             const int32_t length = in.ReadInt32();
-            const std::string name = ReadStreamString(in);
+            const std::string name = sectionName(in);
             if (length < 0 || length > in.Remaining())
                 throw EDrawingFileError(SSectionTruncated);
+            if (own(name, length))
+                continue;
             TViewStream body(in, length);
             read(name, body);
         }
     } catch (const EReadError&) {
         throw;
+    } catch (const EFOpenError&) {
+        throw; // the file could not be read on: no damage of its own
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -437,18 +627,49 @@ void forEachSection(TStream& in, int sections, Read&& read)
     }
 }
 
+template <typename Read>
+void forEachSection(TStream& in, int sections, Read&& read)
+{
+    forEachSection(in, sections, read, [](const std::string&, int32_t) { return false; });
+}
+
 } // namespace
 
 void TDrawingModel::LoadFromStream(TStream& stream)
 {
-    TReadScope read;
-    // The whole input in memory: sections and records are then read in
-    // place, and nothing is decided before the last byte is known.
-    std::vector<uint8_t> owned;
-    TViewStream in(wholeInput(stream, owned));
-    const int sections = readHeader(in);
-
+    // Sections and records are read in place: in the stream's own memory
+    // when it holds all its bytes there, else through a window on it.
+    // Nothing is decided before the last byte is read.
+    const std::span<const uint8_t> whole = stream.InPlaceBytes();
     TLoadedFile loaded;
+    if (!whole.empty() && int64_t(whole.size()) == stream.Remaining()) {
+        stream.Seek(int64_t(whole.size()), TSeekOrigin::soCurrent);
+        TViewStream in(whole);
+        const int sections = readHeader(in);
+        readSections(in, sections, loaded);
+        return;
+    }
+    // The stream is left at its end, as when it was read whole first.
+    struct TToEnd {
+        TStream& stream;
+        int64_t end;
+        ~TToEnd()
+        {
+            try {
+                stream.SetPosition(end);
+            } catch (const EStreamError&) {
+            }
+        }
+    } toEnd{stream, stream.Position() + stream.Remaining()};
+    TStreamSource source(stream);
+    TFileWindow in(source);
+    const int sections = readHeader(in);
+    readSections(in, sections, loaded);
+}
+
+void TDrawingModel::readSections(TStream& in, int sections, TLoadedFile& loaded)
+{
+    TReadScope read;
     TLoadHost scratchHost(*this);
     TDrawingModel scratch(scratchHost, *this);
     scratch.OnLayerInitData = [&loaded](TLayer* layer) { loaded.Events.push_back(TLayerInitEvent{layer}); };
@@ -456,36 +677,79 @@ void TDrawingModel::LoadFromStream(TStream& stream)
         auto bytes = data.Bytes();
         loaded.Events.push_back(TLayerLoadEvent{layer, {bytes.begin(), bytes.end()}});
     };
-    forEachSection(in, sections, [&](const std::string& name, TViewStream& body) {
-        if (name == "Document") {
-            readDocument(body, loaded.Settings, loaded.GuideLines, [&](const TPageSetting& v) {
-                switch (v.Tag) {
-                case dtVerticalZero: scratchHost.SetVerticalZero(TVertZero(v.Int)); break;
-                case dtHorizontalZero: scratchHost.SetHorizontalZero(THorzZero(v.Int)); break;
-                case dtMapScale: scratch.mapScale_ = v.Int; break;
-                case dtRulerSystem: scratchHost.SetRulerSystem(TRulerSystem(v.Int)); break;
-                default: break;
-                }
-            });
-        } else if (name == "Layers") {
-            const int32_t count = ReadItemCount(body, 4);
-            for (int32_t i = 0; i < count; ++i) {
-                const int32_t length = ReadBlockLength(body);
-                TViewStream record(body, length);
-                scratch.layers_.push_back(TLayer::ReadLayer(record, &Engine(), &scratch));
-            }
-        } else if (name == "Figures") {
-            readFigures(body, scratch.figures_, loaded.Events, scratch);
-        } else if (name == "Joins") {
-            readJoins(body, loaded.Joins);
-        } else if (name == "Custom Stream") {
-            auto view = body.Bytes();
-            loaded.HasCustomStream = true;
-            loaded.CustomBytes.assign(view.begin(), view.end());
-            loaded.Events.push_back(TCustomLoadedEvent{});
+    // Each figure belongs to this drawing as soon as it is read (none keeps
+    // the scratch), and one on no layer of the file is noted: the figures
+    // need not be visited again when the read is put in place.
+    TDrawingServices* services = Services();
+    const TLayer* lastKnown = nullptr;
+    const auto adopt = [&](TFigure& figure, size_t index) {
+        giveDrawing(figure, services);
+        if (figure.Layer == lastKnown && lastKnown)
+            return;
+        const bool known = figure.Layer && std::any_of(scratch.layers_.begin(), scratch.layers_.end(),
+                                                         [&](const auto& layer) { return layer.get() == figure.Layer; });
+        if (known)
+            lastKnown = figure.Layer;
+        else
+            loaded.Unlayered.push_back(index);
+    };
+    // The figures of a file read through a window are read from it record
+    // by record, not gathered whole first.
+    auto* window = dynamic_cast<TFileWindow*>(&in);
+    const auto ownFigures = [&](const std::string& name, int32_t length) {
+        if (!window || name != "Figures")
+            return false;
+        window->Narrow(length);
+        readFigures(*window, scratch.figures_, loaded.Events, scratch, adopt);
+        window->Widen();
+        return true;
+    };
+    // A read that fails leaves the figures read so far to the scratch again,
+    // which frees them.
+    struct TGiveBack {
+        TDrawingModel& scratch;
+        bool done = false;
+        ~TGiveBack()
+        {
+            if (!done)
+                for (auto& figure : scratch.figures_)
+                    giveDrawing(*figure, scratch.Services());
         }
-        // Any other section (the preview too) is stepped over.
-    });
+    } giveBack{scratch};
+    forEachSection(
+        in, sections,
+        [&](const std::string& name, TViewStream& body) {
+            if (name == "Document") {
+                readDocument(body, loaded.Settings, loaded.GuideLines, [&](const TPageSetting& v) {
+                    switch (v.Tag) {
+                    case dtVerticalZero: scratchHost.SetVerticalZero(TVertZero(v.Int)); break;
+                    case dtHorizontalZero: scratchHost.SetHorizontalZero(THorzZero(v.Int)); break;
+                    case dtMapScale: scratch.mapScale_ = v.Int; break;
+                    case dtRulerSystem: scratchHost.SetRulerSystem(TRulerSystem(v.Int)); break;
+                    default: break;
+                    }
+                });
+            } else if (name == "Layers") {
+                const int32_t count = ReadItemCount(body, 4);
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t length = ReadBlockLength(body);
+                    TViewStream record(body, length);
+                    scratch.layers_.push_back(TLayer::ReadLayer(record, &Engine(), &scratch));
+                }
+            } else if (name == "Figures") {
+                readFigures(body, scratch.figures_, loaded.Events, scratch, adopt);
+            } else if (name == "Joins") {
+                readJoins(body, loaded.Joins);
+            } else if (name == "Custom Stream") {
+                auto view = body.Bytes();
+                loaded.HasCustomStream = true;
+                loaded.CustomBytes.assign(view.begin(), view.end());
+                loaded.Events.push_back(TCustomLoadedEvent{});
+            }
+            // Any other section (the preview too) is stepped over.
+        },
+        ownFigures);
+    giveBack.done = true;
     commitLoad(scratch, loaded);
 }
 
@@ -564,35 +828,19 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
     if (ActiveLayer() < 0 || ActiveLayer() >= LayerCount())
         host_.SetActiveLayerIndex(0);
 
-    // The figures; one whose layer index named no layer goes to layer 0.
-    std::unordered_set<const TLayer*> known;
-    for (auto& layer : layers_)
-        known.insert(layer.get());
-    TDrawingServices* services = Services();
-    figures_.reserve(figures_.size() + scratch.figures_.size());
-    // Most figures share their layer with the one before. Each figure is
-    // touched once here, most of them far apart in memory: those a little
-    // ahead are fetched while one is looked at.
-    const TLayer* lastKnown = layers_.front().get();
-    constexpr size_t Ahead = 8;
-    const size_t count = scratch.figures_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + Ahead < count) {
-            const TFigure* next = scratch.figures_[i + Ahead].get();
-            __builtin_prefetch(next);
-            __builtin_prefetch(&next->Layer);
-            __builtin_prefetch(&next->Children);
-        }
-        auto& figure = scratch.figures_[i];
-        giveDrawing(*figure, services);
-        if (figure->Layer != lastKnown) {
-            if (!known.count(figure->Layer))
-                figure->Layer = layers_.front().get();
-            lastKnown = figure->Layer;
-        }
-        figures_.push_back(std::move(figure));
+    // The figures, already this drawing's; one on no layer of the file goes
+    // to layer 0.
+    const size_t first = figures_.size();
+    if (figures_.empty()) {
+        figures_ = std::move(scratch.figures_);
+    } else {
+        figures_.reserve(first + scratch.figures_.size());
+        for (auto& figure : scratch.figures_)
+            figures_.push_back(std::move(figure));
     }
     scratch.figures_.clear();
+    for (const size_t index : loaded.Unlayered)
+        figures_[first + index]->Layer = layers_.front().get();
 
     // The joins, by name (the lowest figure of a name wins).
     if (!loaded.Joins.empty()) {
@@ -640,10 +888,16 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
 
 bool TDrawingModel::LoadFromFile(const std::string& fileName)
 {
-    const TFileBytes data = ReadFileBytes(fileName);
+    TFileReader file(fileName);
     try {
-        TViewStream stream(data.Bytes());
-        LoadFromStream(stream);
+        // Read through a window, as cat reads a file: no room for the whole
+        // file is asked of the system. Nothing is put in place before the
+        // last byte is read.
+        TFileSource source(file);
+        TFileWindow in(source);
+        const int sections = readHeader(in);
+        TLoadedFile loaded;
+        readSections(in, sections, loaded);
     } catch (const EReadError& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
         return false;

@@ -137,6 +137,9 @@ public:
     virtual ~TFigure();
     TFigure(const TFigure&) = delete;
     TFigure& operator=(const TFigure&) = delete;
+    // Figures live in blocks kept by size (figures/FigureHeap.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
 
     // Constructs a figure of class T, names it and calls InitDefaults.
     template <typename T, typename... Args>

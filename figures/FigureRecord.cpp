@@ -768,8 +768,17 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
 {
     TReadScope read;
     TDepthGuard depth;
-    std::string className = ReadStreamString(stream);
-    const TFigureClass* figureClass = FindRecordClass(className);
+    // The class name is looked up where it lies when the stream holds it in
+    // memory (as ReadStreamString would find it), else read first.
+    const TFigureClass* figureClass = nullptr;
+    const std::span<const uint8_t> ahead = stream.InPlaceBytes();
+    if (const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size())) {
+        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
+        figureClass = FindRecordClass(std::string_view(reinterpret_cast<const char*>(ahead.data()), length));
+        stream.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
+    } else {
+        figureClass = FindRecordClass(ReadStreamString(stream));
+    }
     if (!figureClass)
         return nullptr;
     auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);

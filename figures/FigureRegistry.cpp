@@ -8,6 +8,7 @@
 #include "figures/EditTools.h"
 #include "figures/ElpArc.h"
 #include "figures/FigureGrp.h"
+#include "figures/FigureNaming.h"
 #include "figures/FigureRecord.h"
 #include "figures/Hellical.h"
 #include "figures/Line.h"
@@ -24,6 +25,8 @@
 #include "figures/WMFObject.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace orvane {
@@ -36,9 +39,19 @@ std::vector<const TFigureClass*>& registry()
     return classes;
 }
 
-// The class FindFigureClass found last: records come in runs of one class.
-// Any change of the registry forgets it.
-const TFigureClass* lastFound = nullptr;
+// The classes FindFigureClass found last, most recent first, per thread:
+// the records of a drawing come from a few classes (a large drawing's mix
+// of lines, polylines, rectangles, circles and texts fits). Any change of
+// the registry forgets them (a new generation).
+std::atomic<uint64_t> registryGeneration{1};
+
+struct TRecentClasses {
+    static constexpr size_t Size = 8;
+    uint64_t Generation = 0;
+    std::array<const TFigureClass*, Size> Classes{};
+};
+
+thread_local TRecentClasses recentClasses;
 
 } // namespace
 
@@ -59,6 +72,8 @@ std::unique_ptr<TFigure> TFigureClass::Create(TLayer* layer, bool inDrawing, TDr
 std::unique_ptr<TFigure> TFigureClass::CreateForRecord(TLayer* layer, bool inDrawing,
                                                       TDrawingServices* drawing) const
 {
+    // The record gives the name: none is made after the class first.
+    const TNamedByMaker named;
     auto figure = factory_(layer, inDrawing, drawing);
     figure->ClassNameText.assign(figure->ClassName());
     return figure;
@@ -105,24 +120,41 @@ void RegisterFigureClass(const TFigureClass& figureClass)
     auto& classes = registry();
     if (std::find(classes.begin(), classes.end(), &figureClass) == classes.end())
         classes.push_back(&figureClass);
-    lastFound = nullptr;
+    registryGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void UnregisterFigureClass(const TFigureClass& figureClass)
 {
     auto& classes = registry();
     classes.erase(std::remove(classes.begin(), classes.end(), &figureClass), classes.end());
-    lastFound = nullptr;
+    registryGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 const TFigureClass* FindFigureClass(std::string_view name)
 {
-    if (lastFound && lastFound->Name() == name)
-        return lastFound;
+    TRecentClasses& recent = recentClasses;
+    const uint64_t generation = registryGeneration.load(std::memory_order_acquire);
+    if (recent.Generation != generation) {
+        recent.Classes.fill(nullptr);
+        recent.Generation = generation;
+    }
+    for (size_t i = 0; i < TRecentClasses::Size && recent.Classes[i]; ++i) {
+        if (recent.Classes[i]->Name() == name) {
+            // The one found moves to the front.
+            const TFigureClass* found = recent.Classes[i];
+            std::copy_backward(recent.Classes.begin(), recent.Classes.begin() + ptrdiff_t(i),
+                               recent.Classes.begin() + ptrdiff_t(i) + 1);
+            recent.Classes[0] = found;
+            return found;
+        }
+    }
     const auto& classes = registry();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
-        if ((*it)->Name() == name)
-            return lastFound = *it;
+        if ((*it)->Name() == name) {
+            std::copy_backward(recent.Classes.begin(), recent.Classes.end() - 1, recent.Classes.end());
+            recent.Classes[0] = *it;
+            return *it;
+        }
     }
     return nullptr;
 }

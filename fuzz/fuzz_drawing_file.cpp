@@ -13,6 +13,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,33 @@ void load(TQVDrawing& drawing, std::span<const uint8_t> bytes)
 {
     TViewStream in(bytes);
     drawing.LoadFromStream(in);
+}
+
+// Bytes that are not in memory for the reader, given at most 4093 at a time.
+class TTrickle final : public TStream {
+public:
+    explicit TTrickle(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    int64_t Read(void* buffer, int64_t count) override { return bytes_.Read(buffer, std::min<int64_t>(count, 4093)); }
+    int64_t Write(const void* buffer, int64_t count) override { return bytes_.Write(buffer, count); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return bytes_.Seek(offset, origin); }
+    int64_t Size() const override { return bytes_.Size(); }
+    void SetSize(int64_t size) override { bytes_.SetSize(size); }
+    int64_t Position() const override { return bytes_.Position(); }
+
+private:
+    TViewStream bytes_;
+};
+
+// Whether the bytes read from a trickle; the drawing as load leaves it.
+bool loadTrickled(TQVDrawing& drawing, std::span<const uint8_t> bytes)
+{
+    TTrickle in(bytes);
+    try {
+        drawing.LoadFromStream(in);
+    } catch (const EReadError&) {
+        return false;
+    }
+    return true;
 }
 
 TQVDrawing* drawing = nullptr;
@@ -67,9 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "a refused file changed the open drawing\n");
             std::abort();
         }
+        if (loadTrickled(*drawing, {data, size}) || fuzz::SavedBytes(*drawing) != before) {
+            std::fprintf(stderr, "a refused file reads or changes the drawing from a trickle\n");
+            std::abort();
+        }
         return 0;
     }
     const std::vector<uint8_t> first = fuzz::SavedBytes(*drawing);
+    load(*drawing, original);
+    if (!loadTrickled(*drawing, {data, size}) || fuzz::SavedBytes(*drawing) != first) {
+        std::fprintf(stderr, "a file reads otherwise from a trickle\n");
+        std::abort();
+    }
     try {
         load(*drawing, first);
     } catch (const EReadError& e) {

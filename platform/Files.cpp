@@ -318,6 +318,42 @@ TFileBytes ReadFileBytes(const std::string& fileName)
     return bytes;
 }
 
+struct TFileReader::TOpenFile {
+    QFile File;
+};
+
+TFileReader::TFileReader(const std::string& fileName) : file_(std::make_unique<TOpenFile>()), fileName_(fileName)
+{
+    file_->File.setFileName(QString::fromStdString(fileName));
+    // Unbuffered: the bytes go from the system straight into the caller's room.
+    if (!file_->File.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + file_->File.errorString().toStdString());
+    size_ = std::max<qint64>(file_->File.size(), 0);
+}
+
+TFileReader::~TFileReader() = default;
+
+size_t TFileReader::Read(uint8_t* room, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        const qint64 n = file_->File.read(reinterpret_cast<char*>(room + got), qint64(count - got));
+        if (n < 0)
+            throw EFOpenError("Cannot read file \"" + fileName_ + "\". " + file_->File.errorString().toStdString());
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+bool TFileReader::Skip(int64_t count)
+{
+    if (count <= 0)
+        return count == 0;
+    return file_->File.skip(count) == count;
+}
+
 TSyncObserver SetSyncObserver(TSyncObserver observer)
 {
     TSyncObserver previous = std::move(syncObserver());

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +61,31 @@ private:
 
 // What ReadWholeFile reads, with its errors, into a TFileBytes.
 TFileBytes ReadFileBytes(const std::string& fileName);
+
+// A file read from its start a piece at a time, with ReadWholeFile's
+// errors: a large file can be read through a small buffer, never held whole.
+class TFileReader {
+public:
+    // Raises EFOpenError "Cannot open file" when FileName cannot be opened.
+    explicit TFileReader(const std::string& fileName);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // The file's size when it was opened.
+    int64_t Size() const { return size_; }
+    // Up to Count bytes from where the last read or skip ended into Room;
+    // 0 at the end of the file. Raises EFOpenError "Cannot read file".
+    size_t Read(uint8_t* room, size_t count);
+    // Steps over Count bytes; false when the file ends first.
+    bool Skip(int64_t count);
+
+private:
+    struct TOpenFile;
+    std::unique_ptr<TOpenFile> file_;
+    std::string fileName_;
+    int64_t size_ = 0;
+};
 
 // What SaveFileSafely flushes: the new bytes (before the rename) or the
 // folder holding the name (after it).

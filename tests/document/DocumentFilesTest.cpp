@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,64 @@ TEST_F(DocumentFiles, LoadFromFileReportsDamageAndSaveToFileCommitsOnlyAWrittenF
     }
     EXPECT_EQ(other.FigureCount(), 3);
     EXPECT_THROW(other.LoadFromFile(folder.File("none.qvd")), EFOpenError);
+}
+
+// A file is read a piece at a time (not held whole): records that span two
+// pieces, one larger than a piece, and damage anywhere read as they do from
+// the whole bytes in memory.
+TEST_F(DocumentFiles, AFileReadPieceByPieceGivesWhatItsWholeBytesGive)
+{
+    Populate();
+    for (int i = 0; i < 4000; ++i)
+        AddBox(model, i % 200, i / 200, i % 200 + 3, i / 200 + 2, i % 2);
+    TDoublePointArr points;
+    for (int i = 0; i < 12000; ++i)
+        points.push_back(DoublePoint(i * 0.01, std::sin(i * 0.1)));
+    model.AddPolylineFigure(MakingOf(model, 1, {.Pen = {1, 0, clGreen}, .Brush = {}}), points, false);
+    AddBox(model, 1, 1, 2, 2, 0, "last");
+    const Bytes bytes = Save(model);
+    ASSERT_GT(bytes.size(), size_t(3 * 128 * 1024)); // several pieces
+    const std::string path = folder.File("large.qvd");
+    WriteBytes(path, bytes);
+
+    ServedModel whole;
+    Load(whole.model, bytes);
+    const Bytes expected = Save(whole.model);
+    EXPECT_EQ(expected, bytes);
+    ServedModel fromFile;
+    ASSERT_TRUE(fromFile.model.LoadFromFile(path));
+    EXPECT_EQ(Save(fromFile.model), expected);
+    ServedModel fromStream;
+    {
+        // A stream that holds no bytes in memory, left at its end.
+        TFileStream in(path, TFileStream::fmOpenRead);
+        fromStream.model.LoadFromStream(in);
+        EXPECT_EQ(in.Position(), int64_t(bytes.size()));
+    }
+    EXPECT_EQ(Save(fromStream.model), expected);
+
+    // Cut short in the header, among the boxes, inside the polyline's
+    // points, in the last sections: damage every way, the open drawing kept.
+    const Bytes kept = Save(fromFile.model);
+    const size_t cuts[] = {5, 20, bytes.size() / 3, bytes.size() - 100000, bytes.size() - 40, bytes.size() - 1};
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const Bytes part(bytes.begin(), bytes.begin() + ptrdiff_t(cut));
+        const std::string damaged = folder.File("cut.qvd");
+        WriteBytes(damaged, part);
+        EXPECT_THROW(Load(fromStream.model, part), EReadError);
+        {
+            TFileStream in(damaged, TFileStream::fmOpenRead);
+            EXPECT_THROW(fromStream.model.LoadFromStream(in), EReadError);
+        }
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        dialogs->AnswerMessage(IDOK);
+        TScriptedDialogs* script = dialogs.get();
+        TDialogsOverride scripted(std::move(dialogs));
+        EXPECT_FALSE(fromFile.model.LoadFromFile(damaged));
+        EXPECT_EQ(script->Calls().size(), 1u);
+        EXPECT_EQ(Save(fromFile.model), kept);
+    }
 }
 
 TEST_F(DocumentFiles, ReadingAFigureSectionGivesTheLayersBackAlsoWhenItFails)

@@ -1,0 +1,199 @@
+// Where figures live: places kept by size, freed places given again, empty
+// blocks given back, and any thread making and freeing figures.
+
+#include "figures/DimLine.h"
+#include "figures/FigureHeap.h"
+#include "figures/FigureRegistry.h"
+#include "figures/Line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+using namespace orvane::figure_heap;
+
+bool aligned(const void* place)
+{
+    return reinterpret_cast<uintptr_t>(place) % Alignment == 0;
+}
+
+TEST(FigureHeap, AFreedPlaceGoesToTheNextObjectOfItsSize)
+{
+    if (!ServesSize(sizeof(TLine)))
+        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+    auto first = TFigure::New<TLine>(nullptr, true, nullptr);
+    auto second = TFigure::New<TLine>(nullptr, true, nullptr);
+    const void* freed = first.get();
+    first.reset();
+    // Another size does not take it; the next of its size does.
+    void* other = Allocate(sizeof(TLine) + 2 * Alignment);
+    EXPECT_NE(other, freed);
+    auto third = TFigure::New<TLine>(nullptr, true, nullptr);
+    EXPECT_EQ(static_cast<const void*>(third.get()), freed);
+    Free(other, sizeof(TLine) + 2 * Alignment);
+}
+
+TEST(FigureHeap, EverySizeIsAlignedAndKeepsItsBytesApart)
+{
+    const TUsage before = Usage();
+    struct TPlace {
+        uint8_t* At;
+        size_t Size;
+    };
+    std::vector<TPlace> places;
+    // Every size up to past the largest kept in blocks, three of each, each
+    // filled with a byte of its own.
+    for (size_t size = 1; size <= LargestSize + 3 * Alignment; ++size)
+        for (int copy = 0; copy < 3; ++copy) {
+            auto* at = static_cast<uint8_t*>(Allocate(size));
+            ASSERT_TRUE(aligned(at)) << size;
+            std::memset(at, int(places.size() % 251), size);
+            places.push_back({at, size});
+        }
+    for (size_t i = 0; i < places.size(); ++i) {
+        const TPlace& p = places[i];
+        const std::vector<uint8_t> expected(p.Size, uint8_t(i % 251));
+        ASSERT_EQ(std::memcmp(p.At, expected.data(), p.Size), 0) << "size " << p.Size;
+    }
+    for (const TPlace& p : places)
+        Free(p.At, p.Size);
+    EXPECT_EQ(Usage().Objects, before.Objects);
+    EXPECT_EQ(Usage().ObjectBytes, before.ObjectBytes);
+}
+
+TEST(FigureHeap, FiguresOfEveryClassAndTheirCopiesComeAndGo)
+{
+    RegisterBaseFigureClasses();
+    const TUsage before = Usage();
+    std::vector<const TFigureClass*> classes;
+    for (int i = 0; i < FigureClassCount(); ++i)
+        classes.push_back(FigureClassAt(i));
+    // Kept readable, though no tool.
+    classes.push_back(FindRecordClass(TDimLine::Class().Name()));
+    ASSERT_GT(classes.size(), 10u);
+    for (const TFigureClass* figureClass : classes) {
+        ASSERT_NE(figureClass, nullptr);
+        SCOPED_TRACE(figureClass->Name());
+        auto figure = figureClass->CreateDefault(nullptr, true, nullptr);
+        EXPECT_TRUE(aligned(figure.get()));
+        if (ServesSize(sizeof(TFigure)))
+            EXPECT_GT(Usage().Objects, before.Objects);
+        // A copy (none of the dimension base, which copies to nothing).
+        auto copy = figure->Clone();
+        EXPECT_TRUE(aligned(copy.get()));
+        figure.reset();
+        copy.reset();
+        EXPECT_EQ(Usage().Objects, before.Objects);
+    }
+}
+
+TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
+{
+    // A size no figure has: the test owns its blocks.
+    const size_t size = LargestSize - 5;
+    if (!ServesSize(size))
+        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+    const TUsage before = Usage();
+    std::vector<void*> places;
+    for (int i = 0; i < 1500; ++i)
+        places.push_back(Allocate(size));
+    const TUsage full = Usage();
+    EXPECT_GE(full.Blocks, before.Blocks + 4);
+    EXPECT_GE(full.BlockBytes, before.BlockBytes + 1500 * size);
+    // Freed in another order than made: still every block empties.
+    for (size_t i = 0; i < places.size(); i += 2)
+        Free(places[i], size);
+    for (size_t i = 1; i < places.size(); i += 2)
+        Free(places[i], size);
+    const TUsage after = Usage();
+    EXPECT_EQ(after.Objects, before.Objects);
+    EXPECT_LE(after.Blocks, before.Blocks + 1);
+    // The kept block serves the next object of the size without a new one.
+    void* again = Allocate(size);
+    EXPECT_EQ(Usage().Blocks, after.Blocks);
+    Free(again, size);
+    // A trim gives back every empty block.
+    Trim();
+    EXPECT_EQ(Usage().SpareBlocks, 0u);
+    EXPECT_LE(Usage().Blocks, before.Blocks);
+    EXPECT_EQ(Usage().Objects, before.Objects);
+}
+
+TEST(FigureHeap, AWholeBlockGivenUpServesAnotherSize)
+{
+    const size_t size = LargestSize - 5, other = LargestSize - 21;
+    if (!ServesSize(size))
+        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+    Trim();
+    // Enough places for whole blocks of the first size, then all freed: the
+    // whole blocks beyond the kept one are spare, and the other size's
+    // blocks come from them.
+    std::vector<void*> places;
+    for (int i = 0; i < 6000; ++i)
+        places.push_back(Allocate(size));
+    for (void* place : places)
+        Free(place, size);
+    const size_t spare = Usage().SpareBlocks;
+    EXPECT_GE(spare, 2u);
+    places.clear();
+    for (int i = 0; i < 6000; ++i) {
+        auto* place = static_cast<uint8_t*>(Allocate(other));
+        std::memset(place, 7, other);
+        places.push_back(place);
+    }
+    EXPECT_LT(Usage().SpareBlocks, spare);
+    for (void* place : places)
+        Free(place, other);
+    Trim();
+    EXPECT_EQ(Usage().SpareBlocks, 0u);
+}
+
+TEST(FigureHeap, ThreadsMakeAndFreeFiguresTogether)
+{
+    const TUsage before = Usage();
+    constexpr int Threads = 4;
+    std::vector<std::thread> threads;
+    std::vector<int> damaged(Threads, 0);
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([t, &damaged] {
+            struct TMade {
+                std::unique_ptr<TLine> Line;
+                uint8_t* Raw;
+                size_t Size;
+            };
+            std::vector<TMade> made;
+            for (int round = 0; round < 4000; ++round) {
+                const size_t size = 64 + size_t((round * 7 + t * 13) % 40) * 16;
+                auto* raw = static_cast<uint8_t*>(Allocate(size));
+                std::memset(raw, t + 1, size);
+                made.push_back({TFigure::New<TLine>(nullptr, true, nullptr), raw, size});
+                made.back().Line->PenWidth = t;
+                // Now and then the older half goes.
+                if (made.size() == 64) {
+                    for (size_t i = 0; i < 32; ++i) {
+                        for (size_t b = 0; b < made[i].Size; ++b)
+                            damaged[t] += made[i].Raw[b] != t + 1;
+                        damaged[t] += made[i].Line->PenWidth != t;
+                        Free(made[i].Raw, made[i].Size);
+                    }
+                    made.erase(made.begin(), made.begin() + 32);
+                }
+            }
+            for (TMade& m : made)
+                Free(m.Raw, m.Size);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(damaged[t], 0) << "thread " << t;
+    EXPECT_EQ(Usage().Objects, before.Objects);
+}
+
+} // namespace
+} // namespace orvane::test
