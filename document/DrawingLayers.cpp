@@ -596,7 +596,7 @@ void TDrawingModel::RebuildFigureIndex()
 
 void TDrawingModel::RefreshFigureIndex()
 {
-    if (!index_.Holds(figures_)) {
+    if (!index_.Refit(figures_)) {
         RebuildFigureIndex();
         return;
     }

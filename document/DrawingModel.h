@@ -940,6 +940,8 @@ private:
 
     // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
     void undoStep(TUndoAction& step);
+    // The index's grid follows a step that moves every figure by (DX, DY).
+    void shiftIndexWith(const TUndoAction& step, bool follow, double dx, double dy);
     // The items of a modify step go back to Records (Old for an undo, New
     // for a redo); an item without a record is moved by (DX, DY).
     void restoreModified(TUndoAction& step, const std::vector<TUndoEntry>& records, bool follow, double dx,

@@ -238,6 +238,10 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
     }
     if (!followed)
         FigureIndexStale();
+    // Every figure moved: the grid moves with them, and the repaint's refit
+    // finds the few that rounding took across a cell's edge.
+    if (!follow && figures.size() == figures_.size())
+        index_.Shift(dx, dy);
 }
 
 // ---- z-order ------------------------------------------------------------------------------------

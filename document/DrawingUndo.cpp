@@ -315,6 +315,13 @@ void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEn
     }
 }
 
+void TDrawingModel::shiftIndexWith(const TUndoAction& step, bool follow, double dx, double dy)
+{
+    // A move of every figure: the grid moves with them (see moveListed).
+    if (!follow && step.Items.size() == figures_.size() && (dx != 0 || dy != 0))
+        index_.Shift(dx, dy);
+}
+
 void TDrawingModel::undoStep(TUndoAction& step)
 {
     // A few figures restored are followed in the index; a large step leaves it
@@ -332,6 +339,7 @@ void TDrawingModel::undoStep(TUndoAction& step)
                                        ? static_cast<TMemoryStream*>(nullptr)
                                        : static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
         }
+        shiftIndexWith(step, follow, -step.OffsetX, -step.OffsetY);
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
         break;
     case ukInsert:
@@ -391,6 +399,7 @@ void TDrawingModel::redoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
+        shiftIndexWith(step, follow, step.OffsetX, step.OffsetY);
         restoreModified(step, step.New, follow, step.OffsetX, step.OffsetY);
         break;
     case ukInsert:

@@ -208,6 +208,58 @@ bool TFigureIndex::Holds(const TOwnedFigureList& figures) const
     return true;
 }
 
+void TFigureIndex::removeOrder(uint32_t order)
+{
+    auto drop = [order](std::vector<uint32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), order);
+        if (it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    };
+    const uint64_t at = placed_[order];
+    if (at == Aside) {
+        drop(aside_);
+        return;
+    }
+    const int x0 = uint16_t(at), y0 = uint16_t(at >> 16), x1 = uint16_t(at >> 32), y1 = uint16_t(at >> 48);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            drop(cells_[size_t(y) * size_t(columns_) + size_t(x)]);
+}
+
+void TFigureIndex::Shift(double dx, double dy)
+{
+    if (std::isfinite(originX_ + dx) && std::isfinite(originY_ + dy)) {
+        originX_ += dx;
+        originY_ += dy;
+    }
+}
+
+bool TFigureIndex::Refit(const TOwnedFigureList& figures)
+{
+    if (figures.size() != byOrder_.size() || placed_.size() < byOrder_.size())
+        return false;
+    // More changes than this cost more one by one than a build.
+    const size_t most = figures.size() / 8;
+    size_t changed = 0;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        TFigure* figure = figures[i].get();
+        if (figure != byOrder_[i])
+            return false;
+        const TDoubleRect extent = extentOf(*figure);
+        TCells c;
+        const uint64_t now = cellsOf(*figure, extent, c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
+        if (now == placed_[i] && (now == Aside || figure->PenWidth <= maxPenWidth_))
+            continue;
+        if (++changed > most)
+            return false;
+        removeOrder(uint32_t(i));
+        insert(uint32_t(i), extent);
+    }
+    return true;
+}
+
 void TFigureIndex::Add(TFigure* figure)
 {
     byOrder_.push_back(figure);

@@ -49,6 +49,15 @@ public:
     // The figure's extent changed from Old (what it was when indexed) to
     // its current one: its entry moves with it, keeping its order.
     void Moved(TFigure* figure, const TDoubleRect& oldExtent);
+    // Every indexed figure moved by (DX, DY): the grid moves with them, so
+    // that each still lies in the cells it was put in but where rounding
+    // takes it across a cell's edge (Refit finds those).
+    void Shift(double dx, double dy);
+    // Brings the entries to the figures as they lie now, one by one, when the
+    // index holds these figures at their places and few entries changed
+    // cells (it then answers as Holds says). False otherwise: the index is
+    // then to be built again.
+    bool Refit(const TOwnedFigureList& figures);
     // Candidates for Rect (normalised world rectangle) by order, each once,
     // the lowest order first.
     void Query(const TDoubleRect& rect, std::vector<uint32_t>& out) const;
@@ -74,6 +83,8 @@ private:
     void insert(uint32_t order, const TDoubleRect& extent);
     // Drops the figure's entries; its order, or -1 when it was not found.
     int64_t remove(TFigure* figure, const TDoubleRect& extent);
+    // Drops the entries of Order from where it was put.
+    void removeOrder(uint32_t order);
     int cellX(double x) const;
     int cellY(double y) const;
 

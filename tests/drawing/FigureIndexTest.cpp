@@ -194,6 +194,45 @@ TEST_F(FigureIndexTest, TheIndexFollowsMovesUndoRedoAndNewFigures)
     ExpectBandsAgree(50);
 }
 
+// A move of every figure, its undo and redo, each followed by a repaint:
+// the grid moves with the figures and the repaint brings the few entries
+// that rounding took across a cell's edge to their cells; clicks and bands
+// find what a scan finds.
+TEST_F(FigureIndexTest, AMoveOfEveryFigureIsFollowedByTheRepaint)
+{
+    d.SetRecordUndo(false);
+    for (int i = 0; i < 3000; ++i) {
+        const double x = Uniform(-20, 230), y = Uniform(-20, 320), s = Uniform(0.05, 6);
+        switch (i % 4) {
+        case 0: d.Line(0, x, y, x + s, y - s / 3, 1, 0, clBlack, 0, false); break;
+        case 1: d.Rectangle(0, x, y, x + s, y + s * 0.6, 1, 0, clBlue, bsSolid, clYellow, false); break;
+        case 2: d.AddCircleFigure(0, x, y, s / 2, 1, 0, clRed, bsClear, clWhite, false); break;
+        default: {
+            const double p[6] = {x, y, x + s, y + s / 2, x + s / 3, y + s};
+            d.PolyLine(0, p, 3, 1, 0, clGreen, 0, bsClear, clWhite, false, false);
+            break;
+        }
+        }
+    }
+    d.SetRecordUndo(true);
+    d.SetAutoRefresh(true);
+    d.SelectAll(0);
+    ASSERT_EQ(d.SelectedCount(), d.FigureCount());
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"move", [&] { d.MoveSelection(3.5, -2); }},
+        {"undo", [&] { d.UnDo(); }},
+        {"redo", [&] { d.ReDo(); }},
+        {"a move of a fraction of a cell", [&] { d.MoveSelection(-0.37, 0.81); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        d.Refresh();
+        ExpectClicksAgree(800);
+        ExpectBandsAgree(80);
+    }
+}
+
 // A line across almost the whole range of numbers (its grown extent is
 // infinite, and so is the grid's origin) and one at NaN, as host calls can
 // make them: the index answers as a scan does.
