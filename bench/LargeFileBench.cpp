@@ -21,6 +21,7 @@
 #include "tests/support/LargeDrawingScene.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,17 @@ TLargeFile& largeFile(int count, TMix mix = TMix::SevenColours)
 {
     static auto& files = *new std::unique_ptr<TLargeFile>;
     static TMix made = TMix::SevenColours;
+    // Never destroyed (a widget cannot be taken down from an exit handler),
+    // so the folder, hundreds of megabytes at 1M figures, is removed by hand
+    // when the process ends.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            if (files)
+                QDir(files->Folder.path()).removeRecursively();
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     if (files && files->Scene->Count() == count && made == mix)
         return *files;
     EnsureGuiApplication();
