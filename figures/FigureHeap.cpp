@@ -241,7 +241,7 @@ void Free(void* place, size_t size) noexcept
     if (!place)
         return;
     if (!ServesSize(size)) {
-        ::operator delete(place, size);
+        ::operator delete(place);
         return;
     }
     auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
