@@ -208,6 +208,23 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     if (std::isfinite(marginX) && std::isfinite(marginY))
         engine.VisibleArea = DoubleRect(visible.Left - marginX, visible.Top - marginY, visible.Right + marginX,
                                         visible.Bottom + marginY);
+    // Whether the figure is drawn (and grayed): visible, not drawn inside
+    // another, its layer shown, and in view when only the view is drawn.
+    auto shown = [&](const TFigure& figure, bool& grayed) {
+        if (!figure.Visible || figure.IsInside)
+            return false;
+        const uint8_t mode = modes.Of(&figure);
+        if (mode == lmHidden)
+            return false;
+        if (onlyVisible) {
+            TDoubleRect extent;
+            figure.GetExtentRect(extent);
+            if (!DoubleRectsIntersect(visible, extent))
+                return false;
+        }
+        grayed = mode == lmGrayed;
+        return true;
+    };
     // Figures of a pixel or so are stamped (SmallPicture.h): the same
     // pixels, hit regions and canvas as drawing each, at a fraction of the
     // work in a large drawing seen whole.
@@ -219,18 +236,9 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
         items.reserve(model_->Figures().size());
         for (size_t i = 0; i < model_->Figures().size(); ++i) {
             TFigure* figure = model_->Figures()[i].get();
-            if (!figure->Visible || figure->IsInside)
-                continue;
-            const uint8_t mode = modes.Of(figure);
-            if (mode == lmHidden)
-                continue;
-            if (onlyVisible) {
-                TDoubleRect extent;
-                figure->GetExtentRect(extent);
-                if (!DoubleRectsIntersect(visible, extent))
-                    continue;
-            }
-            items.push_back({figure, mode == lmGrayed});
+            bool grayed = false;
+            if (shown(*figure, grayed))
+                items.push_back({figure, grayed});
         }
         // Small texts and regions as the stamping painter below treats them.
         TBandPainter::TOptions options;
@@ -254,18 +262,9 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     }
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();
-        if (!figure->Visible || figure->IsInside)
+        bool grayed = false;
+        if (!shown(*figure, grayed))
             continue;
-        const uint8_t mode = modes.Of(figure);
-        if (mode == lmHidden)
-            continue;
-        if (onlyVisible) {
-            TDoubleRect extent;
-            figure->GetExtentRect(extent);
-            if (!DoubleRectsIntersect(visible, extent))
-                continue;
-        }
-        const bool grayed = mode == lmGrayed;
         if (painter) {
             painter->Paint(*figure, grayed);
         } else {
