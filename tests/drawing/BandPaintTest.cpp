@@ -138,10 +138,7 @@ TEST_F(BandPaint, BothLargeMixesAreTheOneThreadPictureWithGrayedLayersAndHandles
         SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
         TScene scene(6000, mix);
         TQuarvel& d = scene.Drawing();
-        d.NewLayer("grayed");
-        d.LayerAt(1)->Mode = lmGrayed;
-        for (int i = 3; i < d.FigureCount(); i += 7)
-            d.FigureAt(i)->Layer = d.LayerAt(1);
+        scene.GrayEverySeventh();
         expectSameOnThreads(d);
         scene.SelectAll();
         expectSameOnThreads(d);

@@ -61,11 +61,7 @@ TEST(SelectionHandles, ALargeSelectionShowsWhatDrawingEachFigureGives)
         SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
         TScene scene(6000, mix);
         TQuarvel& d = scene.Drawing();
-        // Every seventh figure on a grayed layer: its handles are gray.
-        d.NewLayer("grayed");
-        d.LayerAt(1)->Mode = lmGrayed;
-        for (int i = 3; i < d.FigureCount(); i += 7)
-            d.FigureAt(i)->Layer = d.LayerAt(1);
+        scene.GrayEverySeventh();
         d.Refresh();
         const TDoublePoint before = d.FigureAt(1)->GetPointAt(1);
         const std::pair<const char*, std::function<void()>> steps[] = {

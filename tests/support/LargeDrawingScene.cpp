@@ -3,6 +3,7 @@
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
+#include "figures/Layer.h"
 #include "platform/Round.h"
 
 #include <QApplication>
@@ -162,6 +163,15 @@ void TLargeDrawingScene::click(double x, double y)
     QApplication::sendEvent(surface, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(surface, &release);
+}
+
+void TLargeDrawingScene::GrayEverySeventh()
+{
+    TQuarvel& d = *drawing_;
+    d.NewLayer("grayed");
+    d.LayerAt(1)->Mode = lmGrayed;
+    for (int i = 3; i < d.FigureCount(); i += 7)
+        d.FigureAt(i)->Layer = d.LayerAt(1);
 }
 
 void TLargeDrawingScene::SelectAll()

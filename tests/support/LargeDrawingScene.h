@@ -42,6 +42,8 @@ public:
 
     TQuarvel& Drawing() const { return *drawing_; }
     int Count() const { return count_; }
+    // Every seventh figure moved to a new layer shown grayed (gray handles).
+    void GrayEverySeventh();
 
     // ---- the program, through its events ----
     void SelectAll();         // Ctrl+A
