@@ -10,6 +10,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "fuzz/DrawingBytes.h"
+#include "tests/support/WrappedStream.h"
 
 #include <QApplication>
 
@@ -29,25 +30,11 @@ void load(TQVDrawing& drawing, std::span<const uint8_t> bytes)
     drawing.LoadFromStream(in);
 }
 
-// Bytes that are not in memory for the reader, given at most 4093 at a time.
-class TTrickle final : public TStream {
-public:
-    explicit TTrickle(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    int64_t Read(void* buffer, int64_t count) override { return bytes_.Read(buffer, std::min<int64_t>(count, 4093)); }
-    int64_t Write(const void* buffer, int64_t count) override { return bytes_.Write(buffer, count); }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return bytes_.Seek(offset, origin); }
-    int64_t Size() const override { return bytes_.Size(); }
-    void SetSize(int64_t size) override { bytes_.SetSize(size); }
-    int64_t Position() const override { return bytes_.Position(); }
-
-private:
-    TViewStream bytes_;
-};
-
 // Whether the bytes read from a trickle; the drawing as load leaves it.
 bool loadTrickled(TQVDrawing& drawing, std::span<const uint8_t> bytes)
 {
-    TTrickle in(bytes);
+    // Bytes that are not in memory for the reader, given at most 4093 at a time.
+    test::WrappedStream in(bytes, 4093);
     try {
         drawing.LoadFromStream(in);
     } catch (const EReadError&) {
