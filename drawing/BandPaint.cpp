@@ -1,6 +1,7 @@
 #include "drawing/BandPaint.h"
 #include "drawing/SmallPicture.h"
 
+#include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureFill.h"
 #include "figures/Line.h"
@@ -142,21 +143,11 @@ private:
 enum TKind : uint8_t { kOther, kLine, kPolyline, kRectangle, kCircle, kEllipse, kText };
 
 // The figure's class among those drawn on threads (no class derived from
-// them: its drawing may do anything). Type names are compared as addresses
-// first (one string in the process), whole only after.
+// them: its drawing may do anything).
 TKind kindOf(const TFigure& figure)
 {
-    const std::type_info& type = typeid(figure);
-    static const std::type_info* const kinds[] = {&typeid(TLine),   &typeid(TPolyline), &typeid(TRectangle),
-                                                  &typeid(TCircle), &typeid(TEllipse),  &typeid(TText)};
-    const char* name = type.name();
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        if (name == kinds[i]->name())
-            return TKind(i + 1);
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        if (type == *kinds[i])
-            return TKind(i + 1);
-    return kOther;
+    return TKind(ExactClassNumber(figure, {&typeid(TLine), &typeid(TPolyline), &typeid(TRectangle), &typeid(TCircle),
+                                           &typeid(TEllipse), &typeid(TText)}));
 }
 
 // What the calling thread does for a figure around the threads.

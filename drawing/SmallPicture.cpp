@@ -1,5 +1,6 @@
 #include "drawing/SmallPicture.h"
 
+#include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/Figure.h"
 #include "figures/FigureGrp.h"
@@ -60,22 +61,11 @@ bool plainFill(const TFigure& figure)
 // The kinds of figure a painter tells apart; pkOther for the rest.
 enum TPaintKind : uint8_t { pkOther, pkLine, pkPolyline, pkRectangle, pkCircle, pkArc, pkText };
 
-// The figure's kind. A painter asks it of every figure: the names of a type
-// are one string in the process (but where a type is met across libraries),
-// so that they are compared as addresses first and whole only after.
+// The figure's kind; a painter asks it of every figure.
 TPaintKind kindOf(const TFigure& figure)
 {
-    const std::type_info& type = typeid(figure);
-    const char* name = type.name();
-    const std::type_info* kinds[] = {&typeid(TLine),   &typeid(TPolyline), &typeid(TRectangle),
-                                     &typeid(TCircle), &typeid(TArc),      &typeid(TText)};
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        if (name == kinds[i]->name())
-            return TPaintKind(i + 1);
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        if (type == *kinds[i])
-            return TPaintKind(i + 1);
-    return pkOther;
+    return TPaintKind(ExactClassNumber(figure, {&typeid(TLine), &typeid(TPolyline), &typeid(TRectangle),
+                                                &typeid(TCircle), &typeid(TArc), &typeid(TText)}));
 }
 
 bool wideDashes(const TFigure& figure)

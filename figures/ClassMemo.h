@@ -6,6 +6,7 @@
 
 #include "figures/Figure.h"
 
+#include <initializer_list>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -39,5 +40,27 @@ public:
 private:
     std::vector<std::pair<const std::type_info*, T>> known_;
 };
+
+// Which of the classes is the figure's own (1 for the first), 0 for none
+// (a class derived from one of them is none of them). Type names are
+// compared as addresses first (one string in the process), whole only after.
+inline int ExactClassNumber(const TFigure& figure, std::initializer_list<const std::type_info*> classes)
+{
+    const std::type_info& type = typeid(figure);
+    const char* name = type.name();
+    int number = 1;
+    for (const std::type_info* one : classes) {
+        if (name == one->name())
+            return number;
+        ++number;
+    }
+    number = 1;
+    for (const std::type_info* one : classes) {
+        if (type == *one)
+            return number;
+        ++number;
+    }
+    return 0;
+}
 
 } // namespace orvane
