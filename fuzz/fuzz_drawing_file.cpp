@@ -43,6 +43,25 @@ bool loadTrickled(TQVDrawing& drawing, std::span<const uint8_t> bytes)
     return true;
 }
 
+// A record without an id gives its figure a fresh random one, so two reads of
+// such a file differ in those ids alone. Numbering every figure in order
+// makes two reads comparable; nothing but the saved record reads an id.
+void numberIds(TFigure& figure, int32_t& next)
+{
+    figure.Id = next++;
+    for (auto& child : figure.Children)
+        if (child)
+            numberIds(*child, next);
+}
+
+std::vector<uint8_t> savedBytesIdsInOrder(TQVDrawing& drawing)
+{
+    int32_t next = 1;
+    for (int i = 0; i < drawing.Model().FigureCount(); ++i)
+        numberIds(*drawing.Model().FigureAt(i), next);
+    return fuzz::SavedBytes(drawing);
+}
+
 TQVDrawing* drawing = nullptr;
 std::vector<uint8_t> original;
 
@@ -89,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::vector<uint8_t> first = fuzz::SavedBytes(*drawing);
+    const std::vector<uint8_t> firstInOrder = savedBytesIdsInOrder(*drawing);
     load(*drawing, original);
-    if (!loadTrickled(*drawing, {data, size}) || fuzz::SavedBytes(*drawing) != first) {
+    if (!loadTrickled(*drawing, {data, size}) || savedBytesIdsInOrder(*drawing) != firstInOrder) {
         std::fprintf(stderr, "a file reads otherwise from a trickle\n");
         std::abort();
     }
