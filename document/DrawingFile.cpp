@@ -28,6 +28,7 @@
 #include "figures/Text.h"
 #include "geometry/TaggedStream.h"
 #include "platform/Dialogs.h"
+#include "platform/Endian.h"
 #include "platform/Files.h"
 #include "platform/ReadBudget.h"
 #include "platform/SafeFile.h"
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -233,9 +235,22 @@ void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEven
     const int32_t count = ReadItemCount(body, 4);
     figures.reserve(figures.size() + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t length = ReadBlockLength(body);
-        TViewStream record(body, length);
-        if (auto figure = ReadFigure(record, nullptr, &scratch, true)) {
+        // A record whose length and bytes lie whole in the window is viewed
+        // where it lies; any other is read through the checks of the stream.
+        std::optional<TViewStream> record;
+        const std::span<const uint8_t> ahead = body.InPlaceBytes();
+        if (ahead.size() >= 4) {
+            const int32_t length = LoadLE<int32_t>(ahead.data());
+            if (length >= 0 && size_t(length) <= ahead.size() - 4) {
+                body.Seek(4 + int64_t(length), TSeekOrigin::soCurrent);
+                record.emplace(ahead.subspan(4, size_t(length)));
+            }
+        }
+        if (!record) {
+            const int32_t length = ReadBlockLength(body);
+            record.emplace(body, length);
+        }
+        if (auto figure = ReadFigure(*record, nullptr, &scratch, true)) {
             adopt(*figure, figures.size());
             figures.push_back(std::move(figure));
             TInsertedEvent* run = events.empty() ? nullptr : std::get_if<TInsertedEvent>(&events.back());

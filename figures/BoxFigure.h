@@ -19,6 +19,9 @@ std::unique_ptr<T> CreateBoxFigure(const TDoublePoint& a, const TDoublePoint& b,
     auto box = std::make_unique<T>(creation.Layer, creation.InDrawing, creation.Drawing);
     box->Name = box->MakeDefaultName();
     const TDoublePoint corners[4] = {a, DoublePoint(b.X, a.Y), b, DoublePoint(a.X, b.Y)};
+    // Room for the four corners at once (the array would grow three times).
+    if (box->Points.empty())
+        box->Points.reserve(4);
     for (int i = 1; i <= 4; ++i) {
         box->SetPointAt(i, corners[i - 1]);
         box->SetBasePoint(i, corners[i - 1]);

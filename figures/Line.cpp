@@ -50,6 +50,8 @@ std::unique_ptr<TLine> TLine::CreateTwoPoint(int penWidth, double x1, double y1,
     line->MakeDefaultName();
     line->InitDefaults();
     line->RowStyle = rowStyle;
+    // Room for both ends at once (the array would grow twice).
+    line->Points.reserve(2);
     line->SetPointAt(1, DoublePoint(x1, y1));
     line->SetPointAt(2, DoublePoint(x2, y2));
     line->SetBasePoint(1, DoublePoint(x1, y1));

@@ -1,4 +1,5 @@
 #include "figures/Polyline.h"
+#include "figures/FigureHeap.h"
 #include "figures/FigureNaming.h"
 
 #include "figures/LinePattern.h"
@@ -18,6 +19,16 @@ ORVANE_DEFINE_FIGURE_CLASS(TPolyline)
 TPlSegment::TPlSegment(int index, uint8_t segmentType, const TDoublePoint& control1, const TDoublePoint& control2)
     : Index(index), SegmentType(segmentType), Control1(control1), Control2(control2)
 {
+}
+
+void* TPlSegment::operator new(std::size_t size)
+{
+    return figure_heap::Allocate(size);
+}
+
+void TPlSegment::operator delete(void* place, std::size_t size) noexcept
+{
+    figure_heap::Free(place, size);
 }
 
 void TPlSegment::Offset(double dx, double dy)
@@ -95,6 +106,10 @@ void TPolyline::InitDefaults()
 void TPolyline::PointAdded()
 {
     TLine::PointAdded();
+    // A record's points come with room for all of them: the segments take
+    // the same room at once rather than growing node by node.
+    if (Segments.size() == Segments.capacity() && Points.capacity() > Segments.size())
+        Segments.reserve(Points.capacity());
     Segments.push_back(std::make_unique<TPlSegment>(PointCount, stLine, TDoublePoint{}, TDoublePoint{}));
 }
 

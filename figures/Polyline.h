@@ -65,6 +65,12 @@ public:
     // Tangent true, Inverted false, start and end points zero.
     TPlSegment(int index, uint8_t segmentType, const TDoublePoint& control1, const TDoublePoint& control2);
 
+    // Segments live in the figure heap beside the figures (a polyline holds
+    // one per node: a large drawing would otherwise ask the general heap
+    // for each of millions).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
+
     // (The small members lie together ahead of the points: a polyline holds
     // one segment per node, and the segment carries no padding.)
     // Node count when the segment was appended; informational only.

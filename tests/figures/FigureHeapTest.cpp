@@ -3,8 +3,11 @@
 
 #include "figures/DimLine.h"
 #include "figures/FigureHeap.h"
+#include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,57 @@ TEST(FigureHeap, FiguresOfEveryClassAndTheirCopiesComeAndGo)
         copy.reset();
         EXPECT_EQ(Usage().Objects, before.Objects);
     }
+}
+
+TEST(FigureHeap, APolylinesSegmentsLiveBesideItAndGoWithIt)
+{
+    RegisterBaseFigureClasses();
+    const TUsage before = Usage();
+    const TDoublePointArr nodes = {DoublePoint(1, 2), DoublePoint(5, 2), DoublePoint(7, 9),
+                                   DoublePoint(3, 11), DoublePoint(0, 6)};
+    auto polyline = TPolyline::Create(nodes, 1, 0, clBlack, 0, clWhite, 0, true, nullptr, true, nullptr);
+    polyline->SetSegmentType(2, stCurve);
+    polyline->SetSegmentControls(2, DoublePoint(6, 4), DoublePoint(8, 7));
+    polyline->InvertArcSegment(4);
+    polyline->SetSegmentType(4, stArc);
+    const bool inBlocks = ServesSize(sizeof(TPlSegment));
+    if (inBlocks)
+        EXPECT_EQ(Usage().Objects, before.Objects + 1 + nodes.size());
+    for (const auto& segment : polyline->Segments)
+        EXPECT_TRUE(aligned(segment.get()));
+
+    // Read back from its record: one segment per node, in room made once,
+    // every segment as it was, and the same bytes again.
+    const std::vector<uint8_t> bytes = FigureRecordBytes(*polyline);
+    TViewStream stream(bytes);
+    auto read = ReadFigure(stream, nullptr, nullptr, true);
+    auto* copy = dynamic_cast<TPolyline*>(read.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->SegmentCount(), int(nodes.size()));
+    EXPECT_EQ(copy->Segments.capacity(), nodes.size());
+    for (int s = 1; s <= copy->SegmentCount(); ++s) {
+        SCOPED_TRACE(s);
+        const TPlSegment& a = *polyline->Segment(s);
+        const TPlSegment& b = *copy->Segment(s);
+        EXPECT_EQ(b.SegmentType, a.SegmentType);
+        EXPECT_EQ(b.Tangent, a.Tangent);
+        EXPECT_EQ(b.Inverted, a.Inverted);
+        EXPECT_TRUE(b.Control1 == a.Control1);
+        // (An arc's record keeps its centre once.)
+        if (a.SegmentType != stArc)
+            EXPECT_TRUE(b.Control2 == a.Control2);
+    }
+    EXPECT_EQ(FigureRecordBytes(*copy), bytes);
+    if (inBlocks)
+        EXPECT_EQ(Usage().Objects, before.Objects + 2 * (1 + nodes.size()));
+
+    // A node taken out and one put in give and take their segment's place.
+    copy->DeleteNode(3);
+    copy->InsertNode(1);
+    EXPECT_EQ(copy->SegmentCount(), int(nodes.size()));
+    polyline.reset();
+    read.reset();
+    EXPECT_EQ(Usage().Objects, before.Objects);
 }
 
 TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
