@@ -238,7 +238,8 @@ struct TPaintingThread {
 
 } // namespace
 
-std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t, TWriteProgress*)>& work)
+std::vector<uint8_t>
+TDrawingExports::PreviewBmpWhile(const std::function<void(size_t, TWriteProgress*)>& work)
 {
     const TPreviewFrame frame = previewFrame();
     TEngineBindingKeeper keep(drawing_.Engine());

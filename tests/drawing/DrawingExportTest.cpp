@@ -618,7 +618,8 @@ TEST(DrawingExportSave, AWritingThatFailsPartWayLeavesThePaintingAlongsideNothin
     const int64_t before = TDrawingExports::PreviewsPaintedAlongside();
     d.SaveToStream(stream);
     EXPECT_GT(stream.Size(), 2000 * 20);
-    EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before, TDrawingExports::SeveralProcessors() ? 1 : 0);
+    EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before,
+              TDrawingExports::SeveralProcessors() ? 1 : 0);
 }
 
 // The box of the magenta pixels, thin lines blended into white included.
