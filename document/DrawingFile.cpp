@@ -1002,7 +1002,7 @@ void TDrawingModel::SaveToStream(TStream& stream)
         // once they are made.
         int64_t previewAt = 0;
         size_t previewRoom = 0;
-        const auto writeBody = [&](size_t previewBytes) {
+        const auto writeBody = [&](size_t previewBytes, TWriteProgress* written) {
             previewRoom = previewBytes;
             if (previewBytes > 0) {
                 TSectionWriter section(out, "Preview");
@@ -1052,11 +1052,16 @@ void TDrawingModel::SaveToStream(TStream& stream)
             {
                 TSectionWriter section(out, "Figures");
                 out.WriteInt32(FigureCount());
+                size_t count = 0;
                 for (auto& figure : figures_) {
                     writeWithLength(out, [&] { figure->SaveToStream(out); });
                     if (OnObjectSaved)
                         OnObjectSaved(figure.get());
+                    if (written && ++count % TWriteProgress::Step == 0)
+                        written->Tell(count);
                 }
+                if (written)
+                    written->Tell(figures_.size());
                 ++sections;
             }
             {
@@ -1092,7 +1097,7 @@ void TDrawingModel::SaveToStream(TStream& stream)
         std::vector<uint8_t> bmp;
         if (OnObjectSaved) {
             bmp = host_.PreviewPicture();
-            writeBody(bmp.size());
+            writeBody(bmp.size(), nullptr);
         } else {
             bmp = host_.PreviewPictureWhile(writeBody);
         }

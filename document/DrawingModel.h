@@ -28,6 +28,7 @@
 
 #include "document/DrawingFile.h"
 #include "document/FigureIndex.h"
+#include "document/WriteProgress.h"
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/FigureStyle.h"
@@ -207,11 +208,14 @@ public:
     virtual std::vector<uint8_t> PreviewPicture() { return {}; }
     // The same bytes, with Work run as if after they were made: Work is told
     // how many there will be (0: no preview) and reads the drawing without
-    // changing it. A host may paint the preview on another thread meanwhile.
-    virtual std::vector<uint8_t> PreviewPictureWhile(const std::function<void(size_t)>& work)
+    // changing it. A host may paint the preview on another thread meanwhile;
+    // then it gives Work a progress to tell of the figures written (else
+    // null), and may paint each figure once it is written.
+    using TPreviewWork = std::function<void(size_t bytes, TWriteProgress* written)>;
+    virtual std::vector<uint8_t> PreviewPictureWhile(const TPreviewWork& work)
     {
         std::vector<uint8_t> bytes = PreviewPicture();
-        work(bytes.size());
+        work(bytes.size(), nullptr);
         return bytes;
     }
     // While a load puts what it read in place, repaints wait (Hold true),

@@ -192,11 +192,11 @@ public:
     {
         return drawing_.SaveWithPreview ? WriteBmp(*drawing_.CreatePreviewBitmap()) : std::vector<uint8_t>();
     }
-    std::vector<uint8_t> PreviewPictureWhile(const std::function<void(size_t)>& work) override
+    std::vector<uint8_t> PreviewPictureWhile(const TPreviewWork& work) override
     {
         if (drawing_.SaveWithPreview)
             return drawing_.exports_->PreviewBmpWhile(work);
-        work(0);
+        work(0, nullptr);
         return {};
     }
     void HoldRepaints(bool hold) override

@@ -3,6 +3,7 @@
 // foreign canvases); the widget's names for them at the end.
 
 #include "drawing/QVDrawingExport.h"
+#include "document/WriteProgress.h"
 #include "drawing/LayerModes.h"
 #include "drawing/QVDrawing.h"
 #include "drawing/SmallPicture.h"
@@ -98,8 +99,14 @@ TDrawingExports::TPreviewFrame TDrawingExports::previewFrame() const
     return {std::clamp(Round(width * m), 1, 85), std::clamp(Round(height * m), 1, 100), m};
 }
 
+namespace {
+// Figures the preview painted alongside a save lets the writer have ahead
+// of it once it has caught up.
+constexpr size_t FollowingLead = 4 * TWriteProgress::Step;
+} // namespace
+
 std::unique_ptr<TBitmap> TDrawingExports::paintPreview(const TPreviewFrame& frame, bool textsSettled,
-                                                       bool& stale)
+                                                       bool& stale, const TWriteProgress* written)
 {
     PageScale = frame.Scale;
     // The figures as the repaint draws them, those of a pixel or so stamped
@@ -116,8 +123,15 @@ std::unique_ptr<TBitmap> TDrawingExports::paintPreview(const TPreviewFrame& fram
         painter.Stamping = stamping;
         painter.StopAtWideDashes = stamping;
         painter.TextsSettled = textsSettled;
-        for (const auto& owned : drawing_.Model().Figures()) {
-            TFigure* figure = owned.get();
+        const TOwnedFigureList& figures = drawing_.Model().Figures();
+        const size_t count = figures.size();
+        // Figures [0, Ready) may be painted. Once it has caught up, the
+        // painting lets the writer go a little ahead before it follows.
+        size_t ready = written ? 0 : count;
+        for (size_t i = 0; i < count; ++i) {
+            if (i >= ready)
+                ready = written->WaitBeyond(std::min(i + FollowingLead, count - 1));
+            TFigure* figure = figures[i].get();
             if (!figure->Visible || figure->IsInside)
                 continue;
             const uint8_t mode = modes.Of(figure);
@@ -224,7 +238,8 @@ struct TPaintingThread {
 
 } // namespace
 
-std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(size_t)>& work)
+std::vector<uint8_t>
+TDrawingExports::PreviewBmpWhile(const std::function<void(size_t, TWriteProgress*)>& work)
 {
     const TPreviewFrame frame = previewFrame();
     TEngineBindingKeeper keep(drawing_.Engine());
@@ -233,7 +248,7 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
         std::vector<uint8_t> bytes = WriteBmp(*paintPreview(frame, false, stale));
         if (stale)
             drawing_.Model().FigureIndexStale();
-        work(bytes.size());
+        work(bytes.size(), nullptr);
         return bytes;
     };
     // A process allowed on one processor only gains nothing by a second
@@ -257,13 +272,17 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
     bool secondAlongside = false;
     std::vector<uint8_t> bytes;
     std::exception_ptr failed;
+    // The painting follows the writer: each figure is painted once it is
+    // written, while the writing has brought it into the caches.
+    TWriteProgress written;
     auto paint = [&] {
         try {
-            bytes = WriteBmp(*paintPreview(frame, true, stale));
+            bytes = WriteBmp(*paintPreview(frame, true, stale, &written));
         } catch (...) {
             failed = std::current_exception();
         }
     };
+    // Joined before Written goes.
     TPaintingThread painting;
     try {
         painting.Thread = std::thread([&] {
@@ -296,7 +315,14 @@ std::vector<uint8_t> TDrawingExports::PreviewBmpWhile(const std::function<void(s
     for (TText* text : settle)
         settled = TSmallPicturePainter::SettleUnshown(*text) || settled;
     painting.Tell(true);
-    work(size);
+    try {
+        work(size, &written);
+    } catch (...) {
+        // The painting waits no longer; it is joined as Painting goes.
+        written.End();
+        throw;
+    }
+    written.End();
     painting.Thread.join();
     if (failed)
         std::rethrow_exception(failed);

@@ -18,6 +18,7 @@ class TBitmap;
 class TFigure;
 class TMetafile;
 class TQVDrawing;
+class TWriteProgress;
 
 // An export the drawing refuses (a bitmap beyond the pixel budget).
 class EExportError : public std::runtime_error {
@@ -80,8 +81,9 @@ public:
     // was painted: Work is told the number of bytes first, and reads the
     // drawing without changing it (a save writing the figures). Where every
     // figure's painting leaves alone what Work reads (SmallPicture.h), the
-    // picture is painted on a thread of its own while Work runs.
-    std::vector<uint8_t> PreviewBmpWhile(const std::function<void(size_t)>& work);
+    // picture is painted on a thread of its own while Work runs, each
+    // figure once Work tells (Written) that it has written it.
+    std::vector<uint8_t> PreviewBmpWhile(const std::function<void(size_t, TWriteProgress* written)>& work);
     // How many previews this process painted on a thread of their own.
     static int64_t PreviewsPaintedAlongside();
     // Whether this process may run on more than one processor; a preview
@@ -132,7 +134,9 @@ private:
     TPreviewFrame previewFrame() const;
     // Paints the preview, the engine bound to it; Stale tells whether a
     // figure settled where it lies (the figure index is then out of date).
-    std::unique_ptr<TBitmap> paintPreview(const TPreviewFrame& frame, bool textsSettled, bool& stale);
+    // With Written, each figure is painted once that many are written.
+    std::unique_ptr<TBitmap> paintPreview(const TPreviewFrame& frame, bool textsSettled, bool& stale,
+                                          const TWriteProgress* written = nullptr);
     // Sets DrawOffsetX and DrawOffsetY so that the extent's corner lands at
     // the origin and gives the target's size (round(DrawScale × side) + 1).
     TSize placeExtent(const TDoubleRect& extent);

@@ -60,7 +60,7 @@ TSafeFileStream::TSafeFileStream(const std::string& fileName)
 {
     if (!file_->open(QIODevice::WriteOnly))
         throw EFOpenError("Cannot create file \"" + fileName + "\". " + file_->errorString().toStdString());
-    buffer_.reserve(BufferSize);
+    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(BufferSize);
 }
 
 TSafeFileStream::~TSafeFileStream()
@@ -94,9 +94,9 @@ void TSafeFileStream::writeFile(int64_t at, const uint8_t* bytes, size_t count)
 
 void TSafeFileStream::flush()
 {
-    writeFile(bufferAt_, buffer_.data(), buffer_.size());
-    bufferAt_ += int64_t(buffer_.size());
-    buffer_.clear();
+    writeFile(bufferAt_, buffer_.get(), buffered_);
+    bufferAt_ += int64_t(buffered_);
+    buffered_ = 0;
 }
 
 int64_t TSafeFileStream::Write(const void* data, int64_t count)
@@ -127,10 +127,10 @@ int64_t TSafeFileStream::Write(const void* data, int64_t count)
     // Over the buffered bytes and beyond them.
     while (count > 0) {
         const size_t offset = size_t(position_ - bufferAt_);
-        if (offset == buffer_.size() && buffer_.size() == BufferSize)
+        if (offset == buffered_ && buffered_ == BufferSize)
             flush();
         const size_t at = size_t(position_ - bufferAt_);
-        if (at == 0 && buffer_.empty() && size_t(count) >= BufferSize) {
+        if (at == 0 && buffered_ == 0 && size_t(count) >= BufferSize) {
             // A large piece at the end goes to the file whole.
             writeFile(position_, bytes, size_t(count));
             bufferAt_ = position_ + count;
@@ -138,9 +138,8 @@ int64_t TSafeFileStream::Write(const void* data, int64_t count)
             break;
         }
         const size_t take = std::min(size_t(count), BufferSize - at);
-        if (at + take > buffer_.size())
-            buffer_.resize(at + take);
-        std::memcpy(buffer_.data() + at, bytes, take);
+        buffered_ = std::max(buffered_, at + take);
+        std::memcpy(buffer_.get() + at, bytes, take);
         position_ += int64_t(take);
         bytes += take;
         count -= int64_t(take);

@@ -47,7 +47,9 @@ private:
 
     std::string fileName_;
     std::unique_ptr<QSaveFile> file_;
-    std::vector<uint8_t> buffer_;
+    // Bytes gathered, the first Buffered of BufferSize.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t buffered_ = 0;
     // Where the buffer's first byte goes in the file.
     int64_t bufferAt_ = 0;
     // What the file itself holds so far.

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <typeinfo>
 
 namespace orvane::test {
 namespace {
@@ -590,6 +591,35 @@ TEST(DrawingExportSave, APreviewPaintedAlongsideTheFiguresLeavesTheBytesOfOnePai
             EXPECT_EQ(previews[0].Image(), previews[1].Image());
         }
     }
+}
+
+// The preview painted alongside follows the writer figure by figure: a
+// writing that fails part way leaves it waiting for no more figures. The
+// save fails whole (nothing of it stays in the stream), and the next save
+// paints its preview alongside again.
+TEST(DrawingExportSave, AWritingThatFailsPartWayLeavesThePaintingAlongsideNothingToWaitFor)
+{
+    scenes::TLargeDrawingScene scene(2000, scenes::TLargeDrawingScene::TMix::ColourEach);
+    TQuarvel& d = scene.Drawing();
+    const TOwnedFigureList& figures = d.Model().Figures();
+    // A line in the middle that claims more points than a record holds: its
+    // record cannot be written.
+    TFigure* line = nullptr;
+    for (size_t i = figures.size() / 2; i < figures.size() && !line; ++i)
+        if (typeid(*figures[i]) == typeid(TLine))
+            line = figures[i].get();
+    ASSERT_NE(line, nullptr);
+    const int points = line->PointCount;
+    line->PointCount = 1 << 28;
+    TMemoryStream stream;
+    EXPECT_THROW(d.SaveToStream(stream), EWriteError);
+    EXPECT_EQ(stream.Size(), 0);
+    line->PointCount = points;
+    const int64_t before = TDrawingExports::PreviewsPaintedAlongside();
+    d.SaveToStream(stream);
+    EXPECT_GT(stream.Size(), 2000 * 20);
+    EXPECT_EQ(TDrawingExports::PreviewsPaintedAlongside() - before,
+              TDrawingExports::SeveralProcessors() ? 1 : 0);
 }
 
 // The box of the magenta pixels, thin lines blended into white included.
