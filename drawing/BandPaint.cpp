@@ -446,6 +446,12 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 if (plan.DeferAfter != rdNone) {
                     figure.RgnHandle.Release();
                     figure.DeferRegion(plan.DeferAfter);
+                } else if (plan.MakeBefore != rdNone) {
+                    // Made for the fill to be clipped to: within the picture
+                    // it is remade when asked for, as it was made here.
+                    if (Options.RegionsOnRequest && Rows[i].Inside)
+                        figure.DeferRegion(plan.MakeBefore);
+                    continue;
                 } else if (plan.Kind == kText) {
                     auto& text = static_cast<TText&>(figure);
                     text.NaturalWidthOnce = false;
