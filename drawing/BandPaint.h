@@ -52,7 +52,8 @@ public:
     };
 
     // Threads a full repaint may use: 0 (the default) as many as the
-    // machine has, at most 8; 1 keeps every repaint on one thread.
+    // processors the process may run on, at most 8; 1 keeps every repaint
+    // on one thread.
     static void SetThreads(int count);
     static int Threads();
     // The fewest figures a repaint draws on several threads.

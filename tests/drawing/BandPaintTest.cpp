@@ -311,8 +311,9 @@ TEST_F(BandPaint, FilledShapesAndTextsLeaveTheRegionTheirDrawingMade)
             // A repaint with a shape's region at hand keeps it (a text's
             // drawing settles its box, and its region, each time).
             repaint(d, threads);
-            if (figure != text)
+            if (figure != text) {
                 EXPECT_GT(figure->RgnHandle.Get(), 1u);
+            }
         }
     }
 }
