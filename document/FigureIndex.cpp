@@ -243,7 +243,11 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
         end_[cell] = start_[cell];
     }
     start_[cellCount] = total;
-    flat_.resize(total);
+    if (total > flatCapacity_ || total < flatCapacity_ / 4) {
+        flat_.reset();
+        flat_.reset(new uint32_t[total]);
+        flatCapacity_ = total;
+    }
     for (size_t i = 0; i < figures.size(); ++i) {
         const uint64_t at = placed_[i];
         if (at == Aside)
@@ -356,7 +360,7 @@ void TFigureIndex::Query(const TDoubleRect& rect, std::vector<uint32_t>& out) co
     if (columns_ == 0)
         return;
     auto take = [&](size_t cell) {
-        out.insert(out.end(), flat_.begin() + start_[cell], flat_.begin() + end_[cell]);
+        out.insert(out.end(), flat_.get() + start_[cell], flat_.get() + end_[cell]);
         if (!more_.empty())
             out.insert(out.end(), more_[cell].begin(), more_[cell].end());
     };

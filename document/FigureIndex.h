@@ -30,6 +30,7 @@
 #include "geometry/WorldTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -102,7 +103,9 @@ private:
     // last one into its place and leaves room up to start_[C + 1] for the
     // next entry put there). Entries put in a full cell go to the cell's
     // own list in more_ (made on the first such entry after a build).
-    std::vector<uint32_t> flat_;
+    // (Not a vector: a build writes every place, so none is cleared first.)
+    std::unique_ptr<uint32_t[]> flat_;
+    size_t flatCapacity_ = 0;
     std::vector<uint32_t> start_, end_;
     std::vector<std::vector<uint32_t>> more_;
     std::vector<uint32_t> aside_;
