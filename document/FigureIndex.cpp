@@ -90,6 +90,39 @@ bool TFigureIndex::cellsOf(const TFigure& figure, const TDoubleRect& extent, TCe
     return int64_t(cells.X1 - cells.X0 + 1) * (cells.Y1 - cells.Y0 + 1) <= MaxCellsPerFigure;
 }
 
+void TFigureIndex::putInCell(size_t cell, uint32_t order)
+{
+    if (end_[cell] < start_[cell + 1]) {
+        flat_[end_[cell]++] = order;
+        return;
+    }
+    if (more_.empty())
+        more_.resize(end_.size());
+    more_[cell].push_back(order);
+}
+
+template <class TMatch>
+int64_t TFigureIndex::dropFromCell(size_t cell, TMatch match)
+{
+    for (uint32_t i = start_[cell]; i < end_[cell]; ++i) {
+        if (match(flat_[i])) {
+            const uint32_t found = flat_[i];
+            flat_[i] = flat_[--end_[cell]];
+            return found;
+        }
+    }
+    if (more_.empty())
+        return -1;
+    std::vector<uint32_t>& list = more_[cell];
+    const auto it = std::find_if(list.begin(), list.end(), match);
+    if (it == list.end())
+        return -1;
+    const uint32_t found = *it;
+    *it = list.back();
+    list.pop_back();
+    return found;
+}
+
 void TFigureIndex::insert(uint32_t order, const TDoubleRect& extent)
 {
     TFigure* figure = byOrder_[order];
@@ -105,28 +138,29 @@ void TFigureIndex::insert(uint32_t order, const TDoubleRect& extent)
     maxPenWidth_ = std::max(maxPenWidth_, figure->PenWidth);
     for (int y = c.Y0; y <= c.Y1; ++y)
         for (int x = c.X0; x <= c.X1; ++x)
-            cells_[size_t(y) * size_t(columns_) + size_t(x)].push_back(order);
+            putInCell(size_t(y) * size_t(columns_) + size_t(x), order);
 }
 
 int64_t TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
 {
     int64_t found = -1;
-    auto drop = [&](std::vector<uint32_t>& list) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](uint32_t o) { return byOrder_[o] == figure; });
-        if (it != list.end()) {
-            found = *it;
-            *it = list.back();
-            list.pop_back();
-        }
-    };
+    auto isFigure = [&](uint32_t o) { return byOrder_[o] == figure; };
     TCells c;
     if (!cellsOf(*figure, extent, c)) {
-        drop(aside_);
+        const auto it = std::find_if(aside_.begin(), aside_.end(), isFigure);
+        if (it != aside_.end()) {
+            found = *it;
+            *it = aside_.back();
+            aside_.pop_back();
+        }
         return found;
     }
     for (int y = c.Y0; y <= c.Y1; ++y)
-        for (int x = c.X0; x <= c.X1; ++x)
-            drop(cells_[size_t(y) * size_t(columns_) + size_t(x)]);
+        for (int x = c.X0; x <= c.X1; ++x) {
+            const int64_t o = dropFromCell(size_t(y) * size_t(columns_) + size_t(x), isFigure);
+            if (o >= 0)
+                found = o;
+        }
     return found;
 }
 
@@ -181,12 +215,50 @@ void TFigureIndex::Build(const TOwnedFigureList& figures)
         cellW_ = 1;
     if (!(cellH_ > 0) || !std::isfinite(cellH_))
         cellH_ = 1;
-    // Cells keep their storage from one build to the next.
-    cells_.resize(size_t(columns_) * size_t(rows_));
-    for (auto& cell : cells_)
-        cell.clear();
-    for (size_t i = 0; i < figures.size(); ++i)
-        insert(uint32_t(i), extentOf(*figures[i]));
+    // One pass puts each figure in its cells' counts, the next lays the
+    // entries out, cell after cell, in figure order; the arrays keep their
+    // storage from one build to the next.
+    const size_t cellCount = size_t(columns_) * size_t(rows_);
+    more_.clear();
+    more_.shrink_to_fit();
+    start_.assign(cellCount + 1, 0);
+    end_.assign(cellCount, 0);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const TFigure& figure = *figures[i];
+        TCells c;
+        if (!cellsOf(figure, extentOf(figure), c)) {
+            aside_.push_back(uint32_t(i));
+            continue;
+        }
+        placed_[i] = packed(c.X0, c.Y0, c.X1, c.Y1);
+        maxPenWidth_ = std::max(maxPenWidth_, figure.PenWidth);
+        for (int y = c.Y0; y <= c.Y1; ++y)
+            for (int x = c.X0; x <= c.X1; ++x)
+                ++end_[size_t(y) * size_t(columns_) + size_t(x)];
+    }
+    uint32_t total = 0;
+    for (size_t cell = 0; cell < cellCount; ++cell) {
+        start_[cell] = total;
+        total += end_[cell];
+        end_[cell] = start_[cell];
+    }
+    start_[cellCount] = total;
+    if (total > flatCapacity_ || total < flatCapacity_ / 4) {
+        flat_.reset();
+        flat_.reset(new uint32_t[total]);
+        flatCapacity_ = total;
+    }
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const uint64_t at = placed_[i];
+        if (at == Aside)
+            continue;
+        const int x0 = uint16_t(at), y0 = uint16_t(at >> 16), x1 = uint16_t(at >> 32), y1 = uint16_t(at >> 48);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t cell = size_t(y) * size_t(columns_) + size_t(x);
+                flat_[end_[cell]++] = uint32_t(i);
+            }
+    }
 }
 
 bool TFigureIndex::Holds(const TOwnedFigureList& figures) const
@@ -210,22 +282,19 @@ bool TFigureIndex::Holds(const TOwnedFigureList& figures) const
 
 void TFigureIndex::removeOrder(uint32_t order)
 {
-    auto drop = [order](std::vector<uint32_t>& list) {
-        const auto it = std::find(list.begin(), list.end(), order);
-        if (it != list.end()) {
-            *it = list.back();
-            list.pop_back();
-        }
-    };
     const uint64_t at = placed_[order];
     if (at == Aside) {
-        drop(aside_);
+        const auto it = std::find(aside_.begin(), aside_.end(), order);
+        if (it != aside_.end()) {
+            *it = aside_.back();
+            aside_.pop_back();
+        }
         return;
     }
     const int x0 = uint16_t(at), y0 = uint16_t(at >> 16), x1 = uint16_t(at >> 32), y1 = uint16_t(at >> 48);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            drop(cells_[size_t(y) * size_t(columns_) + size_t(x)]);
+            dropFromCell(size_t(y) * size_t(columns_) + size_t(x), [order](uint32_t o) { return o == order; });
 }
 
 void TFigureIndex::Shift(double dx, double dy)
@@ -290,17 +359,20 @@ void TFigureIndex::Query(const TDoubleRect& rect, std::vector<uint32_t>& out) co
     out.insert(out.end(), aside_.begin(), aside_.end());
     if (columns_ == 0)
         return;
+    auto take = [&](size_t cell) {
+        out.insert(out.end(), flat_.get() + start_[cell], flat_.get() + end_[cell]);
+        if (!more_.empty())
+            out.insert(out.end(), more_[cell].begin(), more_[cell].end());
+    };
     if (!finite(rect)) {
-        for (const auto& cell : cells_)
-            out.insert(out.end(), cell.begin(), cell.end());
+        for (size_t cell = 0; cell < end_.size(); ++cell)
+            take(cell);
     } else {
         const int x0 = cellX(rect.Left), x1 = cellX(rect.Right);
         const int y0 = cellY(rect.Top), y1 = cellY(rect.Bottom);
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const auto& cell = cells_[size_t(y) * size_t(columns_) + size_t(x)];
-                out.insert(out.end(), cell.begin(), cell.end());
-            }
+            for (int x = x0; x <= x1; ++x)
+                take(size_t(y) * size_t(columns_) + size_t(x));
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -30,6 +30,7 @@
 #include "geometry/WorldTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -85,14 +86,28 @@ private:
     int64_t remove(TFigure* figure, const TDoubleRect& extent);
     // Drops the entries of Order from where it was put.
     void removeOrder(uint32_t order);
+    // Puts Order in cell Cell, and drops the first entry of cell Cell that
+    // Match accepts (its order, or -1 for none).
+    void putInCell(size_t cell, uint32_t order);
+    template <class TMatch>
+    int64_t dropFromCell(size_t cell, TMatch match);
     int cellX(double x) const;
     int cellY(double y) const;
 
     double originX_ = 0, originY_ = 0;
     double cellW_ = 1, cellH_ = 1;
     int columns_ = 0, rows_ = 0;
-    // Entries are orders: four bytes a cell, the figure once in byOrder_.
-    std::vector<std::vector<uint32_t>> cells_;
+    // Entries are orders, four bytes each, the figure once in byOrder_. A
+    // build lays every cell's entries out in one array, cell after cell
+    // (cell C's from start_[C] up to end_[C]; a removal moves the cell's
+    // last one into its place and leaves room up to start_[C + 1] for the
+    // next entry put there). Entries put in a full cell go to the cell's
+    // own list in more_ (made on the first such entry after a build).
+    // (Not a vector: a build writes every place, so none is cleared first.)
+    std::unique_ptr<uint32_t[]> flat_;
+    size_t flatCapacity_ = 0;
+    std::vector<uint32_t> start_, end_;
+    std::vector<std::vector<uint32_t>> more_;
     std::vector<uint32_t> aside_;
     std::vector<TFigure*> byOrder_;
     // The cells each order was put in (packed), or Aside.

@@ -15,6 +15,8 @@
 
 #include <QImage>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -338,7 +340,15 @@ int TBandPainter::Threads()
     const int wanted = threadsWanted;
     if (wanted > 0)
         return std::min(wanted, MaxThreads);
-    return int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxThreads));
+    // A process held to a few of the machine's processors gains nothing
+    // from more threads than those: bands drawn in turn on one cost more
+    // than the whole picture drawn once.
+    unsigned usable = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        usable = unsigned(CPU_COUNT(&set));
+    return int(std::clamp<unsigned>(usable, 1, MaxThreads));
 }
 
 void TBandPainter::SetMinFigures(size_t count)
@@ -446,6 +456,12 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 if (plan.DeferAfter != rdNone) {
                     figure.RgnHandle.Release();
                     figure.DeferRegion(plan.DeferAfter);
+                } else if (plan.MakeBefore != rdNone) {
+                    // Made for the fill to be clipped to: within the picture
+                    // it is remade when asked for, as it was made here.
+                    if (Options.RegionsOnRequest && Rows[i].Inside)
+                        figure.DeferRegion(plan.MakeBefore);
+                    continue;
                 } else if (plan.Kind == kText) {
                     auto& text = static_cast<TText&>(figure);
                     text.NaturalWidthOnce = false;

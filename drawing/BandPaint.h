@@ -16,10 +16,11 @@
 // wide dashed pen, filled with nothing, a solid fill or a platform brush.
 // Before the threads start the calling thread makes what their drawing
 // would make: the hit regions a fill is clipped to, the fills themselves,
-// the ellipses' axis angles, the small texts settled. The regions of the
-// others are made when asked for (TFigure::HitRegion), or at once after
-// the threads where the view's window would cut them; a text's measured
-// size is recorded by one band. One figure of another kind, or a view
+// the ellipses' axis angles, the small texts settled. After them the
+// regions made for the fills go again, and those of the others are left
+// to be made when asked for (TFigure::HitRegion), or made at once where
+// the view's window would cut them; a text's measured size is recorded by
+// one band. One figure of another kind, or a view
 // that maps, clips or prints otherwise, and the repaint stays on one
 // thread.
 
@@ -51,7 +52,8 @@ public:
     };
 
     // Threads a full repaint may use: 0 (the default) as many as the
-    // machine has, at most 8; 1 keeps every repaint on one thread.
+    // processors the process may run on, at most 8; 1 keeps every repaint
+    // on one thread.
     static void SetThreads(int count);
     static int Threads();
     // The fewest figures a repaint draws on several threads.

@@ -615,6 +615,19 @@ void TSmallPicturePainter::giveRegion(TFigure& figure, uint8_t kind)
         figure.HitRegion();
 }
 
+// A settled text whose region the view left to be made on request: drawn
+// on a picture of its own, its drawing must neither settle the box again
+// nor drop that request (which another thread may not write).
+namespace {
+
+bool deferredText(const TFigure& figure)
+{
+    return figure.RegionOnRequest == rdTextBox && !figure.ShapeChanged && figure.InDrawing
+           && typeid(figure) == typeid(TText);
+}
+
+} // namespace
+
 // Every drawing here starts without a hit region, as one for the picture's
 // mapping is made (the view's own would clip a fill wrongly); the regions
 // made go again in Finish, and the view's come back. A region whose loss
@@ -631,22 +644,24 @@ void TSmallPicturePainter::drawFigure(TFigure& figure, bool grayed, bool childre
     }
     if (DrawInstead)
         DrawInstead(figure, grayed);
+    else if (!view_ && deferredText(figure))
+        // Its box stays settled and its region left to be made for the view.
+        static_cast<TText&>(figure).DrawUnsettled(engine_, grayed, true);
     else
         figure.Draw(engine_, grayed);
     if (children)
         figure.DrawChildren(engine_, grayed);
 }
 
-// A rectangle, circle or polygon of the view whose fill does not clip to
-// its region (clear, or the platform's brush), with nothing inside it,
-// lying within the picture: its drawing need not make the hit region, which
-// follows from its points and the view's mapping alone. How it is made on
+// A rectangle, circle or polygon of the view with nothing inside it, lying
+// within the picture: its hit region follows from its points and the view's
+// mapping alone, so the drawing need not leave it behind (one whose fill is
+// clipped to it makes it for the fill, then lets it go). How it is made on
 // request; rdNone for the rest.
 uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
 {
     if (!view_ || LeaveFigures || !RegionsOnRequest || engine_.Isometric || figure.RgnHandle != 0 || !figure.InDrawing
-        || (figure.BrushStyle != 1 && figure.ExtendedFillOn()) || !figure.Children.empty()
-        || !figure.InsideObjects().empty())
+        || !figure.Children.empty() || !figure.InsideObjects().empty())
         return rdNone;
     TRect box;
     uint8_t kind = rdNone;
@@ -689,6 +704,22 @@ uint8_t TSmallPicturePainter::regionOnRequest(const TFigure& figure) const
     return kind;
 }
 
+// A text of the view with nothing inside it whose box lies within the
+// picture: the region of its box follows from its points and the view's
+// mapping alone.
+bool TSmallPicturePainter::textRegionOnRequest(const TFigure& figure) const
+{
+    if (!view_ || LeaveFigures || !RegionsOnRequest || engine_.Isometric || !figure.InDrawing
+        || typeid(figure) != typeid(TText) || !figure.Children.empty() || !figure.InsideObjects().empty())
+        return false;
+    for (int i = 1; i <= 4; ++i) {
+        const TPoint p = engine_.DevicePoint(figure.GetPointAt(i));
+        if (p.X < bounds_.Left || p.Y < bounds_.Top || p.X >= bounds_.Right || p.Y >= bounds_.Bottom)
+            return false;
+    }
+    return true;
+}
+
 void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
 {
     if (view_) {
@@ -696,7 +727,15 @@ void TSmallPicturePainter::paintAsUsual(TFigure& figure, bool grayed)
         flush();
         const uint8_t onRequest = regionOnRequest(figure);
         if (onRequest == rdNone) {
+            const HRGN before = figure.RgnHandle;
             drawFigure(figure, grayed, true);
+            // A text's drawing settles its box and makes the box's region.
+            if (figure.RgnHandle != before && figure.RgnHandle > 1 && textRegionOnRequest(figure))
+                figure.DeferRegion(rdTextBox);
+        } else if (figure.BrushStyle != 1 && figure.ExtendedFillOn()) {
+            // The fill is clipped to the region the drawing makes.
+            drawFigure(figure, grayed, true);
+            figure.DeferRegion(onRequest);
         } else {
             // Drawn holding the "no region" request, then left to be made
             // when asked for.
@@ -858,9 +897,9 @@ bool TSmallPicturePainter::PaintsAlongside(const TFigure& figure, const TQVDrawE
             settleFirst = settling;
             return true;
         }
-        // Drawn: its box settled, and no region left to make on request
-        // (the drawing would clear that flag).
-        return !settling && text.RegionOnRequest == rdNone;
+        // Drawn: its box settled, with no region left to make on request or
+        // with its box's (drawn without settling, which keeps the flag).
+        return !settling && (text.RegionOnRequest == rdNone || deferredText(text));
     }
     default: return false;
     }

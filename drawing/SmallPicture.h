@@ -192,6 +192,7 @@ private:
     void stamp(const TStamp& stamp, TPoint corner, const TShapeColors& colors);
     void drawFigure(TFigure& figure, bool grayed, bool children);
     uint8_t regionOnRequest(const TFigure& figure) const;
+    bool textRegionOnRequest(const TFigure& figure) const;
     void paintAsUsual(TFigure& figure, bool grayed);
     void settleUnshown(TText& text);
     void flush();

@@ -669,11 +669,23 @@ namespace {
 // Set on a thread that draws fills set up before (TFillsSetUp).
 thread_local bool fillsSetUp = false;
 
+// The colour of a solid fill, or of a hatch's lines.
+TColor fillColor(const TFigure& figure)
+{
+    return figure.BrushColor == LayerDefaultColor && figure.Layer ? figure.Layer->DefaultBrushColor
+                                                                  : figure.BrushColor;
+}
+
 // The figure's fill made and given the figure's settings, as its drawing
-// uses it.
+// uses it. A solid fill is drawn from the figure's fields alone: it keeps no
+// fill object (a large drawing of filled shapes would hold one a figure).
 void setUpFill(TFigure& figure)
 {
     const int kind = FillCodeKind(figure.BrushStyle);
+    if (kind == fkSolid) {
+        figure.Fill.reset();
+        return;
+    }
     int subKind = 0;
     switch (kind) {
     case fkHatch: subKind = figure.BrushStyle == 21 ? figure.HatchStyle : FillCodeToHatch(figure.BrushStyle); break;
@@ -693,9 +705,7 @@ void setUpFill(TFigure& figure)
     // texture code keeps its tile whatever TextureStyle holds.
     if (kind == fkTexture && subKind == PictureTextureNumber)
         fill->SetPictureFile(figure.PictureFile());
-    const TColor color =
-        figure.BrushColor == LayerDefaultColor && figure.Layer ? figure.Layer->DefaultBrushColor : figure.BrushColor;
-    fill->SetColor(color);
+    fill->SetColor(fillColor(figure));
     fill->SetSpacing(figure.HatchSpacing());
     fill->SetTextureScale(figure.TextureScale());
     fill->SetColor2(figure.FillColor2());
@@ -709,6 +719,8 @@ bool SetUpFill(TFigure& figure)
     if (!figure.InDrawing || !figure.ExtendedFillOn() || figure.BrushStyle == 1)
         return true;
     setUpFill(figure);
+    if (!figure.Fill)
+        return true;
     TFigureFill& fill = *figure.Fill;
     if (fill.Kind != fkSolid && fill.Kind != fkNone)
         return false;
@@ -731,11 +743,18 @@ void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
 {
     if (!InDrawing || !ExtendedFillOn() || BrushStyle == 1 || !RgnHandle)
         return;
-    if (!fillsSetUp || !Fill)
+    const bool solid = FillCodeKind(BrushStyle) == fkSolid;
+    if (!fillsSetUp || (!solid && !Fill))
         setUpFill(*this);
     engine.IntersectClip(RgnHandle);
     try {
-        Fill->Draw(engine, grayed);
+        if (solid) {
+            TDoubleRect extent{};
+            GetExtentRect(extent);
+            engine.FillWorldRect(extent, fillColor(*this), bsSolid);
+        } else {
+            Fill->Draw(engine, grayed);
+        }
     } catch (...) {
         engine.RestoreClip();
         throw;

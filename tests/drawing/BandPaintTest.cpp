@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -252,6 +253,69 @@ TEST_F(BandPaint, RegionsLeftToBeMadeOnRequestAreTheDrawnOnes)
     EXPECT_TRUE(polygon->HitTest(145, 65));
     EXPECT_TRUE(box->HitTest(40, 55));
     EXPECT_FALSE(circle->HitTest(100, 170));
+}
+
+// Shapes whose figure fill is clipped to their hit region, and texts, drawn
+// on the bands or painted on one thread, keep no region either: each is
+// made when asked for, the one a plain repaint makes while drawing, and
+// clicks inside, on the outline and outside answer as with the drawn one.
+TEST_F(BandPaint, FilledShapesAndTextsLeaveTheRegionTheirDrawingMade)
+{
+    auto view = makeView();
+    TQuarvel& d = *view;
+    d.SetAutoRefresh(false);
+    addVariedFigures(d, 400, false);
+    TFigure* box = d.Rectangle(0, 40, 40, 80, 70, 2, 0, clMaroon, bsSolid, clYellow, false);
+    TFigure* circle = d.AddCircleFigure(0, 100, 150, 12, 1, 0, clNavy, bsSolid, clLime, false);
+    const double corners[8] = {120, 40, 170, 50, 160, 90, 125, 80};
+    TFigure* polygon = d.PolyLine(0, corners, 4, 1, 0, clPurple, 0, bsSolid, clAqua, true, false);
+    TFigure* text = d.TextOut(0, 60, 220, 15, 6, 0, "Region", "DejaVu Sans", 0, clTeal, false);
+    d.SetAutoRefresh(true);
+    repaint(d, 1);
+    const std::pair<const char*, TFigure*> figures[] = {
+        {"rectangle", box}, {"circle", circle}, {"polygon", polygon}, {"text", text}};
+    // The hit tests at a grid of points over the figure's extent and 2 mm round it.
+    auto hits = [](TFigure& figure) {
+        TDoubleRect e;
+        figure.GetExtentRect(e);
+        std::vector<bool> answers;
+        for (int i = 0; i <= 24; ++i)
+            for (int j = 0; j <= 24; ++j)
+                answers.push_back(figure.HitTest(e.Left - 2 + (e.Right - e.Left + 4) * i / 24,
+                                                 e.Top - 2 + (e.Bottom - e.Top + 4) * j / 24));
+        return answers;
+    };
+    for (const auto& [name, figure] : figures) {
+        SCOPED_TRACE(name);
+        // Drawn every figure the plain way, the region is made as it draws.
+        figure->InvalidateRegion();
+        d.StampFigures = false;
+        repaint(d, 1);
+        d.StampFigures = true;
+        ASSERT_GT(figure->RgnHandle.Get(), 1u);
+        const TRgnOwner drawn(CreateRectRgn(0, 0, 0, 0));
+        CombineRgn(drawn, figure->RgnHandle, 0, RGN_COPY);
+        const std::vector<bool> drawnHits = hits(*figure);
+        EXPECT_TRUE(std::find(drawnHits.begin(), drawnHits.end(), true) != drawnHits.end());
+        EXPECT_TRUE(std::find(drawnHits.begin(), drawnHits.end(), false) != drawnHits.end());
+        for (const int threads : {8, 1}) {
+            SCOPED_TRACE(threads);
+            figure->InvalidateRegion();
+            repaint(d, threads);
+            ASSERT_EQ(TBandPainter::LastThreads(), threads);
+            EXPECT_EQ(figure->RgnHandle.Get(), 0u);
+            EXPECT_NE(figure->RegionOnRequest, rdNone);
+            EXPECT_TRUE(hits(*figure) == drawnHits);
+            ASSERT_GT(figure->RgnHandle.Get(), 1u);
+            EXPECT_TRUE(EqualRgn(drawn, figure->RgnHandle));
+            // A repaint with a shape's region at hand keeps it (a text's
+            // drawing settles its box, and its region, each time).
+            repaint(d, threads);
+            if (figure != text) {
+                EXPECT_GT(figure->RgnHandle.Get(), 1u);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -96,11 +96,17 @@ TEST_F(DrawingExport, AFilledFigureIsFoundInsideAfterASave)
 {
     auto& d = Make();
     TRectangle* box = AddBox(20, 20, 150, 120);
+    // A text too, whose region the view leaves to be made when a click asks.
+    TFigure* text = d.TextOut(0, 30, 30, 0, 10, 0, "Found", "DejaVu Sans", 0, clBlack, false);
     d.Refresh();
     QApplication::processEvents();
+    const TDoublePoint middle = DoublePoint((text->GetPointAt(1).X + text->GetPointAt(3).X) / 2,
+                                            (text->GetPointAt(1).Y + text->GetPointAt(3).Y) / 2);
+    ASSERT_NE(text->RegionOnRequest, rdNone);
     ASSERT_TRUE(box->HitTest(85, 70));
     d.SaveToFile(dir.filePath("box.qvd").toStdString());
     EXPECT_TRUE(box->HitTest(85, 70));
+    EXPECT_TRUE(text->HitTest(middle.X, middle.Y));
 }
 
 // The preview stamps the figures of a pixel or so: the picture stays the one

@@ -233,6 +233,78 @@ TEST_F(FigureIndexTest, AMoveOfEveryFigureIsFollowedByTheRepaint)
     }
 }
 
+// The index built in one pass over a mixed drawing, then followed figure by
+// figure as many move far and back (filling cells past what the build laid
+// out for them, and the room others left) and new ones come: every figure
+// whose grown extent meets an asked rectangle is among the answer, in
+// order and once; a figure that left a place is no longer answered there.
+TEST_F(FigureIndexTest, AnIndexBuiltInOnePassFollowsFiguresMovedAwayAndBack)
+{
+    Populate(1500);
+    d.Refresh();
+    const TOwnedFigureList& figures = d.Model().Figures();
+    TFigureIndex index;
+    index.Build(figures);
+    std::vector<uint32_t> answer;
+    auto expectEveryMeetingFigure = [&](int rects) {
+        for (int k = 0; k < rects; ++k) {
+            const double x = Uniform(-25, 235), y = Uniform(-25, 325);
+            const double w = k % 7 == 0 ? Uniform(30, 200) : Uniform(0.1, 12), h = Uniform(0.1, 12);
+            const TDoubleRect r = DoubleRect(x, y, x + w, y + h);
+            index.Query(r, answer);
+            ASSERT_TRUE(std::is_sorted(answer.begin(), answer.end()));
+            ASSERT_TRUE(std::adjacent_find(answer.begin(), answer.end()) == answer.end());
+            for (size_t i = 0; i < figures.size(); ++i) {
+                TDoubleRect e;
+                figures[i]->GetExtentRect(e);
+                const TDoubleRect g = TFigureIndex::Grown(DoubleRect(std::min(e.Left, e.Right), std::min(e.Top, e.Bottom),
+                                                                     std::max(e.Left, e.Right), std::max(e.Top, e.Bottom)));
+                const bool meets = g.Left <= r.Right && r.Left <= g.Right && g.Top <= r.Bottom && r.Top <= g.Bottom;
+                if (meets || !TFigureIndex::Bounded(*figures[i]))
+                    ASSERT_TRUE(std::binary_search(answer.begin(), answer.end(), uint32_t(i)))
+                        << "figure " << i << " " << figures[i]->ClassName() << " for " << x << ", " << y;
+            }
+        }
+    };
+    expectEveryMeetingFigure(200);
+    // Small figures of the left part, to the right and back again.
+    std::vector<std::pair<uint32_t, TDoubleRect>> moved;
+    for (size_t i = 0; i < figures.size(); i += 2) {
+        TFigure& f = *figures[i];
+        TDoubleRect e;
+        f.GetExtentRect(e);
+        if (TFigureIndex::Bounded(f) && f.PenWidth == 1 && e.Left > 0 && e.Right < 90 && e.Right - e.Left < 8
+            && std::fabs(e.Bottom - e.Top) < 8)
+            moved.push_back({uint32_t(i), e});
+    }
+    ASSERT_GT(moved.size(), 100u);
+    for (const double dx : {110.0, -110.0}) {
+        SCOPED_TRACE(dx);
+        for (auto& [order, was] : moved) {
+            figures[order]->Move(dx, 0);
+            index.Moved(figures[order].get(), was);
+            figures[order]->GetExtentRect(was);
+        }
+        EXPECT_TRUE(index.Holds(figures));
+        expectEveryMeetingFigure(150);
+        // Not answered where it was.
+        for (const auto& [order, now] : moved) {
+            const TDoubleRect e = DoubleRect(std::min(now.Left, now.Right) - dx, std::min(now.Top, now.Bottom),
+                                             std::max(now.Left, now.Right) - dx, std::max(now.Top, now.Bottom));
+            index.Query(e, answer);
+            ASSERT_FALSE(std::binary_search(answer.begin(), answer.end(), order)) << "figure " << order;
+        }
+    }
+    // New figures, indexed one by one above the others.
+    d.SetRecordUndo(false);
+    for (int i = 0; i < 300; ++i) {
+        const double x = Uniform(0, 200), y = Uniform(0, 290);
+        index.Add(d.Line(0, x, y, x + 2, y + 1, 1, 0, clBlack, 0, false));
+    }
+    EXPECT_TRUE(index.Holds(figures));
+    expectEveryMeetingFigure(150);
+}
+
 // A line across almost the whole range of numbers (its grown extent is
 // infinite, and so is the grid's origin) and one at NaN, as host calls can
 // make them: the index answers as a scan does.

@@ -132,8 +132,8 @@ TEST_F(FigureFill, SolidFillCoversTheInsideClippedToTheOutline)
     auto* box = AddBox();
     box->BrushStyle = 0;
     Draw(*box);
-    ASSERT_NE(box->Fill, nullptr);
-    EXPECT_EQ(box->Fill->Kind, fkSolid);
+    // Drawn from the figure's own fields: no fill object is kept for it.
+    EXPECT_EQ(box->Fill, nullptr);
     EXPECT_EQ(At(25, 20), Red);
     EXPECT_EQ(At(12, 12), Red);
     EXPECT_EQ(At(45, 20), White);
@@ -213,19 +213,19 @@ TEST_F(FigureFill, TracersAndFiguresWithoutRegionOrDrawingGetNoFill)
 {
     auto tracer = TFigure::New<TFillBox>(nullptr, false, &drawing);
     tracer->SetBox(10, 10, 40, 30);
-    tracer->BrushStyle = 0;
+    tracer->BrushStyle = 2; // a hatch (a solid fill keeps no fill object)
     tracer->RgnHandle = CreateRectRgn(0, 0, 400, 300);
     tracer->DrawFill(drawing.engine, false);
     EXPECT_EQ(tracer->Fill, nullptr);
 
     auto* box = AddBox();
-    box->BrushStyle = 0;
+    box->BrushStyle = 2;
     box->DrawFill(drawing.engine, false); // no region yet
     EXPECT_EQ(box->Fill, nullptr);
 
     auto loose = TFigure::New<TFillBox>(nullptr, true, nullptr);
     loose->SetBox(10, 10, 40, 30);
-    loose->BrushStyle = 0;
+    loose->BrushStyle = 2;
     loose->RgnHandle = CreateRectRgn(0, 0, 400, 300);
     loose->DrawFill(drawing.engine, false);
     EXPECT_EQ(loose->Fill, nullptr);
@@ -314,6 +314,10 @@ TEST_F(FigureFill, FillCodesChooseKindAndSubKind)
         box->GradientStyle = 7;
         box->TextureStyle = 3;
         Draw(*box);
+        if (c.kind == fkSolid) {
+            EXPECT_EQ(box->Fill, nullptr);
+            continue;
+        }
         ASSERT_NE(box->Fill, nullptr);
         EXPECT_EQ(box->Fill->Kind, c.kind);
         const uint8_t sub = c.kind == fkHatch      ? box->Fill->HatchStyle
@@ -690,6 +694,11 @@ TEST_F(FigureFill, ChangesInvalidateOnlyWhatTheyShape)
         box->SetTextureScale(2);
         box->SetHatchSpacing(2);
         Draw(*box);
+        if (c.kind == fkSolid) { // drawn without one: the fill object on its own
+            box->Fill = std::make_unique<TFigureFill>(box, 2, fkSolid, 0);
+            box->Fill->Rebuild();
+        }
+        ASSERT_NE(box->Fill, nullptr);
         ASSERT_FALSE(box->Fill->Dirty);
         c.change(*box->Fill);
         EXPECT_EQ(box->Fill->Dirty, c.dirty);
@@ -853,7 +862,8 @@ TEST_F(FigureFill, ClosedPolylinesDrawTheirFillInsideTheOutline)
         const TPoint in = FakeDrawing::Device(20, 15), out = FakeDrawing::Device(55, 55);
         EXPECT_EQ(local.Pixel(in.X, in.Y), c.inside);
         EXPECT_EQ(local.Pixel(out.X, out.Y), White);
-        EXPECT_EQ(line->Fill != nullptr, c.closed);
+        // A solid fill keeps no fill object.
+        EXPECT_EQ(line->Fill != nullptr, c.closed && line->BrushStyle != 0);
     }
 }
 
