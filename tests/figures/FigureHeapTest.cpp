@@ -208,7 +208,10 @@ TEST(FigureHeap, AWholeBlockGivenUpServesAnotherSize)
     EXPECT_EQ(Usage().SpareBlocks, 0u);
 }
 
-TEST(FigureHeap, ThreadsMakeAndFreeFiguresTogether)
+// Figures themselves are made on the GUI thread only (each takes a handle
+// from the registry, which has no lock); what the heap serves beside them,
+// such as polyline segments, may be made and freed on any thread.
+TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
 {
     const TUsage before = Usage();
     constexpr int Threads = 4;
@@ -217,7 +220,7 @@ TEST(FigureHeap, ThreadsMakeAndFreeFiguresTogether)
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([t, &damaged] {
             struct TMade {
-                std::unique_ptr<TLine> Line;
+                std::unique_ptr<TPlSegment> Segment;
                 uint8_t* Raw;
                 size_t Size;
             };
@@ -226,14 +229,14 @@ TEST(FigureHeap, ThreadsMakeAndFreeFiguresTogether)
                 const size_t size = 64 + size_t((round * 7 + t * 13) % 40) * 16;
                 auto* raw = static_cast<uint8_t*>(Allocate(size));
                 std::memset(raw, t + 1, size);
-                made.push_back({TFigure::New<TLine>(nullptr, true, nullptr), raw, size});
-                made.back().Line->PenWidth = t;
+                made.push_back({std::make_unique<TPlSegment>(t, stLine, DoublePoint(t, round), DoublePoint()), raw,
+                                size});
                 // Now and then the older half goes.
                 if (made.size() == 64) {
                     for (size_t i = 0; i < 32; ++i) {
                         for (size_t b = 0; b < made[i].Size; ++b)
                             damaged[t] += made[i].Raw[b] != t + 1;
-                        damaged[t] += made[i].Line->PenWidth != t;
+                        damaged[t] += made[i].Segment->Index != t || made[i].Segment->Control1.X != t;
                         Free(made[i].Raw, made[i].Size);
                     }
                     made.erase(made.begin(), made.begin() + 32);
