@@ -9,6 +9,7 @@
 #include "figures/ClassMemo.h"
 #include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureFill.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -183,9 +184,10 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
     if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
         && type != typeid(TText))
         return false;
-    // Nothing moves with it.
-    if (figure.Fill || !figure.Children.empty() || !figure.JoinedLines().empty()
-        || !figure.InsideObjects().empty())
+    // Nothing moves with it but a fill that comes back as exactly.
+    if (!figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
+        return false;
+    if (figure.Fill && !figure.Fill->MovesBackExactly(dx, dy))
         return false;
     if (line) {
         const auto& asLine = static_cast<const TLine&>(figure);

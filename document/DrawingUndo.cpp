@@ -12,12 +12,18 @@
 #include "document/DrawingModel.h"
 
 #include "figures/BMPObject.h"
+#include "figures/Ellipse.h"
+#include "figures/FigureFill.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace orvane {
@@ -55,9 +61,102 @@ std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
     return snapshot;
 }
 
+// The record of a figure a move takes by an offset that loses bits, and
+// beside it what the move changes: its points, base points, turning centre
+// and curve controls. The undo puts those back as they were, bit for bit,
+// and touches nothing else, as a move by the offset would (reloading the
+// record would have a text measure and settle its box again).
+class TUndoPlace : public TUndoSnapshot {
+public:
+    using TUndoSnapshot::TUndoSnapshot;
+
+    // Whether a move changes nothing of Figure but what a place keeps.
+    static bool Keeps(const TFigure& figure)
+    {
+        const std::type_info& type = typeid(figure);
+        const bool polyline = type == typeid(TPolyline);
+        const bool line = type == typeid(TLine) || polyline;
+        if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
+            && type != typeid(TText))
+            return false;
+        if (!figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
+            return false;
+        if (figure.Fill && !figure.Fill->MovedAlike())
+            return false;
+        if (line) {
+            const auto& asLine = static_cast<const TLine&>(figure);
+            if (asLine.Join1 || asLine.Join2)
+                return false;
+        }
+        return true;
+    }
+
+    void Take(const TFigure& figure)
+    {
+        place_.clear();
+        for (int i = 1; i <= figure.PointCount; ++i) {
+            place_.push_back(figure.GetPointAt(i));
+            place_.push_back(figure.GetBasePoint(i));
+        }
+        place_.push_back(figure.RotationCentre);
+        if (typeid(figure) == typeid(TPolyline))
+            for (const auto& segment : static_cast<const TPolyline&>(figure).Segments) {
+                place_.push_back(segment->Control1);
+                place_.push_back(segment->Control2);
+            }
+    }
+
+    // False when the figure no longer has the points the place holds.
+    bool PutBack(TFigure& figure) const
+    {
+        const size_t points = size_t(std::max(figure.PointCount, 0));
+        const auto* polyline = typeid(figure) == typeid(TPolyline) ? static_cast<TPolyline*>(&figure) : nullptr;
+        const size_t controls = polyline ? polyline->Segments.size() : 0;
+        if (place_.size() != 2 * points + 1 + 2 * controls)
+            return false;
+        const bool own = figure.OwnBasePoints();
+        for (size_t i = 0; i < points; ++i) {
+            const TDoublePoint& p = place_[2 * i];
+            const TDoublePoint& b = place_[2 * i + 1];
+            // Base points that are the points stay the points.
+            figure.SetPointAt(int(i) + 1, p);
+            if (own || !(p == b))
+                figure.SetBasePoint(int(i) + 1, b);
+        }
+        figure.RotationCentre.X = place_[2 * points].X;
+        figure.RotationCentre.Y = place_[2 * points].Y;
+        if (polyline) {
+            size_t at = 2 * points + 1;
+            for (auto& segment : polyline->Segments) {
+                segment->Control1 = place_[at++];
+                segment->Control2 = place_[at++];
+            }
+        }
+        figure.InvalidateRegion();
+        return true;
+    }
+
+private:
+    std::vector<TDoublePoint> place_;
+};
+
+// The same with the figure's place beside its record.
+std::unique_ptr<TUndoSnapshot> placeOf(TFigure& figure)
+{
+    thread_local TMemoryStream scratch;
+    scratch.SetSize(0);
+    figure.SaveToStream(scratch);
+    auto snapshot = std::make_unique<TUndoPlace>(scratch.Bytes());
+    snapshot->Layer = figure.Layer;
+    snapshot->Take(figure);
+    return snapshot;
+}
+
 // Reloads Figure from a record a modify step keeps.
 void restore(TFigure& figure, TMemoryStream& record)
 {
+    if (auto* place = dynamic_cast<TUndoPlace*>(&record); place && place->PutBack(figure))
+        return;
     record.SetPosition(0);
     // A group reloads its own members from the record, never new ones.
     auto* group = dynamic_cast<TFigureGrp*>(&figure);
@@ -132,7 +231,11 @@ void TDrawingModel::AddFigureState(TUndoAction& step, TFigure* figure)
         return;
     // The recorded figure is about to change in ways the index does not follow.
     FigureIndexStale();
-    auto snapshot = snapshotOf(*figure);
+    // A selected figure a move takes by an offset that does not bring it
+    // back exactly keeps its place as well, put back alone on undo.
+    const bool moved = step.Kind == ukModify && (step.OffsetX != 0 || step.OffsetY != 0) && figure->Selected
+                       && !figure->LockMove && !OnFigureMoved && TUndoPlace::Keeps(*figure);
+    auto snapshot = moved ? placeOf(*figure) : snapshotOf(*figure);
     step.Items.push_back(figure);
     step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));
 }
@@ -335,9 +438,14 @@ void TDrawingModel::undoStep(TUndoAction& step)
         if (step.New.empty()) {
             step.New.reserve(step.Items.size());
             for (size_t i = 0; i < step.Items.size(); ++i)
-                step.New.push_back(i < step.Old.size() && !streamOf(step.Old[i])
-                                       ? static_cast<TMemoryStream*>(nullptr)
-                                       : static_cast<TMemoryStream*>(snapshotOf(*step.Items[i]).release()));
+                step.New.push_back(
+                    i < step.Old.size() && !streamOf(step.Old[i])
+                        ? static_cast<TMemoryStream*>(nullptr)
+                        : static_cast<TMemoryStream*>(
+                              (i < step.Old.size() && dynamic_cast<TUndoPlace*>(streamOf(step.Old[i]))
+                                   ? placeOf(*step.Items[i])
+                                   : snapshotOf(*step.Items[i]))
+                                  .release()));
         }
         shiftIndexWith(step, follow, -step.OffsetX, -step.OffsetY);
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);

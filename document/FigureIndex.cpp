@@ -6,9 +6,12 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 
@@ -22,6 +25,9 @@ constexpr int MaxCellsPerFigure = 64;
 // Pens wider than this (device pixels) go aside too: their width would
 // widen every query.
 constexpr int MaxIndexedPen = 32;
+// A refit of at least this many figures finds where they lie on several
+// threads.
+constexpr size_t kRefitOnThreads = 16384;
 
 TDoubleRect extentOf(const TFigure& figure)
 {
@@ -309,22 +315,55 @@ bool TFigureIndex::Refit(const TOwnedFigureList& figures)
 {
     if (figures.size() != byOrder_.size() || placed_.size() < byOrder_.size())
         return false;
+    const size_t count = figures.size();
+    // Where each figure of the classes whose extent reads only their points
+    // lies now, worked out a stretch of the list per thread for a long list.
+    thread_local std::vector<uint64_t> cellsNow;
+    thread_local std::vector<uint8_t> known;
+    cellsNow.resize(count);
+    known.assign(count, 0);
+    uint64_t* now = cellsNow.data();
+    uint8_t* ready = known.data();
+    auto work = [&](size_t part, size_t parts) {
+        for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i) {
+            const TFigure* figure = figures[i].get();
+            if (figure != byOrder_[i] || !Bounded(*figure))
+                continue;
+            TCells c;
+            now[i] = cellsOf(*figure, extentOf(*figure), c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
+            ready[i] = 1;
+        }
+    };
+    const size_t parts = count < kRefitOnThreads ? 1 : std::clamp<size_t>(UsableProcessors(), 1, 8);
+    std::vector<std::thread> others;
+    try {
+        for (size_t part = 1; part < parts; ++part)
+            others.emplace_back(work, part, parts);
+    } catch (const std::system_error&) {
+        for (size_t part = others.size() + 1; part < parts; ++part)
+            work(part, parts);
+    }
+    work(0, parts);
+    for (std::thread& t : others)
+        t.join();
     // More changes than this cost more one by one than a build.
-    const size_t most = figures.size() / 8;
+    const size_t most = count / 8;
     size_t changed = 0;
-    for (size_t i = 0; i < figures.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         TFigure* figure = figures[i].get();
         if (figure != byOrder_[i])
             return false;
-        const TDoubleRect extent = extentOf(*figure);
-        TCells c;
-        const uint64_t now = cellsOf(*figure, extent, c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
-        if (now == placed_[i] && (now == Aside || figure->PenWidth <= maxPenWidth_))
+        uint64_t cells = now[i];
+        if (!ready[i]) {
+            TCells c;
+            cells = cellsOf(*figure, extentOf(*figure), c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
+        }
+        if (cells == placed_[i] && (cells == Aside || figure->PenWidth <= maxPenWidth_))
             continue;
         if (++changed > most)
             return false;
         removeOrder(uint32_t(i));
-        insert(uint32_t(i), extent);
+        insert(uint32_t(i), extentOf(*figure));
     }
     return true;
 }

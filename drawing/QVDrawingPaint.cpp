@@ -18,8 +18,6 @@
 #include "geometry/Intersections.h"
 #include "platform/Bitmap.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -81,17 +79,6 @@ bool plainHandles(const TFigure& figure)
     });
 }
 
-// The processors the program may run on: a process held to a few of the
-// machine's gains nothing from more threads than those.
-size_t usableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return size_t(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
-
 // The marks the handles of a large selection keep, worked out a stretch of
 // the selection per thread (a handle's mark depends on its figure and the
 // view's mapping alone): one pass over the selection keeps them in the
@@ -101,7 +88,7 @@ size_t usableProcessors()
 bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const TFigureList& selected,
                           std::vector<std::vector<THandleMarks::TMark>>& parts)
 {
-    const size_t threads = std::min<size_t>(8, usableProcessors());
+    const size_t threads = THandleMarks::Threads();
     // The lists' room is kept for the next repaint of a large selection.
     for (auto& part : parts)
         part.clear();
@@ -158,11 +145,25 @@ void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& mar
     view.ResetClip(&canvas);
 }
 
+// The surface made the clean picture with the kept marks over it, and kept
+// as their picture.
+template <class TKept>
+void makeMarksPicture(TQVDrawBox& view, TKept& kept)
+{
+    view.SurfaceBitmap() = view.CleanBitmap();
+    drawKeptMarks(view, kept.Marks);
+    kept.Picture = view.SurfaceBitmap();
+    kept.PictureMade = true;
+}
+
 } // namespace
 
 struct TQVDrawing::TMarksPicture {
-    // The clean picture with every figure's marks over it.
+    // The clean picture with every figure's marks over it, once made: a
+    // repaint that draws a large selection's handles has the marks drawn
+    // after them, and makes this picture only when it is asked for.
     TBitmap Picture;
+    bool PictureMade = false;
     // Those marks, in the order drawn.
     std::vector<THandleMarks::TMark> Marks;
     // The figure count the picture was made with.
@@ -329,8 +330,13 @@ void TQVDrawing::DrawSelectionPoints()
 void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
 {
     if (handlesOverMarks_) {
-        if (selected.size() <= kFewFigures && drawHandlesOverMarks(selected))
-            return;
+        if (selected.size() <= kFewFigures) {
+            // The surface holds the figures' marks under the handles.
+            if (!marksPicture_->PictureMade)
+                makeMarksPicture(*this, *marksPicture_);
+            if (drawHandlesOverMarks(selected))
+                return;
+        }
         // A large selection, or something other than marks: the plain way,
         // the caller draws the figures' marks after.
         handlesOverMarks_ = false;
@@ -435,10 +441,14 @@ bool TQVDrawing::keepMarksPicture()
     TCanvas& canvas = SurfaceBitmap().Canvas();
     UsePlainBitmapMapping();
     ClipToDrawingArea(&canvas);
+    // A large selection's handles go on the clean picture and the marks over
+    // them: the marks are only kept here, and drawn once, after the handles.
+    const bool draw = size_t(SelectedCount()) <= kFewFigures;
+    kept.PictureMade = false;
     bool other = false;
     {
         THandleMarks marks(engine);
-        marks.KeepInto(&kept.Marks, true);
+        marks.KeepInto(&kept.Marks, draw);
         for (size_t i = 0; i < model_->Figures().size(); ++i) {
             TFigure* figure = model_->Figures()[i].get();
             if (modes.Of(figure) == lmHidden)
@@ -455,7 +465,10 @@ bool TQVDrawing::keepMarksPicture()
         SurfaceBitmap() = CleanBitmap();
         return false;
     }
-    kept.Picture = SurfaceBitmap();
+    if (draw) {
+        kept.Picture = SurfaceBitmap();
+        kept.PictureMade = true;
+    }
     kept.Figures = model_->Figures().size();
     kept.Ready = true;
     return true;
@@ -580,12 +593,15 @@ void TQVDrawing::ReDrawSelection()
     DrawTraceCross(TraceErased, TraceErased);
     // The figures' marks as the last full repaint drew them, while they
     // still hold; else every figure draws its marks again.
-    const TMarksPicture* kept = marksPicture_.get();
+    TMarksPicture* kept = marksPicture_.get();
     const bool overMarks = kept && kept->Ready && figureGuides_ && !DetailWindow()
                            && kept->Figures == model_->Figures().size()
-                           && kept->Picture.Width() == CleanBitmap().Width()
-                           && kept->Picture.Height() == CleanBitmap().Height();
+                           && (!kept->PictureMade
+                               || (kept->Picture.Width() == CleanBitmap().Width()
+                                   && kept->Picture.Height() == CleanBitmap().Height()));
     if (overMarks) {
+        if (!kept->PictureMade)
+            makeMarksPicture(*this, *kept);
         SurfaceBitmap() = kept->Picture;
         if (!redrawHandlesOverMarks())
             drawKeptMarks(*this, kept->Marks);

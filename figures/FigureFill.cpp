@@ -354,6 +354,17 @@ void TFigureFill::Move(double dx, double dy)
     }
 }
 
+bool TFigureFill::MovesBackExactly(double dx, double dy) const
+{
+    if (HatchGroup)
+        return false;
+    if (!hasBuiltExtent_)
+        return true;
+    auto exact = [](double v, double d) { return (v + d) + -d == v; };
+    return exact(builtExtent_.Left, dx) && exact(builtExtent_.Right, dx) && exact(builtExtent_.Top, dy)
+           && exact(builtExtent_.Bottom, dy);
+}
+
 void TFigureFill::Rotate(const TDoublePoint&, double) {}
 void TFigureFill::Scale(const TDoublePoint&, double, double) {}
 

@@ -91,6 +91,13 @@ public:
     void Draw(TQVDrawEngine& engine, bool grayed);
     // Moves the hatch (no rebuild).
     void Move(double dx, double dy);
+    // Whether Move by the offset and then by its opposite leaves this fill
+    // as it was, bit for bit (no hatch figures, a built extent whose sides
+    // lose no bit).
+    bool MovesBackExactly(double dx, double dy) const;
+    // Whether a move changes nothing of this fill (no hatch figures, no
+    // built extent).
+    bool MovedAlike() const { return !HatchGroup && !hasBuiltExtent_; }
     // A turned or scaled figure is rebuilt at the next draw when its extent
     // changed (Draw compares), so these have nothing to do.
     void Rotate(const TDoublePoint& centre, double angle);

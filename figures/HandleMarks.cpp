@@ -1,11 +1,15 @@
 #include "figures/HandleMarks.h"
 
+#include "platform/Processors.h"
 #include "platform/QtCanvas.h"
 #include "platform/Round.h"
 #include "render/DrawEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <system_error>
+#include <thread>
 
 namespace orvane {
 
@@ -19,6 +23,10 @@ constexpr size_t kHiddenMarksWorthFinding = 512;
 // Nor when the marks spread over more pixels than this a side (a view
 // zoomed into a large selection has most of them far off the device).
 constexpr int64_t kMaxCoverSide = 8192;
+// Lists of at least this many marks are worked out on several threads, a
+// stripe of at least this many rows each.
+constexpr size_t kMarksWorthThreads = 32768;
+constexpr int64_t kMinStripeRows = 32;
 
 // The pixels that marks later in a list fill whole, one bit a pixel, over
 // the box the marks lie in (device pixels of the canvas, before its
@@ -121,10 +129,50 @@ bool forFilledRows(const THandleMarks::TMark& m, Act act)
     return true;
 }
 
+// Finds, for the rows [From, To) of the marks' box, the marks that squares
+// and rounds after them fill again there: Cover holds those rows, and a mark
+// with a pixel of these rows that is not filled again is flagged in Shown.
+// A pixel takes the last mark's colour that fills it, whatever was drawn on
+// it before; filling what is filled already changes nothing, so a stripe of
+// rows is worked out whole without the others.
+void findShownInRows(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists, TCover& cover,
+                     int64_t from, int64_t to, bool first, bool last, uint8_t* shown)
+{
+    // The first and last stripes answer for the rows beyond the box too
+    // (no pixel there is filled).
+    const int64_t lo = first ? INT64_MIN : from, hi = last ? INT64_MAX : to;
+    size_t at = 0;
+    for (const auto& [marks, n] : lists)
+        at += n;
+    for (size_t list = lists.size(); list-- > 0;) {
+        const auto& [marks, n] = lists[list];
+        for (size_t i = n; i-- > 0;) {
+            const THandleMarks::TMark& m = marks[i];
+            --at;
+            const TRect box = THandleMarks::PixelBox(m);
+            if (int64_t(box.Bottom) + 1 <= lo || box.Top >= hi)
+                continue;
+            bool covered = true;
+            auto rows = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+                y0 = std::max(y0, lo), y1 = std::min(y1, hi);
+                if (y0 < y1 && covered)
+                    covered = cover.Covered(x0, y0, x1, y1);
+            };
+            if (forFilledRows(m, rows))
+                forFilledRows(
+                    m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { cover.Fill(x0, y0, x1, y1); });
+            else
+                rows(box.Left, box.Top, int64_t(box.Right) + 1, int64_t(box.Bottom) + 1);
+            if (!covered)
+                std::atomic_ref<uint8_t>(shown[at]).store(1, std::memory_order_relaxed);
+        }
+    }
+}
+
 // The marks of the lists, in order, but those whose every pixel a square or
-// a round after them fills again (the picture is the same without them: a
-// pixel takes the last mark's colour that fills it, whatever was drawn on it
-// before). False when the lists are not worth it.
+// a round after them fills again (the picture is the same without them).
+// A long list is worked out a stripe of rows per thread. False when the
+// lists are not worth it.
 bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists,
                     std::vector<THandleMarks::TMark>& shown)
 {
@@ -147,38 +195,39 @@ bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size
         }
     if (left >= right || right - left > kMaxCoverSide || bottom - top > kMaxCoverSide)
         return false;
-    thread_local TCover cover;
-    cover.Reset(left, top, right, bottom);
-    thread_local std::vector<uint8_t> hidden;
-    hidden.assign(count, 0);
-    size_t at = count, kept = count;
-    for (size_t list = lists.size(); list-- > 0;) {
-        const auto& [marks, n] = lists[list];
-        for (size_t i = n; i-- > 0;) {
-            const THandleMarks::TMark& m = marks[i];
-            --at;
-            bool covered = true;
-            if (!forFilledRows(m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-                    covered = covered && cover.Covered(x0, y0, x1, y1);
-                })) {
-                const TRect box = THandleMarks::PixelBox(m);
-                covered = cover.Covered(box.Left, box.Top, int64_t(box.Right) + 1, int64_t(box.Bottom) + 1);
-            } else if (!covered) {
-                forFilledRows(
-                    m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { cover.Fill(x0, y0, x1, y1); });
-            }
-            if (covered) {
-                hidden[at] = 1;
-                --kept;
-            }
-        }
+    thread_local std::vector<uint8_t> kept;
+    kept.assign(count, 0);
+    uint8_t* flags = kept.data();
+    const int64_t height = bottom - top;
+    const size_t stripes =
+        count < kMarksWorthThreads
+            ? 1
+            : size_t(std::clamp<int64_t>(height / kMinStripeRows, 1, int64_t(THandleMarks::Threads())));
+    auto stripe = [&](size_t k) {
+        const int64_t from = top + height * int64_t(k) / int64_t(stripes);
+        const int64_t to = top + height * int64_t(k + 1) / int64_t(stripes);
+        thread_local TCover cover;
+        cover.Reset(left, from, right, to);
+        findShownInRows(lists, cover, from, to, k == 0, k + 1 == stripes, flags);
+    };
+    std::vector<std::thread> others;
+    try {
+        for (size_t k = 1; k < stripes; ++k)
+            others.emplace_back(stripe, k);
+    } catch (const std::system_error&) {
+        // No thread to be had: the stripes not started are worked out here.
+        for (size_t k = others.size() + 1; k < stripes; ++k)
+            stripe(k);
     }
+    stripe(0);
+    for (std::thread& t : others)
+        t.join();
     shown.clear();
-    shown.reserve(kept);
-    at = 0;
+    shown.reserve(size_t(std::count(kept.begin(), kept.end(), uint8_t(1))));
+    size_t at = 0;
     for (const auto& [marks, n] : lists)
         for (size_t i = 0; i < n; ++i, ++at)
-            if (!hidden[at])
+            if (flags[at])
                 shown.push_back(marks[i]);
     return true;
 }
@@ -392,6 +441,11 @@ void THandleMarks::drawInOrder(TCanvas& c, const TMark* marks, size_t count)
             }
         }
     }
+}
+
+size_t THandleMarks::Threads()
+{
+    return std::clamp<size_t>(UsableProcessors(), 1, 8);
 }
 
 TRect THandleMarks::PixelBox(const TMark& mark)

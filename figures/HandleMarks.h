@@ -11,6 +11,7 @@
 #include "geometry/WorldTypes.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     static void Draw(TCanvas& canvas, const TMark* marks, size_t count);
     // The same for the lists, one after the other.
     static void DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists);
+    // The threads a large list of marks is worked out on: the processors
+    // the process may use, at most 8.
+    static size_t Threads();
     // The device pixels a mark may touch, edges included.
     static TRect PixelBox(const TMark& mark);
 

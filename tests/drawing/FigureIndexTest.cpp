@@ -10,6 +10,7 @@
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "geometry/UndoAction.h"
+#include "platform/Stream.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace orvane::test {
@@ -467,6 +469,59 @@ TEST_F(FigureIndexTest, AMoveKeepsItsOffsetOnlyWhereMovingBackIsExact)
     glued->SetJoin1(rect);
     EXPECT_FALSE(TDrawingModel::MovesBackExactly(*glued, 1, 1));
     EXPECT_FALSE(TDrawingModel::MovesBackExactly(*rect, 1, 1));
+}
+
+// Figures whose coordinates an offset changes in their last bits (here
+// across 128 mm) keep a record in the move's step, yet the undo puts back
+// only what the move changed: their records' bytes come back, a text stays
+// settled (the next repaint need not measure it again), and the redo gives
+// the bytes of the move. A filled shape with nothing built for its fill
+// moves back by the offset where the offset is exact.
+TEST_F(FigureIndexTest, AnUndoOfAMoveThatLostBitsPutsBackTheBytesAndLeavesTextsSettled)
+{
+    d.SetAutoRefresh(true);
+    // The last bit of its mantissa set: adding 1 takes it past 128 and loses it.
+    const double x = 127 + std::ldexp(1.0, -46);
+    TFigure* text = d.TextOut(0, x, 60.7, 0, 4, 0, "Label", "DejaVu Sans", 0, clTeal, false);
+    TFigure* filled = d.Rectangle(0, x, 40.3, 131.9, 44.6, 1, 0, clBlack, bsSolid, clYellow, false);
+    TFigure* exact = d.Rectangle(0, 20, 40, 30, 50, 1, 0, clBlack, bsSolid, clYellow, false);
+    const double p[6] = {x, 10.2, 140.1, 20.9, 135.3, 30.4};
+    TFigure* poly = d.PolyLine(0, p, 3, 1, 0, clBlack, 0, bsClear, clWhite, false, false);
+    d.Refresh();
+    ASSERT_FALSE(text->ShapeChanged);
+    // No repaint in between would settle the text again.
+    d.SetAutoRefresh(false);
+    const std::vector<TFigure*> figures{text, filled, exact, poly};
+    auto bytes = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (TFigure* f : figures) {
+            TMemoryStream s;
+            f->SaveToStream(s);
+            all.emplace_back(s.Bytes().begin(), s.Bytes().end());
+        }
+        return all;
+    };
+    const auto before = bytes();
+    d.SelectAll(0);
+    d.MoveSelection(1, 0);
+    const auto moved = bytes();
+    ASSERT_NE(moved, before);
+    const TUndoAction& step = *d.Model().UndoStep(0);
+    ASSERT_EQ(step.Items.size(), figures.size());
+    for (size_t i = 0; i < step.Items.size(); ++i) {
+        const bool byOffset =
+            std::holds_alternative<TMemoryStream*>(step.Old[i]) && !std::get<TMemoryStream*>(step.Old[i]);
+        if (step.Items[i] != text)
+            EXPECT_EQ(byOffset, step.Items[i] == exact) << step.Items[i]->ClassName();
+    }
+    for (int round = 0; round < 2; ++round) {
+        d.UnDo();
+        EXPECT_FALSE(text->ShapeChanged);
+        EXPECT_EQ(bytes(), before);
+        d.ReDo();
+        EXPECT_FALSE(text->ShapeChanged);
+        EXPECT_EQ(bytes(), moved);
+    }
 }
 
 // The undo of a moved selection gives back the exact points, with figures
