@@ -9,13 +9,13 @@
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
 #include "platform/Bitmap.h"
+#include "platform/Processors.h"
 #include "platform/QtCanvas.h"
 #include "render/DrawEngine.h"
 #include "render/TextHeight.h"
 
 #include <QImage>
 
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -343,12 +343,7 @@ int TBandPainter::Threads()
     // A process held to a few of the machine's processors gains nothing
     // from more threads than those: bands drawn in turn on one cost more
     // than the whole picture drawn once.
-    unsigned usable = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        usable = unsigned(CPU_COUNT(&set));
-    return int(std::clamp<unsigned>(usable, 1, MaxThreads));
+    return int(std::clamp<size_t>(UsableProcessors(), 1, MaxThreads));
 }
 
 void TBandPainter::SetMinFigures(size_t count)

@@ -13,9 +13,9 @@
 #include "platform/BmpFile.h"
 #include "platform/Metafile.h"
 #include "platform/MetafileCanvas.h"
+#include "platform/Processors.h"
 #include "platform/Round.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -202,11 +202,7 @@ bool paintsAlongside(const TOwnedFigureList& figures, size_t from, size_t to, co
 
 bool TDrawingExports::SeveralProcessors()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return std::thread::hardware_concurrency() != 1;
-    return CPU_COUNT(&allowed) > 1;
+    return UsableProcessors() > 1;
 }
 
 namespace {
