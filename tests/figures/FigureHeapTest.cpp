@@ -229,7 +229,7 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
                 const size_t size = 64 + size_t((round * 7 + t * 13) % 40) * 16;
                 auto* raw = static_cast<uint8_t*>(Allocate(size));
                 std::memset(raw, t + 1, size);
-                made.push_back({std::make_unique<TPlSegment>(t, stLine, DoublePoint(t, round), DoublePoint()), raw,
+                made.push_back({std::make_unique<TPlSegment>(t, stLine, DoublePoint(t, round), DoublePoint(0, 0)), raw,
                                 size});
                 // Now and then the older half goes.
                 if (made.size() == 64) {
