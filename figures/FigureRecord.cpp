@@ -755,7 +755,8 @@ void WriteFigureRecord(TFigure& figure, TStream& stream)
 
 void TFigure::LoadBase(TStream& stream)
 {
-    Name = ReadStreamString(stream);
+    // Into the name itself: no string made and moved for it.
+    ReadStreamString(stream, Name);
     TBaseReadState state;
     state.ReadsOldNodes = ReadsOldNodes();
     RgnHandle.Reset();
