@@ -1,9 +1,11 @@
 #include "figures/FigureRecord.h"
 
+#include "figures/FigureNaming.h"
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "platform/Endian.h"
+#include "platform/RandomId.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -356,6 +358,7 @@ private:
 // What the base section's reader keeps between properties.
 struct TBaseReadState {
     int32_t LayerIndex = -1;
+    bool IdRead = false;
     int32_t OldNodeCount = 0;
     bool ReadsOldNodes = false;
 };
@@ -372,6 +375,10 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
         case btPointCount: figure.PointCount = v; break;
         case btOldNodeCount: state.OldNodeCount = v; break;
+        case btId:
+            figure.Id = v;
+            state.IdRead = true;
+            break;
         default: setBaseField(figure, IntFields, IntFieldAt, tag, v); break;
         }
         break;
@@ -588,6 +595,7 @@ bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadStat
     setFixedDoubles<FirstDouble>(figure, at, std::make_index_sequence<std::size(DoubleFields)>());
     figure.PointCount = readInt32(at + fixedPayload<PointCountSlot>());
     setFixedInts<FirstInt>(figure, at, std::make_index_sequence<std::size(IntFields)>());
+    state.IdRead = true;
     return true;
 }
 
@@ -797,6 +805,9 @@ void TFigure::LoadBase(TStream& stream)
             break;
     }
     inPlace.Finish();
+    // A record that gives no id leaves the figure a fresh one.
+    if (!state.IdRead && TIdFromRecord::Awaits(this))
+        Id = NewRandomId();
 
     // A count beyond the points read would make every point loop walk (and
     // grow the arrays to) a number the record merely claims.
@@ -879,6 +890,9 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
         return nullptr;
     auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);
     figure->NotifyPointAdded = true;
+    // The id comes from the record (almost every one gives it): none is
+    // drawn first only to be overwritten.
+    const TIdFromRecord idFromRecord(figure.get());
     figure->InitDefaults();
     figure->LoadBase(stream);
     return figure;
