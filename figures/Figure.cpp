@@ -299,7 +299,8 @@ TFigure::~TFigure()
 
 void TFigure::InitDefaults()
 {
-    Id = NewRandomId();
+    if (!TIdFromRecord::Awaits(this))
+        Id = NewRandomId();
     if (rare_) {
         rare_->Bitmap.reset();
         rare_->Placement = {};
@@ -332,6 +333,25 @@ TNamedByMaker::~TNamedByMaker()
 bool TNamedByMaker::Take()
 {
     return std::exchange(namedByMaker, false);
+}
+
+namespace {
+
+// The figure whose record is being read, its id left to the record.
+thread_local const TFigure* idFromRecord = nullptr;
+
+} // namespace
+
+TIdFromRecord::TIdFromRecord(const TFigure* figure) : previous_(std::exchange(idFromRecord, figure)) {}
+
+TIdFromRecord::~TIdFromRecord()
+{
+    idFromRecord = previous_;
+}
+
+bool TIdFromRecord::Awaits(const TFigure* figure)
+{
+    return figure && idFromRecord == figure;
 }
 
 std::string TFigure::MakeDefaultName()

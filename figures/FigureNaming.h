@@ -25,6 +25,22 @@ public:
     static bool Take();
 };
 
+// A reader about to fill a figure from its record says so while the
+// figure's defaults are set and its record read: InitDefaults then draws no
+// id, and the record's reader draws one only when the record gives none.
+class TIdFromRecord {
+public:
+    explicit TIdFromRecord(const TFigure* figure);
+    ~TIdFromRecord();
+    TIdFromRecord(const TIdFromRecord&) = delete;
+    TIdFromRecord& operator=(const TIdFromRecord&) = delete;
+    // Whether Figure's id is left to the record now being read.
+    static bool Awaits(const TFigure* figure);
+
+private:
+    const TFigure* previous_;
+};
+
 // TFigure::New, the base constructor leaving the name to it.
 template <typename T, typename... Args>
 std::unique_ptr<T> NewNamedByMaker(Args&&... args)

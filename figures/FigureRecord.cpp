@@ -1,9 +1,11 @@
 #include "figures/FigureRecord.h"
 
+#include "figures/FigureNaming.h"
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "platform/Endian.h"
+#include "platform/RandomId.h"
 #include "platform/ReadBudget.h"
 #include "platform/Stream.h"
 
@@ -16,6 +18,7 @@
 #include <numbers>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace orvane {
 
@@ -355,6 +358,7 @@ private:
 // What the base section's reader keeps between properties.
 struct TBaseReadState {
     int32_t LayerIndex = -1;
+    bool IdRead = false;
     int32_t OldNodeCount = 0;
     bool ReadsOldNodes = false;
 };
@@ -371,6 +375,10 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btOldAngle: figure.Angle = tenthsOfDegree(v); break;
         case btPointCount: figure.PointCount = v; break;
         case btOldNodeCount: state.OldNodeCount = v; break;
+        case btId:
+            figure.Id = v;
+            state.IdRead = true;
+            break;
         default: setBaseField(figure, IntFields, IntFieldAt, tag, v); break;
         }
         break;
@@ -498,32 +506,114 @@ constexpr TFixedRunLayout FixedRun = [] {
     return layout;
 }();
 
+// The tag bytes of the fixed run where they lie in it, and a mask with
+// ones on exactly those bytes: a run opens a section when its bytes under
+// the mask equal the tags.
+struct TFixedRunTags {
+    static constexpr size_t Words = (FixedRun.Size + 7) / 8;
+    std::array<uint8_t, Words * 8> Tags{};
+    std::array<uint8_t, Words * 8> Mask{};
+};
+
+constexpr TFixedRunTags FixedRunTags = [] {
+    TFixedRunTags tags;
+    for (const auto& slot : FixedRun.Slots) {
+        tags.Tags[slot.Offset] = slot.Tag;
+        tags.Mask[slot.Offset] = 0xFF;
+    }
+    return tags;
+}();
+
+// Whether Run (FixedRun.Size bytes) holds the fixed run's tags at their offsets.
+bool opensWithFixedRun(const uint8_t* run)
+{
+    constexpr size_t Whole = FixedRun.Size / 8;
+    uint64_t differs = 0;
+    for (size_t w = 0; w < Whole; ++w) {
+        uint64_t bytes, tags, mask;
+        std::memcpy(&bytes, run + w * 8, 8);
+        std::memcpy(&tags, FixedRunTags.Tags.data() + w * 8, 8);
+        std::memcpy(&mask, FixedRunTags.Mask.data() + w * 8, 8);
+        differs |= (bytes & mask) ^ tags;
+    }
+    // The last bytes of the run, one by one (never past its end).
+    for (size_t i = Whole * 8; i < FixedRun.Size; ++i)
+        differs |= uint64_t((run[i] & FixedRunTags.Mask[i]) ^ FixedRunTags.Tags[i]);
+    return differs == 0;
+}
+
+// The payload offset of the fixed run's slot I.
+template <size_t I>
+constexpr size_t fixedPayload()
+{
+    return size_t(FixedRun.Slots[I].Offset) + 1;
+}
+
+// Each table's fields set from their slots, from slot First on, each
+// through its own setter (known when compiled, so called directly).
+template <size_t First, size_t... I>
+void setFixedBytes(TFigure& figure, const uint8_t* run, std::index_sequence<I...>)
+{
+    ((ByteFields[I].Set)(figure, run[fixedPayload<First + I>()]), ...);
+}
+
+template <size_t First, size_t... I>
+void setFixedDoubles(TFigure& figure, const uint8_t* run, std::index_sequence<I...>)
+{
+    ((DoubleFields[I].Set)(figure, readDouble(run + fixedPayload<First + I>())), ...);
+}
+
+template <size_t First, size_t... I>
+void setFixedInts(TFigure& figure, const uint8_t* run, std::index_sequence<I...>)
+{
+    ((IntFields[I].Set)(figure, readInt32(run + fixedPayload<First + I>())), ...);
+}
+
 // Reads the fixed run at the start of Bytes into the figure, as the
 // property-by-property reader would; false (nothing read) when Bytes do not
 // open with it.
 bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadState& state)
 {
-    if (bytes.size() < FixedRun.Size)
+    if (bytes.size() < FixedRun.Size || !opensWithFixedRun(bytes.data()))
         return false;
     const uint8_t* at = bytes.data();
-    for (const auto& slot : FixedRun.Slots)
-        if (at[slot.Offset] != slot.Tag)
-            return false;
-    size_t slot = 0;
-    auto payload = [&] { return at + FixedRun.Slots[slot++].Offset + 1; };
-    figure.Diagonal = *payload() == 1;
-    figure.RowStyle = *payload();
-    figure.HasChildren = *payload() != 0;
-    for (const auto& f : ByteFields)
-        f.Set(figure, *payload());
-    state.LayerIndex = readInt32(payload());
-    for (const auto& f : DoubleFields)
-        f.Set(figure, readDouble(payload()));
-    figure.PointCount = readInt32(payload());
-    for (const auto& f : IntFields)
-        f.Set(figure, readInt32(payload()));
+    // The slots in the order FixedRun lays them out.
+    constexpr size_t FirstByte = 3;
+    constexpr size_t LayerSlot = FirstByte + std::size(ByteFields);
+    constexpr size_t FirstDouble = LayerSlot + 1;
+    constexpr size_t PointCountSlot = FirstDouble + std::size(DoubleFields);
+    constexpr size_t FirstInt = PointCountSlot + 1;
+    static_assert(FixedRun.Slots[0].Tag == btDiagonal && FixedRun.Slots[1].Tag == btRowStyle &&
+                  FixedRun.Slots[2].Tag == btChildCount && FixedRun.Slots[LayerSlot].Tag == btLayerIndex &&
+                  FixedRun.Slots[PointCountSlot].Tag == btPointCount &&
+                  FirstInt + std::size(IntFields) == FixedRun.Slots.size());
+    figure.Diagonal = at[fixedPayload<0>()] == 1;
+    figure.RowStyle = at[fixedPayload<1>()];
+    figure.HasChildren = at[fixedPayload<2>()] != 0;
+    setFixedBytes<FirstByte>(figure, at, std::make_index_sequence<std::size(ByteFields)>());
+    state.LayerIndex = readInt32(at + fixedPayload<LayerSlot>());
+    setFixedDoubles<FirstDouble>(figure, at, std::make_index_sequence<std::size(DoubleFields)>());
+    figure.PointCount = readInt32(at + fixedPayload<PointCountSlot>());
+    setFixedInts<FirstInt>(figure, at, std::make_index_sequence<std::size(IntFields)>());
+    state.IdRead = true;
     return true;
 }
+
+// How the base section of a figure without children, notes, user class
+// name or picture file ends (as SaveToStream writes it): the empty
+// children block, the three empty strings and the end marker.
+constexpr auto PlainBaseTail = [] {
+    std::array<uint8_t, 9 + 3 * 2 + 1 + std::char_traits<char>::length(FigureBaseEnd) + 1> tail{};
+    size_t at = 0;
+    for (uint8_t b : {uint8_t(btChildren), uint8_t(4), uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0),
+                      uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(btInfo), uint8_t(0), uint8_t(btCName),
+                      uint8_t(0), uint8_t(btPictureFile), uint8_t(0), uint8_t(btBaseEnd)})
+        tail[at++] = b;
+    for (const char* c = FigureBaseEnd; *c; ++c)
+        tail[at++] = uint8_t(*c);
+    tail[at++] = 0;
+    return tail;
+}();
 
 // Puts the fixed run of the figure's base section together in Run (FixedRun.Size bytes).
 void writeFixedRun(const TFigure& figure, int32_t layerIndex, uint8_t* run)
@@ -673,7 +763,8 @@ void WriteFigureRecord(TFigure& figure, TStream& stream)
 
 void TFigure::LoadBase(TStream& stream)
 {
-    Name = ReadStreamString(stream);
+    // Into the name itself: no string made and moved for it.
+    ReadStreamString(stream, Name);
     TBaseReadState state;
     state.ReadsOldNodes = ReadsOldNodes();
     RgnHandle.Reset();
@@ -689,6 +780,19 @@ void TFigure::LoadBase(TStream& stream)
     TTaggedProperty property;
     TPropertyRef ref;
     for (;;) {
+        // The tail most sections end with, read in one go: what its
+        // properties one by one would leave.
+        if (const auto ahead = inPlace.Ahead();
+            ahead.size() >= PlainBaseTail.size() &&
+            std::memcmp(ahead.data(), PlainBaseTail.data(), PlainBaseTail.size()) == 0) {
+            TDepthGuard::check();
+            ClearChildren();
+            SetInfo({});
+            SetCName({});
+            SetPictureFile({});
+            inPlace.Consume(PlainBaseTail.size());
+            break;
+        }
         if (!inPlace.Next(ref)) {
             if (!ReadTaggedProperty(stream, property))
                 throw EFigureRecordError(SRecordMarkerMissing);
@@ -701,6 +805,9 @@ void TFigure::LoadBase(TStream& stream)
             break;
     }
     inPlace.Finish();
+    // A record that gives no id leaves the figure a fresh one.
+    if (!state.IdRead && TIdFromRecord::Awaits(this))
+        Id = NewRandomId();
 
     // A count beyond the points read would make every point loop walk (and
     // grow the arrays to) a number the record merely claims.
@@ -783,6 +890,9 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
         return nullptr;
     auto figure = figureClass->CreateForRecord(layer, inDrawing, drawing);
     figure->NotifyPointAdded = true;
+    // The id comes from the record (almost every one gives it): none is
+    // drawn first only to be overwritten.
+    const TIdFromRecord idFromRecord(figure.get());
     figure->InitDefaults();
     figure->LoadBase(stream);
     return figure;

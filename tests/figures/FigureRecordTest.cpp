@@ -589,6 +589,49 @@ TEST_F(FigureRecord, ChildOfAnUnknownClassIsSkippedByItsLength)
     EXPECT_EQ(figure->Children[0]->GetPointAt(1), DoublePoint(6, 7));
 }
 
+// The id is the record's when it gives one (0 included, and a child's
+// own); a figure whose record gives none, parent or child, gets a fresh one.
+TEST_F(FigureRecord, AnIdComesFromTheRecordOrIsFreshWhenTheRecordGivesNone)
+{
+    auto saved = TLine::CreateTwoPoint(1, 1, 2, 3, 4, 0, 0x0000FF, 1, nullptr, true, nullptr);
+    saved->Id = -77;
+    const auto savedBytes = FigureRecordBytes(*saved);
+    const auto without = RecordBuilder().End().Bytes();
+    const auto withZero = RecordBuilder().Int(29, 0).End().Bytes();
+    const auto withId = RecordBuilder().Int(29, 4321).End().Bytes();
+    const auto parentWithout = RecordBuilder().Byte(92, 1).Block(155, ChildrenBlock({withId})).End().Bytes();
+    const auto childWithout =
+        RecordBuilder().Int(29, 55).Byte(92, 1).Block(155, ChildrenBlock({without})).End().Bytes();
+
+    EXPECT_EQ(Read(savedBytes)->Id, -77);
+    EXPECT_EQ(Read(withZero)->Id, 0);
+    EXPECT_EQ(Read(withId)->Id, 4321);
+    auto first = Read(without);
+    auto second = Read(without);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first->Id, 0);
+    EXPECT_NE(second->Id, 0);
+    EXPECT_NE(first->Id, second->Id);
+
+    auto parent = Read(parentWithout);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->Children.size(), 1u);
+    EXPECT_NE(parent->Id, 0);
+    EXPECT_EQ(parent->Children[0]->Id, 4321);
+    auto child = Read(childWithout);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->Children.size(), 1u);
+    EXPECT_EQ(child->Id, 55);
+    EXPECT_NE(child->Children[0]->Id, 0);
+    EXPECT_NE(child->Children[0]->Id, first->Id);
+
+    // A figure made new, not read, draws its id as it always did.
+    auto made = TLine::CreateTwoPoint(1, 1, 2, 3, 4, 0, 0x0000FF, 1, nullptr, true, nullptr);
+    made->InitDefaults();
+    EXPECT_NE(made->Id, 0);
+}
+
 TEST_F(FigureRecord, LayerIndexOutOfRangeKeepsTheGivenLayer)
 {
     FakeDrawing drawing;
