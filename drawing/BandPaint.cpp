@@ -164,6 +164,9 @@ struct TPlan {
     uint8_t DeferAfter = rdNone;
     // The fill is set up before.
     bool SetUpFill = false;
+    // A text whose box changed: measured and its box settled before, as
+    // its drawing would; the bands then record no measure of it.
+    bool SettleBefore = false;
 };
 
 bool smallText(const TText& text, const TQVDrawEngine& engine)
@@ -235,8 +238,14 @@ bool planFigure(const TFigure& figure, const TQVDrawEngine& engine, const TBandP
             plan.Skip = true;
             return true;
         }
-        // Drawing settles a changed box after measuring it: one thread's work.
-        return !text.ShapeChanged;
+        // Drawing settles a changed box after measuring it: done before, on
+        // this thread (without a drawing nothing is settled).
+        if (text.ShapeChanged) {
+            if (!text.Drawing)
+                return false;
+            plan.SettleBefore = true;
+        }
+        return true;
     }
     default: return false;
     }
@@ -423,6 +432,9 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
             static_cast<TText&>(figure).SettleUndrawn(engine, options.RegionsOnRequest);
             continue;
         }
+        // Only the box moves: the text is drawn from its first corner, which stays.
+        if (plan.SettleBefore)
+            static_cast<TText&>(figure).SettleMeasured(engine);
         if (plan.SetUpFill)
             SetUpFill(figure);
         if (plan.MakeBefore != rdNone) {
@@ -571,7 +583,7 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 const TRows r = rows[i];
                 const bool meets = r.Top <= r.Bottom && r.Top < band.Bottom && r.Bottom >= band.Top;
                 // One band records what a text measured: the first it meets.
-                owner = plan.Kind == kText && bandOfRow(r.Top) == part;
+                owner = plan.Kind == kText && !plan.SettleBefore && bandOfRow(r.Top) == part;
                 if (!meets && !owner)
                     continue;
                 if (painter)

@@ -16,7 +16,8 @@
 // wide dashed pen, filled with nothing, a solid fill or a platform brush.
 // Before the threads start the calling thread makes what their drawing
 // would make: the hit regions a fill is clipped to, the fills themselves,
-// the ellipses' axis angles, the small texts settled. After them the
+// the ellipses' axis angles, the small texts settled, the texts whose box
+// changed measured and their boxes settled. After them the
 // regions made for the fills go again, and those of the others are left
 // to be made when asked for (TFigure::HitRegion), or made at once where
 // the view's window would cut them; a text's measured size is recorded by

@@ -472,18 +472,36 @@ void TText::SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest)
     settleBox(engine, regionOnRequest);
 }
 
+void TText::SettleMeasured(TQVDrawEngine& engine)
+{
+    if (!Drawing || !ShapeChanged)
+        return;
+    const double charWidth = NaturalWidthOnce ? 0 : CharWidth;
+    int height = 0, width = 0;
+    engine.MeasureDrawnText(GetPointAt(1), directionFactor(engine) * Angle, Text, Font,
+                            {Height, charWidth, Spacing}, height, width);
+    MeasuredWidth = width;
+    MeasuredHeight = height;
+    settleMeasure(engine);
+}
+
+void TText::settleMeasure(const TQVDrawEngine& engine)
+{
+    if (!ShapeChanged)
+        return;
+    const bool measured = MeasuredWidth != 0 && MeasuredHeight != 0;
+    // The pixels were measured on this engine: they go back to
+    // millimetres through its own scale (a printed page is not the view).
+    recalcBox(engine);
+    if (measured)
+        ShapeChanged = false;
+}
+
 void TText::settleBox(TQVDrawEngine& engine, bool regionOnRequest)
 {
     if (!Drawing)
         return;
-    if (ShapeChanged) {
-        const bool measured = MeasuredWidth != 0 && MeasuredHeight != 0;
-        // The pixels were measured on this engine: they go back to
-        // millimetres through its own scale (a printed page is not the view).
-        recalcBox(engine);
-        if (measured)
-            ShapeChanged = false;
-    }
+    settleMeasure(engine);
     InvalidateRegion();
     if (regionOnRequest)
         DeferRegion(rdTextBox);

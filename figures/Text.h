@@ -131,6 +131,12 @@ public:
     // settled from the estimate when it changed, the hit region that box
     // (made when first asked for, with RegionOnRequest set).
     void SettleUndrawn(TQVDrawEngine& engine, bool regionOnRequest = false);
+    // What drawing on Engine settles of a text whose box changed, drawing
+    // nothing: the text measured as drawing measures it and the box settled
+    // from that, its hit region left to the caller (NaturalWidthOnce too:
+    // the width asked for once is measured but not cleared). Nothing for a
+    // settled text or one without a drawing.
+    void SettleMeasured(TQVDrawEngine& engine);
     // Draws the text as Draw does, leaving it as it was (a repaint on
     // several threads draws one text on each part of the picture it meets,
     // at once): the natural width asked for once is used and not cleared,
@@ -188,6 +194,8 @@ protected:
     // After drawing: a changed text's box is measured again (once the
     // measure is known) and its hit region becomes that box.
     void settleBox(TQVDrawEngine& engine, bool regionOnRequest = false);
+    // The changed box recomputed from the measure (in Engine's pixels).
+    void settleMeasure(const TQVDrawEngine& engine);
     // Draws the text itself on Engine (the step shared by drawing and
     // outline tracing) and stores the measured extents.
     void drawText(TQVDrawEngine& engine, const TFont& font);

@@ -370,6 +370,10 @@ public:
                   double fontHeight, double charWidth, double spacing, int& height, int& width);
     void DrawText(const TQuad& box, double angle, std::string_view text, const TFont& font,
                   const TTextSize& size, int& height, int& width);
+    // The height and width DrawText reports for a text at P1, with nothing
+    // drawn and the canvas left as it was.
+    void MeasureDrawnText(const TDoublePoint& p1, double angle, std::string_view text, const TFont& font,
+                          const TTextSize& size, int& height, int& width);
     void FitTextToBox(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                       const TDoublePoint& p4, std::string_view text, const TFont& font,
                       double spacing, double& charWidth, double& fontHeight);
@@ -449,6 +453,10 @@ public:
                        double y2, bool convert);
 
 private:
+    // DrawText, or its measure alone (Draw false: the canvas's brush and
+    // pen position are left alone).
+    void textAt(const TDoublePoint& p1, double angle, std::string_view text, const TFont& font,
+                const TTextSize& size, bool draw, int& height, int& width);
     void layLongDash(const TDoublePoint& p1, const TDoublePoint& p2);
     void drawPathArrows(const TDoublePointArr& points, int count, int arrowStyle, double headLength,
                         double headHalfWidth);

@@ -50,9 +50,23 @@ void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
                              std::string_view text, const TFont& font, double fontHeight,
                              double charWidth, double spacing, int& height, int& width)
 {
+    textAt(p1, angle, text, font, {fontHeight, charWidth, spacing}, true, height, width);
+}
+
+void TQVDrawEngine::MeasureDrawnText(const TDoublePoint& p1, double angle, std::string_view text,
+                                     const TFont& font, const TTextSize& size, int& height,
+                                     int& width)
+{
+    textAt(p1, angle, text, font, size, false, height, width);
+}
+
+void TQVDrawEngine::textAt(const TDoublePoint& p1, double angle, std::string_view text,
+                           const TFont& font, const TTextSize& size, bool draw, int& height,
+                           int& width)
+{
     width = 0;
     height = 0;
-    const double h = ConvertedDim(fontHeight);
+    const double h = ConvertedDim(size.FontHeight);
     if (!(h >= MinTextHeight))
         return;
     TCanvas& c = *Canvas;
@@ -60,23 +74,29 @@ void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
     TCharacterExtraScope extra(c);
     c.Font() = font;
     c.Font().Height = Round(h);
-    c.Brush().Color = clNone;
-    c.Brush().Style = bsClear;
-    TDoublePoint o = ConvertedPoint(p1, false);
     const int e = EscapementOf(-angle);
     if (angle != 0)
         c.Font().Escapement = e;
-    const TTextMetric tm = c.TextMetrics();
-    if (charWidth != 0)
-        c.Font().Width = Round(ConvertedDim(charWidth));
-    if (angle != 0) {
-        TPoint turned;
-        RotateDevicePoint(e, RoundXY(o.X, o.Y), RoundXY(o.X, o.Y - tm.InternalLeading / 3), turned);
-        o = PointToDoublePoint(turned);
+    const double s = size.Spacing != 0 ? ConvertedDim(size.Spacing) : 0;
+    if (draw) {
+        c.Brush().Color = clNone;
+        c.Brush().Style = bsClear;
+        TDoublePoint o = ConvertedPoint(p1, false);
+        const TTextMetric tm = c.TextMetrics();
+        if (size.CharWidth != 0)
+            c.Font().Width = Round(ConvertedDim(size.CharWidth));
+        if (angle != 0) {
+            TPoint turned;
+            RotateDevicePoint(e, RoundXY(o.X, o.Y), RoundXY(o.X, o.Y - tm.InternalLeading / 3), turned);
+            o = PointToDoublePoint(turned);
+        }
+        c.SetTextCharacterExtra(Round(s));
+        c.TextOut(Round(o.X), Round(o.Y), text);
+    } else {
+        if (size.CharWidth != 0)
+            c.Font().Width = Round(ConvertedDim(size.CharWidth));
+        c.SetTextCharacterExtra(Round(s));
     }
-    const double s = spacing != 0 ? ConvertedDim(spacing) : 0;
-    c.SetTextCharacterExtra(Round(s));
-    c.TextOut(Round(o.X), Round(o.Y), text);
     const TSize ext = c.TextExtent(text);
     height = ext.cy;
     // In doubles: a spacing from a file may be as wide as the integers go.

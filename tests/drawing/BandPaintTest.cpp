@@ -14,6 +14,8 @@
 #include "figures/Text.h"
 #include "platform/Bitmap.h"
 #include "platform/Region.h"
+#include "platform/Stream.h"
+#include "platform/TextWidthCache.h"
 #include "tests/support/LargeDrawingScene.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -316,6 +319,119 @@ TEST_F(BandPaint, FilledShapesAndTextsLeaveTheRegionTheirDrawingMade)
             }
         }
     }
+}
+
+// Texts whose box changed (loaded, newly made, edited, in various fonts,
+// alignments and angles) keep the repaint on the threads, and leave what a
+// repaint on one thread leaves: the same pixels, the same settled box and
+// measure, the same region on a click, and the same next repaint. The two
+// views load one saved drawing; each repaint measures with no width known.
+TEST_F(BandPaint, TextsWhoseBoxChangedAreSettledAsOnOneThread)
+{
+    TMemoryStream saved;
+    {
+        auto source = makeView();
+        TQuarvel& d = *source;
+        d.SetAutoRefresh(false);
+        // Lines, boxes and circles between them (a loaded ellipse keeps the
+        // repaint on one thread until drawn once).
+        for (int i = 0; i < 600; ++i) {
+            const double x = (i * 41) % 200, y = (i * 67) % 290, s = 2 + i % 25;
+            if (i % 3 == 0)
+                d.Line(0, x, y, x + s, y + s / 2, 1 + i % 3, 0, TColor(0x2040 * i), i % 4, false);
+            else if (i % 3 == 1)
+                d.Rectangle(0, x, y, x + s, y + s / 2, 1, 0, clNavy, i % 2, clYellow, false);
+            else
+                d.AddCircleFigure(0, x, y, s / 3, 1, 0, clMaroon, i % 2, clLime, false);
+        }
+        const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Sans"};
+        for (int i = 0; i < 120; ++i) {
+            TFigure* figure = d.TextOut(0, 10 + (i * 37) % 190, 15 + (i * 53) % 270, (i % 6) * 33.0,
+                                        1.5 + (i % 5) * 1.7, 0, "Changed " + std::to_string(i) + " \u00e9t\u00e9",
+                                        fonts[i % 4], 0, TColor(0x102030 * (i % 7)), false);
+            auto& text = static_cast<TText&>(*figure);
+            text.HorzZero = i % 3 == 1;
+            text.VertZero = i % 5 == 2;
+            text.Font.Style = uint8_t(i % 4);
+            if (i % 7 == 3)
+                text.Spacing = 0.4;
+            if (i % 9 == 4)
+                text.CharWidth = 1.2;
+        }
+        d.SaveWithPreview = false;
+        d.SaveToStream(saved);
+    }
+    auto load = [&] {
+        auto view = makeView();
+        view->SetAutoRefresh(false);
+        saved.SetPosition(0);
+        view->LoadFromStream(saved);
+        return view;
+    };
+    auto manyView = load(), oneView = load();
+    std::vector<TText*> many, one;
+    for (auto [view, texts] : {std::pair{manyView.get(), &many}, std::pair{oneView.get(), &one}}) {
+        TQuarvel& d = *view;
+        for (int i = 0; i < d.FigureCount(); ++i)
+            if (auto* text = dynamic_cast<TText*>(d.FigureAt(i)))
+                texts->push_back(text);
+        // Edited the same way in both: new words, a new height, the width
+        // asked for once, and new texts made.
+        for (size_t i = 0; i < texts->size(); i += 11)
+            (*texts)[i]->ReplaceText("Changed", "Edited much longer");
+        for (size_t i = 5; i < texts->size(); i += 13) {
+            (*texts)[i]->SetTextAttribute(8, "", 4.5, 0, false);
+            (*texts)[i]->NaturalWidthOnce = true;
+        }
+        for (int i = 0; i < 20; ++i)
+            texts->push_back(static_cast<TText*>(d.TextOut(0, 20 + i * 8, 140 + i * 5, i * 18.0, 3, 0,
+                                                            "New " + std::to_string(i), "DejaVu Sans", 0,
+                                                            clBlack, false)));
+        d.SetAutoRefresh(true);
+    }
+    ASSERT_EQ(many.size(), one.size());
+    ASSERT_GT(many.size(), 100u);
+    EXPECT_TRUE(std::all_of(many.begin(), many.end(), [](const TText* t) { return t->ShapeChanged; }));
+
+    auto repaintFresh = [](TQuarvel& d, int threads) {
+        TTextWidthCache::ForThread().Clear();
+        return repaint(d, threads);
+    };
+    const QImage manyFirst = repaintFresh(*manyView, 8);
+    EXPECT_EQ(TBandPainter::LastThreads(), 8);
+    const QImage oneFirst = repaintFresh(*oneView, 1);
+    EXPECT_EQ(differingPixels(manyFirst, oneFirst), 0);
+
+    for (size_t i = 0; i < many.size(); ++i) {
+        SCOPED_TRACE(many[i]->Text + " / " + many[i]->Font.Name);
+        const TText& a = *many[i];
+        const TText& b = *one[i];
+        EXPECT_EQ(a.ShapeChanged, b.ShapeChanged);
+        EXPECT_EQ(a.NaturalWidthOnce, b.NaturalWidthOnce);
+        EXPECT_EQ(a.MeasuredWidth, b.MeasuredWidth);
+        EXPECT_EQ(a.MeasuredHeight, b.MeasuredHeight);
+        for (int p = 1; p <= 4; ++p) {
+            EXPECT_EQ(a.GetPointAt(p).X, b.GetPointAt(p).X) << p;
+            EXPECT_EQ(a.GetPointAt(p).Y, b.GetPointAt(p).Y) << p;
+            EXPECT_EQ(a.GetPointAt(p).Z, b.GetPointAt(p).Z) << p;
+        }
+    }
+    // A click on each finds the same region.
+    for (size_t i = 0; i < many.size(); ++i) {
+        const HRGN a = many[i]->HitRegion(), b = one[i]->HitRegion();
+        ASSERT_GT(a, 1u);
+        ASSERT_GT(b, 1u);
+        EXPECT_TRUE(EqualRgn(a, b)) << many[i]->Text;
+        TDoubleRect e;
+        many[i]->GetExtentRect(e);
+        const double x = (e.Left + e.Right) / 2, y = (e.Top + e.Bottom) / 2;
+        EXPECT_EQ(many[i]->HitTest(x, y), one[i]->HitTest(x, y)) << many[i]->Text;
+    }
+    // And the next repaints, either way, are the same picture.
+    const QImage manyNext = repaintFresh(*manyView, 8);
+    EXPECT_EQ(TBandPainter::LastThreads(), 8);
+    EXPECT_EQ(differingPixels(manyNext, repaintFresh(*oneView, 1)), 0);
+    EXPECT_EQ(differingPixels(manyNext, repaintFresh(*oneView, 8)), 0);
 }
 
 } // namespace
