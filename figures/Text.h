@@ -142,8 +142,8 @@ public:
     // at once): the natural width asked for once is used and not cleared,
     // the box is not settled, no hit region is made. KeepMeasure: this
     // drawing alone records the size it measured. The text must be settled
-    // (no changed shape); the caller clears NaturalWidthOnce and makes or
-    // defers the region after.
+    // (no changed shape, or SettleMeasured called before); the caller
+    // clears NaturalWidthOnce and makes or defers the region after.
     void DrawUnsettled(TQVDrawEngine& engine, bool grayed, bool keepMeasure);
     // Angle := the direction from point 1 to point 2.
     void UpdateAngle();

@@ -54,15 +54,13 @@ void TQVDrawEngine::DrawText(const TDoublePoint& p1, const TDoublePoint& /*p2*/,
 }
 
 void TQVDrawEngine::MeasureDrawnText(const TDoublePoint& p1, double angle, std::string_view text,
-                                     const TFont& font, const TTextSize& size, int& height,
-                                     int& width)
+                                     const TFont& font, const TTextSize& size, int& height, int& width)
 {
     textAt(p1, angle, text, font, size, false, height, width);
 }
 
-void TQVDrawEngine::textAt(const TDoublePoint& p1, double angle, std::string_view text,
-                           const TFont& font, const TTextSize& size, bool draw, int& height,
-                           int& width)
+void TQVDrawEngine::textAt(const TDoublePoint& p1, double angle, std::string_view text, const TFont& font,
+                           const TTextSize& size, bool draw, int& height, int& width)
 {
     width = 0;
     height = 0;

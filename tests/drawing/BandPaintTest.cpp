@@ -346,9 +346,10 @@ TEST_F(BandPaint, TextsWhoseBoxChangedAreSettledAsOnOneThread)
         }
         const char* fonts[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Sans"};
         for (int i = 0; i < 120; ++i) {
-            TFigure* figure = d.TextOut(0, 10 + (i * 37) % 190, 15 + (i * 53) % 270, (i % 6) * 33.0,
-                                        1.5 + (i % 5) * 1.7, 0, "Changed " + std::to_string(i) + " \u00e9t\u00e9",
-                                        fonts[i % 4], 0, TColor(0x102030 * (i % 7)), false);
+            TFigure* figure =
+                d.TextOut(0, 10 + (i * 37) % 190, 15 + (i * 53) % 270, (i % 6) * 33.0, 1.5 + (i % 5) * 1.7, 0,
+                          "Changed " + std::to_string(i) + " \u00e9t\u00e9", fonts[i % 4], 0,
+                          TColor(0x102030 * (i % 7)), false);
             auto& text = static_cast<TText&>(*figure);
             text.HorzZero = i % 3 == 1;
             text.VertZero = i % 5 == 2;
@@ -376,7 +377,8 @@ TEST_F(BandPaint, TextsWhoseBoxChangedAreSettledAsOnOneThread)
             if (auto* text = dynamic_cast<TText*>(d.FigureAt(i)))
                 texts->push_back(text);
         // Edited the same way in both: new words, a new height, the width
-        // asked for once, and new texts made.
+        // asked for once, and new texts made (one empty: nothing measured,
+        // its box stays an estimate).
         for (size_t i = 0; i < texts->size(); i += 11)
             (*texts)[i]->ReplaceText("Changed", "Edited much longer");
         for (size_t i = 5; i < texts->size(); i += 13) {
@@ -384,9 +386,9 @@ TEST_F(BandPaint, TextsWhoseBoxChangedAreSettledAsOnOneThread)
             (*texts)[i]->NaturalWidthOnce = true;
         }
         for (int i = 0; i < 20; ++i)
-            texts->push_back(static_cast<TText*>(d.TextOut(0, 20 + i * 8, 140 + i * 5, i * 18.0, 3, 0,
-                                                            "New " + std::to_string(i), "DejaVu Sans", 0,
-                                                            clBlack, false)));
+            texts->push_back(static_cast<TText*>(d.TextOut(
+                0, 20 + i * 8, 140 + i * 5, i * 18.0, 3, 0,
+                i == 0 ? std::string() : "New " + std::to_string(i), "DejaVu Sans", 0, clBlack, false)));
         d.SetAutoRefresh(true);
     }
     ASSERT_EQ(many.size(), one.size());
