@@ -526,6 +526,9 @@ public:
     // exactly as it was, so that a move's undo step may keep the offset
     // instead of its record.
     static bool MovesBackExactly(const TFigure& figure, double dx, double dy);
+    // Whether a move changes nothing of Figure but its points, base points,
+    // turning centre, curve controls and fill.
+    static bool MovesByItsPlace(const TFigure& figure);
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode);
     // Deletes the selected figures that OnBeforeDelete lets go.

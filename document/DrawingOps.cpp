@@ -173,27 +173,32 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     Updated = true;
 }
 
-bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy)
+bool TDrawingModel::MovesByItsPlace(const TFigure& figure)
 {
     // Classes whose move adds the offset to their points, base points and
     // turning centre (and a polyline's curve controls) and changes nothing
     // else.
     const std::type_info& type = typeid(figure);
-    const bool polyline = type == typeid(TPolyline);
-    const bool line = type == typeid(TLine) || polyline;
+    const bool line = type == typeid(TLine) || type == typeid(TPolyline);
     if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
         && type != typeid(TText))
         return false;
-    // Nothing moves with it but a fill that comes back as exactly.
+    // Nothing moves with it but its fill.
     if (!figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
-        return false;
-    if (figure.Fill && !figure.Fill->MovesBackExactly(dx, dy))
         return false;
     if (line) {
         const auto& asLine = static_cast<const TLine&>(figure);
         if (asLine.Join1 || asLine.Join2)
             return false;
     }
+    return true;
+}
+
+bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy)
+{
+    // A fill that comes back as exactly.
+    if (!MovesByItsPlace(figure) || (figure.Fill && !figure.Fill->MovesBackExactly(dx, dy)))
+        return false;
     // Adding the offset loses no bit of any coordinate: taking it away
     // again gives the coordinate back.
     auto exact = [](double v, double d) {
@@ -206,7 +211,7 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
     for (int i = 1; i <= figure.PointCount; ++i)
         if (!point(figure.GetPointAt(i)) || !point(figure.GetBasePoint(i)))
             return false;
-    if (polyline)
+    if (typeid(figure) == typeid(TPolyline))
         for (const auto& segment : static_cast<const TPolyline&>(figure).Segments)
             if (!point(segment->Control1) || !point(segment->Control2))
                 return false;

@@ -48,17 +48,23 @@ int32_t indexOf(const TUndoEntry& entry)
     return index ? *index : 0;
 }
 
-std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
+// The record is written into a buffer that keeps its room from one
+// snapshot to the next, then kept at its exact size: a step of a large
+// selection holds one small block per figure.
+template <typename TSnapshot>
+std::unique_ptr<TSnapshot> recordOf(TFigure& figure)
 {
-    // The record is written into a buffer that keeps its room from one
-    // snapshot to the next, then kept at its exact size: a step of a large
-    // selection holds one small block per figure.
     thread_local TMemoryStream scratch;
     scratch.SetSize(0);
     figure.SaveToStream(scratch);
-    auto snapshot = std::make_unique<TUndoSnapshot>(scratch.Bytes());
+    auto snapshot = std::make_unique<TSnapshot>(scratch.Bytes());
     snapshot->Layer = figure.Layer;
     return snapshot;
+}
+
+std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
+{
+    return recordOf<TUndoSnapshot>(figure);
 }
 
 // The record of a figure a move takes by an offset that loses bits, and
@@ -69,27 +75,6 @@ std::unique_ptr<TUndoSnapshot> snapshotOf(TFigure& figure)
 class TUndoPlace : public TUndoSnapshot {
 public:
     using TUndoSnapshot::TUndoSnapshot;
-
-    // Whether a move changes nothing of Figure but what a place keeps.
-    static bool Keeps(const TFigure& figure)
-    {
-        const std::type_info& type = typeid(figure);
-        const bool polyline = type == typeid(TPolyline);
-        const bool line = type == typeid(TLine) || polyline;
-        if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
-            && type != typeid(TText))
-            return false;
-        if (!figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
-            return false;
-        if (figure.Fill && !figure.Fill->MovedAlike())
-            return false;
-        if (line) {
-            const auto& asLine = static_cast<const TLine&>(figure);
-            if (asLine.Join1 || asLine.Join2)
-                return false;
-        }
-        return true;
-    }
 
     void Take(const TFigure& figure)
     {
@@ -143,11 +128,7 @@ private:
 // The same with the figure's place beside its record.
 std::unique_ptr<TUndoSnapshot> placeOf(TFigure& figure)
 {
-    thread_local TMemoryStream scratch;
-    scratch.SetSize(0);
-    figure.SaveToStream(scratch);
-    auto snapshot = std::make_unique<TUndoPlace>(scratch.Bytes());
-    snapshot->Layer = figure.Layer;
+    auto snapshot = recordOf<TUndoPlace>(figure);
     snapshot->Take(figure);
     return snapshot;
 }
@@ -234,7 +215,8 @@ void TDrawingModel::AddFigureState(TUndoAction& step, TFigure* figure)
     // A selected figure a move takes by an offset that does not bring it
     // back exactly keeps its place as well, put back alone on undo.
     const bool moved = step.Kind == ukModify && (step.OffsetX != 0 || step.OffsetY != 0) && figure->Selected
-                       && !figure->LockMove && !OnFigureMoved && TUndoPlace::Keeps(*figure);
+                       && !figure->LockMove && !OnFigureMoved && MovesByItsPlace(*figure)
+                       && (!figure->Fill || figure->Fill->MovedAlike());
     auto snapshot = moved ? placeOf(*figure) : snapshotOf(*figure);
     step.Items.push_back(figure);
     step.Old.push_back(static_cast<TMemoryStream*>(snapshot.release()));

@@ -65,6 +65,17 @@ QImage repaint(TQuarvel& d, int threads)
     return d.Screen()->Image().copy();
 }
 
+// Takes Figure's region away, as a move does, and repaints on this many
+// threads: the repaint leaves the region to be made on request.
+void repaintWithoutRegion(TQuarvel& d, TFigure& figure, int threads)
+{
+    figure.InvalidateRegion();
+    repaint(d, threads);
+    ASSERT_EQ(TBandPainter::LastThreads(), threads);
+    EXPECT_EQ(figure.RgnHandle.Get(), 0u);
+    EXPECT_NE(figure.RegionOnRequest, rdNone);
+}
+
 // Repaints on eight threads and on one, twice each in turn (the first
 // repaint settles what a first drawing settles), and expects the same
 // screen each time, drawn on Threads threads.
@@ -229,12 +240,7 @@ TEST_F(BandPaint, RegionsLeftToBeMadeOnRequestAreTheDrawnOnes)
     for (TFigure* figure : {circle, polygon, box}) {
         for (const int threads : {8, 1}) {
             SCOPED_TRACE(threads);
-            // As after a move: the region goes, the repaint makes it again.
-            figure->InvalidateRegion();
-            repaint(d, threads);
-            ASSERT_EQ(TBandPainter::LastThreads(), threads);
-            EXPECT_EQ(figure->RgnHandle.Get(), 0u);
-            EXPECT_NE(figure->RegionOnRequest, rdNone);
+            repaintWithoutRegion(d, *figure, threads);
             const HRGN onRequest = figure->HitRegion();
             ASSERT_NE(onRequest, 0u);
             const TRgnOwner kept(CreateRectRgn(0, 0, 0, 0));
@@ -303,11 +309,7 @@ TEST_F(BandPaint, FilledShapesAndTextsLeaveTheRegionTheirDrawingMade)
         EXPECT_TRUE(std::find(drawnHits.begin(), drawnHits.end(), false) != drawnHits.end());
         for (const int threads : {8, 1}) {
             SCOPED_TRACE(threads);
-            figure->InvalidateRegion();
-            repaint(d, threads);
-            ASSERT_EQ(TBandPainter::LastThreads(), threads);
-            EXPECT_EQ(figure->RgnHandle.Get(), 0u);
-            EXPECT_NE(figure->RegionOnRequest, rdNone);
+            repaintWithoutRegion(d, *figure, threads);
             EXPECT_TRUE(hits(*figure) == drawnHits);
             ASSERT_GT(figure->RgnHandle.Get(), 1u);
             EXPECT_TRUE(EqualRgn(drawn, figure->RgnHandle));
