@@ -1,17 +1,15 @@
 #include "document/FigureIndex.h"
 
+#include "document/Stripes.h"
 #include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
-#include "platform/Processors.h"
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 #include <utility>
 
@@ -317,44 +315,47 @@ bool TFigureIndex::Refit(const TOwnedFigureList& figures)
         return false;
     const size_t count = figures.size();
     // Where each figure of the classes whose extent reads only their points
-    // lies now, worked out a stretch of the list per thread for a long list.
+    // lies now, and whether its entry holds it so (in the cells it was put
+    // in, its pen within the widest indexed), worked out a stretch of the
+    // list per thread for a long list. The entries change only below.
+    enum : uint8_t { Unknown = 0, Holds = 1, Found = 2 };
     thread_local std::vector<uint64_t> cellsNow;
     thread_local std::vector<uint8_t> known;
     cellsNow.resize(count);
-    known.assign(count, 0);
+    known.resize(count);
     uint64_t* now = cellsNow.data();
-    uint8_t* ready = known.data();
-    auto work = [&](size_t part, size_t parts) {
+    uint8_t* state = known.data();
+    const int widest = maxPenWidth_;
+    RunStripes(StripesFor(count, kRefitOnThreads), [&](size_t part, size_t parts) {
         for (size_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i) {
             const TFigure* figure = figures[i].get();
-            if (figure != byOrder_[i] || !Bounded(*figure))
+            if (figure != byOrder_[i] || !Bounded(*figure)) {
+                state[i] = Unknown;
                 continue;
+            }
             TCells c;
-            now[i] = cellsOf(*figure, extentOf(*figure), c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
-            ready[i] = 1;
+            const uint64_t cells =
+                cellsOf(*figure, extentOf(*figure), c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
+            if (cells == placed_[i] && (cells == Aside || figure->PenWidth <= widest)) {
+                state[i] = Holds;
+                continue;
+            }
+            now[i] = cells;
+            state[i] = Found;
         }
-    };
-    const size_t parts = count < kRefitOnThreads ? 1 : std::clamp<size_t>(UsableProcessors(), 1, 8);
-    std::vector<std::thread> others;
-    try {
-        for (size_t part = 1; part < parts; ++part)
-            others.emplace_back(work, part, parts);
-    } catch (const std::system_error&) {
-        for (size_t part = others.size() + 1; part < parts; ++part)
-            work(part, parts);
-    }
-    work(0, parts);
-    for (std::thread& t : others)
-        t.join();
+    });
     // More changes than this cost more one by one than a build.
     const size_t most = count / 8;
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
+        // (The widest pen only grows below: an entry that held stays held.)
+        if (state[i] == Holds)
+            continue;
         TFigure* figure = figures[i].get();
         if (figure != byOrder_[i])
             return false;
         uint64_t cells = now[i];
-        if (!ready[i]) {
+        if (state[i] == Unknown) {
             TCells c;
             cells = cellsOf(*figure, extentOf(*figure), c) ? packed(c.X0, c.Y0, c.X1, c.Y1) : Aside;
         }
