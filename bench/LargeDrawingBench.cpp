@@ -141,6 +141,47 @@ const TRow redrawThreads{"the same redraw on one thread", 1, [](TScene& s) { s.D
                              return nullptr;
                          }};
 
+// The document's side of the arrow move and of its undo alone, without the
+// repaint: the move (or undo) of every figure and the click index brought
+// to the figures as the next repaint would. The view does not repaint
+// meanwhile; the row leaves it as it found it.
+struct TModelStep {
+    bool Right = true;
+    void Move(TScene& s)
+    {
+        s.Drawing().Model().MoveSelection(Right ? 1.0 : -1.0, 0);
+        Right = !Right;
+        s.Drawing().Model().RefreshFigureIndex();
+    }
+    void Undo(TScene& s)
+    {
+        s.Drawing().Model().UnDo();
+        s.Drawing().Model().RefreshFigureIndex();
+    }
+};
+TModelStep modelStep;
+void quiet(TScene& s)
+{
+    s.SelectAll();
+    s.Drawing().SetAutoRefresh(false);
+    s.Drawing().Model().RefreshFigureIndex();
+}
+const char* loud(TScene& s)
+{
+    s.Drawing().SetAutoRefresh(true);
+    s.Redraw();
+    return nullptr;
+}
+const TRow modelMove{"a loop offsetting the same points", 1, quiet,
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { modelStep.Move(s); }}; },
+                     [](TScene& s) { return TComparedSide{nullptr, [&s] { s.RawMove(); }}; }, loud};
+const TRow modelUndo{"copying the same points back", 1, quiet,
+                     [](TScene& s) {
+                         return TComparedSide{[&s] { modelStep.Move(s); }, [&s] { modelStep.Undo(s); }};
+                     },
+                     [](TScene& s) { return TComparedSide{[&s] { s.RawMove(); }, [&s] { s.RawCopyRecords(); }}; },
+                     loud};
+
 void Compare_LargeSelectAll(benchmark::State& state) { runRow(state, selectAll); }
 void Compare_LargeArrowMove(benchmark::State& state) { runRow(state, arrowMove); }
 void Compare_LargeUndoMove(benchmark::State& state) { runRow(state, undoMove); }
@@ -148,6 +189,8 @@ void Compare_LargeClickEmpty(benchmark::State& state) { runRow(state, clickEmpty
 void Compare_LargeClickFigure(benchmark::State& state) { runRow(state, clickFigure); }
 void Compare_LargeRedraw(benchmark::State& state) { runRow(state, redraw); }
 void Compare_LargeRedrawThreads(benchmark::State& state) { runRow(state, redrawThreads); }
+void Compare_LargeModelMove(benchmark::State& state) { runRow(state, modelMove); }
+void Compare_LargeModelUndo(benchmark::State& state) { runRow(state, modelUndo); }
 
 // Every row at one size before the next size, so each drawing is built once.
 const bool registered = [] {
@@ -155,7 +198,8 @@ const bool registered = [] {
         {"Compare_LargeSelectAll", Compare_LargeSelectAll},     {"Compare_LargeArrowMove", Compare_LargeArrowMove},
         {"Compare_LargeUndoMove", Compare_LargeUndoMove},       {"Compare_LargeClickEmpty", Compare_LargeClickEmpty},
         {"Compare_LargeClickFigure", Compare_LargeClickFigure}, {"Compare_LargeRedraw", Compare_LargeRedraw},
-        {"Compare_LargeRedrawThreads", Compare_LargeRedrawThreads},
+        {"Compare_LargeRedrawThreads", Compare_LargeRedrawThreads}, {"Compare_LargeModelMove", Compare_LargeModelMove},
+        {"Compare_LargeModelUndo", Compare_LargeModelUndo},
     };
     for (int count : {10000, 100000, 1000000})
         for (const auto& [name, run] : rows)
@@ -168,6 +212,8 @@ const bool registered = [] {
         {"Compare_LargeUndoMove", &undoMove},
         {"Compare_LargeRedraw", &redraw},
         {"Compare_LargeRedrawThreads", &redrawThreads},
+        {"Compare_LargeModelMove", &modelMove},
+        {"Compare_LargeModelUndo", &modelUndo},
     };
     for (int count : {100000, 1000000})
         for (const auto& [name, row] : colourRows)
