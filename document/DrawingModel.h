@@ -529,6 +529,11 @@ public:
     // Whether a move changes nothing of Figure but its points, base points,
     // turning centre, curve controls and fill.
     static bool MovesByItsPlace(const TFigure& figure);
+    // Whether moving Figure touches nothing but the figure itself (its
+    // points, fill extent and hit region), so that it may move on any
+    // thread beside the moves of other figures once the calling thread has
+    // freed the region it holds.
+    static bool MovesOnAnyThread(const TFigure& figure);
     // 0 send to back, 1 bring to front, 2 send backwards, 3 bring forward.
     void OrderSelection(int mode);
     // Deletes the selected figures that OnBeforeDelete lets go.
@@ -878,8 +883,12 @@ private:
         return removals == listRemovals_ ? figure != nullptr : findFigure(figure) >= 0;
     }
     // Moves each figure of the list that is still in the drawing, telling
-    // OnFigureMoved of each.
-    void moveListed(const TFigureList& figures, double dx, double dy);
+    // OnFigureMoved of each. Moving counts the figures the whole move moves
+    // (the list and those moved already); their index entries follow them
+    // when MayFollow is set and they are few.
+    void moveListed(const TFigureList& figures, double dx, double dy, size_t moving, bool mayFollow = true);
+    // MovesBackExactly for a figure that MovesByItsPlace.
+    static bool comesBackExactly(const TFigure& figure, double dx, double dy);
     // Layer modes for painting: the mode of a figure's layer, lmVisible for
     // a layer that is not the model's.
     uint8_t layerModeOf(const TFigure* figure) const;

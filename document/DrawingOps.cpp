@@ -4,6 +4,7 @@
 // in QVDrawingGroups.cpp.
 
 #include "document/DrawingChange.h"
+#include "document/Stripes.h"
 
 #include "figures/BMPObject.h"
 #include "figures/ClassMemo.h"
@@ -118,6 +119,28 @@ TFigure* TDrawingModel::AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* 
 
 // ---- moving -------------------------------------------------------------------------------------
 
+namespace {
+
+// What a move needs to know of each figure of the list.
+enum : uint8_t {
+    mvSelected = 1,
+    // Selected and not move-locked.
+    mvMoves = 2,
+    // Its move touches nothing but the figure (MovesOnAnyThread).
+    mvAlone = 4,
+    // The offset brings it back exactly (MovesBackExactly).
+    mvExact = 8,
+    // It holds a hit region, which only the calling thread may free.
+    mvRegion = 16,
+    // A line or a polyline.
+    mvLine = 32,
+};
+
+// A selection at least this large is looked at and moved on several threads.
+constexpr size_t kMoveOnThreads = 16384;
+
+} // namespace
+
 void TDrawingModel::MoveSelection(double dx, double dy)
 {
     // Recording changes no figure: the index stays as fresh as it was, and
@@ -126,50 +149,112 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // A figure that the offset alone brings back exactly is kept in the
     // step as the offset (nothing per figure but its place in the step);
     // the others keep their records as a change in place does. The owner's
-    // move event may change anything: then every figure keeps its record.
+    // move event may change anything: then every figure keeps its record,
+    // and every figure moves on this thread in list order.
     const bool byOffset = !OnFigureMoved;
     TDrawingChange change(*this, ukModify);
     TUndoAction* step = change.Step();
+    const size_t count = figures_.size();
+    // Each moving figure's entry in the index follows it only for a small
+    // selection; the moves of a large one may then run on several threads.
+    const size_t selected = selection_.size();
+    const size_t parts = byOffset && !followsChangeOf(selected) ? StripesFor(selected, kMoveOnThreads) : 1;
+
+    // One look at every figure, a stretch of the list per thread: whether
+    // it moves, whether its move may run beside the others, whether the
+    // offset brings it back exactly. Nothing changes meanwhile.
+    thread_local std::vector<uint8_t> looks;
+    looks.resize(count);
+    uint8_t* look = looks.data();
+    const bool exactness = step && byOffset;
+    RunStripes(parts, [&](size_t part, size_t stripes) {
+        TClassMemo<uint8_t> kinds;
+        for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i) {
+            const TFigure& figure = *figures_[i];
+            if (!figure.Selected) {
+                look[i] = 0;
+                continue;
+            }
+            uint8_t what = mvSelected;
+            if (!figure.LockMove)
+                what |= mvMoves;
+            if (kinds.Of(figure,
+                         [](const TFigure& f) { return uint8_t(dynamic_cast<const TLine*>(&f) != nullptr); }))
+                what |= mvLine;
+            if (MovesByItsPlace(figure)) {
+                if (MovesOnAnyThread(figure))
+                    what |= mvAlone;
+                if (exactness && !figure.LockMove && comesBackExactly(figure, dx, dy))
+                    what |= mvExact;
+            }
+            if (figure.RgnHandle.Get() > 1)
+                what |= mvRegion;
+            look[i] = what;
+        }
+    });
+
+    // One pass in list order: the step's entries (each selected figure
+    // once, then the lines glued to it and the figures drawn inside it that
+    // are neither selected nor taken already), and the figures
+    // that move here. Lines that move with the selection leave their glued
+    // ends alone when the figures they are glued to move too; a line that
+    // moves on another thread is glued to nothing.
+    std::unordered_set<TFigure*> joined;
     if (step) {
         step->OffsetX = dx;
         step->OffsetY = dy;
-        // Each selected figure once in list order, then the lines glued to
-        // it that are neither selected nor taken already (the same order a
-        // change in place records).
-        std::unordered_set<TFigure*> joined;
         // Room for every selected figure at once: a step of a large
         // selection grown entry by entry copies itself over and over.
-        step->Items.reserve(step->Items.size() + selection_.size());
-        step->Old.reserve(step->Old.size() + selection_.size());
-        for (auto& owned : figures_) {
-            TFigure* selected = owned.get();
-            if (!selected->Selected)
-                continue;
-            if (byOffset && !selected->LockMove && MovesBackExactly(*selected, dx, dy)) {
-                step->Items.push_back(selected);
+        step->Items.reserve(step->Items.size() + selected);
+        step->Old.reserve(step->Old.size() + selected);
+    }
+    TFigureList here;
+    size_t moved = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t what = look[i];
+        if (!what)
+            continue;
+        TFigure* figure = figures_[i].get();
+        if (step) {
+            if (what & mvExact) {
+                step->Items.push_back(figure);
                 step->Old.push_back(static_cast<TMemoryStream*>(nullptr));
             } else {
-                AddFigureState(*step, selected);
+                AddFigureState(*step, figure);
+                for (TFigure* line : figure->JoinedLines())
+                    if (line && !line->Selected && joined.insert(line).second)
+                        AddFigureState(*step, line);
+                // The figures drawn inside it move with it, and come back
+                // with it only by their own records.
+                for (TFigure* inside : figure->InsideObjects())
+                    if (inside && !inside->Selected && joined.insert(inside).second)
+                        AddFigureState(*step, inside);
             }
-            for (TFigure* line : selected->JoinedLines())
-                if (line && !line->Selected && joined.insert(line).second)
-                    AddFigureState(*step, line);
         }
+        if (!(what & mvMoves))
+            continue;
+        ++moved;
+        if (parts > 1 && (what & mvAlone)) {
+            // Its move drops the region: the registry's side of that stays here.
+            if (what & mvRegion)
+                figure->RgnHandle.Reset();
+            continue;
+        }
+        here.push_back(figure);
+        if (what & mvLine)
+            static_cast<TLine*>(figure)->MovingWithSelection = true;
     }
     indexFresh_ = fresh;
-    TFigureList moving;
-    moving.reserve(selection_.size());
-    for (auto& figure : figures_)
-        if (figure->Selected && !figure->LockMove)
-            moving.push_back(figure.get());
-    // Lines that move with the selection leave their glued ends alone
-    // when the figures they are glued to move too.
-    TClassMemo<bool> isLine;
-    for (TFigure* figure : moving)
-        if (isLine.Of(*figure, [](const TFigure& f) { return dynamic_cast<const TLine*>(&f) != nullptr; }))
-            static_cast<TLine*>(figure)->MovingWithSelection = true;
     change.Commit();
-    moveListed(moving, dx, dy);
+    // The figures whose move touches nothing else move side by side; their
+    // moves and the others' change nothing of one another.
+    if (parts > 1)
+        RunStripes(parts, [&](size_t part, size_t stripes) {
+            for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i)
+                if ((look[i] & (mvMoves | mvAlone)) == (mvMoves | mvAlone))
+                    figures_[i]->Move(dx, dy);
+        });
+    moveListed(here, dx, dy, moved, parts == 1);
     Updated = true;
 }
 
@@ -178,15 +263,14 @@ bool TDrawingModel::MovesByItsPlace(const TFigure& figure)
     // Classes whose move adds the offset to their points, base points and
     // turning centre (and a polyline's curve controls) and changes nothing
     // else.
-    const std::type_info& type = typeid(figure);
-    const bool line = type == typeid(TLine) || type == typeid(TPolyline);
-    if (!line && type != typeid(TRectangle) && type != typeid(TCircle) && type != typeid(TEllipse)
-        && type != typeid(TText))
+    const int kind = ExactClassNumber(figure, {&typeid(TLine), &typeid(TPolyline), &typeid(TRectangle),
+                                               &typeid(TCircle), &typeid(TEllipse), &typeid(TText)});
+    if (kind == 0)
         return false;
     // Nothing moves with it but its fill.
     if (!figure.Children.empty() || !figure.JoinedLines().empty() || !figure.InsideObjects().empty())
         return false;
-    if (line) {
+    if (kind <= 2) {
         const auto& asLine = static_cast<const TLine&>(figure);
         if (asLine.Join1 || asLine.Join2)
             return false;
@@ -194,10 +278,23 @@ bool TDrawingModel::MovesByItsPlace(const TFigure& figure)
     return true;
 }
 
+bool TDrawingModel::MovesOnAnyThread(const TFigure& figure)
+{
+    // Its own points and fill extent, and its region dropped (the caller
+    // frees a region it holds first); not drawn inside another figure,
+    // whose move would move it too; no hatch figures in its fill.
+    return MovesByItsPlace(figure) && !figure.IsInside && !(figure.Fill && figure.Fill->HatchGroup);
+}
+
 bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy)
 {
+    return MovesByItsPlace(figure) && comesBackExactly(figure, dx, dy);
+}
+
+bool TDrawingModel::comesBackExactly(const TFigure& figure, double dx, double dy)
+{
     // A fill that comes back as exactly.
-    if (!MovesByItsPlace(figure) || (figure.Fill && !figure.Fill->MovesBackExactly(dx, dy)))
+    if (figure.Fill && !figure.Fill->MovesBackExactly(dx, dy))
         return false;
     // Adding the offset loses no bit of any coordinate: taking it away
     // again gives the coordinate back.
@@ -211,22 +308,27 @@ bool TDrawingModel::MovesBackExactly(const TFigure& figure, double dx, double dy
     for (int i = 1; i <= figure.PointCount; ++i)
         if (!point(figure.GetPointAt(i)) || !point(figure.GetBasePoint(i)))
             return false;
-    if (typeid(figure) == typeid(TPolyline))
-        for (const auto& segment : static_cast<const TPolyline&>(figure).Segments)
+    if (auto* polyline = dynamic_cast<const TPolyline*>(&figure))
+        for (const auto& segment : polyline->Segments)
             if (!point(segment->Control1) || !point(segment->Control2))
                 return false;
     return true;
 }
 
-void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
+void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy, size_t moving,
+                               bool mayFollow)
 {
     // The callers list figures of the list; OnFigureMoved may take some out.
     const uint64_t removals = listRemovals_;
     // Each figure's index entry follows it; lines glued to a figure move
     // with it, and the owner's event may change anything: the index is
-    // rebuilt after those.
-    const bool follow = followsChangeOf(figures.size());
+    // rebuilt after those. Moving counts the figures of the whole move
+    // (some may have moved already, on other threads: then MayFollow is
+    // false, as their entries did not follow).
+    const bool follow = mayFollow && followsChangeOf(moving);
     bool followed = follow;
+    // Nothing a move does binds the owner's event.
+    const bool tell = bool(OnFigureMoved);
     for (TFigure* figure : figures) {
         if (!stillListed(figure, removals))
             continue;
@@ -238,7 +340,7 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
             index_.Moved(figure, was);
         if (!figure->JoinedLines().empty())
             followed = false;
-        if (OnFigureMoved) {
+        if (tell && OnFigureMoved) {
             followed = false;
             OnFigureMoved(figure, dx, dy);
         }
@@ -247,7 +349,7 @@ void TDrawingModel::moveListed(const TFigureList& figures, double dx, double dy)
         FigureIndexStale();
     // Every figure moved: the grid moves with them, and the repaint's refit
     // finds the few that rounding took across a cell's edge.
-    if (!follow && figures.size() == figures_.size())
+    if (!follow && moving == figures_.size())
         index_.Shift(dx, dy);
 }
 

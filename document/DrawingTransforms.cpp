@@ -130,7 +130,7 @@ void TDrawingModel::MoveAll(double dx, double dy)
             list.push_back(figure.get());
         return list;
     }();
-    moveListed(all, dx, dy);
+    moveListed(all, dx, dy, all.size());
     if (OnAfterMoveAll)
         OnAfterMoveAll(dx, dy);
     Updated = true;

@@ -10,6 +10,7 @@
 // step ever reaches a freed figure.
 
 #include "document/DrawingModel.h"
+#include "document/Stripes.h"
 
 #include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
@@ -29,6 +30,10 @@
 namespace orvane {
 
 namespace {
+
+// A move step of at least this many items is undone and redone on several
+// threads.
+constexpr size_t kUndoOnThreads = 16384;
 
 TMemoryStream* streamOf(const TUndoEntry& entry)
 {
@@ -381,7 +386,29 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
 void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEntry>& records, bool follow,
                                     double dx, double dy)
 {
-    for (size_t i = 0; i < step.Items.size() && i < records.size(); ++i) {
+    const size_t count = std::min(step.Items.size(), records.size());
+    // The items of a large move kept by the offset whose move touches
+    // nothing but the figure move side by side first (none holding a
+    // region, which only this thread may free); the rest in turn here.
+    // Nothing of the others' restoring changes them, nor they the others.
+    const size_t parts = (dx != 0 || dy != 0) && !follow ? StripesFor(count, kUndoOnThreads) : 1;
+    thread_local std::vector<uint8_t> movedAlone;
+    movedAlone.assign(parts > 1 ? count : 0, 0);
+    if (parts > 1) {
+        uint8_t* done = movedAlone.data();
+        RunStripes(parts, [&](size_t part, size_t stripes) {
+            for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i) {
+                TFigure* figure = step.Items[i];
+                if (streamOf(records[i]) || figure->RgnHandle.Get() > 1 || !MovesOnAnyThread(*figure))
+                    continue;
+                figure->Move(dx, dy);
+                done[i] = 1;
+            }
+        });
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (parts > 1 && movedAlone[i])
+            continue;
         TFigure* figure = step.Items[i];
         TMemoryStream* record = streamOf(records[i]);
         // An item of a move without a record goes by the offset.
