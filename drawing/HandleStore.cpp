@@ -2,7 +2,16 @@
 
 #include "drawing/HandleStore.h"
 
+#include "figures/ClassMemo.h"
+
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
+
 #include <algorithm>
+#include <typeinfo>
 
 namespace orvane {
 
@@ -118,6 +127,62 @@ std::vector<TModPoint*> THandleStore::List() const
         if (handle)
             list.push_back(handle);
     return list;
+}
+
+bool THandleStore::PlainHandles(const TFigure& figure)
+{
+    static thread_local TClassMemo<bool> plain;
+    return plain.Of(figure, [](const TFigure& f) {
+        const std::type_info& type = typeid(f);
+        return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle)
+               || type == typeid(TCircle) || type == typeid(TEllipse) || type == typeid(TText);
+    });
+}
+
+namespace {
+
+// The refill open on the thread, and the objects its figure had.
+thread_local THandleRefill* openRefill = nullptr;
+thread_local std::vector<TModPoint*> refillObjects;
+
+} // namespace
+
+THandleRefill::THandleRefill(TFigure* figure, bool blinkHidden)
+    : figure_(figure), blinkHidden_(blinkHidden), outer_(openRefill)
+{
+    // One figure at a time on a thread: the objects are kept in one list.
+    if (outer_)
+        outer_->failed_ = true;
+    refillObjects.assign(figure->Handles.begin(), figure->Handles.end());
+    count_ = refillObjects.size();
+    if (!figure->Handles.empty())
+        figure->Handles.Items().clear();
+    openRefill = this;
+}
+
+THandleRefill::~THandleRefill()
+{
+    openRefill = outer_;
+}
+
+THandleRefill* THandleRefill::Open()
+{
+    return openRefill;
+}
+
+TModPoint* THandleRefill::Next(TFigure* figure, const THandleSpec& spec)
+{
+    if (figure != figure_ || next_ == count_ || failed_) {
+        failed_ = true;
+        return nullptr;
+    }
+    TModPoint* handle = refillObjects[next_++];
+    *handle = TModPoint(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X, spec.At.Y,
+                        spec.Index, spec.At.Z);
+    handle->Hidden = spec.Hidden;
+    handle->Blink = spec.Blink;
+    handle->Visible = !(spec.Blink && blinkHidden_);
+    return handle;
 }
 
 void THandleStore::Clear()

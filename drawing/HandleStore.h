@@ -45,6 +45,11 @@ public:
     }
     void Clear();
 
+    // Whether the figure's handles are markers and legs alone and are made
+    // by its class's own BuildHandles (no class derived from one of ours:
+    // its owner may draw or make anything).
+    static bool PlainHandles(const TFigure& figure);
+
 private:
     void compact();
 
@@ -57,6 +62,40 @@ private:
     size_t cursor_ = 0;
     size_t count_ = 0;
     std::vector<TModPoint*> spare_;
+};
+
+// A figure's handles made again into the objects it had: while a refill is
+// open on a thread, each handle the figure makes there takes its next
+// object, in order, with the values it is made with (as a handle made anew
+// has them). The handle list of the drawing is left as it is: it holds the
+// same objects in the same order when the figure makes as many handles as
+// it had. Nothing else is shared, so the figures of a large selection can
+// be refilled on several threads.
+class THandleRefill {
+public:
+    // Opens on the calling thread for Figure, whose handle list is emptied
+    // (its objects kept here); a blinking handle takes the blink's phase.
+    THandleRefill(TFigure* figure, bool blinkHidden);
+    ~THandleRefill();
+    THandleRefill(const THandleRefill&) = delete;
+    THandleRefill& operator=(const THandleRefill&) = delete;
+
+    // The refill open on the calling thread, or null.
+    static THandleRefill* Open();
+    // The figure's next object with the values of Spec; null (the refill
+    // then failed) for another figure or when the figure had no more.
+    TModPoint* Next(TFigure* figure, const THandleSpec& spec);
+    // Whether the figure made its handles again into each object it had,
+    // and asked for no more.
+    bool Whole() const { return !failed_ && next_ == count_; }
+
+private:
+    TFigure* figure_;
+    bool blinkHidden_;
+    THandleRefill* outer_;
+    size_t count_ = 0;
+    size_t next_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace orvane

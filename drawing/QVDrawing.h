@@ -580,6 +580,9 @@ private:
     bool keepMarksPicture();
     bool redrawHandlesOverMarks();
     bool drawHandlesOverMarks(const TFigureList& selected);
+    // The handles of a large selection made again into their objects:
+    // false, every handle then given back, when that is not to be had.
+    bool remakeHandlesInPlace(const TFigureList& selected);
     bool nativeFill_ = false;
     std::string textureFolder_;
     bool mirrorStraight_ = false;

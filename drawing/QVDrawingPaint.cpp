@@ -2,9 +2,9 @@
 // picture (and the detail window), the selection marks and the figure
 // decorations on top of the clean copy, and the faces for other renderers.
 
-#include "drawing/QVDrawing.h"
 #include "drawing/BandPaint.h"
 #include "drawing/LayerModes.h"
+#include "drawing/QVDrawing.h"
 #include "drawing/SmallPicture.h"
 
 #include "figures/ClassMemo.h"
@@ -67,18 +67,6 @@ constexpr size_t kFewFigures = 64;
 // out on several threads.
 constexpr size_t kManyFigures = 4096;
 
-// Classes whose handles are markers and legs alone (no class derived from
-// them: its owner may draw anything).
-bool plainHandles(const TFigure& figure)
-{
-    static thread_local TClassMemo<bool> plain;
-    return plain.Of(figure, [](const TFigure& f) {
-        const std::type_info& type = typeid(f);
-        return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle)
-               || type == typeid(TCircle) || type == typeid(TEllipse) || type == typeid(TText);
-    });
-}
-
 // The marks the handles of a large selection keep, worked out a stretch of
 // the selection per thread (a handle's mark depends on its figure and the
 // view's mapping alone): one pass over the selection keeps them in the
@@ -97,7 +85,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
         return false;
     }
     for (const TFigure* figure : selected)
-        if (!plainHandles(*figure) || figure->DetailMode)
+        if (!THandleStore::PlainHandles(*figure) || figure->DetailMode)
             return false;
     parts.resize(threads);
     std::vector<char> whole(threads, 0);
@@ -207,8 +195,8 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
         ~TVisibleAreaScope() { Engine.VisibleArea.reset(); }
     } scope{engine};
     if (std::isfinite(marginX) && std::isfinite(marginY))
-        engine.VisibleArea = DoubleRect(visible.Left - marginX, visible.Top - marginY, visible.Right + marginX,
-                                        visible.Bottom + marginY);
+        engine.VisibleArea = DoubleRect(visible.Left - marginX, visible.Top - marginY,
+                                        visible.Right + marginX, visible.Bottom + marginY);
     // Whether the figure is drawn (and grayed): visible, not drawn inside
     // another, its layer shown, and in view when only the view is drawn.
     auto shown = [&](const TFigure& figure, bool& grayed) {
@@ -232,7 +220,8 @@ void TQVDrawing::PaintFigures(bool onlyVisible)
     // Other canvases (pictures, pages) have every figure drawn.
     // Many figures are drawn on several threads, each its band of the
     // picture (BandPaint.h), where their kinds allow.
-    if (!DetailWindow() && model_->Figures().size() >= TBandPainter::MinFigures() && TBandPainter::Threads() > 1) {
+    if (!DetailWindow() && model_->Figures().size() >= TBandPainter::MinFigures()
+        && TBandPainter::Threads() > 1) {
         std::vector<TBandPainter::TItem> items;
         items.reserve(model_->Figures().size());
         for (size_t i = 0; i < model_->Figures().size(); ++i) {

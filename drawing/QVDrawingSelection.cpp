@@ -9,6 +9,7 @@
 #include "figures/DimLine.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
+#include "figures/HandleMarks.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
@@ -21,12 +22,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 
 namespace orvane {
 
 namespace {
+
+// A selection of at least this many figures has its handles made again on
+// several threads.
+constexpr size_t kManyHandleFigures = 4096;
 
 int charsetIndexOf(uint8_t charset)
 {
@@ -208,7 +215,8 @@ const std::vector<TFigure*>* TQVDrawing::figuresNearPoint(double x, double y)
         top = corner ? std::min(top, cy) : cy;
         bottom = corner ? std::max(bottom, cy) : cy;
     }
-    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+    bottom = std::max(bottom, y);
     const std::vector<TFigure*>* near = &model_->FiguresNear(DoubleRect(left, top, right, bottom));
     // The pen widths the margin allowed for were those of the index as it
     // was before a rebuild: ask again when a rebuild found wider pens.
@@ -477,6 +485,8 @@ TFigure* TQVDrawing::GetSelectedHandle(int n) const
 
 TModPoint* TQVDrawing::AddModPoint(TFigure* figure, const THandleSpec& spec)
 {
+    if (THandleRefill* refill = THandleRefill::Open())
+        return refill->Next(figure, spec);
     TModPoint* handle = handles_.Add(figure, spec);
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
@@ -545,6 +555,67 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
     return nullptr;
 }
 
+bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
+{
+    const size_t threads = THandleMarks::Threads();
+    if (threads < 2 || selected.size() < kManyHandleFigures)
+        return false;
+    for (const TFigure* figure : selected)
+        if (!figure->Selected || figure->RotationHandles || !THandleStore::PlainHandles(*figure))
+            return false;
+    // The handles are made again, as the plain way's giving them all back
+    // would: one held down is let go.
+    if (PressedHandle && handles_.Find([&](const TModPoint& h) { return &h == PressedHandle; }))
+        PressedHandle = nullptr;
+    // What RefreshHandles does for these classes, the handles each refilled
+    // into the figure's own objects; the selection's changed mark is set
+    // once, after.
+    std::vector<char> whole(threads, 0);
+    const bool blinkHidden = blinkHidden_;
+    auto remake = [&](size_t part) {
+        try {
+            const size_t first = selected.size() * part / threads,
+                         end = selected.size() * (part + 1) / threads;
+            bool all = true;
+            for (size_t i = first; i < end; ++i) {
+                TFigure* figure = selected[i];
+                THandleRefill refill(figure, blinkHidden);
+                figure->SetActiveHandle(nullptr);
+                if (figure->RotationHandles)
+                    figure->BuildRotateHandles(figure->Handles.Items());
+                else
+                    figure->BuildHandles(figure->Handles.Items());
+                all = all && refill.Whole();
+            }
+            whole[part] = all;
+        } catch (...) {
+            whole[part] = 0;
+        }
+    };
+    std::vector<std::thread> others;
+    try {
+        for (size_t part = 1; part < threads; ++part)
+            others.emplace_back(remake, part);
+    } catch (const std::system_error&) {
+        // No thread to be had: the stretches not started are remade here.
+        for (size_t part = others.size() + 1; part < threads; ++part)
+            remake(part);
+    }
+    remake(0);
+    for (std::thread& t : others)
+        t.join();
+    model_->SetSelectionChangedMark(true);
+    if (std::find(whole.begin(), whole.end(), 0) == whole.end())
+        return true;
+    // A figure made more or fewer handles than it had: every handle is
+    // made again the plain way.
+    handles_.GiveAllBack([](TModPoint*) {});
+    for (TFigure* figure : selected)
+        if (!figure->Handles.empty())
+            figure->Handles.Items().clear();
+    return false;
+}
+
 // ---- the GUI state ----------------------------------------------------------------------------
 
 void TQVDrawing::RefreshSelection()
@@ -559,7 +630,13 @@ void TQVDrawing::RefreshSelection()
     // and all are made again: they go back to the spare objects at once
     // rather than each looked up in the list. The list is then what
     // removing and making them figure by figure leaves.
-    if (freshHandles_.empty() && handles_.Count() > 0 && handles_.ListedAs(selected)) {
+    // A large selection of figures whose handles come back as many as they
+    // were (a move or its undo changes where they are, not how many) has
+    // them made again into the same objects, on several threads; the list
+    // stays as it is.
+    const bool listed = freshHandles_.empty() && handles_.Count() > 0 && handles_.ListedAs(selected);
+    const bool remade = listed && remakeHandlesInPlace(selected);
+    if (listed && !remade && handles_.Count() > 0) {
         handles_.GiveAllBack([this](TModPoint* handle) {
             if (handle == PressedHandle)
                 PressedHandle = nullptr;
@@ -572,7 +649,7 @@ void TQVDrawing::RefreshSelection()
     // Both lists in the order of the figure list (a fresh figure missing
     // from the selection only means the rest are made again).
     auto fresh = freshHandles_.begin();
-    for (TFigure* figure : selected) {
+    for (TFigure* figure : remade ? TFigureList() : selected) {
         if (fresh != freshHandles_.end() && *fresh == figure)
             ++fresh;
         else

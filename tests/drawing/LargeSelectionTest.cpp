@@ -3,6 +3,7 @@
 
 #include "drawing/QVDrawing.h"
 #include "figures/Figure.h"
+#include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "platform/Stream.h"
 
@@ -41,7 +42,9 @@ protected:
             }
             case 2: d.Rectangle(0, x, y, x + 2, y + 1, 1, 0, colour, bsSolid, clYellow, false); break;
             case 3: d.AddCircleFigure(0, x, y, 0.8, 1, 0, colour, bsClear, clWhite, false); break;
-            default: d.TextOut(0, x, y, 0, 2, 0, "t" + std::to_string(i), "DejaVu Sans", 0, colour, false); break;
+            default:
+                d.TextOut(0, x, y, 0, 2, 0, "t" + std::to_string(i), "DejaVu Sans", 0, colour, false);
+                break;
             }
         }
         d.SetRecordUndo(true);
@@ -124,7 +127,8 @@ TEST_F(LargeSelection, ARepaintAfterAMoveListsTheHandlesARemakeLists)
     auto listed = [&] {
         std::vector<THandleRow> rows;
         for (TModPoint* h : d.ModPoints())
-            rows.emplace_back(h->Figure, h->Index, h->Kind, h->Shape, h->Color, h->Point.X, h->Point.Y, h->Hidden);
+            rows.emplace_back(h->Figure, h->Index, h->Kind, h->Shape, h->Color, h->Point.X, h->Point.Y,
+                              h->Hidden);
         return rows;
     };
     for (int i = Count - 1; i >= 0; i -= 7)
@@ -149,6 +153,59 @@ TEST_F(LargeSelection, ARepaintAfterAMoveListsTheHandlesARemakeLists)
         for (TFigure* f : d.Selection())
             f->RefreshHandles();
         EXPECT_EQ(listed(), repainted);
+    }
+}
+
+// A repaint of a large selection after a move, its undo and its redo makes
+// the handles again into the objects they had, each with what a remake
+// gives; a handle held down is let go as a remake lets it go. A figure
+// that makes more or fewer handles than it had has the whole selection's
+// made the plain way: the list is then what a remake lists.
+TEST_F(LargeSelection, HandlesAreMadeAgainIntoTheirObjectsOrThePlainWay)
+{
+    using THandleRow = std::tuple<TFigure*, int, uint8_t, uint8_t, TColor, double, double, bool, bool, bool>;
+    auto rows = [&] {
+        std::vector<THandleRow> list;
+        for (TModPoint* h : d.ModPoints())
+            list.emplace_back(h->Figure, h->Index, h->Kind, h->Shape, h->Color, h->Point.X, h->Point.Y,
+                              h->Hidden, h->Blink, h->Visible);
+        return list;
+    };
+    auto byFigure = [&] {
+        std::vector<TModPoint*> list;
+        for (TFigure* f : d.Selection())
+            list.insert(list.end(), f->Handles.begin(), f->Handles.end());
+        return list;
+    };
+    SelectMost();
+    d.ReDrawSelection();
+    auto* line = static_cast<TLine*>(d.FigureAt(1 * 5));
+    ASSERT_TRUE(line->Selected);
+    ASSERT_EQ(line->Handles.size(), 2u);
+    // Whether each figure makes as many handles as it had.
+    const std::tuple<const char*, std::function<void()>, bool> steps[] = {
+        {"move", [&] { d.MoveSelection(0.75, 1.5); }, true},
+        {"undo", [&] { d.UnDo(); }, true},
+        {"redo", [&] { d.ReDo(); }, true},
+        {"a line loses its start handle", [&] { line->NoStartHandle = true; }, false},
+        {"and gets it back", [&] { line->NoStartHandle = false; }, false},
+        {"move again", [&] { d.MoveSelection(-2, 0.25); }, true},
+    };
+    for (const auto& [name, step, sameCount] : steps) {
+        SCOPED_TRACE(name);
+        const std::vector<TModPoint*> objects = d.ModPoints();
+        step();
+        d.PressedHandle = objects[objects.size() / 2];
+        d.ReDrawSelection();
+        EXPECT_EQ(d.PressedHandle, nullptr);
+        ASSERT_EQ(d.ModPoints(), byFigure());
+        EXPECT_EQ(line->Handles.size(), line->NoStartHandle ? 1u : 2u);
+        if (sameCount)
+            EXPECT_EQ(d.ModPoints(), objects);
+        const std::vector<THandleRow> repainted = rows();
+        for (TFigure* f : d.Selection())
+            f->RefreshHandles();
+        EXPECT_EQ(rows(), repainted);
     }
 }
 

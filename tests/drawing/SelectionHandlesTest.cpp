@@ -6,15 +6,21 @@
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
 #include "figures/Layer.h"
+#include "figures/ModPoint.h"
 #include "platform/Bitmap.h"
 #include "tests/support/LargeDrawingScene.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <functional>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -68,7 +74,8 @@ TEST(SelectionHandles, ALargeSelectionShowsWhatDrawingEachFigureGives)
             {"select all", [&] { scene.SelectAll(); }},
             {"arrow move", [&] { scene.ArrowMove(); }},
             {"undo", [&] { scene.Undo(); }},
-            {"click", [&] {
+            {"click",
+             [&] {
                  scene.DeselectAll();
                  scene.ClickFigure();
              }},
@@ -86,6 +93,67 @@ TEST(SelectionHandles, ALargeSelectionShowsWhatDrawingEachFigureGives)
             EXPECT_EQ(differingPixels(shown, handlesOneByOne(d)), 0);
         }
         EXPECT_EQ(d.FigureAt(1)->GetPointAt(1).X, before.X);
+    }
+}
+
+// What a handle is to the user: where it is, how it looks, where a click
+// finds it.
+using THandleRow = std::tuple<TFigure*, int, uint8_t, uint8_t, TColor, double, double, bool, bool, int, int>;
+
+std::vector<THandleRow> handleRows(const TQVDrawing& d)
+{
+    std::vector<THandleRow> rows;
+    for (const TModPoint* h : d.ModPoints())
+        rows.emplace_back(h->Figure, h->Index, h->Kind, h->Shape, h->Color, h->Point.X, h->Point.Y, h->Hidden,
+                          h->Visible, h->DeviceX, h->DeviceY);
+    return rows;
+}
+
+// An arrow move of a large selection, its undo and its redo, by keys: after
+// each, the screen and the handles (their values, where a click finds them,
+// their order) are those the plain way gives, each figure's handles made
+// again on their own and drawn one figure after the other.
+TEST(SelectionHandles, MoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
+{
+    using TScene = scenes::TLargeDrawingScene;
+    for (const TScene::TMix mix : {TScene::TMix::SevenColours, TScene::TMix::ColourEach}) {
+        SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
+        TScene scene(9000, mix);
+        TQuarvel& d = scene.Drawing();
+        scene.GrayEverySeventh();
+        d.Refresh();
+        scene.SelectAll();
+        auto redo = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+            QApplication::sendEvent(&d, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::ControlModifier);
+            QApplication::sendEvent(&d, &release);
+        };
+        const TDoublePoint built = d.FigureAt(2)->GetPointAt(1);
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"arrow move", [&] { scene.ArrowMove(); }},
+            {"undo", [&] { scene.Undo(); }},
+            {"redo", redo},
+            {"arrow move back", [&] { scene.ArrowMove(); }},
+        };
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(name);
+            step();
+            ASSERT_EQ(d.SelectedCount(), d.FigureCount());
+            if (std::string(name) != "arrow move back")
+                EXPECT_EQ(d.FigureAt(2)->GetPointAt(1).X == built.X, std::string(name) == "undo");
+            const QImage shown = d.Screen()->Image().copy();
+            const std::vector<THandleRow> repainted = handleRows(d);
+            std::vector<TModPoint*> byFigure;
+            for (TFigure* f : d.Selection())
+                byFigure.insert(byFigure.end(), f->Handles.begin(), f->Handles.end());
+            EXPECT_EQ(d.ModPoints(), byFigure);
+            for (TFigure* f : d.Selection())
+                f->RefreshHandles();
+            // Drawing the handles one by one also sets where a click finds them.
+            EXPECT_EQ(differingPixels(shown, handlesOneByOne(d)), 0);
+            EXPECT_EQ(handleRows(d), repainted);
+        }
     }
 }
 
