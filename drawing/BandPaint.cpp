@@ -11,6 +11,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Processors.h"
 #include "platform/QtCanvas.h"
+#include "platform/QtRegion.h"
 #include "render/DrawEngine.h"
 #include "render/TextHeight.h"
 
@@ -157,10 +158,10 @@ struct TPlan {
     TKind Kind = kOther;
     // Not drawn: a text too small for a glyph, settled before.
     bool Skip = false;
-    // The region the drawing would make: made before (the fill is clipped
-    // to it), or left to be made after (the drawing holds the "no region"
-    // request meanwhile); rdNone: the figure keeps what it has.
-    uint8_t MakeBefore = rdNone;
+    // The region the drawing would make, left to be made after (the
+    // drawing holds the "no region" request meanwhile; a fill clipped to it
+    // is clipped to a region the band makes of its own); rdNone: the
+    // figure keeps what it has.
     uint8_t DeferAfter = rdNone;
     // The fill is set up before.
     bool SetUpFill = false;
@@ -183,12 +184,15 @@ bool planShape(const TFigure& figure, uint8_t regionKind, TPlan& plan)
         return false;
     const bool filledIntoRegion = extended && figure.BrushStyle == 0;
     plan.SetUpFill = filledIntoRegion;
+    // One holding the "no region" request has no region to fill into.
+    if (filledIntoRegion && figure.RgnHandle == 1)
+        return false;
     if (figure.RgnHandle != 0)
         return true;
-    if (filledIntoRegion)
-        plan.MakeBefore = regionKind;
-    else
-        plan.DeferAfter = regionKind;
+    // An ellipse's region comes from a path only a canvas makes.
+    if (regionKind == rdNone)
+        return false;
+    plan.DeferAfter = regionKind;
     return true;
 }
 
@@ -337,6 +341,43 @@ struct TBand {
     TCanvasState End;
 };
 
+// The fills of figures holding the "no region" request clipped to the
+// region their drawing would make, made on the band's thread and held by
+// value (the handle registry is the GUI thread's alone): the same pixels.
+class TBandFillClip final : public TFillClip {
+public:
+    bool Clip(TFigure& figure, TQVDrawEngine& engine) override
+    {
+        switch (kindOf(figure)) {
+        case kRectangle:
+            if (!engine.PolygonDrawnShape(
+                    {figure.GetPointAt(1), figure.GetPointAt(2), figure.GetPointAt(3), figure.GetPointAt(4)},
+                    shape_))
+                return false;
+            break;
+        case kPolyline:
+            if (!engine.PolygonDrawnShape(figure.GetPoints(), shape_))
+                return false;
+            break;
+        case kCircle: engine.CircleDrawnShape(figure.GetPointAt(1), figure.Radius, shape_); break;
+        default: return false;
+        }
+        auto& canvas = static_cast<TQtCanvas&>(*engine.Canvas);
+        saved_ = canvas.Clip();
+        canvas.IntersectClip(ShapeRegion(shape_));
+        return true;
+    }
+    void Restore(TQVDrawEngine& engine) override
+    {
+        static_cast<TQtCanvas&>(*engine.Canvas).SetClip(std::move(saved_));
+        saved_.reset();
+    }
+
+private:
+    TRegionShape shape_;
+    std::optional<QRegion> saved_;
+};
+
 } // namespace
 
 void TBandPainter::SetThreads(int count)
@@ -437,12 +478,8 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
             static_cast<TText&>(figure).SettleMeasured(engine);
         if (plan.SetUpFill)
             SetUpFill(figure);
-        if (plan.MakeBefore != rdNone) {
-            figure.DeferRegion(plan.MakeBefore);
-            figure.HitRegion();
-        } else if (plan.DeferAfter != rdNone) {
+        if (plan.DeferAfter != rdNone)
             figure.RgnHandle.Reset(1);
-        }
     }
 
     std::vector<TRows> rows(items.size());
@@ -463,12 +500,6 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 if (plan.DeferAfter != rdNone) {
                     figure.RgnHandle.Release();
                     figure.DeferRegion(plan.DeferAfter);
-                } else if (plan.MakeBefore != rdNone) {
-                    // Made for the fill to be clipped to: within the picture
-                    // it is remade when asked for, as it was made here.
-                    if (Options.RegionsOnRequest && Rows[i].Inside)
-                        figure.DeferRegion(plan.MakeBefore);
-                    continue;
                 } else if (plan.Kind == kText) {
                     auto& text = static_cast<TText&>(figure);
                     text.NaturalWidthOnce = false;
@@ -486,10 +517,10 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
 
     {
         TAfter after{items, plans, rows, options};
-        // The rows each figure may reach, and the regions the fills are
-        // clipped to built (a region is built from its recipe when first
-        // read, and two bands must not read one at once): a stretch of the
-        // figures per thread.
+        // The rows each figure may reach, and the regions figures hold that
+        // their fills are clipped to built (a region is built from its
+        // recipe when first read, and two bands must not read one at once):
+        // a stretch of the figures per thread.
         workers.Run(parts, [&](size_t part) {
             const size_t first = items.size() * part / parts, end = items.size() * (part + 1) / parts;
             TRect box;
@@ -562,6 +593,8 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
             TBand& band = bands[part];
             TQVDrawEngine& e = *band.Engine;
             const TFillsSetUp fills;
+            TBandFillClip fillClip;
+            const TFillClip::TScope clipFills(fillClip);
             // Whether this band records the measure of the text it draws now.
             bool owner = false;
             auto draw = [&](TFigure& figure, bool grayed) {

@@ -15,13 +15,13 @@
 // outlined) of the drawing's own classes, with no children, nothing inside them and no
 // wide dashed pen, filled with nothing, a solid fill or a platform brush.
 // Before the threads start the calling thread makes what their drawing
-// would make: the hit regions a fill is clipped to, the fills themselves,
-// the ellipses' axis angles, the small texts settled, the texts whose box
-// changed measured and their boxes settled. After them the
-// regions made for the fills go again, and those of the others are left
-// to be made when asked for (TFigure::HitRegion), or made at once where
-// the view's window would cut them; a text's measured size is recorded by
-// one band. One figure of another kind, or a view
+// would make: the fills themselves, the ellipses' axis angles, the small
+// texts settled, the texts whose box changed measured and their boxes
+// settled. A fill clipped to its figure's hit region is clipped, on a
+// band, to the same region made there and held by the band alone
+// (TFillClip). After them the shapes' regions are left to be made when
+// asked for (TFigure::HitRegion), or made at once where the view's window
+// would cut them; a text's measured size is recorded by one band. One figure of another kind, or a view
 // that maps, clips or prints otherwise, and the repaint stays on one
 // thread.
 

@@ -679,6 +679,8 @@ namespace {
 
 // Set on a thread that draws fills set up before (TFillsSetUp).
 thread_local bool fillsSetUp = false;
+// The clip of fills of figures holding the "no region" request (TFillClip).
+thread_local TFillClip* fillClip = nullptr;
 
 // The colour of a solid fill, or of a hatch's lines.
 TColor fillColor(const TFigure& figure)
@@ -750,14 +752,36 @@ TFillsSetUp::~TFillsSetUp()
     fillsSetUp = was_;
 }
 
+TFillClip::TScope::TScope(TFillClip& clip) : was_(fillClip)
+{
+    fillClip = &clip;
+}
+
+TFillClip::TScope::~TScope()
+{
+    fillClip = was_;
+}
+
 void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
 {
     if (!InDrawing || !ExtendedFillOn() || BrushStyle == 1 || !RgnHandle)
         return;
+    TFillClip* const own = RgnHandle == 1 ? fillClip : nullptr;
     const bool solid = FillCodeKind(BrushStyle) == fkSolid;
     if (!fillsSetUp || (!solid && !Fill))
         setUpFill(*this);
-    engine.IntersectClip(RgnHandle);
+    if (own) {
+        if (!own->Clip(*this, engine))
+            return;
+    } else {
+        engine.IntersectClip(RgnHandle);
+    }
+    auto restore = [&] {
+        if (own)
+            own->Restore(engine);
+        else
+            engine.RestoreClip();
+    };
     try {
         if (solid) {
             TDoubleRect extent{};
@@ -767,10 +791,10 @@ void TFigure::DrawFill(TQVDrawEngine& engine, bool grayed)
             Fill->Draw(engine, grayed);
         }
     } catch (...) {
-        engine.RestoreClip();
+        restore();
         throw;
     }
-    engine.RestoreClip();
+    restore();
 }
 
 void TFigure::DrawInsideObjects(TQVDrawEngine& engine, bool grayed)

@@ -52,6 +52,31 @@ private:
     bool was_;
 };
 
+// A thread drawing figures that hold the "no region" request (RgnHandle
+// 1) may clip their fills itself, to regions it makes of its own outside
+// the handle registry: while a TFillClip is set on the thread (TScope),
+// DrawFill of such a figure fills within what Clip keeps the canvas to, and
+// Restore gives the canvas its clip back.
+class TFillClip {
+public:
+    virtual ~TFillClip() = default;
+    // Keeps Engine's canvas to Figure's region; false (nothing changed)
+    // when the figure has none, and so no fill.
+    virtual bool Clip(TFigure& figure, TQVDrawEngine& engine) = 0;
+    virtual void Restore(TQVDrawEngine& engine) = 0;
+
+    class TScope {
+    public:
+        explicit TScope(TFillClip& clip);
+        ~TScope();
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TFillClip* was_;
+    };
+};
+
 class TFigureFill {
 public:
     TFigureFill(TFigure* figure, double spacing, uint8_t kind, uint8_t subKind);

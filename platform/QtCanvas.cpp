@@ -2058,6 +2058,15 @@ int TQtCanvas::ExtSelectClipRgn(HRGN region, TRegionCombine mode)
     return clipKind();
 }
 
+int TQtCanvas::IntersectClip(const QRegion& region)
+{
+    QRegion combined;
+    if (!CombineClip(st_.clip ? *st_.clip : surfaceRegion(), region, RGN_AND, combined))
+        return RGN_ERROR;
+    setClip(std::move(combined));
+    return clipKind();
+}
+
 int TQtCanvas::IntersectClipRect(const TRect& rect)
 {
     QRegion area;

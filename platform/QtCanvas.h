@@ -150,6 +150,13 @@ public:
     int IntersectClipRect(const TRect& rect) override;
     int GetClipRgn(HRGN dest) override;
     int GetClipBox(TRect& box) override;
+    // The clip in device pixels (none: the whole device, or the limit), and
+    // the same cut to Region as ExtSelectClipRgn with RGN_AND cuts it to a
+    // region's handle: a thread that may not touch the handle registry
+    // clips to regions of its own so, and puts the clip back with SetClip.
+    const std::optional<QRegion>& Clip() const { return st_.clip; }
+    int IntersectClip(const QRegion& region);
+    void SetClip(std::optional<QRegion> clip) { setClip(std::move(clip)); }
 
     int SaveDC() override;
     bool RestoreDC(int saved) override;

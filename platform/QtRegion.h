@@ -87,6 +87,9 @@ QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenF
 // thin outline of the same box surrounds), cut to Window and to the square.
 QRegion EllipseRegion(const QRectF& box, const QRectF& window = QRectF());
 
+// The region CreateShapeRgn makes of Shape, built at once and held by value.
+QRegion ShapeRegion(const TRegionShape& shape);
+
 HRGN CreateRegion(QRegion region);
 // A region handle whose region Build makes when it is first read.
 HRGN CreateDeferredRegion(std::function<QRegion()> build);

@@ -383,6 +383,24 @@ HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& wind
                                 outline);
 }
 
+HRGN CreateShapeRgn(const TRegionShape& shape)
+{
+    if (shape.Ellipse)
+        return CreateWindowedEllipticRgn(shape.Box, shape.Window);
+    return CreateWindowedPolygonRgn(shape.Points.data(), int(shape.Points.size()), ALTERNATE, shape.Window);
+}
+
+QRegion ShapeRegion(const TRegionShape& shape)
+{
+    if (shape.Ellipse)
+        return EllipseRegion(qtRect(shape.Box), qtRect(shape.Window));
+    QPolygonF poly;
+    poly.reserve(qsizetype(shape.Points.size()));
+    for (const TDevicePointF& p : shape.Points)
+        poly << QPointF(p.X, p.Y);
+    return PolygonRegion(poly, Qt::OddEvenFill, qtRect(shape.Window));
+}
+
 TRegion* RegionFromHandle(HRGN region)
 {
     return HandleRegistry::Find<TRegion>(region);

@@ -50,6 +50,20 @@ HRGN CreateWindowedPolygonRgn(const TDevicePointF* points, int count, TPolyFillM
 // The region of the ellipse in Box, cut to Window and to the square.
 HRGN CreateWindowedEllipticRgn(const TDeviceRectF& box, const TDeviceRectF& window);
 
+// What a windowed polygon (under ALTERNATE) or ellipse region is made from,
+// so that the same region can be made without a handle (QtRegion.h,
+// ShapeRegion): a thread other than the GUI thread may make such regions of
+// its own, where it may not touch the handle registry.
+struct TRegionShape {
+    bool Ellipse = false;
+    std::vector<TDevicePointF> Points;
+    TDeviceRectF Box;
+    TDeviceRectF Window;
+};
+// The region handle of Shape (CreateWindowedPolygonRgn or
+// CreateWindowedEllipticRgn).
+HRGN CreateShapeRgn(const TRegionShape& shape);
+
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN CreatePolygonRgn(const TPoint* points, int count, TPolyFillMode mode);

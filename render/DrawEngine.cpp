@@ -167,6 +167,16 @@ HRGN TQVDrawEngine::boundedEllipticRegion(int64_t left, int64_t top, int64_t rig
     return CreateWindowedEllipticRgn(box, RegionWindowOf(*Canvas));
 }
 
+void TQVDrawEngine::CircleDrawnShape(const TDoublePoint& centre, double radius, TRegionShape& shape) const
+{
+    // The box and window boundedEllipticRegion makes the region of.
+    const TRect box = CircleBox(centre, radius);
+    shape.Ellipse = true;
+    shape.Points.clear();
+    shape.Box = {double(box.Left), double(box.Top), double(box.Right), double(box.Bottom)};
+    shape.Window = RegionWindowOf(*Canvas);
+}
+
 HRGN TQVDrawEngine::CreatePolygonRegion(const TDoublePointArr& points) const
 {
     std::vector<TPoint> dev;
@@ -209,10 +219,25 @@ void TQVDrawEngine::PolygonWithRegion(const TDoublePointArr& points, HRGN& regio
 
 HRGN TQVDrawEngine::PolygonDrawnRegion(const TDoublePointArr& points) const
 {
-    if (points.empty())
+    TRegionShape shape;
+    if (!PolygonDrawnShape(points, shape))
         return 0;
+    return CreateShapeRgn(shape);
+}
+
+bool TQVDrawEngine::PolygonDrawnShape(const TDoublePointArr& points, TRegionShape& shape) const
+{
+    if (points.empty())
+        return false;
+    // The points boundedPolygonRegion makes the drawn outline's region of.
     const std::vector<TPoint> dev = closedOutline(*this, points);
-    return boundedPolygonRegion(dev.data(), int(dev.size()));
+    shape.Ellipse = false;
+    shape.Points.clear();
+    shape.Points.reserve(dev.size());
+    for (const TPoint& p : dev)
+        shape.Points.push_back({double(p.X), double(p.Y)});
+    shape.Window = RegionWindowOf(*Canvas);
+    return true;
 }
 
 void TQVDrawEngine::PolylinePoints(TDoublePointArr& points)

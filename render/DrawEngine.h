@@ -257,6 +257,10 @@ public:
     // points or this circle on the present canvas, drawing nothing.
     HRGN PolygonDrawnRegion(const TDoublePointArr& points) const;
     HRGN CircleDrawnRegion(const TDoublePoint& centre, double radius) const;
+    // What those regions are made from (CreateShapeRgn), for a region of
+    // the same pixels made without a handle; false for no region.
+    bool PolygonDrawnShape(const TDoublePointArr& points, TRegionShape& shape) const;
+    void CircleDrawnShape(const TDoublePoint& centre, double radius, TRegionShape& shape) const;
     // The device box DrawCircle draws a circle in.
     TRect CircleBox(const TDoublePoint& centre, double radius) const;
     // Converts Points in place (they hold device coordinates afterwards).

@@ -171,8 +171,9 @@ TRect TQVDrawEngine::CircleBox(const TDoublePoint& centre, double radius) const
 
 HRGN TQVDrawEngine::CircleDrawnRegion(const TDoublePoint& centre, double radius) const
 {
-    const TRect box = CircleBox(centre, radius);
-    return boundedEllipticRegion(box.Left, box.Top, box.Right, box.Bottom);
+    TRegionShape shape;
+    CircleDrawnShape(centre, radius, shape);
+    return CreateShapeRgn(shape);
 }
 
 void TQVDrawEngine::DrawCircleAt(const TDoublePoint& center, double radius)

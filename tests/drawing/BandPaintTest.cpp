@@ -438,5 +438,75 @@ TEST_F(BandPaint, TextsWhoseBoxChangedAreSettledAsOnOneThread)
     EXPECT_EQ(differingPixels(manyNext, repaintFresh(*oneView, 8)), 0);
 }
 
+// Shapes whose figure fill is clipped to their hit region, each band
+// clipping it to the region made on its own thread: large ones across many
+// bands, ones the picture's edges cut, small ones at band edges, grayed
+// ones, zoomed in and scrolled. The same screen as on one thread, and each
+// shape's region, made after the repaint or on request, the same pixels.
+TEST_F(BandPaint, FillsClippedToRegionsMadeOnTheBandsAreTheOneThreadPicture)
+{
+    auto view = makeView();
+    TQuarvel& d = *view;
+    d.SetAutoRefresh(false);
+    addVariedFigures(d, 300, false);
+    std::vector<TFigure*> shapes;
+    for (int i = 0; i < 60; ++i) {
+        const double x = -20 + 4.1 * i, y = -15 + 5.3 * i, s = 4 + (i * 37) % 90;
+        const TColor pen = TColor((i * 0x2F1B3D) & 0xFFFFFF), fill = TColor((i * 0x51A7E3) & 0xFFFFFF);
+        switch (i % 3) {
+        case 0:
+            shapes.push_back(d.Rectangle(0, x, y, x + s, y + s * 1.7, 1 + i % 3, 0, pen, 0, fill, false));
+            break;
+        case 1: shapes.push_back(d.AddCircleFigure(0, x, 297 - y, s / 2, 1, 0, pen, 0, fill, false)); break;
+        default: {
+            const double p[10] = {x,         y,         x + s, y + s / 5, x + s * 0.8,
+                                  y + s * 2, x + s / 3, y + s, x - s / 4, y + s / 2};
+            shapes.push_back(d.PolyLine(0, p, 5, 1, 0, pen, 0, 0, fill, true, false));
+            break;
+        }
+        }
+    }
+    d.NewLayer("grayed");
+    d.LayerAt(1)->Mode = lmGrayed;
+    for (size_t i = 0; i < shapes.size(); i += 4)
+        shapes[i]->Layer = d.LayerAt(1);
+    d.SetAutoRefresh(true);
+    d.Refresh();
+    // Each shape's region as a repaint leaves it (made then or on request).
+    auto regions = [&] {
+        std::vector<std::unique_ptr<TRgnOwner>> kept;
+        for (TFigure* shape : shapes) {
+            auto copy = std::make_unique<TRgnOwner>(CreateRectRgn(0, 0, 0, 0));
+            EXPECT_NE(shape->HitRegion(), 0u);
+            CombineRgn(*copy, shape->RgnHandle, 0, RGN_COPY);
+            kept.push_back(std::move(copy));
+        }
+        return kept;
+    };
+    const std::pair<const char*, std::function<void()>> views[] = {
+        {"fit", [] {}},
+        {"zoomed in", [&] { d.ZoomIn(); }},
+        {"scrolled", [&] { d.SetScrollPositions(d.HSCBarPosition() + 90, 160); }},
+    };
+    for (const auto& [name, change] : views) {
+        SCOPED_TRACE(name);
+        change();
+        expectSameOnThreads(d);
+        for (TFigure* shape : shapes)
+            shape->InvalidateRegion();
+        repaint(d, 8);
+        ASSERT_EQ(TBandPainter::LastThreads(), 8);
+        const auto many = regions();
+        for (TFigure* shape : shapes)
+            shape->InvalidateRegion();
+        repaint(d, 1);
+        const auto one = regions();
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(EqualRgn(*many[i], *one[i]));
+        }
+    }
+}
+
 } // namespace
 } // namespace orvane::test
