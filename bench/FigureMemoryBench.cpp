@@ -13,7 +13,6 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
-#include "tests/support/LargeDrawingScene.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureHeap.h"
@@ -21,6 +20,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
+#include "tests/support/LargeDrawingScene.h"
 
 #include <QApplication>
 
@@ -39,11 +39,13 @@ using namespace orvane::bench;
 
 namespace {
 
-// The general heap in use and the figures' own blocks' places in use.
+// The general heap in use and the places in use of the figures' own blocks
+// and of the blocks of their points.
 int64_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return int64_t(info.uordblks) + int64_t(info.hblkhd) + int64_t(figure_heap::Usage().ObjectBytes);
+    return int64_t(info.uordblks) + int64_t(info.hblkhd) + int64_t(figure_heap::Usage().ObjectBytes)
+           + int64_t(point_heap::ObjectBytes());
 }
 
 using TMaker = std::function<void(TQuarvel&, int, double, double)>;
@@ -153,10 +155,10 @@ BENCHMARK(BM_LargeDrawingBytes)
 // The factory calls that make the scene's figures (no undo, no drawing)
 // against one full redraw of the same drawing. Range 1 as above; range 2: 1
 // when the heap the figures left is given back to the system before each
-// build (the general heap's and the figures' blocks), so that the build
-// touches its memory for the first time, as the first drawing made or
-// imported in a process does; 0 when it builds on the heap the last build
-// left.
+// build (the general heap's, the figures' blocks and their points' blocks),
+// so that the build touches its memory for the first time, as the first
+// drawing made or imported in a process does; 0 when it builds on the heap
+// the last build left.
 void Compare_LargeFactories(benchmark::State& state)
 {
     EnsureGuiApplication();
@@ -171,6 +173,7 @@ void Compare_LargeFactories(benchmark::State& state)
                      if (fresh) {
                          malloc_trim(0);
                          figure_heap::Trim();
+                         point_heap::Trim();
                      }
                  },
                  [&s] { s.MakeFigures(); }};
@@ -179,6 +182,9 @@ void Compare_LargeFactories(benchmark::State& state)
     if (s.Drawing().FigureCount() != s.Count())
         state.SkipWithError("figures lost on the way");
 }
-BENCHMARK(Compare_LargeFactories)->ArgsProduct({{100000}, {0, 1}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compare_LargeFactories)
+    ->ArgsProduct({{100000}, {0, 1}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,10 +1,52 @@
 #include "geometry/WorldTypes.h"
 
+#include "geometry/BlockHeap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace orvane {
+
+namespace point_heap {
+
+namespace {
+
+// Never destroyed: points may be freed by a static destructor.
+TBlockHeap& heap()
+{
+    static TBlockHeap* const blocks = new TBlockHeap(sizeof(TDoublePoint), 2048);
+    return *blocks;
+}
+
+} // namespace
+
+void* Allocate(size_t bytes)
+{
+    return heap().Allocate(bytes);
+}
+
+void Free(void* place, size_t bytes) noexcept
+{
+    heap().Free(place, bytes);
+}
+
+size_t Objects()
+{
+    return heap().Usage().Objects;
+}
+
+size_t ObjectBytes()
+{
+    return heap().Usage().ObjectBytes;
+}
+
+void Trim()
+{
+    heap().Trim();
+}
+
+} // namespace point_heap
 
 bool SamePoint(const TDoublePoint& a, const TDoublePoint& b)
 {

@@ -5,7 +5,10 @@
 #include "platform/Round.h"
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -16,7 +19,48 @@ struct TDoublePoint {
     double Z = 0;
     friend bool operator==(const TDoublePoint&, const TDoublePoint&) = default;
 };
-using TDoublePointArr = std::vector<TDoublePoint>;
+
+// Where arrays of points live: a block heap of their own with places in
+// steps of one point (geometry/BlockHeap.h), beside the figures that hold
+// most of them, not the general heap. A drawing of a million figures then
+// takes its points from a few large blocks, packed, with one place per array
+// exactly its size. Longer arrays come from the general heap.
+namespace point_heap {
+void* Allocate(size_t bytes);
+void Free(void* place, size_t bytes) noexcept;
+// The places in use and their bytes.
+size_t Objects();
+size_t ObjectBytes();
+// Gives every empty block back to the system.
+void Trim();
+} // namespace point_heap
+
+template <class T>
+struct TPointAllocator {
+    using value_type = T;
+    using is_always_equal = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+
+    TPointAllocator() noexcept = default;
+    template <class U>
+    TPointAllocator(const TPointAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(point_heap::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* place, size_t n) noexcept { point_heap::Free(place, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const TPointAllocator&, const TPointAllocator<U>&) noexcept
+    {
+        return true;
+    }
+};
+
+using TDoublePointArr = std::vector<TDoublePoint, TPointAllocator<TDoublePoint>>;
 
 struct T2DPoint {
     double X = 0;
