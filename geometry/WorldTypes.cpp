@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace orvane {
 
@@ -19,30 +20,80 @@ TBlockHeap& heap()
     return *blocks;
 }
 
+// A few places each thread keeps back from the heap: a thread that makes and
+// frees arrays of the same sizes over and over (a paint's scratch copies of
+// each figure's points, on every band's thread at once) takes them again
+// without waiting for the heap's lock. They count as free; a thread's places
+// go back to the heap when it ends.
+struct TThreadPlaces {
+    static constexpr int Count = 4;
+    void* Place[Count] = {};
+    size_t Bytes[Count] = {};
+    bool Gone = false;
+    ~TThreadPlaces()
+    {
+        for (int i = 0; i < Count; ++i)
+            if (Place[i])
+                heap().Free(std::exchange(Place[i], nullptr), Bytes[i]);
+        Gone = true;
+    }
+    size_t Held(size_t& bytes) const
+    {
+        size_t n = 0;
+        for (int i = 0; i < Count; ++i)
+            if (Place[i]) {
+                ++n;
+                bytes += (Bytes[i] + sizeof(TDoublePoint) - 1) / sizeof(TDoublePoint) * sizeof(TDoublePoint);
+            }
+        return n;
+    }
+};
+
+thread_local TThreadPlaces threadPlaces;
+
 } // namespace
 
 void* Allocate(size_t bytes)
 {
+    TThreadPlaces& own = threadPlaces;
+    for (int i = 0; i < TThreadPlaces::Count; ++i)
+        if (own.Place[i] && own.Bytes[i] == bytes)
+            return std::exchange(own.Place[i], nullptr);
     return heap().Allocate(bytes);
 }
 
 void Free(void* place, size_t bytes) noexcept
 {
+    TThreadPlaces& own = threadPlaces;
+    if (place && !own.Gone && heap().ServesSize(bytes))
+        for (int i = 0; i < TThreadPlaces::Count; ++i)
+            if (!own.Place[i]) {
+                own.Place[i] = place;
+                own.Bytes[i] = bytes;
+                return;
+            }
     heap().Free(place, bytes);
 }
 
 size_t Objects()
 {
-    return heap().Usage().Objects;
+    size_t bytes = 0;
+    return heap().Usage().Objects - threadPlaces.Held(bytes);
 }
 
 size_t ObjectBytes()
 {
-    return heap().Usage().ObjectBytes;
+    size_t bytes = 0;
+    threadPlaces.Held(bytes);
+    return heap().Usage().ObjectBytes - bytes;
 }
 
 void Trim()
 {
+    TThreadPlaces& own = threadPlaces;
+    for (int i = 0; i < TThreadPlaces::Count; ++i)
+        if (own.Place[i])
+            heap().Free(std::exchange(own.Place[i], nullptr), own.Bytes[i]);
     heap().Trim();
 }
 
