@@ -7,6 +7,7 @@
 #include "drawing/QVDrawing.h"
 #include "drawing/SmallPicture.h"
 
+#include "document/Stripes.h"
 #include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/HandleMarks.h"
@@ -22,8 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 
 namespace orvane {
@@ -107,18 +106,8 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
             whole[part] = 0;
         }
     };
-    std::vector<std::thread> others;
-    try {
-        for (size_t part = 1; part < threads; ++part)
-            others.emplace_back(keep, part);
-    } catch (const std::system_error&) {
-        // No thread to be had: the stretches not started are kept here.
-        for (size_t part = others.size() + 1; part < threads; ++part)
-            keep(part);
-    }
-    keep(0);
-    for (std::thread& t : others)
-        t.join();
+    // Stripes on the threads kept for large changes, the first on this one.
+    RunStripes(threads, [&](size_t part, size_t) { keep(part); });
     return std::find(whole.begin(), whole.end(), 0) == whole.end();
 }
 

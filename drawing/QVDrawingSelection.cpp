@@ -4,6 +4,7 @@
 
 #include "drawing/QVDrawing.h"
 
+#include "document/Stripes.h"
 #include "figures/BMPObject.h"
 #include "figures/ClassMemo.h"
 #include "figures/DimLine.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -592,18 +591,8 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
             whole[part] = 0;
         }
     };
-    std::vector<std::thread> others;
-    try {
-        for (size_t part = 1; part < threads; ++part)
-            others.emplace_back(remake, part);
-    } catch (const std::system_error&) {
-        // No thread to be had: the stretches not started are remade here.
-        for (size_t part = others.size() + 1; part < threads; ++part)
-            remake(part);
-    }
-    remake(0);
-    for (std::thread& t : others)
-        t.join();
+    // Stripes on the threads kept for large changes, the first on this one.
+    RunStripes(threads, [&](size_t part, size_t) { remake(part); });
     model_->SetSelectionChangedMark(true);
     if (std::find(whole.begin(), whole.end(), 0) == whole.end())
         return true;
