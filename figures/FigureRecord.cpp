@@ -1,5 +1,6 @@
 #include "figures/FigureRecord.h"
 
+#include "figures/ClassRuns.h"
 #include "figures/FigureNaming.h"
 #include "figures/FigureRegistry.h"
 #include "platform/Bitmap.h"
@@ -300,9 +301,7 @@ private:
         p.Kind = TagKind(tag);
         p.Data = payload;
         switch (p.Kind) {
-        case TTagKind::tkNone:
-            p.Data = nullptr;
-            break;
+        case TTagKind::tkNone: p.Data = nullptr; break;
         case TTagKind::tkInt:
         case TTagKind::tkByte:
         case TTagKind::tkWord:
@@ -427,17 +426,31 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
             // The block holds them all: room for them at once.
             if (size_t(count) > figure.Points.size())
                 figure.Points.reserve(size_t(count));
-            for (int64_t i = 0; i < count; ++i) {
-                const uint8_t* p = block.data() + i * 16;
-                figure.SetPointAt(int(i + 1), DoublePoint(readDouble(p), readDouble(p + 8)));
+            if (figure.Points.empty()) {
+                // A figure without points yet (every one a file makes): each
+                // point is appended, as SetPointAt appends it, without its
+                // checks for a point already there.
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t* p = block.data() + i * 16;
+                    if (figure.NotifyPointAdded) {
+                        figure.Points.push_back({});
+                        figure.PointAdded();
+                        figure.Points.back() = DoublePoint(readDouble(p), readDouble(p + 8));
+                    } else {
+                        figure.Points.push_back(DoublePoint(readDouble(p), readDouble(p + 8)));
+                    }
+                }
+            } else {
+                for (int64_t i = 0; i < count; ++i) {
+                    const uint8_t* p = block.data() + i * 16;
+                    figure.SetPointAt(int(i + 1), DoublePoint(readDouble(p), readDouble(p + 8)));
+                }
             }
             figure.PointCount = int(count);
             break;
         }
         case btCustomStream: figure.SetCustomStream(std::make_unique<TMemoryStream>(block)); break;
-        case btBitmap:
-            figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size()));
-            break;
+        case btBitmap: figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size())); break;
         case btChildren: {
             // Children one level deeper: refused before any of them is looked at.
             if (block.size() >= 4)
@@ -467,8 +480,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         setBaseField(figure, DoubleFields, DoubleFieldAt, tag, property.DoubleValue);
         break;
     case TTagKind::tkWord:
-    case TTagKind::tkNone:
-        break;
+    case TTagKind::tkNone: break;
     }
 }
 
@@ -481,7 +493,8 @@ struct TFixedRunLayout {
         uint8_t Tag;
         uint8_t Offset; // of the tag byte
     };
-    std::array<TSlot, 3 + std::size(ByteFields) + 1 + std::size(DoubleFields) + 1 + std::size(IntFields)> Slots{};
+    std::array<TSlot, 3 + std::size(ByteFields) + 1 + std::size(DoubleFields) + 1 + std::size(IntFields)>
+        Slots{};
     size_t Size = 0;
 };
 
@@ -583,10 +596,10 @@ bool readFixedRun(TFigure& figure, std::span<const uint8_t> bytes, TBaseReadStat
     constexpr size_t FirstDouble = LayerSlot + 1;
     constexpr size_t PointCountSlot = FirstDouble + std::size(DoubleFields);
     constexpr size_t FirstInt = PointCountSlot + 1;
-    static_assert(FixedRun.Slots[0].Tag == btDiagonal && FixedRun.Slots[1].Tag == btRowStyle &&
-                  FixedRun.Slots[2].Tag == btChildCount && FixedRun.Slots[LayerSlot].Tag == btLayerIndex &&
-                  FixedRun.Slots[PointCountSlot].Tag == btPointCount &&
-                  FirstInt + std::size(IntFields) == FixedRun.Slots.size());
+    static_assert(FixedRun.Slots[0].Tag == btDiagonal && FixedRun.Slots[1].Tag == btRowStyle
+                  && FixedRun.Slots[2].Tag == btChildCount && FixedRun.Slots[LayerSlot].Tag == btLayerIndex
+                  && FixedRun.Slots[PointCountSlot].Tag == btPointCount
+                  && FirstInt + std::size(IntFields) == FixedRun.Slots.size());
     figure.Diagonal = at[fixedPayload<0>()] == 1;
     figure.RowStyle = at[fixedPayload<1>()];
     figure.HasChildren = at[fixedPayload<2>()] != 0;
@@ -783,8 +796,8 @@ void TFigure::LoadBase(TStream& stream)
         // The tail most sections end with, read in one go: what its
         // properties one by one would leave.
         if (const auto ahead = inPlace.Ahead();
-            ahead.size() >= PlainBaseTail.size() &&
-            std::memcmp(ahead.data(), PlainBaseTail.data(), PlainBaseTail.size()) == 0) {
+            ahead.size() >= PlainBaseTail.size()
+            && std::memcmp(ahead.data(), PlainBaseTail.data(), PlainBaseTail.size()) == 0) {
             TDepthGuard::check();
             ClearChildren();
             SetInfo({});
@@ -823,6 +836,9 @@ void TFigure::LoadBase(TStream& stream)
 void TFigure::LoadProperties(TStream& stream)
 {
     TInPlaceProperties inPlace(stream);
+    // The run a common class always writes, read in one go; the rest (and
+    // any section that does not open with that run) property by property.
+    inPlace.Consume(ReadClassRun(*this, inPlace.Ahead()));
     TTaggedProperty property;
     TPropertyRef ref;
     for (;;) {

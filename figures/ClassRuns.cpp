@@ -1,0 +1,134 @@
+#include "figures/ClassRuns.h"
+
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "figures/Rectangle.h"
+#include "figures/Text.h"
+#include "geometry/TaggedStream.h"
+
+#include <array>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+// A run of fixed-size properties: the tags in order, where each lies and
+// how many bytes the run takes.
+template <uint8_t... Tags>
+struct TFixedTags {
+    static constexpr size_t Count = sizeof...(Tags);
+    static constexpr std::array<uint8_t, Count> Tag{Tags...};
+    static constexpr std::array<size_t, Count> Offset = [] {
+        std::array<size_t, Count> at{};
+        size_t size = 0;
+        for (size_t i = 0; i < Count; ++i) {
+            at[i] = size;
+            size += 1 + size_t(TagPayloadSize(Tag[i]));
+        }
+        return at;
+    }();
+    static constexpr size_t Size = Offset[Count - 1] + 1 + size_t(TagPayloadSize(Tag[Count - 1]));
+    static_assert([] {
+        for (uint8_t tag : Tag)
+            if (TagPayloadSize(tag) <= 0)
+                return false;
+        return true;
+    }());
+};
+
+// Reads the run Run at the start of Bytes through Set(tag, payload, size);
+// the bytes read, 0 when Bytes do not hold the run whole with its tags.
+template <typename Run, typename Set>
+size_t readFixedTags(std::span<const uint8_t> bytes, Set&& set)
+{
+    if (bytes.size() < Run::Size)
+        return 0;
+    const uint8_t* at = bytes.data();
+    const bool tagsMatch = [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        return ((at[Run::Offset[I]] == Run::Tag[I]) & ...);
+    }
+    (std::make_index_sequence<Run::Count>());
+    if (!tagsMatch)
+        return 0;
+    [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        (set(Run::Tag[I], at + Run::Offset[I] + 1, int64_t(TagPayloadSize(Run::Tag[I]))), ...);
+    }
+    (std::make_index_sequence<Run::Count>());
+    return Run::Size;
+}
+
+// A string property with tag Tag at the start of Bytes, through Set as the
+// property reader gives it (the text's first byte, size 0); its bytes, 0
+// when it is not there whole.
+template <typename Set>
+size_t readString(std::span<const uint8_t> bytes, uint8_t tag, Set&& set)
+{
+    if (bytes.size() < 2 || bytes[0] != tag)
+        return 0;
+    const void* zero = std::memchr(bytes.data() + 1, 0, bytes.size() - 1);
+    if (!zero)
+        return 0;
+    set(tag, bytes.data() + 1, int64_t(0));
+    return size_t(static_cast<const uint8_t*>(zero) - bytes.data()) + 1;
+}
+
+using TLineRun = TFixedTags<TLine::tagArrowHalfWidth, TLine::tagArrowLength>;
+using TPolylineRun = TFixedTags<TLine::tagArrowHalfWidth, TLine::tagArrowLength, TPolyline::tagRowStyle,
+                                TPolyline::tagBrushStyle, TPolyline::tagClosed, TPolyline::tagBrushColor,
+                                TPolyline::tagHatchEdge, TPolyline::tagEdgeHatchSpacing>;
+using TRectangleRun =
+    TFixedTags<TRectangle::tagBrushStyle, TRectangle::tagBrushColor, TRectangle::tagDimSide14,
+               TRectangle::tagDimSide23, TRectangle::tagDimSide12, TRectangle::tagDimSide34>;
+using TCircleRun = TFixedTags<rtBrushStyle, rtBrushColor, TCircle::tagRadius>;
+using TTextRun = TFixedTags<TText::tagPenColor, TText::tagBrushColor, TText::tagHeight, TText::tagSpacing,
+                            TText::tagCharWidth, TText::tagAngle>;
+
+// The class's own setter, called as the class itself (no look-up per property).
+template <typename T>
+auto setterOf(TFigure& figure)
+{
+    return [&figure](uint8_t tag, const void* data, int64_t size) {
+        static_cast<T&>(figure).T::SetStreamProperty(tag, data, size);
+    };
+}
+
+size_t readText(TFigure& figure, std::span<const uint8_t> bytes)
+{
+    auto set = setterOf<TText>(figure);
+    size_t used = readString(bytes, TText::tagText, set);
+    if (used == 0)
+        return 0;
+    const size_t font = readString(bytes.subspan(used), TText::tagFontName, set);
+    if (font == 0)
+        return used;
+    used += font;
+    return used + readFixedTags<TTextRun>(bytes.subspan(used), set);
+}
+
+} // namespace
+
+size_t ReadClassRun(TFigure& figure, std::span<const uint8_t> bytes)
+{
+    // Only the exact classes: a class derived from one of them reads its
+    // section through its own setter.
+    const std::type_info& type = typeid(figure);
+    if (type == typeid(TLine))
+        return readFixedTags<TLineRun>(bytes, setterOf<TLine>(figure));
+    if (type == typeid(TPolyline))
+        return readFixedTags<TPolylineRun>(bytes, setterOf<TPolyline>(figure));
+    if (type == typeid(TRectangle))
+        return readFixedTags<TRectangleRun>(bytes, setterOf<TRectangle>(figure));
+    if (type == typeid(TCircle))
+        return readFixedTags<TCircleRun>(bytes, setterOf<TCircle>(figure));
+    if (type == typeid(TText))
+        return readText(figure, bytes);
+    return 0;
+}
+
+} // namespace orvane
