@@ -116,17 +116,19 @@ size_t readText(TFigure& figure, std::span<const uint8_t> bytes)
 size_t ReadClassRun(TFigure& figure, std::span<const uint8_t> bytes)
 {
     // Only the exact classes: a class derived from one of them reads its
-    // section through its own setter.
-    const std::type_info& type = typeid(figure);
-    if (type == typeid(TLine))
+    // section through its own setter. The type's name is compared where it
+    // lies (a class of this program has one); a type of the same name
+    // elsewhere merely goes property by property.
+    const char* type = typeid(figure).name();
+    if (type == typeid(TLine).name())
         return readFixedTags<TLineRun>(bytes, setterOf<TLine>(figure));
-    if (type == typeid(TPolyline))
+    if (type == typeid(TPolyline).name())
         return readFixedTags<TPolylineRun>(bytes, setterOf<TPolyline>(figure));
-    if (type == typeid(TRectangle))
+    if (type == typeid(TRectangle).name())
         return readFixedTags<TRectangleRun>(bytes, setterOf<TRectangle>(figure));
-    if (type == typeid(TCircle))
+    if (type == typeid(TCircle).name())
         return readFixedTags<TCircleRun>(bytes, setterOf<TCircle>(figure));
-    if (type == typeid(TText))
+    if (type == typeid(TText).name())
         return readText(figure, bytes);
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "figures/ArcDimLine.h"
 #include "figures/BMPObject.h"
 #include "figures/DimLine.h"
-#include "figures/Ellipse.h"
 #include "figures/EditTools.h"
+#include "figures/Ellipse.h"
 #include "figures/ElpArc.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureNaming.h"
@@ -39,7 +39,7 @@ std::vector<const TFigureClass*>& registry()
     return classes;
 }
 
-// The classes FindFigureClass found last, most recent first, per thread:
+// The classes FindFigureClass found last, the newest first, per thread:
 // the records of a drawing come from a few classes (a large drawing's mix
 // of lines, polylines, rectangles, circles and texts fits). Any change of
 // the registry forgets them (a new generation).
@@ -55,10 +55,7 @@ thread_local TRecentClasses recentClasses;
 
 } // namespace
 
-TFigureClass::TFigureClass(std::string name, TFactory factory)
-    : name_(std::move(name)), factory_(factory)
-{
-}
+TFigureClass::TFigureClass(std::string name, TFactory factory) : name_(std::move(name)), factory_(factory) {}
 
 TFigureClass::~TFigureClass() = default;
 
@@ -70,7 +67,7 @@ std::unique_ptr<TFigure> TFigureClass::Create(TLayer* layer, bool inDrawing, TDr
 }
 
 std::unique_ptr<TFigure> TFigureClass::CreateForRecord(TLayer* layer, bool inDrawing,
-                                                      TDrawingServices* drawing) const
+                                                       TDrawingServices* drawing) const
 {
     // The record gives the name: none is made after the class first.
     const TNamedByMaker named;
@@ -95,9 +92,18 @@ std::unique_ptr<TFigure> TFigureClass::prototype() const
     return Create(nullptr, false, nullptr);
 }
 
-uint8_t TFigureClass::ShapeKind() const { return prototype()->ShapeKind(); }
-bool TFigureClass::FinishOnFirstClick() const { return prototype()->FinishOnFirstClick(); }
-bool TFigureClass::RefreshOnReselect() const { return prototype()->RefreshOnReselect(); }
+uint8_t TFigureClass::ShapeKind() const
+{
+    return prototype()->ShapeKind();
+}
+bool TFigureClass::FinishOnFirstClick() const
+{
+    return prototype()->FinishOnFirstClick();
+}
+bool TFigureClass::RefreshOnReselect() const
+{
+    return prototype()->RefreshOnReselect();
+}
 
 std::unique_ptr<TFigure> TFigureClass::CreateTracer(double x, double y) const
 {
@@ -139,14 +145,11 @@ const TFigureClass* FindFigureClass(std::string_view name)
         recent.Generation = generation;
     }
     for (size_t i = 0; i < TRecentClasses::Size && recent.Classes[i]; ++i) {
-        if (recent.Classes[i]->Name() == name) {
-            // The one found moves to the front.
-            const TFigureClass* found = recent.Classes[i];
-            std::copy_backward(recent.Classes.begin(), recent.Classes.begin() + ptrdiff_t(i),
-                               recent.Classes.begin() + ptrdiff_t(i) + 1);
-            recent.Classes[0] = found;
-            return found;
-        }
+        // The one found stays where it is: a drawing's records take turns
+        // among their classes, and moving each to the front would leave the
+        // next one at the back every time.
+        if (recent.Classes[i]->Name() == name)
+            return recent.Classes[i];
     }
     const auto& classes = registry();
     for (auto it = classes.rbegin(); it != classes.rend(); ++it) {

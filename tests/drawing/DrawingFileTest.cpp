@@ -4,12 +4,15 @@
 
 #include "DocumentFixture.h"
 
+#include "document/DrawingModel.h"
+#include "drawing/Quarvel.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "geometry/TaggedStream.h"
 #include "platform/SafeFile.h"
+#include "tests/support/LargeDrawingScene.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -136,8 +139,8 @@ protected:
     std::string WriteFile(const std::string& name, const Bytes& bytes)
     {
         const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
     static Bytes ReadFile(const std::string& path)
@@ -254,7 +257,8 @@ TEST_F(DrawingFile, SectionsFollowPreviewAndOwnerData)
         EXPECT_EQ(names, c.names) << c.preview << " " << c.custom;
         if (c.preview) {
             // The preview is a BMP file of the page fitted into 85 × 100.
-            const QImage image = QImage::fromData(sections[0].Body.data(), int(sections[0].Body.size()), "BMP");
+            const QImage image =
+                QImage::fromData(sections[0].Body.data(), int(sections[0].Body.size()), "BMP");
             EXPECT_FALSE(image.isNull());
             EXPECT_LE(image.width(), 85);
             EXPECT_LE(image.height(), 100);
@@ -300,16 +304,17 @@ TEST_F(DrawingFile, DocumentSectionBytes)
 TEST_F(DrawingFile, OldTagsAreTenthsAndLayoutAfterSizeWins)
 {
     auto& d = Make();
-    const Bytes file = FileBuilder()
-                           .Add("Document", Body([](TStream& s) {
-                               WriteTaggedInt(23, s, 25);   // grid 2.5 mm
-                               WriteTaggedInt(25, s, 1234); // 123.4 mm
-                               WriteTaggedInt(26, s, 567);
-                               const uint8_t guides[10] = {1, 0x39, 0x30, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF};
-                               WriteTaggedBlock(150, s, guides, 10); // 1234.5 and -1.0 mm
-                           }))
-                           .Add("Layers", Records({LayerRecord("Base Layer")}))
-                           .Build();
+    const Bytes file =
+        FileBuilder()
+            .Add("Document", Body([](TStream& s) {
+                     WriteTaggedInt(23, s, 25);   // grid 2.5 mm
+                     WriteTaggedInt(25, s, 1234); // 123.4 mm
+                     WriteTaggedInt(26, s, 567);
+                     const uint8_t guides[10] = {1, 0x39, 0x30, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF};
+                     WriteTaggedBlock(150, s, guides, 10); // 1234.5 and -1.0 mm
+                 }))
+            .Add("Layers", Records({LayerRecord("Base Layer")}))
+            .Build();
     Load(d, file);
     EXPECT_DOUBLE_EQ(d.GridStep(), 2.5);
     EXPECT_DOUBLE_EQ(d.WorkWidth(), 123.4);
@@ -321,11 +326,11 @@ TEST_F(DrawingFile, OldTagsAreTenthsAndLayoutAfterSizeWins)
 
     const Bytes layout = FileBuilder()
                              .Add("Document", Body([](TStream& s) {
-                                 WriteTaggedDouble(221, s, 500);
-                                 WriteTaggedDouble(222, s, 400);
-                                 WriteTaggedByte(91, s, poPortrait);
-                                 WriteTaggedByte(90, s, plA4);
-                             }))
+                                      WriteTaggedDouble(221, s, 500);
+                                      WriteTaggedDouble(222, s, 400);
+                                      WriteTaggedByte(91, s, poPortrait);
+                                      WriteTaggedByte(90, s, plA4);
+                                  }))
                              .Build();
     Load(d, layout);
     EXPECT_EQ(d.PageLayout(), plA4);
@@ -344,16 +349,16 @@ TEST_F(DrawingFile, OutOfRangeSettingsAreLeftOut)
     const TVertZero zero = d.VerticalZero();
     const Bytes file = FileBuilder()
                            .Add("Document", Body([](TStream& s) {
-                               WriteTaggedByte(90, s, 200); // no such layout
-                               WriteTaggedByte(91, s, 7);
-                               WriteTaggedByte(92, s, 2);
-                               WriteTaggedByte(94, s, 9);
-                               WriteTaggedDouble(221, s, std::numeric_limits<double>::quiet_NaN());
-                               WriteTaggedDouble(222, s, -5);
-                               WriteTaggedDouble(220, s, 0);
-                               WriteTaggedInt(27, s, 5000);
-                               WriteTaggedInt(28, s, -3);
-                           }))
+                                    WriteTaggedByte(90, s, 200); // no such layout
+                                    WriteTaggedByte(91, s, 7);
+                                    WriteTaggedByte(92, s, 2);
+                                    WriteTaggedByte(94, s, 9);
+                                    WriteTaggedDouble(221, s, std::numeric_limits<double>::quiet_NaN());
+                                    WriteTaggedDouble(222, s, -5);
+                                    WriteTaggedDouble(220, s, 0);
+                                    WriteTaggedInt(27, s, 5000);
+                                    WriteTaggedInt(28, s, -3);
+                                }))
                            .Build();
     Load(d, file);
     EXPECT_DOUBLE_EQ(d.WorkWidth(), 150);
@@ -411,16 +416,17 @@ TEST_F(DrawingFile, JoinsByNameDuplicatesAndCommas)
             figure->SaveToStream(s);
         });
     };
-    const Bytes file = FileBuilder()
-                           .Add("Figures", Records({make("TRectangle", "T"), make("TRectangle", "T"),
-                                                    make("TLine", "L"), make("TLine", "M,N"), make("TLine", "M")}))
-                           .Add("Joins", Body([](TStream& s) {
-                               WriteTaggedString(180, s, "L,T");     // the lower "T" wins
-                               WriteTaggedString(181, s, "M,N,T");   // not two names
-                               WriteTaggedString(181, s, "M,Nobody"); // not found
-                               WriteTaggedString(181, s, "L,L");     // not to itself
-                           }))
-                           .Build();
+    const Bytes file =
+        FileBuilder()
+            .Add("Figures", Records({make("TRectangle", "T"), make("TRectangle", "T"), make("TLine", "L"),
+                                     make("TLine", "M,N"), make("TLine", "M")}))
+            .Add("Joins", Body([](TStream& s) {
+                     WriteTaggedString(180, s, "L,T");      // the lower "T" wins
+                     WriteTaggedString(181, s, "M,N,T");    // not two names
+                     WriteTaggedString(181, s, "M,Nobody"); // not found
+                     WriteTaggedString(181, s, "L,L");      // not to itself
+                 }))
+            .Build();
     Load(d, file);
     ASSERT_EQ(d.FigureCount(), 5);
     auto* l = dynamic_cast<TLine*>(d.FigureAt(2));
@@ -493,8 +499,11 @@ TEST_F(DrawingFile, JoinEntriesGoOutAsALinesEndsThenAsAPolylines)
         while (ReadTaggedProperty(in, p))
             entries.emplace_back(p.Tag, p.Text);
     }
-    const std::vector<std::pair<int, std::string>> expected = {
-        {180, "Link,Box A"}, {181, "Link,Box B"}, {182, "Link,Box A"}, {183, "Link,Box B"}, {181, "Rod,Box B"}};
+    const std::vector<std::pair<int, std::string>> expected = {{180, "Link,Box A"},
+                                                               {181, "Link,Box B"},
+                                                               {182, "Link,Box A"},
+                                                               {183, "Link,Box B"},
+                                                               {181, "Rod,Box B"}};
     EXPECT_EQ(entries, expected);
 }
 
@@ -519,7 +528,9 @@ TEST_F(DrawingFile, LoadEventsFireOnTheFilledDrawingInOrder)
     back->OnObjectInserted = [&](QObject*, TInsertReason) {
         log.push_back("figure of " + std::to_string(back->FigureCount()));
     };
-    back->OnCustomStreamLoaded = [&](QObject*) { log.push_back("custom " + std::to_string(back->GetCustomStream().size())); };
+    back->OnCustomStreamLoaded = [&](QObject*) {
+        log.push_back("custom " + std::to_string(back->GetCustomStream().size()));
+    };
     Load(*back, file);
     EXPECT_EQ(log, (std::vector<std::string>{"init 0", "init 1", "data 1 42", "figure of 3", "figure of 3",
                                              "figure of 3", "custom 3"}));
@@ -571,14 +582,18 @@ TEST_F(DrawingFileDamage, RefusedFilesLeaveTheDrawingAsItWas)
     ExpectRefused(FileBuilder().Add("Figures", count(INT32_MIN)).Build());
     ExpectRefused(FileBuilder().Add("Figures", count(INT32_MAX)).Build());
     ExpectRefused(FileBuilder().Add("Layers", count(1 << 30)).Build());
-    ExpectRefused(FileBuilder().Add("Document", Body([](TStream& s) {
-                      const uint8_t ten[10] = {};
-                      WriteTaggedBlock(151, s, ten, 10);
-                  })).Build());
-    ExpectRefused(FileBuilder().Add("Document", Body([](TStream& s) {
-                      const uint8_t seven[7] = {};
-                      WriteTaggedBlock(150, s, seven, 7);
-                  })).Build());
+    ExpectRefused(FileBuilder()
+                      .Add("Document", Body([](TStream& s) {
+                               const uint8_t ten[10] = {};
+                               WriteTaggedBlock(151, s, ten, 10);
+                           }))
+                      .Build());
+    ExpectRefused(FileBuilder()
+                      .Add("Document", Body([](TStream& s) {
+                               const uint8_t seven[7] = {};
+                               WriteTaggedBlock(150, s, seven, 7);
+                           }))
+                      .Build());
     // A section count beyond the sections that follow.
     ExpectRefused(FileBuilder(3).Add("Document", {}).Build());
     // An unterminated join string.
@@ -721,6 +736,47 @@ TEST_F(DrawingFile, AWriterKilledMidSaveLeavesTheOldFileIntact)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(ReadFile(path), old);
+}
+
+// The benchmarks' large drawing, in either mix (seven colours, a colour for
+// every figure), read back from the file and from its bytes in memory: the
+// drawing read saves the very bytes it read.
+TEST(LargeDrawingFile, EitherMixReadsBackIntoADrawingThatSavesTheBytesItRead)
+{
+    using TScene = scenes::TLargeDrawingScene;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("large.qvd").toStdString();
+    for (const TScene::TMix mix : {TScene::TMix::SevenColours, TScene::TMix::ColourEach}) {
+        SCOPED_TRACE(mix == TScene::TMix::ColourEach ? "a colour each" : "seven colours");
+        TScene scene(3000, mix);
+        TMemoryStream saved;
+        scene.Drawing().Model().SaveToStream(saved);
+        const auto bytes = saved.Bytes();
+        ASSERT_GT(bytes.size(), size_t(3000 * 100));
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        // Read into drawings as the program opens a file: the model's host
+        // is the drawing, which writes the page settings too.
+        TQuarvel fromFile, fromMemory;
+        ASSERT_TRUE(fromFile.LoadFromFile(path));
+        TViewStream in(bytes);
+        fromMemory.LoadFromStream(in);
+        // Repainted as the open repaints (texts settle in the painting).
+        fromMemory.Refresh();
+        for (TQuarvel* drawing : {&fromFile, &fromMemory}) {
+            ASSERT_EQ(drawing->FigureCount(), 3000);
+            TMemoryStream again;
+            drawing->Model().SaveToStream(again);
+            const auto written = again.Bytes();
+            const auto differ = std::mismatch(written.begin(), written.end(), bytes.begin(), bytes.end());
+            EXPECT_TRUE(differ.first == written.end() && differ.second == bytes.end())
+                << "the bytes differ from byte " << (differ.first - written.begin()) << " of "
+                << written.size() << " (" << bytes.size() << " read)";
+        }
+    }
 }
 
 } // namespace

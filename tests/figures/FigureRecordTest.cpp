@@ -1,16 +1,19 @@
 // The figure record: golden bytes, older tags, unknown classes and tags,
 // clones, the class registry and damaged records.
 
-#include "tests/support/FakeDrawing.h"
 #include "TestFigures.h"
+#include "tests/support/FakeDrawing.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Line.h"
 #include "figures/MathGraph.h"
 #include "figures/OLEObject.h"
 #include "figures/Polyline.h"
+#include "figures/Rectangle.h"
 #include "figures/RichText.h"
+#include "figures/Text.h"
 #include "figures/TextPanel.h"
 #include "figures/Vertex.h"
 #include "figures/WMFObject.h"
@@ -22,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -46,18 +51,46 @@ public:
         WriteStreamString(stream, className);
         WriteStreamString(stream, name);
     }
-    RecordBuilder& Int(uint8_t tag, int32_t v) { WriteTaggedInt(tag, stream, v); return *this; }
-    RecordBuilder& Byte(uint8_t tag, uint8_t v) { WriteTaggedByte(tag, stream, v); return *this; }
-    RecordBuilder& Word(uint8_t tag, uint16_t v) { WriteTaggedWord(tag, stream, v); return *this; }
-    RecordBuilder& Double(uint8_t tag, double v) { WriteTaggedDouble(tag, stream, v); return *this; }
-    RecordBuilder& Text(uint8_t tag, std::string_view v) { WriteTaggedString(tag, stream, v); return *this; }
+    RecordBuilder& Int(uint8_t tag, int32_t v)
+    {
+        WriteTaggedInt(tag, stream, v);
+        return *this;
+    }
+    RecordBuilder& Byte(uint8_t tag, uint8_t v)
+    {
+        WriteTaggedByte(tag, stream, v);
+        return *this;
+    }
+    RecordBuilder& Word(uint8_t tag, uint16_t v)
+    {
+        WriteTaggedWord(tag, stream, v);
+        return *this;
+    }
+    RecordBuilder& Double(uint8_t tag, double v)
+    {
+        WriteTaggedDouble(tag, stream, v);
+        return *this;
+    }
+    RecordBuilder& Text(uint8_t tag, std::string_view v)
+    {
+        WriteTaggedString(tag, stream, v);
+        return *this;
+    }
     RecordBuilder& Block(uint8_t tag, const std::vector<uint8_t>& v)
     {
         WriteTaggedBlock(tag, stream, v.data(), int64_t(v.size()));
         return *this;
     }
-    RecordBuilder& Bare(uint8_t tag) { stream.WriteUInt8(tag); return *this; }
-    RecordBuilder& Raw(const std::vector<uint8_t>& v) { stream.WriteBuffer(v.data(), int64_t(v.size())); return *this; }
+    RecordBuilder& Bare(uint8_t tag)
+    {
+        stream.WriteUInt8(tag);
+        return *this;
+    }
+    RecordBuilder& Raw(const std::vector<uint8_t>& v)
+    {
+        stream.WriteBuffer(v.data(), int64_t(v.size()));
+        return *this;
+    }
     RecordBuilder& End() { return Text(180, "BaseEnd"); }
 
     std::vector<uint8_t> Bytes() const { return {stream.Bytes().begin(), stream.Bytes().end()}; }
@@ -155,13 +188,13 @@ TEST_F(FigureRecord, LineGoldenBytes)
     auto line = TLine::CreateTwoPoint(1, 1, 2, 3, 4, 0, 0x0000FF, 1, nullptr, true, nullptr);
     line->Name = "L1";
     line->Id = 1234;
-    const std::vector<uint8_t> expected = FromHex(
-        "544c696e65004c31005a005b015c005d005e005f001500000000dc0000000000"
-        "000000dd0000000000000000de0000000000000000df00000000000000401802"
-        "0000001a010000001bff0000001c000000001dd20400001e000000001f000000"
-        "0020ffffff1f21020000009820000000000000000000f03f0000000000000040"
-        "000000000000084000000000000010409b0400000000000000b500b600b700b4"
-        "42617365456e6400dc333333333333f33fdd0000000000000c40");
+    const std::vector<uint8_t> expected =
+        FromHex("544c696e65004c31005a005b015c005d005e005f001500000000dc0000000000"
+                "000000dd0000000000000000de0000000000000000df00000000000000401802"
+                "0000001a010000001bff0000001c000000001dd20400001e000000001f000000"
+                "0020ffffff1f21020000009820000000000000000000f03f0000000000000040"
+                "000000000000084000000000000010409b0400000000000000b500b600b700b4"
+                "42617365456e6400dc333333333333f33fdd0000000000000c40");
     EXPECT_EQ(FigureRecordBytes(*line), expected);
 }
 
@@ -204,11 +237,8 @@ TEST_F(FigureRecord, LayerIndexIsThePositionInTheDrawing)
         int32_t index;
     };
     const Case cases[] = {
-        {&drawing, drawing.LayerAt(1), 1},
-        {&drawing, drawing.LayerAt(0), 0},
-        {&drawing, &stranger, -1},
-        {&drawing, nullptr, -1},
-        {nullptr, drawing.LayerAt(1), 0},
+        {&drawing, drawing.LayerAt(1), 1}, {&drawing, drawing.LayerAt(0), 0}, {&drawing, &stranger, -1},
+        {&drawing, nullptr, -1},           {nullptr, drawing.LayerAt(1), 0},
     };
     for (const Case& c : cases) {
         auto line = TLine::CreateTwoPoint(1, 0, 0, 1, 1, 0, 0, 0, c.layer, true, c.drawing);
@@ -217,7 +247,8 @@ TEST_F(FigureRecord, LayerIndexIsThePositionInTheDrawing)
         ReadStreamString(s);
         ReadStreamString(s);
         TTaggedProperty p;
-        while (ReadTaggedProperty(s, p) && p.Tag != 21) {}
+        while (ReadTaggedProperty(s, p) && p.Tag != 21) {
+        }
         EXPECT_EQ(p.IntValue, c.index);
     }
 }
@@ -227,7 +258,8 @@ TEST_F(FigureRecord, LayerIndexIsThePositionInTheDrawing)
 TEST_F(FigureRecord, RoundTripKeepsEveryStoredField)
 {
     FakeDrawing drawing;
-    auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
+    auto line =
+        TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
     SetStoredFields(*line);
     line->SetInfo("a note");
     line->SetCName("user");
@@ -374,19 +406,38 @@ TEST_F(FigureRecord, RarelySetFieldsKeepTheirValueAndTheirBlockGoesWithTheLast)
 TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
 {
     FakeDrawing drawing;
-    auto line = TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
+    auto line =
+        TLine::CreateTwoPoint(3, 1.5, -2.25, 7, 8, 4, 0x102030, 3, drawing.LayerAt(1), true, &drawing);
     line->Name = "L";
     SetStoredFields(*line);
     const auto saved = Read(FigureRecordBytes(*line), &drawing, drawing.LayerAt(0));
 
     // The same section written backwards.
     const auto reordered = RecordBuilder("TLine", "L")
-                               .Int(33, 9).Int(32, 0x445566).Int(31, 12).Int(30, 11).Int(29, -77)
-                               .Int(28, 4).Int(27, 0x102030).Int(26, 3).Int(24, 2)
-                               .Double(223, 1.25).Double(222, 6.5).Double(221, -0.5).Double(220, 0.75)
-                               .Int(21, 1).Byte(95, 25).Byte(94, 5).Byte(93, 4).Byte(92, 0).Byte(91, 3)
-                               .Byte(90, 1).Block(152, Doubles({1.5, -2.25, 7, 8}))
-                               .Block(155, Ints({0})).End().Bytes();
+                               .Int(33, 9)
+                               .Int(32, 0x445566)
+                               .Int(31, 12)
+                               .Int(30, 11)
+                               .Int(29, -77)
+                               .Int(28, 4)
+                               .Int(27, 0x102030)
+                               .Int(26, 3)
+                               .Int(24, 2)
+                               .Double(223, 1.25)
+                               .Double(222, 6.5)
+                               .Double(221, -0.5)
+                               .Double(220, 0.75)
+                               .Int(21, 1)
+                               .Byte(95, 25)
+                               .Byte(94, 5)
+                               .Byte(93, 4)
+                               .Byte(92, 0)
+                               .Byte(91, 3)
+                               .Byte(90, 1)
+                               .Block(152, Doubles({1.5, -2.25, 7, 8}))
+                               .Block(155, Ints({0}))
+                               .End()
+                               .Bytes();
     const auto other = Read(reordered, &drawing, drawing.LayerAt(0));
     ASSERT_NE(saved, nullptr);
     ASSERT_NE(other, nullptr);
@@ -402,6 +453,76 @@ TEST_F(FigureRecord, TheSavedOrderAndAnyOtherOrderReadAlike)
     for (size_t cut : {size_t(9), size_t(20), size_t(60), size_t(100)}) {
         SCOPED_TRACE(cut);
         EXPECT_THROW(Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut)), std::exception);
+    }
+}
+
+// The class sections of the common figures are read in one go where they
+// lie; a section that opens otherwise (here: with an empty property no
+// class reads) goes property by property. Both read alike: the whole
+// record, and the record cut anywhere in its class section (the same
+// refusal, or the same figure).
+TEST_F(FigureRecord, TheCommonClassSectionsReadAsTheirPropertiesOneByOne)
+{
+    FakeDrawing drawing;
+    const TCreation creation{drawing.LayerAt(0), true, &drawing};
+    const TStroke stroke{2, 3, 0x123456};
+    std::vector<std::unique_ptr<TFigure>> figures;
+    figures.push_back(TLine::CreateTwoPoint(DoublePoint(1, 2), DoublePoint(3, 5), stroke, 2, creation));
+    static_cast<TLine&>(*figures.back()).ArrowLength = 4.25;
+    figures.push_back(
+        TPolyline::Create({DoublePoint(0, 0), DoublePoint(4, 1), DoublePoint(2, 6), DoublePoint(-1, 3)},
+                          stroke, {bsSolid, 0x00AA00}, 1, true, creation));
+    static_cast<TPolyline&>(*figures.back()).SetEdgeHatchSpacing(0.75);
+    figures.push_back(
+        TRectangle::Create(DoublePoint(1, 1), DoublePoint(9, 4), stroke, {bsCross, 0x0000FF}, creation));
+    static_cast<TRectangle&>(*figures.back()).DimSide23 = true;
+    figures.push_back(TCircle::Create(DoublePoint(5, 5), 2.5, stroke, {bsSolid, 0x808080}, creation));
+    figures.push_back(
+        TText::Create("Label 7", DoublePoint(3, 4), {2.5, 1.25, "DejaVu Sans", -1, 0x405060}, creation));
+    auto& text = static_cast<TText&>(*figures.back());
+    text.Font.Style = 3;
+    text.Spacing = 0.5;
+    text.Angle = 0.25;
+    std::vector<uint8_t> marker{uint8_t(btBaseEnd)};
+    marker.insert(marker.end(), FigureBaseEnd, FigureBaseEnd + std::strlen(FigureBaseEnd) + 1);
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure->ClassName());
+        figure->Name = "F";
+        const auto bytes = FigureRecordBytes(*figure);
+        const auto end = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+        ASSERT_NE(end, bytes.end());
+        const size_t section = size_t(end - bytes.begin()) + marker.size();
+        ASSERT_LT(section, bytes.size());
+        // The same record with a tag of no payload and no meaning opening its class section.
+        auto other = bytes;
+        other.insert(other.begin() + ptrdiff_t(section), uint8_t(255));
+
+        const auto direct = Read(bytes, &drawing);
+        const auto stepwise = Read(other, &drawing);
+        ASSERT_NE(direct, nullptr);
+        ASSERT_NE(stepwise, nullptr);
+        EXPECT_EQ(typeid(*direct), typeid(*figure));
+        EXPECT_EQ(FigureRecordBytes(*direct), bytes);
+        EXPECT_EQ(FigureRecordBytes(*stepwise), bytes);
+
+        for (size_t cut = section; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + ptrdiff_t(cut));
+            std::vector<uint8_t> otherPart(other.begin(), other.begin() + ptrdiff_t(cut) + 1);
+            std::vector<uint8_t> read[2];
+            bool refused[2] = {false, false};
+            for (int i = 0; i < 2; ++i) {
+                try {
+                    auto f = Read(i == 0 ? part : otherPart, &drawing);
+                    ASSERT_NE(f, nullptr);
+                    read[i] = FigureRecordBytes(*f);
+                } catch (const std::exception&) {
+                    refused[i] = true;
+                }
+            }
+            EXPECT_EQ(refused[0], refused[1]);
+            EXPECT_EQ(read[0], read[1]);
+        }
     }
 }
 
@@ -450,11 +571,8 @@ TEST_F(FigureRecord, ManyChildrenSurviveTheRoundTrip)
 
 TEST_F(FigureRecord, PointBlockSetsTheCountAndNotifiesAddedPoints)
 {
-    auto bytes = RecordBuilder()
-                     .Int(24, 2)
-                     .Block(152, Doubles({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
-                     .End()
-                     .Bytes();
+    auto bytes =
+        RecordBuilder().Int(24, 2).Block(152, Doubles({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})).End().Bytes();
     auto figure = Read(bytes);
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->PointCount, 5);
@@ -750,7 +868,8 @@ TEST_F(FigureRecord, DamagedRecordsFailCleanly)
     Case cases[] = {
         {"no BaseEnd", RecordBuilder().Int(24, 1).Bytes()},
         {"class name only", RecordBuilder("TTestRecorder", "").Bytes()},
-        {"name without terminator", {'T', 'T', 'e', 's', 't', 'R', 'e', 'c', 'o', 'r', 'd', 'e', 'r', 0, 'x'}},
+        {"name without terminator",
+         {'T', 'T', 'e', 's', 't', 'R', 'e', 'c', 'o', 'r', 'd', 'e', 'r', 0, 'x'}},
         {"cut integer", RecordBuilder().Raw({24, 1, 0}).Bytes()},
         {"block longer than the record", RecordBuilder().Raw({152, 0xFF, 0xFF, 0, 0, 1, 2}).Bytes()},
         {"negative block length", RecordBuilder().Raw({152, 0xFE, 0xFF, 0xFF, 0xFF}).Bytes()},
@@ -849,7 +968,8 @@ TEST(FigureRecordNodes, OldNodesAreReadForTheClassesThatKeepThemAndNeverPastTheB
         for (int32_t v : c.block)
             block.WriteInt32(v);
         std::vector<uint8_t> bytes(block.Bytes().begin(), block.Bytes().end());
-        auto record = RecordBuilder("TNodeKeeper", "n").Int(25, c.claimed).Block(151, bytes).Int(26, 4).End().Bytes();
+        auto record =
+            RecordBuilder("TNodeKeeper", "n").Int(25, c.claimed).Block(151, bytes).Int(26, 4).End().Bytes();
         auto figure = Read(record);
         ASSERT_NE(figure, nullptr);
         EXPECT_EQ(figure->OldNodes(), c.nodes);
