@@ -40,11 +40,14 @@ struct TFixedTags {
     }());
 };
 
-// Reads the run Run at the start of Bytes through Set(tag, payload, size);
-// the bytes read, 0 when Bytes do not hold the run whole with its tags.
-template <typename Run, typename Set>
+// Reads the run Run at the start of Bytes through Set(tag, payload, size),
+// from its slot First on (those before it leave nothing the rest of the run
+// does not set again); the bytes read, 0 when Bytes do not hold the run
+// whole with its tags.
+template <typename Run, size_t First = 0, typename Set>
 size_t readFixedTags(std::span<const uint8_t> bytes, Set&& set)
 {
+    static_assert(First < Run::Count);
     if (bytes.size() < Run::Size)
         return 0;
     const uint8_t* at = bytes.data();
@@ -57,9 +60,11 @@ size_t readFixedTags(std::span<const uint8_t> bytes, Set&& set)
         return 0;
     [&]<size_t... I>(std::index_sequence<I...>)
     {
-        (set(Run::Tag[I], at + Run::Offset[I] + 1, int64_t(TagPayloadSize(Run::Tag[I]))), ...);
+        (set(Run::Tag[First + I], at + Run::Offset[First + I] + 1,
+             int64_t(TagPayloadSize(Run::Tag[First + I]))),
+         ...);
     }
-    (std::make_index_sequence<Run::Count>());
+    (std::make_index_sequence<Run::Count - First>());
     return Run::Size;
 }
 
@@ -82,6 +87,16 @@ using TLineRun = TFixedTags<TLine::tagArrowHalfWidth, TLine::tagArrowLength>;
 using TPolylineRun = TFixedTags<TLine::tagArrowHalfWidth, TLine::tagArrowLength, TPolyline::tagRowStyle,
                                 TPolyline::tagBrushStyle, TPolyline::tagClosed, TPolyline::tagBrushColor,
                                 TPolyline::tagHatchEdge, TPolyline::tagEdgeHatchSpacing>;
+// The polyline's section opens with the line's arrow settings, which its
+// own setter takes as the edge hatch spacing (the first) and ignores (the
+// second); the spacing the run ends with replaces the first whatever it
+// was, and only the fields between set anything else. The first setting
+// would only make the polyline's block of rare settings for the moment
+// between, so the two slots are checked but not set.
+constexpr size_t PolylineRunSetFrom = 2;
+static_assert(TPolylineRun::Tag[0] == TPolyline::tagEdgeHatchSpacing
+              && TPolylineRun::Tag[TPolylineRun::Count - 1] == TPolyline::tagEdgeHatchSpacing
+              && TPolylineRun::Tag[1] == TLine::tagArrowLength);
 using TRectangleRun =
     TFixedTags<TRectangle::tagBrushStyle, TRectangle::tagBrushColor, TRectangle::tagDimSide14,
                TRectangle::tagDimSide23, TRectangle::tagDimSide12, TRectangle::tagDimSide34>;
@@ -123,7 +138,7 @@ size_t ReadClassRun(TFigure& figure, std::span<const uint8_t> bytes)
     if (type == typeid(TLine).name())
         return readFixedTags<TLineRun>(bytes, setterOf<TLine>(figure));
     if (type == typeid(TPolyline).name())
-        return readFixedTags<TPolylineRun>(bytes, setterOf<TPolyline>(figure));
+        return readFixedTags<TPolylineRun, PolylineRunSetFrom>(bytes, setterOf<TPolyline>(figure));
     if (type == typeid(TRectangle).name())
         return readFixedTags<TRectangleRun>(bytes, setterOf<TRectangle>(figure));
     if (type == typeid(TCircle).name())
