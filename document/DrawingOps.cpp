@@ -8,8 +8,8 @@
 
 #include "figures/BMPObject.h"
 #include "figures/ClassMemo.h"
-#include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
+#include "figures/ElpArc.h"
 #include "figures/FigureFill.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -147,10 +147,12 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // the move below keeps it so.
     const bool fresh = figureIndexFresh();
     // A figure that the offset alone brings back exactly is kept in the
-    // step as the offset (nothing per figure but its place in the step);
-    // the others keep their records as a change in place does. The owner's
-    // move event may change anything: then every figure keeps its record,
-    // and every figure moves on this thread in list order.
+    // step as the offset: listed among the step's items after those that
+    // keep records, with no entry of its own (nothing per figure but its
+    // place in the step); the others keep their records as a change in
+    // place does. The owner's move event may change anything: then every
+    // figure keeps its record, and every figure moves on this thread in
+    // list order.
     const bool byOffset = !OnFigureMoved;
     TDrawingChange change(*this, ukModify);
     TUndoAction* step = change.Step();
@@ -193,20 +195,25 @@ void TDrawingModel::MoveSelection(double dx, double dy)
         }
     });
 
-    // One pass in list order: the step's entries (each selected figure
-    // once, then the lines glued to it and the figures drawn inside it that
-    // are neither selected nor taken already), and the figures
-    // that move here. Lines that move with the selection leave their glued
-    // ends alone when the figures they are glued to move too; a line that
-    // moves on another thread is glued to nothing.
+    // One pass in list order: the step's entries with records (each
+    // selected figure not kept by the offset once, then the lines glued to
+    // it and the figures drawn inside it that are neither selected nor
+    // taken already), and the figures that move here. Lines that move with
+    // the selection leave their glued ends alone when the figures they are
+    // glued to move too; a line that moves on another thread is glued to
+    // nothing.
     std::unordered_set<TFigure*> joined;
     if (step) {
         step->OffsetX = dx;
         step->OffsetY = dy;
         // Room for every selected figure at once: a step of a large
-        // selection grown entry by entry copies itself over and over.
+        // selection grown entry by entry copies itself over and over. Only
+        // the figures kept by records take an entry in Old.
+        size_t byRecord = 0;
+        for (size_t i = 0; i < count; ++i)
+            byRecord += (look[i] & (mvSelected | mvExact)) == mvSelected;
         step->Items.reserve(step->Items.size() + selected);
-        step->Old.reserve(step->Old.size() + selected);
+        step->Old.reserve(step->Old.size() + byRecord);
     }
     TFigureList here;
     size_t moved = 0;
@@ -215,21 +222,16 @@ void TDrawingModel::MoveSelection(double dx, double dy)
         if (!what)
             continue;
         TFigure* figure = figures_[i].get();
-        if (step) {
-            if (what & mvExact) {
-                step->Items.push_back(figure);
-                step->Old.push_back(static_cast<TMemoryStream*>(nullptr));
-            } else {
-                AddFigureState(*step, figure);
-                for (TFigure* line : figure->JoinedLines())
-                    if (line && !line->Selected && joined.insert(line).second)
-                        AddFigureState(*step, line);
-                // The figures drawn inside it move with it, and come back
-                // with it only by their own records.
-                for (TFigure* inside : figure->InsideObjects())
-                    if (inside && !inside->Selected && joined.insert(inside).second)
-                        AddFigureState(*step, inside);
-            }
+        if (step && !(what & mvExact)) {
+            AddFigureState(*step, figure);
+            for (TFigure* line : figure->JoinedLines())
+                if (line && !line->Selected && joined.insert(line).second)
+                    AddFigureState(*step, line);
+            // The figures drawn inside it move with it, and come back with
+            // it only by their own records.
+            for (TFigure* inside : figure->InsideObjects())
+                if (inside && !inside->Selected && joined.insert(inside).second)
+                    AddFigureState(*step, inside);
         }
         if (!(what & mvMoves))
             continue;
@@ -244,6 +246,11 @@ void TDrawingModel::MoveSelection(double dx, double dy)
         if (what & mvLine)
             static_cast<TLine*>(figure)->MovingWithSelection = true;
     }
+    // The figures kept by the offset follow, in list order.
+    if (step && exactness)
+        for (size_t i = 0; i < count; ++i)
+            if (look[i] & mvExact)
+                step->Items.push_back(figures_[i].get());
     indexFresh_ = fresh;
     change.Commit();
     // The figures whose move touches nothing else move side by side; their
@@ -424,8 +431,7 @@ void TDrawingModel::OrderSelection(int mode)
             record(figure, i, after);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     change.Commit();
     Refresh();
@@ -572,9 +578,7 @@ void TDrawingModel::InvertArcsOfSelection()
 {
     if (!SelectionActive())
         return;
-    modifySelectedOf<TArc>(*this, [](TArc& arc) {
-        arc.SwapAngles();
-    });
+    modifySelectedOf<TArc>(*this, [](TArc& arc) { arc.SwapAngles(); });
 }
 
 void TDrawingModel::ArrangeArcStyleOfSelection(int style)
@@ -605,18 +609,16 @@ void TDrawingModel::SetDefaultArcStyle(int value)
 
 void TDrawingModel::CloseSelectedPolyline()
 {
-    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.SetClosed(true);
-    });
+    const bool any =
+        modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.SetClosed(true); });
     if (!any)
         Defaults.PLineClosed = true;
 }
 
 void TDrawingModel::OpenSelectedPolyline()
 {
-    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.SetClosed(false);
-    });
+    const bool any =
+        modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.SetClosed(false); });
     if (!any)
         Defaults.PLineClosed = false;
 }
@@ -631,16 +633,12 @@ void TDrawingModel::SetDefaultPLineClosed(bool value)
 
 void TDrawingModel::ConvertPLToBezier()
 {
-    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.ConvertToBezier();
-    });
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.ConvertToBezier(); });
 }
 
 void TDrawingModel::ConvertPLToPolyline()
 {
-    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.ConvertToPolyline();
-    });
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.ConvertToPolyline(); });
 }
 
 void TDrawingModel::FlipImagesOfSelection(bool horizontal)
@@ -659,9 +657,7 @@ void TDrawingModel::SetTransparentOfSelection(bool on)
 {
     if (!SelectionActive())
         return;
-    modifySelectedOf<TBMPObject>(*this, [on](TBMPObject& bitmap) {
-        bitmap.SetTransparent(on);
-    });
+    modifySelectedOf<TBMPObject>(*this, [on](TBMPObject& bitmap) { bitmap.SetTransparent(on); });
 }
 
 // ---- clipping pictures ---------------------------------------------------------------------------------
@@ -680,7 +676,8 @@ void TDrawingModel::ClipSelBitmapToSelFigure()
     }
     if (!bitmap || !clip || !IsClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
         || bitmap->ClipFigure) {
-        Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
+        Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error",
+                             MB_OK | MB_ICONERROR);
         return;
     }
     if (TDrawingChange change(*this, ukClip); change.Recording()) {
