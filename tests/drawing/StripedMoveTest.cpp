@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -274,6 +275,52 @@ TEST_F(StripedMove, SeveralThreadsMoveUndoAndRedoAsOneDoes)
     EXPECT_EQ(one[1].StepRecords.size(), 2 * moved.StepOld);
     // Each part of the step lists its figures in list order.
     EXPECT_TRUE(std::is_sorted(moved.StepItems.begin() + long(moved.StepOld), moved.StepItems.end()));
+}
+
+// A line whose state cannot be kept: saving its record fails.
+class UnsavableLine : public TLine {
+public:
+    using TLine::TLine;
+    void SaveToStream(TStream& stream) override
+    {
+        if (Armed)
+            throw std::runtime_error("cannot save");
+        TLine::SaveToStream(stream);
+    }
+    bool Armed = false;
+};
+
+// A large move whose step cannot be kept fails as a whole: the figures that
+// moved on the threads before the step was made go back to the very bits
+// they had, and no step is added.
+TEST_F(StripedMove, AMoveWhoseStepCannotBeKeptLeavesEveryFigureAsItWas)
+{
+    SetStripeThreads(4);
+    TQVDrawing d;
+    Build(d);
+    auto line = TFigure::New<UnsavableLine>(d.LayerAt(0), true, &d.Model());
+    for (int n : {1, 2})
+        line->SetPointAt(n, DoublePoint(n == 1 ? 10.1 : 30.3, 20.7));
+    UnsavableLine* raw = line.get();
+    d.Model().AppendFigure(std::move(line));
+    raw->Select();
+    d.Model().RelistSelection();
+    const TSnapshot before = snapshot(d);
+    const int steps = d.Model().UndoStepCount();
+    raw->Armed = true;
+    EXPECT_THROW(d.MoveSelection(1.5, -0.7), std::runtime_error);
+    raw->Armed = false;
+    EXPECT_EQ(d.Model().UndoStepCount(), steps);
+    const TSnapshot after = snapshot(d);
+    std::vector<uint64_t> a(before.Numbers.size()), b(after.Numbers.size());
+    std::memcpy(a.data(), before.Numbers.data(), a.size() * sizeof(double));
+    std::memcpy(b.data(), after.Numbers.data(), b.size() * sizeof(double));
+    EXPECT_EQ(firstDifference(a, b), -1) << "numbers";
+    EXPECT_EQ(firstDifference(before.Saved, after.Saved), -1) << "saved bytes";
+    // The drawing moves again once the line can be saved.
+    d.MoveSelection(1.5, -0.7);
+    EXPECT_EQ(d.Model().UndoStepCount(), steps + 1);
+    EXPECT_NE(snapshot(d).Saved, before.Saved);
 }
 
 // The owner's move event sees every moving figure on the calling thread in
