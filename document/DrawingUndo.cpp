@@ -84,13 +84,18 @@ public:
     void Take(const TFigure& figure)
     {
         place_.clear();
+        // Room for exactly what it keeps: a step keeps one per figure.
+        const auto* polyline =
+            typeid(figure) == typeid(TPolyline) ? static_cast<const TPolyline*>(&figure) : nullptr;
+        place_.reserve(2 * size_t(std::max(figure.PointCount, 0)) + 1
+                       + (polyline ? 2 * polyline->Segments.size() : 0));
         for (int i = 1; i <= figure.PointCount; ++i) {
             place_.push_back(figure.GetPointAt(i));
             place_.push_back(figure.GetBasePoint(i));
         }
         place_.push_back(figure.RotationCentre);
-        if (typeid(figure) == typeid(TPolyline))
-            for (const auto& segment : static_cast<const TPolyline&>(figure).Segments) {
+        if (polyline)
+            for (const auto& segment : polyline->Segments) {
                 place_.push_back(segment->Control1);
                 place_.push_back(segment->Control2);
             }
