@@ -273,7 +273,7 @@ TEST_F(StripedMove, SeveralThreadsMoveUndoAndRedoAsOneDoes)
     // The first undo kept the state after the move for the redo, by the
     // same entries.
     EXPECT_EQ(one[1].StepRecords.size(), 2 * moved.StepOld);
-    // Each part of the step lists its figures in list order.
+    // The items kept by the offset come in list order.
     EXPECT_TRUE(std::is_sorted(moved.StepItems.begin() + long(moved.StepOld), moved.StepItems.end()));
 }
 
