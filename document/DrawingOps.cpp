@@ -8,8 +8,8 @@
 
 #include "figures/BMPObject.h"
 #include "figures/ClassMemo.h"
-#include "figures/ElpArc.h"
 #include "figures/Ellipse.h"
+#include "figures/ElpArc.h"
 #include "figures/FigureFill.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -134,6 +135,8 @@ enum : uint8_t {
     mvRegion = 16,
     // A line or a polyline.
     mvLine = 32,
+    // Moved already, as it was looked at.
+    mvMovedFirst = 64,
 };
 
 // A selection at least this large is looked at and moved on several threads.
@@ -147,10 +150,12 @@ void TDrawingModel::MoveSelection(double dx, double dy)
     // the move below keeps it so.
     const bool fresh = figureIndexFresh();
     // A figure that the offset alone brings back exactly is kept in the
-    // step as the offset (nothing per figure but its place in the step);
-    // the others keep their records as a change in place does. The owner's
-    // move event may change anything: then every figure keeps its record,
-    // and every figure moves on this thread in list order.
+    // step as the offset: listed among the step's items after those that
+    // keep records, with no entry of its own (nothing per figure but its
+    // place in the step); the others keep their records as a change in
+    // place does. The owner's move event may change anything: then every
+    // figure keeps its record, and every figure moves on this thread in
+    // list order.
     const bool byOffset = !OnFigureMoved;
     TDrawingChange change(*this, ukModify);
     TUndoAction* step = change.Step();
@@ -162,15 +167,35 @@ void TDrawingModel::MoveSelection(double dx, double dy)
 
     // One look at every figure, a stretch of the list per thread: whether
     // it moves, whether its move may run beside the others, whether the
-    // offset brings it back exactly. Nothing changes meanwhile.
+    // offset brings it back exactly. A figure that moves on any thread and
+    // comes back exactly by the offset moves there and then: the step keeps
+    // nothing of it but its place among the items, and nothing the step
+    // keeps of the others reads it. Nothing else changes meanwhile.
     thread_local std::vector<uint8_t> looks;
     looks.resize(count);
     uint8_t* look = looks.data();
     const bool exactness = step && byOffset;
+    // Room for every selected figure at once: a step of a large selection
+    // grown entry by entry copies itself over and over. The threads touch
+    // the room first, a stretch each: the first write to fresh memory
+    // takes the pages in, which on this thread alone costs more than the
+    // whole pass below.
+    unsigned char* room = nullptr;
+    size_t roomBytes = 0;
+    if (step) {
+        step->Items.reserve(step->Items.size() + selected);
+        if (parts > 1 && step->Items.empty()) {
+            room = reinterpret_cast<unsigned char*>(step->Items.data());
+            roomBytes = step->Items.capacity() * sizeof(TFigure*);
+        }
+    }
     RunStripes(parts, [&](size_t part, size_t stripes) {
+        if (room)
+            std::memset(room + roomBytes * part / stripes, 0,
+                        roomBytes * (part + 1) / stripes - roomBytes * part / stripes);
         TClassMemo<uint8_t> kinds;
         for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i) {
-            const TFigure& figure = *figures_[i];
+            TFigure& figure = *figures_[i];
             if (!figure.Selected) {
                 look[i] = 0;
                 continue;
@@ -189,69 +214,88 @@ void TDrawingModel::MoveSelection(double dx, double dy)
             }
             if (figure.RgnHandle.Get() > 1)
                 what |= mvRegion;
+            if (parts > 1
+                && (what & (mvMoves | mvAlone | mvExact | mvRegion)) == (mvMoves | mvAlone | mvExact)) {
+                figure.Move(dx, dy);
+                what |= mvMovedFirst;
+            }
             look[i] = what;
         }
     });
 
-    // One pass in list order: the step's entries (each selected figure
-    // once, then the lines glued to it and the figures drawn inside it that
-    // are neither selected nor taken already), and the figures
-    // that move here. Lines that move with the selection leave their glued
-    // ends alone when the figures they are glued to move too; a line that
-    // moves on another thread is glued to nothing.
+    // One pass in list order: the step's entries with records (each
+    // selected figure not kept by the offset once, then the lines glued to
+    // it and the figures drawn inside it that are neither selected nor
+    // taken already), and the figures that move here. Lines that move with
+    // the selection leave their glued ends alone when the figures they are
+    // glued to move too; a line that moves on another thread is glued to
+    // nothing.
     std::unordered_set<TFigure*> joined;
-    if (step) {
-        step->OffsetX = dx;
-        step->OffsetY = dy;
-        // Room for every selected figure at once: a step of a large
-        // selection grown entry by entry copies itself over and over.
-        step->Items.reserve(step->Items.size() + selected);
-        step->Old.reserve(step->Old.size() + selected);
-    }
     TFigureList here;
-    size_t moved = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t what = look[i];
-        if (!what)
-            continue;
-        TFigure* figure = figures_[i].get();
+    size_t moved = 0, movedLater = 0;
+    try {
         if (step) {
-            if (what & mvExact) {
-                step->Items.push_back(figure);
-                step->Old.push_back(static_cast<TMemoryStream*>(nullptr));
-            } else {
+            step->OffsetX = dx;
+            step->OffsetY = dy;
+            // Only the figures kept by records take an entry in Old.
+            size_t byRecord = 0;
+            for (size_t i = 0; i < count; ++i)
+                byRecord += (look[i] & (mvSelected | mvExact)) == mvSelected;
+            step->Old.reserve(step->Old.size() + byRecord);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t what = look[i];
+            if (!what)
+                continue;
+            TFigure* figure = figures_[i].get();
+            if (step && !(what & mvExact)) {
                 AddFigureState(*step, figure);
                 for (TFigure* line : figure->JoinedLines())
                     if (line && !line->Selected && joined.insert(line).second)
                         AddFigureState(*step, line);
-                // The figures drawn inside it move with it, and come back
-                // with it only by their own records.
+                // The figures drawn inside it move with it, and come back with
+                // it only by their own records.
                 for (TFigure* inside : figure->InsideObjects())
                     if (inside && !inside->Selected && joined.insert(inside).second)
                         AddFigureState(*step, inside);
             }
+            if (!(what & mvMoves))
+                continue;
+            ++moved;
+            if (parts > 1 && (what & mvAlone)) {
+                if (what & mvMovedFirst)
+                    continue;
+                // Its move drops the region: the registry's side of that stays here.
+                if (what & mvRegion)
+                    figure->RgnHandle.Reset();
+                ++movedLater;
+                continue;
+            }
+            here.push_back(figure);
+            if (what & mvLine)
+                static_cast<TLine*>(figure)->MovingWithSelection = true;
         }
-        if (!(what & mvMoves))
-            continue;
-        ++moved;
-        if (parts > 1 && (what & mvAlone)) {
-            // Its move drops the region: the registry's side of that stays here.
-            if (what & mvRegion)
-                figure->RgnHandle.Reset();
-            continue;
-        }
-        here.push_back(figure);
-        if (what & mvLine)
-            static_cast<TLine*>(figure)->MovingWithSelection = true;
+        // The figures kept by the offset follow, in list order.
+        if (step && exactness)
+            for (size_t i = 0; i < count; ++i)
+                if (look[i] & mvExact)
+                    step->Items.push_back(figures_[i].get());
+        indexFresh_ = fresh;
+        change.Commit();
+    } catch (...) {
+        // No step: the figures moved already go back, exactly.
+        if (parts > 1)
+            for (size_t i = 0; i < count; ++i)
+                if (look[i] & mvMovedFirst)
+                    figures_[i]->Move(-dx, -dy);
+        throw;
     }
-    indexFresh_ = fresh;
-    change.Commit();
-    // The figures whose move touches nothing else move side by side; their
-    // moves and the others' change nothing of one another.
-    if (parts > 1)
+    // The other figures whose move touches nothing else move side by side;
+    // their moves and the others' change nothing of one another.
+    if (movedLater > 0)
         RunStripes(parts, [&](size_t part, size_t stripes) {
             for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i)
-                if ((look[i] & (mvMoves | mvAlone)) == (mvMoves | mvAlone))
+                if ((look[i] & (mvMoves | mvAlone | mvMovedFirst)) == (mvMoves | mvAlone))
                     figures_[i]->Move(dx, dy);
         });
     moveListed(here, dx, dy, moved, parts == 1);
@@ -424,8 +468,7 @@ void TDrawingModel::OrderSelection(int mode)
             record(figure, i, after);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     change.Commit();
     Refresh();
@@ -572,9 +615,7 @@ void TDrawingModel::InvertArcsOfSelection()
 {
     if (!SelectionActive())
         return;
-    modifySelectedOf<TArc>(*this, [](TArc& arc) {
-        arc.SwapAngles();
-    });
+    modifySelectedOf<TArc>(*this, [](TArc& arc) { arc.SwapAngles(); });
 }
 
 void TDrawingModel::ArrangeArcStyleOfSelection(int style)
@@ -605,18 +646,16 @@ void TDrawingModel::SetDefaultArcStyle(int value)
 
 void TDrawingModel::CloseSelectedPolyline()
 {
-    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.SetClosed(true);
-    });
+    const bool any =
+        modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.SetClosed(true); });
     if (!any)
         Defaults.PLineClosed = true;
 }
 
 void TDrawingModel::OpenSelectedPolyline()
 {
-    const bool any = modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.SetClosed(false);
-    });
+    const bool any =
+        modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.SetClosed(false); });
     if (!any)
         Defaults.PLineClosed = false;
 }
@@ -631,16 +670,12 @@ void TDrawingModel::SetDefaultPLineClosed(bool value)
 
 void TDrawingModel::ConvertPLToBezier()
 {
-    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.ConvertToBezier();
-    });
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.ConvertToBezier(); });
 }
 
 void TDrawingModel::ConvertPLToPolyline()
 {
-    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) {
-        polyline.ConvertToPolyline();
-    });
+    modifySelectedOf<TPolyline>(*this, [](TPolyline& polyline) { polyline.ConvertToPolyline(); });
 }
 
 void TDrawingModel::FlipImagesOfSelection(bool horizontal)
@@ -659,9 +694,7 @@ void TDrawingModel::SetTransparentOfSelection(bool on)
 {
     if (!SelectionActive())
         return;
-    modifySelectedOf<TBMPObject>(*this, [on](TBMPObject& bitmap) {
-        bitmap.SetTransparent(on);
-    });
+    modifySelectedOf<TBMPObject>(*this, [on](TBMPObject& bitmap) { bitmap.SetTransparent(on); });
 }
 
 // ---- clipping pictures ---------------------------------------------------------------------------------
@@ -680,7 +713,8 @@ void TDrawingModel::ClipSelBitmapToSelFigure()
     }
     if (!bitmap || !clip || !IsClosedFigure(clip) || findFigure(bitmap) < 0 || findFigure(clip) < 0
         || bitmap->ClipFigure) {
-        Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error", MB_OK | MB_ICONERROR);
+        Dialogs().MessageBox("Select a BitmapObj and a Closed Figure for Clipping", "Error",
+                             MB_OK | MB_ICONERROR);
         return;
     }
     if (TDrawingChange change(*this, ukClip); change.Recording()) {

@@ -84,13 +84,18 @@ public:
     void Take(const TFigure& figure)
     {
         place_.clear();
+        // Room for exactly what it keeps: a step keeps one per figure.
+        const auto* polyline =
+            typeid(figure) == typeid(TPolyline) ? static_cast<const TPolyline*>(&figure) : nullptr;
+        place_.reserve(2 * size_t(std::max(figure.PointCount, 0)) + 1
+                       + (polyline ? 2 * polyline->Segments.size() : 0));
         for (int i = 1; i <= figure.PointCount; ++i) {
             place_.push_back(figure.GetPointAt(i));
             place_.push_back(figure.GetBasePoint(i));
         }
         place_.push_back(figure.RotationCentre);
-        if (typeid(figure) == typeid(TPolyline))
-            for (const auto& segment : static_cast<const TPolyline&>(figure).Segments) {
+        if (polyline)
+            for (const auto& segment : polyline->Segments) {
                 place_.push_back(segment->Control1);
                 place_.push_back(segment->Control2);
             }
@@ -100,7 +105,8 @@ public:
     bool PutBack(TFigure& figure) const
     {
         const size_t points = size_t(std::max(figure.PointCount, 0));
-        const auto* polyline = typeid(figure) == typeid(TPolyline) ? static_cast<TPolyline*>(&figure) : nullptr;
+        const auto* polyline =
+            typeid(figure) == typeid(TPolyline) ? static_cast<TPolyline*>(&figure) : nullptr;
         const size_t controls = polyline ? polyline->Segments.size() : 0;
         if (place_.size() != 2 * points + 1 + 2 * controls)
             return false;
@@ -296,9 +302,7 @@ void TDrawingModel::FreeUndoAction(std::unique_ptr<TUndoAction> step)
             FreeFigure(figure);
     };
     switch (step->Kind) {
-    case ukModify:
-        freeStepContents(*step);
-        break;
+    case ukModify: freeStepContents(*step); break;
     case ukInsert:
     case ukDelete:
         for (size_t i = 0; i < step->Items.size(); ++i)
@@ -321,8 +325,7 @@ void TDrawingModel::FreeUndoAction(std::unique_ptr<TUndoAction> step)
                 FreeFigure(figure);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -349,7 +352,6 @@ const TUndoAction* TDrawingModel::UndoStep(int n) const
 }
 
 // ---- undo and redo ------------------------------------------------------------------------------
-
 
 // The clip figure of the step's picture goes back into the list, selected.
 void TDrawingModel::releaseStepClip(TUndoAction& step)
@@ -386,12 +388,15 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
 void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEntry>& records, bool follow,
                                     double dx, double dy)
 {
-    const size_t count = std::min(step.Items.size(), records.size());
+    // Items past the records are kept by the move's offset (none but for a move).
+    const bool byOffset = dx != 0 || dy != 0;
+    const size_t count = byOffset ? step.Items.size() : std::min(step.Items.size(), records.size());
+    auto recordAt = [&records](size_t i) { return i < records.size() ? streamOf(records[i]) : nullptr; };
     // The items of a large move kept by the offset whose move touches
     // nothing but the figure move side by side first (none holding a
     // region, which only this thread may free); the rest in turn here.
     // Nothing of the others' restoring changes them, nor they the others.
-    const size_t parts = (dx != 0 || dy != 0) && !follow ? StripesFor(count, kUndoOnThreads) : 1;
+    const size_t parts = byOffset && !follow ? StripesFor(count, kUndoOnThreads) : 1;
     thread_local std::vector<uint8_t> movedAlone;
     movedAlone.assign(parts > 1 ? count : 0, 0);
     if (parts > 1) {
@@ -399,7 +404,7 @@ void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEn
         RunStripes(parts, [&](size_t part, size_t stripes) {
             for (size_t i = count * part / stripes, end = count * (part + 1) / stripes; i < end; ++i) {
                 TFigure* figure = step.Items[i];
-                if (streamOf(records[i]) || figure->RgnHandle.Get() > 1 || !MovesOnAnyThread(*figure))
+                if (recordAt(i) || figure->RgnHandle.Get() > 1 || !MovesOnAnyThread(*figure))
                     continue;
                 figure->Move(dx, dy);
                 done[i] = 1;
@@ -410,9 +415,9 @@ void TDrawingModel::restoreModified(TUndoAction& step, const std::vector<TUndoEn
         if (parts > 1 && movedAlone[i])
             continue;
         TFigure* figure = step.Items[i];
-        TMemoryStream* record = streamOf(records[i]);
+        TMemoryStream* record = recordAt(i);
         // An item of a move without a record goes by the offset.
-        const bool moved = !record && (dx != 0 || dy != 0);
+        const bool moved = !record && byOffset;
         if (!record && !moved)
             continue;
         TDoubleRect was;
@@ -443,18 +448,19 @@ void TDrawingModel::undoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
-        // An item kept as the move's offset keeps none for the redo either.
+        // An item kept as the move's offset keeps none for the redo either:
+        // New pairs with Old, and the items past both go by the offset.
         if (step.New.empty()) {
-            step.New.reserve(step.Items.size());
-            for (size_t i = 0; i < step.Items.size(); ++i)
-                step.New.push_back(
-                    i < step.Old.size() && !streamOf(step.Old[i])
-                        ? static_cast<TMemoryStream*>(nullptr)
-                        : static_cast<TMemoryStream*>(
-                              (i < step.Old.size() && dynamic_cast<TUndoPlace*>(streamOf(step.Old[i]))
-                                   ? placeOf(*step.Items[i])
-                                   : snapshotOf(*step.Items[i]))
-                                  .release()));
+            const size_t kept = std::min(step.Old.size(), step.Items.size());
+            step.New.reserve(kept);
+            for (size_t i = 0; i < kept; ++i) {
+                TMemoryStream* old = streamOf(step.Old[i]);
+                step.New.push_back(!old ? static_cast<TMemoryStream*>(nullptr)
+                                        : static_cast<TMemoryStream*>((dynamic_cast<TUndoPlace*>(old)
+                                                                           ? placeOf(*step.Items[i])
+                                                                           : snapshotOf(*step.Items[i]))
+                                                                          .release()));
+            }
         }
         shiftIndexWith(step, follow, -step.OffsetX, -step.OffsetY);
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
@@ -481,12 +487,8 @@ void TDrawingModel::undoStep(TUndoAction& step)
         }
         break;
     }
-    case ukClip:
-        releaseStepClip(step);
-        break;
-    case ukUnclip:
-        attachStepClip(step);
-        break;
+    case ukClip: releaseStepClip(step); break;
+    case ukUnclip: attachStepClip(step); break;
     case ukReplace:
         for (TFigure* figure : step.Items)
             TakeOutFigure(figure);
@@ -499,11 +501,8 @@ void TDrawingModel::undoStep(TUndoAction& step)
         }
         break;
     case ukGroup:
-    case ukUngroup:
-        undoGroupStep(step);
-        break;
-    default:
-        break;
+    case ukUngroup: undoGroupStep(step); break;
+    default: break;
     }
 }
 
@@ -526,21 +525,15 @@ void TDrawingModel::redoStep(TUndoAction& step)
                 selectionActive_ = true;
             }
         break;
-    case ukDelete:
-        TakeOutFigures(step.Items);
-        break;
+    case ukDelete: TakeOutFigures(step.Items); break;
     case ukReorder: {
         const size_t count = std::min(step.Items.size(), step.New.size());
         for (size_t i = 0; i < count; ++i)
             MoveFigureTo(step.Items[i], indexOf(step.New[i]));
         break;
     }
-    case ukClip:
-        attachStepClip(step);
-        break;
-    case ukUnclip:
-        releaseStepClip(step);
-        break;
+    case ukClip: attachStepClip(step); break;
+    case ukUnclip: releaseStepClip(step); break;
     case ukReplace:
         for (TFigure* figure : step.Items)
             if (PutBackFigure(figure, FigureCount())) {
@@ -552,11 +545,8 @@ void TDrawingModel::redoStep(TUndoAction& step)
                 TakeOutFigure(figure);
         break;
     case ukGroup:
-    case ukUngroup:
-        redoGroupStep(step);
-        break;
-    default:
-        break;
+    case ukUngroup: redoGroupStep(step); break;
+    default: break;
     }
 }
 
@@ -638,7 +628,8 @@ void TDrawingModel::removeStepAt(size_t index)
 {
     TUndoAction& step = *undoList_[index];
     // A chain through this step joins nothing now.
-    if (step.Chain == ucUndoOlder && index + 1 < undoList_.size() && undoList_[index + 1]->Chain == ucRedoNewer)
+    if (step.Chain == ucUndoOlder && index + 1 < undoList_.size()
+        && undoList_[index + 1]->Chain == ucRedoNewer)
         undoList_[index + 1]->Chain = ucNone;
     if (step.Chain == ucRedoNewer && index > 0 && undoList_[index - 1]->Chain == ucUndoOlder)
         undoList_[index - 1]->Chain = ucNone;

@@ -46,15 +46,17 @@ public:
     TUndoAction& operator=(const TUndoAction&) = delete;
     ~TUndoAction();
 
-    uint8_t Kind = 0;        // 0..8 (TUndoKind); any other kind is kept but means nothing
-    int32_t Direction = 0;   // reorder steps: 1 when reverted in reverse order
+    uint8_t Kind = 0;      // 0..8 (TUndoKind); any other kind is kept but means nothing
+    int32_t Direction = 0; // reorder steps: 1 when reverted in reverse order
     std::vector<TFigure*> Items;
     std::vector<TUndoEntry> Old;
     std::vector<TUndoEntry> New;
-    int32_t Chain = ucNone;  // TUndoChain
-    // Modify steps of a move: an item whose Old record is empty is undone by
-    // moving it back by the offset and redone by moving it by the offset
-    // again (the move made sure that both land exactly where it was).
+    int32_t Chain = ucNone; // TUndoChain
+    // Modify steps of a move: an item whose Old record is empty, or that
+    // comes after every entry of Old (a move lists the items it keeps so
+    // after those with records), is undone by moving it back by the offset
+    // and redone by moving it by the offset again (the move made sure that
+    // both land exactly where it was). New pairs with Old alike.
     double OffsetX = 0;
     double OffsetY = 0;
 };

@@ -66,10 +66,12 @@ protected:
                 d.Rectangle(0, x, y, x + s, y + s * 0.6, pen, 0, colour, i % 2 ? bsSolid : bsClear, clYellow,
                             false);
                 break;
-            case 3: d.AddCircleFigure(0, x, y, s / 2, pen, 0, colour, i % 2 ? bsSolid : bsClear, clWhite, false); break;
+            case 3:
+                d.AddCircleFigure(0, x, y, s / 2, pen, 0, colour, i % 2 ? bsSolid : bsClear, clWhite, false);
+                break;
             case 4:
-                d.Ellipse(0, x, y, s / 2, s / 5, Uniform(0, 3), pen, 0, colour, i % 2 ? bsSolid : bsClear, clWhite,
-                          false);
+                d.Ellipse(0, x, y, s / 2, s / 5, Uniform(0, 3), pen, 0, colour, i % 2 ? bsSolid : bsClear,
+                          clWhite, false);
                 break;
             case 5: {
                 // Drawn one at a time: each compiler takes a call's
@@ -128,8 +130,8 @@ protected:
             if (expected)
                 expected->GetExtentRect(e);
             ASSERT_EQ(d.FigureAtPoint(0, x, y), expected)
-                << "click at " << x << ", " << y << " " << (expected ? expected->ClassName() : "") << " extent "
-                << e.Left << ", " << e.Top << ", " << e.Right << ", " << e.Bottom;
+                << "click at " << x << ", " << y << " " << (expected ? expected->ClassName() : "")
+                << " extent " << e.Left << ", " << e.Top << ", " << e.Right << ", " << e.Bottom;
         }
         // The clicks were not all on empty paper.
         EXPECT_GT(hits, clicks / 10);
@@ -259,9 +261,11 @@ TEST_F(FigureIndexTest, AnIndexBuiltInOnePassFollowsFiguresMovedAwayAndBack)
             for (size_t i = 0; i < figures.size(); ++i) {
                 TDoubleRect e;
                 figures[i]->GetExtentRect(e);
-                const TDoubleRect g = TFigureIndex::Grown(DoubleRect(std::min(e.Left, e.Right), std::min(e.Top, e.Bottom),
-                                                                     std::max(e.Left, e.Right), std::max(e.Top, e.Bottom)));
-                const bool meets = g.Left <= r.Right && r.Left <= g.Right && g.Top <= r.Bottom && r.Top <= g.Bottom;
+                const TDoubleRect g =
+                    TFigureIndex::Grown(DoubleRect(std::min(e.Left, e.Right), std::min(e.Top, e.Bottom),
+                                                   std::max(e.Left, e.Right), std::max(e.Top, e.Bottom)));
+                const bool meets =
+                    g.Left <= r.Right && r.Left <= g.Right && g.Top <= r.Bottom && r.Top <= g.Bottom;
                 if (meets || !TFigureIndex::Bounded(*figures[i]))
                     ASSERT_TRUE(std::binary_search(answer.begin(), answer.end(), uint32_t(i)))
                         << "figure " << i << " " << figures[i]->ClassName() << " for " << x << ", " << y;
@@ -291,8 +295,9 @@ TEST_F(FigureIndexTest, AnIndexBuiltInOnePassFollowsFiguresMovedAwayAndBack)
         expectEveryMeetingFigure(150);
         // Not answered where it was.
         for (const auto& [order, now] : moved) {
-            const TDoubleRect e = DoubleRect(std::min(now.Left, now.Right) - dx, std::min(now.Top, now.Bottom),
-                                             std::max(now.Left, now.Right) - dx, std::max(now.Top, now.Bottom));
+            const TDoubleRect e =
+                DoubleRect(std::min(now.Left, now.Right) - dx, std::min(now.Top, now.Bottom),
+                           std::max(now.Left, now.Right) - dx, std::max(now.Top, now.Bottom));
             index.Query(e, answer);
             ASSERT_FALSE(std::binary_search(answer.begin(), answer.end(), order)) << "figure " << order;
         }
@@ -366,7 +371,8 @@ TEST_F(FigureIndexTest, AnIndexHoldsTheFiguresOnlyWhileEachLiesWhereItWasPut)
     const Case cases[] = {
         {"a point moved far", [&] { line->SetPointAt(1, DoublePoint(a.X + 120, a.Y + 150)); },
          [&] { line->SetPointAt(1, a); }},
-        {"both points moved by a hair", [&] {
+        {"both points moved by a hair",
+         [&] {
              line->SetPointAt(1, DoublePoint(a.X + 1e-9, a.Y));
              line->SetPointAt(2, DoublePoint(b.X + 1e-9, b.Y));
          },
@@ -427,7 +433,8 @@ TEST_F(FigureIndexTest, ACrowdedDrawingIsAnsweredFromAFewCandidatesInZOrder)
     d.Refresh();
     for (int k = 0; k < 300; ++k) {
         const double x = 100 + Uniform(0, 33), y = 100 + Uniform(0, 33);
-        const std::vector<TFigure*> near = d.Model().FiguresNear(DoubleRect(x - 0.1, y - 0.1, x + 0.1, y + 0.1));
+        const std::vector<TFigure*> near =
+            d.Model().FiguresNear(DoubleRect(x - 0.1, y - 0.1, x + 0.1, y + 0.1));
         const std::vector<uint32_t> places = d.Model().NearPlaces();
         ASSERT_LT(near.size(), size_t(count / 10));
         ASSERT_EQ(near.size(), places.size());
@@ -458,8 +465,8 @@ TEST_F(FigureIndexTest, AMoveKeepsItsOffsetOnlyWhereMovingBackIsExact)
         double dx, dy;
         bool exact;
     } cases[] = {
-        {onGrid, 1, -1, true}, {tenth, 1, 0, false}, {tenth, 0, 1, true},
-        {rect, 1.5, -2.25, true}, {poly, 0, 1, true}, {poly, 1, 0, false}, {nan, 1, 1, false},
+        {onGrid, 1, -1, true}, {tenth, 1, 0, false}, {tenth, 0, 1, true}, {rect, 1.5, -2.25, true},
+        {poly, 0, 1, true},    {poly, 1, 0, false},  {nan, 1, 1, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TDrawingModel::MovesBackExactly(*c.figure, c.dx, c.dy), c.exact)
@@ -509,8 +516,10 @@ TEST_F(FigureIndexTest, AnUndoOfAMoveThatLostBitsPutsBackTheBytesAndLeavesTextsS
     const TUndoAction& step = *d.Model().UndoStep(0);
     ASSERT_EQ(step.Items.size(), figures.size());
     for (size_t i = 0; i < step.Items.size(); ++i) {
-        const bool byOffset =
-            std::holds_alternative<TMemoryStream*>(step.Old[i]) && !std::get<TMemoryStream*>(step.Old[i]);
+        // Kept by the offset: past the records, which are every entry.
+        const bool byOffset = i >= step.Old.size();
+        if (!byOffset)
+            EXPECT_NE(std::get<TMemoryStream*>(step.Old[i]), nullptr);
         if (step.Items[i] != text)
             EXPECT_EQ(byOffset, step.Items[i] == exact) << step.Items[i]->ClassName();
     }
@@ -547,9 +556,10 @@ TEST_F(FigureIndexTest, UndoOfAMovedSelectionRestoresTheExactPointsTheIndexAnswe
     for (int i = 0; i < d.FigureCount(); ++i)
         all.push_back(d.FigureAt(i));
     auto same = [](const std::vector<TDoublePoint>& a, const std::vector<TDoublePoint>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
-                   return (p.X == q.X || (std::isnan(p.X) && std::isnan(q.X))) && p.Y == q.Y && p.Z == q.Z;
-               });
+        return a.size() == b.size()
+               && std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+                      return (p.X == q.X || (std::isnan(p.X) && std::isnan(q.X))) && p.Y == q.Y && p.Z == q.Z;
+                  });
     };
     auto indexAnswers = [&] {
         for (int i = 0; i < d.FigureCount(); ++i) {
@@ -568,11 +578,11 @@ TEST_F(FigureIndexTest, UndoOfAMovedSelectionRestoresTheExactPointsTheIndexAnswe
     ASSERT_FALSE(same(before, points(all)));
     const TUndoAction& step = *d.Model().UndoStep(0);
     ASSERT_EQ(step.Kind, ukModify);
-    ASSERT_EQ(step.Items.size(), step.Old.size());
-    std::vector<TFigure*> offsetItems;
-    for (size_t i = 0; i < step.Items.size(); ++i)
-        if (std::holds_alternative<TMemoryStream*>(step.Old[i]) && !std::get<TMemoryStream*>(step.Old[i]))
-            offsetItems.push_back(step.Items[i]);
+    ASSERT_LE(step.Old.size(), step.Items.size());
+    // The items kept by the offset come after those with records.
+    std::vector<TFigure*> offsetItems(step.Items.begin() + long(step.Old.size()), step.Items.end());
+    for (const TUndoEntry& entry : step.Old)
+        EXPECT_NE(std::get<TMemoryStream*>(entry), nullptr);
     EXPECT_GT(offsetItems.size(), 0u);
     EXPECT_LT(offsetItems.size(), step.Items.size());
     const std::vector<TDoublePoint> movedByOffset = points(offsetItems);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -36,6 +37,9 @@ struct TSnapshot {
     std::vector<double> Numbers;
     std::vector<int> Flags;
     std::vector<int> StepItems;
+    // The step's Old entries, then its New ones (an item past the Old
+    // entries is kept by the offset).
+    size_t StepOld = 0;
     std::vector<std::vector<uint8_t>> StepRecords;
     std::vector<std::vector<uint32_t>> Near;
     std::vector<uint8_t> Saved;
@@ -72,6 +76,7 @@ TSnapshot snapshot(TQVDrawing& d)
     if (const TUndoAction* step = d.Model().UndoStep(0)) {
         for (TFigure* f : step->Items)
             s.StepItems.push_back(d.Model().IndexOfFigure(f));
+        s.StepOld = step->Old.size();
         for (const auto* entries : {&step->Old, &step->New})
             for (const TUndoEntry& entry : *entries) {
                 auto* const* record = std::get_if<TMemoryStream*>(&entry);
@@ -224,6 +229,7 @@ protected:
             EXPECT_EQ(firstDifference(a, b), -1) << "numbers";
             EXPECT_EQ(firstDifference(one[k].Flags, several[k].Flags), -1) << "flags";
             EXPECT_EQ(firstDifference(one[k].StepItems, several[k].StepItems), -1) << "step items";
+            EXPECT_EQ(one[k].StepOld, several[k].StepOld) << "step entries";
             EXPECT_EQ(firstDifference(one[k].StepRecords, several[k].StepRecords), -1) << "step records";
             EXPECT_EQ(firstDifference(one[k].Near, several[k].Near), -1) << "index answers";
             EXPECT_EQ(firstDifference(one[k].Saved, several[k].Saved), -1) << "saved bytes";
@@ -252,11 +258,69 @@ TEST_F(StripedMove, SeveralThreadsMoveUndoAndRedoAsOneDoes)
     EXPECT_NE(one[0].Saved, start.Saved);
     EXPECT_EQ(one[1].Saved, start.Saved);
     EXPECT_EQ(one[3].Saved, start.Saved);
-    size_t byOffset = 0, byRecord = 0;
-    for (size_t i = 0; i < one[0].StepItems.size(); ++i)
-        (one[0].StepRecords[i].empty() ? byOffset : byRecord) += 1;
+    // Only the items with records take an entry: those kept by the offset
+    // come after them.
+    const TSnapshot& moved = one[0];
+    ASSERT_LE(moved.StepOld, moved.StepItems.size());
+    ASSERT_EQ(moved.StepRecords.size(), moved.StepOld);
+    size_t byRecord = 0;
+    for (size_t i = 0; i < moved.StepOld; ++i)
+        byRecord += !moved.StepRecords[i].empty();
+    EXPECT_EQ(byRecord, moved.StepOld);
+    const size_t byOffset = moved.StepItems.size() - byRecord;
     EXPECT_GT(byOffset, size_t(1000));
     EXPECT_GT(byRecord, size_t(1000));
+    // The first undo kept the state after the move for the redo, by the
+    // same entries.
+    EXPECT_EQ(one[1].StepRecords.size(), 2 * moved.StepOld);
+    // The items kept by the offset come in list order.
+    EXPECT_TRUE(std::is_sorted(moved.StepItems.begin() + long(moved.StepOld), moved.StepItems.end()));
+}
+
+// A line whose state cannot be kept: saving its record fails.
+class UnsavableLine : public TLine {
+public:
+    using TLine::TLine;
+    void SaveToStream(TStream& stream) override
+    {
+        if (Armed)
+            throw std::runtime_error("cannot save");
+        TLine::SaveToStream(stream);
+    }
+    bool Armed = false;
+};
+
+// A large move whose step cannot be kept fails as a whole: the figures that
+// moved on the threads before the step was made go back to the very bits
+// they had, and no step is added.
+TEST_F(StripedMove, AMoveWhoseStepCannotBeKeptLeavesEveryFigureAsItWas)
+{
+    SetStripeThreads(4);
+    TQVDrawing d;
+    Build(d);
+    auto line = TFigure::New<UnsavableLine>(d.LayerAt(0), true, &d.Model());
+    for (int n : {1, 2})
+        line->SetPointAt(n, DoublePoint(n == 1 ? 10.1 : 30.3, 20.7));
+    UnsavableLine* raw = line.get();
+    d.Model().AppendFigure(std::move(line));
+    raw->Select();
+    d.Model().RelistSelection();
+    const TSnapshot before = snapshot(d);
+    const int steps = d.Model().UndoStepCount();
+    raw->Armed = true;
+    EXPECT_THROW(d.MoveSelection(1.5, -0.7), std::runtime_error);
+    raw->Armed = false;
+    EXPECT_EQ(d.Model().UndoStepCount(), steps);
+    const TSnapshot after = snapshot(d);
+    std::vector<uint64_t> a(before.Numbers.size()), b(after.Numbers.size());
+    std::memcpy(a.data(), before.Numbers.data(), a.size() * sizeof(double));
+    std::memcpy(b.data(), after.Numbers.data(), b.size() * sizeof(double));
+    EXPECT_EQ(firstDifference(a, b), -1) << "numbers";
+    EXPECT_EQ(firstDifference(before.Saved, after.Saved), -1) << "saved bytes";
+    // The drawing moves again once the line can be saved.
+    d.MoveSelection(1.5, -0.7);
+    EXPECT_EQ(d.Model().UndoStepCount(), steps + 1);
+    EXPECT_NE(snapshot(d).Saved, before.Saved);
 }
 
 // The owner's move event sees every moving figure on the calling thread in
