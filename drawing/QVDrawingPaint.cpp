@@ -118,7 +118,7 @@ void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& mar
     TCanvas& canvas = view.SurfaceBitmap().Canvas();
     view.UsePlainBitmapMapping();
     view.ClipToDrawingArea(&canvas);
-    THandleMarks::Draw(canvas, marks.data(), marks.size());
+    THandleMarks::Draw(canvas, marks.data(), marks.size(), RunStripes);
     view.ResetClip(&canvas);
 }
 
@@ -351,7 +351,7 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
         std::vector<std::pair<const THandleMarks::TMark*, size_t>> lists;
         for (const auto& part : parts)
             lists.emplace_back(part.data(), part.size());
-        THandleMarks::DrawLists(canvas, lists);
+        THandleMarks::DrawLists(canvas, lists, RunStripes);
     } else {
         // Every handle of the selection in one pass.
         THandleMarks marks(engine);
@@ -489,8 +489,8 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
         SurfaceBitmap() = CleanBitmap();
         TCanvas& canvas = SurfaceBitmap().Canvas();
         ClipToDrawingArea(&canvas);
-        THandleMarks::Draw(canvas, handles.data(), handles.size());
-        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size());
+        THandleMarks::Draw(canvas, handles.data(), handles.size(), RunStripes);
+        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size(), RunStripes);
         ResetClip(&canvas);
         return true;
     }
