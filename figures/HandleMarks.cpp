@@ -371,15 +371,15 @@ void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
     flush();
     kept_ = kept;
     draw_ = draw;
+    // An empty list lends its room to the marks: they come back into it.
+    if (kept->empty())
+        marks_.swap(*kept);
 }
 
 void THandleMarks::KeepAside(std::vector<TMark>* kept)
 {
     KeepInto(kept, false);
     aside_ = true;
-    // An empty list lends its room to the marks: they come back into it.
-    if (kept->empty())
-        marks_.swap(*kept);
 }
 
 bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size)

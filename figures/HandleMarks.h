@@ -57,13 +57,13 @@ public:
         int32_t Mid = 0;
     };
     // Every mark kept is also appended to Kept; with draw false the marks
-    // are only kept, never drawn.
+    // are only kept, never drawn. An empty Kept's room is used (the marks
+    // of one repaint after another take no fresh memory).
     void KeepInto(std::vector<TMark>* kept, bool draw);
     // Every mark is kept into Kept and nothing is ever drawn, not even what
     // cannot be kept (which DrewOther then tells): figures may draw their
     // handles this way away from the thread that owns the canvas, as long
-    // as they draw nothing but markers and legs. An empty Kept's room is
-    // used (the marks of one repaint after another take no fresh memory).
+    // as they draw nothing but markers and legs.
     void KeepAside(std::vector<TMark>* kept);
     // The marks are kept in Room's storage while open (an empty Room), and
     // it goes back to Room, emptied, when they close: a repaint of a large
