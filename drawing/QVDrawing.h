@@ -20,10 +20,11 @@
 
 #include "document/DrawingModel.h"
 #include "document/FileFormats.h"
-#include "drawing/QVDrawingEvents.h"
 #include "drawing/HandleStore.h"
 #include "drawing/QVDrawBox.h"
+#include "drawing/QVDrawingEvents.h"
 #include "drawing/QVDrawingExport.h"
+#include "figures/HandleMarks.h"
 #include "platform/Clipboard.h"
 
 class QTimer;
@@ -582,7 +583,13 @@ private:
     bool drawHandlesOverMarks(const TFigureList& selected);
     // The handles of a large selection made again into their objects:
     // false, every handle then given back, when that is not to be had.
+    // Their marks are kept in the same pass where the view allows
+    // (handleMarksKept_ then tells drawSelectionPoints).
     bool remakeHandlesInPlace(const TFigureList& selected);
+    // The lists a large selection's handle marks are kept in, a list per
+    // thread, and whether they hold the marks of the handles just remade.
+    std::vector<std::vector<THandleMarks::TMark>>& handleMarkParts();
+    bool handleMarksKept_ = false;
     bool nativeFill_ = false;
     std::string textureFolder_;
     bool mirrorStraight_ = false;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 namespace orvane {
 
@@ -118,7 +119,7 @@ void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& mar
     TCanvas& canvas = view.SurfaceBitmap().Canvas();
     view.UsePlainBitmapMapping();
     view.ClipToDrawingArea(&canvas);
-    THandleMarks::Draw(canvas, marks.data(), marks.size());
+    THandleMarks::Draw(canvas, marks.data(), marks.size(), RunStripes);
     view.ResetClip(&canvas);
 }
 
@@ -153,6 +154,13 @@ struct TQVDrawing::TMarksPicture {
     // The room of those marks when one thread works them out.
     std::vector<THandleMarks::TMark> HandleRoom;
 };
+
+std::vector<std::vector<THandleMarks::TMark>>& TQVDrawing::handleMarkParts()
+{
+    if (!marksPicture_)
+        marksPicture_ = std::make_shared<TMarksPicture>();
+    return marksPicture_->HandleParts;
+}
 
 void TQVDrawing::Draw()
 {
@@ -307,6 +315,9 @@ void TQVDrawing::DrawSelectionPoints()
 
 void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
 {
+    // The marks kept as the handles were remade are those of these handles
+    // only now.
+    const bool keptOnRemake = std::exchange(handleMarksKept_, false);
     if (handlesOverMarks_) {
         if (selected.size() <= kFewFigures) {
             // The surface holds the figures' marks under the handles.
@@ -345,13 +356,13 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
     if (!marksPicture_)
         marksPicture_ = std::make_shared<TMarksPicture>();
     std::vector<std::vector<THandleMarks::TMark>>& parts = marksPicture_->HandleParts;
-    if (keepHandlesOnThreads(engine, modes, selected, parts)) {
+    if (keptOnRemake || keepHandlesOnThreads(engine, modes, selected, parts)) {
         // The marks the pass below would keep, drawn as it draws them (a
         // run of one colour and shape split in two draws the same pixels).
         std::vector<std::pair<const THandleMarks::TMark*, size_t>> lists;
         for (const auto& part : parts)
             lists.emplace_back(part.data(), part.size());
-        THandleMarks::DrawLists(canvas, lists);
+        THandleMarks::DrawLists(canvas, lists, RunStripes);
     } else {
         // Every handle of the selection in one pass.
         THandleMarks marks(engine);
@@ -489,8 +500,8 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
         SurfaceBitmap() = CleanBitmap();
         TCanvas& canvas = SurfaceBitmap().Canvas();
         ClipToDrawingArea(&canvas);
-        THandleMarks::Draw(canvas, handles.data(), handles.size());
-        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size());
+        THandleMarks::Draw(canvas, handles.data(), handles.size(), RunStripes);
+        THandleMarks::Draw(canvas, kept.Marks.data(), kept.Marks.size(), RunStripes);
         ResetClip(&canvas);
         return true;
     }

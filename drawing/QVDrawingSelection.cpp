@@ -2,6 +2,7 @@
 // and inverted; the handle list; the GUI state of the selection (selection
 // list, class counts, notifiers, status text) and the style common to it.
 
+#include "drawing/LayerModes.h"
 #include "drawing/QVDrawing.h"
 
 #include "document/Stripes.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_set>
@@ -566,26 +568,55 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
     // would: one held down is let go.
     if (PressedHandle && handles_.Find([&](const TModPoint& h) { return &h == PressedHandle; }))
         PressedHandle = nullptr;
+    // The marks of the handles, as drawSelectionPoints would keep them on
+    // the plain mapping, are kept in the same pass, each figure's as soon as
+    // its handles are made: the view is not isometric (the plain mapping is
+    // then the view's), it has no detail window (whose handles are drawn
+    // first), and the figures' handles are markers and legs alone
+    // (PlainHandles).
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    std::vector<std::vector<THandleMarks::TMark>>& parts = handleMarkParts();
+    const bool keepMarks = !Isometric() && !DetailWindow()
+                           && std::none_of(selected.begin(), selected.end(),
+                                           [](const TFigure* figure) { return figure->DetailMode; });
+    const TLayerModes modes(*this);
+    if (keepMarks) {
+        UsePlainBitmapMapping();
+        for (auto& part : parts)
+            part.clear();
+        parts.resize(threads);
+    }
     // What RefreshHandles does for these classes, the handles each refilled
     // into the figure's own objects; the selection's changed mark is set
     // once, after.
-    std::vector<char> whole(threads, 0);
+    std::vector<char> whole(threads, 0), marksWhole(threads, 0);
     const bool blinkHidden = blinkHidden_;
     auto remake = [&](size_t part) {
         try {
             const size_t first = selected.size() * part / threads,
                          end = selected.size() * (part + 1) / threads;
+            std::optional<THandleMarks> marks;
+            if (keepMarks && engine.Canvas) {
+                marks.emplace(engine);
+                marks->KeepAside(&parts[part]);
+            }
             bool all = true;
             for (size_t i = first; i < end; ++i) {
                 TFigure* figure = selected[i];
-                THandleRefill refill(figure, blinkHidden);
-                figure->SetActiveHandle(nullptr);
-                if (figure->RotationHandles)
-                    figure->BuildRotateHandles(figure->Handles.Items());
-                else
-                    figure->BuildHandles(figure->Handles.Items());
-                all = all && refill.Whole();
+                {
+                    THandleRefill refill(figure, blinkHidden);
+                    figure->SetActiveHandle(nullptr);
+                    if (figure->RotationHandles)
+                        figure->BuildRotateHandles(figure->Handles.Items());
+                    else
+                        figure->BuildHandles(figure->Handles.Items());
+                    all = all && refill.Whole();
+                }
+                const uint8_t mode = modes.Of(figure);
+                if (marks && all && mode != lmHidden)
+                    figure->DrawHandles(engine, mode == lmGrayed);
             }
+            marksWhole[part] = marks && !marks->DrewOther();
             whole[part] = all;
         } catch (...) {
             whole[part] = 0;
@@ -594,8 +625,10 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
     // Stripes on the threads kept for large changes, the first on this one.
     RunStripes(threads, [&](size_t part, size_t) { remake(part); });
     model_->SetSelectionChangedMark(true);
-    if (std::find(whole.begin(), whole.end(), 0) == whole.end())
+    if (std::find(whole.begin(), whole.end(), 0) == whole.end()) {
+        handleMarksKept_ = std::find(marksWhole.begin(), marksWhole.end(), 0) == marksWhole.end();
         return true;
+    }
     // A figure made more or fewer handles than it had: every handle is
     // made again the plain way.
     handles_.GiveAllBack([](TModPoint*) {});
@@ -609,6 +642,7 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
 
 void TQVDrawing::RefreshSelection()
 {
+    handleMarksKept_ = false;
     model_->ClearSelectionList();
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected

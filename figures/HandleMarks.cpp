@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -52,12 +53,22 @@ public:
             return false;
         if (x0 >= x1 || y0 >= y1)
             return true;
-        for (int64_t y = y0; y < y1; ++y) {
-            const uint64_t* row = bits_.data() + size_t(y) * words_;
-            bool whole = true;
-            span(x0, x1, [&](size_t word, uint64_t mask) { whole = whole && (row[word] & mask) == mask; });
-            if (!whole)
+        // The words and masks of the span, worked out once for all its rows.
+        const TSpan s(x0, x1);
+        const uint64_t* row = bits_.data() + size_t(y0) * words_;
+        if (s.First == s.Last) {
+            const uint64_t mask = s.Head & s.Tail;
+            for (int64_t y = y0; y < y1; ++y, row += words_)
+                if ((row[s.First] & mask) != mask)
+                    return false;
+            return true;
+        }
+        for (int64_t y = y0; y < y1; ++y, row += words_) {
+            if ((row[s.First] & s.Head) != s.Head || (row[s.Last] & s.Tail) != s.Tail)
                 return false;
+            for (size_t word = s.First + 1; word < s.Last; ++word)
+                if (row[word] != ~uint64_t(0))
+                    return false;
         }
         return true;
     }
@@ -66,38 +77,58 @@ public:
     {
         x0 = std::max<int64_t>(x0 - left_, 0), x1 = std::min(x1 - left_, width_);
         y0 = std::max<int64_t>(y0 - top_, 0), y1 = std::min(y1 - top_, height_);
-        if (x0 >= x1)
+        if (x0 >= x1 || y0 >= y1)
             return;
-        for (int64_t y = y0; y < y1; ++y) {
-            uint64_t* row = bits_.data() + size_t(y) * words_;
-            span(x0, x1, [&](size_t word, uint64_t mask) { row[word] |= mask; });
+        const TSpan s(x0, x1);
+        uint64_t* row = bits_.data() + size_t(y0) * words_;
+        if (s.First == s.Last) {
+            const uint64_t mask = s.Head & s.Tail;
+            for (int64_t y = y0; y < y1; ++y, row += words_)
+                row[s.First] |= mask;
+            return;
+        }
+        for (int64_t y = y0; y < y1; ++y, row += words_) {
+            row[s.First] |= s.Head;
+            for (size_t word = s.First + 1; word < s.Last; ++word)
+                row[word] = ~uint64_t(0);
+            row[s.Last] |= s.Tail;
         }
     }
 
 private:
-    // Calls Act with each word of the bits x0 to x1 - 1 of a row and the
-    // mask of those bits in it.
-    template <typename Act>
-    static void span(int64_t x0, int64_t x1, Act act)
-    {
-        const size_t first = size_t(x0) / 64, last = size_t(x1 - 1) / 64;
-        for (size_t word = first; word <= last; ++word) {
-            const int from = word == first ? int(x0 % 64) : 0;
-            const int to = word == last ? int((x1 - 1) % 64) : 63;
-            const uint64_t mask =
-                (to == 63 ? ~uint64_t(0) : (uint64_t(1) << (to + 1)) - 1) & ~((uint64_t(1) << from) - 1);
-            act(word, mask);
+    // The bits x0 to x1 - 1 of a row: the words they lie in, the mask of
+    // those bits in the first word and in the last.
+    struct TSpan {
+        TSpan(int64_t x0, int64_t x1)
+            : First(size_t(x0) / 64), Last(size_t(x1 - 1) / 64), Head(~uint64_t(0) << (x0 % 64)),
+              Tail(~uint64_t(0) >> (63 - (x1 - 1) % 64))
+        {
         }
-    }
+        size_t First, Last;
+        uint64_t Head, Tail;
+    };
 
     int64_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     size_t words_ = 0;
     std::vector<uint64_t> bits_;
 };
 
+// The device pixels a mark may touch, edges included (THandleMarks::PixelBox).
+inline TRect pixelBoxOf(const THandleMarks::TMark& mark)
+{
+    // A pen of one pixel on the box's edges, a round's smoothing and a
+    // line's end pixel: two pixels round the box hold them all.
+    constexpr int64_t margin = 2;
+    const TRect& b = mark.Box;
+    auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return TRect{side(std::min(b.Left, b.Right) - margin), side(std::min(b.Top, b.Bottom) - margin),
+                 side(std::max(b.Left, b.Right) + margin), side(std::max(b.Top, b.Bottom) + margin)};
+}
+
 // The pixels a square or a round fills whole, as Rectangles and Ellipses
 // fill them: the box's pixels but its right and bottom edges, or the round's
-// row runs; false for a mark drawn another way.
+// row runs, each given to Act until it returns false; false for a mark
+// drawn another way.
 template <typename Act>
 bool forFilledRows(const THandleMarks::TMark& m, Act act)
 {
@@ -124,75 +155,156 @@ bool forFilledRows(const THandleMarks::TMark& m, Act act)
     if (!runs)
         return false;
     for (const TRect& run : *runs)
-        act(int64_t(b.Left) + run.Left, int64_t(b.Top) + run.Top, int64_t(b.Left) + run.Right,
-            int64_t(b.Top) + run.Bottom);
+        if (!act(int64_t(b.Left) + run.Left, int64_t(b.Top) + run.Top, int64_t(b.Left) + run.Right,
+                 int64_t(b.Top) + run.Bottom))
+            break;
     return true;
 }
+
+// The marks of several lists as one: a mark's place counts through the
+// lists one after the other.
+class TMarkLists {
+public:
+    explicit TMarkLists(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists)
+        : lists_(lists)
+    {
+        for (const auto& [marks, n] : lists)
+            count_ += n;
+    }
+    size_t Count() const { return count_; }
+    // Calls Act(place, mark) for the marks at the places [From, To), in order.
+    template <typename Act>
+    void ForEach(size_t from, size_t to, Act act) const
+    {
+        size_t start = 0;
+        for (const auto& [marks, n] : lists_) {
+            const size_t end = start + n;
+            for (size_t at = std::max(from, start); at < std::min(to, end); ++at)
+                act(at, marks[at - start]);
+            start = end;
+            if (start >= to)
+                break;
+        }
+    }
+    // The same from the last mark back to the first.
+    template <typename Act>
+    void ForEachBack(Act act) const
+    {
+        size_t at = count_;
+        for (size_t list = lists_.size(); list-- > 0;) {
+            const auto& [marks, n] = lists_[list];
+            for (size_t i = n; i-- > 0;)
+                act(--at, marks[i]);
+        }
+    }
+
+private:
+    const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists_;
+    size_t count_ = 0;
+};
 
 // Finds, for the rows [From, To) of the marks' box, the marks that squares
 // and rounds after them fill again there: Cover holds those rows, and a mark
 // with a pixel of these rows that is not filled again is flagged in Shown.
 // A pixel takes the last mark's colour that fills it, whatever was drawn on
 // it before; filling what is filled already changes nothing, so a stripe of
-// rows is worked out whole without the others.
-void findShownInRows(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists, TCover& cover,
-                     int64_t from, int64_t to, bool first, bool last, uint8_t* shown)
+// rows is worked out whole without the others (and a square or round found
+// filled again already need not fill it).
+void findShownInRows(const TMarkLists& lists, TCover& cover, int64_t from, int64_t to, bool first, bool last,
+                     uint8_t* shown)
 {
     // The first and last stripes answer for the rows beyond the box too
     // (no pixel there is filled).
     const int64_t lo = first ? INT64_MIN : from, hi = last ? INT64_MAX : to;
-    size_t at = 0;
-    for (const auto& [marks, n] : lists)
-        at += n;
-    for (size_t list = lists.size(); list-- > 0;) {
-        const auto& [marks, n] = lists[list];
-        for (size_t i = n; i-- > 0;) {
-            const THandleMarks::TMark& m = marks[i];
-            --at;
-            const TRect box = THandleMarks::PixelBox(m);
-            if (int64_t(box.Bottom) + 1 <= lo || box.Top >= hi)
-                continue;
-            bool covered = true;
-            auto rows = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-                y0 = std::max(y0, lo), y1 = std::min(y1, hi);
-                if (y0 < y1 && covered)
-                    covered = cover.Covered(x0, y0, x1, y1);
-            };
-            if (forFilledRows(m, rows))
-                forFilledRows(
-                    m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { cover.Fill(x0, y0, x1, y1); });
-            else
-                rows(box.Left, box.Top, int64_t(box.Right) + 1, int64_t(box.Bottom) + 1);
+    lists.ForEachBack([&](size_t at, const THandleMarks::TMark& m) {
+        // The rows of the mark's pixel box, as PixelBox gives them.
+        const int32_t top = int32_t(
+            std::clamp<int64_t>(int64_t(std::min(m.Box.Top, m.Box.Bottom)) - 2, INT32_MIN, INT32_MAX));
+        const int32_t bottom = int32_t(
+            std::clamp<int64_t>(int64_t(std::max(m.Box.Top, m.Box.Bottom)) + 2, INT32_MIN, INT32_MAX));
+        if (int64_t(bottom) + 1 <= lo || top >= hi)
+            return;
+        bool covered = true;
+        auto rows = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+            y0 = std::max(y0, lo), y1 = std::min(y1, hi);
+            if (y0 < y1)
+                covered = cover.Covered(x0, y0, x1, y1);
+            return covered;
+        };
+        if (forFilledRows(m, rows)) {
             if (!covered)
-                std::atomic_ref<uint8_t>(shown[at]).store(1, std::memory_order_relaxed);
+                forFilledRows(m, [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+                    cover.Fill(x0, y0, x1, y1);
+                    return true;
+                });
+        } else {
+            const TRect box = pixelBoxOf(m);
+            rows(box.Left, box.Top, int64_t(box.Right) + 1, int64_t(box.Bottom) + 1);
         }
+        if (!covered)
+            std::atomic_ref<uint8_t>(shown[at]).store(1, std::memory_order_relaxed);
+    });
+}
+
+// Runs Work(part, parts) for every part below Parts: through Run when
+// given, else on threads started for the call (part 0 on this one).
+void runParts(THandleMarks::TRunParts run, size_t parts, const std::function<void(size_t, size_t)>& work)
+{
+    if (run && parts > 1) {
+        run(parts, work);
+        return;
     }
+    std::vector<std::thread> others;
+    try {
+        for (size_t k = 1; k < parts; ++k)
+            others.emplace_back(work, k, parts);
+    } catch (const std::system_error&) {
+        // No thread to be had: the parts not started are worked out here.
+        for (size_t k = others.size() + 1; k < parts; ++k)
+            work(k, parts);
+    }
+    work(0, parts);
+    for (std::thread& t : others)
+        t.join();
 }
 
 // The marks of the lists, in order, but those whose every pixel a square or
 // a round after them fills again (the picture is the same without them).
 // A long list is worked out a stripe of rows per thread. False when the
 // lists are not worth it.
-bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& lists,
-                    std::vector<THandleMarks::TMark>& shown)
+bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& markLists,
+                    std::vector<THandleMarks::TMark>& shown, THandleMarks::TRunParts run)
 {
-    size_t count = 0;
-    for (const auto& [marks, n] : lists)
-        count += n;
+    const TMarkLists lists(markLists);
+    const size_t count = lists.Count();
     if (count < kHiddenMarksWorthFinding)
         return false;
-    // The box of the squares and rounds: only they fill pixels whole.
-    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
-    for (const auto& [marks, n] : lists)
-        for (size_t i = 0; i < n; ++i) {
-            const THandleMarks::TMark& m = marks[i];
-            if (m.Shape != THandleMarks::MarkSquare && m.Shape != THandleMarks::MarkRound)
-                continue;
-            const TRect box = THandleMarks::PixelBox(m);
-            left = std::min<int64_t>(left, box.Left), top = std::min<int64_t>(top, box.Top);
-            right = std::max<int64_t>(right, int64_t(box.Right) + 1);
-            bottom = std::max<int64_t>(bottom, int64_t(box.Bottom) + 1);
-        }
+    const bool many = count >= kMarksWorthThreads;
+    const size_t threads = many ? THandleMarks::Threads() : 1;
+    // The box of the squares and rounds: only they fill pixels whole. A
+    // long list is looked through a stretch per thread.
+    struct TBox {
+        int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
+    };
+    std::vector<TBox> boxes(threads);
+    runParts(run, threads, [&](size_t part, size_t parts) {
+        TBox b;
+        lists.ForEach(
+            count * part / parts, count * (part + 1) / parts, [&](size_t, const THandleMarks::TMark& m) {
+                if (m.Shape != THandleMarks::MarkSquare && m.Shape != THandleMarks::MarkRound)
+                    return;
+                const TRect box = pixelBoxOf(m);
+                b.Left = std::min<int64_t>(b.Left, box.Left), b.Top = std::min<int64_t>(b.Top, box.Top);
+                b.Right = std::max<int64_t>(b.Right, int64_t(box.Right) + 1);
+                b.Bottom = std::max<int64_t>(b.Bottom, int64_t(box.Bottom) + 1);
+            });
+        boxes[part] = b;
+    });
+    TBox all;
+    for (const TBox& b : boxes)
+        all = {std::min(all.Left, b.Left), std::min(all.Top, b.Top), std::max(all.Right, b.Right),
+               std::max(all.Bottom, b.Bottom)};
+    const int64_t left = all.Left, top = all.Top, right = all.Right, bottom = all.Bottom;
     if (left >= right || right - left > kMaxCoverSide || bottom - top > kMaxCoverSide)
         return false;
     thread_local std::vector<uint8_t> kept;
@@ -200,35 +312,20 @@ bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size
     uint8_t* flags = kept.data();
     const int64_t height = bottom - top;
     const size_t stripes =
-        count < kMarksWorthThreads
-            ? 1
-            : size_t(std::clamp<int64_t>(height / kMinStripeRows, 1, int64_t(THandleMarks::Threads())));
-    auto stripe = [&](size_t k) {
+        !many ? 1 : size_t(std::clamp<int64_t>(height / kMinStripeRows, 1, int64_t(threads)));
+    runParts(run, stripes, [&](size_t k, size_t) {
         const int64_t from = top + height * int64_t(k) / int64_t(stripes);
         const int64_t to = top + height * int64_t(k + 1) / int64_t(stripes);
         thread_local TCover cover;
         cover.Reset(left, from, right, to);
         findShownInRows(lists, cover, from, to, k == 0, k + 1 == stripes, flags);
-    };
-    std::vector<std::thread> others;
-    try {
-        for (size_t k = 1; k < stripes; ++k)
-            others.emplace_back(stripe, k);
-    } catch (const std::system_error&) {
-        // No thread to be had: the stripes not started are worked out here.
-        for (size_t k = others.size() + 1; k < stripes; ++k)
-            stripe(k);
-    }
-    stripe(0);
-    for (std::thread& t : others)
-        t.join();
+    });
     shown.clear();
     shown.reserve(size_t(std::count(kept.begin(), kept.end(), uint8_t(1))));
-    size_t at = 0;
-    for (const auto& [marks, n] : lists)
-        for (size_t i = 0; i < n; ++i, ++at)
-            if (flags[at])
-                shown.push_back(marks[i]);
+    lists.ForEach(0, count, [&](size_t at, const THandleMarks::TMark& m) {
+        if (flags[at])
+            shown.push_back(m);
+    });
     return true;
 }
 
@@ -274,15 +371,15 @@ void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
     flush();
     kept_ = kept;
     draw_ = draw;
+    // An empty list lends its room to the marks: they come back into it.
+    if (kept->empty())
+        marks_.swap(*kept);
 }
 
 void THandleMarks::KeepAside(std::vector<TMark>* kept)
 {
     KeepInto(kept, false);
     aside_ = true;
-    // An empty list lends its room to the marks: they come back into it.
-    if (kept->empty())
-        marks_.swap(*kept);
 }
 
 bool THandleMarks::Add(TQVDrawEngine& engine, uint8_t shape, TColor color, const TDoublePoint& at, double size)
@@ -366,16 +463,17 @@ void THandleMarks::flush()
     marks_.clear();
 }
 
-void THandleMarks::Draw(TCanvas& canvas, const TMark* marks, size_t count)
+void THandleMarks::Draw(TCanvas& canvas, const TMark* marks, size_t count, TRunParts run)
 {
-    DrawLists(canvas, {{marks, count}});
+    DrawLists(canvas, {{marks, count}}, run);
 }
 
-void THandleMarks::DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists)
+void THandleMarks::DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists,
+                             TRunParts run)
 {
     // Only a picture's canvas: a recording keeps every mark.
     thread_local std::vector<TMark> shown;
-    if (dynamic_cast<TQtCanvas*>(&canvas) && leaveOutHidden(lists, shown)) {
+    if (dynamic_cast<TQtCanvas*>(&canvas) && leaveOutHidden(lists, shown, run)) {
         drawInOrder(canvas, shown.data(), shown.size());
         return;
     }
@@ -450,13 +548,7 @@ size_t THandleMarks::Threads()
 
 TRect THandleMarks::PixelBox(const TMark& mark)
 {
-    // A pen of one pixel on the box's edges, a round's smoothing and a
-    // line's end pixel: two pixels round the box hold them all.
-    constexpr int64_t margin = 2;
-    const TRect& b = mark.Box;
-    auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    return TRect{side(std::min(b.Left, b.Right) - margin), side(std::min(b.Top, b.Bottom) - margin),
-                 side(std::max(b.Left, b.Right) + margin), side(std::max(b.Top, b.Bottom) + margin)};
+    return pixelBoxOf(mark);
 }
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -56,13 +57,13 @@ public:
         int32_t Mid = 0;
     };
     // Every mark kept is also appended to Kept; with draw false the marks
-    // are only kept, never drawn.
+    // are only kept, never drawn. An empty Kept's room is used (the marks
+    // of one repaint after another take no fresh memory).
     void KeepInto(std::vector<TMark>* kept, bool draw);
     // Every mark is kept into Kept and nothing is ever drawn, not even what
     // cannot be kept (which DrewOther then tells): figures may draw their
     // handles this way away from the thread that owns the canvas, as long
-    // as they draw nothing but markers and legs. An empty Kept's room is
-    // used (the marks of one repaint after another take no fresh memory).
+    // as they draw nothing but markers and legs.
     void KeepAside(std::vector<TMark>* kept);
     // The marks are kept in Room's storage while open (an empty Room), and
     // it goes back to Room, emptied, when they close: a repaint of a large
@@ -72,12 +73,18 @@ public:
     // open (a figure flushed them to draw over them, or drew a marker of
     // another shape): the kept marks are then not the whole picture.
     bool DrewOther() const { return drewOther_; }
+    // Runs Work(part, parts) for every part below Parts, side by side,
+    // and returns once all are done (the drawing's threads kept for large
+    // changes).
+    using TRunParts = void (*)(size_t parts, const std::function<void(size_t part, size_t parts)>& work);
     // Draws marks as a pass draws them: run by run of one colour and shape.
     // A mark every pixel of which later squares and rounds fill is left
-    // out (the pixels are the same).
-    static void Draw(TCanvas& canvas, const TMark* marks, size_t count);
+    // out (the pixels are the same). A long list is worked out in parts
+    // through Run, or on threads started for the call when Run is null.
+    static void Draw(TCanvas& canvas, const TMark* marks, size_t count, TRunParts run = nullptr);
     // The same for the lists, one after the other.
-    static void DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists);
+    static void DrawLists(TCanvas& canvas, const std::vector<std::pair<const TMark*, size_t>>& lists,
+                          TRunParts run = nullptr);
     // The threads a large list of marks is worked out on: the processors
     // the process may use, at most 8.
     static size_t Threads();

@@ -206,61 +206,87 @@ TEST_F(FigureInteraction, HandlesDrawnInOnePassHaveThePixelsOfEachDrawnAlone)
     }
 }
 
-// Thousands of marks crowded on a small picture, as a large selection seen
-// whole draws them: the ones later squares and rounds hide are left out,
-// and the picture is still the one drawing each mark on its own gives, for
-// every shape (tiny squares, crosses, legs and triangles among them), marks
-// over the picture's edges and within a clip rectangle.
+// The parts a long list of marks is worked out in, run one after the other
+// from the last to the first: the picture must not depend on their order.
+void runPartsBackwards(size_t parts, const std::function<void(size_t part, size_t parts)>& work)
+{
+    for (size_t part = parts; part-- > 0;)
+        work(part, parts);
+}
+
+// Marks crowded on a small picture, as a large selection seen whole draws
+// them: the ones later squares and rounds hide are left out, and the
+// picture is still the one drawing each mark on its own gives, for every
+// shape (tiny squares, crosses, legs and triangles among them), marks over
+// the picture's edges and within a clip rectangle. A long list is worked
+// out a stripe of rows per part, on threads started for it or through a
+// runner of parts.
 TEST(HandleMarksInOnePass, CrowdedMarksGiveThePictureEachDrawnAloneGives)
 {
     using TMark = THandleMarks::TMark;
-    std::mt19937 rng(64);
-    auto uniform = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
-    const TColor colours[] = {TColor(0xFF0000), TColor(0x0000FF), TColor(0x808080), TColor(0x008000)};
-    std::vector<TMark> marks;
-    for (int i = 0; i < 4000; ++i) {
-        const int x = uniform(-12, 132), y = uniform(-12, 102), s = uniform(0, 4);
-        // Mostly one colour, in runs broken by the others.
-        const TColor c = colours[i % 9 == 0 ? uniform(1, 3) : 0];
-        switch (uniform(0, 9)) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: marks.push_back({TRect{x - s, y - s, x + s, y + s}, c, THandleMarks::MarkSquare}); break;
-        case 4:
-        case 5:
-            marks.push_back({TRect{x - s - 1, y - s - 1, x + s + 1, y + s + 1}, c, THandleMarks::MarkRound});
-            break;
-        case 6:
-            marks.push_back({TRect{x, y - s, x, y + s}, c, THandleMarks::MarkCross});
-            marks.push_back({TRect{x - s, y, x + s, y}, c, THandleMarks::MarkCross});
-            break;
-        case 7:
-            marks.push_back({TRect{x - s + 3, y - s, x + s + 3, y + s}, c, THandleMarks::MarkTriangle, 0, y});
-            break;
-        default:
-            marks.push_back({TRect{x, y, x + uniform(-9, 9), y + uniform(-9, 9)}, c, THandleMarks::MarkLine,
-                             uint8_t(uniform(0, 1) ? psDot : psSolid)});
-            break;
+    struct TCase {
+        const char* Name;
+        int Marks, Width, Height;
+        THandleMarks::TRunParts Run;
+    };
+    const TCase cases[] = {
+        {"a few thousand", 4000, 120, 90, nullptr},
+        {"many, on threads", 60000, 400, 300, nullptr},
+        {"many, parts run backwards", 60000, 400, 300, runPartsBackwards},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        std::mt19937 rng(64);
+        auto uniform = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+        const TColor colours[] = {TColor(0xFF0000), TColor(0x0000FF), TColor(0x808080), TColor(0x008000)};
+        const int w = test.Width, h = test.Height;
+        std::vector<TMark> marks;
+        for (int i = 0; i < test.Marks; ++i) {
+            const int x = uniform(-12, w + 12), y = uniform(-12, h + 12), s = uniform(0, 4);
+            // Mostly one colour, in runs broken by the others.
+            const TColor c = colours[i % 9 == 0 ? uniform(1, 3) : 0];
+            switch (uniform(0, 9)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: marks.push_back({TRect{x - s, y - s, x + s, y + s}, c, THandleMarks::MarkSquare}); break;
+            case 4:
+            case 5:
+                marks.push_back(
+                    {TRect{x - s - 1, y - s - 1, x + s + 1, y + s + 1}, c, THandleMarks::MarkRound});
+                break;
+            case 6:
+                marks.push_back({TRect{x, y - s, x, y + s}, c, THandleMarks::MarkCross});
+                marks.push_back({TRect{x - s, y, x + s, y}, c, THandleMarks::MarkCross});
+                break;
+            case 7:
+                marks.push_back(
+                    {TRect{x - s + 3, y - s, x + s + 3, y + s}, c, THandleMarks::MarkTriangle, 0, y});
+                break;
+            default:
+                marks.push_back({TRect{x, y, x + uniform(-9, 9), y + uniform(-9, 9)}, c,
+                                 THandleMarks::MarkLine, uint8_t(uniform(0, 1) ? psDot : psSolid)});
+                break;
+            }
         }
-    }
-    for (const bool clipped : {false, true}) {
-        SCOPED_TRACE(clipped ? "clipped" : "whole picture");
-        auto draw = [&](bool together) {
-            QImage image(120, 90, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            TQtCanvas canvas(image);
-            if (clipped)
-                canvas.IntersectClipRect(TRect{17, 11, 97, 73});
-            if (together)
-                THandleMarks::Draw(canvas, marks.data(), marks.size());
-            else
-                for (const TMark& mark : marks)
-                    THandleMarks::Draw(canvas, &mark, 1);
-            canvas.EndPaint();
-            return image;
-        };
-        EXPECT_EQ(draw(true), draw(false));
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(clipped ? "clipped" : "whole picture");
+            auto draw = [&](bool together) {
+                QImage image(w, h, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                TQtCanvas canvas(image);
+                if (clipped)
+                    canvas.IntersectClipRect(TRect{17, 11, w - 23, h - 17});
+                if (together)
+                    THandleMarks::Draw(canvas, marks.data(), marks.size(), test.Run);
+                else
+                    for (const TMark& mark : marks)
+                        THandleMarks::Draw(canvas, &mark, 1);
+                canvas.EndPaint();
+                return image;
+            };
+            EXPECT_EQ(draw(true), draw(false));
+        }
     }
 }
 
