@@ -47,16 +47,28 @@ bool THandleStore::Remove(TModPoint* handle)
 {
     if (!handle)
         return false;
-    // Near the last one removed first, then everywhere.
+    // Outwards from the last one removed, a slot each way in turn: handles
+    // mostly go in the order they came (a repaint makes them again figure
+    // by figure), or figure by figure from the last (a drawing freeing its
+    // figures), so the handle lies a few slots either side. Searching from
+    // the start instead made freeing a large selection quadratic.
     const size_t size = slots_.size();
     size_t slot = size;
-    const size_t from = cursor_ > 8 ? cursor_ - 8 : 0;
-    for (size_t i = from; i < size && i < cursor_ + 8 && slot == size; ++i)
-        if (slots_[i] == handle)
-            slot = i;
-    for (size_t i = 0; i < size && slot == size; ++i)
-        if (slots_[i] == handle)
-            slot = i;
+    size_t before = std::min(cursor_, size), after = before;
+    while (before > 0 || after < size) {
+        if (after < size && slots_[after] == handle) {
+            slot = after;
+            break;
+        }
+        if (before > 0 && slots_[before - 1] == handle) {
+            slot = before - 1;
+            break;
+        }
+        if (after < size)
+            ++after;
+        if (before > 0)
+            --before;
+    }
     if (slot == size)
         return false;
     slots_[slot] = nullptr;

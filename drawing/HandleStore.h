@@ -56,9 +56,8 @@ private:
     std::vector<std::vector<TModPoint>> blocks_;
     // Handles in creation order; removed ones leave a null slot until compaction.
     std::vector<TModPoint*> slots_;
-    // The slot after the handle removed last: handles mostly go in the order
-    // they came (a repaint makes them again figure by figure), so the search
-    // for the next one starts there.
+    // The slot after the handle removed last: the search for the next one
+    // starts there.
     size_t cursor_ = 0;
     size_t count_ = 0;
     std::vector<TModPoint*> spare_;
