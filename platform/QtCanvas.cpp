@@ -382,34 +382,15 @@ bool TQtCanvas::prepare(TUse use)
         bkColorOf_ = st_.bkColor;
         bkApplied_ = true;
     }
-    if (use != TUse::Fill) {
-        const double limit = pen_.Width() > 1 ? deviceSizeLimit() : 0;
-        if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_
-            || (limit != qtPenLimit_ && (limit < pen_.Width() || qtPenLimit_ < pen_.Width()))) {
-            qtPen_ = buildPen();
-            qtPenOf_ = pen_;
-            qtPenGeometric_ = geometricPens_;
-            qtPenLimit_ = limit;
-            painter_.setPen(qtPen_);
-            penValid_ = true;
-            penNone_ = false;
-            textPenSet_ = false;
-        }
-    } else if (!penNone_) {
+    // The painter's pen and brush are made when the painter draws with them
+    // (painterPen, painterBrush): the pixels laid here need neither.
+    if (use == TUse::Fill && !penNone_) {
         painter_.setPen(Qt::NoPen);
         penValid_ = false;
         penNone_ = true;
         textPenSet_ = false;
     }
-    if (use != TUse::Stroke) {
-        if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
-            qtBrush_ = buildBrush();
-            qtBrushOf_ = brush_;
-            qtModeOf_ = pen_.Mode;
-            painter_.setBrush(qtBrush_);
-            brushValid_ = true;
-        }
-    } else if (brushValid_) {
+    if (use == TUse::Stroke && brushValid_) {
         painter_.setBrush(Qt::NoBrush);
         brushValid_ = false;
     }
@@ -419,6 +400,47 @@ bool TQtCanvas::prepare(TUse use)
     if (use == TUse::Fill)
         return brush_.Style != bsClear || brush_.Bitmap;
     return pen_.Style != psClear || brush_.Style != bsClear || brush_.Bitmap;
+}
+
+void TQtCanvas::painterPen()
+{
+    const double limit = pen_.Width() > 1 ? deviceSizeLimit() : 0;
+    if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_
+        || (limit != qtPenLimit_ && (limit < pen_.Width() || qtPenLimit_ < pen_.Width()))) {
+        qtPen_ = buildPen();
+        qtPenOf_ = pen_;
+        qtPenGeometric_ = geometricPens_;
+        qtPenLimit_ = limit;
+        painter_.setPen(qtPen_);
+        penValid_ = true;
+        penNone_ = false;
+        textPenSet_ = false;
+    }
+}
+
+void TQtCanvas::painterBrush()
+{
+    if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
+        qtBrush_ = buildBrush();
+        qtBrushOf_ = brush_;
+        qtModeOf_ = pen_.Mode;
+        painter_.setBrush(qtBrush_);
+        brushValid_ = true;
+    }
+}
+
+void TQtCanvas::fillOnly(const std::function<void()>& draw)
+{
+    painterBrush();
+    painter_.setPen(Qt::NoPen);
+    draw();
+    // The pen the painter held goes back; none known, it keeps none.
+    if (penValid_) {
+        painter_.setPen(qtPen_);
+    } else {
+        penNone_ = true;
+        textPenSet_ = false;
+    }
 }
 
 double TQtCanvas::insideFrameInset() const
@@ -464,6 +486,7 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
             rasterSegment(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
             rasterFlush();
         } else {
+            painterPen();
             painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
         }
     }
@@ -535,14 +558,13 @@ void TQtCanvas::Polygon(const TPoint* points, int count)
     const Qt::FillRule rule = st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
     if (pen_.Style != psClear && pen_.Width() <= 1) {
         // A thin outline as a polyline back to the start: every pixel once.
-        if (brush_.Style != bsClear || brush_.Bitmap) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawPolygon(scratch_.data(), count, rule);
-            painter_.setPen(qtPen_);
-        }
+        if (brush_.Style != bsClear || brush_.Bitmap)
+            fillOnly([&] { painter_.drawPolygon(scratch_.data(), count, rule); });
         closedThinOutline(count);
         return;
     }
+    painterPen();
+    painterBrush();
     painter_.drawPolygon(scratch_.data(), count, rule);
 }
 
@@ -810,9 +832,12 @@ bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
 void TQtCanvas::rasterFlush()
 {
     const bool gaps = !off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop;
-    if (!on_.empty() && !writePixels(on_, pen_.Color))
+    if (!on_.empty() && !writePixels(on_, pen_.Color)) {
+        painterPen();
         painter_.drawPoints(on_.data(), static_cast<int>(on_.size()));
+    }
     if (gaps && !writePixels(off_, st_.bkColor)) {
+        painterPen();
         painter_.setPen(QPen(ToQColor(st_.bkColor), 0));
         painter_.drawPoints(off_.data(), static_cast<int>(off_.size()));
         painter_.setPen(qtPen_);
@@ -832,6 +857,7 @@ void TQtCanvas::closedThinOutline(int count)
     }
     scratch_.resize(static_cast<size_t>(count) + 1);
     scratch_[count] = scratch_[0];
+    painterPen();
     painter_.drawPolyline(scratch_.data(), count + 1);
 }
 
@@ -846,6 +872,7 @@ void TQtCanvas::openThinLine(int count)
         rasterFlush();
         return;
     }
+    painterPen();
     painter_.drawPolyline(scratch_.data(), count);
 }
 
@@ -904,16 +931,17 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
         p.ExtendOpenEnds(pen_.Width() / 2.0);
     if (thin) {
         // The fill, then the outline as integer polylines.
-        if (fill && (brush_.Style != bsClear || brush_.Bitmap)) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawPath(p.ToPainterPath(st_.fillMode));
-            painter_.setPen(qtPen_);
-        }
+        if (fill && (brush_.Style != bsClear || brush_.Bitmap))
+            fillOnly([&] { painter_.drawPath(p.ToPainterPath(st_.fillMode)); });
         painter_.setBrush(Qt::NoBrush);
         brushValid_ = false;
         strokeThin(p);
         return;
     }
+    if (use != TUse::Fill)
+        painterPen();
+    if (use != TUse::Stroke)
+        painterBrush();
     painter_.drawPath(p.ToPainterPath(st_.fillMode));
 }
 
@@ -1161,9 +1189,7 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                 fillArea(area, wide, TRect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()},
                          brush_.Color);
         } else if (!blocks.empty()) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawRects(blocks.data(), int(blocks.size()));
-            painter_.setPen(qtPen_);
+            fillOnly([&] { painter_.drawRects(blocks.data(), int(blocks.size())); });
         }
     }
 

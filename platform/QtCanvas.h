@@ -213,6 +213,12 @@ private:
     // Makes the painter's pen, brush and composition match the canvas for a
     // shape; false when nothing is to be drawn (pmNop, or neither pen nor brush).
     bool prepare(TUse use);
+    // The painter's pen (brush) made the canvas's, for the painter to
+    // stroke (fill) with after prepare.
+    void painterPen();
+    void painterBrush();
+    // Draw with the canvas's brush and no pen; the painter's pen then as before.
+    void fillOnly(const std::function<void()>& draw);
     bool ensure();
     void invalidate();
     void setComposition(QPainter::CompositionMode mode);

@@ -1,0 +1,121 @@
+// The pixels the canvas lays itself (thin lines, ellipses) against their
+// definitions and against the painter's way of drawing them: an ellipse's
+// rows found together are the rows found one by one, a line's pixels are
+// those of its steps on the device, however far its ends lie, and shapes
+// whose pixels go through the painter (a clip of more than one rectangle)
+// come out in the pen and brush the canvas has, whatever was drawn before.
+
+#include "platform/EllipseRaster.h"
+#include "platform/QtCanvas.h"
+#include "platform/Round.h"
+
+#include "CanvasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRegion>
+
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+// The same drawing laid on the image's own pixels (no clip) and through the
+// painter (a clip of two rectangles that leaves one column out): inside the
+// clip the same pixels, outside it none. Each step changes what the painter
+// would hold (pen, brush, the text's pen, no pen) before the next.
+TEST(QtCanvasLines, ShapesThroughThePainterTakeTheCanvasPenAndBrush)
+{
+    constexpr int W = 64, H = 48;
+    const TPoint zigzag[] = {{3, 40}, {12, 5}, {20, 38}, {31, 9}, {45, 30}};
+    const TPoint triangle[] = {{30, 4}, {60, 20}, {36, 44}};
+    const std::vector<std::pair<const char*, std::function<void(TQtCanvas&)>>> steps = {
+        {"red polyline",
+         [&](TQtCanvas& c) {
+             c.Pen().Color = clRed;
+             c.Polyline(zigzag, 5);
+         }},
+        {"green circle, blue outline",
+         [](TQtCanvas& c) {
+             c.Pen().Color = clBlue;
+             c.Brush().Style = bsSolid;
+             c.Brush().Color = clLime;
+             c.Ellipse(4, 4, 30, 30);
+         }},
+        {"yellow triangle, same pen",
+         [&](TQtCanvas& c) {
+             c.Brush().Color = clYellow;
+             c.Polygon(triangle, 3);
+         }},
+        {"text",
+         [](TQtCanvas& c) {
+             c.Font().Color = clBlue;
+             c.Font().Name = "DejaVu Sans";
+             c.Font().Height = -12;
+             c.SetBkMode(TRANSPARENT);
+             c.TextOut(6, 30, "Ab");
+         }},
+        {"blue line after the text",
+         [](TQtCanvas& c) {
+             c.Brush().Style = bsClear;
+             c.MoveTo(0, 47);
+             c.LineTo(63, 1);
+         }},
+        {"filled triangle, then a line of its pen",
+         [&](TQtCanvas& c) {
+             c.Brush().Style = bsSolid;
+             c.Brush().Color = clFuchsia;
+             c.Pen().Color = clGreen;
+             c.Polygon(triangle, 3);
+             c.MoveTo(0, 0);
+             c.LineTo(63, 47);
+         }},
+        {"dashed on an opaque background",
+         [](TQtCanvas& c) {
+             c.Pen().Style = psDash;
+             c.Pen().Color = clMaroon;
+             c.SetBkMode(OPAQUE);
+             c.SetBkColor(clAqua);
+             c.MoveTo(2, 24);
+             c.LineTo(62, 26);
+             c.Pen().Style = psSolid;
+         }},
+        {"ellipse outline only, another colour",
+         [](TQtCanvas& c) {
+             c.Brush().Style = bsClear;
+             c.Pen().Color = clNavy;
+             c.Ellipse(20, 10, 61, 45);
+         }},
+    };
+    TImageCanvas direct(W, H), painted(W, H);
+    const QRegion clip = QRegion(0, 0, W, H / 2) + QRegion(0, H / 2, W - 1, H - H / 2);
+    ASSERT_EQ(clip.rectCount(), 2);
+    painted->SetClip(clip);
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(*direct);
+        step(*painted);
+        direct->EndPaint();
+        painted->EndPaint();
+        int differing = 0, outside = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (!clip.contains(QPoint(x, y)))
+                    outside += painted.At(x, y) != clWhite;
+                else
+                    differing += painted.At(x, y) != direct.At(x, y);
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+} // namespace
+} // namespace orvane::test
