@@ -668,17 +668,26 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
         last = std::min<int64_t>(last, aMajor - lo);
     }
     const int64_t absMinor = std::abs(dMinor);
+    // A line of less than 2^30 pixels each way (any on a device) keeps every
+    // product below 2^62: 64-bit division gives the same quotients.
+    constexpr int64_t Short = int64_t(1) << 30;
+    const bool shortLine = n < Short && absMinor < Short;
     // How far the minor coordinate has moved at step I (never less at a later
     // step). 128-bit: the product passes 64 bits for lines across the whole range.
     auto minorStep = [&](int64_t i) {
+        if (shortLine)
+            return (2 * i * absMinor + n) / (2 * n);
         return static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
     };
     // And only those whose minor coordinate lies on the device too: the steps
     // are cut by bisection, so a line reaching far off the device along its
-    // minor direction costs no more than the part on it.
-    if (first <= last) {
-        const int64_t minorLo = xMajor ? rasterBounds_[1] : rasterBounds_[0];
-        const int64_t minorHi = xMajor ? rasterBounds_[3] : rasterBounds_[2];
+    // minor direction costs no more than the part on it. (A line whose minor
+    // coordinate stays on the device from end to end has nothing to cut.)
+    const int64_t minorLo = xMajor ? rasterBounds_[1] : rasterBounds_[0];
+    const int64_t minorHi = xMajor ? rasterBounds_[3] : rasterBounds_[2];
+    const int64_t minorEnd = aMinor + sMinor * absMinor;
+    if (first <= last
+        && !(aMinor >= minorLo && aMinor <= minorHi && minorEnd >= minorLo && minorEnd <= minorHi)) {
         const int64_t stepLo = sMinor > 0 ? minorLo - aMinor : aMinor - minorHi;
         const int64_t stepHi = sMinor > 0 ? minorHi - aMinor : aMinor - minorLo;
         // The first step at or past StepLo, the last at or before StepHi.
@@ -714,7 +723,9 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
     // at most one more 2 * N, so the quotient rises by one at most.
     const int64_t twoN = 2 * n, twoMinor = 2 * absMinor;
     int64_t quotient = minorStep(first);
-    int64_t remainder = static_cast<int64_t>(__int128(2) * first * absMinor + n - __int128(twoN) * quotient);
+    int64_t remainder =
+        shortLine ? 2 * first * absMinor + n - twoN * quotient
+                  : static_cast<int64_t>(__int128(2) * first * absMinor + n - __int128(twoN) * quotient);
     for (int64_t i = first; i <= last; ++i) {
         const int64_t major = aMajor + i * sMajor;
         const int64_t minor = aMinor + sMinor * quotient;

@@ -27,6 +27,76 @@
 namespace orvane::test {
 namespace {
 
+// The pixels of a thin line from A up to, not including, B on a device of
+// W x H: step I of N lies I along the major direction and, across it, the
+// nearest whole number to I * |minor| / N (halves away from the start).
+std::set<std::pair<int64_t, int64_t>> linePixels(int64_t ax, int64_t ay, int64_t bx, int64_t by, int w, int h)
+{
+    std::set<std::pair<int64_t, int64_t>> pixels;
+    const int64_t dx = bx - ax, dy = by - ay;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+    if (n == 0)
+        return pixels;
+    const int64_t sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1, sMinor = (xMajor ? dy : dx) >= 0 ? 1 : -1;
+    const int64_t minor = std::llabs(xMajor ? dy : dx), aMajor = xMajor ? ax : ay, aMinor = xMajor ? ay : ax;
+    const int64_t size = xMajor ? w : h;
+    // Only the steps whose major coordinate is on the device.
+    for (int64_t along = 0; along < size; ++along) {
+        const int64_t i = (along - aMajor) * sMajor;
+        if (i < 0 || i >= n)
+            continue;
+        const int64_t across = aMinor + sMinor * int64_t((__int128(2) * i * minor + n) / (__int128(2) * n));
+        const int64_t x = xMajor ? along : across, y = xMajor ? across : along;
+        if (x >= 0 && x < w && y >= 0 && y < h)
+            pixels.insert({x, y});
+    }
+    return pixels;
+}
+
+TEST(QtCanvasLines, ThinLinesAreTheirStepsOnTheDeviceHoweverFarTheirEnds)
+{
+    constexpr int W = 40, H = 30;
+    constexpr int32_t Far = std::numeric_limits<int32_t>::max(), Near = -std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t ax, ay, bx, by;
+    } lines[] = {
+        {2, 3, 37, 20},
+        {37, 20, 2, 3},
+        {5, 1, 9, 28},
+        {-10, 12, 50, 15},
+        {20, -5, 21, 35},
+        {-1, -1, 40, 30},
+        {0, 29, 39, 0},
+        {39, 15, -3, 14},
+        {-100, 40, 100, -12},
+        {1, 1, 1000000, 2},
+        {Near, 10, Far, 20},
+        {10, Near, 20, Far},
+        {Near, Near, Far, Far},
+        {Far, 5, Near, 6},
+        {-2000000000, 0, 2000000000, 29},
+        {15, 15, 2000000000, 1999999990},
+        {-50, -50, 50, 50},
+        {3, 40, 30, -41},
+        {-1, 0, 40, 1},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(std::to_string(l.ax) + "," + std::to_string(l.ay) + " to " + std::to_string(l.bx) + ","
+                     + std::to_string(l.by));
+        TImageCanvas c(W, H);
+        c->Pen().Color = clBlack;
+        c->MoveTo(l.ax, l.ay);
+        c->LineTo(l.bx, l.by);
+        std::set<std::pair<int64_t, int64_t>> drawn;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (c.Dark(x, y))
+                    drawn.insert({x, y});
+        EXPECT_EQ(drawn, linePixels(l.ax, l.ay, l.bx, l.by, W, H));
+    }
+}
+
 // The same drawing laid on the image's own pixels (no clip) and through the
 // painter (a clip of two rectangles that leaves one column out): inside the
 // clip the same pixels, outside it none. Each step changes what the painter
