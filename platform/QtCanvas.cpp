@@ -1167,10 +1167,15 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
     const int64_t colHi = rasterBounds_[2], rowHi = rasterBounds_[3];
     const TEllipseRaster raster{double(left), double(top), double(right), double(bottom)};
     const int64_t firstRow = std::max(raster.FirstRow(), rowLo), lastRow = std::min(raster.LastRow(), rowHi);
+    // The outline's rows on the device, for the fill and a solid outline.
+    const bool filled = brush_.Style != bsClear || brush_.Bitmap;
+    if (filled || !styled)
+        raster.OutlineRows(firstRow, lastRow, ellipseRows_);
 
     // The fill: the pixels inside the outline, rows of equal runs in one block.
-    if (brush_.Style != bsClear || brush_.Bitmap) {
-        std::vector<QRect> blocks;
+    if (filled) {
+        std::vector<QRect>& blocks = ellipseBlocks_;
+        blocks.clear();
         int64_t blockTop = 0, blockX0 = 0, blockX1 = -1;
         auto flush = [&](int64_t blockBottom) {
             if (blockX1 >= blockX0)
@@ -1178,10 +1183,11 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                                     int(blockBottom - blockTop));
         };
         for (int64_t y = firstRow; y <= lastRow; ++y) {
-            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
-            if (raster.OutlineRow(y, x0, x1, in0, in1)) {
-                in0 = std::max(in0, colLo);
-                in1 = std::min(in1, colHi);
+            const TEllipseRaster::TOutlineRow& row = ellipseRows_[size_t(y - firstRow)];
+            int64_t in0 = 0, in1 = -1;
+            if (row.Has) {
+                in0 = std::max(row.InnerX0, colLo);
+                in1 = std::min(row.InnerX1, colHi);
             }
             if (in1 < in0)
                 in0 = 0, in1 = -1;
@@ -1211,11 +1217,11 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                 on_.emplace_back(int(x), int(y));
         };
         for (int64_t y = firstRow; y <= lastRow; ++y) {
-            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
-            if (!raster.OutlineRow(y, x0, x1, in0, in1))
+            const TEllipseRaster::TOutlineRow& row = ellipseRows_[size_t(y - firstRow)];
+            if (!row.Has)
                 continue;
-            lay(y, x0, in0 - 1);
-            lay(y, in1 + 1, x1);
+            lay(y, row.X0, row.InnerX0 - 1);
+            lay(y, row.InnerX1 + 1, row.X1);
         }
         rasterFlush();
         return true;

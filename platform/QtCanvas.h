@@ -31,6 +31,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
+#include "platform/EllipseRaster.h"
 #include "platform/TextWidthCache.h"
 
 #include <QBrush>
@@ -388,6 +389,9 @@ private:
     TColor textPenColor_ = 0;
 
     std::vector<QPoint> scratch_;
+    // An ellipse's rows and fill blocks (pixelEllipse).
+    std::vector<TEllipseRaster::TOutlineRow> ellipseRows_;
+    std::vector<QRect> ellipseBlocks_;
     std::vector<QPoint> on_, off_;
     std::vector<int> dashes_;
     int64_t dashPeriod_ = 0;

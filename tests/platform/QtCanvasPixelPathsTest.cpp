@@ -27,6 +27,43 @@
 namespace orvane::test {
 namespace {
 
+TEST(EllipseRaster, RowsFoundTogetherAreTheRowsFoundOneByOne)
+{
+    const struct {
+        double l, t, r, b;
+    } boxes[] = {
+        {0, 0, 10, 10},     {0.3, 0.7, 17.2, 9.9}, {5, 5, 6, 40},      {-3.5, 2.25, 100.75, 3.5},
+        {0, 0, 1, 1},       {10, 10, 10.4, 30},    {-7, -3, 25, 61},   {2, 2, 3.5, 2.75},
+        {-1e6, -5, 1e6, 9}, {0, 0, 0, 5},          {-40, -40, 40, 40}, {1.5, 1.5, 4.5, 4.5},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(std::to_string(box.l) + " " + std::to_string(box.t) + " " + std::to_string(box.r) + " "
+                     + std::to_string(box.b));
+        const TEllipseRaster raster(box.l, box.t, box.r, box.b);
+        // Rows beyond the ellipse on both sides, and a range cut inside it.
+        const std::pair<int64_t, int64_t> ranges[] = {
+            {raster.FirstRow() - 3, raster.LastRow() + 3},
+            {raster.FirstRow() + 1, raster.LastRow() - 2},
+        };
+        for (const auto& [first, last] : ranges) {
+            std::vector<TEllipseRaster::TOutlineRow> rows{{true, 1, 2, 3, 4}};
+            raster.OutlineRows(first, last, rows);
+            ASSERT_EQ(int64_t(rows.size()), std::max<int64_t>(last - first + 1, 0));
+            for (int64_t y = first; y <= last; ++y) {
+                int64_t x0 = 0, x1 = 0, in0 = 0, in1 = 0;
+                const bool has = raster.OutlineRow(y, x0, x1, in0, in1);
+                const TEllipseRaster::TOutlineRow& row = rows[size_t(y - first)];
+                ASSERT_EQ(row.Has, has) << "row " << y;
+                if (has) {
+                    EXPECT_EQ(std::vector<int64_t>({row.X0, row.X1, row.InnerX0, row.InnerX1}),
+                              std::vector<int64_t>({x0, x1, in0, in1}))
+                        << "row " << y;
+                }
+            }
+        }
+    }
+}
+
 // The pixels of a thin line from A up to, not including, B on a device of
 // W x H: step I of N lies I along the major direction and, across it, the
 // nearest whole number to I * |minor| / N (halves away from the start).
