@@ -331,6 +331,12 @@ struct TCanvasState {
     }
 };
 
+// An item a band draws, and whether it records the text's measure.
+struct TDrawnItem {
+    uint32_t Index;
+    bool Owner;
+};
+
 // One thread's part of the picture.
 struct TBand {
     int32_t Top = 0, Bottom = 0; // rows Top .. Bottom - 1
@@ -339,6 +345,7 @@ struct TBand {
     // The last item drawn (-1: none) and the canvas as its drawing left it.
     ptrdiff_t LastDrawn = -1;
     TCanvasState End;
+    std::vector<TDrawnItem> Drawn;
 };
 
 // The fills of figures holding the "no region" request clipped to the
@@ -421,7 +428,7 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
 {
     lastThreads = 1;
     const int wanted = Threads();
-    if (wanted < 2 || items.size() < MinFigures())
+    if (wanted < 2 || items.size() < MinFigures() || items.size() > UINT32_MAX)
         return false;
     // The view's own picture, mapped plainly, clipped by nothing.
     QImage& image = target.Image();
@@ -563,13 +570,6 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 row = end;
             }
         }
-        auto bandOfRow = [&](int64_t y) {
-            const int32_t row = int32_t(std::clamp<int64_t>(y, 0, height - 1));
-            size_t b = 0;
-            while (b + 1 < bands.size() && row >= bands[b].Bottom)
-                ++b;
-            return b;
-        };
 
         // Each band's canvas kept to its rows, as the view's is now, and an
         // engine with the view's mapping.
@@ -609,16 +609,36 @@ bool TBandPainter::Paint(TQVDrawEngine& engine, TBitmap& target, const std::vect
                 painter->LeaveFigures = true;
                 painter->DrawInstead = draw;
             }
+            // The items this band draws, in order, each with whether the
+            // band records its measure: the rows of every item are read
+            // in one pass, apart from the figures themselves.
+            std::vector<TDrawnItem>& drawn = band.Drawn;
+            drawn.clear();
             for (size_t i = 0; i < items.size(); ++i) {
                 const TPlan& plan = plans[i];
                 if (plan.Skip)
                     continue;
                 const TRows r = rows[i];
                 const bool meets = r.Top <= r.Bottom && r.Top < band.Bottom && r.Bottom >= band.Top;
-                // One band records what a text measured: the first it meets.
-                owner = plan.Kind == kText && !plan.SettleBefore && bandOfRow(r.Top) == part;
-                if (!meets && !owner)
-                    continue;
+                // One band records what a text measured: the first it meets
+                // (the band holding the row of its top, the picture's first
+                // or last row for a top beyond them).
+                const int32_t topRow = std::clamp<int32_t>(r.Top, 0, height - 1);
+                const bool owns =
+                    plan.Kind == kText && !plan.SettleBefore && topRow >= band.Top && topRow < band.Bottom;
+                if (meets || owns)
+                    drawn.push_back({uint32_t(i), owns});
+            }
+            // The figures a few items ahead are fetched while one is drawn.
+            constexpr size_t Ahead = 4;
+            for (size_t k = 0; k < drawn.size(); ++k) {
+                if (k + Ahead < drawn.size()) {
+                    const TFigure* next = items[drawn[k + Ahead].Index].Figure;
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+                }
+                const size_t i = drawn[k].Index;
+                owner = drawn[k].Owner;
                 if (painter)
                     painter->Paint(*items[i].Figure, items[i].Grayed);
                 else

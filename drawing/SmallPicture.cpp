@@ -214,10 +214,13 @@ TSmallPicturePainter::TSmallPicturePainter(TQVDrawEngine& engine, TBitmap& targe
     layerTop_ = std::max(bounds_.Top, 0);
     layerRows_ = std::max(std::min(bounds_.Bottom, height_) - layerTop_, 0);
     const size_t pixels = size_t(std::max(width_, 0)) * size_t(layerRows_);
-    // The pending layer of the last painter of this size is taken over, all
-    // clear: the view repaints its large picture again and again.
+    // The pending layer of the last painter on this thread is taken over,
+    // all clear, when it holds as many pixels and not many more (the view
+    // repaints its large picture again and again, a band of it a different
+    // number of rows each time): only its first Pixels are used.
     TSpareLayer& spare = spareLayer();
-    if (spare.Flags.size() == pixels) {
+    const size_t spareSize = spare.Flags.size();
+    if (spareSize >= pixels && spareSize <= 2 * pixels && spare.Colors.size() == spareSize) {
         pending_.swap(spare.Colors);
         isPending_.swap(spare.Flags);
     } else {

@@ -67,4 +67,42 @@ bool TEllipseRaster::OutlineRow(int64_t row, int64_t& x0, int64_t& x1, int64_t& 
     return true;
 }
 
+void TEllipseRaster::OutlineRows(int64_t first, int64_t last, std::vector<TOutlineRow>& rows) const
+{
+    rows.clear();
+    if (last < first)
+        return;
+    rows.reserve(size_t(last - first + 1));
+    // The rows above, at and below the one worked on.
+    struct TSpan {
+        bool Has;
+        int64_t X0 = 0, X1 = -1;
+    };
+    auto span = [this](int64_t row) {
+        TSpan s;
+        s.Has = Row(row, s.X0, s.X1);
+        return s;
+    };
+    TSpan up = span(first - 1), at = span(first);
+    for (int64_t y = first; y <= last; ++y) {
+        const TSpan down = span(y + 1);
+        TOutlineRow r{at.Has, at.X0, at.X1, 0, -1};
+        if (at.Has) {
+            bool inner = false;
+            if (up.Has && down.Has) {
+                r.InnerX0 = std::max({at.X0 + 1, up.X0, down.X0});
+                r.InnerX1 = std::min({at.X1 - 1, up.X1, down.X1});
+                inner = r.InnerX0 <= r.InnerX1;
+            }
+            if (!inner) {
+                r.InnerX0 = at.X1 + 1;
+                r.InnerX1 = at.X1;
+            }
+        }
+        rows.push_back(r);
+        up = at;
+        at = down;
+    }
+}
+
 } // namespace orvane

@@ -14,6 +14,7 @@
 // the size of the ellipse.
 
 #include <cstdint>
+#include <vector>
 
 namespace orvane {
 
@@ -33,6 +34,14 @@ public:
     // InnerX0 to InnerX1 (InnerX1 < InnerX0 when the whole row is outline).
     // The outline's pixels are X0 to InnerX0 - 1 and InnerX1 + 1 to X1.
     bool OutlineRow(int64_t row, int64_t& x0, int64_t& x1, int64_t& innerX0, int64_t& innerX1) const;
+
+    // OutlineRow of each row First to Last, in order (Has false where it
+    // is false), each row's pixels found once.
+    struct TOutlineRow {
+        bool Has;
+        int64_t X0, X1, InnerX0, InnerX1;
+    };
+    void OutlineRows(int64_t first, int64_t last, std::vector<TOutlineRow>& rows) const;
 
 private:
     double cx_ = 0, cy_ = 0, a_ = 0, b_ = 0;

@@ -382,34 +382,15 @@ bool TQtCanvas::prepare(TUse use)
         bkColorOf_ = st_.bkColor;
         bkApplied_ = true;
     }
-    if (use != TUse::Fill) {
-        const double limit = pen_.Width() > 1 ? deviceSizeLimit() : 0;
-        if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_
-            || (limit != qtPenLimit_ && (limit < pen_.Width() || qtPenLimit_ < pen_.Width()))) {
-            qtPen_ = buildPen();
-            qtPenOf_ = pen_;
-            qtPenGeometric_ = geometricPens_;
-            qtPenLimit_ = limit;
-            painter_.setPen(qtPen_);
-            penValid_ = true;
-            penNone_ = false;
-            textPenSet_ = false;
-        }
-    } else if (!penNone_) {
+    // The painter's pen and brush are made when the painter draws with them
+    // (painterPen, painterBrush): the pixels laid here need neither.
+    if (use == TUse::Fill && !penNone_) {
         painter_.setPen(Qt::NoPen);
         penValid_ = false;
         penNone_ = true;
         textPenSet_ = false;
     }
-    if (use != TUse::Stroke) {
-        if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
-            qtBrush_ = buildBrush();
-            qtBrushOf_ = brush_;
-            qtModeOf_ = pen_.Mode;
-            painter_.setBrush(qtBrush_);
-            brushValid_ = true;
-        }
-    } else if (brushValid_) {
+    if (use == TUse::Stroke && brushValid_) {
         painter_.setBrush(Qt::NoBrush);
         brushValid_ = false;
     }
@@ -419,6 +400,47 @@ bool TQtCanvas::prepare(TUse use)
     if (use == TUse::Fill)
         return brush_.Style != bsClear || brush_.Bitmap;
     return pen_.Style != psClear || brush_.Style != bsClear || brush_.Bitmap;
+}
+
+void TQtCanvas::painterPen()
+{
+    const double limit = pen_.Width() > 1 ? deviceSizeLimit() : 0;
+    if (!penValid_ || !(pen_ == qtPenOf_) || geometricPens_ != qtPenGeometric_
+        || (limit != qtPenLimit_ && (limit < pen_.Width() || qtPenLimit_ < pen_.Width()))) {
+        qtPen_ = buildPen();
+        qtPenOf_ = pen_;
+        qtPenGeometric_ = geometricPens_;
+        qtPenLimit_ = limit;
+        painter_.setPen(qtPen_);
+        penValid_ = true;
+        penNone_ = false;
+        textPenSet_ = false;
+    }
+}
+
+void TQtCanvas::painterBrush()
+{
+    if (!brushValid_ || !(brush_ == qtBrushOf_) || pen_.Mode != qtModeOf_) {
+        qtBrush_ = buildBrush();
+        qtBrushOf_ = brush_;
+        qtModeOf_ = pen_.Mode;
+        painter_.setBrush(qtBrush_);
+        brushValid_ = true;
+    }
+}
+
+void TQtCanvas::fillOnly(const std::function<void()>& draw)
+{
+    painterBrush();
+    painter_.setPen(Qt::NoPen);
+    draw();
+    // The pen the painter held goes back; none known, it keeps none.
+    if (penValid_) {
+        painter_.setPen(qtPen_);
+    } else {
+        penNone_ = true;
+        textPenSet_ = false;
+    }
 }
 
 double TQtCanvas::insideFrameInset() const
@@ -464,6 +486,7 @@ void TQtCanvas::LineTo(int32_t x, int32_t y)
             rasterSegment(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
             rasterFlush();
         } else {
+            painterPen();
             painter_.drawLine(QPoint(st_.pos.X, st_.pos.Y), QPoint(x, y));
         }
     }
@@ -535,14 +558,13 @@ void TQtCanvas::Polygon(const TPoint* points, int count)
     const Qt::FillRule rule = st_.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
     if (pen_.Style != psClear && pen_.Width() <= 1) {
         // A thin outline as a polyline back to the start: every pixel once.
-        if (brush_.Style != bsClear || brush_.Bitmap) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawPolygon(scratch_.data(), count, rule);
-            painter_.setPen(qtPen_);
-        }
+        if (brush_.Style != bsClear || brush_.Bitmap)
+            fillOnly([&] { painter_.drawPolygon(scratch_.data(), count, rule); });
         closedThinOutline(count);
         return;
     }
+    painterPen();
+    painterBrush();
     painter_.drawPolygon(scratch_.data(), count, rule);
 }
 
@@ -646,17 +668,26 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
         last = std::min<int64_t>(last, aMajor - lo);
     }
     const int64_t absMinor = std::abs(dMinor);
+    // A line of less than 2^30 pixels each way (any on a device) keeps every
+    // product below 2^62: 64-bit division gives the same quotients.
+    constexpr int64_t Short = int64_t(1) << 30;
+    const bool shortLine = n < Short && absMinor < Short;
     // How far the minor coordinate has moved at step I (never less at a later
     // step). 128-bit: the product passes 64 bits for lines across the whole range.
     auto minorStep = [&](int64_t i) {
+        if (shortLine)
+            return (2 * i * absMinor + n) / (2 * n);
         return static_cast<int64_t>((__int128(2) * i * absMinor + n) / (__int128(2) * n));
     };
     // And only those whose minor coordinate lies on the device too: the steps
     // are cut by bisection, so a line reaching far off the device along its
-    // minor direction costs no more than the part on it.
-    if (first <= last) {
-        const int64_t minorLo = xMajor ? rasterBounds_[1] : rasterBounds_[0];
-        const int64_t minorHi = xMajor ? rasterBounds_[3] : rasterBounds_[2];
+    // minor direction costs no more than the part on it. (A line whose minor
+    // coordinate stays on the device from end to end has nothing to cut.)
+    const int64_t minorLo = xMajor ? rasterBounds_[1] : rasterBounds_[0];
+    const int64_t minorHi = xMajor ? rasterBounds_[3] : rasterBounds_[2];
+    const int64_t minorEnd = aMinor + sMinor * absMinor;
+    if (first <= last
+        && !(aMinor >= minorLo && aMinor <= minorHi && minorEnd >= minorLo && minorEnd <= minorHi)) {
         const int64_t stepLo = sMinor > 0 ? minorLo - aMinor : aMinor - minorHi;
         const int64_t stepHi = sMinor > 0 ? minorHi - aMinor : aMinor - minorLo;
         // The first step at or past StepLo, the last at or before StepHi.
@@ -692,7 +723,9 @@ void TQtCanvas::rasterSegment(QPoint a, QPoint b)
     // at most one more 2 * N, so the quotient rises by one at most.
     const int64_t twoN = 2 * n, twoMinor = 2 * absMinor;
     int64_t quotient = minorStep(first);
-    int64_t remainder = static_cast<int64_t>(__int128(2) * first * absMinor + n - __int128(twoN) * quotient);
+    int64_t remainder =
+        shortLine ? 2 * first * absMinor + n - twoN * quotient
+                  : static_cast<int64_t>(__int128(2) * first * absMinor + n - __int128(twoN) * quotient);
     for (int64_t i = first; i <= last; ++i) {
         const int64_t major = aMajor + i * sMajor;
         const int64_t minor = aMinor + sMinor * quotient;
@@ -810,9 +843,12 @@ bool TQtCanvas::writePixels(const std::vector<QPoint>& pts, TColor color)
 void TQtCanvas::rasterFlush()
 {
     const bool gaps = !off_.empty() && st_.bkMode == OPAQUE && pen_.Mode != pmNop;
-    if (!on_.empty() && !writePixels(on_, pen_.Color))
+    if (!on_.empty() && !writePixels(on_, pen_.Color)) {
+        painterPen();
         painter_.drawPoints(on_.data(), static_cast<int>(on_.size()));
+    }
     if (gaps && !writePixels(off_, st_.bkColor)) {
+        painterPen();
         painter_.setPen(QPen(ToQColor(st_.bkColor), 0));
         painter_.drawPoints(off_.data(), static_cast<int>(off_.size()));
         painter_.setPen(qtPen_);
@@ -832,6 +868,7 @@ void TQtCanvas::closedThinOutline(int count)
     }
     scratch_.resize(static_cast<size_t>(count) + 1);
     scratch_[count] = scratch_[0];
+    painterPen();
     painter_.drawPolyline(scratch_.data(), count + 1);
 }
 
@@ -846,6 +883,7 @@ void TQtCanvas::openThinLine(int count)
         rasterFlush();
         return;
     }
+    painterPen();
     painter_.drawPolyline(scratch_.data(), count);
 }
 
@@ -904,16 +942,17 @@ void TQtCanvas::drawGdiPath(const TGdiPath& path, bool stroke, bool fill)
         p.ExtendOpenEnds(pen_.Width() / 2.0);
     if (thin) {
         // The fill, then the outline as integer polylines.
-        if (fill && (brush_.Style != bsClear || brush_.Bitmap)) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawPath(p.ToPainterPath(st_.fillMode));
-            painter_.setPen(qtPen_);
-        }
+        if (fill && (brush_.Style != bsClear || brush_.Bitmap))
+            fillOnly([&] { painter_.drawPath(p.ToPainterPath(st_.fillMode)); });
         painter_.setBrush(Qt::NoBrush);
         brushValid_ = false;
         strokeThin(p);
         return;
     }
+    if (use != TUse::Fill)
+        painterPen();
+    if (use != TUse::Stroke)
+        painterBrush();
     painter_.drawPath(p.ToPainterPath(st_.fillMode));
 }
 
@@ -1128,10 +1167,15 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
     const int64_t colHi = rasterBounds_[2], rowHi = rasterBounds_[3];
     const TEllipseRaster raster{double(left), double(top), double(right), double(bottom)};
     const int64_t firstRow = std::max(raster.FirstRow(), rowLo), lastRow = std::min(raster.LastRow(), rowHi);
+    // The outline's rows on the device, for the fill and a solid outline.
+    const bool filled = brush_.Style != bsClear || brush_.Bitmap;
+    if (filled || !styled)
+        raster.OutlineRows(firstRow, lastRow, ellipseRows_);
 
     // The fill: the pixels inside the outline, rows of equal runs in one block.
-    if (brush_.Style != bsClear || brush_.Bitmap) {
-        std::vector<QRect> blocks;
+    if (filled) {
+        std::vector<QRect>& blocks = ellipseBlocks_;
+        blocks.clear();
         int64_t blockTop = 0, blockX0 = 0, blockX1 = -1;
         auto flush = [&](int64_t blockBottom) {
             if (blockX1 >= blockX0)
@@ -1139,10 +1183,11 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                                     int(blockBottom - blockTop));
         };
         for (int64_t y = firstRow; y <= lastRow; ++y) {
-            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
-            if (raster.OutlineRow(y, x0, x1, in0, in1)) {
-                in0 = std::max(in0, colLo);
-                in1 = std::min(in1, colHi);
+            const TEllipseRaster::TOutlineRow& row = ellipseRows_[size_t(y - firstRow)];
+            int64_t in0 = 0, in1 = -1;
+            if (row.Has) {
+                in0 = std::max(row.InnerX0, colLo);
+                in1 = std::min(row.InnerX1, colHi);
             }
             if (in1 < in0)
                 in0 = 0, in1 = -1;
@@ -1161,9 +1206,7 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                 fillArea(area, wide, TRect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()},
                          brush_.Color);
         } else if (!blocks.empty()) {
-            painter_.setPen(Qt::NoPen);
-            painter_.drawRects(blocks.data(), int(blocks.size()));
-            painter_.setPen(qtPen_);
+            fillOnly([&] { painter_.drawRects(blocks.data(), int(blocks.size())); });
         }
     }
 
@@ -1174,11 +1217,11 @@ bool TQtCanvas::pixelEllipse(int32_t l, int32_t t, int32_t r, int32_t b)
                 on_.emplace_back(int(x), int(y));
         };
         for (int64_t y = firstRow; y <= lastRow; ++y) {
-            int64_t x0 = 0, x1 = -1, in0 = 0, in1 = -1;
-            if (!raster.OutlineRow(y, x0, x1, in0, in1))
+            const TEllipseRaster::TOutlineRow& row = ellipseRows_[size_t(y - firstRow)];
+            if (!row.Has)
                 continue;
-            lay(y, x0, in0 - 1);
-            lay(y, in1 + 1, x1);
+            lay(y, row.X0, row.InnerX0 - 1);
+            lay(y, row.InnerX1 + 1, row.X1);
         }
         rasterFlush();
         return true;

@@ -31,6 +31,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/CanvasPath.h"
+#include "platform/EllipseRaster.h"
 #include "platform/TextWidthCache.h"
 
 #include <QBrush>
@@ -213,6 +214,12 @@ private:
     // Makes the painter's pen, brush and composition match the canvas for a
     // shape; false when nothing is to be drawn (pmNop, or neither pen nor brush).
     bool prepare(TUse use);
+    // The painter's pen (brush) made the canvas's, for the painter to
+    // stroke (fill) with after prepare.
+    void painterPen();
+    void painterBrush();
+    // Draw with the canvas's brush and no pen; the painter's pen then as before.
+    void fillOnly(const std::function<void()>& draw);
     bool ensure();
     void invalidate();
     void setComposition(QPainter::CompositionMode mode);
@@ -382,6 +389,9 @@ private:
     TColor textPenColor_ = 0;
 
     std::vector<QPoint> scratch_;
+    // An ellipse's rows and fill blocks (pixelEllipse).
+    std::vector<TEllipseRaster::TOutlineRow> ellipseRows_;
+    std::vector<QRect> ellipseBlocks_;
     std::vector<QPoint> on_, off_;
     std::vector<int> dashes_;
     int64_t dashPeriod_ = 0;

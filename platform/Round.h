@@ -43,10 +43,16 @@ constexpr Int RoundTo(double v) noexcept
         return out;
     // nearbyint honours the current rounding mode, which is nearest-even
     // unless someone changed it; do it by hand so the result never depends on that.
-    double f = std::floor(v);
-    double diff = v - f;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0.0))
-        f += 1.0;
+    // V lies strictly inside Int's range here, so it converts (towards zero)
+    // into 64 bits, and one less for a negative fraction is its floor: the
+    // floor std::floor gives, held exactly in a double too (a V of 2^53 or
+    // more is whole), without a call.
+    int64_t f = static_cast<int64_t>(v);
+    if (static_cast<double>(f) > v)
+        --f;
+    const double diff = v - static_cast<double>(f);
+    if (diff > 0.5 || (diff == 0.5 && (f & 1) != 0))
+        ++f;
     return static_cast<Int>(f);
 }
 
