@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace orvane {
 
@@ -38,6 +39,8 @@ constexpr bool SaturateOrNaN(double v, Int& out) noexcept
 template <typename Int = int32_t>
 constexpr Int RoundTo(double v) noexcept
 {
+    // The floor below goes through 64 signed bits.
+    static_assert(std::is_signed_v<Int> && sizeof(Int) <= sizeof(int64_t));
     Int out = 0;
     if (detail::SaturateOrNaN(v, out))
         return out;
