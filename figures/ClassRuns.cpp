@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -68,9 +69,9 @@ size_t readFixedTags(std::span<const uint8_t> bytes, Set&& set)
     return Run::Size;
 }
 
-// A string property with tag Tag at the start of Bytes, through Set as the
-// property reader gives it (the text's first byte, size 0); its bytes, 0
-// when it is not there whole.
+// A string property with tag Tag at the start of Bytes, its text (up to
+// the zero that ends it) through Set; its bytes, 0 when it is not there
+// whole.
 template <typename Set>
 size_t readString(std::span<const uint8_t> bytes, uint8_t tag, Set&& set)
 {
@@ -79,8 +80,9 @@ size_t readString(std::span<const uint8_t> bytes, uint8_t tag, Set&& set)
     const void* zero = std::memchr(bytes.data() + 1, 0, bytes.size() - 1);
     if (!zero)
         return 0;
-    set(tag, bytes.data() + 1, int64_t(0));
-    return size_t(static_cast<const uint8_t*>(zero) - bytes.data()) + 1;
+    const size_t length = size_t(static_cast<const uint8_t*>(zero) - bytes.data()) - 1;
+    set(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 1, length));
+    return length + 2;
 }
 
 using TLineRun = TFixedTags<TLine::tagArrowHalfWidth, TLine::tagArrowLength>;
@@ -115,15 +117,19 @@ auto setterOf(TFigure& figure)
 
 size_t readText(TFigure& figure, std::span<const uint8_t> bytes)
 {
-    auto set = setterOf<TText>(figure);
-    size_t used = readString(bytes, TText::tagText, set);
+    // The text and the font's name are what the setter makes of their
+    // strings, given here with the lengths found for them.
+    TText& text = static_cast<TText&>(figure);
+    size_t used =
+        readString(bytes, TText::tagText, [&text](std::string_view value) { text.Text.assign(value); });
     if (used == 0)
         return 0;
-    const size_t font = readString(bytes.subspan(used), TText::tagFontName, set);
+    const size_t font = readString(bytes.subspan(used), TText::tagFontName,
+                                   [&text](std::string_view value) { text.Font.Name.assign(value); });
     if (font == 0)
         return used;
     used += font;
-    return used + readFixedTags<TTextRun>(bytes.subspan(used), set);
+    return used + readFixedTags<TTextRun>(bytes.subspan(used), setterOf<TText>(figure));
 }
 
 } // namespace

@@ -278,6 +278,30 @@ public:
     }
     // Counts N bytes of Ahead as read.
     void Consume(size_t n) { used_ += n; }
+    // Reads a stream string (the bytes up to the first zero) into Text when
+    // Ahead holds it whole; false, nothing read, when it does not.
+    bool String(std::string& text)
+    {
+        const std::span<const uint8_t> ahead = Ahead();
+        const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size());
+        if (!zero)
+            return false;
+        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
+        text.assign(reinterpret_cast<const char*>(ahead.data()), length);
+        used_ += length + 1;
+        return true;
+    }
+    // True when the reader has read every byte the stream holds (which are
+    // all in memory): the stream is at its end once Finish moves it.
+    bool AtEnd() const { return !done_ && !bytes_.empty() && used_ == bytes_.size(); }
+    // Looks at the stream's bytes again from its position (after the
+    // stream's own reader moved it); nothing may have been read here.
+    void Restart()
+    {
+        bytes_ = stream_.InPlaceBytes();
+        used_ = 0;
+        done_ = false;
+    }
     void Finish()
     {
         if (done_)
@@ -776,18 +800,21 @@ void WriteFigureRecord(TFigure& figure, TStream& stream)
 
 void TFigure::LoadBase(TStream& stream)
 {
-    // Into the name itself: no string made and moved for it.
-    ReadStreamString(stream, Name);
+    // The name and the properties are read where the bytes lie when the
+    // stream holds them in memory; at the end of those bytes, or at bytes
+    // that do not make a whole property, the stream's own reader takes over
+    // from there (and raises what it finds). The name goes into Name itself:
+    // no string made and moved for it.
+    TInPlaceProperties inPlace(stream);
+    if (!inPlace.String(Name)) {
+        ReadStreamString(stream, Name);
+        inPlace.Restart();
+    }
     TBaseReadState state;
     state.ReadsOldNodes = ReadsOldNodes();
     RgnHandle.Reset();
     RegionOnRequest = rdNone;
 
-    // Properties are read where the bytes lie when the stream holds them in
-    // memory; at the end of those bytes, or at bytes that do not make a whole
-    // property, the stream's own reader takes over from there (and raises
-    // what it finds).
-    TInPlaceProperties inPlace(stream);
     if (readFixedRun(*this, inPlace.Ahead(), state))
         inPlace.Consume(FixedRun.Size);
     TTaggedProperty property;
@@ -800,9 +827,13 @@ void TFigure::LoadBase(TStream& stream)
             && std::memcmp(ahead.data(), PlainBaseTail.data(), PlainBaseTail.size()) == 0) {
             TDepthGuard::check();
             ClearChildren();
-            SetInfo({});
-            SetCName({});
-            SetPictureFile({});
+            // The empty texts change nothing on a figure that keeps none of
+            // its rarely set fields.
+            if (KeepsRareFields()) {
+                SetInfo({});
+                SetCName({});
+                SetPictureFile({});
+            }
             inPlace.Consume(PlainBaseTail.size());
             break;
         }
@@ -842,6 +873,9 @@ void TFigure::LoadProperties(TStream& stream)
     TTaggedProperty property;
     TPropertyRef ref;
     for (;;) {
+        // Every byte of the section read in place: the record ends here.
+        if (inPlace.AtEnd())
+            break;
         if (!inPlace.Next(ref)) {
             if (stream.Position() >= stream.Size() || !ReadTaggedProperty(stream, property))
                 break;

@@ -92,7 +92,11 @@ TText::~TText() = default;
 void TText::InitDefaults()
 {
     TFigure::InitDefaults();
-    Font = TFont();
+    // A text just made holds the default font already (as every text does
+    // that InitDefaults sees): nothing is made or copied for it then.
+    static const TFont defaultFont;
+    if (!(Font == defaultFont))
+        Font = defaultFont;
     PointCount = 4;
     Angle = 0;
     Spacing = 0;
@@ -639,8 +643,12 @@ void TText::LoadProperties(TStream& stream)
     Font.Style = 0;
     Outlined = false;
     TFigure::LoadProperties(stream);
+    ShapeChanged = true;
     // A text is always its four corners: a record with fewer repeats point 1,
-    // one with more loses the rest.
+    // one with more loses the rest. A record of exactly four (as this
+    // program writes them) leaves nothing to do.
+    if (PointCount == 4 && Points.size() == 4 && !OwnBasePoints())
+        return;
     const TDoublePoint p1 = GetPointAt(1), b1 = GetBasePoint(1);
     for (int i = PointCount + 1; i <= 4; ++i) {
         SetPointAt(i, p1);
@@ -648,7 +656,6 @@ void TText::LoadProperties(TStream& stream)
     }
     PointCount = 4;
     FitPointArrays();
-    ShapeChanged = true;
 }
 
 void TText::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
