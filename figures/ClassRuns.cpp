@@ -3,9 +3,11 @@
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "figures/PropertyValues.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
 #include "geometry/TaggedStream.h"
+#include "platform/Endian.h"
 
 #include <array>
 #include <cstring>
@@ -115,6 +117,66 @@ auto setterOf(TFigure& figure)
     };
 }
 
+// The fields the runs of rectangles, circles and texts set, each as the
+// class's own setter sets it from a payload of the right size (the run's
+// tags fix the sizes), without the call and the search for the tag: the
+// tags are known here when compiled.
+auto rectangleSetter(TFigure& figure)
+{
+    return [&rectangle = static_cast<TRectangle&>(figure)](uint8_t tag, const void* data, int64_t) {
+        const uint8_t* payload = static_cast<const uint8_t*>(data);
+        switch (tag) {
+        case TRectangle::tagBrushStyle: rectangle.BrushStyle = payload[0]; break;
+        case TRectangle::tagBrushColor: rectangle.BrushColor = LoadLE<int32_t>(payload); break;
+        case TRectangle::tagDimSide14: rectangle.DimSide14 = payload[0] == 1; break;
+        case TRectangle::tagDimSide23: rectangle.DimSide23 = payload[0] == 1; break;
+        case TRectangle::tagDimSide12: rectangle.DimSide12 = payload[0] == 1; break;
+        case TRectangle::tagDimSide34: rectangle.DimSide34 = payload[0] == 1; break;
+        default: break;
+        }
+    };
+}
+
+auto circleSetter(TFigure& figure)
+{
+    return [&circle = static_cast<TCircle&>(figure)](uint8_t tag, const void* data, int64_t size) {
+        const uint8_t* payload = static_cast<const uint8_t*>(data);
+        switch (tag) {
+        case rtBrushStyle: circle.BrushStyle = payload[0]; break;
+        case rtBrushColor: circle.BrushColor = LoadLE<int32_t>(payload); break;
+        case TCircle::tagRadius: record::ReadDouble(data, size, circle.Radius); break;
+        default: break;
+        }
+    };
+}
+
+auto textSetter(TFigure& figure)
+{
+    return [&text = static_cast<TText&>(figure)](uint8_t tag, const void* data, int64_t size) {
+        const uint8_t* payload = static_cast<const uint8_t*>(data);
+        switch (tag) {
+        case TText::tagPenColor: text.PenColor = LoadLE<int32_t>(payload); break;
+        case TText::tagBrushColor: text.BrushColor = LoadLE<int32_t>(payload); break;
+        // Values that are no number leave the field as it was.
+        case TText::tagHeight: record::ReadDouble(data, size, text.Height); break;
+        case TText::tagSpacing: record::ReadDouble(data, size, text.Spacing); break;
+        case TText::tagCharWidth: record::ReadDouble(data, size, text.CharWidth); break;
+        case TText::tagAngle: record::ReadDouble(data, size, text.Angle); break;
+        default: break;
+        }
+    };
+}
+
+// Every tag of the runs above has its field there.
+static_assert(TRectangleRun::Tag
+              == std::array<uint8_t, 6>{TRectangle::tagBrushStyle, TRectangle::tagBrushColor,
+                                        TRectangle::tagDimSide14, TRectangle::tagDimSide23,
+                                        TRectangle::tagDimSide12, TRectangle::tagDimSide34});
+static_assert(TCircleRun::Tag == std::array<uint8_t, 3>{rtBrushStyle, rtBrushColor, TCircle::tagRadius});
+static_assert(TTextRun::Tag
+              == std::array<uint8_t, 6>{TText::tagPenColor, TText::tagBrushColor, TText::tagHeight,
+                                        TText::tagSpacing, TText::tagCharWidth, TText::tagAngle});
+
 size_t readText(TFigure& figure, std::span<const uint8_t> bytes)
 {
     // The text and the font's name are what the setter makes of their
@@ -129,7 +191,7 @@ size_t readText(TFigure& figure, std::span<const uint8_t> bytes)
     if (font == 0)
         return used;
     used += font;
-    return used + readFixedTags<TTextRun>(bytes.subspan(used), setterOf<TText>(figure));
+    return used + readFixedTags<TTextRun>(bytes.subspan(used), textSetter(figure));
 }
 
 } // namespace
@@ -146,9 +208,9 @@ size_t ReadClassRun(TFigure& figure, std::span<const uint8_t> bytes)
     if (type == typeid(TPolyline).name())
         return readFixedTags<TPolylineRun, PolylineRunSetFrom>(bytes, setterOf<TPolyline>(figure));
     if (type == typeid(TRectangle).name())
-        return readFixedTags<TRectangleRun>(bytes, setterOf<TRectangle>(figure));
+        return readFixedTags<TRectangleRun>(bytes, rectangleSetter(figure));
     if (type == typeid(TCircle).name())
-        return readFixedTags<TCircleRun>(bytes, setterOf<TCircle>(figure));
+        return readFixedTags<TCircleRun>(bytes, circleSetter(figure));
     if (type == typeid(TText).name())
         return readText(figure, bytes);
     return 0;

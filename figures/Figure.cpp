@@ -301,14 +301,16 @@ void TFigure::InitDefaults()
 {
     if (!TIdFromRecord::Awaits(this))
         Id = NewRandomId();
+    // A figure that keeps none of the rarely set fields has them at their
+    // defaults already (every figure just made).
     if (rare_) {
         rare_->Bitmap.reset();
         rare_->Placement = {};
+        SetReservedB(0);
+        SetPopItems({});
     }
     UndoRefs = 0;
-    SetReservedB(0);
     PopStyle = 2;
-    SetPopItems({});
     Visible = true;
     NoFill = false;
 }

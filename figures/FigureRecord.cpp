@@ -652,6 +652,29 @@ constexpr auto PlainBaseTail = [] {
     return tail;
 }();
 
+// Whether Bytes (PlainBaseTail.size() of them) are the plain tail: its
+// first byte looked at alone (the points block comes before the tail, and
+// is looked at here first), then the rest a word at a time.
+bool opensWithPlainBaseTail(const uint8_t* bytes)
+{
+    if (bytes[0] != PlainBaseTail[0])
+        return false;
+    constexpr size_t Size = PlainBaseTail.size();
+    static_assert(Size >= 8);
+    uint64_t differs = 0;
+    for (size_t at = 0; at + 8 <= Size; at += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, bytes + at, 8);
+        std::memcpy(&b, PlainBaseTail.data() + at, 8);
+        differs |= a ^ b;
+    }
+    // The last word overlaps the one before when the size is no multiple of 8.
+    uint64_t a, b;
+    std::memcpy(&a, bytes + Size - 8, 8);
+    std::memcpy(&b, PlainBaseTail.data() + Size - 8, 8);
+    return (differs | (a ^ b)) == 0;
+}
+
 // Puts the fixed run of the figure's base section together in Run (FixedRun.Size bytes).
 void writeFixedRun(const TFigure& figure, int32_t layerIndex, uint8_t* run)
 {
@@ -823,8 +846,7 @@ void TFigure::LoadBase(TStream& stream)
         // The tail most sections end with, read in one go: what its
         // properties one by one would leave.
         if (const auto ahead = inPlace.Ahead();
-            ahead.size() >= PlainBaseTail.size()
-            && std::memcmp(ahead.data(), PlainBaseTail.data(), PlainBaseTail.size()) == 0) {
+            ahead.size() >= PlainBaseTail.size() && opensWithPlainBaseTail(ahead.data())) {
             TDepthGuard::check();
             ClearChildren();
             // The empty texts change nothing on a figure that keeps none of

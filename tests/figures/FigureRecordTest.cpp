@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -522,6 +523,78 @@ TEST_F(FigureRecord, TheCommonClassSectionsReadAsTheirPropertiesOneByOne)
             }
             EXPECT_EQ(refused[0], refused[1]);
             EXPECT_EQ(read[0], read[1]);
+        }
+    }
+}
+
+// A class section whose numbers are no numbers (a damaged or hostile file)
+// reads alike in one go and property by property: each such value is
+// refused and leaves its field as the base section left it (the radius and
+// the angle are stored there too) or as the new figure has it.
+TEST_F(FigureRecord, ValuesThatAreNoNumbersAreRefusedAlikeInTheCommonClassSections)
+{
+    FakeDrawing drawing;
+    const TCreation creation{drawing.LayerAt(0), true, &drawing};
+    const TStroke stroke{1, 0, 0x000000};
+    std::vector<uint8_t> marker{uint8_t(btBaseEnd)};
+    marker.insert(marker.end(), FigureBaseEnd, FigureBaseEnd + std::strlen(FigureBaseEnd) + 1);
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TFigure>()> Make;
+        uint8_t Tag;
+        double Value; // as made, unique in the record
+        std::function<double(const TFigure&)> Field;
+        double Kept; // the field once the value is refused
+    };
+    const auto text = [&] {
+        auto t =
+            TText::Create("Label", DoublePoint(3, 4), {2.75, 1.375, "DejaVu Sans", -1, 0x405060}, creation);
+        t->Spacing = 0.625;
+        t->Angle = 0.3125;
+        return std::unique_ptr<TFigure>(std::move(t));
+    };
+    const auto asText = [](const TFigure& f) -> const TText& { return static_cast<const TText&>(f); };
+    const TCase cases[] = {
+        {"radius",
+         [&] {
+             return std::unique_ptr<TFigure>(TCircle::Create(DoublePoint(5, 5), 2.875, stroke, {}, creation));
+         },
+         TCircle::tagRadius, 2.875, [](const TFigure& f) { return f.Radius; }, 2.875},
+        {"height", text, TText::tagHeight, 2.75, [&](const TFigure& f) { return asText(f).Height; }, 0},
+        {"spacing", text, TText::tagSpacing, 0.625, [&](const TFigure& f) { return asText(f).Spacing; }, 0},
+        {"character width", text, TText::tagCharWidth, 1.375,
+         [&](const TFigure& f) { return asText(f).CharWidth; }, 0},
+        {"angle", text, TText::tagAngle, 0.3125, [&](const TFigure& f) { return asText(f).Angle; }, 0.3125},
+    };
+    for (const TCase& c : cases) {
+        for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(bad));
+            auto figure = c.Make();
+            figure->Name = "F";
+            auto bytes = FigureRecordBytes(*figure);
+            const auto end = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+            ASSERT_NE(end, bytes.end());
+            const size_t section = size_t(end - bytes.begin()) + marker.size();
+            // The property's payload in the class section, made a value that is no number.
+            std::vector<uint8_t> property{c.Tag};
+            const auto value = std::bit_cast<std::array<uint8_t, 8>>(c.Value);
+            property.insert(property.end(), value.begin(), value.end());
+            const auto at = std::search(bytes.begin() + ptrdiff_t(section), bytes.end(), property.begin(),
+                                        property.end());
+            ASSERT_NE(at, bytes.end());
+            const auto badBytes = std::bit_cast<std::array<uint8_t, 8>>(bad);
+            std::copy(badBytes.begin(), badBytes.end(), at + 1);
+            // The same record with a tag of no payload and no meaning opening its class section.
+            auto other = bytes;
+            other.insert(other.begin() + ptrdiff_t(section), uint8_t(255));
+
+            const auto direct = Read(bytes, &drawing);
+            const auto stepwise = Read(other, &drawing);
+            ASSERT_NE(direct, nullptr);
+            ASSERT_NE(stepwise, nullptr);
+            EXPECT_EQ(c.Field(*direct), c.Kept);
+            EXPECT_EQ(c.Field(*stepwise), c.Kept);
+            EXPECT_EQ(FigureRecordBytes(*direct), FigureRecordBytes(*stepwise));
         }
     }
 }
