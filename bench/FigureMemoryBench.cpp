@@ -93,7 +93,7 @@ void BM_FigureBytes(benchmark::State& state)
         QApplication::processEvents();
         const int64_t painted = heapInUse();
         state.counters["object_bytes"] = double(objectSize(kind));
-        if (kind == 1) // a polyline also holds one segment object per node
+        if (kind == 1) // a polyline also holds an array of one segment per node
             state.counters["segment_bytes"] = double(sizeof(TPlSegment));
         state.counters["heap_per_figure"] = double(inDrawing - before) / count;
         state.counters["after_paint"] = double(painted - before) / count;

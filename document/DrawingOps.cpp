@@ -353,8 +353,8 @@ bool TDrawingModel::comesBackExactly(const TFigure& figure, double dx, double dy
         if (!point(figure.GetPointAt(i)) || !point(figure.GetBasePoint(i)))
             return false;
     if (auto* polyline = dynamic_cast<const TPolyline*>(&figure))
-        for (const auto& segment : polyline->Segments)
-            if (!point(segment->Control1) || !point(segment->Control2))
+        for (const TPlSegment& segment : polyline->Segments)
+            if (!point(segment.Control1) || !point(segment.Control2))
                 return false;
     return true;
 }

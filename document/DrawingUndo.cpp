@@ -95,9 +95,9 @@ public:
         }
         place_.push_back(figure.RotationCentre);
         if (polyline)
-            for (const auto& segment : polyline->Segments) {
-                place_.push_back(segment->Control1);
-                place_.push_back(segment->Control2);
+            for (const TPlSegment& segment : polyline->Segments) {
+                place_.push_back(segment.Control1);
+                place_.push_back(segment.Control2);
             }
     }
 
@@ -105,8 +105,7 @@ public:
     bool PutBack(TFigure& figure) const
     {
         const size_t points = size_t(std::max(figure.PointCount, 0));
-        const auto* polyline =
-            typeid(figure) == typeid(TPolyline) ? static_cast<TPolyline*>(&figure) : nullptr;
+        auto* polyline = typeid(figure) == typeid(TPolyline) ? static_cast<TPolyline*>(&figure) : nullptr;
         const size_t controls = polyline ? polyline->Segments.size() : 0;
         if (place_.size() != 2 * points + 1 + 2 * controls)
             return false;
@@ -123,9 +122,9 @@ public:
         figure.RotationCentre.Y = place_[2 * points].Y;
         if (polyline) {
             size_t at = 2 * points + 1;
-            for (auto& segment : polyline->Segments) {
-                segment->Control1 = place_[at++];
-                segment->Control2 = place_[at++];
+            for (TPlSegment& segment : polyline->Segments) {
+                segment.Control1 = place_[at++];
+                segment.Control2 = place_[at++];
             }
         }
         figure.InvalidateRegion();

@@ -47,7 +47,7 @@ void TPolyline::RebuildChildren()
 {
     ClearChildren();
     for (int k = 0; k < SegmentCount() && k < PointCount; ++k) {
-        if (!Segments[size_t(k)]->DimensionLine)
+        if (!Segments[size_t(k)].DimensionLine)
             continue;
         const TDoublePoint a = GetPointAt(k + 1);
         const TDoublePoint b = GetPointAt(k + 2 > PointCount ? 1 : k + 2);

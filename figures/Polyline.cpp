@@ -31,6 +31,16 @@ void TPlSegment::operator delete(void* place, std::size_t size) noexcept
     figure_heap::Free(place, size);
 }
 
+void* AllocateSegmentArray(std::size_t bytes)
+{
+    return figure_heap::Allocate(bytes);
+}
+
+void FreeSegmentArray(void* place, std::size_t bytes) noexcept
+{
+    figure_heap::Free(place, bytes);
+}
+
 void TPlSegment::Offset(double dx, double dy)
 {
     Control1.X += dx;
@@ -58,11 +68,11 @@ void TPlSegment::Scale(const TDoublePoint& base, double sx, double sy)
     ScalePoint(base, Control2, Control2, sx, sy);
 }
 
-std::unique_ptr<TPlSegment> TPlSegment::Clone() const
+TPlSegment TPlSegment::Clone() const
 {
-    auto segment = std::make_unique<TPlSegment>(Index, SegmentType, Control1, Control2);
-    segment->Tangent = Tangent;
-    segment->Inverted = Inverted;
+    TPlSegment segment(Index, SegmentType, Control1, Control2);
+    segment.Tangent = Tangent;
+    segment.Inverted = Inverted;
     return segment;
 }
 
@@ -110,7 +120,7 @@ void TPolyline::PointAdded()
     // the same room at once rather than growing node by node.
     if (Segments.size() == Segments.capacity() && Points.capacity() > Segments.size())
         Segments.reserve(Points.capacity());
-    Segments.push_back(std::make_unique<TPlSegment>(PointCount, stLine, TDoublePoint{}, TDoublePoint{}));
+    Segments.emplace_back(PointCount, stLine, TDoublePoint{}, TDoublePoint{});
 }
 
 void TPolyline::Construct(const TDoublePointArr& points, int penWidth, int penStyle, TColor penColor,
@@ -190,11 +200,18 @@ std::unique_ptr<TPolyline> TPolyline::CreateFromBezierChain(const TDoublePointAr
 
 // ---- nodes and segments -----------------------------------------------------------------------------
 
-TPlSegment* TPolyline::Segment(int s) const
+TPlSegment* TPolyline::Segment(int s)
 {
     if (s < 1 || s > PointCount || s > SegmentCount())
         return nullptr;
-    return Segments[size_t(s - 1)].get();
+    return &Segments[size_t(s - 1)];
+}
+
+const TPlSegment* TPolyline::Segment(int s) const
+{
+    if (s < 1 || s > PointCount || s > SegmentCount())
+        return nullptr;
+    return &Segments[size_t(s - 1)];
 }
 
 int TPolyline::NextNode(int k) const
@@ -264,13 +281,13 @@ void TPolyline::SetSegmentType(int s, uint8_t type)
 
 uint8_t TPolyline::GetSegmentType(int s) const
 {
-    TPlSegment* segment = Segment(s);
+    const TPlSegment* segment = Segment(s);
     return segment ? segment->SegmentType : uint8_t(stLine);
 }
 
 bool TPolyline::IsTangentNode(int node) const
 {
-    TPlSegment* segment = Segment(node);
+    const TPlSegment* segment = Segment(node);
     return segment && segment->Tangent;
 }
 
@@ -292,10 +309,10 @@ void TPolyline::SetSegmentControls(int s, const TDoublePoint& c1, const TDoubleP
 
 void TPolyline::GetNodeControls(int node, TDoublePoint& incoming, TDoublePoint& outgoing) const
 {
-    TPlSegment* segment = Segment(node);
+    const TPlSegment* segment = Segment(node);
     if (!segment)
         return;
-    if (TPlSegment* previous = Segment(PreviousNode(node)))
+    if (const TPlSegment* previous = Segment(PreviousNode(node)))
         incoming = previous->Control2;
     outgoing = segment->Control1;
 }
@@ -477,28 +494,28 @@ void TPolyline::Move(double dx, double dy)
         InvalidateRegion();
     }
     for (auto& segment : Segments)
-        segment->Offset(dx, dy);
+        segment.Offset(dx, dy);
 }
 
 void TPolyline::Rotate(const TDoublePoint& centre, double angle)
 {
     TLine::Rotate(centre, angle);
     for (auto& segment : Segments)
-        segment->Rotate(centre, angle);
+        segment.Rotate(centre, angle);
 }
 
 void TPolyline::Mirror(const TDoublePoint& p1, const TDoublePoint& p2)
 {
     TLine::Mirror(p1, p2);
     for (auto& segment : Segments)
-        segment->Mirror(p1, p2);
+        segment.Mirror(p1, p2);
 }
 
 void TPolyline::Scale(const TDoublePoint& centre, double sx, double sy)
 {
     TLine::Scale(centre, sx, sy);
     for (auto& segment : Segments)
-        segment->Scale(centre, sx, sy);
+        segment.Scale(centre, sx, sy);
 }
 
 void TPolyline::FlipAxes(uint8_t vertZero, uint8_t horzZero)
@@ -512,16 +529,16 @@ void TPolyline::FlipAxes(uint8_t vertZero, uint8_t horzZero)
     const double width = Drawing->WorkWidth();
     for (auto& segment : Segments) {
         if (flipY) {
-            segment->Control1.Y = height - segment->Control1.Y;
-            segment->Control2.Y = height - segment->Control2.Y;
-            if (segment->SegmentType == stArc)
-                segment->Inverted = !segment->Inverted;
+            segment.Control1.Y = height - segment.Control1.Y;
+            segment.Control2.Y = height - segment.Control2.Y;
+            if (segment.SegmentType == stArc)
+                segment.Inverted = !segment.Inverted;
         }
         if (flipX) {
-            segment->Control1.X = width - segment->Control1.X;
-            segment->Control2.X = width - segment->Control2.X;
-            if (segment->SegmentType == stArc)
-                segment->Inverted = !segment->Inverted;
+            segment.Control1.X = width - segment.Control1.X;
+            segment.Control2.X = width - segment.Control2.X;
+            if (segment.SegmentType == stArc)
+                segment.Inverted = !segment.Inverted;
         }
     }
     InvalidateRegion();
@@ -541,8 +558,9 @@ void TPolyline::AssignPolyline(TPolyline& dest) const
     dest.AssignBasePoints(*this);
     dest.NotifyPointAdded = true;
     dest.Segments.clear();
-    for (const auto& segment : Segments)
-        dest.Segments.push_back(segment->Clone());
+    dest.Segments.reserve(Segments.size());
+    for (const TPlSegment& segment : Segments)
+        dest.Segments.push_back(segment.Clone());
     dest.RotationCentre = RotationCentre;
     dest.SetRotationAngle(RotationAngle());
     dest.SetPenPattern(PenPattern());

@@ -11,7 +11,10 @@
 
 #include "figures/Line.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -65,9 +68,8 @@ public:
     // Tangent true, Inverted false, start and end points zero.
     TPlSegment(int index, uint8_t segmentType, const TDoublePoint& control1, const TDoublePoint& control2);
 
-    // Segments live in the figure heap beside the figures (a polyline holds
-    // one per node: a large drawing would otherwise ask the general heap
-    // for each of millions).
+    // A free-standing piece made on its own lives in the figure heap beside
+    // the figures (a polyline's own segments lie in its segment array).
     static void* operator new(std::size_t size);
     static void operator delete(void* place, std::size_t size) noexcept;
 
@@ -96,7 +98,7 @@ public:
     void Scale(const TDoublePoint& base, double sx, double sy);
     // Same Index, type, controls, Tangent and Inverted; start and end zero,
     // DimensionLine false.
-    std::unique_ptr<TPlSegment> Clone() const;
+    TPlSegment Clone() const;
     // Everything but DimensionLine.
     void Assign(const TPlSegment& source);
 
@@ -112,7 +114,46 @@ public:
                         std::unique_ptr<TPlSegment>& second);
 };
 
+// Free-standing pieces (split results, parallel-copy pieces), each made on
+// its own.
 using TPlSegmentList = std::vector<std::unique_ptr<TPlSegment>>;
+
+// Room for a polyline's segment array: the figure heap, beside the figures
+// (a drawing of a million polylines would otherwise ask the general heap for
+// a million arrays).
+void* AllocateSegmentArray(std::size_t bytes);
+void FreeSegmentArray(void* place, std::size_t bytes) noexcept;
+
+template <class T>
+struct TSegmentAllocator {
+    using value_type = T;
+    using is_always_equal = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+
+    TSegmentAllocator() noexcept = default;
+    template <class U>
+    TSegmentAllocator(const TSegmentAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateSegmentArray(n * sizeof(T)));
+    }
+    void deallocate(T* place, std::size_t n) noexcept { FreeSegmentArray(place, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const TSegmentAllocator&, const TSegmentAllocator<U>&) noexcept
+    {
+        return true;
+    }
+};
+
+// A polyline's own segments, held by value side by side: one array per
+// polyline rather than a heap object per node. An edit that adds or takes
+// out a node may move the array, so a segment's address holds only until
+// the next change of the node count.
+using TPlSegmentArray = std::vector<TPlSegment, TSegmentAllocator<TPlSegment>>;
 
 class TPolyline : public TLine {
     ORVANE_FIGURE_CLASS(TPolyline)
@@ -181,7 +222,7 @@ public:
     // (Grouped by size, the small members last, so that a polyline carries
     // no padding between them.)
     // Exactly one per node.
-    TPlSegmentList Segments;
+    TPlSegmentArray Segments;
     // Cached edge hatch lines, two points per line (one pointer while none).
     TSparseVector<TDoublePoint> HatchLines;
 
@@ -229,8 +270,10 @@ public:
     // ---- segments and nodes (1-based; out-of-range numbers do nothing) ------------
 
     int SegmentCount() const { return static_cast<int>(Segments.size()); }
-    // Segment S, or null when there is none.
-    TPlSegment* Segment(int s) const;
+    // Segment S, or null when there is none (valid until the node count
+    // changes).
+    TPlSegment* Segment(int s);
+    const TPlSegment* Segment(int s) const;
     // The node after / before node K (wrapping round).
     int NextNode(int k) const;
     int PreviousNode(int k) const;

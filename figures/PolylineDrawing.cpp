@@ -38,7 +38,7 @@ void widen(double x0, double y0, double x1, double y1, double& maxX, double& max
 
 void TPolyline::ArcAngles(int s, TDoublePoint& centre, double& radius, double& startAngle, double& endAngle) const
 {
-    TPlSegment* segment = Segment(s);
+    const TPlSegment* segment = Segment(s);
     if (!segment)
         return;
     const TDoublePoint p = GetPointAt(s);
@@ -148,7 +148,7 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
     HRGN& region = Closed ? RgnHandle : noRegion;
     bool outlined = false;
     const bool anyCurve = std::any_of(Segments.begin(), Segments.end(),
-                                      [](const auto& s) { return s->SegmentType != stLine; });
+                                      [](const TPlSegment& s) { return s.SegmentType != stLine; });
     if (anyCurve || PenPattern()) {
         const TDoublePointArr chain = BuildBezierChain();
         if (chain.size() > 3) {
@@ -192,7 +192,7 @@ void TPolyline::Draw(TQVDrawEngine& engine, bool grayed)
 void TPolyline::drawControlLegs(TQVDrawEngine& engine)
 {
     const int a = ActiveNode();
-    TPlSegment* segment = Segment(a);
+    const TPlSegment* segment = Segment(a);
     if (!segment)
         return;
     const TDoublePoint node = GetPointAt(a);
@@ -205,7 +205,7 @@ void TPolyline::drawControlLegs(TQVDrawEngine& engine)
         leg(node, segment->Control1);
         leg(GetPointAt(NextNode(a)), segment->Control1);
     }
-    TPlSegment* previous = Segment(PreviousNode(a));
+    const TPlSegment* previous = Segment(PreviousNode(a));
     if (previous && previous->SegmentType == stCurve)
         leg(node, previous->Control2);
 }
@@ -291,7 +291,7 @@ void TPolyline::drawHatchLines(TQVDrawEngine& engine)
 
 bool TPolyline::HitSegment(int s, double x, double y) const
 {
-    TPlSegment* segment = Segment(s);
+    const TPlSegment* segment = Segment(s);
     if (!segment)
         return false;
     const TDoublePoint p = GetPointAt(s);

@@ -315,13 +315,16 @@ void TPolyline::DrawNodeHandles(TQVDrawEngine& engine, bool grayed)
 std::unique_ptr<TFigure> TPolyline::CreateDragCopy()
 {
     auto copy = Create(GetPoints(), 1, psDash, TracerColor, bsClear, 0xFFFFFF, 0, Closed, nullptr, false, nullptr);
+    // The copy's segments are this one's, as many as it has nodes; nodes
+    // without a segment here take a plain line.
+    const size_t count = size_t(std::max(copy->PointCount, 0));
     copy->Segments.clear();
-    for (const auto& segment : Segments)
-        copy->Segments.push_back(segment->Clone());
-    copy->Segments.resize(size_t(copy->PointCount));
-    for (auto& segment : copy->Segments) {
-        if (!segment)
-            segment = std::make_unique<TPlSegment>(0, stLine, TDoublePoint{}, TDoublePoint{});
+    copy->Segments.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i < Segments.size())
+            copy->Segments.push_back(Segments[i].Clone());
+        else
+            copy->Segments.emplace_back(0, stLine, TDoublePoint{}, TDoublePoint{});
     }
     copy->SetActiveNode(ActiveNode());
     copy->RotationCentre = RotationCentre;
@@ -429,31 +432,33 @@ void TPolyline::InsertNode(int k)
 
 void TPolyline::InsertNodeAt(int n, const TDoublePoint& p)
 {
-    TPlSegment* split = Segment(n);
+    const TPlSegment* split = Segment(n);
     if (n < 1 || !split)
         return;
+    // (The node count changes below: the split segment is known by its type
+    // from here on.)
     const uint8_t type = split->SegmentType;
     const int oldCount = PointCount;
     // The arrays hold exactly N points, so the new last one appends the segment.
     Points.resize(size_t(oldCount));
     ResizeBasePoints(size_t(oldCount), {});
-    Segments.resize(size_t(oldCount));
+    if (Segments.size() > size_t(oldCount))
+        Segments.erase(Segments.begin() + oldCount, Segments.end());
     ++PointCount;
     const TDoublePoint lastPoint = GetPointAt(oldCount);
     const TDoublePoint lastBase = GetBasePoint(oldCount);
     SetPointAt(PointCount, lastPoint);
     SetBasePoint(PointCount, lastBase);
     if (SegmentCount() < PointCount)
-        Segments.push_back(std::make_unique<TPlSegment>(PointCount, stLine, TDoublePoint{}, TDoublePoint{}));
+        Segments.emplace_back(PointCount, stLine, TDoublePoint{}, TDoublePoint{});
     for (int i = PointCount; i >= n + 2; --i) {
         SetPointAt(i, GetPointAt(i - 1));
         SetBasePoint(i, GetBasePoint(i - 1));
     }
     SetPointAt(n + 1, DoublePoint(p.X, p.Y));
     SetBasePoint(n + 1, DoublePoint(p.X, p.Y));
-    auto added = std::move(Segments.back());
-    Segments.pop_back();
-    Segments.insert(Segments.begin() + n, std::move(added));
+    // The appended segment takes its place after segment N.
+    std::rotate(Segments.begin() + n, Segments.end() - 1, Segments.end());
     SetSegmentType(n, type);
     SetSegmentType(n + 1, type);
     InvalidateRegion();
@@ -469,7 +474,8 @@ void TPolyline::DeleteNode(int k)
     --PointCount;
     Points.resize(size_t(PointCount));
     ResizeBasePoints(size_t(PointCount), {});
-    Segments.resize(size_t(PointCount));
+    if (Segments.size() > size_t(PointCount))
+        Segments.erase(Segments.begin() + PointCount, Segments.end());
     InvalidateRegion();
 }
 

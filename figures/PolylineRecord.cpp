@@ -103,7 +103,7 @@ void TPolyline::SaveToStream(TStream& stream)
     std::vector<uint8_t> records;
     const int count = std::min(PointCount, SegmentCount());
     for (int s = 1; s <= count; ++s) {
-        const TPlSegment& segment = *Segments[size_t(s - 1)];
+        const TPlSegment& segment = Segments[size_t(s - 1)];
         if (segment.SegmentType == stCurve) {
             putInt32(records, s);
             records.push_back(stCurve);
@@ -185,8 +185,8 @@ void TPolyline::readSegmentRecords(const uint8_t* data, int64_t size)
 {
     // Every segment starts as a line: a reloaded record (undo) lists only its
     // curves and arcs.
-    for (auto& segment : Segments)
-        segment->SegmentType = stLine;
+    for (TPlSegment& segment : Segments)
+        segment.SegmentType = stLine;
     TCoordReader reader(data, size, OldIntPoints);
     const int64_t c = reader.CoordSize();
     while (reader.Has(5)) {
@@ -268,16 +268,19 @@ void TPolyline::RecordLoaded()
     // One segment per node, both point arrays of N points: a record may list
     // more points than it counts, or points in two blocks.
     PointCount = std::max(0, std::min(PointCount, int(Points.size())));
+    if (SegmentCount() < PointCount)
+        Segments.reserve(size_t(PointCount));
     while (SegmentCount() < PointCount)
-        Segments.push_back(std::make_unique<TPlSegment>(SegmentCount() + 1, stLine, TDoublePoint{}, TDoublePoint{}));
-    Segments.resize(size_t(PointCount));
+        Segments.emplace_back(SegmentCount() + 1, stLine, TDoublePoint{}, TDoublePoint{});
+    if (SegmentCount() > PointCount)
+        Segments.erase(Segments.begin() + PointCount, Segments.end());
     Points.resize(size_t(PointCount));
     if (BasePointCount() != Points.size())
         ResetBasePoints();
     // A reloaded record without segment records or pattern has neither.
     if (!segmentsRead_) {
-        for (auto& segment : Segments)
-            segment->SegmentType = stLine;
+        for (TPlSegment& segment : Segments)
+            segment.SegmentType = stLine;
     }
     if (!patternRead_)
         TakePenPattern(nullptr);

@@ -50,7 +50,7 @@ TPlSegment* segmentOf(TFigure* figure, int n)
     auto* polyline = as<TPolyline>(figure);
     if (!polyline || n < 1 || n > polyline->SegmentCount())
         return nullptr;
-    return polyline->Segments[size_t(n - 1)].get();
+    return &polyline->Segments[size_t(n - 1)];
 }
 
 void setStyleBit(TText& text, int bit, bool value)

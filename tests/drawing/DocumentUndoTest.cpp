@@ -6,6 +6,8 @@
 
 #include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureRecord.h"
+#include "figures/Polyline.h"
 
 #include <memory>
 #include <vector>
@@ -415,6 +417,68 @@ TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
     EXPECT_FALSE(out->IsInside);
     d.ClearFigures(0, false);
     EXPECT_EQ(d.Leaving.size(), 6u);
+}
+
+// A polyline's segments as undo must bring them back: type, flags and both
+// controls of every segment.
+std::vector<double> segmentState(const TPolyline& p)
+{
+    std::vector<double> state;
+    for (const TPlSegment& s : p.Segments)
+        state.insert(state.end(), {double(s.SegmentType), double(s.Tangent), double(s.Inverted), s.Control1.X,
+                                   s.Control1.Y, s.Control2.X, s.Control2.Y});
+    return state;
+}
+
+TEST_F(DocumentUndo, NodeAndSegmentEditsOfAPolylineComeBack)
+{
+    auto& d = Make();
+    d.SetRecordUndo(true);
+    auto made = TPolyline::Create({DoublePoint(10, 10), DoublePoint(60, 10), DoublePoint(80, 40),
+                                   DoublePoint(50, 70), DoublePoint(10, 60)},
+                                  1, 0, clBlack, 0, clWhite, 0, true, d.LayerAt(0), true, &d.Model());
+    TPolyline* p = made.get();
+    d.Model().AppendFigure(std::move(made));
+    // A curve among lines.
+    p->SetSegmentType(3, stCurve);
+    p->SetSegmentControls(3, DoublePoint(90, 55), DoublePoint(70, 75));
+    const std::vector<uint8_t> before = FigureRecordBytes(*p);
+
+    d.RecordModifyUndo(p);
+    p->InsertNode(1);
+    p->SetSegmentType(2, stArc);
+    p->DeleteNode(6);
+    p->MoveNodeControls(4, 2, -3);
+    const std::vector<uint8_t> after = FigureRecordBytes(*p);
+    ASSERT_NE(after, before);
+    ASSERT_EQ(p->GetSegmentType(4), stCurve);
+    const TDoublePoint movedControl = p->Segment(4)->Control1;
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        d.UnDo();
+        EXPECT_EQ(FigureRecordBytes(*p), before);
+        ASSERT_EQ(p->SegmentCount(), 5);
+        EXPECT_EQ(p->GetSegmentType(3), stCurve);
+        EXPECT_EQ(p->Segment(3)->Control1, DoublePoint(90, 55));
+        EXPECT_EQ(p->Segment(3)->Control2, DoublePoint(70, 75));
+        d.ReDo();
+        EXPECT_EQ(FigureRecordBytes(*p), after);
+        ASSERT_EQ(p->SegmentCount(), 5);
+        EXPECT_EQ(p->GetSegmentType(2), stArc);
+        EXPECT_EQ(p->Segment(4)->Control1, movedControl);
+    }
+
+    // A move by an offset that loses bits comes back bit for bit, the
+    // controls of the lines with it.
+    const std::vector<double> segments = segmentState(*p);
+    const std::vector<uint8_t> placed = FigureRecordBytes(*p);
+    d.SelectAll(0);
+    d.MoveSelection(0.1, -0.7);
+    EXPECT_NE(segmentState(*p), segments);
+    d.UnDo();
+    EXPECT_EQ(segmentState(*p), segments);
+    EXPECT_EQ(FigureRecordBytes(*p), placed);
 }
 
 } // namespace

@@ -57,9 +57,9 @@ void addPlace(const TFigure& f, TSnapshot& s)
     }
     s.Numbers.insert(s.Numbers.end(), {f.RotationCentre.X, f.RotationCentre.Y});
     if (auto* polyline = dynamic_cast<const TPolyline*>(&f))
-        for (const auto& segment : polyline->Segments)
-            s.Numbers.insert(s.Numbers.end(), {segment->Control1.X, segment->Control1.Y, segment->Control2.X,
-                                               segment->Control2.Y});
+        for (const TPlSegment& segment : polyline->Segments)
+            s.Numbers.insert(s.Numbers.end(), {segment.Control1.X, segment.Control1.Y, segment.Control2.X,
+                                               segment.Control2.Y});
     if (auto* line = dynamic_cast<const TLine*>(&f))
         s.Flags.push_back(line->MovingWithSelection);
     s.Flags.push_back(f.RgnHandle.Get() != 0);

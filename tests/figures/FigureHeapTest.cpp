@@ -107,11 +107,12 @@ TEST(FigureHeap, APolylinesSegmentsLiveBesideItAndGoWithIt)
     polyline->SetSegmentControls(2, DoublePoint(6, 4), DoublePoint(8, 7));
     polyline->InvertArcSegment(4);
     polyline->SetSegmentType(4, stArc);
-    const bool inBlocks = ServesSize(sizeof(TPlSegment));
+    // The segments lie in one array, the polyline's only place beside its own.
+    const bool inBlocks = ServesSize(nodes.size() * sizeof(TPlSegment));
     if (inBlocks)
-        EXPECT_EQ(Usage().Objects, before.Objects + 1 + nodes.size());
-    for (const auto& segment : polyline->Segments)
-        EXPECT_TRUE(aligned(segment.get()));
+        EXPECT_EQ(Usage().Objects, before.Objects + 2);
+    ASSERT_EQ(polyline->Segments.size(), nodes.size());
+    EXPECT_TRUE(aligned(polyline->Segments.data()));
 
     // Read back from its record: one segment per node, in room made once,
     // every segment as it was, and the same bytes again.
@@ -136,7 +137,7 @@ TEST(FigureHeap, APolylinesSegmentsLiveBesideItAndGoWithIt)
     }
     EXPECT_EQ(FigureRecordBytes(*copy), bytes);
     if (inBlocks)
-        EXPECT_EQ(Usage().Objects, before.Objects + 2 * (1 + nodes.size()));
+        EXPECT_EQ(Usage().Objects, before.Objects + 2 * 2);
 
     // A node taken out and one put in give and take their segment's place.
     copy->DeleteNode(3);

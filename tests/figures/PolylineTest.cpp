@@ -630,8 +630,8 @@ TEST(PolylineCopies, CloneIsDeep)
     t.Assign(s);
     EXPECT_EQ(t.StartPoint, DoublePoint(9, 9));
     EXPECT_FALSE(t.DimensionLine);
-    auto c = s.Clone();
-    EXPECT_EQ(c->StartPoint, TDoublePoint{});
+    const TPlSegment c = s.Clone();
+    EXPECT_EQ(c.StartPoint, TDoublePoint{});
 
     // Ends are copied, not shared: changing the copy's end leaves the
     // original's alone, and assigning a piece without ends clears them.
@@ -640,7 +640,7 @@ TEST(PolylineCopies, CloneIsDeep)
     u.EndPoint.Ref().X = 70;
     EXPECT_EQ(s.EndPoint, DoublePoint(7, 8));
     EXPECT_EQ(u.EndPoint, DoublePoint(70, 8));
-    t.Assign(*c);
+    t.Assign(c);
     EXPECT_EQ(t.StartPoint, TDoublePoint{});
     EXPECT_EQ(t.EndPoint, TDoublePoint{});
 }
@@ -972,6 +972,154 @@ TEST(PolylineRecord, DragCopyOfFreeQuadrilaterals)
     EXPECT_EQ(p->PointCount, 4);
     EXPECT_EQ(p->RowStyle, 0);
     EXPECT_FALSE(p->InDrawing);
+}
+
+// ---- segments after a load -----------------------------------------------------------------------
+
+// Everything a segment holds but its informational node count.
+void ExpectSameSegments(const TPolyline& a, const TPolyline& b)
+{
+    ASSERT_EQ(a.SegmentCount(), b.SegmentCount());
+    for (int s = 1; s <= a.SegmentCount(); ++s) {
+        SCOPED_TRACE(s);
+        const TPlSegment& x = *a.Segment(s);
+        const TPlSegment& y = *b.Segment(s);
+        EXPECT_EQ(x.SegmentType, y.SegmentType);
+        EXPECT_EQ(x.Tangent, y.Tangent);
+        EXPECT_EQ(x.Inverted, y.Inverted);
+        EXPECT_EQ(x.DimensionLine, y.DimensionLine);
+        EXPECT_EQ(x.Control1, y.Control1);
+        EXPECT_EQ(x.Control2, y.Control2);
+        EXPECT_EQ(x.StartPoint.Get(), y.StartPoint.Get());
+        EXPECT_EQ(x.EndPoint.Get(), y.EndPoint.Get());
+    }
+}
+
+// A closed pentagon whose third segment is a curve among lines, its node
+// broken.
+std::unique_ptr<TPolyline> CurveAmongLines()
+{
+    auto p = Make(
+        {DoublePoint(0, 0), DoublePoint(20, 0), DoublePoint(30, 10), DoublePoint(20, 20), DoublePoint(0, 20)},
+        true);
+    p->SetSegmentType(3, stCurve);
+    p->SetSegmentControls(3, DoublePoint(34, 14), DoublePoint(27, 23));
+    p->SetBrokenNode(3);
+    return p;
+}
+
+// The segment that carries the curve's controls, 0 when none does.
+int CurveAt(const TPolyline& p)
+{
+    for (int s = 1; s <= p.SegmentCount(); ++s)
+        if (p.GetSegmentType(s) == stCurve && p.Segment(s)->Control1 == DoublePoint(34, 14)
+            && p.Segment(s)->Control2 == DoublePoint(27, 23))
+            return s;
+    return 0;
+}
+
+TEST(PolylineSegments, EditsAfterALoadAreTheEditsOfTheOriginal)
+{
+    PrimitiveGuard guard;
+    struct TEdit {
+        const char* Name;
+        void (*Apply)(TPolyline&);
+        int Curve; // where the curve's controls end up (0: nowhere)
+        int Count; // segments after the edit
+    };
+    const TEdit edits[] = {
+        {"nothing", [](TPolyline&) {}, 3, 5},
+        {"node in a line before the curve", [](TPolyline& p) { p.InsertNode(1); }, 4, 6},
+        {"node in the closing line", [](TPolyline& p) { p.InsertNode(5); }, 3, 6},
+        {"node in the curve", [](TPolyline& p) { p.InsertNode(3); }, 0, 6},
+        {"node at a point", [](TPolyline& p) { p.InsertNodeAt(2, DoublePoint(25, 4)); }, 4, 6},
+        {"node before the curve deleted", [](TPolyline& p) { p.DeleteNode(2); }, 2, 4},
+        {"the curve's node deleted", [](TPolyline& p) { p.DeleteNode(3); }, 0, 4},
+        {"the last node deleted", [](TPolyline& p) { p.DeleteNode(5); }, 3, 4},
+        {"a line divided", [](TPolyline& p) { p.DivideSegment(1, 4); }, 6, 8},
+        {"lines made curve and arc",
+         [](TPolyline& p) {
+             p.SetSegmentType(1, stCurve);
+             p.SetSegmentType(4, stArc);
+         },
+         3, 5},
+        {"the curve made a line", [](TPolyline& p) { p.SetSegmentType(3, stLine); }, 0, 5},
+        {"tangent and broken nodes",
+         [](TPolyline& p) {
+             p.SetTangentNode(3);
+             p.SetTangentNode(4);
+             p.SetBrokenNode(1);
+         },
+         0, 5},
+        {"node controls moved", [](TPolyline& p) { p.MoveNodeControls(3, 1.5, -2); }, 0, 5},
+        {"a corner rounded", [](TPolyline& p) { p.RoundCorner(2, 2); }, 4, 6},
+        {"moved, turned, mirrored, scaled",
+         [](TPolyline& p) {
+             p.Move(3, -2);
+             p.Rotate(DoublePoint(5, 5), 0.3);
+             p.Mirror(DoublePoint(0, 0), DoublePoint(1, 2));
+             p.Scale(DoublePoint(1, 1), 1.5, 0.5);
+         },
+         0, 5},
+        {"all made curves, then lines",
+         [](TPolyline& p) {
+             p.ConvertToBezier();
+             p.ConvertToPolyline();
+         },
+         0, 5},
+        {"a dimension on the curve", [](TPolyline& p) { p.Segment(3)->DimensionLine = true; }, 3, 5},
+    };
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        auto original = CurveAmongLines();
+        auto loaded = ReadBack(FigureRecordBytes(*original));
+        ASSERT_TRUE(loaded);
+        // The segments lie in one array of exactly one per node.
+        EXPECT_EQ(loaded->Segments.capacity(), 5u);
+        ExpectSameSegments(*loaded, *original);
+        edit.Apply(*original);
+        edit.Apply(*loaded);
+        EXPECT_EQ(loaded->PointCount, edit.Count);
+        EXPECT_EQ(loaded->Points, original->Points);
+        ExpectSameSegments(*loaded, *original);
+        EXPECT_EQ(CurveAt(*loaded), edit.Curve);
+        EXPECT_EQ(FigureRecordBytes(*loaded), FigureRecordBytes(*original));
+        // A copy and a drag copy carry the same segments.
+        auto clone = loaded->Clone();
+        auto* copy = dynamic_cast<TPolyline*>(clone.get());
+        ASSERT_TRUE(copy);
+        for (int s = 1; s <= loaded->SegmentCount(); ++s) {
+            EXPECT_EQ(copy->GetSegmentType(s), loaded->GetSegmentType(s));
+            EXPECT_EQ(copy->Segment(s)->Control1, loaded->Segment(s)->Control1);
+            EXPECT_EQ(copy->Segment(s)->Control2, loaded->Segment(s)->Control2);
+        }
+        auto drag = loaded->CreateDragCopy();
+        auto* dragged = dynamic_cast<TPolyline*>(drag.get());
+        ASSERT_TRUE(dragged);
+        EXPECT_EQ(dragged->BuildBezierChain(), loaded->BuildBezierChain());
+    }
+}
+
+TEST(PolylineSegments, AReloadKeepsTheArrayAndItsStaleControls)
+{
+    PrimitiveGuard guard;
+    // A record reloaded in place (as undo does) keeps the segments it finds
+    // and lists only its curves and arcs: a former arc reads as a line that
+    // still holds its centre, as it always has.
+    auto p = CurveAmongLines();
+    const auto before = FigureRecordBytes(*p);
+    p->InsertNode(1);
+    p->SetSegmentType(5, stArc);
+    const TDoublePoint centre = p->Segment(5)->Control1;
+    TMemoryStream stream{std::span<const uint8_t>(before)};
+    ReloadFigure(*p, stream);
+    EXPECT_EQ(p->PointCount, 5);
+    ASSERT_EQ(p->SegmentCount(), 5);
+    EXPECT_EQ(p->Segments.size(), 5u);
+    EXPECT_EQ(CurveAt(*p), 3);
+    EXPECT_EQ(p->GetSegmentType(5), stLine);
+    EXPECT_EQ(p->Segment(5)->Control1, centre);
+    EXPECT_EQ(FigureRecordBytes(*p), before);
 }
 
 } // namespace

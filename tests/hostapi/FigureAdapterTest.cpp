@@ -82,11 +82,11 @@ TEST_F(FigureOps, SegmentsPointsLayersAndRegionsAreChecked)
     EXPECT_EQ(ops.FigureGetControlPoint(h, 0, false), TDoublePoint{});
     EXPECT_EQ(ops.FigureGetControlPoint(h, segments + 1, true), TDoublePoint{});
     ops.FigureSetControlPoints(h, segments + 1, DoublePoint(1, 1), DoublePoint(2, 2));
-    const bool inverted = pl->Segments[0]->Inverted;
+    const bool inverted = pl->Segments[0].Inverted;
     ops.FigureInvertArcSegment(h, 1);
-    EXPECT_NE(pl->Segments[0]->Inverted, inverted);
+    EXPECT_NE(pl->Segments[0].Inverted, inverted);
     ops.FigureInvertArcSegment(h, 1);
-    EXPECT_EQ(pl->Segments[0]->Inverted, inverted);
+    EXPECT_EQ(pl->Segments[0].Inverted, inverted);
 
     // A point number beyond the cap would grow the arrays to it.
     ops.FigureSetPoint(h, 2000000000, DoublePoint(1, 1));

@@ -554,9 +554,9 @@ TEST_F(QvFigures, PolylineSegmentsRoundTrip)
         qvFigureSetSegmentType(h, n, 1);
         qvFigureInvertArcSegment(h, n);
     }
-    const bool inverted = pl.Segments[0]->Inverted;
+    const bool inverted = pl.Segments[0].Inverted;
     qvFigureInvertArcSegment(h, 1);
-    EXPECT_NE(pl.Segments[0]->Inverted, inverted);
+    EXPECT_NE(pl.Segments[0].Inverted, inverted);
 
     qvFigureConvertPLBezier(h);
     EXPECT_EQ(qvFigureGetSegmentType(h, 1), 1);
