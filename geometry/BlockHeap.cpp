@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -88,7 +89,8 @@ struct TBlockHeap::TBlock {
     size_t Bytes = 0;      // the block's length
     size_t Capacity = 0;   // places in all
     size_t Carved = 0;     // places handed out from the untouched end so far
-    size_t Live = 0;       // places in use
+    size_t Live = 0;       // places in use or held in a thread's run
+    size_t FreedCount = 0; // places on the Freed list
     uint32_t Class = 0;
     uint32_t PlaceSize = 0;
     bool Listed = false; // among the blocks with room
@@ -99,12 +101,48 @@ struct TBlockHeap::TBlock {
 // different sizes do not wait for each other's lines).
 struct alignas(64) TBlockHeap::TSizeClass {
     TSpinLock Lock;
+    // Places freed and not taken again, in all its blocks. Written under the
+    // lock; a thread with a run reads it without (while it is 0 the run
+    // serves; a free that lands meanwhile is taken by a later object).
+    std::atomic<size_t> Freed{0};
     TBlock* WithRoom = nullptr;
     TBlock* Kept = nullptr;
     size_t NextBytes = FirstBlockBytes;
-    size_t Objects = 0;
+    size_t Objects = 0; // places in use or held in runs
     size_t Blocks = 0;
     size_t BlockBytes = 0;
+};
+
+// Places of one size a thread took from one block at once: Left places from
+// Next on, each Size bytes. Only its thread reads and writes Next; Left is
+// written by its thread and read by Usage on any thread.
+struct TBlockHeap::TRun {
+    uint8_t* Next = nullptr;
+    std::atomic<uint32_t> Left{0};
+    uint32_t Size = 0;
+    uint32_t Want = MinRunPlaces; // the places the next run takes
+    TBlock* Block = nullptr;
+
+    static constexpr uint32_t MinRunPlaces = 2;
+    static constexpr uint32_t MaxRunPlaces = 64;
+    static constexpr uint32_t MaxRunBytes = 16 << 10;
+};
+
+// A thread's runs for one heap, one per size, listed in the heap so that
+// Usage counts what they hold.
+struct TBlockHeap::TThreadRuns {
+    explicit TThreadRuns(size_t classes) : Runs(new TRun[classes]) {}
+    ~TThreadRuns() { delete[] Runs; }
+    TThreadRuns(const TThreadRuns&) = delete;
+    TThreadRuns& operator=(const TThreadRuns&) = delete;
+    TRun* Runs;
+    TThreadRuns* Next = nullptr;
+    TThreadRuns* Prev = nullptr;
+};
+
+struct TBlockHeap::TRunList {
+    TSpinLock Lock;
+    TThreadRuns* First = nullptr;
 };
 
 // Whole blocks no size holds now, kept mapped for the next block any size
@@ -116,6 +154,36 @@ struct TBlockHeap::TSpareBlocks {
 };
 
 namespace {
+
+// Each thread's runs of each heap that has a slot, found without a lock; the
+// heaps themselves live as long as the process. A heap made after the slots
+// are all taken serves every place under its lock.
+constexpr uint32_t RunSlots = 16;
+std::atomic<uint32_t> slotsTaken{0};
+TBlockHeap* heapInSlot[RunSlots] = {};
+thread_local TBlockHeap::TThreadRuns* threadRuns[RunSlots] = {};
+// Set once the thread's runs have gone back as it ends: places it takes
+// later (from the destructors of other thread-local objects) take no run.
+thread_local bool threadEnded = false;
+
+} // namespace
+
+// Gives a thread's runs back to their heaps when it ends. Armed when the
+// thread first takes a run (so only such threads register a destructor).
+struct TRunsOwner {
+    bool Armed = false;
+    ~TRunsOwner()
+    {
+        threadEnded = true;
+        for (uint32_t slot = 0; slot < RunSlots; ++slot)
+            if (TBlockHeap::TThreadRuns* runs = std::exchange(threadRuns[slot], nullptr))
+                heapInSlot[slot]->dropThreadRuns(runs);
+    }
+};
+
+namespace {
+
+thread_local TRunsOwner runsOwner;
 
 void link(auto& c, auto* block)
 {
@@ -145,14 +213,130 @@ void unlink(auto& c, auto* block)
 // freed by a static destructor.
 TBlockHeap::TBlockHeap(size_t step, size_t largest)
     : step_(step), largest_(largest), classes_((largest + step - 1) / step + 1),
-      sizeClasses_(new TSizeClass[classes_]), spare_(new TSpareBlocks)
+      reciprocal_((uint64_t(1) << 32) / step + 1), slot_(RunSlots), sizeClasses_(new TSizeClass[classes_]),
+      spare_(new TSpareBlocks), runLists_(new TRunList)
 {
     static_assert(sizeof(TBlock) <= HeaderBytes && HeaderBytes % 16 == 0);
+    // The product stays exact while (size + step) times the reciprocal's
+    // excess over 2^32 / step is below 2^32 / step: far beyond any size
+    // kept. Checked once for every size all the same.
+    for (size_t size = 1; size <= largest; ++size)
+        if (classOf(size) != (size + step - 1) / step)
+            throw std::logic_error("block heap: size classes out of step");
+    uint32_t slot = slotsTaken.load(std::memory_order_relaxed);
+    while (slot < RunSlots && !slotsTaken.compare_exchange_weak(slot, slot + 1))
+        ;
+    if (slot < RunSlots) {
+        heapInSlot[slot] = this;
+        slot_ = slot;
+    }
 }
 
 bool TBlockHeap::ServesSize(size_t size) const
 {
     return InBlocks && size > 0 && size <= largest_;
+}
+
+inline uint32_t TBlockHeap::classOf(size_t size) const
+{
+    return uint32_t(((size + step_ - 1) * reciprocal_) >> 32);
+}
+
+// This thread's runs of this heap, made on first use; null when the heap
+// has no slot, the thread is ending, or there is no memory for them.
+TBlockHeap::TThreadRuns* TBlockHeap::ownRuns()
+{
+    if (slot_ >= RunSlots || threadEnded)
+        return nullptr;
+    if (TThreadRuns* runs = threadRuns[slot_])
+        return runs;
+    TThreadRuns* runs = nullptr;
+    try {
+        runs = new TThreadRuns(classes_);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < classes_; ++i)
+        runs->Runs[i].Size = uint32_t(i * step_);
+    {
+        TLockGuard hold(runLists_->Lock);
+        runs->Next = runLists_->First;
+        if (runs->Next)
+            runs->Next->Prev = runs;
+        runLists_->First = runs;
+    }
+    runsOwner.Armed = true;
+    threadRuns[slot_] = runs;
+    return runs;
+}
+
+// Gives back what an ending thread's runs hold and forgets them.
+void TBlockHeap::dropThreadRuns(TThreadRuns* runs)
+{
+    for (size_t i = 0; i < classes_; ++i)
+        if (runs->Runs[i].Left.load(std::memory_order_relaxed)) {
+            TLockGuard hold(sizeClasses_[i].Lock);
+            giveBackRun(sizeClasses_[i], runs->Runs[i]);
+        }
+    {
+        TLockGuard hold(runLists_->Lock);
+        if (runs->Prev)
+            runs->Prev->Next = runs->Next;
+        else
+            runLists_->First = runs->Next;
+        if (runs->Next)
+            runs->Next->Prev = runs->Prev;
+    }
+    delete runs;
+}
+
+// Under the size's lock: the places left in a run go back to its block, as
+// untouched places when they are its last carved ones, else as freed ones.
+void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
+{
+    const uint32_t left = run.Left.load(std::memory_order_relaxed);
+    if (!left)
+        return;
+    run.Left.store(0, std::memory_order_relaxed);
+    TBlock* block = std::exchange(run.Block, nullptr);
+    block->Live -= left;
+    c.Objects -= left;
+    uint8_t* const carvedEnd =
+        reinterpret_cast<uint8_t*>(block) + HeaderBytes + block->Carved * block->PlaceSize;
+    if (block->Live == 0) {
+        emptied(c, block);
+        return;
+    }
+    if (run.Next + size_t(left) * run.Size == carvedEnd) {
+        block->Carved -= left;
+    } else {
+        for (uint32_t i = 0; i < left; ++i) {
+            void* place = run.Next + size_t(i) * run.Size;
+            std::memcpy(place, &block->Freed, sizeof(void*));
+            block->Freed = place;
+        }
+        block->FreedCount += left;
+        c.Freed.store(c.Freed.load(std::memory_order_relaxed) + left, std::memory_order_relaxed);
+    }
+    if (!block->Listed)
+        link(c, block);
+}
+
+// Under the size's lock: a block whose places are all free is kept for the
+// next object of its size (as new), or given back when one is kept already.
+void TBlockHeap::emptied(TSizeClass& c, TBlock* block)
+{
+    if (block->Listed)
+        unlink(c, block);
+    c.Freed.store(c.Freed.load(std::memory_order_relaxed) - block->FreedCount, std::memory_order_relaxed);
+    block->FreedCount = 0;
+    if (!c.Kept) {
+        block->Freed = nullptr;
+        block->Carved = 0;
+        c.Kept = block;
+    } else {
+        releaseBlock(c, block);
+    }
 }
 
 TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
@@ -201,12 +385,65 @@ void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
 
 void* TBlockHeap::Allocate(size_t size)
 {
-    if (!ServesSize(size))
+    if (!InBlocks || size - 1 >= largest_)
         return ::operator new(size);
-    const auto index = uint32_t((size + step_ - 1) / step_);
+    const uint32_t index = classOf(size);
     TSizeClass& c = sizeClasses_[index];
+    if (slot_ < RunSlots)
+        if (TThreadRuns* runs = threadRuns[slot_]) {
+            TRun& run = runs->Runs[index];
+            const uint32_t left = run.Left.load(std::memory_order_relaxed);
+            if (left && c.Freed.load(std::memory_order_relaxed) == 0) {
+                uint8_t* place = run.Next;
+                run.Next = place + run.Size;
+                run.Left.store(left - 1, std::memory_order_relaxed);
+                return place;
+            }
+        }
+    return allocateLocked(c, index);
+}
+
+void* TBlockHeap::allocateLocked(TSizeClass& c, uint32_t index)
+{
+    TThreadRuns* runs = ownRuns();
+    TRun* run = runs ? &runs->Runs[index] : nullptr;
     TLockGuard hold(c.Lock);
     TBlock* block = c.WithRoom;
+    if (c.Freed.load(std::memory_order_relaxed) > 0) {
+        // A freed place goes to the next object of its size. Of the blocks
+        // with room, only those still being carved have none freed.
+        while (block && !block->Freed)
+            block = block->Next;
+        if (block) {
+            if (c.WithRoom != block) {
+                unlink(c, block);
+                link(c, block);
+            }
+            void* place = block->Freed;
+            std::memcpy(&block->Freed, place, sizeof(void*));
+            --block->FreedCount;
+            c.Freed.store(c.Freed.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+            ++block->Live;
+            ++c.Objects;
+            if (!block->Freed && block->Carved == block->Capacity)
+                unlink(c, block);
+            // Places of this size come and go here: this thread's run goes
+            // back, and the next one starts small.
+            if (run) {
+                giveBackRun(c, *run);
+                run->Want = TRun::MinRunPlaces;
+            }
+            return place;
+        }
+        block = c.WithRoom;
+    }
+    if (run && run->Left.load(std::memory_order_relaxed)) {
+        const uint32_t left = run->Left.load(std::memory_order_relaxed);
+        uint8_t* place = run->Next;
+        run->Next = place + run->Size;
+        run->Left.store(left - 1, std::memory_order_relaxed);
+        return place;
+    }
     if (!block) {
         block = std::exchange(c.Kept, nullptr);
         if (!block)
@@ -215,16 +452,23 @@ void* TBlockHeap::Allocate(size_t size)
             throw std::bad_alloc();
         link(c, block);
     }
-    void* place;
-    if (block->Freed) {
-        place = block->Freed;
-        std::memcpy(&block->Freed, place, sizeof(void*));
-    } else {
-        place = reinterpret_cast<uint8_t*>(block) + HeaderBytes + block->Carved * block->PlaceSize;
-        ++block->Carved;
+    // Untouched places: one for the caller, and a run for this thread.
+    size_t take = 1;
+    if (run) {
+        const size_t most =
+            std::min<size_t>(TRun::MaxRunPlaces, std::max<size_t>(1, TRun::MaxRunBytes / block->PlaceSize));
+        take = std::min({size_t(run->Want), most, block->Capacity - block->Carved});
+        run->Want = uint32_t(std::min<size_t>(size_t(run->Want) * 2, most));
     }
-    ++block->Live;
-    ++c.Objects;
+    uint8_t* place = reinterpret_cast<uint8_t*>(block) + HeaderBytes + block->Carved * block->PlaceSize;
+    block->Carved += take;
+    block->Live += take;
+    c.Objects += take;
+    if (take > 1) {
+        run->Block = block;
+        run->Next = place + block->PlaceSize;
+        run->Left.store(uint32_t(take - 1), std::memory_order_relaxed);
+    }
     if (!block->Freed && block->Carved == block->Capacity)
         unlink(c, block);
     return place;
@@ -234,44 +478,49 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
 {
     if (!place)
         return;
-    if (!ServesSize(size)) {
+    if (!InBlocks || size - 1 >= largest_) {
         ::operator delete(place);
         return;
     }
     auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
     TSizeClass& c = sizeClasses_[block->Class];
+    TRun* run = nullptr;
+    if (slot_ < RunSlots)
+        if (TThreadRuns* runs = threadRuns[slot_])
+            run = &runs->Runs[block->Class];
     TLockGuard hold(c.Lock);
     std::memcpy(place, &block->Freed, sizeof(void*));
     block->Freed = place;
+    ++block->FreedCount;
+    c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     --block->Live;
     --c.Objects;
-    if (block->Live > 0) {
-        // The next object of the size takes the place just freed.
-        if (c.WithRoom != block) {
-            if (block->Listed)
-                unlink(c, block);
-            link(c, block);
-        }
+    if (block->Live == 0) {
+        emptied(c, block);
         return;
     }
-    // The block is empty: kept for the next object of its size (as new), or
-    // given back when one is kept already.
-    if (block->Listed)
-        unlink(c, block);
-    if (!c.Kept) {
-        block->Freed = nullptr;
-        block->Carved = 0;
-        c.Kept = block;
-    } else {
-        releaseBlock(c, block);
+    // The last place of the block besides this thread's run: the run goes
+    // back and the block is empty.
+    if (run && run->Block == block && run->Left.load(std::memory_order_relaxed) == block->Live) {
+        giveBackRun(c, *run);
+        return;
+    }
+    // The next object of the size takes the place just freed.
+    if (c.WithRoom != block) {
+        if (block->Listed)
+            unlink(c, block);
+        link(c, block);
     }
 }
 
 void TBlockHeap::Trim()
 {
+    TThreadRuns* runs = slot_ < RunSlots ? threadRuns[slot_] : nullptr;
     for (size_t i = 0; i < classes_; ++i) {
         TSizeClass& c = sizeClasses_[i];
         TLockGuard hold(c.Lock);
+        if (runs)
+            giveBackRun(c, runs->Runs[i]);
         if (TBlock* kept = std::exchange(c.Kept, nullptr)) {
             --c.Blocks;
             c.BlockBytes -= kept->Bytes;
@@ -288,11 +537,18 @@ void TBlockHeap::Trim()
 TBlockHeap::TUsage TBlockHeap::Usage()
 {
     TUsage usage;
+    // The list first, then each size (the order every path that takes both
+    // keeps): no thread's runs come or go meanwhile.
+    TLockGuard listed(runLists_->Lock);
     for (size_t i = 0; i < classes_; ++i) {
         TSizeClass& c = sizeClasses_[i];
         TLockGuard hold(c.Lock);
-        usage.Objects += c.Objects;
-        usage.ObjectBytes += c.Objects * i * step_;
+        size_t held = 0;
+        for (TThreadRuns* runs = runLists_->First; runs; runs = runs->Next)
+            held += runs->Runs[i].Left.load(std::memory_order_relaxed);
+        usage.Objects += c.Objects - held;
+        usage.ObjectBytes += (c.Objects - held) * i * step_;
+        usage.HeldPlaces += held;
         usage.Blocks += c.Blocks;
         usage.BlockBytes += c.BlockBytes;
     }

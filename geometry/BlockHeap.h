@@ -14,6 +14,15 @@
 // drawing built needs no fresh pages). Trim gives all those back. Any thread
 // may take and give places.
 //
+// A thread that takes places of one size one after another, with none of
+// that size freed meanwhile (a drawing being read), takes them in runs: a
+// few untouched places of a block at once under the size's lock, then one at
+// a time from its run with no lock at all. A run is at most 64 places or
+// 16 KiB, and grows from two places as the thread keeps taking; the places
+// left in it count as held, not in use (TUsage::HeldPlaces). It goes back to
+// its block when the thread takes a freed place of the size, frees the last
+// other place of the block, trims the heap, or ends.
+//
 // Objects larger than the largest size kept, and every object in a build
 // with a sanitizer (which must see each as an allocation of its own), come
 // from the general heap.
@@ -32,6 +41,7 @@ public:
         size_t Blocks = 0;      // blocks held, the kept empty ones too
         size_t BlockBytes = 0;  // the bytes of those blocks
         size_t SpareBlocks = 0; // whole blocks no size holds, their pages marked free
+        size_t HeldPlaces = 0;  // places threads have taken in runs and not handed out yet
     };
 
     // Places are whole multiples of Step bytes (a multiple of 8: every place
@@ -46,26 +56,48 @@ public:
     // Gives back the room Allocate(Size) gave at Place (null is ignored).
     void Free(void* place, size_t size) noexcept;
 
+    // What the blocks hold; the places threads hold in runs count as held,
+    // not as objects.
     TUsage Usage();
-    // Gives every empty block back to the system (as malloc_trim does for
-    // the general heap).
+    // Gives this thread's runs back, then every empty block to the system
+    // (as malloc_trim does for the general heap). Other threads keep their
+    // runs (a few places of each size they take, never more than 16 KiB).
     void Trim();
     // Whether objects of Size bytes come from blocks in this build.
     bool ServesSize(size_t size) const;
+
+    // The runs one thread holds of one heap (in BlockHeap.cpp).
+    struct TThreadRuns;
 
 private:
     struct TSizeClass;
     struct TBlock;
     struct TSpareBlocks;
+    struct TRun;
+    struct TRunList;
+    friend struct TRunsOwner;
 
+    uint32_t classOf(size_t size) const;
+    void* allocateLocked(TSizeClass& c, uint32_t index);
     TBlock* newBlock(TSizeClass& c, uint32_t index);
     void releaseBlock(TSizeClass& c, TBlock* block);
+    void emptied(TSizeClass& c, TBlock* block);
+    void giveBackRun(TSizeClass& c, TRun& run);
+    TThreadRuns* ownRuns();
+    void dropThreadRuns(TThreadRuns* runs);
 
     size_t step_;
     size_t largest_;
     size_t classes_;
+    // The size class of a size: (size + step - 1) times this, shifted right
+    // by 32 (a division by the step, exact for every size served).
+    uint64_t reciprocal_;
+    // Where this heap's runs are found in each thread's table; none when
+    // the table is full.
+    uint32_t slot_;
     TSizeClass* sizeClasses_;
     TSpareBlocks* spare_;
+    TRunList* runLists_;
 };
 
 } // namespace orvane
