@@ -227,22 +227,25 @@ void readDocument(TStream& body, std::vector<TPageSetting>& settings, std::vecto
 }
 
 // Reads the figure records of Body into Figures; Adopt is told of each
-// figure read, right after it (while its memory is at hand).
-template <typename Adopt>
-void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
+// figure read, right after it (while its memory is at hand). Body is the
+// section's own stream (a view of the file's bytes or the file's window),
+// whose members the loop calls directly.
+template <typename Body, typename Adopt>
+void readFigures(Body& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
                  TDrawingServices& scratch, Adopt&& adopt)
 {
     const int32_t count = ReadItemCount(body, 4);
     figures.reserve(figures.size() + size_t(count));
     for (int32_t i = 0; i < count; ++i) {
-        // A record whose length and bytes lie whole in the window is viewed
-        // where it lies; any other is read through the checks of the stream.
+        // A record whose length and bytes lie whole in the bytes at hand is
+        // viewed where it lies; any other is read through the checks of the
+        // stream.
         std::optional<TViewStream> record;
         const std::span<const uint8_t> ahead = body.InPlaceBytes();
         if (ahead.size() >= 4) {
             const int32_t length = LoadLE<int32_t>(ahead.data());
             if (length >= 0 && size_t(length) <= ahead.size() - 4) {
-                body.Seek(4 + int64_t(length), TSeekOrigin::soCurrent);
+                body.Skip(4 + size_t(length));
                 record.emplace(ahead.subspan(4, size_t(length)));
             }
         }
@@ -262,7 +265,8 @@ void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEven
     }
 }
 
-void readFigures(TStream& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
+template <typename Body>
+void readFigures(Body& body, TOwnedFigureList& figures, std::vector<TLoadEvent>& events,
                  TDrawingServices& scratch)
 {
     readFigures(body, figures, events, scratch, [](TFigure&, size_t) {});
@@ -298,7 +302,8 @@ TFigureList savedInsideObjects(const TDrawingModel& drawing, TFigure* container)
 // or one with no outline to clip to, takes nothing: no circle can form.
 void putInside(TFigure* inside, TFigure* container)
 {
-    if (inside == container || inside->IsInside || container->IsInside || !TDrawingModel::IsClosedFigure(container))
+    if (inside == container || inside->IsInside || container->IsInside
+        || !TDrawingModel::IsClosedFigure(container))
         return;
     inside->Deselect();
     container->EditInsideObjects().push_back(inside);
@@ -317,8 +322,8 @@ bool commonKind(const TFigure& figure)
         || name == typeid(TCircle).name() || name == typeid(TText).name())
         return true;
     const std::type_info& type = typeid(figure);
-    return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle) || type == typeid(TCircle)
-        || type == typeid(TText);
+    return type == typeid(TLine) || type == typeid(TPolyline) || type == typeid(TRectangle)
+           || type == typeid(TCircle) || type == typeid(TText);
 }
 
 // The figure as a line (a polyline is one too), or null.
@@ -488,7 +493,9 @@ public:
     }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override
     {
-        int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? Position() : Size();
+        int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                       : origin == TSeekOrigin::soCurrent ? Position()
+                                                          : Size();
         int64_t target = 0;
         if (__builtin_add_overflow(base, offset, &target) || target < 0
             || __builtin_add_overflow(target, origin_, &target))
@@ -508,6 +515,9 @@ public:
             refill();
         return {buffer_.get() + at_, size_t(std::min<int64_t>(left, int64_t(fill_ - at_)))};
     }
+
+    // Steps over Count of the bytes InPlaceBytes gave (Count is at most their number).
+    void Skip(size_t count) { at_ += count; }
 
     void Narrow(int64_t length)
     {
@@ -701,8 +711,9 @@ void TDrawingModel::readSections(TStream& in, int sections, TLoadedFile& loaded)
         giveDrawing(figure, services);
         if (figure.Layer == lastKnown && lastKnown)
             return;
-        const bool known = figure.Layer && std::any_of(scratch.layers_.begin(), scratch.layers_.end(),
-                                                         [&](const auto& layer) { return layer.get() == figure.Layer; });
+        const bool known = figure.Layer
+                           && std::any_of(scratch.layers_.begin(), scratch.layers_.end(),
+                                          [&](const auto& layer) { return layer.get() == figure.Layer; });
         if (known)
             lastKnown = figure.Layer;
         else

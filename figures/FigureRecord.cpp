@@ -943,16 +943,25 @@ std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawi
     return ReadFigure(record, layer, drawing, inDrawing);
 }
 
-std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)
+namespace {
+
+// ReadFigure on a stream of type Stream: the view streams records are read
+// through take their class name without a call through the stream's table.
+template <typename Stream>
+std::unique_ptr<TFigure> readFigure(Stream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)
 {
     TReadScope read;
     TDepthGuard depth;
     // The class name is looked up where it lies when the stream holds it in
-    // memory (as ReadStreamString would find it), else read first.
+    // memory (as ReadStreamString would find it), else read first. A short
+    // name, as every class of this program has, is found by its key.
     const TFigureClass* figureClass = nullptr;
     const std::span<const uint8_t> ahead = stream.InPlaceBytes();
-    if (const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size())) {
-        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
+    if (size_t length = 0; ahead.size() >= 16 && (length = ZeroAmong16(ahead.data())) < 16) {
+        figureClass = FindRecordClass(TClassNameKey::At(ahead.data(), length));
+        stream.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
+    } else if (const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size())) {
+        length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
         figureClass = FindRecordClass(std::string_view(reinterpret_cast<const char*>(ahead.data()), length));
         stream.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
     } else {
@@ -968,6 +977,19 @@ std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServ
     figure->InitDefaults();
     figure->LoadBase(stream);
     return figure;
+}
+
+} // namespace
+
+std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing)
+{
+    return readFigure(stream, layer, drawing, inDrawing);
+}
+
+std::unique_ptr<TFigure> ReadFigure(TViewStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                    bool inDrawing)
+{
+    return readFigure(stream, layer, drawing, inDrawing);
 }
 
 void ReloadFigure(TFigure& figure, TStream& stream)

@@ -72,7 +72,11 @@ enum TBaseTag : uint8_t {
 
 // Reads one record at the stream's position. Null when the class is not
 // registered (only the class name is consumed then).
-std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing, bool inDrawing);
+std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                    bool inDrawing);
+// The same from a view stream, as records read where they lie are.
+std::unique_ptr<TFigure> ReadFigure(TViewStream& stream, TLayer* layer, TDrawingServices* drawing,
+                                    bool inDrawing);
 
 // Restores Figure in place from its record (an undo copy): the class name is
 // read and discarded, then Name, the base and the class section.

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace orvane {
@@ -39,19 +40,68 @@ std::vector<const TFigureClass*>& registry()
     return classes;
 }
 
-// The classes FindFigureClass found last, the newest first, per thread:
-// the records of a drawing come from a few classes (a large drawing's mix
-// of lines, polylines, rectangles, circles and texts fits). Any change of
-// the registry forgets them (a new generation).
+// The classes FindFigureClass found last, the newest first, per thread,
+// each with the key of its name (a class whose name is too long for a key
+// is not kept here): the records of a drawing come from a few classes (a
+// large drawing's mix of lines, polylines, rectangles, circles and texts
+// fits). Any change of the registry forgets them (a new generation).
 std::atomic<uint64_t> registryGeneration{1};
 
 struct TRecentClasses {
     static constexpr size_t Size = 8;
     uint64_t Generation = 0;
+    std::array<TClassNameKey, Size> Keys{};
     std::array<const TFigureClass*, Size> Classes{};
 };
 
 thread_local TRecentClasses recentClasses;
+
+// The recent classes of this thread, forgotten when the registry changed.
+TRecentClasses& recent()
+{
+    TRecentClasses& recent = recentClasses;
+    const uint64_t generation = registryGeneration.load(std::memory_order_acquire);
+    if (recent.Generation != generation) {
+        recent.Classes.fill(nullptr);
+        recent.Keys.fill({});
+        recent.Generation = generation;
+    }
+    return recent;
+}
+
+// The class registered last under Name, looked for in the registry itself;
+// a class found is put first among the recent ones.
+const TFigureClass* findRegistered(std::string_view name)
+{
+    const auto& classes = registry();
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+        if ((*it)->Name() != name)
+            continue;
+        if (name.size() <= TClassNameKey::MaxLength) {
+            TRecentClasses& recent = recentClasses;
+            std::copy_backward(recent.Classes.begin(), recent.Classes.end() - 1, recent.Classes.end());
+            std::copy_backward(recent.Keys.begin(), recent.Keys.end() - 1, recent.Keys.end());
+            recent.Classes[0] = *it;
+            recent.Keys[0] = TClassNameKey::Of(name);
+        }
+        return *it;
+    }
+    return nullptr;
+}
+
+const TFigureClass* findByKey(const TClassNameKey& key)
+{
+    const TRecentClasses& found = recent();
+    // The one found stays where it is: a drawing's records take turns among
+    // their classes, and moving each to the front would leave the next one
+    // at the back every time.
+    for (size_t i = 0; i < TRecentClasses::Size && found.Classes[i]; ++i)
+        if (found.Keys[i] == key)
+            return found.Classes[i];
+    char name[TClassNameKey::MaxLength];
+    std::memcpy(name, key.Words, sizeof name);
+    return findRegistered(std::string_view(name, key.Length));
+}
 
 } // namespace
 
@@ -138,35 +188,28 @@ void UnregisterFigureClass(const TFigureClass& figureClass)
 
 const TFigureClass* FindFigureClass(std::string_view name)
 {
-    TRecentClasses& recent = recentClasses;
-    const uint64_t generation = registryGeneration.load(std::memory_order_acquire);
-    if (recent.Generation != generation) {
-        recent.Classes.fill(nullptr);
-        recent.Generation = generation;
-    }
-    for (size_t i = 0; i < TRecentClasses::Size && recent.Classes[i]; ++i) {
-        // The one found stays where it is: a drawing's records take turns
-        // among their classes, and moving each to the front would leave the
-        // next one at the back every time.
-        if (recent.Classes[i]->Name() == name)
-            return recent.Classes[i];
-    }
-    const auto& classes = registry();
-    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
-        if ((*it)->Name() == name) {
-            std::copy_backward(recent.Classes.begin(), recent.Classes.end() - 1, recent.Classes.end());
-            recent.Classes[0] = *it;
-            return *it;
-        }
-    }
+    if (name.size() <= TClassNameKey::MaxLength)
+        return findByKey(TClassNameKey::Of(name));
+    return findRegistered(name);
+}
+
+const TFigureClass* FindRecordClass(const TClassNameKey& name)
+{
+    if (const TFigureClass* found = findByKey(name))
+        return found;
+    // Kept readable, so that a file naming it loads and saves it unchanged.
+    static const TClassNameKey dimLine = TClassNameKey::Of(TDimLine::Class().Name());
+    if (name == dimLine)
+        return &TDimLine::Class();
     return nullptr;
 }
 
 const TFigureClass* FindRecordClass(std::string_view name)
 {
+    if (name.size() <= TClassNameKey::MaxLength)
+        return FindRecordClass(TClassNameKey::Of(name));
     if (const TFigureClass* found = FindFigureClass(name))
         return found;
-    // Kept readable, so that a file naming it loads and saves it unchanged.
     if (name == TDimLine::Class().Name())
         return &TDimLine::Class();
     return nullptr;

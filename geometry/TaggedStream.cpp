@@ -142,6 +142,13 @@ void ReadStreamString(TStream& stream, std::string& text)
     text.clear();
     // A stream that holds its bytes in memory is searched in place.
     const std::span<const uint8_t> rest = stream.InPlaceBytes();
+    if (rest.size() >= 16) {
+        if (const size_t length = ZeroAmong16(rest.data()); length < 16) {
+            text.assign(reinterpret_cast<const char*>(rest.data()), length);
+            stream.Seek(static_cast<int64_t>(length) + 1, TSeekOrigin::soCurrent);
+            return;
+        }
+    }
     if (!rest.empty()) {
         const void* zero = std::memchr(rest.data(), 0, rest.size());
         if (!zero) {
@@ -244,8 +251,7 @@ bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property)
     property.Tag = tag;
     property.Kind = TagKind(tag);
     switch (property.Kind) {
-    case TTagKind::tkNone:
-        break;
+    case TTagKind::tkNone: break;
     case TTagKind::tkInt:
         readPayload(stream, property.raw_, 4);
         property.IntValue = LoadLE<int32_t>(property.raw_);
@@ -273,9 +279,7 @@ bool ReadTaggedProperty(TStream& stream, TTaggedProperty& property)
         }
         break;
     }
-    case TTagKind::tkString:
-        ReadStreamString(stream, property.Text);
-        break;
+    case TTagKind::tkString: ReadStreamString(stream, property.Text); break;
     }
     return true;
 }

@@ -30,7 +30,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -136,6 +138,24 @@ void WriteTaggedWord(uint8_t tag, TStream& stream, uint16_t value);
 void WriteTaggedDouble(uint8_t tag, TStream& stream, double value);
 
 // Reading.
+
+// Where the first zero byte lies among the 16 bytes at Bytes (16: none of
+// them is zero). Most stream strings of a record (class names, figure
+// names, font names) end within 16 bytes: their readers find the end here
+// without a search. The caller has checked that the 16 bytes are there.
+inline size_t ZeroAmong16(const uint8_t* bytes)
+{
+    static_assert(std::endian::native == std::endian::little); // the first byte is the lowest
+    constexpr uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+    uint64_t words[2];
+    std::memcpy(words, bytes, 16);
+    // The lowest byte marked is the first zero (a borrow marks only bytes above it).
+    if (const uint64_t zeros = (words[0] - Ones) & ~words[0] & Highs)
+        return size_t(std::countr_zero(zeros)) / 8;
+    if (const uint64_t zeros = (words[1] - Ones) & ~words[1] & Highs)
+        return 8 + size_t(std::countr_zero(zeros)) / 8;
+    return 16;
+}
 
 // Reads a stream string: the bytes from the position up to the next zero byte,
 // which is consumed. Raises ETaggedStreamError when the stream ends before a

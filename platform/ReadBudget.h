@@ -35,24 +35,69 @@ constexpr int64_t DefaultReadPixelBudget = int64_t(256) * 1024 * 1024;
 // that child's reader).
 constexpr int MaxReadNesting = 32;
 
+namespace detail {
+
+// The read open on this thread: its scopes, the pixels left and the
+// nesting depth. Readers open scopes and levels per record, so they are
+// kept where the inline members below reach them without a call.
+struct TReadState {
+    int Scopes = 0;
+    int Depth = 0;
+    int64_t PixelsLeft = DefaultReadPixelBudget;
+};
+
+extern constinit thread_local TReadState ReadState;
+
+} // namespace detail
+
 class TReadScope {
 public:
     // Opens a read with PixelBudget pixels when none is open on this thread;
     // inside an open read, joins it (the budget given here is then ignored,
     // unless it is smaller than what is left: a scope never adds pixels).
-    explicit TReadScope(int64_t pixelBudget = DefaultReadPixelBudget);
-    ~TReadScope();
+    explicit TReadScope(int64_t pixelBudget = DefaultReadPixelBudget)
+    {
+        detail::TReadState& state = detail::ReadState;
+        if (pixelBudget < 0)
+            pixelBudget = 0;
+        if (state.Scopes == 0) {
+            outermost_ = true;
+            state.PixelsLeft = pixelBudget;
+            state.Depth = 0;
+        } else if (pixelBudget < state.PixelsLeft) {
+            narrowed_ = true;
+            restore_ = state.PixelsLeft - pixelBudget;
+            state.PixelsLeft = pixelBudget;
+        }
+        ++state.Scopes;
+    }
+    ~TReadScope()
+    {
+        detail::TReadState& state = detail::ReadState;
+        --state.Scopes;
+        if (outermost_) {
+            state.PixelsLeft = DefaultReadPixelBudget;
+            state.Depth = 0;
+        } else if (narrowed_) {
+            // What the narrower scope did not use goes back to the read.
+            state.PixelsLeft += restore_;
+        }
+    }
     TReadScope(const TReadScope&) = delete;
     TReadScope& operator=(const TReadScope&) = delete;
 
     // Whether a read is open on this thread.
-    static bool Open();
+    static bool Open() { return detail::ReadState.Scopes > 0; }
     // Pixels left in the open read (DefaultReadPixelBudget when none is open).
-    static int64_t PixelsLeft();
+    static int64_t PixelsLeft()
+    {
+        const detail::TReadState& state = detail::ReadState;
+        return state.Scopes > 0 ? state.PixelsLeft : DefaultReadPixelBudget;
+    }
 
 private:
-    bool outermost_ = false;
     int64_t restore_ = 0; // the budget to put back when this scope narrowed it
+    bool outermost_ = false;
     bool narrowed_ = false;
 };
 
@@ -66,18 +111,25 @@ void ChargeReadPixels(int64_t pixels);
 // the read is already MaxDepth levels deep, before anything is read.
 class TReadNesting {
 public:
-    explicit TReadNesting(int maxDepth = MaxReadNesting);
-    ~TReadNesting();
+    explicit TReadNesting(int maxDepth = MaxReadNesting)
+    {
+        if (Full(maxDepth))
+            refuse();
+        ++detail::ReadState.Depth;
+    }
+    ~TReadNesting() { --detail::ReadState.Depth; }
     TReadNesting(const TReadNesting&) = delete;
     TReadNesting& operator=(const TReadNesting&) = delete;
 
     // Levels entered on this thread.
-    static int Depth();
+    static int Depth() { return detail::ReadState.Depth; }
     // Whether another level would be deeper than MaxDepth; for readers that
     // report the depth with an error of their own before entering.
     static bool Full(int maxDepth = MaxReadNesting) { return Depth() >= maxDepth; }
 
 private:
+    [[noreturn]] static void refuse();
+
     TReadScope scope_;
 };
 

@@ -86,32 +86,68 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count)
     return count;
 }
 
-uint8_t TStream::ReadUInt8() { return readLE<uint8_t>(*this); }
-int16_t TStream::ReadInt16() { return readLE<int16_t>(*this); }
-uint16_t TStream::ReadUInt16() { return readLE<uint16_t>(*this); }
-int32_t TStream::ReadInt32() { return readLE<int32_t>(*this); }
-uint32_t TStream::ReadUInt32() { return readLE<uint32_t>(*this); }
-int64_t TStream::ReadInt64() { return readLE<int64_t>(*this); }
-double TStream::ReadDouble() { return readLE<double>(*this); }
-void TStream::WriteUInt8(uint8_t value) { writeLE(*this, value); }
-void TStream::WriteInt16(int16_t value) { writeLE(*this, value); }
-void TStream::WriteUInt16(uint16_t value) { writeLE(*this, value); }
-void TStream::WriteInt32(int32_t value) { writeLE(*this, value); }
-void TStream::WriteUInt32(uint32_t value) { writeLE(*this, value); }
-void TStream::WriteInt64(int64_t value) { writeLE(*this, value); }
-void TStream::WriteDouble(double value) { writeLE(*this, value); }
+uint8_t TStream::ReadUInt8()
+{
+    return readLE<uint8_t>(*this);
+}
+int16_t TStream::ReadInt16()
+{
+    return readLE<int16_t>(*this);
+}
+uint16_t TStream::ReadUInt16()
+{
+    return readLE<uint16_t>(*this);
+}
+int32_t TStream::ReadInt32()
+{
+    return readLE<int32_t>(*this);
+}
+uint32_t TStream::ReadUInt32()
+{
+    return readLE<uint32_t>(*this);
+}
+int64_t TStream::ReadInt64()
+{
+    return readLE<int64_t>(*this);
+}
+double TStream::ReadDouble()
+{
+    return readLE<double>(*this);
+}
+void TStream::WriteUInt8(uint8_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteInt16(int16_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteUInt16(uint16_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteInt32(int32_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteUInt32(uint32_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteInt64(int64_t value)
+{
+    writeLE(*this, value);
+}
+void TStream::WriteDouble(double value)
+{
+    writeLE(*this, value);
+}
 
 // TMemoryStream
 
-TMemoryStream::TMemoryStream(std::span<const uint8_t> bytes)
-    : data_(bytes.begin(), bytes.end())
-{
-}
+TMemoryStream::TMemoryStream(std::span<const uint8_t> bytes) : data_(bytes.begin(), bytes.end()) {}
 
-TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes)
-    : data_(std::move(bytes))
-{
-}
+TMemoryStream::TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count)
 {
@@ -232,7 +268,7 @@ int64_t TViewStream::Write(const void*, int64_t count)
     throw EWriteError("Stream write error");
 }
 
-int64_t TViewStream::Seek(int64_t offset, TSeekOrigin origin)
+int64_t TViewStream::seekFar(int64_t offset, TSeekOrigin origin)
 {
     position_ = seekTarget(offset, origin, position_, Size());
     return position_;
@@ -243,17 +279,9 @@ void TViewStream::SetSize(int64_t)
     throw EStreamError("Invalid stream size");
 }
 
-std::span<const uint8_t> TViewStream::InPlaceBytes() const
-{
-    if (position_ >= Size())
-        return {};
-    return bytes_.subspan(static_cast<size_t>(position_));
-}
-
 // TFileStream
 
-TFileStream::TFileStream(const std::string& fileName, TMode mode)
-    : fileName_(fileName)
+TFileStream::TFileStream(const std::string& fileName, TMode mode) : fileName_(fileName)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -266,7 +294,8 @@ TFileStream::TFileStream(const std::string& fileName, TMode mode)
         fd_ = ::open(fileName.c_str(), flags, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
-        throw EFOpenError((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName + "\"");
+        throw EFOpenError((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + fileName
+                          + "\"");
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
@@ -312,8 +341,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
 
 int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
-    const int64_t done =
-        transferAt(fd_, static_cast<const uint8_t*>(buffer), count, position_, ::pwrite);
+    const int64_t done = transferAt(fd_, static_cast<const uint8_t*>(buffer), count, position_, ::pwrite);
     position_ += done;
     return done;
 }

@@ -127,8 +127,10 @@ private:
 
 // A read-only stream over bytes it does not own: a nested block read where it
 // lies. Writing and resizing raise EWriteError / EStreamError. The bytes must
-// outlive the stream.
-class TViewStream : public TStream {
+// outlive the stream. Readers of records hold one per record: the members
+// they call for each field are inline, so that a reader that knows it has a
+// view stream calls none of them through the table.
+class TViewStream final : public TStream {
 public:
     explicit TViewStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     // The next Count bytes of Source, whose position moves past them: a view
@@ -139,16 +141,34 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        // A step from the position to a place within the bytes, as readers
+        // take after what they found in place; anything else goes the long way.
+        if (origin == TSeekOrigin::soCurrent && offset >= -position_ && offset <= Size() - position_) {
+            position_ += offset;
+            return position_;
+        }
+        return seekFar(offset, origin);
+    }
     int64_t Size() const override { return static_cast<int64_t>(bytes_.size()); }
     void SetSize(int64_t size) override;
     int64_t Position() const override { return position_; }
-    std::span<const uint8_t> InPlaceBytes() const override;
+    std::span<const uint8_t> InPlaceBytes() const override
+    {
+        if (position_ >= Size())
+            return {};
+        return bytes_.subspan(static_cast<size_t>(position_));
+    }
+    // Steps over Count of the bytes InPlaceBytes gave (Count is at most their number).
+    void Skip(size_t count) { position_ += static_cast<int64_t>(count); }
 
     // All the bytes of the stream.
     std::span<const uint8_t> Bytes() const { return bytes_; }
 
 private:
+    int64_t seekFar(int64_t offset, TSeekOrigin origin);
+
     std::vector<uint8_t> own_;
     std::span<const uint8_t> bytes_;
     int64_t position_ = 0;

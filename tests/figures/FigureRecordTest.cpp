@@ -3,6 +3,7 @@
 
 #include "TestFigures.h"
 #include "tests/support/FakeDrawing.h"
+#include "tests/support/WrappedStream.h"
 
 #include "figures/Ellipse.h"
 #include "figures/FigureRecord.h"
@@ -904,6 +905,97 @@ TEST_F(FigureRecord, TheClassRegisteredLastWins)
     UnregisterFigureClass(impostor);
     EXPECT_EQ(FindFigureClass("TTestBox"), &TTestBox::Class());
     EXPECT_EQ(FindFigureClass("tline"), nullptr); // names are case-sensitive
+}
+
+// The class each factory of ClassNamesAreMatchedWhole made last.
+int madeBy = -1;
+
+template <int Made>
+std::unique_ptr<TFigure> makeBoxOf(TLayer* layer, bool inDrawing, TDrawingServices* drawing)
+{
+    madeBy = Made;
+    return std::make_unique<TTestBox>(layer, inDrawing, drawing);
+}
+
+TEST_F(FigureRecord, ClassNamesAreMatchedWhole)
+{
+    // Names that end on either side of 8 and 16 bytes; a name one byte
+    // shorter or longer than a class's names none.
+    TFigureClass classes[] = {{"TQ", makeBoxOf<0>},
+                              {"TQuadrant", makeBoxOf<1>},
+                              {"TQuadrantQuad12", makeBoxOf<2>},
+                              {"TQuadrantQuad123", makeBoxOf<3>},
+                              {"TQuadrantQuad1234", makeBoxOf<4>}};
+    for (const auto& c : classes)
+        RegisterFigureClass(c);
+    struct Case {
+        std::string className;
+        int made; // -1: no class
+    };
+    const Case cases[] = {
+        {"TQ", 0},
+        {"T", -1},
+        {"TQu", -1},
+        {"TQuadrant", 1},
+        {"TQuadran", -1},
+        {"TQuadrantQ", -1},
+        {"TQuadrantQuad12", 2},
+        {"TQuadrantQuad1", -1},
+        {"TQuadrantQuad123", 3},
+        {"TQuadrantQuad1234", 4},
+        {"TQuadrantQuad12345", -1},
+        {"TLine", 5},
+        {"TLin", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        // The figure's name after the class name's zero: bytes a search a
+        // word at a time could take for another zero.
+        const auto bytes = RecordBuilder(c.className, "\x01\x80\x01").End().Bytes();
+        // Whole, and cut right after the class name (fewer than 16 bytes
+        // ahead of it for the short names).
+        for (size_t keep : {bytes.size(), c.className.size() + 1}) {
+            const std::span<const uint8_t> record(bytes.data(), keep);
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(testing::Message() << c.className << " keep " << keep << " stream " << kind);
+                TMemoryStream memory(record);
+                TViewStream view(record);
+                WrappedStream general(record);
+                TStream& stream = kind == 0   ? static_cast<TStream&>(memory)
+                                  : kind == 1 ? static_cast<TStream&>(view)
+                                              : static_cast<TStream&>(general);
+                madeBy = -1;
+                std::unique_ptr<TFigure> figure;
+                bool unfinished = false;
+                try {
+                    figure = kind == 1 ? ReadFigure(view, nullptr, nullptr, true)
+                                       : ReadFigure(stream, nullptr, nullptr, true);
+                } catch (const ETaggedStreamError&) {
+                    unfinished = true;
+                }
+                if (c.made < 0) {
+                    EXPECT_FALSE(unfinished);
+                    EXPECT_EQ(figure, nullptr);
+                    EXPECT_EQ(stream.Position(), int64_t(c.className.size() + 1));
+                } else if (c.made == 5) {
+                    EXPECT_EQ(keep == bytes.size(), dynamic_cast<TLine*>(figure.get()) != nullptr);
+                } else {
+                    EXPECT_EQ(madeBy, c.made);
+                    // A record cut after its class name has no base section.
+                    EXPECT_EQ(unfinished, keep != bytes.size());
+                    if (!unfinished) {
+                        EXPECT_EQ(figure->Name, "\x01\x80\x01");
+                    }
+                }
+            }
+        }
+        if (c.made >= 0 && c.made < 5) {
+            EXPECT_EQ(FindRecordClass(c.className), &classes[c.made]);
+        }
+    }
+    for (const auto& c : classes)
+        UnregisterFigureClass(c);
+    EXPECT_EQ(FindFigureClass("TQuadrant"), nullptr);
 }
 
 TEST_F(FigureRecord, ReloadInPlaceRestoresTheState)

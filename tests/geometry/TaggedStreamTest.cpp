@@ -195,7 +195,7 @@ TEST(TaggedStream, UnknownTagsAreSkippedBySize)
 TEST(TaggedStream, StringsRoundTripAtAnyLength)
 {
     // No length cap: long texts come back whole and the stream stays in step.
-    const size_t lengths[] = {0, 1, 14998, 14999, 15000, 15001, 70000};
+    const size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 14998, 14999, 15000, 15001, 70000};
     for (bool general : {false, true}) {
         for (size_t n : lengths) {
             SCOPED_TRACE(n);
@@ -225,6 +225,24 @@ TEST(TaggedStream, StringsRoundTripAtAnyLength)
     e.SetPosition(0);
     EXPECT_EQ(ReadStreamString(e), "");
     EXPECT_TRUE(e.AtEnd());
+}
+
+TEST(TaggedStream, TheFirstZeroAmongSixteenBytesIsFound)
+{
+    // Bytes a search a word at a time could take for a zero (0x01 and 0x80
+    // borrow and carry), and a second zero after the first.
+    for (uint8_t fill : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF), uint8_t('a')}) {
+        for (size_t at = 0; at <= 16; ++at) {
+            SCOPED_TRACE(testing::Message() << int(fill) << " zero at " << at);
+            uint8_t bytes[16];
+            std::memset(bytes, fill, sizeof bytes);
+            if (at < 16)
+                bytes[at] = 0;
+            if (at + 2 < 16)
+                bytes[at + 2] = 0;
+            EXPECT_EQ(ZeroAmong16(bytes), at);
+        }
+    }
 }
 
 TEST(TaggedStream, StringWithZeroByteIsCutAtIt)
