@@ -124,36 +124,11 @@ using TPlSegmentList = std::vector<std::unique_ptr<TPlSegment>>;
 void* AllocateSegmentArray(std::size_t bytes);
 void FreeSegmentArray(void* place, std::size_t bytes) noexcept;
 
-template <class T>
-struct TSegmentAllocator {
-    using value_type = T;
-    using is_always_equal = std::true_type;
-    using propagate_on_container_move_assignment = std::true_type;
-
-    TSegmentAllocator() noexcept = default;
-    template <class U>
-    TSegmentAllocator(const TSegmentAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        if (n > std::size_t(-1) / sizeof(T))
-            throw std::bad_array_new_length();
-        return static_cast<T*>(AllocateSegmentArray(n * sizeof(T)));
-    }
-    void deallocate(T* place, std::size_t n) noexcept { FreeSegmentArray(place, n * sizeof(T)); }
-    template <class U>
-    friend bool operator==(const TSegmentAllocator&, const TSegmentAllocator<U>&) noexcept
-    {
-        return true;
-    }
-};
-
 // A polyline's own segments, held by value side by side: one array per
 // polyline rather than a heap object per node. An edit that adds or takes
 // out a node may move the array, so a segment's address holds only until
 // the next change of the node count.
-using TPlSegmentArray = std::vector<TPlSegment, TSegmentAllocator<TPlSegment>>;
+using TPlSegmentArray = std::vector<TPlSegment, THeapAllocator<TPlSegment, AllocateSegmentArray, FreeSegmentArray>>;
 
 class TPolyline : public TLine {
     ORVANE_FIGURE_CLASS(TPolyline)

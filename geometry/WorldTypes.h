@@ -35,30 +35,40 @@ size_t ObjectBytes();
 void Trim();
 } // namespace point_heap
 
-template <class T>
-struct TPointAllocator {
+// An allocator whose room comes from one heap of places (Take and Give,
+// which are told each array's bytes): every instance is alike, so containers
+// move and swap their arrays freely.
+template <class T, void* (*Take)(size_t), void (*Give)(void*, size_t) noexcept>
+struct THeapAllocator {
     using value_type = T;
     using is_always_equal = std::true_type;
     using propagate_on_container_move_assignment = std::true_type;
-
-    TPointAllocator() noexcept = default;
     template <class U>
-    TPointAllocator(const TPointAllocator<U>&) noexcept
+    struct rebind {
+        using other = THeapAllocator<U, Take, Give>;
+    };
+
+    THeapAllocator() noexcept = default;
+    template <class U>
+    THeapAllocator(const THeapAllocator<U, Take, Give>&) noexcept
     {
     }
     T* allocate(size_t n)
     {
         if (n > size_t(-1) / sizeof(T))
             throw std::bad_array_new_length();
-        return static_cast<T*>(point_heap::Allocate(n * sizeof(T)));
+        return static_cast<T*>(Take(n * sizeof(T)));
     }
-    void deallocate(T* place, size_t n) noexcept { point_heap::Free(place, n * sizeof(T)); }
+    void deallocate(T* place, size_t n) noexcept { Give(place, n * sizeof(T)); }
     template <class U>
-    friend bool operator==(const TPointAllocator&, const TPointAllocator<U>&) noexcept
+    friend bool operator==(const THeapAllocator&, const THeapAllocator<U, Take, Give>&) noexcept
     {
         return true;
     }
 };
+
+template <class T>
+using TPointAllocator = THeapAllocator<T, point_heap::Allocate, point_heap::Free>;
 
 using TDoublePointArr = std::vector<TDoublePoint, TPointAllocator<TDoublePoint>>;
 

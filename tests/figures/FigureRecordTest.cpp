@@ -129,6 +129,14 @@ std::vector<uint8_t> ChildrenBlock(const std::vector<std::vector<uint8_t>>& reco
     return {s.Bytes().begin(), s.Bytes().end()};
 }
 
+// The same record with a tag of no payload and no meaning opening its class
+// section at Section: its reader goes property by property.
+std::vector<uint8_t> steppedRecord(std::vector<uint8_t> bytes, size_t section)
+{
+    bytes.insert(bytes.begin() + ptrdiff_t(section), uint8_t(255));
+    return bytes;
+}
+
 std::unique_ptr<TFigure> Read(const std::vector<uint8_t>& bytes, TDrawingServices* drawing = nullptr,
                               TLayer* layer = nullptr)
 {
@@ -495,9 +503,7 @@ TEST_F(FigureRecord, TheCommonClassSectionsReadAsTheirPropertiesOneByOne)
         ASSERT_NE(end, bytes.end());
         const size_t section = size_t(end - bytes.begin()) + marker.size();
         ASSERT_LT(section, bytes.size());
-        // The same record with a tag of no payload and no meaning opening its class section.
-        auto other = bytes;
-        other.insert(other.begin() + ptrdiff_t(section), uint8_t(255));
+        const auto other = steppedRecord(bytes, section);
 
         const auto direct = Read(bytes, &drawing);
         const auto stepwise = Read(other, &drawing);
@@ -585,9 +591,7 @@ TEST_F(FigureRecord, ValuesThatAreNoNumbersAreRefusedAlikeInTheCommonClassSectio
             ASSERT_NE(at, bytes.end());
             const auto badBytes = std::bit_cast<std::array<uint8_t, 8>>(bad);
             std::copy(badBytes.begin(), badBytes.end(), at + 1);
-            // The same record with a tag of no payload and no meaning opening its class section.
-            auto other = bytes;
-            other.insert(other.begin() + ptrdiff_t(section), uint8_t(255));
+            const auto other = steppedRecord(bytes, section);
 
             const auto direct = Read(bytes, &drawing);
             const auto stepwise = Read(other, &drawing);
