@@ -604,10 +604,9 @@ int readHeader(TStream& in)
 std::string sectionName(TStream& in)
 {
     const std::span<const uint8_t> ahead = in.InPlaceBytes();
-    if (const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size())) {
-        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
-        std::string name(reinterpret_cast<const char*>(ahead.data()), length);
-        in.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
+    if (const std::optional<size_t> length = StringLengthIn(ahead)) {
+        std::string name(reinterpret_cast<const char*>(ahead.data()), *length);
+        in.Seek(int64_t(*length) + 1, TSeekOrigin::soCurrent);
         return name;
     }
     std::string name;

@@ -283,12 +283,11 @@ public:
     bool String(std::string& text)
     {
         const std::span<const uint8_t> ahead = Ahead();
-        const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size());
-        if (!zero)
+        const std::optional<size_t> length = StringLengthIn(ahead);
+        if (!length)
             return false;
-        const size_t length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
-        text.assign(reinterpret_cast<const char*>(ahead.data()), length);
-        used_ += length + 1;
+        text.assign(reinterpret_cast<const char*>(ahead.data()), *length);
+        used_ += *length + 1;
         return true;
     }
     // True when the reader has read every byte the stream holds (which are
@@ -957,13 +956,12 @@ std::unique_ptr<TFigure> readFigure(Stream& stream, TLayer* layer, TDrawingServi
     // name, as every class of this program has, is found by its key.
     const TFigureClass* figureClass = nullptr;
     const std::span<const uint8_t> ahead = stream.InPlaceBytes();
-    if (size_t length = 0; ahead.size() >= 16 && (length = ZeroAmong16(ahead.data())) < 16) {
-        figureClass = FindRecordClass(TClassNameKey::At(ahead.data(), length));
-        stream.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
-    } else if (const void* zero = ahead.empty() ? nullptr : std::memchr(ahead.data(), 0, ahead.size())) {
-        length = size_t(static_cast<const uint8_t*>(zero) - ahead.data());
-        figureClass = FindRecordClass(std::string_view(reinterpret_cast<const char*>(ahead.data()), length));
-        stream.Seek(int64_t(length) + 1, TSeekOrigin::soCurrent);
+    if (const std::optional<size_t> length = StringLengthIn(ahead)) {
+        // A key is taken straight from the bytes where 16 of them lie.
+        figureClass = ahead.size() >= 16 && *length < 16
+                          ? FindRecordClass(TClassNameKey::At(ahead.data(), *length))
+                          : FindRecordClass(std::string_view(reinterpret_cast<const char*>(ahead.data()), *length));
+        stream.Seek(int64_t(*length) + 1, TSeekOrigin::soCurrent);
     } else {
         figureClass = FindRecordClass(ReadStreamString(stream));
     }

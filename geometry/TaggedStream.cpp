@@ -142,22 +142,14 @@ void ReadStreamString(TStream& stream, std::string& text)
     text.clear();
     // A stream that holds its bytes in memory is searched in place.
     const std::span<const uint8_t> rest = stream.InPlaceBytes();
-    if (rest.size() >= 16) {
-        if (const size_t length = ZeroAmong16(rest.data()); length < 16) {
-            text.assign(reinterpret_cast<const char*>(rest.data()), length);
-            stream.Seek(static_cast<int64_t>(length) + 1, TSeekOrigin::soCurrent);
-            return;
-        }
-    }
     if (!rest.empty()) {
-        const void* zero = std::memchr(rest.data(), 0, rest.size());
-        if (!zero) {
+        const std::optional<size_t> length = StringLengthIn(rest);
+        if (!length) {
             stream.Seek(0, TSeekOrigin::soEnd);
             throw ETaggedStreamError(SStringNotTerminated);
         }
-        size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - rest.data());
-        text.assign(reinterpret_cast<const char*>(rest.data()), length);
-        stream.Seek(static_cast<int64_t>(length) + 1, TSeekOrigin::soCurrent);
+        text.assign(reinterpret_cast<const char*>(rest.data()), *length);
+        stream.Seek(static_cast<int64_t>(*length) + 1, TSeekOrigin::soCurrent);
         return;
     }
     // Any other stream: read in growing chunks, never more than is left, and

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,6 +156,19 @@ inline size_t ZeroAmong16(const uint8_t* bytes)
     if (const uint64_t zeros = (words[1] - Ones) & ~words[1] & Highs)
         return 8 + size_t(std::countr_zero(zeros)) / 8;
     return 16;
+}
+
+// The length of the stream string Bytes open with (the bytes before their
+// first zero), or none when no zero lies among them.
+inline std::optional<size_t> StringLengthIn(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() >= 16)
+        if (const size_t length = ZeroAmong16(bytes.data()); length < 16)
+            return length;
+    const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
+    if (!zero)
+        return std::nullopt;
+    return size_t(static_cast<const uint8_t*>(zero) - bytes.data());
 }
 
 // Reads a stream string: the bytes from the position up to the next zero byte,
