@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -475,6 +476,54 @@ TEST_F(CadImport, UnreadableFileChangesNothing)
     EXPECT_TRUE(host.Calls.empty());
     EXPECT_TRUE(dialogs->Calls().empty());
     EXPECT_EQ(host.Layers.size(), 1u);
+}
+
+// DWG splines land as their curve whatever data the file gives. The control
+// points (0, 0), (0, 10), (10, 10), (10, 0) over the knots 0 0 0 0 1 1 1 1
+// make a curve 10 wide and 7.5 high; fit points alone are the curve through
+// them, here as wide and as high. Where the file gives both, the control
+// points are the curve and the fit points only how it was made.
+TEST_F(CadImport, DwgSplinesLandAsTheirCurve)
+{
+    const std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    const std::vector<std::array<double, 3>> controls = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    struct Case {
+        const char* what;
+        test::DwgSplineData data;
+    } cases[] = {
+        {"control points", {knots, controls, {}, {}}},
+        {"weighted control points", {knots, controls, {1, 1, 1, 1}, {}}},
+        {"fit points", {{}, {}, {}, {{0, 0, 0}, {5, 7.5, 0}, {10, 0, 0}}}},
+        {"control and fit points", {knots, controls, {}, {{0, 0, 0}, {5, 20, 0}, {10, 0, 0}}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DwgFileWriter w(2);
+        w.AddObject(0x10, w.Layer(0x10, "0", 7));
+        test::DwgEntityHead head;
+        head.Layer = 0x10;
+        w.AddObject(0x20, w.Spline(0x20, head, c.data));
+        TImportRequest r;
+        r.Index = 11;
+        r.ClearBefore = false;
+        r.FileName = dir.filePath(QString("spline%1.dwg").arg(n++)).toStdString();
+        std::ofstream(r.FileName, std::ios::binary) << w.Build();
+        const size_t before = host.Figures.size();
+        ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+        ASSERT_EQ(host.Figures.size(), before + 1);
+        const TFakeFigure& f = host.Figures.back();
+        EXPECT_EQ(f.Kind, "PolyLine");
+        ASSERT_GT(f.Points.size(), 20u * 2);
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
+            minX = std::min(minX, f.Points[i]), maxX = std::max(maxX, f.Points[i]);
+            minY = std::min(minY, f.Points[i + 1]), maxY = std::max(maxY, f.Points[i + 1]);
+        }
+        EXPECT_NEAR(maxX - minX, 10, 1e-3);
+        EXPECT_NEAR(maxY - minY, 7.5, 0.05);
+    }
+    EXPECT_TRUE(dialogs->Calls().empty());
 }
 
 // A file cut short brings in what it holds, and the user is told.
