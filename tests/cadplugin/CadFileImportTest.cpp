@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -478,6 +479,15 @@ TEST_F(CadImport, UnreadableFileChangesNothing)
     EXPECT_EQ(host.Layers.size(), 1u);
 }
 
+// The figures made since Before, counted by kind.
+std::map<std::string, int> KindsFrom(const TFakeHost& host, size_t before)
+{
+    std::map<std::string, int> kinds;
+    for (size_t i = before; i < host.Figures.size(); ++i)
+        ++kinds[host.Figures[i].Kind];
+    return kinds;
+}
+
 // DWG splines land as their curve whatever data the file gives. The control
 // points (0, 0), (0, 10), (10, 10), (10, 0) over the knots 0 0 0 0 1 1 1 1
 // make a curve 10 wide and 7.5 high; fit points alone are the curve through
@@ -524,6 +534,45 @@ TEST_F(CadImport, DwgSplinesLandAsTheirCurve)
         EXPECT_NEAR(maxY - minY, 7.5, 0.05);
     }
     EXPECT_TRUE(dialogs->Calls().empty());
+}
+
+// A block header whose handle list runs past its data is stepped over, and
+// the block's entities with it: the user is told of it as of every object
+// that was not read.
+TEST_F(CadImport, ABlockHeaderThatDoesNotDecodeIsTold)
+{
+    test::DwgFileWriter w(2);
+    w.AddObject(0x10, w.Layer(0x10, "0", 7));
+    w.AddObject(0x18, w.BuildObject(49, 0x18, [&](test::DwgBitWriter& b) {
+        w.TableEntryHead(b, "PART");
+        for (int k = 0; k < 5; ++k)
+            b.B(0);
+        b.BD3(0, 0, 0);
+        b.TV("");
+        b.RC(0);
+        b.TV("");
+        b.BL(0);
+        b.H(4, 1); // the block control, and no handle after it
+    }));
+    test::DwgEntityHead inBlock;
+    inBlock.Mode = 0;
+    inBlock.Owner = 0x18;
+    inBlock.Layer = 0x10;
+    w.AddObject(0x20, w.Line(0x20, inBlock, 0, 0, 0, 5, 5, 0));
+    test::DwgEntityHead head;
+    head.Layer = 0x10;
+    w.AddObject(0x21, w.Line(0x21, head, 0, 0, 0, 10, 5, 0));
+    TImportRequest r;
+    r.Index = 11;
+    r.ClearBefore = false;
+    r.FileName = dir.filePath("block.dwg").toStdString();
+    std::ofstream(r.FileName, std::ios::binary) << w.Build();
+    dialogs->AnswerMessage(IDOK);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(KindsFrom(host, 0), (std::map<std::string, int>{{"Line", 1}}));
+    ASSERT_EQ(dialogs->MessageTexts(),
+              std::vector<std::string>{"\"block.dwg\": 1 object of kind BLOCK_RECORD was not read."});
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
 }
 
 // A file cut short brings in what it holds, and the user is told.
