@@ -4,6 +4,7 @@
 #include "FakeHost.h"
 
 #include "plugins/cadimport/import/CadFileImport.h"
+#include "support/Dwg12FileWriter.h"
 #include "support/DwgFileWriter.h"
 #include "support/ScriptedDialogs.h"
 
@@ -573,6 +574,52 @@ TEST_F(CadImport, ABlockHeaderThatDoesNotDecodeIsTold)
     ASSERT_EQ(dialogs->MessageTexts(),
               std::vector<std::string>{"\"block.dwg\": 1 object of kind BLOCK_RECORD was not read."});
     EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
+}
+
+// An R11/R12 drawing with entities in both spaces and a paper-space
+// viewport. Saved with its paper on the screen (TILEMODE 0) it brings that
+// paper and the model with it, where it lies (the viewport is not read);
+// saved with the model on the screen it brings the model, as it always did.
+TEST_F(CadImport, R12PaperSpaceSavedOnTheScreen)
+{
+    using test::Dwg12Bytes;
+    using test::Dwg12FileWriter;
+    auto drawing = [](int tileMode) {
+        Dwg12FileWriter w;
+        w.TileMode = tileMode;
+        w.AddLineType("CONTINUOUS", {});
+        w.AddLayer("0", 7, 0);
+        w.AddView("*ACTIVE", 0, 0, 1);
+        // The model: a line and a circle.
+        w.AddEntity(Dwg12FileWriter::Record(1, 0x04, 0, 0, Dwg12Bytes().Point(20, 60).Point(180, 60).Bytes()));
+        w.AddEntity(Dwg12FileWriter::Record(3, 0, 0, 0, Dwg12Bytes().Point(100, 60).Double(20).Bytes()));
+        // The paper: a viewport, a frame of two lines and a title.
+        w.AddEntity(Dwg12FileWriter::PaperRecord(24, 0, 0, 0,
+                                                  Dwg12Bytes().Point(100, 60, 0).Double(180).Double(100).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(1, 0x04, 0, 0, Dwg12Bytes().Point(0, 0).Point(200, 0).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(1, 0x04, 0, 0, Dwg12Bytes().Point(0, 0).Point(0, 120).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(7, 0, 0, 0, Dwg12Bytes().Point(10, 5).Double(5).Text("PLAN").Bytes()));
+        return w.Build();
+    };
+    struct Case {
+        int tileMode;
+        std::map<std::string, int> kinds;
+    } cases[] = {
+        {0, {{"Line", 3}, {"Circle", 1}, {"Text", 1}}},
+        {1, {{"Line", 1}, {"Circle", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tileMode);
+        TImportRequest r;
+        r.Index = 11;
+        r.ClearBefore = false;
+        r.FileName = dir.filePath(QString("plan%1.dwg").arg(c.tileMode)).toStdString();
+        std::ofstream(r.FileName, std::ios::binary) << drawing(c.tileMode);
+        const size_t before = host.Figures.size();
+        ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+        EXPECT_EQ(KindsFrom(host, before), c.kinds);
+    }
+    EXPECT_TRUE(dialogs->Calls().empty());
 }
 
 // A file cut short brings in what it holds, and the user is told.
