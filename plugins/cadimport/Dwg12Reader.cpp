@@ -20,6 +20,9 @@ namespace {
 constexpr double PiD = 3.14159265358979323846;
 constexpr size_t HeadSize = 84;
 constexpr uint64_t ViewportTableAt = 0x500;
+// The header variable TILEMODE (a 16-bit word): 0 when the drawing was
+// saved with its paper space on the screen.
+constexpr uint64_t TileModeAt = 0x631;
 // A viewport of the paper space: the reader draws none, but one tells that
 // the file lays its paper space out over the model.
 constexpr int ViewportRecord = 24;
@@ -174,6 +177,12 @@ void Tdwg12Reader::Read()
     FLayers = TableHead(0x36);
     FStyles = TableHead(0x40);
     FLineTypes = TableHead(0x4A);
+    // A header that ends before the variable (the entities follow it), or a
+    // file that does, keeps the default: the model on the screen.
+    if (FEntitiesStart >= TileModeAt + 2 && FBytes.size() >= TileModeAt + 2) {
+        Seek(TileModeAt);
+        FTileMode = ReadWord();
+    }
 
     ProgressPosition = 0;
     ProgressTotal = int64_t(FLayers.EntrySize) * FLayers.Count + int64_t(FLineTypes.EntrySize) * FLineTypes.Count +
@@ -195,9 +204,12 @@ void Tdwg12Reader::Read()
 
 // Entities an R11/R12 file marks as paper space are shown as the paper
 // space shows them only where that paper space is a layout over the model
-// (it holds viewports) and the model holds something. Otherwise they are
-// the drawing: a model space with nothing in it gives way to them, and
-// without viewports they join the model, so that no entity is out of view.
+// (it holds viewports), the model holds something and the drawing was saved
+// with the model on the screen. Otherwise they are the drawing: a model
+// space with nothing in it gives way to them, and without viewports they
+// join the model, so that no entity is out of view. A drawing saved with
+// its paper space on the screen shows that paper; the reader draws no
+// viewport, so the model joins it where it lies.
 void Tdwg12Reader::PlacePaperSpace()
 {
     TSection* entities = Converter.EntitiesSection();
@@ -208,12 +220,13 @@ void Tdwg12Reader::PlacePaperSpace()
     if (paper == 0)
         return;
     const bool modelEmpty = paper == entities->Children.size();
-    if (!modelEmpty && FViewportRecords > 0)
+    const bool paperShown = FTileMode == 0;
+    if (!modelEmpty && FViewportRecords > 0 && !paperShown)
         return;
     for (TEntity* e : entities->Children)
         e->PaperSpace = false;
     // The paper is seen from straight above, whatever the model's view.
-    if (modelEmpty)
+    if (modelEmpty || paperShown)
         Converter.ViewDir = {0, 0, 1};
 }
 

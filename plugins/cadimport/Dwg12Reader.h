@@ -77,6 +77,7 @@ private:
     uint32_t FEntitiesStart = 0, FEntitiesEnd = 0, FBlocksStart = 0, FBlocksEnd = 0;
     bool FDrawingPass = false; // reading the drawing's entities, not the blocks'
     int FViewportRecords = 0;  // paper-space viewports among them
+    int FTileMode = 1;         // 0: saved with the paper space on the screen
 };
 
 } // namespace orvane::cad

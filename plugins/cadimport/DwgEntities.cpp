@@ -773,7 +773,9 @@ public:
         }
         for (int32_t k = 0; k < fits; ++k)
             sp.FitPoints.push_back(s.Read3BD());
-        sp.FitMode = true;
+        // Fit points alone give the curve through them; control points (with
+        // or without fit points) give the B-spline over the knots.
+        sp.FitMode = controls == 0;
     }
 };
 

@@ -156,13 +156,6 @@ const char* FixedTypeName(int type)
     }
 }
 
-// Whether objects of a type (after the class map) are drawn.
-bool IsGraphicType(int type)
-{
-    return (type >= 1 && type <= 47 && type != 42) || type == 54 || type == 74 || type == 77 || type == 78
-           || type == 498;
-}
-
 // Graphic objects of fixed types the reader has no reader for: stepping
 // over one leaves something out of the drawing. (The vertices of polyface
 // meshes go with their mesh.)
@@ -841,10 +834,10 @@ void TdwgReader::NoteUnread(int type, int mapped, bool undecoded)
 {
     const char* name = FixedTypeName(mapped);
     if (undecoded) {
-        // A graphic object is missing from the drawing now; a table record
-        // or layout that does not decode leaves its entities to the
-        // defaults, and the user need not hear of it.
-        if (name && IsGraphicType(mapped))
+        // An object that does not decode is missing from the drawing, and
+        // so may be more than itself: a block header that is stepped over
+        // takes the block's entities with it.
+        if (name)
             ++Converter.UnreadObjects[name];
         return;
     }

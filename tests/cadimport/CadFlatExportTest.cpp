@@ -271,7 +271,9 @@ TEST_F(FlatExport, ErrorsOfCreation)
 // nothing, or the file lays out no viewport over it, they are what the
 // walk reports, as the paper shows them (from straight above, whatever the
 // model's view); a paper space laid out over a model that holds entities
-// leaves the model what is walked.
+// leaves the model what is walked, unless the drawing was saved with the
+// paper on the screen (TILEMODE 0): then the paper is walked, and the model
+// with it where it lies, both from straight above.
 TEST_F(FlatExport, PaperSpaceOfR12Drawings)
 {
     using test::Dwg12Bytes;
@@ -291,15 +293,19 @@ TEST_F(FlatExport, PaperSpaceOfR12Drawings)
         bool ModelLine;
         bool Viewport;
         std::vector<float> Xs; // of the lines walked, in order
+        int TileMode = 1;
     } cases[] = {
         {"paper space alone", false, false, {1, 2, 3}},
         {"paper space alone, with a viewport", false, true, {1, 2, 3}},
         {"model and paper space, no viewport", true, false, {9, 1, 2, 3}},
         {"model and a paper space laid out over it", true, true, {9}},
+        {"model and a paper space laid out over it, saved showing the paper", true, true, {9, 1, 2, 3}, 0},
+        {"paper space alone, saved showing the paper", false, true, {1, 2, 3}, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         Dwg12FileWriter w;
+        w.TileMode = c.TileMode;
         w.AddLineType("CONTINUOUS", {});
         w.AddLayer("0", 7, 0);
         // The model is seen at a slant: the paper is not.
@@ -312,8 +318,9 @@ TEST_F(FlatExport, PaperSpaceOfR12Drawings)
             w.AddEntity(line(x, true));
         const auto lines = WalkedLines(write("paper.dwg", w.Build()));
         ASSERT_EQ(lines.size(), c.Xs.size());
-        // The model's lines are seen at the model's slant.
-        for (size_t k = 0; k < lines.size() && !c.ModelLine; ++k)
+        // The model's lines are seen at the model's slant, unless the paper
+        // is on the screen.
+        for (size_t k = 0; k < lines.size() && (!c.ModelLine || c.TileMode == 0); ++k)
             EXPECT_EQ(lines[k], (std::vector<float>{c.Xs[k], 0, c.Xs[k], 10}));
     }
 }

@@ -352,7 +352,21 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
                  b.RawBytes("ab");
              });
          }),
-         ""},
+         "LAYER"},
+        {"a block header whose handles run past its data", withObject([](const DwgFileWriter& w) {
+             return w.BuildObject(49, 0x20, [&](DwgBitWriter& b) {
+                 w.TableEntryHead(b, "PART");
+                 for (int k = 0; k < 5; ++k)
+                     b.B(0);
+                 b.BD3(0, 0, 0);
+                 b.TV("");
+                 b.RC(0);
+                 b.TV("");
+                 b.BL(0);
+                 b.H(4, 1); // the block control, and no handle after it
+             });
+         }),
+         "BLOCK_RECORD"},
         {"a reactor count past the object", withObject([](const DwgFileWriter& w) {
              return w.BuildObject(19, 0x20, [](DwgBitWriter& b) {
                  b.B(0);
@@ -383,11 +397,8 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
         }
         auto conv = LoadDwgBytes(c.bytes);
         EXPECT_EQ(EntityHandles(*conv), std::vector<uint32_t>{0x21});
-        // A layer that does not decode is no drawing content to tell of.
-        if (*c.unread)
-            EXPECT_EQ(conv->UnreadObjects, (std::map<std::string, int>{{c.unread, 1}}));
-        else
-            EXPECT_TRUE(conv->UnreadObjects.empty());
+        // Graphic or not, what does not decode is told of.
+        EXPECT_EQ(conv->UnreadObjects, (std::map<std::string, int>{{c.unread, 1}}));
     }
 }
 

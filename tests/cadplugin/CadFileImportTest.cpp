@@ -4,6 +4,7 @@
 #include "FakeHost.h"
 
 #include "plugins/cadimport/import/CadFileImport.h"
+#include "support/Dwg12FileWriter.h"
 #include "support/DwgFileWriter.h"
 #include "support/ScriptedDialogs.h"
 
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -475,6 +478,148 @@ TEST_F(CadImport, UnreadableFileChangesNothing)
     EXPECT_TRUE(host.Calls.empty());
     EXPECT_TRUE(dialogs->Calls().empty());
     EXPECT_EQ(host.Layers.size(), 1u);
+}
+
+// The figures made since Before, counted by kind.
+std::map<std::string, int> KindsFrom(const TFakeHost& host, size_t before)
+{
+    std::map<std::string, int> kinds;
+    for (size_t i = before; i < host.Figures.size(); ++i)
+        ++kinds[host.Figures[i].Kind];
+    return kinds;
+}
+
+// DWG splines land as their curve whatever data the file gives. The control
+// points (0, 0), (0, 10), (10, 10), (10, 0) over the knots 0 0 0 0 1 1 1 1
+// make a curve 10 wide and 7.5 high; fit points alone are the curve through
+// them, here as wide and as high. Where the file gives both, the control
+// points are the curve and the fit points only how it was made.
+TEST_F(CadImport, DwgSplinesLandAsTheirCurve)
+{
+    const std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    const std::vector<std::array<double, 3>> controls = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    struct Case {
+        const char* what;
+        test::DwgSplineData data;
+    } cases[] = {
+        {"control points", {knots, controls, {}, {}}},
+        {"weighted control points", {knots, controls, {1, 1, 1, 1}, {}}},
+        {"fit points", {{}, {}, {}, {{0, 0, 0}, {5, 7.5, 0}, {10, 0, 0}}}},
+        {"control and fit points", {knots, controls, {}, {{0, 0, 0}, {5, 20, 0}, {10, 0, 0}}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DwgFileWriter w(2);
+        w.AddObject(0x10, w.Layer(0x10, "0", 7));
+        test::DwgEntityHead head;
+        head.Layer = 0x10;
+        w.AddObject(0x20, w.Spline(0x20, head, c.data));
+        TImportRequest r;
+        r.Index = 11;
+        r.ClearBefore = false;
+        r.FileName = dir.filePath(QString("spline%1.dwg").arg(n++)).toStdString();
+        std::ofstream(r.FileName, std::ios::binary) << w.Build();
+        const size_t before = host.Figures.size();
+        ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+        ASSERT_EQ(host.Figures.size(), before + 1);
+        const TFakeFigure& f = host.Figures.back();
+        EXPECT_EQ(f.Kind, "PolyLine");
+        ASSERT_GT(f.Points.size(), 20u * 2);
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (size_t i = 0; i + 1 < f.Points.size(); i += 2) {
+            minX = std::min(minX, f.Points[i]), maxX = std::max(maxX, f.Points[i]);
+            minY = std::min(minY, f.Points[i + 1]), maxY = std::max(maxY, f.Points[i + 1]);
+        }
+        EXPECT_NEAR(maxX - minX, 10, 1e-3);
+        EXPECT_NEAR(maxY - minY, 7.5, 0.05);
+    }
+    EXPECT_TRUE(dialogs->Calls().empty());
+}
+
+// A block header whose handle list runs past its data is stepped over, and
+// the block's entities with it: the user is told of it as of every object
+// that was not read.
+TEST_F(CadImport, ABlockHeaderThatDoesNotDecodeIsTold)
+{
+    test::DwgFileWriter w(2);
+    w.AddObject(0x10, w.Layer(0x10, "0", 7));
+    w.AddObject(0x18, w.BuildObject(49, 0x18, [&](test::DwgBitWriter& b) {
+        w.TableEntryHead(b, "PART");
+        for (int k = 0; k < 5; ++k)
+            b.B(0);
+        b.BD3(0, 0, 0);
+        b.TV("");
+        b.RC(0);
+        b.TV("");
+        b.BL(0);
+        b.H(4, 1); // the block control, and no handle after it
+    }));
+    test::DwgEntityHead inBlock;
+    inBlock.Mode = 0;
+    inBlock.Owner = 0x18;
+    inBlock.Layer = 0x10;
+    w.AddObject(0x20, w.Line(0x20, inBlock, 0, 0, 0, 5, 5, 0));
+    test::DwgEntityHead head;
+    head.Layer = 0x10;
+    w.AddObject(0x21, w.Line(0x21, head, 0, 0, 0, 10, 5, 0));
+    TImportRequest r;
+    r.Index = 11;
+    r.ClearBefore = false;
+    r.FileName = dir.filePath("block.dwg").toStdString();
+    std::ofstream(r.FileName, std::ios::binary) << w.Build();
+    dialogs->AnswerMessage(IDOK);
+    EXPECT_EQ(ImportCADFile(r), TImportResult::Imported);
+    EXPECT_EQ(KindsFrom(host, 0), (std::map<std::string, int>{{"Line", 1}}));
+    ASSERT_EQ(dialogs->MessageTexts(),
+              std::vector<std::string>{"\"block.dwg\": 1 object of kind BLOCK_RECORD was not read."});
+    EXPECT_EQ(dialogs->Calls()[0].Caption, "Warning");
+}
+
+// An R11/R12 drawing with entities in both spaces and a paper-space
+// viewport. Saved with its paper on the screen (TILEMODE 0) it brings that
+// paper and the model with it, where it lies (the viewport is not read);
+// saved with the model on the screen it brings the model, as it always did.
+TEST_F(CadImport, R12PaperSpaceSavedOnTheScreen)
+{
+    using test::Dwg12Bytes;
+    using test::Dwg12FileWriter;
+    auto drawing = [](int tileMode) {
+        Dwg12FileWriter w;
+        w.TileMode = tileMode;
+        w.AddLineType("CONTINUOUS", {});
+        w.AddLayer("0", 7, 0);
+        w.AddView("*ACTIVE", 0, 0, 1);
+        // The model: a line and a circle.
+        w.AddEntity(Dwg12FileWriter::Record(1, 0x04, 0, 0, Dwg12Bytes().Point(20, 60).Point(180, 60).Bytes()));
+        w.AddEntity(Dwg12FileWriter::Record(3, 0, 0, 0, Dwg12Bytes().Point(100, 60).Double(20).Bytes()));
+        // The paper: a viewport, a frame of two lines and a title.
+        w.AddEntity(Dwg12FileWriter::PaperRecord(24, 0, 0, 0,
+                                                  Dwg12Bytes().Point(100, 60, 0).Double(180).Double(100).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(1, 0x04, 0, 0, Dwg12Bytes().Point(0, 0).Point(200, 0).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(1, 0x04, 0, 0, Dwg12Bytes().Point(0, 0).Point(0, 120).Bytes()));
+        w.AddEntity(Dwg12FileWriter::PaperRecord(7, 0, 0, 0, Dwg12Bytes().Point(10, 5).Double(5).Text("PLAN").Bytes()));
+        return w.Build();
+    };
+    struct Case {
+        int tileMode;
+        std::map<std::string, int> kinds;
+    } cases[] = {
+        {0, {{"Line", 3}, {"Circle", 1}, {"Text", 1}}},
+        {1, {{"Line", 1}, {"Circle", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tileMode);
+        TImportRequest r;
+        r.Index = 11;
+        r.ClearBefore = false;
+        r.FileName = dir.filePath(QString("plan%1.dwg").arg(c.tileMode)).toStdString();
+        std::ofstream(r.FileName, std::ios::binary) << drawing(c.tileMode);
+        const size_t before = host.Figures.size();
+        ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+        EXPECT_EQ(KindsFrom(host, before), c.kinds);
+    }
+    EXPECT_TRUE(dialogs->Calls().empty());
 }
 
 // A file cut short brings in what it holds, and the user is told.

@@ -106,11 +106,18 @@ std::string Dwg12FileWriter::Record(int type, int flags, int layer, int options,
     return head.Bytes() + body;
 }
 
+std::string Dwg12FileWriter::PaperRecord(int type, int flags, int layer, int options, const std::string& body)
+{
+    return Record(type, flags | 0x40, layer, options, Dwg12Bytes().Byte(0x04).Word(1).Bytes() + body);
+}
+
 std::string Dwg12FileWriter::Build() const
 {
-    // The header, the viewport table's head at 0x500, then the rest.
-    std::string file(0x520, '\0');
+    // The header (with the viewport table's head at 0x500 and TILEMODE at
+    // 0x631), then the rest.
+    std::string file(0x640, '\0');
     file.replace(0, 6, "AC1009");
+    SetWord(file, 0x631, TileMode);
     auto table = [&](size_t headAt, size_t entrySize, const std::vector<std::string>& entries) {
         SetWord(file, headAt, int(entrySize));
         SetLong(file, headAt + 2, uint32_t(entries.size()));

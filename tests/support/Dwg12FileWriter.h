@@ -27,6 +27,10 @@ private:
 
 class Dwg12FileWriter {
 public:
+    // The header variable TILEMODE: 0 when the drawing was saved with its
+    // paper space on the screen.
+    int TileMode = 1;
+
     void AddLineType(const std::string& name, const std::vector<double>& dashes);
     void AddLayer(const std::string& name, int color, int lineType = -1, int flags = 0);
     void AddBlockName(const std::string& name, int flags = 0);
@@ -36,6 +40,9 @@ public:
     // Body. Length is the whole record unless given.
     static std::string Record(int type, int flags, int layer, int options, const std::string& body,
                               int length = -1);
+    // A record marked as paper space (flags 0x40: an extra byte, whose 0x04
+    // says a word follows, not 0 for paper space), Body after the marker.
+    static std::string PaperRecord(int type, int flags, int layer, int options, const std::string& body);
     void AddEntity(const std::string& record) { Entities += record; }
     void AddBlockEntity(const std::string& record) { BlockEntities += record; }
 

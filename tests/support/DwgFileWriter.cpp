@@ -214,6 +214,42 @@ std::string DwgFileWriter::BlockHeader(uint32_t handle, const std::string& name,
     });
 }
 
+std::string DwgFileWriter::Spline(uint32_t handle, const DwgEntityHead& head, const DwgSplineData& spline) const
+{
+    return BuildEntity(36, handle, head, [&](DwgBitWriter& w) {
+        const bool control = !spline.ControlPoints.empty(), fit = !spline.FitPoints.empty();
+        w.BS((control ? 1 : 0) | (fit ? 2 : 0));
+        w.BS(3);
+        if (fit) {
+            w.BD(0);
+            w.BD3(spline.StartTangent[0], spline.StartTangent[1], spline.StartTangent[2]);
+            w.BD3(spline.EndTangent[0], spline.EndTangent[1], spline.EndTangent[2]);
+            w.BL(int32_t(spline.FitPoints.size()));
+        }
+        const bool weighted = !spline.Weights.empty();
+        if (control) {
+            w.B(weighted);
+            w.B(0); // open
+            w.B(0);
+            w.BD(0);
+            w.BD(0);
+            w.BL(int32_t(spline.Knots.size()));
+            w.BL(int32_t(spline.ControlPoints.size()));
+            w.B(weighted);
+            for (double k : spline.Knots)
+                w.BD(k);
+            for (size_t i = 0; i < spline.ControlPoints.size(); ++i) {
+                const auto& p = spline.ControlPoints[i];
+                w.BD3(p[0], p[1], p[2]);
+                if (weighted)
+                    w.BD(i < spline.Weights.size() ? spline.Weights[i] : 1);
+            }
+        }
+        for (const auto& p : spline.FitPoints)
+            w.BD3(p[0], p[1], p[2]);
+    });
+}
+
 std::string DwgFileWriter::Line(uint32_t handle, const DwgEntityHead& head, double x1, double y1, double z1,
                                 double x2, double y2, double z2) const
 {

@@ -9,6 +9,7 @@
 #include "tests/support/CadTextHatch.h"
 #include "tests/support/DwgBitWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,16 @@ struct DwgClassDef {
 struct DwgXData {
     uint32_t AppHandle = 0;
     std::string Bytes;
+};
+
+// A spline's data: control data when it has control points, fit data when
+// it has fit points (both when it has both).
+struct DwgSplineData {
+    std::vector<double> Knots;
+    std::vector<std::array<double, 3>> ControlPoints;
+    std::vector<double> Weights; // one per control point, or none
+    std::vector<std::array<double, 3>> FitPoints;
+    std::array<double, 3> StartTangent{}, EndTangent{};
 };
 
 class DwgFileWriter {
@@ -97,6 +108,7 @@ public:
     std::string Line(uint32_t handle, const DwgEntityHead& head, double x1, double y1, double z1, double x2,
                      double y2, double z2) const;
     std::string Circle(uint32_t handle, const DwgEntityHead& head, double x, double y, double r) const;
+    std::string Spline(uint32_t handle, const DwgEntityHead& head, const DwgSplineData& spline) const;
     std::string Layout(uint32_t handle, const std::string& name, uint32_t blockHeader) const;
     // A leader of two points, (0, 0) to (4, 3), with an arrowhead.
     std::string Leader(uint32_t handle, const DwgEntityHead& head, const std::vector<DwgXData>& xdata = {}) const;
