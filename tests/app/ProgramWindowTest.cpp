@@ -12,6 +12,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Text.h"
 #include "hostapi/qv.h"
+#include "macro/MacroEditor.h"
 #include "platform/Round.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -272,6 +275,68 @@ TEST_F(ProgramWindow, KeysRunTheDrawingsKeyCommandOnceWhereverTheFocusIs)
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_EQ(form->Quarvel1->ToolIdx, 0);
+}
+
+// File > Exit with changes while the Macro Manager is open: the Macro
+// Manager is a tool window of the main window, above it only; the question
+// is a modal box of the program's windows, and no window of the program
+// stays above it. Cancel keeps the program running.
+TEST_F(ProgramWindow, TheExitQuestionComesAboveTheMacroManager)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Person person(*form);
+    person.menu("Tools", "Macro Manager");
+    TMacroForm* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = dynamic_cast<TMacroForm*>(w); e && e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->windowType(), Qt::Tool);
+    EXPECT_FALSE(editor->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(editor->parentWidget(), form.get());
+    ASSERT_TRUE(editor->windowHandle());
+    EXPECT_EQ(editor->windowHandle()->transientParent(), form->windowHandle());
+
+    // The question, looked at while it shows and answered Cancel.
+    struct TSeen {
+        bool Shown = false, Modal = false, AboveAll = true;
+        QString Text;
+        QWindow* Transient = nullptr;
+        QWidget* Parent = nullptr;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen.Shown = true;
+        seen.Text = box->text();
+        seen.Modal = box->isModal();
+        seen.Parent = box->parentWidget();
+        seen.Transient = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        const bool boxOnTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !boxOnTop)
+                seen.AboveAll = false;
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    poll.start(10);
+    form->Quarvel1->Updated = true;
+    person.menu("File", "Exit");
+    poll.stop();
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.Text.contains("before exit")) << seen.Text.toStdString();
+    EXPECT_TRUE(seen.Modal);
+    // Its owner is a window of the program: the main window or the Macro
+    // Manager over it.
+    EXPECT_TRUE(seen.Parent == form.get() || seen.Parent == editor);
+    EXPECT_TRUE(seen.Transient == form->windowHandle() || seen.Transient == editor->windowHandle());
+    EXPECT_TRUE(seen.AboveAll);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
 }
 
 // The File menu of the main menu as a person uses it: Save names and writes
