@@ -24,8 +24,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -275,6 +277,88 @@ TEST_F(ProgramWindow, KeysRunTheDrawingsKeyCommandOnceWhereverTheFocusIs)
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_EQ(form->Quarvel1->ToolIdx, 0);
+}
+
+// The open and save dialogs of the script, each shown first as a modal
+// window that closes at once: the focus goes to it and leaves it, as with
+// a real dialog.
+class ModalScriptedDialogs : public TScriptedDrawingDialogs {
+public:
+    bool OpenDrawing(TFileDialogRequest& request) override
+    {
+        showModal();
+        return TScriptedDrawingDialogs::OpenDrawing(request);
+    }
+    bool SaveDrawing(TFileDialogRequest& request) override
+    {
+        showModal();
+        return TScriptedDrawingDialogs::SaveDrawing(request);
+    }
+
+private:
+    static void showModal()
+    {
+        QDialog dialog(QApplication::activeWindow());
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            (void)QTest::qWaitForWindowActive(&dialog);
+            dialog.reject();
+        });
+        dialog.exec();
+    }
+};
+using ModalDialogsOverride = TOverride<ModalScriptedDialogs, TDrawingDialogs, &SetDrawingDialogs>;
+
+// One key is one command: after File > New chosen from the menu, Ctrl+S and
+// Ctrl+O typed to the window open their dialogs once each, wherever the
+// focus is: on the menu bar (where the X11 window system leaves it after
+// its menu was used), on a tool bar button, nowhere, on the drawing. The
+// dialogs take the focus while they show, as real ones do.
+TEST_F(ProgramWindow, OneKeyOpensItsDialogOnceAfterFileNew)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ModalDialogsOverride fileDialogs;
+    Person person(*form);
+    const auto typeKey = [&](Qt::Key key) {
+        // Back in the main window after a dialog, as the window manager
+        // brings it.
+        if (!QGuiApplication::focusWindow())
+            form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_TRUE(window);
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> focusCases = {
+        {"menu bar", [&] { form->menuBar()->setFocus(Qt::MenuBarFocusReason); }},
+        {"tool bar button",
+         [&] {
+             QAbstractButton* b = person.button("Draw Line");
+             ASSERT_TRUE(b);
+             b->setFocus();
+         }},
+        {"nothing",
+         [&] {
+             if (QWidget* w = QApplication::focusWidget())
+                 w->clearFocus();
+         }},
+        {"drawing", [&] { form->Quarvel1->setFocus(); }},
+    };
+    for (const auto& [where, focus] : focusCases) {
+        SCOPED_TRACE(where);
+        person.menu("File", "New");
+        ASSERT_NO_FATAL_FAILURE(focus());
+        const size_t before = fileDialogs->Calls().size();
+        fileDialogs->AnswerCancel(TScriptedDrawingDialogs::ddSave);
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_S));
+        fileDialogs->AnswerCancel(TScriptedDrawingDialogs::ddOpen);
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_O));
+        ASSERT_EQ(fileDialogs->Calls().size(), before + 2);
+        EXPECT_EQ(fileDialogs->Calls()[before].Kind, TScriptedDrawingDialogs::ddSave);
+        EXPECT_EQ(fileDialogs->Calls()[before + 1].Kind, TScriptedDrawingDialogs::ddOpen);
+    }
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
 }
 
 // File > Exit with changes while the Macro Manager is open: the Macro
