@@ -1,0 +1,154 @@
+// A page as large as a CAD drawing makes it (kilometres across) in the main
+// window, set as the CAD import sets its page, through the host functions:
+// View > Fit To Page shows it whole, Zoom Out steps down to 10 per cent, the
+// scroll bars' thumbs take the view to both ends of it, and File > New keeps
+// the page the drawing had.
+
+#include "FreshUser.h"
+
+#include "app/MainForm.h"
+#include "drawing/PaintBoxExt.h"
+#include "drawing/Quarvel.h"
+#include "hostapi/HostApi.h"
+#include "hostapi/qv.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::test {
+namespace {
+
+class LargePage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>();
+        form->FormCreate();
+        form->resize(1200, 800);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        hostapi::BindPluginControl(form->Quarvel1);
+    }
+    void TearDown() override
+    {
+        hostapi::BindPluginControl(nullptr);
+        form.reset();
+    }
+    // The page of a drawing the CAD import brought in, set as it sets it:
+    // the automatic paper, then width and height where they grow, then the
+    // orientation.
+    static void importPage(double width, double height)
+    {
+        qvSetPropPageLayout(11);
+        if (qvGetPropWorkWidth() < width)
+            qvSetPropWorkWidth(width);
+        if (qvGetPropWorkHeight() < height)
+            qvSetPropWorkHeight(height);
+        if (qvGetPropWorkHeight() >= qvGetPropWorkWidth())
+            qvSetPropPageOrient(1);
+    }
+    void run(const std::string& caption)
+    {
+        TQuarvCommand* command = form->CadInterface1->FindCommand(caption);
+        ASSERT_TRUE(command) << caption;
+        command->Execute(nullptr);
+        QApplication::processEvents();
+    }
+
+    QImage surfacePicture() const
+    {
+        QApplication::processEvents();
+        return form->Quarvel1->Surface()->grab().toImage();
+    }
+    // The page's border (one line) on all four sides and its shadow right
+    // and below (a line two pixels wide beside the border), all inside the
+    // view: right of and below the rulers, clear of the scroll bars.
+    void expectWholePageShown() const
+    {
+        TQuarvel& q = *form->Quarvel1;
+        const TRect r = q.GetPageRect();
+        const int side = TQVDrawBox::RulerSize;
+        ASSERT_GT(r.Left, side);
+        ASSERT_GT(r.Top, side);
+        ASSERT_LT(r.Right + 2, q.SurfaceWidth());
+        ASSERT_LT(r.Bottom + 2, q.SurfaceHeight());
+        ASSERT_GT(r.Right - r.Left, 20);
+        ASSERT_GT(r.Bottom - r.Top, 20);
+        const QImage image = surfacePicture();
+        const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+        expectNearEdge(image, QPoint(r.Left, midY), QPoint(-1, 0));
+        expectNearEdge(image, QPoint(midX, r.Top), QPoint(0, -1));
+        expectFarEdge(image, QPoint(r.Right, midY), QPoint(1, 0));
+        expectFarEdge(image, QPoint(midX, r.Bottom), QPoint(0, 1));
+    }
+    // The page's left or top edge at At: its border line there, the
+    // background outside it (Out: the outward step).
+    static void expectNearEdge(const QImage& image, QPoint at, QPoint out)
+    {
+        EXPECT_TRUE(dark(image, at)) << at.x() << "," << at.y();
+        EXPECT_FALSE(dark(image, at + out) || dark(image, at + 2 * out)) << at.x() << "," << at.y();
+    }
+    // The page's right or bottom edge at At: the border and its shadow in
+    // the three pixels from At outwards, the background beyond.
+    static void expectFarEdge(const QImage& image, QPoint at, QPoint out)
+    {
+        EXPECT_TRUE(dark(image, at) || dark(image, at + out) || dark(image, at + 2 * out))
+            << at.x() << "," << at.y();
+        EXPECT_FALSE(dark(image, at + 3 * out) || dark(image, at + 4 * out)) << at.x() << "," << at.y();
+    }
+    static bool dark(const QImage& image, QPoint at)
+    {
+        return image.valid(at) && qGray(image.pixel(at)) < 96;
+    }
+    FreshUser user;
+    std::unique_ptr<TForm1> form;
+};
+
+// Fit To Page on the page of a drawing holding one far-flung polyline (a
+// DWG at the scale 1:1): the whole page with its border and shadow inside
+// the view, no scroll bars; Zoom Out then keeps it there.
+TEST_F(LargePage, FitToPageShowsTheWholePage)
+{
+    TQuarvel& q = *form->Quarvel1;
+    importPage(3411857, 2549265);
+    ASSERT_DOUBLE_EQ(q.WorkWidth(), 3411857);
+    ASSERT_DOUBLE_EQ(q.WorkHeight(), 2549265);
+    for (const char* command : {"Fit To Page", "Zoom Out"}) {
+        SCOPED_TRACE(command);
+        run(command);
+        EXPECT_FALSE(q.HScrollVisible);
+        EXPECT_FALSE(q.VScrollVisible);
+        ASSERT_NO_FATAL_FAILURE(expectWholePageShown());
+    }
+}
+
+// File > New clears the drawing and keeps its page, as opening the program
+// keeps the page its window sets up: after an import made the page 881 mm
+// wide, the new drawing has that page, and Fit To Page shows it whole.
+TEST_F(LargePage, FileNewKeepsThePageTheDrawingHad)
+{
+    TQuarvel& q = *form->Quarvel1;
+    auto* dialogs = new TScriptedDialogs;
+    TDialogsOverride dialogsGuard{std::unique_ptr<TDialogs>(dialogs)};
+    importPage(881, 623);
+    ASSERT_TRUE(q.Updated);
+    dialogs->AnswerMessage(IDNO);
+    run("New");
+    EXPECT_TRUE(q.IsUnNamed());
+    EXPECT_FALSE(q.Updated);
+    EXPECT_DOUBLE_EQ(q.WorkWidth(), 881);
+    EXPECT_DOUBLE_EQ(q.WorkHeight(), 623);
+    EXPECT_EQ(q.PageLayout(), plCustom);
+    run("Fit To Page");
+    ASSERT_NO_FATAL_FAILURE(expectWholePageShown());
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+} // namespace
+} // namespace orvane::test
