@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,50 @@ protected:
         expectFarEdge(image, QPoint(r.Right, midY), QPoint(1, 0));
         expectFarEdge(image, QPoint(midX, r.Bottom), QPoint(0, 1));
     }
+    // Scrolled to the start, then each bar's thumb dragged with the mouse
+    // to the end of its track: the page's near edges show, then its far
+    // edges with the shadow.
+    void expectScrollsToBothEnds() const
+    {
+        TQuarvel& q = *form->Quarvel1;
+        const int side = TQVDrawBox::RulerSize, bar = 15;
+        q.SetHScrollPosition(0, true);
+        q.SetVScrollPosition(0, true);
+        TRect r = q.GetPageRect();
+        ASSERT_GT(r.Left, side);
+        ASSERT_GT(r.Top, side);
+        QImage image = surfacePicture();
+        const int x = (side + q.SurfaceWidth()) / 2, y = (side + q.SurfaceHeight()) / 2;
+        expectNearEdge(image, QPoint(r.Left, y), QPoint(-1, 0));
+        expectNearEdge(image, QPoint(x, r.Top), QPoint(0, -1));
+
+        const int w = q.SurfaceWidth(), h = q.SurfaceHeight();
+        dragThumb(QPoint(3, h - bar / 2), QPoint(w - bar - 2, h - bar / 2));
+        dragThumb(QPoint(w - bar / 2, 3), QPoint(w - bar / 2, h - bar - 2));
+        EXPECT_EQ(q.HPos, q.HRange - q.HPage);
+        EXPECT_EQ(q.VPos, q.VRange - q.VPage);
+        r = q.GetPageRect();
+        ASSERT_LT(r.Right + 2, w - bar);
+        ASSERT_LT(r.Bottom + 2, h - bar);
+        image = surfacePicture();
+        expectFarEdge(image, QPoint(r.Right, y), QPoint(1, 0));
+        expectFarEdge(image, QPoint(x, r.Bottom), QPoint(0, 1));
+    }
+    // A press on a scroll bar's thumb at From, the pointer moved to To in
+    // steps, released there.
+    void dragThumb(QPoint from, QPoint to) const
+    {
+        QWidget* surface = form->Quarvel1->Surface();
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+        }
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
     // The page's left or top edge at At: its border line there, the
     // background outside it (Out: the outward step).
     static void expectNearEdge(const QImage& image, QPoint at, QPoint out)
@@ -126,6 +171,26 @@ TEST_F(LargePage, FitToPageShowsTheWholePage)
         EXPECT_FALSE(q.VScrollVisible);
         ASSERT_NO_FATAL_FAILURE(expectWholePageShown());
     }
+}
+
+// From 100 per cent, Zoom Out steps down by 10 per cent to 10, and at every
+// zoom the scroll bars' ranges take the view to both ends of the page.
+TEST_F(LargePage, ZoomOutStepsDownAndTheScrollBarsReachBothEnds)
+{
+    TQuarvel& q = *form->Quarvel1;
+    importPage(3411857, 2549265);
+    run("Actual Size");
+    ASSERT_EQ(q.ZoomScale(), 100);
+    for (int zoom = 90; zoom >= 10; zoom -= 10) {
+        run("Zoom Out");
+        ASSERT_EQ(q.ZoomScale(), zoom);
+        ASSERT_TRUE(q.HScrollVisible && q.VScrollVisible) << zoom;
+        EXPECT_GE(q.HRange, q.GetPageRect().Right - q.GetPageRect().Left) << zoom;
+        EXPECT_GE(q.VRange, q.GetPageRect().Bottom - q.GetPageRect().Top) << zoom;
+        ASSERT_NO_FATAL_FAILURE(expectScrollsToBothEnds());
+    }
+    run("Zoom Out");
+    EXPECT_EQ(q.ZoomScale(), 10);
 }
 
 // File > New clears the drawing and keeps its page, as opening the program
