@@ -386,9 +386,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key the focused control leaves goes on to its parents, one after
+    // the other: the same event given to the parent of the widget that had
+    // it last is that key again. The focus cannot tell, as the command the
+    // key ran may have moved it (a dialog it opened had it, then nothing).
+    const bool onward = event == lastKey_.Event && key->timestamp() == lastKey_.Time && lastKey_.Widget
+                        && lastKey_.Widget->parentWidget() == widget;
+    lastKey_ = {event, key->timestamp(), widget};
+    if (onward)
+        return false;
     QWidget* focus = QApplication::focusWidget();
-    // The first delivery only (a key goes on to the parents when the
-    // focused control leaves it).
+    // The first delivery only.
     if (widget != (focus ? focus : this))
         return false;
     // The drawing's own hook runs the command while it has the focus.
@@ -396,7 +405,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (IsTextEntry(focus))
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     const uint16_t code = VirtualKeyOf(key->key(), key->modifiers() & Qt::KeypadModifier);
     if (code == 0)
         return false;

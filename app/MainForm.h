@@ -24,6 +24,7 @@
 #include "hostapi/HostApi.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -101,6 +102,12 @@ private:
     bool exitConfirmed_ = false;
     // Asked to close while a macro ran: closes when it has ended.
     bool closeAfterMacro_ = false;
+    // The key press the window's filter saw last and the widget it went to.
+    struct TKeyDelivery {
+        const QEvent* Event = nullptr;
+        quint64 Time = 0;
+        QPointer<QWidget> Widget;
+    } lastKey_;
 };
 
 // Whether keys typed into Widget belong to it alone (a line, number or text

@@ -127,7 +127,10 @@ public:
     TCursorChangeEvent OnCursorChange;
 
     // ---- published properties ------------------------------------------------
-    int32_t ZoomScale() const { return zoomScale_; }
+    // The zoom in whole per cent, 1 to 3000. Fit To Page zooms below 1 per
+    // cent when the page is too large for the surface even there (a CAD
+    // drawing kilometres across); the zoom then reads 1.
+    int32_t ZoomScale() const;
     virtual void SetZoomScale(int32_t value);
     bool GuidesVisible() const { return guidesVisible_; }
     void SetGuidesVisible(bool value);
@@ -502,6 +505,8 @@ protected:
     // The zoom changed or the view centres on Focus (null: the selection,
     // the drawing or the page).
     void ApplyZoom(const TDoubleRect* focus);
+    // Zooms to Percent (any positive finite value) and recentres.
+    void setZoom(double percent);
 
     // The wheel while the detail window is active: its scale by 10.
     void DetailWheelZoom(int delta);
@@ -529,7 +534,8 @@ protected:
     TRulerSystem rulerSystem_ = rsMetric;
     int32_t activeLayer_ = 0;
     double workHeight_ = 100.0, workWidth_ = 100.0;
-    int32_t zoomScale_ = 100;
+    // Per cent: whole numbers but for a fit below 1 per cent.
+    double zoomScale_ = 100;
     double dotsPerMilOrig_ = 4.0;
     bool guidesVisible_ = true, grids_ = true, centerGuide_ = false;
     TColor backGround_ = clWhite, gridColor_ = clSilver, guideColor_ = clGreen;

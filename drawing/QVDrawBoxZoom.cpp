@@ -203,12 +203,22 @@ void TQVDrawBox::CenterLocation(double x, double y)
 
 // ---- zoom ------------------------------------------------------------------------------
 
+int32_t TQVDrawBox::ZoomScale() const
+{
+    return std::max(Round(zoomScale_), 1);
+}
+
 void TQVDrawBox::SetZoomScale(int32_t value)
 {
     if (value < 1 || value > 3000)
         return;
-    zoomScale_ = value;
-    SetScale(value / 100.0 * dotsPerMilOrig_);
+    setZoom(value);
+}
+
+void TQVDrawBox::setZoom(double percent)
+{
+    zoomScale_ = percent;
+    SetScale(percent / 100 * dotsPerMilOrig_);
     ApplyZoom(nullptr);
 }
 
@@ -249,13 +259,13 @@ void TQVDrawBox::ApplyZoom(const TDoubleRect* focus)
 
 void TQVDrawBox::ZoomIn()
 {
-    SetZoomScale(zoomScale_ + 10);
+    SetZoomScale(AddSat(ZoomScale(), 10));
     TQVPanel::ZoomIn();
 }
 
 void TQVDrawBox::ZoomOut()
 {
-    SetZoomScale(zoomScale_ - 10);
+    SetZoomScale(AddSat(ZoomScale(), -10));
     TQVPanel::ZoomOut();
 }
 
@@ -269,17 +279,25 @@ void TQVDrawBox::ZoomFitToWindow()
 {
     const int rulers = RulerVisible() ? RulerSize : 0;
     const double w = double(SurfaceWidth()) - rulers, h = double(SurfaceHeight()) - rulers;
+    const double fx = w / (workWidth_ * dotsPerMilOrig_) * 100, fy = h / (workHeight_ * dotsPerMilOrig_) * 100;
     // Rounded to 32 bits first: a page of no size gives an infinite zoom,
     // which the setter refuses, and one less must not overflow.
-    const int64_t zx = int64_t(Round(w / (workWidth_ * dotsPerMilOrig_) * 100)) - 1;
-    const int64_t zy = int64_t(Round(h / (workHeight_ * dotsPerMilOrig_) * 100)) - 1;
-    SetZoomScale(Saturate(std::min(zx, zy)));
+    const int64_t zx = int64_t(Round(fx)) - 1;
+    const int64_t zy = int64_t(Round(fy)) - 1;
+    const int64_t whole = std::min(zx, zy);
+    const double exact = std::min(fx, fy);
+    if (whole < 1 && std::isfinite(exact) && exact > 0 && exact / 100 * dotsPerMilOrig_ > 0)
+        // A page too large for the surface even at 1 per cent: a hundredth
+        // below the exact fit, which leaves the border and shadow inside.
+        setZoom(exact * 0.99);
+    else
+        SetZoomScale(Saturate(whole));
     TQVPanel::ZoomFitToWindow();
 }
 
 void TQVDrawBox::ZoomBy(int32_t delta)
 {
-    SetZoomScale(AddSat(zoomScale_, delta));
+    SetZoomScale(AddSat(ZoomScale(), delta));
 }
 
 void TQVDrawBox::ZoomArea(TDoubleRect rect)
@@ -318,7 +336,7 @@ void TQVDrawBox::WheelZoom(int delta)
         DetailWheelZoom(delta);
         return;
     }
-    int32_t step = Round(delta / 120.0 * 20 / 100 * zoomScale_);
+    int32_t step = Round(delta / 120.0 * 20 / 100 * ZoomScale());
     if (step == 0)
         step = delta > 0 ? 1 : -1;
     ZoomBy(step);

@@ -316,6 +316,30 @@ bool TQVDrawBox::PointInVRuler(double x, double y) const
 
 // ---- scroll bars ----------------------------------------------------------------------
 
+namespace {
+
+// The thumb of a bar whose track is Length pixels long: its length and
+// start, and the pixels of track over which the positions are spread (the
+// track length the drags use). The thumb's length is the page's share of
+// the range; a page too small a share of a very long range (a page
+// kilometres wide) keeps a thumb of MinThumb pixels that can still be
+// grasped, and the positions spread over the track it leaves, so that the
+// thumb at the end of the range lies at the end of the track.
+int32_t thumbOnTrack(int32_t page, int32_t range, int32_t pos, int32_t length, int32_t& thumb, int32_t& start)
+{
+    constexpr int32_t MinThumb = 8;
+    thumb = AddSat(Round(double(page) / range * length), -1);
+    int32_t track = length;
+    if (thumb < MinThumb && length > 2 * MinThumb) {
+        track = AddSat(length, -int64_t(MinThumb - std::max(thumb, 0)));
+        thumb = MinThumb;
+    }
+    start = Round(double(pos) / range * track);
+    return track;
+}
+
+} // namespace
+
 void TQVDrawBox::PaintScrollBars(TCanvas& canvas, bool viaBitmap, bool hThumbDown, bool vThumbDown)
 {
     DeleteRgn(HThumbRegion);
@@ -340,18 +364,16 @@ void TQVDrawBox::PaintScrollBars(TCanvas& canvas, bool viaBitmap, bool hThumbDow
     canvas.SaveDC();
     if (HScrollVisible && HRange > 0) {
         const int32_t length = VScrollVisible ? AddSat(w, -kBar + 1) : w;
-        HTrackLength = length;
-        const int32_t thumb = AddSat(Round(double(HPage) / HRange * length), -1);
-        const int32_t start = Round(double(HPos) / HRange * length);
+        int32_t thumb = 0, start = 0;
+        HTrackLength = thumbOnTrack(HPage, HRange, HPos, length, thumb, start);
         const TRect t = Rect(start, AddSat(h, -kBar), AddSat(start, thumb), h);
         bar(Rect(0, AddSat(h, -kBar), length, h), t, hThumbDown);
         HThumbRegion = CreateRectRgn(t.Left, t.Top, t.Right, t.Bottom);
     }
     if (VScrollVisible && VRange > 0) {
         const int32_t length = HScrollVisible ? AddSat(h, -kBar + 1) : h;
-        VTrackLength = length;
-        const int32_t thumb = AddSat(Round(double(VPage) / VRange * length), -1);
-        const int32_t start = Round(double(VPos) / VRange * length);
+        int32_t thumb = 0, start = 0;
+        VTrackLength = thumbOnTrack(VPage, VRange, VPos, length, thumb, start);
         const TRect t = Rect(AddSat(w, -kBar), start, w, AddSat(start, thumb));
         bar(Rect(AddSat(w, -kBar), 0, w, length), t, vThumbDown);
         VThumbRegion = CreateRectRgn(t.Left, t.Top, t.Right, t.Bottom);

@@ -103,10 +103,12 @@ void TPasMemo::keyPressEvent(QKeyEvent* event)
 
 // ---- the window -----------------------------------------------------------------------------
 
-TMacroForm::TMacroForm(QWidget* parent) : QWidget(parent, Qt::Window)
+// A tool window of the window it is given (the main window): it stays above
+// that window only, so a question the program asks while it is open comes
+// above it, and other programs' windows can cover it.
+TMacroForm::TMacroForm(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setWindowTitle(QStringLiteral("Quarvel Macro Dialog"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(400, 330);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

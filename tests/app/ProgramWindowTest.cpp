@@ -12,6 +12,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Text.h"
 #include "hostapi/qv.h"
+#include "macro/MacroEditor.h"
 #include "platform/Round.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/ToolBar.h"
@@ -23,12 +24,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -272,6 +277,150 @@ TEST_F(ProgramWindow, KeysRunTheDrawingsKeyCommandOnceWhereverTheFocusIs)
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_Escape);
     EXPECT_EQ(form->Quarvel1->ToolIdx, 0);
+}
+
+// The open and save dialogs of the script, each shown first as a modal
+// window that closes at once: the focus goes to it and leaves it, as with
+// a real dialog.
+class ModalScriptedDialogs : public TScriptedDrawingDialogs {
+public:
+    bool OpenDrawing(TFileDialogRequest& request) override
+    {
+        showModal();
+        return TScriptedDrawingDialogs::OpenDrawing(request);
+    }
+    bool SaveDrawing(TFileDialogRequest& request) override
+    {
+        showModal();
+        return TScriptedDrawingDialogs::SaveDrawing(request);
+    }
+
+private:
+    static void showModal()
+    {
+        QDialog dialog(QApplication::activeWindow());
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            (void)QTest::qWaitForWindowActive(&dialog);
+            dialog.reject();
+        });
+        dialog.exec();
+    }
+};
+using ModalDialogsOverride = TOverride<ModalScriptedDialogs, TDrawingDialogs, &SetDrawingDialogs>;
+
+// One key is one command: after File > New chosen from the menu, Ctrl+S and
+// Ctrl+O typed to the window open their dialogs once each, wherever the
+// focus is: on the menu bar (where the X11 window system leaves it after
+// its menu was used), on a tool bar button, nowhere, on the drawing. The
+// dialogs take the focus while they show, as real ones do.
+TEST_F(ProgramWindow, OneKeyOpensItsDialogOnceAfterFileNew)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ModalDialogsOverride fileDialogs;
+    Person person(*form);
+    const auto typeKey = [&](Qt::Key key) {
+        // Back in the main window after a dialog, as the window manager
+        // brings it.
+        if (!QGuiApplication::focusWindow())
+            form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_TRUE(window);
+        QTest::keyClick(window, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> focusCases = {
+        {"menu bar", [&] { form->menuBar()->setFocus(Qt::MenuBarFocusReason); }},
+        {"tool bar button",
+         [&] {
+             QAbstractButton* b = person.button("Draw Line");
+             ASSERT_TRUE(b);
+             b->setFocus();
+         }},
+        {"nothing",
+         [&] {
+             if (QWidget* w = QApplication::focusWidget())
+                 w->clearFocus();
+         }},
+        {"drawing", [&] { form->Quarvel1->setFocus(); }},
+    };
+    for (const auto& [where, focus] : focusCases) {
+        SCOPED_TRACE(where);
+        person.menu("File", "New");
+        ASSERT_NO_FATAL_FAILURE(focus());
+        const size_t before = fileDialogs->Calls().size();
+        fileDialogs->AnswerCancel(TScriptedDrawingDialogs::ddSave);
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_S));
+        fileDialogs->AnswerCancel(TScriptedDrawingDialogs::ddOpen);
+        ASSERT_NO_FATAL_FAILURE(typeKey(Qt::Key_O));
+        ASSERT_EQ(fileDialogs->Calls().size(), before + 2);
+        EXPECT_EQ(fileDialogs->Calls()[before].Kind, TScriptedDrawingDialogs::ddSave);
+        EXPECT_EQ(fileDialogs->Calls()[before + 1].Kind, TScriptedDrawingDialogs::ddOpen);
+    }
+    EXPECT_EQ(fileDialogs->Unexpected(), 0);
+}
+
+// File > Exit with changes while the Macro Manager is open: the Macro
+// Manager is a tool window of the main window, above it only; the question
+// is a modal box of the program's windows, and no window of the program
+// stays above it. Cancel keeps the program running.
+TEST_F(ProgramWindow, TheExitQuestionComesAboveTheMacroManager)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Person person(*form);
+    person.menu("Tools", "Macro Manager");
+    TMacroForm* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = dynamic_cast<TMacroForm*>(w); e && e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->windowType(), Qt::Tool);
+    EXPECT_FALSE(editor->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(editor->parentWidget(), form.get());
+    ASSERT_TRUE(editor->windowHandle());
+    EXPECT_EQ(editor->windowHandle()->transientParent(), form->windowHandle());
+
+    // The question, looked at while it shows and answered Cancel.
+    struct TSeen {
+        bool Shown = false, Modal = false, AboveAll = true;
+        QString Text;
+        QWindow* Transient = nullptr;
+        QWidget* Parent = nullptr;
+    } seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen.Shown = true;
+        seen.Text = box->text();
+        seen.Modal = box->isModal();
+        seen.Parent = box->parentWidget();
+        seen.Transient = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+        const bool boxOnTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !boxOnTop)
+                seen.AboveAll = false;
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    poll.start(10);
+    form->Quarvel1->Updated = true;
+    person.menu("File", "Exit");
+    poll.stop();
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.Text.contains("before exit")) << seen.Text.toStdString();
+    EXPECT_TRUE(seen.Modal);
+    // Its owner is a window of the program: the main window or the Macro
+    // Manager over it.
+    EXPECT_TRUE(seen.Parent == form.get() || seen.Parent == editor);
+    EXPECT_TRUE(seen.Transient == form->windowHandle() || seen.Transient == editor->windowHandle());
+    EXPECT_TRUE(seen.AboveAll);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
 }
 
 // The File menu of the main menu as a person uses it: Save names and writes
