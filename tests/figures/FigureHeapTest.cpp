@@ -11,10 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace orvane::test {
 namespace {
@@ -252,6 +262,60 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
         EXPECT_EQ(damaged[t], 0) << "thread " << t;
     EXPECT_EQ(Usage().Objects, before.Objects);
 }
+
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+// Under AddressSanitizer objects still live in blocks, side by side, and a
+// step past one is reported: into the bytes of its place it did not ask
+// for, into the next place, or into a place freed.
+TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
+{
+    // Each case runs in a fresh process: the heap holds nothing else there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisterBaseFigureClasses();
+    ASSERT_TRUE(ServesSize(sizeof(TLine)));
+    ASSERT_TRUE(ServesSize(LargestSize - 5));
+    const auto poke = [](const void* at) { *static_cast<volatile uint8_t*>(const_cast<void*>(at)) = 1; };
+    const auto peek = [](const void* at) { return *static_cast<const volatile uint8_t*>(at); };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } cases[] = {
+        {"a byte written past a figure",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             poke(reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine));
+         }},
+        {"a byte written into the unasked bytes of a place",
+         [&] {
+             void* place = Allocate(LargestSize - 5);
+             poke(static_cast<uint8_t*>(place) + LargestSize - 5);
+         }},
+        {"a byte read past a polyline's segments",
+         [&] {
+             auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(5, 0), DoublePoint(5, 5)}, 1, 0,
+                                               clBlack, 0, clWhite, 0, false, nullptr, true, nullptr);
+             const TPlSegment* end = polyline->Segments.data() + polyline->Segments.size();
+             std::printf("%d\n", peek(end));
+         }},
+        {"a byte written past a point array",
+         [&] {
+             TDoublePointArr points(3);
+             poke(points.data() + points.size());
+         }},
+        {"a byte read from a figure freed",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
+             line.reset();
+             std::printf("%d\n", peek(at));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(c.step(), "heap-buffer-overflow|use-after-poison");
+    }
+}
+#endif
 
 } // namespace
 } // namespace orvane::test
