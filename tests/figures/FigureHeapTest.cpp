@@ -39,7 +39,7 @@ bool aligned(const void* place)
 TEST(FigureHeap, AFreedPlaceGoesToTheNextObjectOfItsSize)
 {
     if (!ServesSize(sizeof(TLine)))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     auto first = TFigure::New<TLine>(nullptr, true, nullptr);
     auto second = TFigure::New<TLine>(nullptr, true, nullptr);
     const void* freed = first.get();
@@ -163,7 +163,7 @@ TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
     // A size no figure has: the test owns its blocks.
     const size_t size = LargestSize - 5;
     if (!ServesSize(size))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     const TUsage before = Usage();
     std::vector<void*> places;
     for (int i = 0; i < 1500; ++i)
@@ -194,7 +194,7 @@ TEST(FigureHeap, AWholeBlockGivenUpServesAnotherSize)
 {
     const size_t size = LargestSize - 5, other = LargestSize - 21;
     if (!ServesSize(size))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     Trim();
     // Enough places for whole blocks of the first size, then all freed: the
     // whole blocks beyond the kept one are spare, and the other size's
