@@ -38,6 +38,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -969,17 +971,24 @@ void TDrawingModel::nameJoinedFigures()
     std::unordered_map<std::string, int> uses;
     for (auto& figure : figures_)
         ++uses[figure->Name];
-    for (auto& owned : figures_) {
-        TFigure* figure = owned.get();
+    for (size_t index = 0; index < figures_.size(); ++index) {
+        TFigure* figure = figures_[index].get();
         if (!joined.count(figure))
             continue;
         const std::string& name = figure->Name;
         if (!name.empty() && uses[name] == 1 && name.find(',') == std::string::npos)
             continue;
         --uses[name];
-        std::string fresh = figure->MakeDefaultName();
+        // The class name without its first letter, as a default name has
+        // it, and the figure's place in the drawing rather than its handle:
+        // a drawing saves to the same bytes whenever and however often it
+        // was read, and the name holds no comma.
+        const std::string_view className = figure->ClassName();
+        const std::string base =
+            std::string(className.size() > 1 ? className.substr(1) : className) + std::to_string(index + 1);
+        std::string fresh = base;
         for (int n = 2; uses.count(fresh) && uses[fresh] > 0; ++n)
-            fresh = figure->Name + "_" + std::to_string(n);
+            fresh = base + "_" + std::to_string(n);
         figure->Name = fresh;
         ++uses[fresh];
     }

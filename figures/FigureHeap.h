@@ -5,8 +5,10 @@
 // packed side by side. Any thread may make and free figures.
 //
 // Figures larger than the largest size kept here, and every figure in a
-// build with a sanitizer (which must see each figure as an allocation of
-// its own), come from the general heap.
+// build with the thread sanitizer (which must see each figure as an
+// allocation of its own), come from the general heap. Under
+// AddressSanitizer figures live in blocks too, and a step past one into
+// bytes no figure owns is reported.
 
 #include "geometry/BlockHeap.h"
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -11,23 +12,56 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 namespace orvane {
 
 namespace {
 
-// A sanitizer keeps track of every allocation of the general heap (and finds
-// leaks only through them): under one, objects come from there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under AddressSanitizer the blocks are allocations of the general heap,
+// so that LeakSanitizer scans what the objects in them point to, and every
+// byte of a block that no object owns is poisoned: untouched places (those
+// of a thread's run too), freed places and the tail of each place beyond
+// the size asked for. A read or write past an object into any of them is
+// reported. LeakSanitizer takes no word of poisoned memory for a pointer,
+// so what a freed place once pointed to is not kept alive by it. A block is
+// one allocation to LeakSanitizer: it is reported when nothing reaches it
+// (neither the heap, which lists the blocks with room, nor an object kept
+// in it), but a leaked object in a block that is reached is not seen.
+// The thread sanitizer must see each allocation of its own (the runs are
+// read without a lock), and LeakSanitizer alone would not scan blocks of
+// the system's memory: under those, objects come from the general heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BLOCK_HEAP_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_BLOCK_HEAP_POISON 1
+#endif
+#endif
+
+#if defined(__SANITIZE_THREAD__)
 constexpr bool InBlocks = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)   \
-    || __has_feature(leak_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)                                       \
+    || (__has_feature(leak_sanitizer) && !defined(ORVANE_BLOCK_HEAP_POISON))
 constexpr bool InBlocks = false;
 #else
 constexpr bool InBlocks = true;
 #endif
 #else
 constexpr bool InBlocks = true;
+#endif
+
+#ifdef ORVANE_BLOCK_HEAP_POISON
+constexpr bool Poisoning = true;
+#else
+constexpr bool Poisoning = false;
 #endif
 
 // Every block starts on this boundary (its header is found from any place
@@ -79,7 +113,76 @@ void* mapAligned(size_t bytes)
     return reinterpret_cast<void*>(start);
 }
 
+void poison(const void* place, size_t bytes)
+{
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    ASAN_POISON_MEMORY_REGION(place, bytes);
+#else
+    (void)place;
+    (void)bytes;
+#endif
+}
+
+void unpoison(const void* place, size_t bytes)
+{
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    ASAN_UNPOISON_MEMORY_REGION(place, bytes);
+#else
+    (void)place;
+    (void)bytes;
+#endif
+}
+
+// A block's memory, on a BlockAlign boundary: the system's, or under
+// AddressSanitizer the general heap's; null when there is none.
+void* blockMemory(size_t bytes)
+{
+    if constexpr (Poisoning) {
+        void* memory = nullptr;
+        return posix_memalign(&memory, BlockAlign, bytes) == 0 ? memory : nullptr;
+    }
+    return mapAligned(bytes);
+}
+
+void giveBackMemory(void* block, size_t bytes)
+{
+    if constexpr (Poisoning) {
+        unpoison(block, bytes);
+        std::free(block);
+        return;
+    }
+    munmap(block, bytes);
+}
+
+// The link of the free list that a freed place holds in its first word
+// (poisoned but while it is read or written).
+void* linkIn(const void* place)
+{
+    void* next = nullptr;
+    unpoison(place, sizeof next);
+    std::memcpy(&next, place, sizeof next);
+    poison(place, sizeof next);
+    return next;
+}
+
+void setLink(void* place, void* next)
+{
+    unpoison(place, sizeof next);
+    std::memcpy(place, &next, sizeof next);
+    poison(place, sizeof next);
+}
+
 } // namespace
+
+void TBlockHeap::Poison(const void* place, size_t size) noexcept
+{
+    poison(place, size);
+}
+
+void TBlockHeap::Unpoison(const void* place, size_t size) noexcept
+{
+    unpoison(place, size);
+}
 
 // A block's header, at its start; the places follow.
 struct TBlockHeap::TBlock {
@@ -312,7 +415,7 @@ void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
     } else {
         for (uint32_t i = 0; i < left; ++i) {
             void* place = run.Next + size_t(i) * run.Size;
-            std::memcpy(place, &block->Freed, sizeof(void*));
+            setLink(place, block->Freed);
             block->Freed = place;
         }
         block->FreedCount += left;
@@ -351,11 +454,13 @@ TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
         }
     }
     if (!memory)
-        memory = mapAligned(bytes);
+        memory = blockMemory(bytes);
     if (!memory)
         return nullptr;
     c.NextBytes = std::min(BlockAlign, bytes * 2);
     auto* block = new (memory) TBlock;
+    // No object owns a place yet.
+    poison(static_cast<uint8_t*>(memory) + HeaderBytes, bytes - HeaderBytes);
     block->Bytes = bytes;
     block->Class = index;
     block->PlaceSize = uint32_t(index * step_);
@@ -371,7 +476,8 @@ void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
     c.BlockBytes -= block->Bytes;
     const size_t bytes = block->Bytes;
     if (bytes == BlockAlign) {
-        madvise(block, bytes, MADV_FREE);
+        if constexpr (!Poisoning)
+            madvise(block, bytes, MADV_FREE);
         TLockGuard hold(spare_->Lock);
         try {
             spare_->Blocks.push_back(block);
@@ -380,7 +486,7 @@ void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
             // No room to note it: it goes back now.
         }
     }
-    munmap(block, bytes);
+    giveBackMemory(block, bytes);
 }
 
 void* TBlockHeap::Allocate(size_t size)
@@ -397,10 +503,14 @@ void* TBlockHeap::Allocate(size_t size)
                 uint8_t* place = run.Next;
                 run.Next = place + run.Size;
                 run.Left.store(left - 1, std::memory_order_relaxed);
+                unpoison(place, size);
                 return place;
             }
         }
-    return allocateLocked(c, index);
+    void* place = allocateLocked(c, index);
+    // The bytes past Size stay poisoned.
+    unpoison(place, size);
+    return place;
 }
 
 void* TBlockHeap::allocateLocked(TSizeClass& c, uint32_t index)
@@ -420,7 +530,7 @@ void* TBlockHeap::allocateLocked(TSizeClass& c, uint32_t index)
                 link(c, block);
             }
             void* place = block->Freed;
-            std::memcpy(&block->Freed, place, sizeof(void*));
+            block->Freed = linkIn(place);
             --block->FreedCount;
             c.Freed.store(c.Freed.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             ++block->Live;
@@ -489,7 +599,8 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
         if (TThreadRuns* runs = threadRuns[slot_])
             run = &runs->Runs[block->Class];
     TLockGuard hold(c.Lock);
-    std::memcpy(place, &block->Freed, sizeof(void*));
+    poison(place, block->PlaceSize);
+    setLink(place, block->Freed);
     block->Freed = place;
     ++block->FreedCount;
     c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -524,12 +635,12 @@ void TBlockHeap::Trim()
         if (TBlock* kept = std::exchange(c.Kept, nullptr)) {
             --c.Blocks;
             c.BlockBytes -= kept->Bytes;
-            munmap(kept, kept->Bytes);
+            giveBackMemory(kept, kept->Bytes);
         }
     }
     TLockGuard hold(spare_->Lock);
     for (void* block : spare_->Blocks)
-        munmap(block, BlockAlign);
+        giveBackMemory(block, BlockAlign);
     spare_->Blocks.clear();
     spare_->Blocks.shrink_to_fit();
 }

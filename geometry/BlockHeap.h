@@ -23,9 +23,12 @@
 // its block when the thread takes a freed place of the size, frees the last
 // other place of the block, trims the heap, or ends.
 //
-// Objects larger than the largest size kept, and every object in a build
-// with a sanitizer (which must see each as an allocation of its own), come
-// from the general heap.
+// Objects larger than the largest size kept come from the general heap; so
+// does every object in a build with the thread sanitizer (which must see
+// each as an allocation of its own). Under AddressSanitizer the blocks are
+// allocations of the general heap, and every byte of them no object owns
+// (untouched and freed places, and each place's bytes past the size asked
+// for) is poisoned, so that a read or write past an object is reported.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +68,12 @@ public:
     void Trim();
     // Whether objects of Size bytes come from blocks in this build.
     bool ServesSize(size_t size) const;
+
+    // Under AddressSanitizer, marks Size bytes at Place as owned by no object
+    // (a read or write there is reported), or as an object's again; nothing
+    // in other builds. For places a caller keeps back from the heap.
+    static void Poison(const void* place, size_t size) noexcept;
+    static void Unpoison(const void* place, size_t size) noexcept;
 
     // The runs one thread holds of one heap (in BlockHeap.cpp).
     struct TThreadRuns;

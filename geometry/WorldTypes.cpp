@@ -23,7 +23,8 @@ TBlockHeap& heap()
 // A few places each thread keeps back from the heap: a thread that makes and
 // frees arrays of the same sizes over and over (a paint's scratch copies of
 // each figure's points, on every band's thread at once) takes them again
-// without waiting for the heap's lock. They count as free; a thread's places
+// without waiting for the heap's lock. They count as free (and are poisoned
+// under AddressSanitizer, as the heap's free places are); a thread's places
 // go back to the heap when it ends.
 struct TThreadPlaces {
     static constexpr int Count = 4;
@@ -57,8 +58,10 @@ void* Allocate(size_t bytes)
 {
     TThreadPlaces& own = threadPlaces;
     for (int i = 0; i < TThreadPlaces::Count; ++i)
-        if (own.Place[i] && own.Bytes[i] == bytes)
+        if (own.Place[i] && own.Bytes[i] == bytes) {
+            TBlockHeap::Unpoison(own.Place[i], bytes);
             return std::exchange(own.Place[i], nullptr);
+        }
     return heap().Allocate(bytes);
 }
 
@@ -68,6 +71,7 @@ void Free(void* place, size_t bytes) noexcept
     if (place && !own.Gone && heap().ServesSize(bytes))
         for (int i = 0; i < TThreadPlaces::Count; ++i)
             if (!own.Place[i]) {
+                TBlockHeap::Poison(place, bytes);
                 own.Place[i] = place;
                 own.Bytes[i] = bytes;
                 return;

@@ -12,14 +12,17 @@
 #include "figures/Rectangle.h"
 #include "geometry/TaggedStream.h"
 #include "platform/SafeFile.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/LargeDrawingScene.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WrappedStream.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/resource.h>
@@ -214,6 +217,75 @@ TEST_F(DrawingFile, RoundTripKeepsEverythingAndWritesTheSameBytesAgain)
     EXPECT_FALSE(back->Updated);
 
     EXPECT_EQ(Save(*back), first);
+}
+
+// A record without an id gives its figure a fresh random one: numbered in
+// order, two reads of one file save alike.
+void NumberIds(TFigure& figure, int32_t& next)
+{
+    figure.Id = next++;
+    for (auto& child : figure.Children)
+        if (child)
+            NumberIds(*child, next);
+}
+
+// A file reads to the same drawing whether it is opened from the disk, read
+// from its bytes in memory or read from a stream that hands them over a few
+// at a time, however its records and strings fall across the pieces.
+TEST_F(DrawingFile, AFileReadsAlikeWhicheverPiecesItsBytesArriveIn)
+{
+    auto& made = Make();
+    Populate(made);
+    made.SaveWithPreview = true;
+    const std::filesystem::path seeds = SourceRoot() / "fuzz" / "corpus" / "drawing_file";
+    const struct {
+        std::string Name;
+        Bytes File;
+    } files[] = {
+        {"made here, with its preview", Save(made)},
+        {"with_preview", ReadFile((seeds / "with_preview").string())},
+        {"every_class", ReadFile((seeds / "every_class").string())},
+        // A preview that holds the bytes of records and sections, and records
+        // whose names and joins were changed.
+        {"drawing_file-abort-trickle-reads-otherwise",
+         ReadFile((seeds / "drawing_file-abort-trickle-reads-otherwise").string())},
+    };
+    const auto saved = [this](TQVDrawing& d) {
+        int32_t next = 1;
+        for (int i = 0; i < d.Model().FigureCount(); ++i)
+            NumberIds(*d.Model().FigureAt(i), next);
+        d.SaveWithPreview = false;
+        return Save(d);
+    };
+    // A file refused would show its message here, unanswered: none may be.
+    TDialogsOverride scripted(std::make_unique<TScriptedDialogs>());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.Name);
+        ASSERT_GT(file.File.size(), 1000u);
+        // Opened as the user opens a file.
+        TQuarvel opened;
+        const std::string path = WriteFile("read.qvd", file.File);
+        opened.CmdOpenDrawingFile(path);
+        ASSERT_EQ(opened.ActiveFile(), path);
+        const Bytes expected = saved(opened);
+        ASSERT_GT(opened.FigureCount(), 0);
+
+        // Read from memory and from a trickle, each repainted as the open
+        // repaints (texts settle in the painting).
+        TQuarvel whole;
+        Load(whole, file.File);
+        whole.Refresh();
+        EXPECT_EQ(saved(whole), expected) << "read from memory";
+        for (const int64_t piece : {int64_t(1), int64_t(7), int64_t(4093), int64_t(16 * 1024 + 3)}) {
+            SCOPED_TRACE(piece);
+            TQuarvel trickled;
+            WrappedStream in(file.File, piece);
+            trickled.LoadFromStream(in);
+            trickled.Refresh();
+            EXPECT_EQ(in.Position(), int64_t(file.File.size()));
+            EXPECT_EQ(saved(trickled), expected);
+        }
+    }
 }
 
 TEST_F(DrawingFile, SectionsFollowPreviewAndOwnerData)

@@ -11,10 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace orvane::test {
 namespace {
@@ -29,7 +39,7 @@ bool aligned(const void* place)
 TEST(FigureHeap, AFreedPlaceGoesToTheNextObjectOfItsSize)
 {
     if (!ServesSize(sizeof(TLine)))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     auto first = TFigure::New<TLine>(nullptr, true, nullptr);
     auto second = TFigure::New<TLine>(nullptr, true, nullptr);
     const void* freed = first.get();
@@ -153,7 +163,7 @@ TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
     // A size no figure has: the test owns its blocks.
     const size_t size = LargestSize - 5;
     if (!ServesSize(size))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     const TUsage before = Usage();
     std::vector<void*> places;
     for (int i = 0; i < 1500; ++i)
@@ -184,7 +194,7 @@ TEST(FigureHeap, AWholeBlockGivenUpServesAnotherSize)
 {
     const size_t size = LargestSize - 5, other = LargestSize - 21;
     if (!ServesSize(size))
-        GTEST_SKIP() << "figures come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "figures come from the general heap in this build (the thread sanitizer's)";
     Trim();
     // Enough places for whole blocks of the first size, then all freed: the
     // whole blocks beyond the kept one are spare, and the other size's
@@ -252,6 +262,60 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
         EXPECT_EQ(damaged[t], 0) << "thread " << t;
     EXPECT_EQ(Usage().Objects, before.Objects);
 }
+
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+// Under AddressSanitizer objects still live in blocks, side by side, and a
+// step past one is reported: into the bytes of its place it did not ask
+// for, into the next place, or into a place freed.
+TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
+{
+    // Each case runs in a fresh process: the heap holds nothing else there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisterBaseFigureClasses();
+    ASSERT_TRUE(ServesSize(sizeof(TLine)));
+    ASSERT_TRUE(ServesSize(LargestSize - 5));
+    const auto poke = [](const void* at) { *static_cast<volatile uint8_t*>(const_cast<void*>(at)) = 1; };
+    const auto peek = [](const void* at) { return *static_cast<const volatile uint8_t*>(at); };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } cases[] = {
+        {"a byte written past a figure",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             poke(reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine));
+         }},
+        {"a byte written into the unasked bytes of a place",
+         [&] {
+             void* place = Allocate(LargestSize - 5);
+             poke(static_cast<uint8_t*>(place) + LargestSize - 5);
+         }},
+        {"a byte read past a polyline's segments",
+         [&] {
+             auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(5, 0), DoublePoint(5, 5)}, 1, 0,
+                                               clBlack, 0, clWhite, 0, false, nullptr, true, nullptr);
+             const TPlSegment* end = polyline->Segments.data() + polyline->Segments.size();
+             std::printf("%d\n", peek(end));
+         }},
+        {"a byte written past a point array",
+         [&] {
+             TDoublePointArr points(3);
+             poke(points.data() + points.size());
+         }},
+        {"a byte read from a figure freed",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
+             line.reset();
+             std::printf("%d\n", peek(at));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(c.step(), "heap-buffer-overflow|use-after-poison");
+    }
+}
+#endif
 
 } // namespace
 } // namespace orvane::test

@@ -35,7 +35,8 @@ bool holdsNumbered(const TDoublePointArr& points, size_t n, double from)
     return true;
 }
 
-// Whether arrays come from the blocks in this build (not under a sanitizer).
+// Whether arrays come from the blocks in this build (not under the thread
+// sanitizer).
 bool inBlocks()
 {
     const size_t before = point_heap::Objects();
@@ -142,7 +143,7 @@ TEST(BlockHeap, PlacesOfAStepThatIsNoPowerOfTwoKeepTheirBytesApart)
     // A heap of its own, in steps of three words.
     static TBlockHeap& heap = *new TBlockHeap(24, 480);
     if (!heap.ServesSize(24))
-        GTEST_SKIP() << "objects come from the general heap in this build (a sanitizer's)";
+        GTEST_SKIP() << "objects come from the general heap in this build (the thread sanitizer's)";
     struct TPlace {
         uint8_t* At;
         size_t Size;
