@@ -23,6 +23,7 @@
 #include "figures/Text.h"
 #include "figures/WMFObject.h"
 #include "platform/Bitmap.h"
+#include "platform/BlitGeometry.h"
 #include "platform/CodePages.h"
 #include "platform/EmfRecords.h"
 #include "platform/Metafile.h"
@@ -337,7 +338,7 @@ private:
                 add(TRectangle::Create(p1, p2, {0, psClear, s_.Brush.Color}, s_.Brush, creation()));
             return;
         }
-        picture(b.Image, QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc), point(b.XDest, b.YDest),
+        picture(b.Image, SourceWithin(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, b.Image.size()), point(b.XDest, b.YDest),
                 point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest), r.Type() == EMR_TRANSPARENTBLT);
     }
 
@@ -346,7 +347,7 @@ private:
         TEmrMaskedBitmap b;
         if (!ReadMaskedBitmapRecord(r, b) || b.Image.isNull())
             return;
-        const QRect part(b.XSrc, b.YSrc, b.CxSrc, b.CySrc);
+        const QRect part = SourceWithin(b.XSrc, b.YSrc, b.CxSrc, b.CySrc, b.Image.size());
         if (r.Type() == EMR_MASKBLT) {
             picture(b.Image, part, point(b.XDest, b.YDest),
                     point(double(b.XDest) + b.CxDest, double(b.YDest) + b.CyDest), false);
@@ -360,15 +361,14 @@ private:
                 point(*std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)), false);
     }
 
-    // The piece sourcePart of Image as a picture filling the box from P1 to P2.
-    void picture(const QImage& image, const QRect& sourcePart, const TDoublePoint& p1, const TDoublePoint& p2,
+    // The part Part of Image (the whole when empty) as a picture filling
+    // the box from P1 to P2.
+    void picture(const QImage& image, const QRect& part, const TDoublePoint& p1, const TDoublePoint& p2,
                  bool transparent)
     {
         if (!finite(p1) || !finite(p2))
             return;
-        // The part of the source the record draws.
         QImage source = image;
-        const QRect part = sourcePart.normalized() & source.rect();
         if (!part.isEmpty() && part != source.rect())
             source = source.copy(part);
         const TBitmap bitmap(source);

@@ -1,5 +1,6 @@
 #include "platform/BlitGeometry.h"
 
+#include <QSize>
 #include <QTransform>
 
 #include <algorithm>
@@ -81,6 +82,17 @@ QRect SeenSource(const TBlitGeometry& g, const QRectF& seen, const QTransform& m
     if (r <= l || b <= t)
         return {};
     return QRect(l, t, r - l, b - t);
+}
+
+QRect SourceWithin(int32_t x, int32_t y, int32_t w, int32_t h, const QSize& picture)
+{
+    const int64_t l = std::max<int64_t>(std::min<int64_t>(x, int64_t(x) + w), 0);
+    const int64_t t = std::max<int64_t>(std::min<int64_t>(y, int64_t(y) + h), 0);
+    const int64_t r = std::min<int64_t>(std::max<int64_t>(x, int64_t(x) + w), picture.width());
+    const int64_t b = std::min<int64_t>(std::max<int64_t>(y, int64_t(y) + h), picture.height());
+    if (r <= l || b <= t)
+        return {};
+    return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
 } // namespace orvane

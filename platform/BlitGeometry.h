@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 
 #include <cstdint>
 
@@ -34,5 +35,11 @@ QRectF TargetOf(const TBlitGeometry& g, const QRect& inside);
 // depends on the source's place only by moving with it. Empty when none
 // can; the whole source when M cannot be turned back.
 QRect SeenSource(const TBlitGeometry& g, const QRectF& seen, const QTransform& m);
+
+// The pixels of a picture of size Picture that a record's source rectangle
+// X, Y, W, H covers (a negative extent reaches back from X or Y, as in a
+// transfer), reckoned in 64 bits so that no corner a file gives overflows;
+// empty when it covers none.
+QRect SourceWithin(int32_t x, int32_t y, int32_t w, int32_t h, const QSize& picture);
 
 } // namespace orvane

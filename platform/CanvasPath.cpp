@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <numbers>
 
 namespace orvane {
@@ -339,6 +341,151 @@ bool TGdiPath::DropPiecesOutside(const QRectF& keep, const QTransform& toDevice)
             for (size_t k = from; k < to; ++k)
                 put(pieces[k]);
         }
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+    figureOpen_ = false;
+    return true;
+}
+
+bool TGdiPath::CutFarCurves(const QRectF& keep, double reach, const QTransform& toDevice)
+{
+    const QRectF nearby = keep.adjusted(-reach, -reach, reach, reach);
+    const size_t n = points_.size();
+    // The mapped control points' box of a curve.
+    struct TBox {
+        double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+        bool finite = true;
+    };
+    const auto boxOf = [&](const QPointF* c) {
+        TBox box;
+        for (int k = 0; k < 4; ++k) {
+            const QPointF q = toDevice.map(c[k]);
+            box.finite = box.finite && std::isfinite(q.x()) && std::isfinite(q.y());
+            box.l = std::min(box.l, q.x());
+            box.r = std::max(box.r, q.x());
+            box.t = std::min(box.t, q.y());
+            box.b = std::max(box.b, q.y());
+        }
+        return box;
+    };
+    const auto within = [](const TBox& box, const QRectF& r) {
+        return box.l >= r.left() && box.r <= r.right() && box.t >= r.top() && box.b <= r.bottom();
+    };
+    const auto beyondASide = [](const TBox& box, const QRectF& r) {
+        return box.r < r.left() || box.l > r.right() || box.b < r.top() || box.t > r.bottom();
+    };
+    // A whole curve: from the point before its three.
+    const auto isCurve = [&](size_t i) {
+        return i > 0 && i + 2 < n && types_[i] == PT_BEZIERTO && types_[i + 1] == PT_BEZIERTO
+               && (types_[i + 2] & ~PT_CLOSEFIGURE) == PT_BEZIERTO;
+    };
+    const auto needsCut = [&](size_t i) {
+        const TBox box = boxOf(&points_[i - 1]);
+        return box.finite && !within(box, nearby) && !beyondASide(box, keep);
+    };
+    size_t first = n;
+    for (size_t i = 0; i < n && first == n; ++i)
+        if (isCurve(i)) {
+            if (needsCut(i))
+                first = i;
+            i += 2;
+        }
+    if (first == n)
+        return false;
+
+    std::vector<QPointF> pts(points_.begin(), points_.begin() + first);
+    std::vector<uint8_t> types(types_.begin(), types_.begin() + first);
+    // Halving stops this deep whatever is left: a curve of 2^32 pixels
+    // comes within Reach of the device after some 20 halvings.
+    constexpr int MaxDepth = 48;
+    struct TPart {
+        QPointF c[4];
+        int depth;
+    };
+    std::vector<TPart> stack;
+    for (size_t i = first; i < n; ++i) {
+        if (!isCurve(i) || !needsCut(i)) {
+            pts.push_back(points_[i]);
+            types.push_back(types_[i]);
+            continue;
+        }
+        const uint8_t close = types_[i + 2] & PT_CLOSEFIGURE;
+        stack.clear();
+        stack.push_back({{points_[i - 1], points_[i], points_[i + 1], points_[i + 2]}, 0});
+        while (!stack.empty()) {
+            const TPart part = stack.back();
+            stack.pop_back();
+            const TBox box = boxOf(part.c);
+            if (part.depth >= MaxDepth || !box.finite || within(box, nearby) || beyondASide(box, keep)) {
+                pts.insert(pts.end(), {part.c[1], part.c[2], part.c[3]});
+                types.insert(types.end(), {PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO});
+                continue;
+            }
+            // De Casteljau at the middle: the same curve in two halves.
+            const QPointF* c = part.c;
+            const QPointF a = (c[0] + c[1]) / 2, b = (c[1] + c[2]) / 2, d = (c[2] + c[3]) / 2;
+            const QPointF ab = (a + b) / 2, bd = (b + d) / 2, m = (ab + bd) / 2;
+            stack.push_back({{m, bd, d, c[3]}, part.depth + 1});
+            stack.push_back({{c[0], a, ab, m}, part.depth + 1});
+        }
+        types.back() |= close;
+        i += 2;
+    }
+    points_ = std::move(pts);
+    types_ = std::move(types);
+    return true;
+}
+
+bool TGdiPath::DropRepeatedFigures()
+{
+    const size_t n = points_.size();
+    // The figures, each from its move to the next, by a hash of their points and types.
+    std::unordered_multimap<uint64_t, std::pair<size_t, size_t>> seen;
+    std::vector<std::pair<size_t, size_t>> kept;
+    const auto hashOf = [&](size_t from, size_t to) {
+        uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        for (size_t i = from; i < to; ++i) {
+            uint64_t x = 0, y = 0;
+            const double px = points_[i].x(), py = points_[i].y();
+            std::memcpy(&x, &px, sizeof x);
+            std::memcpy(&y, &py, sizeof y);
+            mix(x);
+            mix(y);
+            mix(types_[i]);
+        }
+        return h;
+    };
+    const auto same = [&](std::pair<size_t, size_t> a, std::pair<size_t, size_t> b) {
+        return a.second - a.first == b.second - b.first
+               && std::equal(points_.begin() + a.first, points_.begin() + a.second, points_.begin() + b.first)
+               && std::equal(types_.begin() + a.first, types_.begin() + a.second, types_.begin() + b.first);
+    };
+    bool dropped = false;
+    for (size_t from = 0; from < n;) {
+        size_t to = from + 1;
+        while (to < n && types_[to] != PT_MOVETO)
+            ++to;
+        const std::pair<size_t, size_t> figure{from, to};
+        const uint64_t h = hashOf(from, to);
+        const auto [a, b] = seen.equal_range(h);
+        const bool repeats = std::any_of(a, b, [&](const auto& e) { return same(e.second, figure); });
+        if (repeats) {
+            dropped = true;
+        } else {
+            seen.emplace(h, figure);
+            kept.push_back(figure);
+        }
+        from = to;
+    }
+    if (!dropped)
+        return false;
+    std::vector<QPointF> pts;
+    std::vector<uint8_t> types;
+    for (const auto& [from, to] : kept) {
+        pts.insert(pts.end(), points_.begin() + from, points_.begin() + to);
+        types.insert(types.end(), types_.begin() + from, types_.begin() + to);
     }
     points_ = std::move(pts);
     types_ = std::move(types);

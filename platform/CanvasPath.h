@@ -56,6 +56,19 @@ public:
     // stays as it is. False when nothing was dropped; else the last figure
     // is ended.
     bool DropPiecesOutside(const QRectF& keep, const QTransform& toDevice);
+    // Cuts each curve that, mapped by ToDevice, reaches Keep and further
+    // than Reach beyond it into the pieces of the same curve (halved in
+    // turn) that lie either wholly beyond one side of Keep, which
+    // DropPiecesOutside then leaves out, or within Reach of it: a curve
+    // reaching far past the device is flattened where it can show, not
+    // along its whole length. Curves within Reach of Keep stay as they
+    // are. False when no curve was cut.
+    bool CutFarCurves(const QRectF& keep, double reach, const QTransform& toDevice);
+    // Leaves out every figure that repeats one before it point for point
+    // (a stroke covers its pixels once: a line pattern whose repetitions
+    // far past the device all land on its clamped edges draws one of them).
+    // False when none repeats; else the last figure is ended.
+    bool DropRepeatedFigures();
     // Lengthens every open figure of a flattened path by D at both ends, along
     // its first and last segments (square ends for pens whose dashes end flat).
     void ExtendOpenEnds(double d);

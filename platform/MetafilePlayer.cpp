@@ -551,9 +551,11 @@ bool TMetafilePlayer::maskedBitmap(const TEmfRecord& r)
     std::optional<TBitmap> keyed;
     if (!b.Mask.isNull() && keepBackground) {
         const QImage& mask = b.Mask;
+        // The mask's pixel under each source pixel, its offsets as a file gives them.
         const auto clearAt = [&](int x, int y) {
-            const int mx = x - b.XSrc + b.XMask, my = y - b.YSrc + b.YMask;
-            return !mask.rect().contains(mx, my) || qGray(mask.pixel(mx, my)) < 128;
+            const int64_t mx = int64_t(x) - b.XSrc + b.XMask, my = int64_t(y) - b.YSrc + b.YMask;
+            return mx < 0 || my < 0 || mx >= mask.width() || my >= mask.height()
+                   || qGray(mask.pixel(int(mx), int(my))) < 128;
         };
         keyed.emplace(keyedImage(b.Image, clearAt, anyClear, key));
     }

@@ -977,7 +977,20 @@ void TQtCanvas::dropUnseenPieces(TGdiPath& p)
     const double margin = (width + 2) * stretch + 4;
     if (!std::isfinite(margin))
         return;
-    p.DropPiecesOutside(QRectF(0, 0, size.cx, size.cy).adjusted(-margin, -margin, margin, margin), qtTransform());
+    const QRectF keep = QRectF(0, 0, size.cx, size.cy).adjusted(-margin, -margin, margin, margin);
+    // A curve reaching further than this past the device is cut first,
+    // into the parts that can show and those beyond: its flattening would
+    // otherwise lay hundreds of lines along its whole length.
+    constexpr double FarReach = 4096;
+    p.CutFarCurves(keep, FarReach, qtTransform());
+    p.DropPiecesOutside(keep, qtTransform());
+    // What is left of figures that differ only far off (a line pattern
+    // laid where the device's coordinates end, its repetitions all clamped
+    // to the same points) may repeat: a figure stroked again covers the
+    // same pixels (the painter's strokes are not blended), unless thin
+    // lines in a mode that undoes itself draw it figure by figure.
+    if (pen_.Width() > 1 || pen_.Mode == pmCopy)
+        p.DropRepeatedFigures();
 }
 
 void TQtCanvas::shape(int32_t l, int32_t t, int32_t r, int32_t b,

@@ -9,6 +9,7 @@
 // region object, objects are numbered by the lowest free slot as the format
 // counts them.
 
+#include "platform/BlitGeometry.h"
 #include "platform/CodePages.h"
 #include "platform/EmfRecords.h"
 #include "platform/Endian.h"
@@ -539,7 +540,7 @@ void TWmfWriter::picture(const TEmfRecord& r)
         return;
     }
     QImage source = b.Image;
-    const QRect part = QRect(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc).normalized() & source.rect();
+    const QRect part = SourceWithin(b.XSrc, b.YSrcTop, b.CxSrc, b.CySrc, source.size());
     if (!part.isEmpty() && part != source.rect())
         source = source.copy(part);
     if (source.isNull())

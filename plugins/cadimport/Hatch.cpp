@@ -441,21 +441,34 @@ bool THatch::GenerateFamily(const THatchPatternLine& line, const std::vector<std
     for (const std::vector<TPoint>& polygon : boundary)
         edges += polygon.size();
     std::vector<TPoint> hits, pieces;
+    // The line before, as clipped.
+    float lastSegment[4] = {};
+    TPoint lastPhase{};
+    bool anyBefore = false;
     // One family line: clipped, and its inside pieces kept. False once the
     // hatch has made all it may.
     const auto emit = [&](double x1, double y1, double x2, double y2, double phaseX, double phaseY) {
         if (++linesMade > MaxHatchPatternLines)
             return false;
+        const float segment[4] = {float(x1), float(y1), float(x2), float(y2)};
+        const TPoint phase = MakePoint2D(phaseX, phaseY);
+        // Lines of a box far longer than their offset can tell apart (a
+        // boundary reaching 1e30) come out the same line again and again
+        // in the points' precision: it is clipped and kept once.
+        if (anyBefore && std::equal(segment, segment + 4, lastSegment) && (!dashes || phase == lastPhase))
+            return true;
+        std::copy(segment, segment + 4, lastSegment);
+        lastPhase = phase;
+        anyBefore = true;
         work += int64_t(edges) + 1;
         if (work > workLimit)
             return false;
         hits.clear();
-        const float segment[4] = {float(x1), float(y1), float(x2), float(y2)};
         ParseLinesHatch(boundary, segment, hits);
         for (size_t h = 0; h + 1 < hits.size(); h += 2) {
             if (dashes) {
                 pieces.clear();
-                dashes->Line(hits[h], hits[h + 1], pieces, MakePoint2D(phaseX, phaseY));
+                dashes->Line(hits[h], hits[h + 1], pieces, phase);
                 HatchLines.insert(HatchLines.end(), pieces.begin(), pieces.end());
                 work += int64_t(pieces.size());
             } else {

@@ -262,6 +262,23 @@ TEST(CadHatch, TinyOffsetKeepsOnlyTheBoundary)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// Lines half a unit apart where the points' precision is 8 units (a
+// boundary 1e8 from the origin): most family lines come out as one before
+// them, which is clipped and kept once rather than once per offset.
+TEST(CadHatch, LinesThePrecisionCannotTellApartAreKeptOnce)
+{
+    TConverterRef c;
+    THatch* h = LoadHatch(c, Hatch(LinePath({{1e8, 0}, {1e8 + 40, 0}, {1e8 + 40, 10}, {1e8, 10}}), 1,
+                                   Pattern({PatternLine(90, 0, 0, 0.5, 0)})));
+    ASSERT_NE(h, nullptr);
+    ASSERT_FALSE(h->HatchLines.empty());
+    ASSERT_EQ(h->HatchLines.size() % 2, 0u);
+    for (size_t i = 0; i < h->HatchLines.size(); i += 2)
+        for (size_t j = i + 2; j < h->HatchLines.size(); j += 2)
+            EXPECT_FALSE(h->HatchLines[i] == h->HatchLines[j] && h->HatchLines[i + 1] == h->HatchLines[j + 1])
+                << "pieces " << i / 2 << " and " << j / 2;
+}
+
 TEST(CadHatch, SplineEdgeFollowsTheNextEdge)
 {
     // A spline from (0, 0) to (10, 0) read backwards: the line edge after it

@@ -377,6 +377,48 @@ TEST_F(MetafileImport, ShapesTextAndPicturesOfOurOwnRecording)
     }
 }
 
+// A picture record's source rectangle is the part of the picture it
+// draws, taken within the picture whatever its corners add up to (a far
+// side past the 32-bit range included); one covering none of it keeps the
+// whole picture.
+TEST_F(MetafileImport, PictureSourceIsTakenWithinThePicture)
+{
+    // A 4 x 2 picture of 32-bit pixels, stretched onto 40 x 20 units.
+    const auto picture = [](int32_t x, int32_t y, int32_t w, int32_t h) {
+        TEmfRecordBuilder b(EMR_STRETCHDIBITS);
+        b.Rect({0, 0, 40, 20}).I32(0).I32(0).I32(x).I32(y).I32(w).I32(h);
+        b.U32(EMF_STRETCHDIBITS_FIXED).U32(40).U32(EMF_STRETCHDIBITS_FIXED + 40).U32(32);
+        b.U32(DIB_RGB_COLORS).U32(SRCCOPY).I32(40).I32(20);
+        b.U32(40).I32(4).I32(2).U16(1).U16(32).U32(0).U32(32).U32(0).U32(0).U32(0).U32(0);
+        for (int row = 0; row < 2; ++row)
+            for (const uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x000000u})
+                b.U32(c);
+        return b.Finish();
+    };
+    const struct {
+        const char* what;
+        int32_t x, y, w, h;
+        int width, height;
+    } cases[] = {
+        {"the middle columns", 1, 0, 2, 2, 2, 2},
+        {"a width past the 32-bit range", 2, 0, INT32_MAX, 2, 2, 2},
+        {"a start at the end of the range", INT32_MAX, 0, INT32_MAX, 2, 4, 2},
+        {"a negative width reaching back", 3, 0, -2, 2, 2, 2},
+        {"a height from the bottom of the range", 0, INT32_MIN, 4, INT32_MAX, 4, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        doc->Clear(0);
+        TFigureGrp* group = Import(Emf({picture(k.x, k.y, k.w, k.h)}));
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->Members.size(), 1u);
+        auto* made = dynamic_cast<TBMPObject*>(Member(group, 0));
+        ASSERT_TRUE(made && made->Bitmap);
+        EXPECT_EQ(made->Bitmap->Width(), k.width);
+        EXPECT_EQ(made->Bitmap->Height(), k.height);
+    }
+}
+
 // LibreOffice's file of two squares (a dual EMF+ file: its plain half is read).
 TEST_F(MetafileImport, AnotherProgramsFileGivesItsSquares)
 {

@@ -6,6 +6,7 @@
 #include "geometry/TaggedStream.h"
 #include "platform/RecordingCanvas.h"
 #include "render/DrawEngine.h"
+#include "tests/platform/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -947,6 +948,45 @@ TEST(LinePatternEngine, PeriodStartsAgainWithEveryPathAndSolidPatternsDrawPlainl
     EngineFixture h;
     h.drawPath(straightChain(P(0, 0), P(12, 0)), solid);
     EXPECT_EQ(h.penTargets(), (std::vector<TPoint>{Point(0, 1000), Point(120, 1000)}));
+}
+
+// An ordinary Sinus polyline laid across the edges of a small view draws
+// there the pixels it draws on a view large enough to hold it whole, where
+// nothing of its path is left out before it is stroked: thin and wide pens,
+// in the open and in a path bracket.
+TEST(LinePatternEngine, SinusAcrossTheViewsEdgesDrawsAsOnALargerView)
+{
+    // Three pieces, from left of the view to right of it and back below it.
+    const TDoublePointArr chain = {P(-2, 1),  P(-2, 1),  P(3, 2.5), P(3, 2.5),  P(3, 2.5),
+                                   P(7, 0.5), P(7, 0.5), P(7, 0.5), P(1, -3.5), P(1, -3.5)};
+    const auto draw = [&](orvane::test::TImageCanvas& image, double shift, int width, bool open) {
+        TQVDrawEngine engine;
+        engine.SetCanvas(*image);
+        engine.OnConvertPoint = [shift](double& x, double& y, double&) {
+            x = x * 10 + shift;
+            y = (2.5 - y) * 10 + shift;
+        };
+        engine.OnConvertDim = [](double& v) { v *= 10; };
+        auto sinus = standard("Sinus");
+        TEngineLinePattern adapter(*sinus);
+        HRGN none = 1;
+        engine.DrawPath(chain, int(chain.size()), clBlack, width, 0, clWhite, bsClear, false, open, &adapter, none,
+                        0, 0, 0, nullptr);
+        image->EndPaint();
+    };
+    constexpr int Shift = 300;
+    for (const int width : {1, 3, 9})
+        for (const bool open : {true, false}) {
+            orvane::test::TImageCanvas small(40, 30), large(700, 700);
+            draw(small, 0, width, open);
+            draw(large, Shift, width, open);
+            int differ = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += small.image.pixel(x, y) != large.image.pixel(x + Shift, y + Shift);
+            EXPECT_EQ(differ, 0) << "width " << width << (open ? " open" : " bracketed");
+            EXPECT_GT(small.CountNotWhite(0, 0, 40, 30), 40) << "width " << width;
+        }
 }
 
 // The writer writes only what the reader reads: objects whose point count

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -336,4 +337,70 @@ TEST(QtCanvasHostile, TransparentBlitsCrossingTheEdgesDrawAsTheWholePicture)
             EXPECT_EQ(differ, 0) << what;
             EXPECT_GT(c.CountNotWhite(0, 0, 40, 30), 0) << what;
         }
+}
+
+// Curves reaching as far as a device's coordinates go (a line pattern laid
+// there, each repetition clamped to the same points) are cut where they can
+// show, and the same figure stroked many times draws as once: a wide pen
+// in any mode and a thin one copying draw what one figure draws; thin lines
+// in XOR mode still cancel pairwise, figure by figure.
+TEST(QtCanvasHostile, RepeatedFarCurvesDrawAsOneFigure)
+{
+    const auto path = [](TQtCanvas& c, int copies) {
+        c.BeginPath();
+        for (int i = 0; i < copies; ++i) {
+            const TPoint curve[] = {{20, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
+            c.PolyBezier(curve, 4);
+            const TPoint line[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
+            c.Polyline(line, 2);
+        }
+        c.EndPath();
+        c.StrokePath();
+    };
+    for (const int width : {1, 5})
+        for (const TPenMode mode : {pmCopy, pmXor}) {
+            const auto draw = [&](int copies) {
+                auto image = std::make_unique<TImageCanvas>(60, 40);
+                TImageCanvas& c = *image;
+                c->SetGeometricPens(true);
+                c->Pen().SetWidth(width);
+                c->Pen().Mode = mode;
+                c->Pen().Color = clBlue;
+                path(*c, copies);
+                c->EndPaint();
+                return image;
+            };
+            const auto once = draw(1), many = draw(2001), twice = draw(2);
+            const std::string what = "width " + std::to_string(width) + " mode " + std::to_string(mode);
+            EXPECT_GT(once->CountNotWhite(0, 0, 60, 40), 20) << what;
+            if (width == 1 && mode == pmXor) {
+                EXPECT_EQ(twice->CountNotWhite(0, 0, 60, 40), 0) << what;
+                continue;
+            }
+            EXPECT_EQ(many->image, once->image) << what;
+            EXPECT_EQ(twice->image, once->image) << what;
+        }
+}
+
+// A curve reaching far past the device on both sides, along a straight
+// line through it, still draws that line across the device: what is cut
+// off lies beyond it.
+TEST(QtCanvasHostile, CurveReachingFarDrawsWhereItCrossesTheDevice)
+{
+    for (const int width : {1, 3, 80}) {
+        TImageCanvas c(60, 40);
+        c->SetGeometricPens(true);
+        c->Pen().SetWidth(width);
+        c->Pen().Color = clBlue;
+        c->BeginPath();
+        const TPoint curve[] = {{-1000000000, 20}, {-300000000, 20}, {300000000, 20}, {1000000000, 20}};
+        c->PolyBezier(curve, 4);
+        c->EndPath();
+        c->StrokePath();
+        c->EndPaint();
+        const int band = std::min(width, 40);
+        EXPECT_EQ(c.CountNotWhite(0, 0, 60, 40), 60 * band) << "width " << width;
+        for (int x = 0; x < 60; ++x)
+            EXPECT_NE(c.At(x, 20), clWhite) << "width " << width << " column " << x;
+    }
 }

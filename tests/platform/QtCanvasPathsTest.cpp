@@ -359,3 +359,56 @@ TEST(QtCanvasPaths, PiecesBeyondTheDeviceAreDropped)
         EXPECT_EQ(p.Types(), k.types) << k.what;
     }
 }
+
+// A curve reaching far past the device is cut into halves of the same curve
+// until each lies beyond a side of the device or near it; curves near the
+// device stay whole.
+TEST(QtCanvasPaths, CurvesReachingFarAreCutIntoPartsOfTheSameCurve)
+{
+    const QRectF keep(0, 0, 100, 100);
+    constexpr double Reach = 1000;
+    const QPointF c[4] = {{50, -20}, {4e9, 3e9}, {-4e9, 3e9}, {60, 120}};
+    TGdiPath p;
+    p.MoveTo(c[0]);
+    p.BezierTo(c[1], c[2], c[3], {});
+    ASSERT_TRUE(p.CutFarCurves(keep, Reach, QTransform()));
+    const auto& pts = p.Points();
+    ASSERT_GT(pts.size(), 4u);
+    ASSERT_EQ((pts.size() - 1) % 3, 0u);
+    EXPECT_EQ(pts.front(), c[0]);
+    EXPECT_EQ(pts.back(), c[3]);
+    // What DropPiecesOutside keeps of it lies near the device.
+    p.DropPiecesOutside(keep, QTransform());
+    ASSERT_FALSE(p.Points().empty());
+    for (const QPointF& q : p.Points())
+        EXPECT_TRUE(keep.adjusted(-Reach, -Reach, Reach, Reach).contains(q)) << q.x() << ", " << q.y();
+
+    // Near the device, or wholly beyond one side of it: as it was.
+    for (const auto& curve : {std::vector<QPointF>{{-500, 50}, {50, 900}, {150, -800}, {1000, 50}},
+                              std::vector<QPointF>{{-5e9, -10}, {4e9, -20}, {-4e9, -30}, {5e9, -40}}}) {
+        TGdiPath q;
+        q.MoveTo(curve[0]);
+        q.BezierTo(curve[1], curve[2], curve[3], {});
+        EXPECT_FALSE(q.CutFarCurves(keep, Reach, QTransform()));
+        EXPECT_EQ(q.Points(), curve);
+    }
+}
+
+// A figure that repeats one before it point for point goes; the rest keep
+// their order.
+TEST(QtCanvasPaths, RepeatedFiguresGo)
+{
+    const TPoint a[] = {{1, 1}, {5, 5}, {9, 1}};
+    const TPoint b[] = {{1, 1}, {5, 5}, {9, 2}};
+    TGdiPath p;
+    p.AddPolyline(a, 3);
+    p.AddPolyline(b, 3);
+    p.AddPolyline(a, 3);
+    p.AddPolygon(a, 3);
+    p.AddPolygon(a, 3);
+    ASSERT_TRUE(p.DropRepeatedFigures());
+    EXPECT_EQ(p.Points(), (std::vector<QPointF>{{1, 1}, {5, 5}, {9, 1}, {1, 1}, {5, 5}, {9, 2}, {1, 1}, {5, 5}, {9, 1}}));
+    EXPECT_EQ(p.Types(), (std::vector<uint8_t>{PT_MOVETO, PT_LINETO, PT_LINETO, PT_MOVETO, PT_LINETO, PT_LINETO,
+                                               PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE}));
+    EXPECT_FALSE(p.DropRepeatedFigures());
+}
