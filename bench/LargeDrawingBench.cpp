@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -46,7 +47,7 @@ public:
     TProgramWindow()
     {
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            saved_.emplace_back(name, qgetenv(name));
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
         const QString home = home_.path();
         qputenv("HOME", home.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
@@ -64,8 +65,12 @@ public:
         // Taken down without the closing questions.
         Form.reset();
         TSettings::SetSettingsFile({});
-        for (const auto& [name, value] : saved_)
-            qputenv(name, value);
+        for (const auto& [name, value] : saved_) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
     }
     // What is waiting, done: a change that asks for no repaint has nothing
     // to wait for.
@@ -285,6 +290,13 @@ void Compare_LargeWindowSelectAll(benchmark::State& state)
     TComparison c;
     c.Baseline = "one full redraw in the same window";
     c.Rounds = rounds(s.Count()) * 2 + 1;
+    // ORVANE_BENCH_FIRST=1: the first Ctrl+A of the session alone (one
+    // round, no warm-up): the handles and their marks then take memory the
+    // process has never touched.
+    if (const char* first = std::getenv("ORVANE_BENCH_FIRST"); first && *first == '1') {
+        c.Rounds = 1;
+        c.Warmups = 0;
+    }
     c.Subject = {nothingSelected, [&] {
                      s.SelectAll();
                      window.WaitForPaint();
