@@ -11,6 +11,7 @@
 #include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/HandleMarks.h"
+#include "geometry/BlockHeap.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -73,6 +74,22 @@ constexpr size_t kManyFigures = 4096;
 // order of the stretches, each in its order. False (Parts then mean
 // nothing) when the selection is small, when a figure may draw more than
 // markers and legs, or when one did.
+// Room in List for a mark per handle of the figures First to End (each
+// handle draws a marker), taken at once by the thread that fills it, in
+// large pages where it spans them: a first large selection's list neither
+// grows step by step, copying what it holds each time, nor takes its fresh
+// memory a small page at a time.
+void reserveMarks(std::vector<THandleMarks::TMark>& list, const TFigureList& figures, size_t first, size_t end)
+{
+    size_t handles = 0;
+    for (size_t i = first; i < end; ++i)
+        handles += figures[i]->Handles.size();
+    if (handles <= list.capacity())
+        return;
+    list.reserve(handles);
+    AdviseLargePages(list.data(), list.capacity() * sizeof(THandleMarks::TMark));
+}
+
 bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const TFigureList& selected,
                           std::vector<std::vector<THandleMarks::TMark>>& parts)
 {
@@ -93,6 +110,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
         try {
             const size_t first = selected.size() * part / threads,
                          end = selected.size() * (part + 1) / threads;
+            reserveMarks(parts[part], selected, first, end);
             THandleMarks marks(engine);
             marks.KeepAside(&parts[part]);
             for (size_t i = first; i < end; ++i) {
