@@ -3,55 +3,147 @@
 // against the same work done the simplest way on plain copies of the data:
 // select all against a flag set per figure, the arrow move against a loop
 // offsetting the same points, its undo against copying the same points
-// back, a click against testing every figure's extent.
+// back, a click against testing every figure's extent. Select all through
+// the program's main window is set against one full redraw of the same
+// drawing in that window: both as a user waits for them, until the
+// surface has been painted.
 
+#include "app/MainForm.h"
 #include "bench/BenchSupport.h"
 #include "bench/Compare.h"
 #include "drawing/BandPaint.h"
+#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "platform/Settings.h"
 #include "tests/support/LargeDrawingScene.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::bench;
 
 namespace {
 
+// The program's main window as it starts for a user of its own: HOME, the
+// XDG folders and the settings in a temporary folder, so that its start
+// (the user's folders, the GUI file) and its end write nothing of the real
+// user's. The window owns its drawing; it counts the paints of the
+// drawing's surface.
+class TProgramWindow : public QObject {
+public:
+    TProgramWindow()
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        const QString home = home_.path();
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
+        TSettings::SetSettingsFile((home + "/settings.ini").toStdString());
+        Form = std::make_unique<TForm1>();
+        Form->FormCreate();
+        Form->resize(1200, 1000);
+        Form->Quarvel1->Surface()->installEventFilter(this);
+    }
+    ~TProgramWindow() override
+    {
+        Form->Quarvel1->Surface()->removeEventFilter(this);
+        // Taken down without the closing questions.
+        Form.reset();
+        TSettings::SetSettingsFile({});
+        for (const auto& [name, value] : saved_) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    // What is waiting, done: a change that asks for no repaint has nothing
+    // to wait for.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // Events until the drawing's surface has been painted (at most 10 s),
+    // then the rest of what is waiting: what a user waits for after a key.
+    void WaitForPaint()
+    {
+        const int before = paints_;
+        QElapsedTimer timer;
+        timer.start();
+        while (paints_ == before && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TForm1> Form;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    QTemporaryDir home_;
+    std::vector<std::pair<const char*, QByteArray>> saved_;
+    int paints_ = 0;
+};
+
 struct TBuilt {
+    std::unique_ptr<TProgramWindow> Window; // holds the drawing when there is one
     std::unique_ptr<scenes::TLargeDrawingScene> Scene;
     int64_t Bytes = 0; // resident memory the drawing added
 };
 
 using TMix = scenes::TLargeDrawingScene::TMix;
 
-// One scene per size and mix, made on first use and kept (the widget lives
-// with the application); another scene frees the ones before it first.
-TBuilt& scene(int count, TMix mix)
+// One scene per size, mix and host (the drawing alone or in the main
+// window), made on first use and kept (the widget lives with the
+// application); another scene frees the ones before it first.
+TBuilt& scene(int count, TMix mix, bool inWindow = false)
 {
     // Never destroyed: a widget cannot be taken down from an exit handler.
-    static auto& scenes = *new std::map<std::pair<int, TMix>, TBuilt>;
-    auto it = scenes.find({count, mix});
+    static auto& scenes = *new std::map<std::tuple<int, TMix, bool>, TBuilt>;
+    auto it = scenes.find({count, mix, inWindow});
     if (it != scenes.end())
         return it->second;
     EnsureGuiApplication();
     scenes.clear();
     QApplication::processEvents();
     int64_t before = 0, peak = 0, after = 0;
-    ResidentMemory(before, peak);
     TBuilt built;
-    built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix);
+    if (inWindow) {
+        built.Window = std::make_unique<TProgramWindow>();
+        QApplication::processEvents();
+        ResidentMemory(before, peak);
+        TForm1& form = *built.Window->Form;
+        built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix, *form.Quarvel1, form);
+        TProgramWindow::Settle();
+    } else {
+        ResidentMemory(before, peak);
+        built.Scene = std::make_unique<scenes::TLargeDrawingScene>(count, mix);
+    }
     ResidentMemory(after, peak);
     built.Bytes = after - before;
-    return scenes[{count, mix}] = std::move(built);
+    return scenes[{count, mix, inWindow}] = std::move(built);
 }
 
 int rounds(int count)
@@ -182,6 +274,47 @@ const TRow modelUndo{"copying the same points back", 1, quiet,
                      [](TScene& s) { return TComparedSide{[&s] { s.RawMove(); }, [&s] { s.RawCopyRecords(); }}; },
                      loud};
 
+// Select all through the main window (Ctrl+A as the window system hands it
+// over, then the repaint) against one full redraw of the same drawing in
+// the same window; each starts with nothing selected and the screen
+// painted.
+void Compare_LargeWindowSelectAll(benchmark::State& state)
+{
+    TBuilt& b = scene(int(state.range(0)), TMix(state.range(1)), true);
+    TScene& s = *b.Scene;
+    TProgramWindow& window = *b.Window;
+    auto nothingSelected = [&] {
+        s.DeselectAll();
+        TProgramWindow::Settle();
+    };
+    TComparison c;
+    c.Baseline = "one full redraw in the same window";
+    c.Rounds = rounds(s.Count()) * 2 + 1;
+    // ORVANE_BENCH_FIRST=1: the first Ctrl+A of the session alone (one
+    // round, no warm-up): the handles and their marks then take memory the
+    // process has never touched.
+    if (const char* first = std::getenv("ORVANE_BENCH_FIRST"); first && *first == '1') {
+        c.Rounds = 1;
+        c.Warmups = 0;
+    }
+    c.Subject = {nothingSelected, [&] {
+                     s.SelectAll();
+                     window.WaitForPaint();
+                 }};
+    c.Base = {nothingSelected, [&] {
+                  s.Redraw();
+                  window.WaitForPaint();
+              }};
+    RunComparison(state, c);
+    s.SelectAll();
+    window.WaitForPaint();
+    if (s.Drawing().SelectedCount() != s.Drawing().FigureCount())
+        state.SkipWithError("not everything was selected");
+    s.DeselectAll();
+    TProgramWindow::Settle();
+    report(state, b);
+}
+
 void Compare_LargeSelectAll(benchmark::State& state) { runRow(state, selectAll); }
 void Compare_LargeArrowMove(benchmark::State& state) { runRow(state, arrowMove); }
 void Compare_LargeUndoMove(benchmark::State& state) { runRow(state, undoMove); }
@@ -215,6 +348,13 @@ const bool registered = [] {
         {"Compare_LargeModelMove", &modelMove},
         {"Compare_LargeModelUndo", &modelUndo},
     };
+    // Through the main window, a colour per figure: at the middle size, and
+    // at the small one for a quick look.
+    for (int count : {10000, 100000})
+        benchmark::RegisterBenchmark("Compare_LargeWindowSelectAll", Compare_LargeWindowSelectAll)
+            ->Args({count, int(TMix::ColourEach)})
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     for (int count : {100000, 1000000})
         for (const auto& [name, row] : colourRows)
             benchmark::RegisterBenchmark(name, [row = row](benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "drawing/HandleStore.h"
 
 #include "figures/ClassMemo.h"
+#include "geometry/BlockHeap.h"
 
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
@@ -26,6 +27,9 @@ TModPoint* THandleStore::Add(TFigure* figure, const THandleSpec& spec)
             const size_t room =
                 blocks_.empty() ? FirstBlock : std::min(LargestBlock, 2 * blocks_.back().capacity());
             blocks_.emplace_back().reserve(room);
+            // A large block is filled at once, as a large selection is made:
+            // in large pages where it spans them.
+            AdviseLargePages(blocks_.back().data(), room * sizeof(TModPoint));
         }
         // Within the block's room: the objects already made stay where they are.
         handle = &blocks_.back().emplace_back(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X,

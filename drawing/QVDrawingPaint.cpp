@@ -11,6 +11,7 @@
 #include "figures/ClassMemo.h"
 #include "figures/Ellipse.h"
 #include "figures/HandleMarks.h"
+#include "geometry/BlockHeap.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -67,6 +68,26 @@ constexpr size_t kFewFigures = 64;
 // out on several threads.
 constexpr size_t kManyFigures = 4096;
 
+// Room in List for the most marks the handles of the figures First to End
+// can keep, taken at once by the thread that fills it, in large pages where
+// it spans them: a first large selection's list neither grows, copying what
+// it holds into fresh memory twice its size, nor takes its fresh memory a
+// small page at a time. A handle's marker keeps up to two marks (a cross is
+// its upright and its bar), and a polyline's handle up to two legs besides;
+// room past the marks kept is never touched.
+void reserveMarks(std::vector<THandleMarks::TMark>& list, const TFigureList& figures, size_t first, size_t end)
+{
+    size_t marks = 0;
+    for (size_t i = first; i < end; ++i) {
+        const TFigure& figure = *figures[i];
+        marks += figure.Handles.size() * (typeid(figure) == typeid(TPolyline) ? 4 : 2);
+    }
+    if (marks <= list.capacity())
+        return;
+    list.reserve(marks);
+    AdviseLargePages(list.data(), list.capacity() * sizeof(THandleMarks::TMark));
+}
+
 // The marks the handles of a large selection keep, worked out a stretch of
 // the selection per thread (a handle's mark depends on its figure and the
 // view's mapping alone): one pass over the selection keeps them in the
@@ -93,6 +114,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
         try {
             const size_t first = selected.size() * part / threads,
                          end = selected.size() * (part + 1) / threads;
+            reserveMarks(parts[part], selected, first, end);
             THandleMarks marks(engine);
             marks.KeepAside(&parts[part]);
             for (size_t i = first; i < end; ++i) {

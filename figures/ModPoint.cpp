@@ -14,8 +14,8 @@ bool inBox(int64_t x, int64_t y, int64_t cx, int64_t cy, int64_t tolerance)
 
 TModPoint::TModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x, double y,
                      int index, double z)
-    : Point(DoublePoint3(x, y, z)), Index(index), Kind(kind), Shape(shape), Figure(figure), Color(color),
-      Size(size)
+    : Point(DoublePoint3(x, y, z)), Figure(figure), Size(size), Index(index), Color(color), Kind(kind),
+      Shape(shape)
 {
 }
 

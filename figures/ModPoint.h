@@ -34,18 +34,20 @@ public:
     TModPoint(TFigure* figure, uint8_t kind, uint8_t shape, TColor color, double size, double x, double y,
               int index, double z);
 
+    // The fields run from the widest to the narrowest, so that a handle
+    // takes no padding between them: a large selection makes millions.
     TDoublePoint Point; // world position (Z 0 for the handles of figures)
-    int Index = 0;      // point or handle number inside the figure
-    uint8_t Kind = hkPoint;
-    uint8_t Shape = 0;  // marker shape of the rendering engine
     TFigure* Figure = nullptr; // owner of the handle; not owned
-    TColor Color = 0;
     double Size = 3.0;  // marker half-size in pixels
+    int Index = 0;      // point or handle number inside the figure
+    TColor Color = 0;
     // Where the handle was last drawn in the main view and in the detail window (pixels).
     int DeviceX = 0;
     int DeviceY = 0;
     int DetailX = 0;
     int DetailY = 0;
+    uint8_t Kind = hkPoint;
+    uint8_t Shape = 0;  // marker shape of the rendering engine
     bool Hidden = false;  // neither drawn in nor found by the main view
     bool Blink = false;   // the drawing's blink timer toggles Visible
     bool Visible = true;

@@ -668,4 +668,13 @@ TBlockHeap::TUsage TBlockHeap::Usage()
     return usage;
 }
 
+void AdviseLargePages(void* place, size_t bytes) noexcept
+{
+    const uintptr_t from = reinterpret_cast<uintptr_t>(place);
+    const uintptr_t start = (from + BlockAlign - 1) & ~uintptr_t(BlockAlign - 1);
+    const uintptr_t end = (from + bytes) & ~uintptr_t(BlockAlign - 1);
+    if (place && end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 } // namespace orvane

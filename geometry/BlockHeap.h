@@ -109,4 +109,11 @@ private:
     TRunList* runLists_;
 };
 
+// Asks for the whole large pages (2 MiB, on their boundaries) inside the
+// Bytes at Place to be backed by large pages as they are first touched: one
+// fault each instead of 512. For fresh room of several MiB that is filled
+// at once; the ends of the region keep small pages, and a system that
+// gives no large pages leaves it all as it was.
+void AdviseLargePages(void* place, size_t bytes) noexcept;
+
 } // namespace orvane

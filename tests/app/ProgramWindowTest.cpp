@@ -423,6 +423,65 @@ TEST_F(ProgramWindow, TheExitQuestionComesAboveTheMacroManager)
     editor->close();
 }
 
+// Ctrl+A as it reaches the drawing in the main window, from the window
+// system or typed onto the drawing's surface: every figure is selected once
+// (the selection's state is told once), its handles show on the surface,
+// the status text names no figure, and the commands on a selection come on.
+TEST_F(ProgramWindow, CtrlASelectsEverythingOnceWithItsHandlesShown)
+{
+    struct TCase {
+        const char* Name;
+        bool FromWindowSystem;
+    };
+    for (const TCase& c : {TCase{"window system", true}, TCase{"typed on the surface", false}}) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        TQuarvel& drawing = *form->Quarvel1;
+        Person person(*form);
+        drawing.Line(0, 20, 20, 60, 40, 1, 0, clBlack, 0, false);
+        drawing.Rectangle(0, 70, 20, 90, 35, 1, 0, clBlue, bsClear, clWhite, false);
+        drawing.AddCircleFigure(0, 40, 60, 8, 1, 0, clRed, bsClear, clWhite, false);
+        drawing.DeselectAll(0);
+        drawing.Refresh();
+        QApplication::processEvents();
+        ASSERT_EQ(drawing.SelectedCount(), 0);
+        QAbstractButton* group = person.button("Group Selection");
+        ASSERT_TRUE(group);
+        EXPECT_FALSE(group->isEnabled());
+        int told = 0;
+        TEventItem* listener = drawing.AddPropertyListener(
+            TQVDrawing::SelectionNotifier, &told,
+            [](void* target, int32_t, int32_t, const std::string&, double, bool) { ++*static_cast<int*>(target); });
+        told = 0;
+        const std::string status = drawing.StatusMessageText();
+        QWidget* surface = drawing.Surface();
+        const QImage before = surface->grab().toImage();
+
+        surface->setFocus();
+        if (c.FromWindowSystem)
+            QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        else
+            QTest::keyClick(surface, Qt::Key_A, Qt::ControlModifier);
+        QApplication::processEvents();
+        drawing.RemovePropertyListener(TQVDrawing::SelectionNotifier, listener);
+
+        EXPECT_EQ(drawing.SelectedCount(), 3);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(drawing.StatusMessageText(), status);
+        EXPECT_TRUE(group->isEnabled());
+        // The line's first end carries a handle: its box is drawn anew.
+        const QImage after = surface->grab().toImage();
+        const QPoint end = person.px(20, 20);
+        ASSERT_TRUE(after.rect().contains(QRect(end - QPoint(3, 3), QSize(7, 7))));
+        int changed = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                changed += before.pixel(end + QPoint(dx, dy)) != after.pixel(end + QPoint(dx, dy));
+        EXPECT_GT(changed, 8);
+        TearDown();
+    }
+}
+
 // The File menu of the main menu as a person uses it: Save names and writes
 // the drawing, New asks about changes and clears it, Open brings it back.
 TEST_F(ProgramWindow, FileMenuSavesClearsAndOpens)

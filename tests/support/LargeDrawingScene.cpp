@@ -58,22 +58,39 @@ void addColourEachFigure(TQuarvel& d, int kind, double x, double y, double s, TC
 } // namespace
 
 TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix)
-    : count_(count), mix_(mix), drawing_(std::make_unique<TQuarvel>())
+    : count_(count), mix_(mix), owned_(std::make_unique<TQuarvel>()), drawing_(owned_.get())
+{
+    setUp();
+}
+
+TLargeDrawingScene::TLargeDrawingScene(int count, TMix mix, TQuarvel& drawing, QWidget& window)
+    : count_(count), mix_(mix), drawing_(&drawing), window_(&window)
+{
+    setUp();
+}
+
+QWidget& TLargeDrawingScene::Window() const
+{
+    return window_ ? *window_ : *drawing_;
+}
+
+void TLargeDrawingScene::setUp()
 {
     TQuarvel& d = *drawing_;
     d.SetBevelOuter(TQVPanel::bvNone);
     d.SetGrids(false);
     d.SetAutoRefresh(false);
     d.SetPageLayout(plA4);
-    d.resize(1000, 800);
-    d.show();
+    if (owned_)
+        d.resize(1000, 800);
+    Window().show();
     QApplication::processEvents();
     d.ZoomFitToWindow();
     d.SetRecordUndo(false);
     addFigures();
     d.SetRecordUndo(true);
     d.SetAutoRefresh(true);
-    d.activateWindow();
+    Window().activateWindow();
     d.setFocus();
     d.Refresh();
     QApplication::processEvents();
@@ -146,10 +163,22 @@ TLargeDrawingScene::~TLargeDrawingScene() = default;
 void TLargeDrawingScene::key(int key, bool ctrl)
 {
     const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    if (!window_) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(drawing_, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(drawing_, &release);
+        return;
+    }
+    // In a window the key goes to the control with the focus (the window
+    // itself when none has it); the application offers it as a shortcut
+    // first, once, as it does a key the window system hands over.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && (focus == window_ || window_->isAncestorOf(focus)) ? focus : window_;
     QKeyEvent press(QEvent::KeyPress, key, mods);
-    QApplication::sendEvent(drawing_.get(), &press);
+    QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods);
-    QApplication::sendEvent(drawing_.get(), &release);
+    QApplication::sendEvent(target, &release);
 }
 
 void TLargeDrawingScene::click(double x, double y)

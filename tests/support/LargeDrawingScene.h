@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace orvane {
 class TQuarvel;
 }
@@ -36,11 +38,18 @@ public:
     // 12 mm, each figure in a colour of its own.
     enum class TMix { SevenColours, ColourEach };
     explicit TLargeDrawingScene(int count, TMix mix = TMix::SevenColours);
+    // The same figures in a drawing that Window holds and owns (the
+    // program's main window, say): the window is shown at its size and the
+    // keys go where its focus is, through the window system's way in, as a
+    // user's keys come.
+    TLargeDrawingScene(int count, TMix mix, TQuarvel& drawing, QWidget& window);
     ~TLargeDrawingScene();
 
     static constexpr double EmptyX = 105, EmptyY = 150, FigureY = 146;
 
     TQuarvel& Drawing() const { return *drawing_; }
+    // The window the keys go to (the drawing itself when it is its own).
+    QWidget& Window() const;
     int Count() const { return count_; }
     // Every seventh figure moved to a new layer shown grayed (gray handles).
     void GrayEverySeventh();
@@ -74,13 +83,16 @@ public:
     int RawHits() const { return rawHits_; }
 
 private:
+    void setUp();
     void addFigures();
     void key(int key, bool ctrl);
     void click(double x, double y);
 
     int count_;
     TMix mix_;
-    std::unique_ptr<TQuarvel> drawing_;
+    std::unique_ptr<TQuarvel> owned_; // when the drawing is its own window
+    TQuarvel* drawing_ = nullptr;
+    QWidget* window_ = nullptr;
     std::vector<TDoublePoint> points_;
     std::vector<TDoublePoint> saved_;
     std::vector<TDoubleRect> extents_;
