@@ -353,19 +353,8 @@ TEST(CadDwgObjectLoop, DamageIsAnError)
              });
          }),
          "LAYER"},
-        {"a block header whose handles run past its data", withObject([](const DwgFileWriter& w) {
-             return w.BuildObject(49, 0x20, [&](DwgBitWriter& b) {
-                 w.TableEntryHead(b, "PART");
-                 for (int k = 0; k < 5; ++k)
-                     b.B(0);
-                 b.BD3(0, 0, 0);
-                 b.TV("");
-                 b.RC(0);
-                 b.TV("");
-                 b.BL(0);
-                 b.H(4, 1); // the block control, and no handle after it
-             });
-         }),
+        {"a block header whose handles run past its data",
+         withObject([](const DwgFileWriter& w) { return w.BlockHeaderCutShort(0x20, "PART"); }),
          "BLOCK_RECORD"},
         {"a reactor count past the object", withObject([](const DwgFileWriter& w) {
              return w.BuildObject(19, 0x20, [](DwgBitWriter& b) {

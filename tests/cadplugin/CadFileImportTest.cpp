@@ -544,17 +544,7 @@ TEST_F(CadImport, ABlockHeaderThatDoesNotDecodeIsTold)
 {
     test::DwgFileWriter w(2);
     w.AddObject(0x10, w.Layer(0x10, "0", 7));
-    w.AddObject(0x18, w.BuildObject(49, 0x18, [&](test::DwgBitWriter& b) {
-        w.TableEntryHead(b, "PART");
-        for (int k = 0; k < 5; ++k)
-            b.B(0);
-        b.BD3(0, 0, 0);
-        b.TV("");
-        b.RC(0);
-        b.TV("");
-        b.BL(0);
-        b.H(4, 1); // the block control, and no handle after it
-    }));
+    w.AddObject(0x18, w.BlockHeaderCutShort(0x18, "PART"));
     test::DwgEntityHead inBlock;
     inBlock.Mode = 0;
     inBlock.Owner = 0x18;

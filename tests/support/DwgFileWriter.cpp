@@ -128,6 +128,21 @@ void DwgFileWriter::TableEntryHead(DwgBitWriter& w, const std::string& name, boo
     w.B(xrefDependent);
 }
 
+std::string DwgFileWriter::BlockHeaderCutShort(uint32_t handle, const std::string& name) const
+{
+    return BuildObject(49, handle, [&](DwgBitWriter& b) {
+        TableEntryHead(b, name);
+        for (int k = 0; k < 5; ++k)
+            b.B(0);
+        b.BD3(0, 0, 0);
+        b.TV("");
+        b.RC(0);
+        b.TV("");
+        b.BL(0);
+        b.H(4, 1);
+    });
+}
+
 std::string DwgFileWriter::Layer(uint32_t handle, const std::string& name, int color, int flags,
                                  uint32_t lineType) const
 {

@@ -105,6 +105,9 @@ public:
     // A block header owning the handles First..Last (R2004: the list Owned).
     std::string BlockHeader(uint32_t handle, const std::string& name, int flags, double baseX, double baseY,
                             const std::vector<uint32_t>& owned, const std::string& xrefPath = {}) const;
+    // A block header Name whose handle list runs past its data: the block
+    // control, and no handle after it.
+    std::string BlockHeaderCutShort(uint32_t handle, const std::string& name) const;
     std::string Line(uint32_t handle, const DwgEntityHead& head, double x1, double y1, double z1, double x2,
                      double y2, double z2) const;
     std::string Circle(uint32_t handle, const DwgEntityHead& head, double x, double y, double r) const;
