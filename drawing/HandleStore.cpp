@@ -22,29 +22,54 @@ TModPoint* THandleStore::Add(TFigure* figure, const THandleSpec& spec)
     // the ones it removed are used again.
     TModPoint* handle = nullptr;
     if (spare_.empty()) {
-        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-            constexpr size_t FirstBlock = 256, LargestBlock = 65536;
-            const size_t room =
-                blocks_.empty() ? FirstBlock : std::min(LargestBlock, 2 * blocks_.back().capacity());
-            blocks_.emplace_back().reserve(room);
-            // A large block is filled at once, as a large selection is made:
-            // in large pages where it spans them.
-            AdviseLargePages(blocks_.back().data(), room * sizeof(TModPoint));
-        }
-        // Within the block's room: the objects already made stay where they are.
-        handle = &blocks_.back().emplace_back(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X,
-                                              spec.At.Y, spec.Index, spec.At.Z);
+        handle = makeIn(blocks_, figure, spec);
     } else {
         handle = spare_.back();
         spare_.pop_back();
         *handle = TModPoint(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X, spec.At.Y,
                             spec.Index, spec.At.Z);
+        handle->Hidden = spec.Hidden;
+        handle->Blink = spec.Blink;
     }
-    handle->Hidden = spec.Hidden;
-    handle->Blink = spec.Blink;
     slots_.push_back(handle);
     ++count_;
     return handle;
+}
+
+TModPoint* THandleStore::makeIn(std::vector<THandleBlock>& blocks, TFigure* figure, const THandleSpec& spec)
+{
+    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+        // Twice the room of the last block, up to whole large pages.
+        constexpr size_t FirstBlock = 256, LargestBlock = 3 * (size_t(2) << 20) / sizeof(TModPoint);
+        const size_t room = blocks.empty() ? FirstBlock : std::min(LargestBlock, 2 * blocks.back().capacity());
+        blocks.emplace_back().reserve(room);
+    }
+    THandleBlock& block = blocks.back();
+    // Within the block's room: the objects already made stay where they are.
+    TModPoint& handle = block.emplace_back(figure, spec.Kind, spec.Shape, spec.Color, spec.Size, spec.At.X,
+                                                   spec.At.Y, spec.Index, spec.At.Z);
+    handle.Hidden = spec.Hidden;
+    handle.Blink = spec.Blink;
+    return &handle;
+}
+
+void THandleStore::Take(std::span<THandleBatch> batches)
+{
+    size_t count = 0;
+    for (const THandleBatch& batch : batches)
+        count += batch.count_;
+    slots_.reserve(slots_.size() + count);
+    for (THandleBatch& batch : batches) {
+        for (THandleBlock& block : batch.blocks_) {
+            for (TModPoint& handle : block)
+                slots_.push_back(&handle);
+            // The block's objects stay where they are.
+            blocks_.push_back(std::move(block));
+        }
+        batch.blocks_.clear();
+        batch.count_ = 0;
+    }
+    count_ += count;
 }
 
 bool THandleStore::Remove(TModPoint* handle)
@@ -155,13 +180,58 @@ bool THandleStore::PlainHandles(const TFigure& figure)
     });
 }
 
+void ReserveHandleMarks(THandleMarks::TMarkList& list, const TFigureList& figures, size_t first,
+                        size_t end)
+{
+    size_t marks = 0;
+    for (size_t i = first; i < end; ++i) {
+        const TFigure& figure = *figures[i];
+        marks += figure.Handles.size() * (typeid(figure) == typeid(TPolyline) ? 4 : 2);
+    }
+    if (marks <= list.capacity())
+        return;
+    list.reserve(marks);
+}
+
 namespace {
 
 // The refill open on the thread, and the objects its figure had.
 thread_local THandleRefill* openRefill = nullptr;
 thread_local std::vector<TModPoint*> refillObjects;
 
+// The batch open on the thread, and the blink's phase its handles take.
+thread_local THandleBatch* openBatch = nullptr;
+thread_local bool batchBlinkHidden = false;
+
 } // namespace
+
+THandleBatch::TOpen::TOpen(THandleBatch& batch, bool blinkHidden)
+    : outer_(openBatch), outerBlinkHidden_(batchBlinkHidden)
+{
+    openBatch = &batch;
+    batchBlinkHidden = blinkHidden;
+}
+
+THandleBatch::TOpen::~TOpen()
+{
+    openBatch = outer_;
+    batchBlinkHidden = outerBlinkHidden_;
+}
+
+THandleBatch* THandleBatch::Open()
+{
+    return openBatch;
+}
+
+TModPoint* THandleBatch::Add(TFigure* figure, const THandleSpec& spec)
+{
+    if (blocks_.empty() && expected_ > 0)
+        blocks_.emplace_back().reserve(expected_);
+    TModPoint* handle = THandleStore::makeIn(blocks_, figure, spec);
+    handle->Visible = !(spec.Blink && batchBlinkHidden);
+    ++count_;
+    return handle;
+}
 
 THandleRefill::THandleRefill(TFigure* figure, bool blinkHidden)
     : figure_(figure), blinkHidden_(blinkHidden), outer_(openRefill)

@@ -8,13 +8,21 @@
 
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
+#include "figures/HandleMarks.h"
 #include "figures/ModPoint.h"
+#include "geometry/BlockHeap.h"
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace orvane {
+
+class THandleBatch;
+
+// Handle objects that never move, up to the room a block was made with.
+using THandleBlock = std::vector<TModPoint, TLargePageAllocator<TModPoint>>;
 
 class THandleStore {
 public:
@@ -34,6 +42,10 @@ public:
     // The handles in the order they were made.
     std::vector<TModPoint*> List() const;
     size_t Count() const { return count_; }
+    // The handles the batches made, listed last, batch by batch in the
+    // order made, their objects kept here from now on; the batches are left
+    // empty.
+    void Take(std::span<THandleBatch> batches);
     // The first listed handle for which Test holds, else null.
     template <class Test>
     TModPoint* Find(Test test) const
@@ -51,11 +63,15 @@ public:
     static bool PlainHandles(const TFigure& figure);
 
 private:
+    friend class THandleBatch;
     void compact();
+    // A fresh object with the values of Spec, in the last block, or in a
+    // new one twice as large (up to a limit) when that block is full.
+    static TModPoint* makeIn(std::vector<THandleBlock>& blocks, TFigure* figure, const THandleSpec& spec);
 
-    std::vector<std::vector<TModPoint>> blocks_;
+    std::vector<THandleBlock> blocks_;
     // Handles in creation order; removed ones leave a null slot until compaction.
-    std::vector<TModPoint*> slots_;
+    std::vector<TModPoint*, TLargePageAllocator<TModPoint*>> slots_;
     // The slot after the handle removed last: the search for the next one
     // starts there.
     size_t cursor_ = 0;
@@ -95,6 +111,57 @@ private:
     size_t count_ = 0;
     size_t next_ = 0;
     bool failed_ = false;
+};
+
+// Room in List for the most marks the handles of the figures First to End
+// can keep, taken at once by the thread that fills it: a first large
+// selection's list does not grow, copying what it holds into fresh memory
+// twice its size. A handle's marker keeps up to two marks (a cross is
+// its upright and its bar), and a polyline's handle up to two legs besides;
+// room past the marks kept is never touched.
+void ReserveHandleMarks(THandleMarks::TMarkList& list, const TFigureList& figures, size_t first,
+                        size_t end);
+
+// Handles made on a thread into objects of their own: while a batch is open
+// on a thread, each handle made there is a new object of the batch, in
+// blocks that never move. A store takes the batch afterwards, so the
+// figures of a large selection can have their first handles made on several
+// threads, a batch each, the store taking the batches in the figures' order.
+class THandleBatch {
+public:
+    THandleBatch() = default;
+    // Room for about Expected handles in its first block.
+    explicit THandleBatch(size_t expected) : expected_(expected) {}
+    THandleBatch(const THandleBatch&) = delete;
+    THandleBatch& operator=(const THandleBatch&) = delete;
+    THandleBatch(THandleBatch&&) = default;
+    THandleBatch& operator=(THandleBatch&&) = default;
+
+    // The batch open on the calling thread while it lasts; a blinking
+    // handle made there takes the blink's phase.
+    class TOpen {
+    public:
+        TOpen(THandleBatch& batch, bool blinkHidden);
+        ~TOpen();
+        TOpen(const TOpen&) = delete;
+        TOpen& operator=(const TOpen&) = delete;
+
+    private:
+        THandleBatch* outer_;
+        bool outerBlinkHidden_;
+    };
+
+    // The batch open on the calling thread, or null.
+    static THandleBatch* Open();
+    // A new object of the batch with the values of Spec.
+    TModPoint* Add(TFigure* figure, const THandleSpec& spec);
+    size_t Count() const { return count_; }
+
+private:
+    friend class THandleStore;
+    std::vector<THandleBlock> blocks_;
+    size_t count_ = 0;
+    size_t expected_ = 0;
 };
 
 } // namespace orvane

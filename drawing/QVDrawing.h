@@ -586,9 +586,21 @@ private:
     // Their marks are kept in the same pass where the view allows
     // (handleMarksKept_ then tells drawSelectionPoints).
     bool remakeHandlesInPlace(const TFigureList& selected);
+    // Figures, none selected yet, selected with their handles made on
+    // several threads: false, nothing done, when that is not to be had.
+    // WholeSelection: they are all the selection will hold, so their marks
+    // are kept for the repaint where the view allows.
+    bool selectOnThreads(const TFigureList& figures, bool wholeSelection);
+    // Make(part, figure) makes a figure's handles on the thread of stripe
+    // Part, saying whether they came as they should; KeepMarks keeps their
+    // marks in the same pass. True when every figure's came.
+    bool makeHandlesOnThreads(const TFigureList& figures, bool keepMarks,
+                              const std::function<bool(size_t part, TFigure* figure)>& make);
+    // Whether the marks of the figures' handles can be kept as they are made.
+    bool keepsHandleMarks(const TFigureList& figures);
     // The lists a large selection's handle marks are kept in, a list per
     // thread, and whether they hold the marks of the handles just remade.
-    std::vector<std::vector<THandleMarks::TMark>>& handleMarkParts();
+    std::vector<THandleMarks::TMarkList>& handleMarkParts();
     bool handleMarksKept_ = false;
     bool nativeFill_ = false;
     std::string textureFolder_;

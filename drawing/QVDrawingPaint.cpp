@@ -68,26 +68,6 @@ constexpr size_t kFewFigures = 64;
 // out on several threads.
 constexpr size_t kManyFigures = 4096;
 
-// Room in List for the most marks the handles of the figures First to End
-// can keep, taken at once by the thread that fills it, in large pages where
-// it spans them: a first large selection's list neither grows, copying what
-// it holds into fresh memory twice its size, nor takes its fresh memory a
-// small page at a time. A handle's marker keeps up to two marks (a cross is
-// its upright and its bar), and a polyline's handle up to two legs besides;
-// room past the marks kept is never touched.
-void reserveMarks(std::vector<THandleMarks::TMark>& list, const TFigureList& figures, size_t first, size_t end)
-{
-    size_t marks = 0;
-    for (size_t i = first; i < end; ++i) {
-        const TFigure& figure = *figures[i];
-        marks += figure.Handles.size() * (typeid(figure) == typeid(TPolyline) ? 4 : 2);
-    }
-    if (marks <= list.capacity())
-        return;
-    list.reserve(marks);
-    AdviseLargePages(list.data(), list.capacity() * sizeof(THandleMarks::TMark));
-}
-
 // The marks the handles of a large selection keep, worked out a stretch of
 // the selection per thread (a handle's mark depends on its figure and the
 // view's mapping alone): one pass over the selection keeps them in the
@@ -95,7 +75,7 @@ void reserveMarks(std::vector<THandleMarks::TMark>& list, const TFigureList& fig
 // nothing) when the selection is small, when a figure may draw more than
 // markers and legs, or when one did.
 bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const TFigureList& selected,
-                          std::vector<std::vector<THandleMarks::TMark>>& parts)
+                          std::vector<THandleMarks::TMarkList>& parts)
 {
     const size_t threads = THandleMarks::Threads();
     // The lists' room is kept for the next repaint of a large selection.
@@ -114,7 +94,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
         try {
             const size_t first = selected.size() * part / threads,
                          end = selected.size() * (part + 1) / threads;
-            reserveMarks(parts[part], selected, first, end);
+            ReserveHandleMarks(parts[part], selected, first, end);
             THandleMarks marks(engine);
             marks.KeepAside(&parts[part]);
             for (size_t i = first; i < end; ++i) {
@@ -136,7 +116,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
 
 // The marks DrawFigureGuides would draw on the view's surface: the figures
 // drew only these on the last full repaint, and none has changed since.
-void drawKeptMarks(TQVDrawBox& view, const std::vector<THandleMarks::TMark>& marks)
+void drawKeptMarks(TQVDrawBox& view, const THandleMarks::TMarkList& marks)
 {
     TCanvas& canvas = view.SurfaceBitmap().Canvas();
     view.UsePlainBitmapMapping();
@@ -165,19 +145,19 @@ struct TQVDrawing::TMarksPicture {
     TBitmap Picture;
     bool PictureMade = false;
     // Those marks, in the order drawn.
-    std::vector<THandleMarks::TMark> Marks;
+    THandleMarks::TMarkList Marks;
     // The figure count the picture was made with.
     size_t Figures = 0;
     bool Ready = false;
     // The picture the handles are drawn on.
     TBitmap Scratch;
     // The marks of a large selection's handles, a list per thread.
-    std::vector<std::vector<THandleMarks::TMark>> HandleParts;
+    std::vector<THandleMarks::TMarkList> HandleParts;
     // The room of those marks when one thread works them out.
-    std::vector<THandleMarks::TMark> HandleRoom;
+    THandleMarks::TMarkList HandleRoom;
 };
 
-std::vector<std::vector<THandleMarks::TMark>>& TQVDrawing::handleMarkParts()
+std::vector<THandleMarks::TMarkList>& TQVDrawing::handleMarkParts()
 {
     if (!marksPicture_)
         marksPicture_ = std::make_shared<TMarksPicture>();
@@ -377,7 +357,7 @@ void TQVDrawing::drawSelectionPoints(const TFigureList& selected)
     ClipToDrawingArea(&canvas);
     if (!marksPicture_)
         marksPicture_ = std::make_shared<TMarksPicture>();
-    std::vector<std::vector<THandleMarks::TMark>>& parts = marksPicture_->HandleParts;
+    std::vector<THandleMarks::TMarkList>& parts = marksPicture_->HandleParts;
     if (keptOnRemake || keepHandlesOnThreads(engine, modes, selected, parts)) {
         // The marks the pass below would keep, drawn as it draws them (a
         // run of one colour and shape split in two draws the same pixels).
@@ -472,7 +452,7 @@ bool TQVDrawing::keepMarksPicture()
     if (other) {
         // A figure drew more than marks (a picture, a label, a border): the
         // marks alone cannot make the picture again.
-        std::vector<THandleMarks::TMark>().swap(kept.Marks);
+        THandleMarks::TMarkList().swap(kept.Marks);
         SurfaceBitmap() = CleanBitmap();
         return false;
     }
@@ -492,7 +472,7 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
     TQVDrawEngine& engine = TQVDrawBox::Engine();
     UsePlainBitmapMapping();
     // The handles' marks, kept and not drawn.
-    std::vector<THandleMarks::TMark> handles;
+    THandleMarks::TMarkList handles;
     bool other = false;
     {
         THandleMarks marks(engine);
@@ -553,7 +533,7 @@ bool TQVDrawing::drawHandlesOverMarks(const TFigureList& selected)
     for (const TRect& box : boxes)
         all = TRect{std::min(all.Left, box.Left), std::min(all.Top, box.Top), std::max(all.Right, box.Right),
                     std::max(all.Bottom, box.Bottom)};
-    std::vector<THandleMarks::TMark> over;
+    THandleMarks::TMarkList over;
     for (const THandleMarks::TMark& mark : kept.Marks) {
         const TRect box = THandleMarks::PixelBox(mark);
         if (!boxesMeet(box, all))

@@ -409,15 +409,22 @@ void TQVDrawing::SelectAll(int layerIndex)
 {
     if (layerIndex < 0 || layerIndex > LayerCount() - 1)
         return;
+    bool selectedBefore = false;
     for (auto& owned : model_->Figures()) {
         TFigure* figure = owned.get();
+        selectedBefore = selectedBefore || figure->Selected;
         if (model_->IsOnHiddenLayer(figure) || figure->IsInside || !model_->IsOnLayer(figure, layerIndex)
             || figure->Selected || figure->LockSelect)
             continue;
-        figure->Select();
         freshHandles_.push_back(figure);
-        model_->SetSelectionActive(true);
     }
+    if (!freshHandles_.empty())
+        model_->SetSelectionActive(true);
+    // A large selection has its handles made on several threads, their
+    // marks kept for the repaint below when they are the whole selection's.
+    if (!selectOnThreads(freshHandles_, !selectedBefore && handles_.Count() == 0))
+        for (TFigure* figure : freshHandles_)
+            figure->Select();
     // The figures just selected have their handles made: the repaint draws
     // them as they are.
     ReDrawSelection();
@@ -488,6 +495,8 @@ TModPoint* TQVDrawing::AddModPoint(TFigure* figure, const THandleSpec& spec)
 {
     if (THandleRefill* refill = THandleRefill::Open())
         return refill->Next(figure, spec);
+    if (THandleBatch* batch = THandleBatch::Open())
+        return batch->Add(figure, spec);
     TModPoint* handle = handles_.Add(figure, spec);
     // Handles are made again on every repaint: a blinking one takes the
     // blink's phase.
@@ -556,6 +565,63 @@ TFigure* TQVDrawing::FigureAtDevicePoint(int32_t layer, int x, int y)
     return nullptr;
 }
 
+bool TQVDrawing::keepsHandleMarks(const TFigureList& figures)
+{
+    // As drawSelectionPoints would keep them on the plain mapping: the view
+    // is not isometric (the plain mapping is then the view's), it has no
+    // detail window (whose handles are drawn first), and the figures'
+    // handles are markers and legs alone (PlainHandles).
+    return TQVDrawBox::Engine().Canvas && !Isometric() && !DetailWindow()
+           && std::none_of(figures.begin(), figures.end(), [](const TFigure* figure) { return figure->DetailMode; });
+}
+
+bool TQVDrawing::makeHandlesOnThreads(const TFigureList& figures, bool keepMarks,
+                                      const std::function<bool(size_t part, TFigure* figure)>& make)
+{
+    const size_t threads = THandleMarks::Threads();
+    TQVDrawEngine& engine = TQVDrawBox::Engine();
+    std::vector<THandleMarks::TMarkList>& parts = handleMarkParts();
+    const TLayerModes modes(*this);
+    if (keepMarks) {
+        UsePlainBitmapMapping();
+        for (auto& part : parts)
+            part.clear();
+        parts.resize(threads);
+    }
+    std::vector<char> whole(threads, 0), marksWhole(threads, 0);
+    auto run = [&](size_t part) {
+        try {
+            const size_t first = figures.size() * part / threads, end = figures.size() * (part + 1) / threads;
+            bool all = true;
+            for (size_t i = first; i < end; ++i)
+                all = make(part, figures[i]) && all;
+            whole[part] = all;
+            if (!keepMarks || !all)
+                return;
+            // The marks once the handles are made: their room is then known.
+            ReserveHandleMarks(parts[part], figures, first, end);
+            THandleMarks marks(engine);
+            marks.KeepAside(&parts[part]);
+            for (size_t i = first; i < end; ++i) {
+                TFigure* figure = figures[i];
+                const uint8_t mode = modes.Of(figure);
+                if (mode == lmHidden)
+                    continue;
+                figure->DrawHandles(engine, mode == lmGrayed);
+            }
+            marksWhole[part] = !marks.DrewOther();
+        } catch (...) {
+            whole[part] = 0;
+        }
+    };
+    // Stripes on the threads kept for large changes, the first on this one.
+    RunStripes(threads, [&](size_t part, size_t) { run(part); });
+    model_->SetSelectionChangedMark(true);
+    const bool made = std::find(whole.begin(), whole.end(), 0) == whole.end();
+    handleMarksKept_ = made && keepMarks && std::find(marksWhole.begin(), marksWhole.end(), 0) == marksWhole.end();
+    return made;
+}
+
 bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
 {
     const size_t threads = THandleMarks::Threads();
@@ -568,67 +634,17 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
     // would: one held down is let go.
     if (PressedHandle && handles_.Find([&](const TModPoint& h) { return &h == PressedHandle; }))
         PressedHandle = nullptr;
-    // The marks of the handles, as drawSelectionPoints would keep them on
-    // the plain mapping, are kept in the same pass, each figure's as soon as
-    // its handles are made: the view is not isometric (the plain mapping is
-    // then the view's), it has no detail window (whose handles are drawn
-    // first), and the figures' handles are markers and legs alone
-    // (PlainHandles).
-    TQVDrawEngine& engine = TQVDrawBox::Engine();
-    std::vector<std::vector<THandleMarks::TMark>>& parts = handleMarkParts();
-    const bool keepMarks = !Isometric() && !DetailWindow()
-                           && std::none_of(selected.begin(), selected.end(),
-                                           [](const TFigure* figure) { return figure->DetailMode; });
-    const TLayerModes modes(*this);
-    if (keepMarks) {
-        UsePlainBitmapMapping();
-        for (auto& part : parts)
-            part.clear();
-        parts.resize(threads);
-    }
     // What RefreshHandles does for these classes, the handles each refilled
-    // into the figure's own objects; the selection's changed mark is set
-    // once, after.
-    std::vector<char> whole(threads, 0), marksWhole(threads, 0);
+    // into the figure's own objects.
     const bool blinkHidden = blinkHidden_;
-    auto remake = [&](size_t part) {
-        try {
-            const size_t first = selected.size() * part / threads,
-                         end = selected.size() * (part + 1) / threads;
-            std::optional<THandleMarks> marks;
-            if (keepMarks && engine.Canvas) {
-                marks.emplace(engine);
-                marks->KeepAside(&parts[part]);
-            }
-            bool all = true;
-            for (size_t i = first; i < end; ++i) {
-                TFigure* figure = selected[i];
-                {
-                    THandleRefill refill(figure, blinkHidden);
-                    figure->SetActiveHandle(nullptr);
-                    if (figure->RotationHandles)
-                        figure->BuildRotateHandles(figure->Handles.Items());
-                    else
-                        figure->BuildHandles(figure->Handles.Items());
-                    all = all && refill.Whole();
-                }
-                const uint8_t mode = modes.Of(figure);
-                if (marks && all && mode != lmHidden)
-                    figure->DrawHandles(engine, mode == lmGrayed);
-            }
-            marksWhole[part] = marks && !marks->DrewOther();
-            whole[part] = all;
-        } catch (...) {
-            whole[part] = 0;
-        }
-    };
-    // Stripes on the threads kept for large changes, the first on this one.
-    RunStripes(threads, [&](size_t part, size_t) { remake(part); });
-    model_->SetSelectionChangedMark(true);
-    if (std::find(whole.begin(), whole.end(), 0) == whole.end()) {
-        handleMarksKept_ = std::find(marksWhole.begin(), marksWhole.end(), 0) == marksWhole.end();
+    const bool made = makeHandlesOnThreads(selected, keepsHandleMarks(selected), [&](size_t, TFigure* figure) {
+        THandleRefill refill(figure, blinkHidden);
+        figure->SetActiveHandle(nullptr);
+        figure->BuildHandles(figure->Handles.Items());
+        return refill.Whole();
+    });
+    if (made)
         return true;
-    }
     // A figure made more or fewer handles than it had: every handle is
     // made again the plain way.
     handles_.GiveAllBack([](TModPoint*) {});
@@ -638,11 +654,56 @@ bool TQVDrawing::remakeHandlesInPlace(const TFigureList& selected)
     return false;
 }
 
+bool TQVDrawing::selectOnThreads(const TFigureList& figures, bool wholeSelection)
+{
+    const size_t threads = THandleMarks::Threads();
+    if (threads < 2 || figures.size() < kManyHandleFigures)
+        return false;
+    for (const TFigure* figure : figures)
+        if (figure->Selected || figure->RotationHandles || !THandleStore::PlainHandles(*figure))
+            return false;
+    // What Select does for these classes, the handles made on the threads,
+    // each into the objects of its thread's batch; the figures take their
+    // selection order here, in the order of the list.
+    for (TFigure* figure : figures)
+        figure->BeginSelect();
+    // A batch per stripe, its first block with room for the handles of most
+    // figures (a few markers each).
+    std::vector<THandleBatch> batches;
+    for (size_t part = 0; part < threads; ++part)
+        batches.emplace_back((figures.size() / threads + 1) * 8);
+    const bool blinkHidden = blinkHidden_;
+    const bool made = makeHandlesOnThreads(figures, wholeSelection && keepsHandleMarks(figures),
+                                           [&](size_t part, TFigure* figure) {
+                                               // The figure's list is made once, as long as it
+                                               // needs to be.
+                                               thread_local std::vector<TModPoint*> list;
+                                               list.clear();
+                                               THandleBatch::TOpen open(batches[part], blinkHidden);
+                                               figure->BuildHandles(list);
+                                               figure->Handles.Items().assign(list.begin(), list.end());
+                                               return true;
+                                           });
+    // The handles are listed in the order of the figures, as Select would
+    // list them.
+    handles_.Take(batches);
+    if (!made) {
+        // A thread gave up (out of memory): every figure has its handles
+        // made again the plain way.
+        handleMarksKept_ = false;
+        for (TFigure* figure : figures)
+            figure->RefreshHandles();
+    }
+    return true;
+}
+
 // ---- the GUI state ----------------------------------------------------------------------------
 
 void TQVDrawing::RefreshSelection()
 {
-    handleMarksKept_ = false;
+    // The marks kept as a large selection's handles were made, when those
+    // handles are all the selection has.
+    const bool keptWithFresh = std::exchange(handleMarksKept_, false) && !freshHandles_.empty();
     model_->ClearSelectionList();
     UseViewBitmapMapping();
     // Reselect, the handles and the selection list, over the selected
@@ -672,12 +733,19 @@ void TQVDrawing::RefreshSelection()
     // Both lists in the order of the figure list (a fresh figure missing
     // from the selection only means the rest are made again).
     auto fresh = freshHandles_.begin();
-    for (TFigure* figure : remade ? TFigureList() : selected) {
-        if (fresh != freshHandles_.end() && *fresh == figure)
+    bool everyFresh = true;
+    // (The handles remade above are all there are.)
+    const TFigureList none;
+    for (TFigure* figure : remade ? none : selected) {
+        if (fresh != freshHandles_.end() && *fresh == figure) {
             ++fresh;
-        else
+        } else {
             figure->RefreshHandles();
+            everyFresh = false;
+        }
     }
+    if (keptWithFresh && everyFresh && fresh == freshHandles_.end())
+        handleMarksKept_ = true;
     freshHandles_.clear();
     // No handle is left (the ones given back above were not needed):
     // their blocks go, as when the last one is removed.

@@ -400,6 +400,10 @@ public:
     virtual void InvalidateRegion();
     virtual void MarkChanged();
     virtual void Select();
+    // What Select does before the handles: false when the figure was
+    // selected already. The caller then makes the handles as Select does
+    // and marks the drawing's selection changed.
+    bool BeginSelect();
     virtual void Deselect();
     virtual void RefreshHandles();
     virtual void SelectForRotation();

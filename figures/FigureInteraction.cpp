@@ -41,17 +41,24 @@ void TFigure::RemoveHandles()
 
 void TFigure::Select()
 {
-    if (Selected)
+    if (!BeginSelect())
         return;
-    Selected = true;
-    Handles.clear();
-    SelectOrder = NextSelectOrder();
     if (RotationHandles)
         BuildRotateHandles(Handles.Items());
     else
         BuildHandles(Handles.Items());
     if (Drawing)
         Drawing->SetSelectionChangedMark(true);
+}
+
+bool TFigure::BeginSelect()
+{
+    if (Selected)
+        return false;
+    Selected = true;
+    Handles.clear();
+    SelectOrder = NextSelectOrder();
+    return true;
 }
 
 void TFigure::Deselect()

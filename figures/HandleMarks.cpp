@@ -273,7 +273,7 @@ void runParts(THandleMarks::TRunParts run, size_t parts, const std::function<voi
 // A long list is worked out a stripe of rows per thread. False when the
 // lists are not worth it.
 bool leaveOutHidden(const std::vector<std::pair<const THandleMarks::TMark*, size_t>>& markLists,
-                    std::vector<THandleMarks::TMark>& shown, THandleMarks::TRunParts run)
+                    THandleMarks::TMarkList& shown, THandleMarks::TRunParts run)
 {
     const TMarkLists lists(markLists);
     const size_t count = lists.Count();
@@ -349,7 +349,7 @@ THandleMarks::~THandleMarks()
     open = outer_;
 }
 
-void THandleMarks::UseRoomOf(std::vector<TMark>* room)
+void THandleMarks::UseRoomOf(TMarkList* room)
 {
     room_ = room;
     if (marks_.empty() && room->empty())
@@ -366,7 +366,7 @@ void THandleMarks::Flush(TQVDrawEngine& engine)
     }
 }
 
-void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
+void THandleMarks::KeepInto(TMarkList* kept, bool draw)
 {
     flush();
     kept_ = kept;
@@ -376,7 +376,7 @@ void THandleMarks::KeepInto(std::vector<TMark>* kept, bool draw)
         marks_.swap(*kept);
 }
 
-void THandleMarks::KeepAside(std::vector<TMark>* kept)
+void THandleMarks::KeepAside(TMarkList* kept)
 {
     KeepInto(kept, false);
     aside_ = true;
@@ -472,7 +472,7 @@ void THandleMarks::DrawLists(TCanvas& canvas, const std::vector<std::pair<const 
                              TRunParts run)
 {
     // Only a picture's canvas: a recording keeps every mark.
-    thread_local std::vector<TMark> shown;
+    thread_local TMarkList shown;
     if (dynamic_cast<TQtCanvas*>(&canvas) && leaveOutHidden(lists, shown, run)) {
         drawInOrder(canvas, shown.data(), shown.size());
         return;

@@ -8,6 +8,7 @@
 // draw something else over them (Flush). The pixels are those of drawing
 // each mark on its own, in the same order.
 
+#include "geometry/BlockHeap.h"
 #include "geometry/WorldTypes.h"
 #include "platform/Types.h"
 
@@ -56,19 +57,22 @@ public:
         uint8_t PenStyle = 0; // a line's style code
         int32_t Mid = 0;
     };
+    // Marks of a large selection run to millions, kept at once: their
+    // room comes in large pages.
+    using TMarkList = std::vector<TMark, TLargePageAllocator<TMark>>;
     // Every mark kept is also appended to Kept; with draw false the marks
     // are only kept, never drawn. An empty Kept's room is used (the marks
     // of one repaint after another take no fresh memory).
-    void KeepInto(std::vector<TMark>* kept, bool draw);
+    void KeepInto(TMarkList* kept, bool draw);
     // Every mark is kept into Kept and nothing is ever drawn, not even what
     // cannot be kept (which DrewOther then tells): figures may draw their
     // handles this way away from the thread that owns the canvas, as long
     // as they draw nothing but markers and legs.
-    void KeepAside(std::vector<TMark>* kept);
+    void KeepAside(TMarkList* kept);
     // The marks are kept in Room's storage while open (an empty Room), and
     // it goes back to Room, emptied, when they close: a repaint of a large
     // selection after another takes no fresh memory for its marks.
-    void UseRoomOf(std::vector<TMark>* room);
+    void UseRoomOf(TMarkList* room);
     // Whether something other than a mark was drawn while these marks were
     // open (a figure flushed them to draw over them, or drew a marker of
     // another shape): the kept marks are then not the whole picture.
@@ -98,9 +102,9 @@ private:
     TQVDrawEngine& engine_;
     THandleMarks* outer_;
     TCanvas* canvas_ = nullptr;
-    std::vector<TMark> marks_;
-    std::vector<TMark>* kept_ = nullptr;
-    std::vector<TMark>* room_ = nullptr;
+    TMarkList marks_;
+    TMarkList* kept_ = nullptr;
+    TMarkList* room_ = nullptr;
     bool draw_ = true;
     bool aside_ = false;
     bool drewOther_ = false;

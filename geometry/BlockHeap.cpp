@@ -668,13 +668,35 @@ TBlockHeap::TUsage TBlockHeap::Usage()
     return usage;
 }
 
-void AdviseLargePages(void* place, size_t bytes) noexcept
+void* AllocateLargeRoom(size_t bytes)
 {
-    const uintptr_t from = reinterpret_cast<uintptr_t>(place);
+    if (bytes < LargeRoom)
+        return ::operator new(bytes);
+    const size_t whole = (bytes + BlockAlign - 1) & ~(BlockAlign - 1);
+    // Mapped with a large page to spare, then cut to whole large pages on
+    // their boundary.
+    void* mapped = mmap(nullptr, whole + BlockAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mapped);
     const uintptr_t start = (from + BlockAlign - 1) & ~uintptr_t(BlockAlign - 1);
-    const uintptr_t end = (from + bytes) & ~uintptr_t(BlockAlign - 1);
-    if (place && end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    if (start > from)
+        munmap(mapped, start - from);
+    if (const size_t after = from + whole + BlockAlign - (start + whole))
+        munmap(reinterpret_cast<void*>(start + whole), after);
+    madvise(reinterpret_cast<void*>(start), whole, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+void FreeLargeRoom(void* place, size_t bytes) noexcept
+{
+    if (!place)
+        return;
+    if (bytes < LargeRoom) {
+        ::operator delete(place);
+        return;
+    }
+    munmap(place, (bytes + BlockAlign - 1) & ~(BlockAlign - 1));
 }
 
 } // namespace orvane

@@ -109,11 +109,32 @@ private:
     TRunList* runLists_;
 };
 
-// Asks for the whole large pages (2 MiB, on their boundaries) inside the
-// Bytes at Place to be backed by large pages as they are first touched: one
-// fault each instead of 512. For fresh room of several MiB that is filled
-// at once; the ends of the region keep small pages, and a system that
-// gives no large pages leaves it all as it was.
-void AdviseLargePages(void* place, size_t bytes) noexcept;
+// Room of at least LargeRoom bytes in whole large pages (2 MiB, starting on
+// a large page's boundary) that the system is asked to back with large
+// pages as they are first touched; smaller room from the general heap.
+// FreeLargeRoom takes the same Bytes back.
+constexpr size_t LargeRoom = size_t(1) << 20;
+void* AllocateLargeRoom(size_t bytes);
+void FreeLargeRoom(void* place, size_t bytes) noexcept;
+
+// The room of a list that is filled at once and may grow large (a large
+// selection's handles and their marks): one fault per large page instead
+// of one per small page, which on a virtual machine dominates the filling.
+template <class T>
+struct TLargePageAllocator {
+    using value_type = T;
+    TLargePageAllocator() = default;
+    template <class U>
+    TLargePageAllocator(const TLargePageAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(AllocateLargeRoom(count * sizeof(T))); }
+    void deallocate(T* place, size_t count) noexcept { FreeLargeRoom(place, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const TLargePageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
 
 } // namespace orvane

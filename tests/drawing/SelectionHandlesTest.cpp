@@ -109,11 +109,13 @@ std::vector<THandleRow> handleRows(const TQVDrawing& d)
     return rows;
 }
 
-// An arrow move of a large selection, its undo and its redo, by keys: after
-// each, the screen and the handles (their values, where a click finds them,
-// their order) are those the plain way gives, each figure's handles made
-// again on their own and drawn one figure after the other.
-TEST(SelectionHandles, MoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
+// Select all from nothing selected (the handles made on several threads,
+// their marks kept as they are made), then an arrow move of the selection,
+// its undo and its redo, by keys: after each, the screen and the handles
+// (their values, where a click finds them, their order) are those the plain
+// way gives, each figure's handles made again on their own and drawn one
+// figure after the other.
+TEST(SelectionHandles, SelectAllMoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
 {
     using TScene = scenes::TLargeDrawingScene;
     for (const TScene::TMix mix : {TScene::TMix::SevenColours, TScene::TMix::ColourEach}) {
@@ -122,7 +124,6 @@ TEST(SelectionHandles, MoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
         TQuarvel& d = scene.Drawing();
         scene.GrayEverySeventh();
         d.Refresh();
-        scene.SelectAll();
         auto redo = [&] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
             QApplication::sendEvent(&d, &press);
@@ -131,6 +132,7 @@ TEST(SelectionHandles, MoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
         };
         const TDoublePoint built = d.FigureAt(2)->GetPointAt(1);
         const std::pair<const char*, std::function<void()>> steps[] = {
+            {"select all", [&] { scene.SelectAll(); }},
             {"arrow move", [&] { scene.ArrowMove(); }},
             {"undo", [&] { scene.Undo(); }},
             {"redo", redo},
@@ -140,8 +142,9 @@ TEST(SelectionHandles, MoveUndoAndRedoGiveTheHandlesAndPixelsOfThePlainWay)
             SCOPED_TRACE(name);
             step();
             ASSERT_EQ(d.SelectedCount(), d.FigureCount());
-            if (std::string(name) != "arrow move back")
-                EXPECT_EQ(d.FigureAt(2)->GetPointAt(1).X == built.X, std::string(name) == "undo");
+            const std::string stepName = name;
+            if (stepName != "arrow move back")
+                EXPECT_EQ(d.FigureAt(2)->GetPointAt(1).X == built.X, stepName == "select all" || stepName == "undo");
             const QImage shown = d.Screen()->Image().copy();
             const std::vector<THandleRow> repainted = handleRows(d);
             std::vector<TModPoint*> byFigure;

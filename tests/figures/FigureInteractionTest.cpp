@@ -240,7 +240,7 @@ TEST(HandleMarksInOnePass, CrowdedMarksGiveThePictureEachDrawnAloneGives)
         auto uniform = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
         const TColor colours[] = {TColor(0xFF0000), TColor(0x0000FF), TColor(0x808080), TColor(0x008000)};
         const int w = test.Width, h = test.Height;
-        std::vector<TMark> marks;
+        THandleMarks::TMarkList marks;
         for (int i = 0; i < test.Marks; ++i) {
             const int x = uniform(-12, w + 12), y = uniform(-12, h + 12), s = uniform(0, 4);
             // Mostly one colour, in runs broken by the others.
