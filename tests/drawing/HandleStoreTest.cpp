@@ -9,6 +9,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -91,6 +92,53 @@ INSTANTIATE_TEST_SUITE_P(Orders, HandleStoreRemoval,
                                          TRemovalOrder{"LastFirst", lastFirst},
                                          TRemovalOrder{"Shuffled", shuffled}),
                          [](const auto& info) { return info.param.Name; });
+
+// Handles made on several threads, each into its batch (past its first
+// block's room and across large pages), then taken by the store: listed
+// batch by batch in the order made, where they were made and with their
+// values, a blinking one hidden in the blink's hidden phase; the store
+// goes on adding after them, and every one is removed again.
+TEST(HandleStoreBatches, TakenInOrderWhereTheyWereMade)
+{
+    constexpr size_t Threads = 3, PerBatch = 100000;
+    std::vector<THandleBatch> batches;
+    for (size_t t = 0; t < Threads; ++t)
+        batches.emplace_back(t == 0 ? 0 : PerBatch / 4);
+    std::vector<std::vector<TModPoint*>> made(Threads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            THandleBatch::TOpen open(batches[t], t == 1);
+            for (size_t i = 0; i < PerBatch; ++i)
+                made[t].push_back(THandleBatch::Open()->Add(
+                    nullptr, {.At = DoublePoint(double(t), double(i)), .Index = int(i), .Blink = i % 2 == 1}));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(THandleBatch::Open(), nullptr);
+
+    THandleStore store;
+    TModPoint* first = store.Add(nullptr, {.Index = -1});
+    store.Take(batches);
+    TModPoint* last = store.Add(nullptr, {.Index = -2});
+    EXPECT_EQ(batches[0].Count(), 0u);
+    std::vector<TModPoint*> listed{first};
+    for (size_t t = 0; t < Threads; ++t) {
+        listed.insert(listed.end(), made[t].begin(), made[t].end());
+        for (size_t i = 0; i < PerBatch; i += 997) {
+            const TModPoint& h = *made[t][i];
+            ASSERT_EQ(h.Point.X, double(t));
+            ASSERT_EQ(h.Point.Y, double(i));
+            ASSERT_EQ(h.Visible, !(t == 1 && i % 2 == 1)) << t << " " << i;
+        }
+    }
+    listed.push_back(last);
+    ASSERT_EQ(store.List(), listed);
+    EXPECT_EQ(store.Count(), listed.size());
+    for (TModPoint* handle : listed)
+        ASSERT_TRUE(store.Remove(handle));
+    EXPECT_EQ(store.Count(), 0u);
+}
 
 } // namespace
 } // namespace orvane
