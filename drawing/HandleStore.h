@@ -9,6 +9,7 @@
 #include "figures/DrawingServices.h"
 #include "figures/Figure.h"
 #include "figures/HandleMarks.h"
+#include "figures/Layer.h"
 #include "figures/ModPoint.h"
 #include "geometry/BlockHeap.h"
 
@@ -122,6 +123,26 @@ private:
 void ReserveHandleMarks(THandleMarks::TMarkList& list, const TFigureList& figures, size_t first,
                         size_t end);
 
+// Keeps in List the marks the handles of the figures First to End draw, in
+// that order, each figure's in the mode of its layer (Modes.Of; none on a
+// hidden layer), their room taken at once: what drawing them one after
+// another would draw. False when a figure drew something besides marks.
+template <class TModes>
+bool KeepHandleMarks(TQVDrawEngine& engine, const TModes& modes, const TFigureList& figures, size_t first, size_t end,
+                     THandleMarks::TMarkList& list)
+{
+    ReserveHandleMarks(list, figures, first, end);
+    THandleMarks marks(engine);
+    marks.KeepAside(&list);
+    for (size_t i = first; i < end; ++i) {
+        TFigure* figure = figures[i];
+        const uint8_t mode = modes.Of(figure);
+        if (mode != lmHidden)
+            figure->DrawHandles(engine, mode == lmGrayed);
+    }
+    return !marks.DrewOther();
+}
+
 // Handles made on a thread into objects of their own: while a batch is open
 // on a thread, each handle made there is a new object of the batch, in
 // blocks that never move. A store takes the batch afterwards, so the
@@ -129,7 +150,6 @@ void ReserveHandleMarks(THandleMarks::TMarkList& list, const TFigureList& figure
 // threads, a batch each, the store taking the batches in the figures' order.
 class THandleBatch {
 public:
-    THandleBatch() = default;
     // Room for about Expected handles in its first block.
     explicit THandleBatch(size_t expected) : expected_(expected) {}
     THandleBatch(const THandleBatch&) = delete;

@@ -94,17 +94,7 @@ bool keepHandlesOnThreads(TQVDrawEngine& engine, const TLayerModes& modes, const
         try {
             const size_t first = selected.size() * part / threads,
                          end = selected.size() * (part + 1) / threads;
-            ReserveHandleMarks(parts[part], selected, first, end);
-            THandleMarks marks(engine);
-            marks.KeepAside(&parts[part]);
-            for (size_t i = first; i < end; ++i) {
-                TFigure* figure = selected[i];
-                const uint8_t mode = modes.Of(figure);
-                if (mode == lmHidden)
-                    continue;
-                figure->DrawHandles(engine, mode == lmGrayed);
-            }
-            whole[part] = !marks.DrewOther();
+            whole[part] = KeepHandleMarks(engine, modes, selected, first, end, parts[part]);
         } catch (...) {
             whole[part] = 0;
         }

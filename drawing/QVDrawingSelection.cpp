@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_set>
@@ -599,17 +598,7 @@ bool TQVDrawing::makeHandlesOnThreads(const TFigureList& figures, bool keepMarks
             if (!keepMarks || !all)
                 return;
             // The marks once the handles are made: their room is then known.
-            ReserveHandleMarks(parts[part], figures, first, end);
-            THandleMarks marks(engine);
-            marks.KeepAside(&parts[part]);
-            for (size_t i = first; i < end; ++i) {
-                TFigure* figure = figures[i];
-                const uint8_t mode = modes.Of(figure);
-                if (mode == lmHidden)
-                    continue;
-                figure->DrawHandles(engine, mode == lmGrayed);
-            }
-            marksWhole[part] = !marks.DrewOther();
+            marksWhole[part] = KeepHandleMarks(engine, modes, figures, first, end, parts[part]);
         } catch (...) {
             whole[part] = 0;
         }
