@@ -444,15 +444,15 @@ void TConverter::ComputeExtents()
     ViewMatrix = cad::ViewMatrix(ViewDir, ViewTwist);
     TBox model = EmptyBox();
     TBox paper = EmptyBox();
-    for (TEntity* child : EntitiesSection()->Children) {
+    ForEachEntity(EntitiesSection()->Children, [&](TEntity* child) {
         if (!child->OnDraw || child->SkipInExtents())
-            continue;
+            return;
         if (child->Layer && child->Layer->Name != "0" && !child->Layer->GetVisible())
-            continue;
+            return;
         TBox b;
         child->GetBox(b);
         UnionBox(child->PaperSpace ? paper : model, b);
-    }
+    });
     WidenBox(model, m);
     if (hasPaper)
         WidenBox(paper, p);
@@ -534,28 +534,30 @@ long double TConverter::GetLTScale()
 
 void TConverter::ResegmentChildren(TGroup& group, bool circles)
 {
-    for (TEntity* child : group.Children) {
+    ForEachEntity(group.Children, [&](TEntity* child) {
         if (circles ? child->UsesCircleSegments() : child->UsesSplineSegments())
             child->Loaded(*this);
-    }
+    });
 }
 
 void TConverter::SetCircleSegments(int count)
 {
     CircleSegments = count;
     ResegmentChildren(*EntitiesSection(), true);
-    for (TEntity* child : BlocksSection()->Children)
+    ForEachEntity(BlocksSection()->Children, [&](TEntity* child) {
         if (auto* block = dynamic_cast<TBlock*>(child))
             ResegmentChildren(*block, true);
+    });
 }
 
 void TConverter::SetSplineSegments(int count)
 {
     SplineSegments = count;
     ResegmentChildren(*EntitiesSection(), false);
-    for (TEntity* child : BlocksSection()->Children)
+    ForEachEntity(BlocksSection()->Children, [&](TEntity* child) {
         if (auto* block = dynamic_cast<TBlock*>(child))
             ResegmentChildren(*block, false);
+    });
 }
 
 // ---- the walk ----
@@ -574,22 +576,20 @@ void TConverter::IterateEntities(TDrawParams& params, TEntityProc proc, void* us
 void TConverter::IterateContainer(TGroup& container, TEntityProc proc, void* userData)
 {
     if (typeid(container) == typeid(TSection)) {
-        for (size_t i = 0; i < container.Children.size(); ++i) {
-            TEntity* child = container.Children[i];
+        ForEachEntity(container.Children, [&](TEntity* child) {
             if (child->PaperSpace == PaperSpace)
                 child->Iterate(*this, proc, userData);
-        }
+        });
         return;
     }
     if (container.PaperSpace != PaperSpace)
         return;
-    for (size_t i = 0; i < container.Children.size(); ++i) {
-        TEntity* child = container.Children[i];
+    ForEachEntity(container.Children, [&](TEntity* child) {
         const bool saved = child->PaperSpace;
         child->PaperSpace = container.PaperSpace;
         child->Iterate(*this, proc, userData);
         child->PaperSpace = saved;
-    }
+    });
 }
 
 void TConverter::CountTextBytes(std::string_view text)

@@ -173,13 +173,13 @@ TEntity* TGroup::GetEntity(int index) const
 void TGroup::ComputeBox()
 {
     Box = EmptyBox();
-    for (TEntity* child : Children) {
+    ForEachEntity(Children, [&](TEntity* child) {
         if (!child->Visible)
-            continue;
+            return;
         TBox b;
         child->GetBox(b);
         UnionBox(Box, b);
-    }
+    });
 }
 
 void TGroup::Loaded(TConverter&)

@@ -103,6 +103,19 @@ public:
 // Frees an entity unless the converter holds it.
 void DestroyEntity(TEntity* entity);
 
+// Calls Visit with each entity of List in order, those appended during the
+// walk included. A child may complete itself when asked for its box or
+// loaded again (an insert resolving its block), and that can append to the
+// very list being walked: a layer made on demand lands in the table that
+// holds the insert, a table in the section that holds it. The walk goes by
+// index, so it never reads storage the list has given up.
+template <typename TVisit>
+void ForEachEntity(const std::vector<TEntity*>& list, TVisit&& visit)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        visit(list[i]);
+}
+
 // Every record that closes a list of children (SEQEND, ENDSEC, ENDTAB,
 // ENDBLK, EOF).
 class TSeqend : public TEntity {

@@ -125,13 +125,13 @@ void TXref::Loaded(TConverter& c)
     Image->LTScaleCache = c.LTScaleCache;
     Image->SetSplineSegments(c.SplineSegments);
     Image->SetCircleSegments(c.CircleSegments);
-    for (TEntity* e : Image->EntitiesSection()->Children) {
+    ForEachEntity(Image->EntitiesSection()->Children, [&](TEntity* e) {
         if (e->PaperSpace || e->SkipInExtents() || !e->GetVisible())
-            continue;
+            return;
         TBox b;
         e->GetBox(b);
         UnionBox(Box, b);
-    }
+    });
 }
 
 void TXref::Iterate(TConverter& c, TEntityProc proc, void* userData)

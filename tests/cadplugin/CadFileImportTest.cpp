@@ -612,6 +612,25 @@ TEST_F(CadImport, R12PaperSpaceSavedOnTheScreen)
     EXPECT_TRUE(dialogs->Calls().empty());
 }
 
+// A LAYER table that holds an insert without a layer and, before its
+// ENDTAB, the BLOCKS section with the insert's block: when the table is done
+// and takes its box, the insert completes its block and takes layer "0",
+// which is made in that very table. The table keeps the insert, and the
+// file's drawing comes in.
+TEST_F(CadImport, ALayerTableHoldingAnInsertOfABlockDefinedInsideItImports)
+{
+    TImportRequest r;
+    r.FileName = dir.filePath("open_table.dxf").toStdString();
+    std::ofstream(r.FileName, std::ios::binary)
+        << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nINSERT\n2\nA\n10\n0\n20\n0\n"
+        << Section("BLOCKS", "0\nBLOCK\n2\nA\n10\n0\n20\n0\n" + Line + "0\nENDBLK\n")
+        << "0\nENDTAB\n0\nENDSEC\n" << Section("ENTITIES", Line) << "0\nEOF\n";
+    r.ClearBefore = false;
+    ASSERT_EQ(ImportCADFile(r), TImportResult::Imported);
+    ASSERT_EQ(host.Figures.size(), 1u);
+    EXPECT_EQ(host.Figures[0].Kind, "Line");
+}
+
 // A file cut short brings in what it holds, and the user is told.
 TEST_F(CadImport, FileCutShortIsImportedAsFarAsItGoesAndSaysSo)
 {
