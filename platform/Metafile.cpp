@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane {
@@ -183,6 +185,71 @@ void TMetafile::Clear()
     enhanced_ = true;
 }
 
+namespace {
+
+// A + B held to the 32-bit range.
+int32_t SumIn32(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+// Whether Frame's sides run from Least to what 32 bits hold.
+bool FrameSidesFrom(const TRect& frame, int64_t least)
+{
+    const int64_t w = int64_t(frame.Right) - frame.Left;
+    const int64_t h = int64_t(frame.Bottom) - frame.Top;
+    return w >= least && h >= least && w <= INT32_MAX && h <= INT32_MAX;
+}
+
+// Whether Frame can be a picture's size.
+bool FrameIsSize(const TRect& frame)
+{
+    return FrameSidesFrom(frame, 1);
+}
+
+} // namespace
+
+int TMetafile::MMWidth() const
+{
+    return SumIn32(header_.Frame.Right, -int64_t(header_.Frame.Left));
+}
+
+int TMetafile::MMHeight() const
+{
+    return SumIn32(header_.Frame.Bottom, -int64_t(header_.Frame.Top));
+}
+
+void TMetafile::SetMMWidth(int hundredths)
+{
+    header_.Frame.Right = SumIn32(header_.Frame.Left, hundredths);
+}
+
+void TMetafile::SetMMHeight(int hundredths)
+{
+    header_.Frame.Bottom = SumIn32(header_.Frame.Top, hundredths);
+}
+
+void TMetafile::settleFrame(TMetafileHeader& h)
+{
+    if (FrameIsSize(h.Frame))
+        return;
+    // The bounds are inclusive pixels of the reference device: the frame
+    // they give is the one a recorded picture gets.
+    const TRect& b = h.Bounds;
+    if (b.Right >= b.Left && b.Bottom >= b.Top) {
+        const double ppmmX = h.PixelsPerMMX(), ppmmY = h.PixelsPerMMY();
+        const TRect frame = {Round(b.Left * 100.0 / ppmmX), Round(b.Top * 100.0 / ppmmY),
+                             Round((b.Right + 1.0) * 100.0 / ppmmX), Round((b.Bottom + 1.0) * 100.0 / ppmmY)};
+        if (FrameIsSize(frame)) {
+            h.Frame = frame;
+            return;
+        }
+    }
+    // A blank picture (nothing drawn, no frame set) keeps its empty frame.
+    if (!FrameSidesFrom(h.Frame, 0))
+        fail("Metafile header is damaged");
+}
+
 int TMetafile::Width() const
 {
     return Round(MMWidth() / 100.0 * header_.PixelsPerMMX());
@@ -292,6 +359,7 @@ void TMetafile::loadEmf(const uint8_t* data, size_t size)
     if (!sawEof)
         records.push_back(TEmfRecordBuilder(EMR_EOF).U32(0).U32(16).U32(EMF_EOF_SIZE).Finish());
 
+    settleFrame(h);
     header_ = std::move(h);
     records_ = std::move(records);
     enhanced_ = true;

@@ -128,17 +128,24 @@ public:
 
     // Size of the frame in pixels of the reference device, and in hundredths
     // of a millimetre. Setting one sets the frame's right or bottom edge.
+    // The edges may lie anywhere in their 32 bits: the sizes are worked out
+    // in 64 bits and held to the 32-bit range. A loaded picture's frame is
+    // always a size (see LoadFromBytes).
     int Width() const;
     int Height() const;
     void SetWidth(int pixels);
     void SetHeight(int pixels);
-    int MMWidth() const { return header_.Frame.Right - header_.Frame.Left; }
-    int MMHeight() const { return header_.Frame.Bottom - header_.Frame.Top; }
-    void SetMMWidth(int hundredths) { header_.Frame.Right = header_.Frame.Left + hundredths; }
-    void SetMMHeight(int hundredths) { header_.Frame.Bottom = header_.Frame.Top + hundredths; }
+    int MMWidth() const;
+    int MMHeight() const;
+    void SetMMWidth(int hundredths);
+    void SetMMHeight(int hundredths);
 
     // Loads an enhanced or a Windows metafile (placeable or plain), chosen by
-    // its first bytes. On error the metafile is left as it was.
+    // its first bytes. On error the metafile is left as it was. A frame that
+    // cannot be the picture's size (empty, turned over, or wider or higher
+    // than 32 bits of hundredths of a millimetre hold) gives way to the frame
+    // the picture's bounds give; a picture whose bounds give none either is
+    // refused as damaged.
     void LoadFromBytes(const uint8_t* data, size_t size);
     void LoadFromBytes(const std::vector<uint8_t>& data) { LoadFromBytes(data.data(), data.size()); }
     void LoadFromFile(const std::string& fileName);
@@ -157,6 +164,9 @@ public:
     void SaveToWmfFile(const std::string& fileName) const;
 
 private:
+    // Makes Header's frame a size, from its bounds when it is none; throws
+    // when the bounds give none either.
+    static void settleFrame(TMetafileHeader& header);
     void loadEmf(const uint8_t* data, size_t size);
     void loadWmf(const uint8_t* data, size_t size, const TRect* box, int unitsPerInch);
 

@@ -708,6 +708,7 @@ void TMetafile::loadWmf(const uint8_t* data, size_t size, const TRect* box, int 
 {
     TMetafile converted;
     TWmfConverter(data, size).Convert(converted, box, unitsPerInch);
+    settleFrame(converted.header_);
     header_ = converted.header_;
     records_ = std::move(converted.records_);
     enhanced_ = false;

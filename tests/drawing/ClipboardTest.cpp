@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -344,6 +346,66 @@ TEST_F(Clipboard, AnotherProgramsMetafileBecomesOneUndoableFigure)
     doc->PasteFromClipBoard(-1);
     ASSERT_EQ(doc->FigureCount(), 1);
     EXPECT_TRUE(dynamic_cast<TWMFObject*>(doc->FigureAt(0)));
+}
+
+// Another program's enhanced metafile whose frame cannot be its size
+// (turned over, empty, or with a side beyond 32 bits, as a damaged header
+// gives) comes in at the size its bounds give, pasted or inserted from a
+// file; with no bounds either it is refused and the drawing stays as it was.
+TEST_F(Clipboard, APictureWhoseFrameIsNoSizeTakesTheSizeOfItsBoundsOrIsRefused)
+{
+    TMetafile picture = RecordMetafile(40, [](TCanvas& c) { c.Rectangle(2, 2, 30, 30); });
+    // 40 × 40 pixels of the reference device at 4 a millimetre.
+    const TRect bounds{0, 0, 39, 39};
+    struct Case {
+        const char* what;
+        TRect frame, bounds;
+        double width, height; // millimetres; 0: refused
+    };
+    const Case cases[] = {
+        {"a frame that is a size", {0, 0, 2000, 3000}, bounds, 20, 30},
+        {"top at the least 32 bits hold", {0, INT32_MIN, 1275078416, 29}, bounds, 10, 10},
+        {"sides beyond 32 bits", {INT32_MIN, 0, INT32_MAX, 100}, bounds, 10, 10},
+        {"turned over", {2000, 0, 0, 3000}, bounds, 10, 10},
+        {"empty", {500, 500, 500, 500}, bounds, 10, 10},
+        {"no bounds either", {0, INT32_MIN, 2000, 29}, {0, 0, -1, -1}, 0, 0},
+    };
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("picture.emf").toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture.Header().Frame = c.frame;
+        picture.Header().Bounds = c.bounds;
+        const std::vector<uint8_t> bytes = picture.SaveToBytes();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        TClipboard::Clear();
+        ASSERT_TRUE(TClipboard::SetData(CF_ENHMETAFILE, bytes));
+        const int figures = doc->FigureCount(), steps = doc->Model().UndoStepCount();
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "inserted from its file" : "pasted");
+            const auto bring = [&] {
+                if (fromFile)
+                    doc->InsertWMF(0, 0, 0, file, true);
+                else
+                    doc->PasteFromClipBoard(-1);
+            };
+            if (c.width == 0) {
+                EXPECT_THROW(bring(), std::exception);
+                EXPECT_EQ(doc->FigureCount(), figures);
+                EXPECT_EQ(doc->Model().UndoStepCount(), steps);
+                continue;
+            }
+            bring();
+            ASSERT_EQ(doc->FigureCount(), figures + 1);
+            auto* taken = dynamic_cast<TWMFObject*>(doc->FigureAt(figures));
+            ASSERT_TRUE(taken);
+            const TDoublePoint a = taken->GetPointAt(1), b = taken->GetPointAt(3);
+            EXPECT_NEAR(std::abs(b.X - a.X), c.width, 1e-9);
+            EXPECT_NEAR(std::abs(b.Y - a.Y), c.height, 1e-9);
+            doc->RemoveSelection();
+            ASSERT_EQ(doc->FigureCount(), figures);
+        }
+    }
 }
 
 TEST_F(Clipboard, NothingToPasteChangesNothingButTheFlag)
