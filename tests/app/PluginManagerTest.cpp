@@ -3,6 +3,7 @@
 // information and verbs, unsafe places refused, the window; and, in the
 // program's main window, their verbs run as commands from the menus.
 
+#include "CommandDrops.h"
 #include "FreshUser.h"
 #include "MenuClicks.h"
 
@@ -21,13 +22,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -570,25 +569,6 @@ TfrmCustom* OpenCustomize()
     return nullptr;
 }
 
-// A drag of the dialog's command row Row entering, moving over and dropped
-// on Target at Pos; whether the target took it.
-bool DropCommand(TfrmCustom& dialog, int row, QWidget* target, QPoint pos)
-{
-    std::unique_ptr<QMimeData> data(dialog.CommandMimeData(row));
-    if (!data)
-        return false;
-    QDragEnterEvent enter(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QApplication::processEvents();
-    return drop.isAccepted();
-}
-
 class DialogsFromTheMenus : public PluginsInTheProgram {
 protected:
     // The main menu's entry Title.
@@ -665,7 +645,7 @@ TEST_F(DialogsFromTheMenus, CustomizeFromToolsPutsAVerbAtTheEndOfToolsAndFreesNo
         EXPECT_GE(row, 0);
         QMenuBar* bar = form->menuBar();
         if (QAction* tools = title("Tools"); tools && row >= 0)
-            dropped = DropCommand(*dialog, row, bar, bar->actionGeometry(tools).center());
+            dropped = DragAndDrop(*dialog, row, bar, bar->actionGeometry(tools).center());
         // The rebuild the drop asked for has run, and what it replaced has
         // been freed: never what the click that opened the dialog is in.
         QApplication::processEvents();
