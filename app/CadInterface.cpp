@@ -1,11 +1,13 @@
 #include "app/CadInterface.h"
 
 #include "app/GlyphSheets.h"
+#include "drawing/Guard.h"
 #include "drawing/QVDrawing.h"
 #include "platform/Strings.h"
 #include "widgets/CommandMenu.h"
 #include "widgets/MenuPaint.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -696,6 +698,26 @@ void TCadInterface::ShowDialog(TDlgBase* dialog) const
 {
     if (dialog)
         dialog->Show();
+}
+
+void TCadInterface::RunInterfaceDialog(bool afterClick, std::function<void(TCadInterface&)> run)
+{
+    if (!afterClick || !QCoreApplication::instance()) {
+        run(*this);
+        return;
+    }
+    std::weak_ptr<TCadInterface*> self = self_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, run = std::move(run)] {
+            Guarded(
+                [&] {
+                    if (const auto alive = self.lock())
+                        run(**alive);
+                },
+                "Orvane");
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace orvane

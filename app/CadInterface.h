@@ -180,6 +180,15 @@ public:
     void Customize();
     // The dialog commands and the three MDI events (for Execute).
     void ShowDialog(TDlgBase* dialog) const;
+    // Runs Run, a dialog with an event loop of its own in which the menus and
+    // tool bars may be rebuilt (Customize, the plug-in manager). AfterClick:
+    // it was asked for by a click (or the shortcut) of a menu entry or a tool
+    // bar control, and runs from a queued call once that click has returned,
+    // when this component still exists. A rebuild frees the entries and
+    // controls it replaces when an event loop is back (deleteLater), and the
+    // dialog's own loop is one: run inside the click, it would free the
+    // entry, button or drop-down menu whose click is still running under it.
+    void RunInterfaceDialog(bool afterClick, std::function<void(TCadInterface&)> run);
 
     // ---- default content (DefaultGUI.cpp)
     void CreateDefaultGUI();

@@ -38,6 +38,13 @@ void guarded(F&& f)
 // The control a command runs for (pop-ups open at its corner), or null.
 thread_local QPointer<QWidget> controlAnchor;
 
+// Whether the command runs for a click (or the shortcut) of one of its menu
+// entries or tool bar controls.
+bool runsForClick(TCommandMenuItem* sender)
+{
+    return sender || controlAnchor;
+}
+
 QPoint popupPoint(TCommandMenuItem* sender)
 {
     if (sender)
@@ -239,7 +246,7 @@ void TQuarvCommand::Execute(TCommandMenuItem* sender)
         return;
     case TCommandId::cmCustomize:
         if (gui)
-            gui->Customize();
+            gui->RunInterfaceDialog(runsForClick(sender), [](TCadInterface& self) { self.Customize(); });
         return;
     case TCommandId::cmPluginVerb:
         // What a plug-in throws is shown here and goes no further; the
@@ -249,7 +256,8 @@ void TQuarvCommand::Execute(TCommandMenuItem* sender)
         return;
     case TCommandId::cmPluginManager:
         if (gui)
-            gui->ShowDialog(gui->PluginDialog());
+            gui->RunInterfaceDialog(runsForClick(sender),
+                                    [](TCadInterface& self) { self.ShowDialog(self.PluginDialog()); });
         return;
     case TCommandId::cmFillEditor:
         if (gui)

@@ -192,7 +192,9 @@ public:
 
     // Pushes the state into every menu entry of the instances.
     virtual void UpdateControls();
-    // Runs the command; Sender is the menu entry (or null).
+    // Runs the command; Sender is the menu entry (or null). Customize and the
+    // plug-in manager, run for a menu entry or a tool bar control, start once
+    // its click has returned (TCadInterface::RunInterfaceDialog).
     virtual void Execute(TCommandMenuItem* sender);
     // The mouse came onto Control, a tool bar button of the command: the
     // bar holding it takes the keyboard focus.

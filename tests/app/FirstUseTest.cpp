@@ -5,6 +5,7 @@
 // dimensions are labelled at; commands dragged out of Customize land on the
 // program's own bars and menus where they are dropped, at once.
 
+#include "CommandDrops.h"
 #include "FreshUser.h"
 #include "MenuClicks.h"
 
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -211,25 +211,6 @@ TEST(StatusTextForUser, OneSelectedFigureBecomesItsKindAndName)
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(StatusTextForUser(text), shown) << text;
-}
-
-// A drag of the dialog's command row Row over Target at Pos, then dropped;
-// whether the target took it.
-bool DragAndDrop(TfrmCustom& dialog, int row, QWidget* target, QPoint pos)
-{
-    std::unique_ptr<QMimeData> data(dialog.CommandMimeData(row));
-    if (!data)
-        return false;
-    QDragEnterEvent enter(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QApplication::processEvents();
-    return drop.isAccepted();
 }
 
 TEST_F(FirstUse, CommandsDroppedFromCustomizeLandOnTheProgramsBarsAndMenusAtOnce)

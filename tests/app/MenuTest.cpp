@@ -408,6 +408,9 @@ TEST_F(BuiltMenus, CustomizeMayRemoveTheEntryThatOpenedIt)
     gui.OnCusotmized = [&](TCadInterface&) { ++customized; };
     QMenu* tools = top("Tools");
     click(tools, entry(tools, "Customize"));
+    // It runs once the click has returned, from the event loop.
+    EXPECT_EQ(customized, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(customized, 1);
     EXPECT_EQ(gui.FindCommand("Customize"), nullptr);
     // Saved and rebuilt: the new menu lacks the entry.
@@ -442,6 +445,7 @@ TEST_F(BuiltMenus, AClickMayReplaceTheWholeInterface)
     QPointer<QMenuBar> old = bar();
     QMenu* tools = top("Tools");
     click(tools, entry(tools, "Customize"));
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
     ASSERT_NE(bar(), nullptr);

@@ -3,20 +3,24 @@
 // information and verbs, unsafe places refused, the window; and, in the
 // program's main window, their verbs run as commands from the menus.
 
+#include "CommandDrops.h"
 #include "FreshUser.h"
 #include "MenuClicks.h"
 
 #include "app/CadInterface.h"
+#include "app/CustomizeDialog.h"
 #include "app/MainForm.h"
 #include "app/PluginManager.h"
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
 #include "platform/Settings.h"
 #include "platform/TrustedPath.h"
+#include "support/ListDrops.h"
 #include "support/ScriptedDialogs.h"
 #include "widgets/CommandMenu.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +39,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -523,6 +530,228 @@ TEST_F(PluginsInTheProgram, AReloadWhileAVerbRunsLeavesItsLibraryLoaded)
     inits = LoadedExport<int (*)()>(userPlugins + "/a.so", "TestPluginInitCalls");
     ASSERT_TRUE(inits);
     EXPECT_EQ(inits(), 1) << "a fresh load after " << before;
+}
+
+// ---- dialogs that rebuild the menus and bars, opened from them -------------------------------
+
+// Tells which of the watched objects were freed while a click was running
+// (its event handling on the stack, and any event loop run under it).
+class TClickWatch {
+public:
+    void Watch(QObject* object, const std::string& name)
+    {
+        QObject::connect(object, &QObject::destroyed, &context_, [this, name] {
+            if (clicking_)
+                freed_.push_back(name);
+        });
+    }
+    // A left click on Widget at Pos, watched.
+    void Click(QWidget* widget, QPoint pos)
+    {
+        clicking_ = true;
+        QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+        clicking_ = false;
+    }
+    const std::vector<std::string>& FreedDuringClick() const { return freed_; }
+
+private:
+    QObject context_;
+    bool clicking_ = false;
+    std::vector<std::string> freed_;
+};
+
+// The Customize dialog that is open, or null.
+TfrmCustom* OpenCustomize()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<TfrmCustom*>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+class DialogsFromTheMenus : public PluginsInTheProgram {
+protected:
+    // The main menu's entry Title.
+    QAction* title(const QString& text) const
+    {
+        for (QAction* a : form->menuBar()->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    // Opens the Tools menu with a click on its title and clicks its entry
+    // Caption, watching the drop-down and the entry; Step runs once (it
+    // returns true when done) from the event loop, also from the loop of a
+    // dialog the click opened, and the call waits until it is done.
+    void chooseTools(const std::string& caption, const std::function<bool()>& step)
+    {
+        QMenu* tools = OpenTopMenu(*form, "Tools");
+        ASSERT_TRUE(tools);
+        QAction* entry = MenuEntry(tools, caption);
+        ASSERT_TRUE(entry) << caption;
+        watch.Watch(tools, "the Tools drop-down");
+        watch.Watch(entry, "its entry " + caption);
+        bool done = false;
+        Poll([&] {
+            if (!step())
+                return false;
+            done = true;
+            return true;
+        });
+        watch.Click(tools, tools->actionGeometry(entry).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000)) << caption;
+        QApplication::processEvents();
+    }
+    // The captions of the Tools menu's entries, opened with a click.
+    std::vector<std::string> toolsEntries() const
+    {
+        std::vector<std::string> captions;
+        QMenu* tools = OpenTopMenu(*form, "Tools");
+        if (!tools)
+            return captions;
+        for (QAction* a : tools->actions())
+            if (auto* item = qobject_cast<TCommandMenuItem*>(a))
+                captions.push_back(item->Caption());
+        tools->close();
+        return captions;
+    }
+
+    TClickWatch watch;
+};
+
+TEST_F(DialogsFromTheMenus, CustomizeFromToolsPutsAVerbAtTheEndOfToolsAndFreesNothingClickedWhileItsClickRuns)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "lines.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    bool dropped = false;
+    ASSERT_NO_FATAL_FAILURE(chooseTools("Customize", [&] {
+        TfrmCustom* dialog = OpenCustomize();
+        if (!dialog)
+            return false;
+        // Categories: "Plugins"; its command "Draw Line lines" dragged onto
+        // the main menu's title "Tools".
+        QListWidget* categories = dialog->Categories();
+        int plugins = -1;
+        for (int r = 0; r < categories->count(); ++r)
+            if (categories->item(r)->text() == "Plugins")
+                plugins = r;
+        EXPECT_GE(plugins, 0);
+        if (plugins >= 0)
+            ClickListRow(categories, plugins);
+        int row = -1;
+        for (int r = 0; r < dialog->CommandList()->count(); ++r)
+            if (dialog->CommandAt(r) && dialog->CommandAt(r)->Name == "Draw Line lines")
+                row = r;
+        EXPECT_GE(row, 0);
+        QMenuBar* bar = form->menuBar();
+        if (QAction* tools = title("Tools"); tools && row >= 0)
+            dropped = DragAndDrop(*dialog, row, bar, bar->actionGeometry(tools).center());
+        // The rebuild the drop asked for has run, and what it replaced has
+        // been freed: never what the click that opened the dialog is in.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return true;
+    }));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(OpenCustomize(), nullptr);
+    EXPECT_EQ(watch.FreedDuringClick(), std::vector<std::string>{});
+
+    // Tools ends with the verb, and clicked there it draws.
+    const std::vector<std::string> entries = toolsEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back(), "Draw Line lines");
+    ASSERT_TRUE(figures().empty());
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*form, "Tools", "Draw Line lines"));
+    EXPECT_EQ(figures(), std::vector<std::string>{"lines"});
+}
+
+TEST_F(DialogsFromTheMenus, PluginManagerFromToolsReloadsAndIsDoneFreeingNothingClickedWhileItsClickRuns)
+{
+    Install(QV_TEST_PLUGIN, userPlugins, "lines.so");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The verb at the end of Tools, as Customize puts it there.
+    auto* tools = dynamic_cast<TCommandList*>(command("Tools"));
+    ASSERT_TRUE(tools && command("Draw Line lines"));
+    tools->AddCommand(command("Draw Line lines"), false);
+    form->CadInterface1->BuildUI();
+
+    bool reloaded = false;
+    ASSERT_NO_FATAL_FAILURE(chooseTools("Plugin Manager", [&] {
+        if (!manager().Visible())
+            return false;
+        TfrmPlugin* window = manager().Form();
+        QTest::mouseClick(window->SpeedButton2, Qt::LeftButton); // "ReLoad Plugins"
+        reloaded = window->ListBox1->count() == 1;
+        // The rebuild the reload made has freed what it replaced.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(window->SpeedButton3, Qt::LeftButton); // "Done"
+        return true;
+    }));
+    EXPECT_TRUE(reloaded);
+    EXPECT_FALSE(manager().Visible());
+    EXPECT_EQ(watch.FreedDuringClick(), std::vector<std::string>{});
+
+    const std::vector<std::string> entries = toolsEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back(), "Draw Line lines");
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*form, "Tools", "Draw Line lines"));
+    EXPECT_EQ(figures(), std::vector<std::string>{"lines"});
+}
+
+TEST_F(DialogsFromTheMenus, CustomizeFromAToolBarButtonMayRemoveThatButton)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // "Customize" put on the "File" bar, as Customize would.
+    TCadInterface& gui = *form->CadInterface1;
+    int file = -1;
+    for (size_t i = 0; i < gui.Toolbars().size(); ++i)
+        if (gui.Toolbars()[i]->Name == "File")
+            file = int(i);
+    ASSERT_GE(file, 0);
+    TToolbarDef& def = *gui.Toolbars()[size_t(file)];
+    TCommandInstance* placed = gui.AddInstance(file, command("Customize"), false);
+    ASSERT_TRUE(placed);
+    gui.BuildToolbar(def, file);
+    QApplication::processEvents();
+    QWidget* button = placed->Control();
+    ASSERT_TRUE(button && button->isVisible());
+    watch.Watch(button, "the Customize button");
+
+    bool removed = false;
+    Poll([&] {
+        TfrmCustom* dialog = OpenCustomize();
+        if (!dialog)
+            return false;
+        // The button's item on the "File" bar, taken off with the item
+        // list's "Remove Command".
+        QListWidget* bars = dialog->ToolbarList();
+        for (int r = 0; r < bars->count(); ++r)
+            if (bars->item(r)->text() == "File")
+                ClickListRow(bars, r);
+        TCustomizeList* items = dialog->ToolbarItems();
+        const int row = items->count() - 1;
+        ClickListRow(items, row);
+        const QPoint at = items->visualItemRect(items->item(row)).center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, items->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(items->viewport(), &menu);
+        QAction* remove = dialog->Entry(dialog->PopupB(), "Remove Command");
+        dialog->PopupB()->close();
+        if (remove && remove->isEnabled())
+            remove->trigger();
+        removed = def.Items.empty() || def.Items.back()->Command != command("Customize");
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return true;
+    });
+    watch.Click(button, button->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return removed && !OpenCustomize(); }, 20000));
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(watch.FreedDuringClick(), std::vector<std::string>{});
+    for (const auto& item : def.Items)
+        EXPECT_NE(item->Command, command("Customize"));
 }
 
 } // namespace
