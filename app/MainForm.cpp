@@ -268,8 +268,19 @@ void TForm1::FormCreate()
     runStep(5, [&] { Quarvel1->SetTextureFolder(places_.Textures); });
     runStep(6, [&] { Dialogs.ReloadTextures(places_.Textures); });
     runStep(7, [&] {
-        LoadStartupGUI(*CadInterface1, places_.Gui);
+        const TGuiSource source = LoadStartupGUI(*CadInterface1, places_.Gui);
         LoadToolbarPositions(*CadInterface1, ToolbarPositionsKey());
+        // The default interface was just written to the GUI file: the places
+        // of its bars are written with it. That file read alone places its
+        // bars by their names ("Edit" at 100, "Arrange" at 200), not in the
+        // default layout's order ("Arrange" before "Edit"), so a first
+        // session that ended without closing (a crash, a kill, a logout)
+        // would have every later start show another order.
+        if (source == TGuiSource::Default) {
+            std::string error;
+            if (!SaveToolbarPositions(*CadInterface1, ToolbarPositionsKey(), &error))
+                ReportException("The tool bar positions could not be saved: " + error);
+        }
     });
     runStep(9, [&] { Quarvel1->AutoTilePrint = false; });
     runStep(10, [&] { Quarvel1->CustomPopItems = PopItems; });

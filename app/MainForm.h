@@ -4,11 +4,11 @@
 //
 // Construction makes the components and gives the drawing its page and view
 // settings; FormCreate then gives everyone the user's folders, reads the
-// GUI file (or makes, writes and shows the default interface) and finishes
-// the set-up, one guarded step at a time: a step that fails is reported and
-// the later steps run regardless. Closing writes the GUI file and the bar
-// positions (a failure is reported, closing goes on), then asks the drawing
-// whether the program may end.
+// GUI file (or makes, writes and shows the default interface, with the bar
+// positions written beside it) and finishes the set-up, one guarded step at
+// a time: a step that fails is reported and the later steps run regardless.
+// Closing writes the GUI file and the bar positions (a failure is reported,
+// closing goes on), then asks the drawing whether the program may end.
 //
 // Every key pressed in the window runs the drawing's KeyCommand once: the
 // drawing's own key hook does it while the drawing has the focus, this
