@@ -34,6 +34,7 @@ namespace {
 const char* const SManagerCaption = "Plugin Manager";
 const char* const SNotSafe = ": it must belong to you or to root, and no one else may write to it.";
 const char* const SNotAFile = ": it is a link, and only a library itself is loaded from the folder.";
+const char* const SReplaced = ": the file was replaced between its check and its load.";
 
 // An export's text, copied; a null text is the empty text.
 std::string Copied(const char* text)
@@ -208,17 +209,20 @@ void TPluginManager::loadFolderPlugins(int folderFd, const std::string& extensio
     for (const std::string& name : names) {
         const std::string path = folder_ + name;
         void* handle = nullptr;
-        // The file is opened once and checked open; the loader then opens
-        // that descriptor, so a file put in its place after the check is
-        // never what runs.
+        // The file is opened once and checked open; what the loader loads
+        // is that file (under its real path, which a debugger can open, or
+        // through the descriptor), and a library that is not is unloaded.
         TCodeFileRefusal refusal = TCodeFileRefusal::None;
+        bool replaced = false;
         const int fd = OpenTrustedCodeFile(folderFd, name, &refusal);
         if (refusal == TCodeFileRefusal::Link)
             problems.push_back("The plug-in " + path + " is not loaded" + SNotAFile);
         else if (refusal == TCodeFileRefusal::Unsafe || refusal == TCodeFileRefusal::NotAFile)
             problems.push_back("The plug-in " + path + " is not loaded" + SNotSafe);
         else if (fd >= 0)
-            handle = dlopen(CodeFilePath(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+            handle = LoadCheckedCodeFile(folderFd, name, fd, RTLD_NOW | RTLD_LOCAL, &replaced);
+        if (replaced)
+            problems.push_back("The plug-in " + path + " is not loaded" + SReplaced);
         if (fd >= 0 && !handle)
             close(fd);
         plugins_.push_back(name);
@@ -276,8 +280,8 @@ void TPluginManager::FreePlugins()
         if (!handles_[i])
             continue;
         dlclose(handles_[i]);
-        // The loader knows the library by its descriptor's name: while the
-        // library stays (one the loader never unloads), so does the
+        // The loader may know the library by its descriptor's name: while
+        // the library stays (one the loader never unloads), so does the
         // descriptor, or a later plug-in opened under the same number would
         // be taken for it.
         const std::string name = CodeFilePath(files_[i]);

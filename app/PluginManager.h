@@ -11,9 +11,13 @@
 // root, or that others may write, and an entry that is a link, are refused
 // with a message and nothing is loaded from them (a refused file is listed,
 // inert, like one that fails to load). Each file is opened once, checked
-// open and loaded through that descriptor (/proc/self/fd/N, kept open while
-// the library is loaded: a plug-in that looks up its own file name resolves
-// that link). An entry without a library is never asked anything.
+// open, and that very file is loaded: under its real path, the name the
+// loader, a debugger and /proc/PID/maps give it, where no other account can
+// change what that path names; otherwise (a folder on the way that others
+// may write) through its descriptor, /proc/PID/fd/N, kept open while the
+// library is loaded. A library loaded that is not the checked file (the
+// file was replaced in between) is unloaded and refused with a message. An
+// entry without a library is never asked anything.
 //
 // After every load the manager tells the GUI component (OnPluginsLoaded),
 // which rebuilds the plug-in commands of its menus and bars, so a verb

@@ -36,9 +36,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +92,113 @@ bool IsLoaded(const QString& path)
     if (handle)
         dlclose(handle);
     return handle != nullptr;
+}
+
+// The file's path with every link resolved.
+std::string RealPath(const QString& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.toLocal8Bit().constData(), nullptr),
+                                                     &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// "device:inode" of the file Path leads to, as this program sees it.
+std::string FileId(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return "none";
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// "device:inode" of the file Name leads to, as another program sees it (a
+// debugger, say, opening the name the loader gives it).
+std::string FileIdSeenByAnotherProgram(const std::string& name)
+{
+    const std::string command = "stat -L --format=%d:%i '" + name + "' 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return "none";
+    char line[128] = "";
+    const bool read = std::fgets(line, sizeof line, out) != nullptr;
+    ::pclose(out);
+    std::string id = read ? line : "none";
+    while (!id.empty() && id.back() == '\n')
+        id.pop_back();
+    return id;
+}
+
+// The file name of the mapping of /proc/self/maps that holds Address.
+std::string MappedName(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long start = 0, end = 0;
+        int nameAt = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &nameAt) >= 2 && nameAt > 0
+            && uintptr_t(address) >= start && uintptr_t(address) < end)
+            return line.substr(size_t(nameAt));
+    }
+    return {};
+}
+
+// How the loader knows a loaded library: the name dladdr gives for an
+// address in it, the name in its link map, and the file /proc/self/maps
+// lists where its dynamic section is.
+struct TLoaderNames {
+    std::string dladdrName, linkMapName, mappedName;
+};
+
+TLoaderNames LoaderNames(void* handle)
+{
+    TLoaderNames names;
+    Dl_info info{};
+    if (void* f = dlsym(handle, "TestPluginInitCalls"); f && dladdr(f, &info) && info.dli_fname)
+        names.dladdrName = info.dli_fname;
+    struct link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) {
+        names.linkMapName = map->l_name ? map->l_name : "";
+        names.mappedName = MappedName(map->l_ld);
+    }
+    return names;
+}
+
+// The names of the copy of the test plug-in at Path, when it is loaded.
+TLoaderNames LoadedNames(const QString& path)
+{
+    void* handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return {};
+    const TLoaderNames names = LoaderNames(handle);
+    dlclose(handle); // still held by the manager
+    return names;
+}
+
+// The descriptor names ("/proc/PID/fd/N") the loader knows loaded libraries
+// by that lead to the file at Path.
+std::vector<std::string> DescriptorNamesOfFile(const std::string& path)
+{
+    struct TSearch {
+        std::string id;
+        std::vector<std::string> names;
+    } search{FileId(path), {}};
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<TSearch*>(data);
+            if (info->dlpi_name && std::strncmp(info->dlpi_name, "/proc/", 6) == 0
+                && FileId(info->dlpi_name) == s->id)
+                s->names.push_back(info->dlpi_name);
+            return 0;
+        },
+        &search);
+    return search.names;
+}
+
+// This process's name of its descriptors, "/proc/PID/fd/".
+std::string OwnDescriptorFolder()
+{
+    return "/proc/" + std::to_string(::getpid()) + "/fd/";
 }
 
 // The information of a plug-in without information exports, named Name.
@@ -297,21 +410,26 @@ TEST_F(PluginFolder, ALinkIsRefusedAndWhatWasCheckedIsWhatIsLoaded)
         << messages()[0];
 
     // The file checked open is the file loaded: a library put in its place
-    // after the check (here one without verbs) is not what runs.
+    // after the check (here one without verbs) is not what runs. Its path
+    // no longer names the checked file, which is loaded through its
+    // descriptor.
     const int folderFd = OpenTrustedCodeFolder(folder.toStdString());
     ASSERT_GE(folderFd, 0);
     Install(QV_TEST_PLUGIN, folder, "swapped.so");
     const int fd = OpenTrustedCodeFile(folderFd, "swapped.so");
-    ::close(folderFd);
     ASSERT_GE(fd, 0);
     Install(QV_TEST_PLUGIN_BARE, root.path(), "other.so");
     ASSERT_EQ(::rename((root.path() + "/other.so").toLocal8Bit().constData(),
                        (folder + "/swapped.so").toLocal8Bit().constData()),
               0);
-    void* loaded = dlopen(CodeFilePath(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool notChecked = true;
+    void* loaded = LoadCheckedCodeFile(folderFd, "swapped.so", fd, RTLD_NOW | RTLD_LOCAL, &notChecked);
+    ::close(folderFd);
     ASSERT_TRUE(loaded) << dlerror();
+    EXPECT_FALSE(notChecked);
     EXPECT_TRUE(dlsym(loaded, "GetVerbs"));
     EXPECT_FALSE(IsLoaded(folder + "/swapped.so"));
+    EXPECT_EQ(LoaderNames(loaded).linkMapName, CodeFilePath(fd));
     dlclose(loaded);
     ::close(fd);
 
@@ -335,6 +453,137 @@ TEST_F(PluginFolder, ALinkIsRefusedAndWhatWasCheckedIsWhatIsLoaded)
     }
     ::close(again);
     QFile::setPermissions(open, OwnerFolder);
+}
+
+TEST_F(PluginFolder, ALoadedPluginIsKnownByItsFilesRealPathWhichAnotherProgramCanOpen)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    ASSERT_TRUE(manager.Loaded(0));
+    const std::string real = RealPath(folder + "/a.so");
+    ASSERT_FALSE(real.empty());
+    // What a debugger reads (the link map, at the loader's event), what the
+    // plug-in finds of itself (dladdr) and what /proc/PID/maps shows.
+    const TLoaderNames names = LoadedNames(folder + "/a.so");
+    EXPECT_EQ(names.linkMapName, real);
+    EXPECT_EQ(names.dladdrName, real);
+    EXPECT_EQ(names.mappedName, real);
+    // Another program opening that name opens the plug-in's file.
+    EXPECT_EQ(FileIdSeenByAnotherProgram(names.linkMapName), FileId(real));
+    EXPECT_EQ(manager.PluginVerbs(0), (std::vector<std::string>{"Draw Line a", "Red Pen a", "Fail a"}));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PluginFolder, WhereAFolderOnTheWayIsOpenToOthersThePluginIsLoadedThroughItsOpenFile)
+{
+    // The plugins folder, safe itself, inside a folder "way" with these
+    // permissions: its real path is the loader's name only where no other
+    // account can change what it names; elsewhere the checked file is
+    // loaded through its descriptor, under a name that also leads another
+    // program to it.
+    const QString way = root.path() + "/way", plugins = way + "/plugins";
+    QDir().mkpath(plugins);
+    QFile::setPermissions(plugins, OwnerFolder);
+    Install(QV_TEST_PLUGIN, plugins, "a.so");
+    const std::string real = RealPath(plugins + "/a.so");
+    const struct {
+        mode_t mode;
+        bool byRealPath;
+    } cases[] = {
+        {0755, true},  // others may read it
+        {01777, true}, // sticky, like /tmp: only an entry's owner renames it
+        {0777, false}, // anyone may rename its entries
+        {0775, false}, // its group may
+        {0757, false}, // others may
+        {01775, true}, // sticky for its group
+        {0750, true},  // its group may read it
+    };
+    TPluginManager manager;
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(way.toLocal8Bit().constData(), c.mode), 0);
+        manager.SetPluginsDirectory(plugins.toStdString());
+        ASSERT_TRUE(manager.Loaded(0)) << std::oct << c.mode;
+        EXPECT_EQ(manager.PluginVerbs(0), (std::vector<std::string>{"Draw Line a", "Red Pen a", "Fail a"}));
+        const TLoaderNames names = LoadedNames(plugins + "/a.so");
+        if (c.byRealPath) {
+            EXPECT_EQ(names.linkMapName, real) << std::oct << c.mode;
+        } else {
+            EXPECT_EQ(names.linkMapName.rfind(OwnDescriptorFolder(), 0), 0u)
+                << std::oct << c.mode << " " << names.linkMapName;
+            EXPECT_EQ(RealPath(QString::fromStdString(names.dladdrName)), real) << std::oct << c.mode;
+        }
+        EXPECT_EQ(names.dladdrName, names.linkMapName);
+        EXPECT_EQ(names.mappedName, real) << std::oct << c.mode;
+        EXPECT_EQ(FileIdSeenByAnotherProgram(names.linkMapName), FileId(real)) << std::oct << c.mode;
+    }
+    EXPECT_TRUE(messages().empty());
+    ::chmod(way.toLocal8Bit().constData(), 0700);
+}
+
+// The entry of the plugins folder, renamed over by the file at From right
+// before the loader opens it (the hook of LoadCheckedCodeFile).
+std::string swapFrom, swapTo;
+
+TEST_F(PluginFolder, AFileReplacedBetweenItsCheckAndItsLoadIsRefusedWithAMessage)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    Install(QV_TEST_PLUGIN_BARE, root.path(), "other.so");
+    swapFrom = (root.path() + "/other.so").toStdString();
+    swapTo = (folder + "/a.so").toStdString();
+    struct THook {
+        THook()
+        {
+            BeforeCheckedCodeLoad = [](const std::string&) {
+                ASSERT_EQ(std::rename(swapFrom.c_str(), swapTo.c_str()), 0);
+            };
+        }
+        ~THook() { BeforeCheckedCodeLoad = nullptr; }
+    } hook;
+
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    EXPECT_EQ(manager.Plugins(), std::vector<std::string>{"a.so"});
+    EXPECT_FALSE(manager.Loaded(0));
+    EXPECT_TRUE(manager.PluginVerbs(0).empty());
+    // The library the loader opened in its place is not left loaded.
+    EXPECT_FALSE(IsLoaded(folder + "/a.so"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0],
+              "The plug-in " + folder.toStdString()
+                  + "/a.so is not loaded: the file was replaced between its check and its load.");
+    EXPECT_EQ(dialogs->Calls().back().Caption, "Plugin Manager");
+
+    // Loaded again, the file now there is checked and loaded.
+    BeforeCheckedCodeLoad = nullptr;
+    manager.LoadPlugins();
+    EXPECT_TRUE(manager.Loaded(0));
+    EXPECT_EQ(LoadedNames(folder + "/a.so").linkMapName, RealPath(folder + "/a.so"));
+    EXPECT_TRUE(manager.PluginVerbs(0).empty()); // the bare one
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(PluginFolder, APluginReplacedWhileItsFormerFileStaysLoadedIsLoadedFromItsNewFile)
+{
+    Install(QV_TEST_PLUGIN, folder, "a.so");
+    TPluginManager manager;
+    manager.SetPluginsDirectory(folder.toStdString());
+    ASSERT_TRUE(manager.Loaded(0));
+    // Held here too, the former library stays loaded under the file's name
+    // (as one the loader never unloads does) when the file is replaced.
+    const std::string real = RealPath(folder + "/a.so");
+    void* former = dlopen(real.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_TRUE(former);
+    Install(QV_TEST_PLUGIN_BARE, folder, "a.so");
+    manager.LoadPlugins();
+    ASSERT_TRUE(manager.Loaded(0));
+    // The new file runs (it has no verbs), loaded through its open file.
+    EXPECT_TRUE(manager.PluginVerbs(0).empty());
+    const std::vector<std::string> names = DescriptorNamesOfFile(real);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(OwnDescriptorFolder(), 0), 0u) << names[0];
+    EXPECT_TRUE(messages().empty());
+    dlclose(former);
 }
 
 TEST_F(PluginFolder, TheWindowListsThePluginsShowsTheChosenOneAndReloads)

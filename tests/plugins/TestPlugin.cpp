@@ -48,8 +48,9 @@ std::string OwnName()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&OwnName), &info) || !info.dli_fname)
         return "unknown";
-    // The program loads a plug-in through its open file (/proc/self/fd/N):
-    // the link leads to the file's own name.
+    // The program loads a plug-in under its file's real path, or, where a
+    // folder on the way is open to others, through its open file
+    // (/proc/PID/fd/N): realpath leads to the file's own name either way.
     std::string name = info.dli_fname;
     if (char* real = realpath(info.dli_fname, nullptr)) {
         name = real;

@@ -65,8 +65,10 @@ std::string OwnFolder()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&RunImportDialog), &info) || !info.dli_fname)
         return {};
-    // The program loads a plug-in through its open file (/proc/self/fd/N):
-    // the link leads to the file's own name and folder.
+    // The program loads a plug-in under its file's real path, or, where a
+    // folder on the way is open to others, through its open file
+    // (/proc/PID/fd/N): realpath leads to the file's own name and folder
+    // either way.
     std::string path = info.dli_fname;
     if (char* real = realpath(info.dli_fname, nullptr)) {
         path = real;
