@@ -335,7 +335,11 @@ void DXF_Reader::readSections()
         else if (name == "BLOCKS")
             complete = readBlocks();
         else if (name == "ENTITIES") {
+            // The reading ends with the first ENTITIES section; when the
+            // file goes on with entities, the user is told.
             entities = readEntities();
+            if (entities)
+                warnOfUnreadEntities();
             break;
         } else
             complete = skipTo("ENDSEC");
@@ -344,6 +348,76 @@ void DXF_Reader::readSections()
     }
     if (!entities)
         throw DXF_read_exception(SDxfNoEntities, -1);
+}
+
+void DXF_Reader::warnOfUnreadEntities()
+{
+    // What follows the end of the ENTITIES section is looked through, pair
+    // by pair, for records of the kinds the reader reads: in further
+    // ENTITIES sections, or outside any section (stray records after a
+    // stray ENDSEC). Other sections (OBJECTS, THUMBNAILIMAGE, ACDSDATA,
+    // late BLOCKS ...), records of other kinds, an EOF record and blank
+    // lines make no warning; nothing past EOF counts. The ATTRIBs of an
+    // INSERT (group 66 set) are part of it, up to its SEQEND.
+    const int64_t stoppedAt = lineCounter_;
+    enum { Outside, InEntities, InOther } where = Outside;
+    bool named = false;      // the pair after "0 SECTION" is its name
+    bool insert = false;     // the record being passed is an INSERT
+    bool attributes = false; // the ATTRIBs of an INSERT follow
+    int64_t count = 0, first = -1;
+    while (readPair()) {
+        if (named) {
+            named = false;
+            if (code_ == 2) {
+                where = valueIs("ENTITIES") ? InEntities : InOther;
+                continue;
+            }
+        }
+        if (code_ == 66 && insert) {
+            int32_t follow = 0;
+            attributes = parseInteger(value_, follow) && follow == 1;
+        }
+        if (code_ != 0)
+            continue;
+        insert = false;
+        if (valueIs("EOF"))
+            break;
+        if (valueIs("SECTION")) {
+            named = true;
+            where = Outside;
+            attributes = false;
+            continue;
+        }
+        if (valueIs("ENDSEC")) {
+            where = Outside;
+            attributes = false;
+            continue;
+        }
+        if (where == InOther)
+            continue;
+        if (valueIs("SEQEND")) {
+            attributes = false;
+            continue;
+        }
+        const TEntityKind kind = entityKind(value_);
+        if (kind == ekNone || (kind == ekAttrib && attributes))
+            continue;
+        insert = kind == ekInsert;
+        attributes = false;
+        if (count++ == 0)
+            first = lineCounter_;
+    }
+    if (count == 0)
+        return;
+    // Said like the reader's other warnings, once per file: OK imports what
+    // was read, Cancel ends the reading as theirs does ("User aborted"), so
+    // that nothing of the file is imported.
+    const std::string text = "The file goes on after its ENTITIES section, which ended at line "
+                             + std::to_string(stoppedAt) + ", with " + std::to_string(count)
+                             + (count == 1 ? " more entity: it was not read" : " more entities: they were not read")
+                             + ". OK imports what was read before, Cancel imports nothing.";
+    if (Dialogs().MessageBox(DXF_read_exception(text, first).what(), SDxfWarningCaption, MB_OKCANCEL) == IDCANCEL)
+        throw DXF_read_exception("User aborted", -1);
 }
 
 bool DXF_Reader::nextSection(std::string& name)

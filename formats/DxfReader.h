@@ -11,6 +11,11 @@
 // is Failed(): what it read is not to be imported. Only a file that cannot
 // be opened raises out of the reader (EFOpenError).
 //
+// The reading stops at the end of the first ENTITIES section. A file that
+// goes on with entities after it (in more ENTITIES sections, or stray) makes
+// one warning box like a damaged entity's: OK imports what was read, Cancel
+// stops as theirs does.
+//
 // Everything stays bounded by the input: a line keeps at most 255
 // characters whatever its length, a POLYLINE at most 8192 vertices, a
 // polyface mesh 4096 faces, an INSERT 16 attributes, blocks nest at most
@@ -95,6 +100,11 @@ private:
     // ---- sections ----
     void readSections();
     bool nextSection(std::string& name);
+    // After the ENTITIES section (the last the reader reads): looks through
+    // the rest of the file and, when entities of the kinds read follow,
+    // says so in a warning with OK (import what was read) and Cancel
+    // ("User aborted": nothing is imported).
+    void warnOfUnreadEntities();
     // Reads up to and including the group 0 with the value End (ENDSEC, ENDTAB).
     bool skipTo(const char* end);
     bool readHeader();

@@ -7,6 +7,8 @@
 
 #include "drawing/Quarvel.h"
 #include "figures/Figure.h"
+#include "figures/FigureGrp.h"
+#include "figures/Text.h"
 #include "tests/support/NeedsOutside.h"
 #include "formats/Formats.h"
 #include "tests/support/RecordingDxf.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace orvane::test {
 namespace {
@@ -83,12 +86,39 @@ protected:
                && inner.Top <= outer.Top;
     }
 
-    std::string Write(const std::string& text)
+    std::string Write(const std::string& text, const QString& name = "wide.dxf")
     {
-        const std::string path = dir.filePath("wide.dxf").toStdString();
+        const std::string path = dir.filePath(name).toStdString();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+
+    // The kinds of the members of the one group an import made, or "none".
+    std::multiset<std::string> GroupMembers()
+    {
+        std::multiset<std::string> kinds;
+        if (view.FigureCount() != 1)
+            return {"none"};
+        auto* group = dynamic_cast<TFigureGrp*>(view.FigureAt(0));
+        if (!group)
+            return {"none"};
+        for (const auto& member : group->Members)
+            kinds.insert(dynamic_cast<TText*>(member.get()) ? "text" : "other");
+        return kinds;
+    }
+
+    // The warnings that a file goes on with entities past the end of its
+    // ENTITIES section.
+    std::vector<TScriptedDialogs::TCall> UnreadWarnings(size_t from = 0)
+    {
+        std::vector<TScriptedDialogs::TCall> found;
+        for (size_t i = from; i < dialogs->Calls().size(); ++i)
+            if (const auto& call = dialogs->Calls()[i];
+                call.Caption == SDxfWarningCaption && call.Text.rfind(UnreadEntities, 0) == 0)
+                found.push_back(call);
+        return found;
+    }
+    static constexpr const char* UnreadEntities = "The file goes on after its ENTITIES section, which ended at line ";
 
     TFormatOverride registered{DxfFileFormat()};
     TDrawingDialogsOverride drawingDialogs;
@@ -153,6 +183,71 @@ TEST_F(DxfImportView, TheFilesUnitsLeaveTheNumbersAsMillimetres)
     }
 }
 
+TEST_F(DxfImportView, AFileThatGoesOnPastItsEntitiesSectionComesInInPartWithOneWarning)
+{
+    // Two texts in an ENTITIES section; header pairs and a stray ENDSEC
+    // after it; then another ENTITIES section with a line.
+    const TPairs texts = {{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "5"}, {1, "first"},
+                          {0, "TEXT"}, {8, "0"}, {10, "60"}, {20, "40"}, {40, "5"}, {1, "second"}};
+    const TPairs tail = Join({{{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "60"}, {20, "40"},
+                               {0, "ENDSEC"}},
+                              Section("ENTITIES", LinePairs(0, 0, 60, 40))});
+    const std::string split = Write(File({Section("ENTITIES", texts), tail}), "split.dxf");
+
+    // OK: what the reader read comes in, the texts without the line.
+    dialogs->AnswerMessage(IDOK);
+    ImportThroughTheMenu(split);
+    EXPECT_EQ(GroupMembers(), (std::multiset<std::string>{"text", "text"}));
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(UnreadWarnings().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Caption, SDxfWarningCaption);
+    EXPECT_EQ(dialogs->Calls()[0].Flags, uint32_t(MB_OKCANCEL));
+    EXPECT_NE(dialogs->Calls()[0].Text.find("ended at line 30, with 1 more entity: it was not read"),
+              std::string::npos)
+        << dialogs->Calls()[0].Text;
+    view.UnDo();
+    EXPECT_EQ(view.FigureCount(), 0);
+
+    // Cancel: nothing comes in, as with the reader's other warnings.
+    dialogs->AnswerMessage(IDCANCEL);
+    dialogs->AnswerMessage(IDOK);
+    ImportThroughTheMenu(split);
+    EXPECT_EQ(view.FigureCount(), 0);
+    ASSERT_EQ(dialogs->Calls().size(), 3u);
+    EXPECT_EQ(dialogs->Calls()[1].Caption, SDxfWarningCaption);
+    EXPECT_EQ(dialogs->Calls()[2].Text, "User aborted");
+    EXPECT_EQ(dialogs->Calls()[2].Caption, SDxfReadErrorCaption);
+
+    // The same file whole, with a section after its entities that holds no
+    // entity, comes in without a word.
+    ImportThroughTheMenu(Write(File({Section("ENTITIES", texts), Section("OBJECTS", {{0, "DICTIONARY"}})}),
+                               "whole.dxf"));
+    EXPECT_EQ(GroupMembers(), (std::multiset<std::string>{"text", "text"}));
+    EXPECT_EQ(dialogs->Calls().size(), 3u);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+TEST_F(DxfImportView, TheCorpusFileWithEntitiesPastItsFirstSectionBringsItsTextsAndSaysSo)
+{
+    const std::filesystem::path corpus = CorpusFolder("dxf");
+    if (corpus.empty())
+        ORVANE_SKIP_MISSING() << "the real-file corpus is not beside the checkout";
+    const std::filesystem::path file = corpus / "integration_tests_data_recover01.dxf";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    dialogs->AnswerMessage(IDOK);
+    ImportThroughTheMenu(file.string());
+    // Its first ENTITIES section: 63 texts; its 1,441 lines come after.
+    const std::multiset<std::string> kinds = GroupMembers();
+    EXPECT_EQ(kinds.count("text"), 63u);
+    EXPECT_EQ(kinds.size(), 63u);
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    ASSERT_EQ(UnreadWarnings().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Flags, uint32_t(MB_OKCANCEL));
+    EXPECT_NE(dialogs->Calls()[0].Text.find("ended at line 1140, with 1441 more entities"), std::string::npos)
+        << dialogs->Calls()[0].Text;
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
 TEST_F(DxfImportView, EveryCorpusFileImportedLiesInTheViewAfterwards)
 {
     const std::filesystem::path corpus = CorpusFolder("dxf");
@@ -165,13 +260,15 @@ TEST_F(DxfImportView, EveryCorpusFileImportedLiesInTheViewAfterwards)
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
     int imported = 0;
-    std::string refused;
+    std::string refused, warned;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
         const size_t messagesBefore = dialogs->Calls().size();
         view.ZoomFitToWindow();
         const int first = view.FigureCount();
         ImportThroughTheMenu(file.string());
+        if (!UnreadWarnings(messagesBefore).empty())
+            warned += " " + file.filename().string();
         if (view.FigureCount() == first) {
             // Refused: the reader or the import said why.
             EXPECT_GT(dialogs->Calls().size(), messagesBefore);
@@ -189,6 +286,10 @@ TEST_F(DxfImportView, EveryCorpusFileImportedLiesInTheViewAfterwards)
     RecordProperty("imported", imported);
     RecordProperty("refused", refused);
     EXPECT_GT(imported, 0);
+    // Only the file that goes on with entities past its first ENTITIES
+    // section is said to (the others end with OBJECTS, THUMBNAILIMAGE,
+    // ACDSDATA sections or EOF); unanswered, its warning is a Cancel.
+    EXPECT_EQ(warned, " integration_tests_data_recover01.dxf");
 }
 
 } // namespace

@@ -45,6 +45,125 @@ TEST_F(DxfTest, SectionsOfEveryKindAroundTheEntities)
     EXPECT_TRUE(Messages().empty());
 }
 
+// ---- what follows the ENTITIES section ------------------------------------------------------------
+
+// The start of the warning that entities follow the end of the ENTITIES section.
+constexpr const char* UnreadEntities = "The file goes on after its ENTITIES section, which ended at line ";
+
+TPairs TextPairs(const std::string& text, double x, double y)
+{
+    return {{0, "TEXT"}, {8, "0"}, {10, std::to_string(x)}, {20, std::to_string(y)}, {40, "2.5"}, {1, text}};
+}
+
+// The shape of a file a recovering writer left: an ENTITIES section, header
+// pairs and a stray ENDSEC after it, then more ENTITIES sections (an empty
+// one, one with two lines, one with a circle).
+std::string SplitEntitiesFile()
+{
+    return File({Section("ENTITIES", Join({TextPairs("one", 1, 1), TextPairs("two", 5, 5)})),
+                 {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}, {0, "ENDSEC"}}, Section("ENTITIES", {}),
+                 Section("ENTITIES", Join({LinePairs(0, 0, 9, 9), LinePairs(9, 0, 0, 9)})),
+                 Section("ENTITIES", {{0, "CIRCLE"}, {8, "0"}, {10, "3"}, {20, "3"}, {40, "1"}})});
+}
+
+TEST_F(DxfTest, EntitiesPastTheEndOfTheEntitiesSectionAreSaidOnceAndWhatCameBeforeIsKept)
+{
+    const std::string text = SplitEntitiesFile();
+    dialogs->AnswerMessage(IDOK);
+    auto dxf = Read(text);
+    // The reader keeps what it read, and reads nothing of the later sections.
+    EXPECT_FALSE(dxf->Failed);
+    EXPECT_TRUE(dxf->HasEntities());
+    EXPECT_EQ(All<Text_>(*dxf).size(), 2u);
+    EXPECT_TRUE(All<Line_>(*dxf).empty());
+    EXPECT_TRUE(All<Circle_>(*dxf).empty());
+    // One warning for the whole file, in the form of the reader's others:
+    // the line where the reading stopped, the count, the first line left.
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].Caption, SDxfWarningCaption);
+    EXPECT_EQ(dialogs->Calls()[0].Flags, uint32_t(MB_OKCANCEL));
+    // Lines: 4 (section) + 12 + 12 (texts) + 2 (ENDSEC) = 30; then 10
+    // stray lines, 6 for the empty section, 6 to the first LINE's name (52).
+    EXPECT_EQ(dialogs->Calls()[0].Text,
+              std::string(UnreadEntities)
+                  + "30, with 3 more entities: they were not read. OK imports what was read before, Cancel imports "
+                    "nothing.\r\nError occured at or near line number 52");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+
+    // Cancel ends the reading as the reader's other warnings do: nothing
+    // of the file is to be imported.
+    dialogs->AnswerMessage(IDCANCEL);
+    dialogs->AnswerMessage(IDOK);
+    auto cancelled = Read(text);
+    EXPECT_TRUE(cancelled->Failed);
+    EXPECT_FALSE(cancelled->HasEntities());
+    ASSERT_EQ(dialogs->Calls().size(), 3u);
+    EXPECT_EQ(dialogs->Calls()[1].Caption, SDxfWarningCaption);
+    EXPECT_EQ(dialogs->Calls()[2].Text, "User aborted");
+    EXPECT_EQ(dialogs->Calls()[2].Caption, SDxfReadErrorCaption);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+TEST_F(DxfTest, WhatCountsAsEntitiesLeftUnread)
+{
+    struct TCase {
+        const char* name;
+        std::string text;
+        int unread; // 0: no warning
+    };
+    const TPairs entities = Section("ENTITIES", LinePairs(1, 2, 3, 4));
+    const TPairs insertWithAttributes = {{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}, {66, "1"},
+                                         {0, "ATTRIB"}, {8, "0"}, {1, "v"}, {2, "T"},  {0, "ATTRIB"}, {8, "0"},
+                                         {1, "w"},      {2, "U"}, {0, "SEQEND"}};
+    const std::string whole = File({entities});
+    const TCase cases[] = {
+        // Whole files: what follows holds no entity the reader would read.
+        {"EOF and blank lines after it", whole + "\n\n   \n", 0},
+        {"no EOF", DxfText(entities), 0},
+        {"objects, thumbnail, data sections",
+         File({entities, Section("OBJECTS", {{0, "DICTIONARY"}, {5, "C"}, {0, "LINE"}, {8, "0"}}),
+               Section("THUMBNAILIMAGE", {{90, "4"}, {310, "0A0B"}}), Section("ACDSDATA", {{0, "ACDSRECORD"}})}),
+         0},
+        {"a late BLOCKS section", File({entities, Section("BLOCKS", Join({{{0, "BLOCK"}, {2, "B"}},
+                                                                          LinePairs(0, 0, 1, 1),
+                                                                          {{0, "ENDBLK"}}}))}),
+         0},
+        {"a late ENTITIES section of kinds the reader passes over",
+         File({entities, Section("ENTITIES", {{0, "LWPOLYLINE"}, {90, "2"}, {0, "MTEXT"}, {1, "x"}})}), 0},
+        {"empty late ENTITIES sections", File({entities, Section("ENTITIES", {}), Section("ENTITIES", {})}), 0},
+        {"entities after EOF", whole + DxfText(Section("ENTITIES", LinePairs(0, 0, 1, 1))), 0},
+        // Entities left unread.
+        {"a second ENTITIES section", File({entities, Section("ENTITIES", LinePairs(0, 0, 1, 1))}), 1},
+        {"after an OBJECTS section", File({entities, Section("OBJECTS", {{0, "DICTIONARY"}}),
+                                           Section("ENTITIES", LinePairs(0, 0, 1, 1))}),
+         1},
+        {"stray records after the ENDSEC", File({entities, LinePairs(0, 0, 1, 1), TextPairs("t", 1, 1)}), 2},
+        {"an insert with its attributes counts once",
+         File({entities, Section("ENTITIES", Join({insertWithAttributes, LinePairs(0, 0, 1, 1)}))}), 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unread > 0)
+            dialogs->AnswerMessage(IDOK);
+        const size_t before = dialogs->Calls().size();
+        auto dxf = Read(c.text);
+        EXPECT_FALSE(dxf->Failed);
+        EXPECT_EQ(All<Line_>(*dxf).size(), 1u);
+        if (c.unread == 0) {
+            EXPECT_EQ(dialogs->Calls().size(), before);
+            continue;
+        }
+        ASSERT_EQ(dialogs->Calls().size(), before + 1);
+        EXPECT_EQ(dialogs->Calls().back().Caption, SDxfWarningCaption);
+        EXPECT_EQ(dialogs->Calls().back().Text.rfind(UnreadEntities, 0), 0u) << dialogs->Calls().back().Text;
+        EXPECT_NE(dialogs->Calls().back().Text.find(", with " + std::to_string(c.unread) + " more entit"),
+                  std::string::npos)
+            << dialogs->Calls().back().Text;
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    EXPECT_EQ(dialogs->Pending(), 0u);
+}
+
 TEST_F(DxfTest, ExtentsComeFromTheHeaderOrAreGrownFromTheOrigin)
 {
     auto given = Read(File({Section("HEADER", Header), Section("ENTITIES", LinePairs(1, 2, 3, 4))}));
