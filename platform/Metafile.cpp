@@ -201,22 +201,32 @@ bool FrameSidesFrom(const TRect& frame, int64_t least)
     return w >= least && h >= least && w <= INT32_MAX && h <= INT32_MAX;
 }
 
-// Whether Frame can be a picture's size.
+} // namespace
+
 bool FrameIsSize(const TRect& frame)
 {
     return FrameSidesFrom(frame, 1);
 }
 
-} // namespace
+TRect FrameOfBounds(const TRect& bounds, double ppmmX, double ppmmY)
+{
+    if (bounds.Right < bounds.Left || bounds.Bottom < bounds.Top)
+        return {};
+    const int32_t left = Round(bounds.Left * 100.0 / ppmmX), top = Round(bounds.Top * 100.0 / ppmmY);
+    const int64_t right = Round64((bounds.Right + 1.0) * 100.0 / ppmmX);
+    const int64_t bottom = Round64((bounds.Bottom + 1.0) * 100.0 / ppmmY);
+    return {left, top, SumIn32(std::min<int64_t>(right, int64_t(left) + INT32_MAX), 0),
+            SumIn32(std::min<int64_t>(bottom, int64_t(top) + INT32_MAX), 0)};
+}
 
 int TMetafile::MMWidth() const
 {
-    return SumIn32(header_.Frame.Right, -int64_t(header_.Frame.Left));
+    return header_.Frame.Width();
 }
 
 int TMetafile::MMHeight() const
 {
-    return SumIn32(header_.Frame.Bottom, -int64_t(header_.Frame.Top));
+    return header_.Frame.Height();
 }
 
 void TMetafile::SetMMWidth(int hundredths)
@@ -233,17 +243,10 @@ void TMetafile::settleFrame(TMetafileHeader& h)
 {
     if (FrameIsSize(h.Frame))
         return;
-    // The bounds are inclusive pixels of the reference device: the frame
-    // they give is the one a recorded picture gets.
-    const TRect& b = h.Bounds;
-    if (b.Right >= b.Left && b.Bottom >= b.Top) {
-        const double ppmmX = h.PixelsPerMMX(), ppmmY = h.PixelsPerMMY();
-        const TRect frame = {Round(b.Left * 100.0 / ppmmX), Round(b.Top * 100.0 / ppmmY),
-                             Round((b.Right + 1.0) * 100.0 / ppmmX), Round((b.Bottom + 1.0) * 100.0 / ppmmY)};
-        if (FrameIsSize(frame)) {
-            h.Frame = frame;
-            return;
-        }
+    const TRect frame = FrameOfBounds(h.Bounds, h.PixelsPerMMX(), h.PixelsPerMMY());
+    if (FrameIsSize(frame)) {
+        h.Frame = frame;
+        return;
     }
     // A blank picture (nothing drawn, no frame set) keeps its empty frame.
     if (!FrameSidesFrom(h.Frame, 0))

@@ -175,6 +175,14 @@ private:
     bool enhanced_ = true;
 };
 
+// Whether Frame (hundredths of a millimetre) can be a picture's size: both
+// sides longer than nothing and within what 32 bits hold.
+bool FrameIsSize(const TRect& frame);
+// The frame the inclusive device bounds Bounds give at PpmmX by PpmmY pixels
+// a millimetre, with its sides held to what 32 bits hold; the empty frame
+// for empty bounds.
+TRect FrameOfBounds(const TRect& bounds, double ppmmX, double ppmmY);
+
 // Walks the records in order until Visit returns false or after EMR_EOF.
 void EnumerateRecords(const TMetafile& metafile,
                       const std::function<bool(const TEmfRecord& record, size_t index)>& visit);

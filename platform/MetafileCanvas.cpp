@@ -139,8 +139,7 @@ void TMetafileCanvas::Close()
     if (presetMMWidth_ > 0 && presetMMHeight_ > 0) {
         h.Frame = {0, 0, presetMMWidth_, presetMMHeight_};
     } else if (h.Bounds.Right >= h.Bounds.Left) {
-        h.Frame = {Round(h.Bounds.Left * 100.0 / ppmmX_), Round(h.Bounds.Top * 100.0 / ppmmY_),
-                   Round((h.Bounds.Right + 1.0) * 100.0 / ppmmX_), Round((h.Bounds.Bottom + 1.0) * 100.0 / ppmmY_)};
+        h.Frame = FrameOfBounds(h.Bounds, ppmmX_, ppmmY_);
     }
     h.Description = u"Orvane";
     h.Handles = static_cast<uint32_t>(refs_.size());
