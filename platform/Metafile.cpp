@@ -1,6 +1,7 @@
 #include "platform/Metafile.h"
 
 #include "platform/Endian.h"
+#include "platform/MetafileMapping.h"
 #include "platform/Round.h"
 
 #include <QFile>
@@ -187,12 +188,6 @@ void TMetafile::Clear()
 
 namespace {
 
-// A + B held to the 32-bit range.
-int32_t SumIn32(int64_t a, int64_t b)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
-
 // Whether Frame's sides run from Least to what 32 bits hold.
 bool FrameSidesFrom(const TRect& frame, int64_t least)
 {
@@ -215,8 +210,8 @@ TRect FrameOfBounds(const TRect& bounds, double ppmmX, double ppmmY)
     const int32_t left = Round(bounds.Left * 100.0 / ppmmX), top = Round(bounds.Top * 100.0 / ppmmY);
     const int64_t right = Round64((bounds.Right + 1.0) * 100.0 / ppmmX);
     const int64_t bottom = Round64((bounds.Bottom + 1.0) * 100.0 / ppmmY);
-    return {left, top, SumIn32(std::min<int64_t>(right, int64_t(left) + INT32_MAX), 0),
-            SumIn32(std::min<int64_t>(bottom, int64_t(top) + INT32_MAX), 0)};
+    return {left, top, AddSat(std::min<int64_t>(right, int64_t(left) + INT32_MAX), 0),
+            AddSat(std::min<int64_t>(bottom, int64_t(top) + INT32_MAX), 0)};
 }
 
 int TMetafile::MMWidth() const
@@ -231,12 +226,12 @@ int TMetafile::MMHeight() const
 
 void TMetafile::SetMMWidth(int hundredths)
 {
-    header_.Frame.Right = SumIn32(header_.Frame.Left, hundredths);
+    header_.Frame.Right = AddSat(header_.Frame.Left, hundredths);
 }
 
 void TMetafile::SetMMHeight(int hundredths)
 {
-    header_.Frame.Bottom = SumIn32(header_.Frame.Top, hundredths);
+    header_.Frame.Bottom = AddSat(header_.Frame.Top, hundredths);
 }
 
 void TMetafile::settleFrame(TMetafileHeader& h)
