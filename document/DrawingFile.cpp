@@ -824,11 +824,15 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
         ~TRestore() { host.HoldRepaints(false); }
     } restore{host_};
 
-    // What was open goes: figures, guides and undo steps, then the layers.
+    // What was open goes: figures, guides and undo steps, then the layers,
+    // which stay alive until the file's are in place: a figure still held
+    // on one (one an event handler of the clearing added) moves to the new
+    // base layer.
     ClearFigures(0, false);
     ClearUndoList();
     flushDiscarded();
-    layers_.clear();
+    std::vector<std::unique_ptr<TLayer>> old;
+    old.swap(layers_);
 
     // The page and view settings through their setters, in file order (a
     // layout read after the sizes sets them anew). Nothing rescales: the
@@ -854,6 +858,11 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
     }
     if (ActiveLayer() < 0 || ActiveLayer() >= LayerCount())
         host_.SetActiveLayerIndex(0);
+    std::vector<TLayer*> gone;
+    for (auto& layer : old)
+        gone.push_back(layer.get());
+    destroyLayers(gone, layers_.front().get());
+    old.clear();
 
     // The figures, already this drawing's; one on no layer of the file goes
     // to layer 0.

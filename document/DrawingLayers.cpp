@@ -242,27 +242,86 @@ int TDrawingModel::GetLayerNbr(const std::string& name) const
     return -1;
 }
 
-void TDrawingModel::rehomeHeld(TLayer* gone, TLayer* target)
+void TDrawingModel::ForEachHeldFigure(const std::function<void(TFigure& figure, bool owned)>& visit)
 {
+    const std::function<void(TFigure&)> within = [&](TFigure& figure) {
+        visit(figure, true);
+        figure.ForEachOwnedFigure(within);
+    };
+    const auto from = [&](TFigure& figure) {
+        visit(figure, false);
+        figure.ForEachOwnedFigure(within);
+    };
+    for (auto& figure : figures_)
+        from(*figure);
     for (auto& [figure, owned] : held_)
-        if (figure->Layer == gone)
-            figure->Layer = target;
-    for (auto& step : undoList_)
+        from(*owned);
+    for (auto& figure : discarded_)
+        if (figure)
+            from(*figure);
+}
+
+namespace {
+
+// The records a modify step keeps, with the layers they name.
+template <class TVisit>
+void forEachSnapshot(std::deque<std::unique_ptr<TUndoAction>>& steps, TVisit&& visit)
+{
+    for (auto& step : steps)
         for (auto* entries : {&step->Old, &step->New})
             for (TUndoEntry& entry : *entries)
                 if (auto* const* stream = std::get_if<TMemoryStream*>(&entry))
-                    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(*stream); snapshot && snapshot->Layer == gone)
-                        snapshot->Layer = target;
+                    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(*stream))
+                        visit(*snapshot);
 }
 
-void TDrawingModel::destroyLayer(int index, TLayer* target)
+} // namespace
+
+std::string TDrawingModel::CheckFigureLayers()
 {
-    TLayer* gone = layers_[size_t(index)].get();
-    rehomeHeld(gone, target);
-    for (auto& figure : figures_)
-        if (figure->Layer == gone)
-            figure->Layer = target;
-    layers_.erase(layers_.begin() + index);
+    const std::unordered_set<const TLayer*> layers = [&] {
+        std::unordered_set<const TLayer*> all;
+        for (auto& layer : layers_)
+            all.insert(layer.get());
+        return all;
+    }();
+    std::string fault;
+    ForEachHeldFigure([&](TFigure& figure, bool owned) {
+        if (!fault.empty() || layers.count(figure.Layer) || (owned && !figure.Layer))
+            return;
+        fault = std::string(figure.ClassName()) + " \"" + figure.Name + "\" ("
+                + (IsHeldFigure(&figure) ? "held by an undo step" : owned ? "owned by another figure" : "listed")
+                + ") is on " + (figure.Layer ? "a layer the drawing does not have" : "no layer");
+    });
+    forEachSnapshot(undoList_, [&](TUndoSnapshot& snapshot) {
+        if (!fault.empty())
+            return;
+        if (snapshot.Layer && !layers.count(snapshot.Layer))
+            fault = "an undo record names a layer the drawing does not have";
+        for (TLayer* layer : snapshot.MemberLayers)
+            if (fault.empty() && layer && !layers.count(layer))
+                fault = "an undo record of a group names a layer the drawing does not have for a member";
+    });
+    return fault;
+}
+
+void TDrawingModel::destroyLayers(const std::vector<TLayer*>& gone, TLayer* target)
+{
+    if (gone.empty())
+        return;
+    const std::unordered_set<const TLayer*> going(gone.begin(), gone.end());
+    ForEachHeldFigure([&](TFigure& figure, bool) {
+        if (figure.Layer && going.count(figure.Layer))
+            figure.Layer = target;
+    });
+    forEachSnapshot(undoList_, [&](TUndoSnapshot& snapshot) {
+        if (snapshot.Layer && going.count(snapshot.Layer))
+            snapshot.Layer = target;
+        for (TLayer*& layer : snapshot.MemberLayers)
+            if (layer && going.count(layer))
+                layer = target;
+    });
+    std::erase_if(layers_, [&](const std::unique_ptr<TLayer>& layer) { return going.count(layer.get()) != 0; });
 }
 
 namespace {
@@ -306,7 +365,7 @@ bool TDrawingModel::DeleteLayerWithNbr(int n)
         if (OnAfterDelete)
             OnAfterDelete();
     }
-    destroyLayer(n, LayerAt(0));
+    destroyLayers({layer}, LayerAt(0));
     host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
     return true;
@@ -399,8 +458,10 @@ void TDrawingModel::MergeAllLayers()
     TLayer* base = LayerAt(0);
     for (auto& figure : figures_)
         figure->Layer = base;
+    std::vector<TLayer*> gone;
     for (int i = LayerCount() - 1; i >= 1; --i)
-        destroyLayer(i, base);
+        gone.push_back(LayerAt(i));
+    destroyLayers(gone, base);
     host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
 }
@@ -419,11 +480,13 @@ void TDrawingModel::MergeVisibleLayers()
     for (auto& figure : figures_)
         if (!onHiddenLayer(figure.get()))
             figure->Layer = target;
+    std::vector<TLayer*> gone;
     for (int i = LayerCount() - 1; i >= 0; --i) {
         TLayer* layer = LayerAt(i);
         if (layer != target && layer->Mode != lmHidden)
-            destroyLayer(i, target);
+            gone.push_back(layer);
     }
+    destroyLayers(gone, target);
     host_.SetActiveLayerIndex(current.NewIndex());
     afterLayerChange();
 }

@@ -78,6 +78,9 @@ class TUndoSnapshot : public TMemoryStream {
 public:
     using TMemoryStream::TMemoryStream;
     TLayer* Layer = nullptr;
+    // A group's members at any depth, owners first: their layers, which the
+    // members' records store by index too.
+    std::vector<TLayer*> MemberLayers;
 };
 
 // An event the model raises. Its owner assigns it like a std::function; a
@@ -336,6 +339,17 @@ public:
     // Deletes the figures of a layer (0: of every layer), recorded as one
     // delete step when Record is set and RecordUndo reads true.
     void ClearFigures(int layerIndex, bool record);
+    // Every figure the drawing holds, at any depth: the figure list, the
+    // figures undo and redo steps keep out of it and those waiting to be
+    // freed, each followed by the figures it owns (members, children, a
+    // clip figure), for which Owned is set. Whatever layer goes, each of
+    // these is moved off it first. (The view's tracers and drag copies are
+    // made on no layer.)
+    void ForEachHeldFigure(const std::function<void(TFigure& figure, bool owned)>& visit);
+    // Empty when every figure ForEachHeldFigure meets, and every record an
+    // undo step keeps, is on one of the drawing's layers (an owned one may
+    // be on none); else which one is not.
+    std::string CheckFigureLayers();
     // Every layer takes the page's axis orientation.
     void ZeroChanged();
 
@@ -894,10 +908,10 @@ private:
     uint8_t layerModeOf(const TFigure* figure) const;
     bool onLayer(const TFigure* figure, int layerIndex) const;
     bool onHiddenLayer(const TFigure* figure) const;
-    // Figures held by undo steps on a layer that goes move to Target; so do
-    // the layers of the records that modify steps keep.
-    void rehomeHeld(TLayer* gone, TLayer* target);
-    void destroyLayer(int index, TLayer* target);
+    // The layers Gone leave the drawing: every figure on one of them, at
+    // any depth and wherever it is held, and every undo record of one, is
+    // moved to Target first.
+    void destroyLayers(const std::vector<TLayer*>& gone, TLayer* target);
     void afterLayerChange();
 
     // ---- where the figures lie (FigureIndex.h) -----------------------------------------

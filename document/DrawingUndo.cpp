@@ -53,6 +53,18 @@ int32_t indexOf(const TUndoEntry& entry)
     return index ? *index : 0;
 }
 
+// A group's members at any depth, owners first: the order in which a group
+// reloads its members from its record.
+template <class TVisit>
+void forEachMember(TFigure& figure, TVisit&& visit)
+{
+    if (auto* group = dynamic_cast<TFigureGrp*>(&figure))
+        for (auto& member : group->Members) {
+            visit(*member);
+            forEachMember(*member, visit);
+        }
+}
+
 // The record is written into a buffer that keeps its room from one
 // snapshot to the next, then kept at its exact size: a step of a large
 // selection holds one small block per figure.
@@ -64,6 +76,7 @@ std::unique_ptr<TSnapshot> recordOf(TFigure& figure)
     figure.SaveToStream(scratch);
     auto snapshot = std::make_unique<TSnapshot>(scratch.Bytes());
     snapshot->Layer = figure.Layer;
+    forEachMember(figure, [&](TFigure& member) { snapshot->MemberLayers.push_back(member.Layer); });
     return snapshot;
 }
 
@@ -162,8 +175,19 @@ void restore(TFigure& figure, TMemoryStream& record)
     }
     if (group)
         group->SetRestoring(false);
-    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(&record); snapshot && snapshot->Layer)
-        figure.Layer = snapshot->Layer;
+    if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(&record)) {
+        if (snapshot->Layer)
+            figure.Layer = snapshot->Layer;
+        // The members' records name their layers by index, which deleting
+        // layers changes: they go back to the layers they were on.
+        if (group && !snapshot->MemberLayers.empty()) {
+            TFigureList members;
+            forEachMember(figure, [&](TFigure& member) { members.push_back(&member); });
+            if (members.size() == snapshot->MemberLayers.size())
+                for (size_t i = 0; i < members.size(); ++i)
+                    members[i]->Layer = snapshot->MemberLayers[i];
+        }
+    }
     figure.MarkChanged();
     figure.RefreshFill();
 }

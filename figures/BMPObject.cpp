@@ -223,6 +223,13 @@ bool TBMPObject::ClipActive() const
     return ClipFigure && EditTarget != 0;
 }
 
+void TBMPObject::ForEachOwnedFigure(const std::function<void(TFigure&)>& visit)
+{
+    if (ClipFigure)
+        visit(*ClipFigure);
+    TFigure::ForEachOwnedFigure(visit);
+}
+
 void TBMPObject::AttachClipFigure(std::unique_ptr<TFigure> figure)
 {
     ClipFigure = std::move(figure);

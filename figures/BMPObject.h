@@ -76,6 +76,7 @@ public:
 
     // A clip figure is attached and edits reach it.
     bool ClipActive() const;
+    void ForEachOwnedFigure(const std::function<void(TFigure&)>& visit) override;
     void AttachClipFigure(std::unique_ptr<TFigure> figure);
     std::unique_ptr<TFigure> ReleaseClipFigure();
 

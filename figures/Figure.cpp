@@ -591,6 +591,13 @@ void TFigure::Changed()
 
 void TFigure::ClearChildren() { Children.clear(); }
 void TFigure::RebuildChildren() { ClearChildren(); }
+
+void TFigure::ForEachOwnedFigure(const std::function<void(TFigure&)>& visit)
+{
+    for (auto& child : Children)
+        if (child)
+            visit(*child);
+}
 std::unique_ptr<TFigure> TFigure::CreateOffsetCopy(double) { return nullptr; }
 void TFigure::GetTypeName(std::string& text) const { text = "Figure"; }
 uint8_t TFigure::ShapeKind() const { return skNone; }

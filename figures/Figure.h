@@ -363,6 +363,9 @@ public:
     virtual void Changed();
     virtual void ClearChildren();
     virtual void RebuildChildren();
+    // Calls Visit for each figure this one owns directly: the children of a
+    // dimensioned figure, a group's members, a picture's clip figure.
+    virtual void ForEachOwnedFigure(const std::function<void(TFigure&)>& visit);
     virtual void BuildHandles(std::vector<TModPoint*>& list);
     virtual std::unique_ptr<TFigure> CreateOffsetCopy(double distance);
     virtual void GetTypeName(std::string& text) const;

@@ -132,6 +132,14 @@ void TFigureGrp::ClearMembers()
     InvalidateRegion();
 }
 
+void TFigureGrp::ForEachOwnedFigure(const std::function<void(TFigure&)>& visit)
+{
+    for (auto& member : Members)
+        if (member)
+            visit(*member);
+    TFigure::ForEachOwnedFigure(visit);
+}
+
 void TFigureGrp::FreeMembers()
 {
     // A nested group frees its own members as it goes.

@@ -95,6 +95,7 @@ public:
     // Points every member (nested ones too) at the outermost group holding it.
     void UpdateTopLevelLinks();
 
+    void ForEachOwnedFigure(const std::function<void(TFigure&)>& visit) override;
     void SetCombined(bool value) override;
     void ClearFill() override;
     void BuildHandles(std::vector<TModPoint*>& list) override;

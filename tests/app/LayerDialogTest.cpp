@@ -2,7 +2,10 @@
 // and its menu; the marks are read back from the window's pixels.
 
 #include "app/LayerDialog.h"
+#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "figures/FigureGrp.h"
+#include "figures/Layer.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "widgets/RollUp.h"
@@ -12,11 +15,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -184,6 +190,128 @@ TEST_F(LayerDialogTest, EachWindowServesItsOwnComponent)
     clickCell(3, 0);
     EXPECT_EQ(drawing->ActiveLayer(), 3);
     EXPECT_EQ(other.ActiveLayer(), 0);
+}
+
+// Lines grouped with Ctrl+G, then their layers merged or deleted from the
+// dialog's menu: every member moves with its layer, at once and through a
+// repaint, a new layer, the base layer hidden and shown, a save and reopen
+// and Ctrl+Z of the grouping, and no figure is left on a layer the drawing
+// no longer has.
+TEST_F(LayerDialogTest, GroupMembersGoWithTheirLayersWhenLayersAreMergedOrDeleted)
+{
+    struct Case {
+        const char* Menu;
+        // The layer of each line, bottom first; the layers hidden once grouped
+        // and the layer made current before the menu.
+        std::vector<int> Lines;
+        std::vector<int> Hidden;
+        int Current;
+        // The layers of the members afterwards, and how many layers are left.
+        std::vector<std::string> After;
+        int LayersLeft;
+    };
+    const std::vector<Case> cases = {
+        {"Merge All", {1, 1}, {}, 1, {"Base Layer", "Base Layer"}, 1},
+        // The group is on the base layer, its lowest member's; the member on a
+        // hidden layer stays there.
+        {"Merge Visible", {0, 1, 2}, {2}, 0, {"Base Layer", "Base Layer", "doors"}, 2},
+        // The group stays; its member on the deleted layer goes to the base layer.
+        {"Delete Layer", {0, 1}, {}, 1, {"Base Layer", "Base Layer"}, 3},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Menu);
+        drawing = std::make_unique<TQuarvel>();
+        drawing->NewLayer("walls");
+        drawing->NewLayer("doors");
+        drawing->NewLayer("notes");
+        drawing->resize(480, 360);
+        drawing->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(drawing.get()));
+        dialog.SetCadControl(drawing.get());
+        dialog.Refresh();
+        for (size_t i = 0; i < c.Lines.size(); ++i)
+            drawing->Line(c.Lines[i], 20, 20 + 10 * double(i), 120, 20 + 10 * double(i), 3, 0, clRed, 0, false);
+        drawing->setFocus();
+        QTest::keyClick(drawing.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(drawing.get(), Qt::Key_G, Qt::ControlModifier);
+        ASSERT_EQ(drawing->FigureCount(), 1);
+        auto* group = dynamic_cast<TFigureGrp*>(drawing->FigureAt(0));
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Members.size(), c.Lines.size());
+        for (int layer : c.Hidden)
+            clickCell(layer, 1);
+        clickCell(c.Current, 0);
+        menu(c.Menu);
+        ASSERT_EQ(drawing->LayerCount(), c.LayersLeft);
+
+        const auto layerName = [&](const TFigure& figure) {
+            const int index = drawing->Model().IndexOfLayer(figure.Layer);
+            return index < 0 ? std::string("a layer the drawing does not have") : drawing->GetLayerName(index);
+        };
+        const auto expectMembers = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(drawing->Model().CheckFigureLayers(), "");
+            ASSERT_EQ(group->Members.size(), c.After.size());
+            for (size_t i = 0; i < c.After.size(); ++i)
+                EXPECT_EQ(layerName(*group->Members[i]), c.After[i]) << i;
+        };
+        const auto redPixels = [&] {
+            drawing->RefreshNow();
+            const QImage image = drawing->Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+            return n;
+        };
+        expectMembers("merged or deleted");
+        EXPECT_GT(redPixels(), 0);
+
+        {
+            auto script = std::make_unique<TScriptedDialogs>();
+            script->AnswerText(TScriptedDialogs::dkInput, "roof");
+            TDialogsOverride over(std::move(script));
+            menu("New Layer");
+        }
+        ASSERT_EQ(drawing->LayerCount(), c.LayersLeft + 1);
+        expectMembers("a new layer");
+
+        // Every member drawn is on the base layer: hiding it hides them all.
+        clickCell(0, 1);
+        EXPECT_EQ(redPixels(), 0);
+        clickCell(0, 1);
+        EXPECT_GT(redPixels(), 0);
+        expectMembers("the base layer hidden and shown");
+
+        // Ctrl+Z of the grouping: the lines come back to the top level, each
+        // on its member's layer; Ctrl+Y groups them again.
+        drawing->setFocus();
+        QTest::keyClick(drawing.get(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(drawing->FigureCount(), int(c.After.size()));
+        EXPECT_EQ(drawing->Model().CheckFigureLayers(), "");
+        for (int i = 0; i < drawing->FigureCount(); ++i)
+            EXPECT_EQ(layerName(*drawing->FigureAt(i)), c.After[size_t(i)]) << i;
+        EXPECT_GT(redPixels(), 0);
+        QTest::keyClick(drawing.get(), Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(drawing->FigureCount(), 1);
+        ASSERT_EQ(drawing->FigureAt(0), group);
+        expectMembers("Ctrl+Z and Ctrl+Y of the grouping");
+
+        const std::string file = folder.filePath(QStringLiteral("grouped.qvd")).toStdString();
+        drawing->SaveToFile(file);
+        TQuarvel reopened;
+        ASSERT_TRUE(reopened.LoadFromFile(file));
+        EXPECT_EQ(reopened.Model().CheckFigureLayers(), "");
+        ASSERT_EQ(reopened.FigureCount(), 1);
+        auto* read = dynamic_cast<TFigureGrp*>(reopened.FigureAt(0));
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->Members.size(), c.After.size());
+        for (size_t i = 0; i < c.After.size(); ++i)
+            EXPECT_EQ(reopened.GetLayerName(reopened.Model().IndexOfLayer(read->Members[i]->Layer)), c.After[i]) << i;
+        dialog.SetCadControl(nullptr);
+    }
 }
 
 // Opened the first time, the window lies centred on its owner's window;

@@ -3,10 +3,14 @@
 
 #include "DocumentFixture.h"
 
+#include "figures/BMPObject.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRegistry.h"
 #include "figures/LinePattern.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -404,6 +408,107 @@ TEST_F(DocumentLayers, AModifyStepKeepsTheLayerObjectWhenLayersBelowGo)
     d.ReDo();
     EXPECT_EQ(line->PenWidth, 4);
     EXPECT_EQ(line->Layer, two);
+}
+
+// Figures inside others (members of nested groups, the members of a group
+// an undo step holds, a picture's clip figure, the members a group's undo
+// record names) go with their layer as listed figures do, whichever way the
+// layer goes, and every undo step after brings them back on a layer the
+// drawing has: the right one.
+TEST_F(DocumentLayers, LayersThatGoTakeTheFiguresInsideOthersWithThem)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TestDrawing&)> Remove;
+        // The layer each of Base, One, Two and Three ends as.
+        std::map<std::string, std::string> Becomes;
+    };
+    const std::vector<Case> cases = {
+        {"delete layer Two", [](TestDrawing& d) { d.DeleteLayerWithNbr(2); },
+         {{"Base Layer", "Base Layer"}, {"One", "One"}, {"Two", "Base Layer"}, {"Three", "Three"}}},
+        {"merge all", [](TestDrawing& d) { d.MergeAllLayers(); },
+         {{"Base Layer", "Base Layer"}, {"One", "Base Layer"}, {"Two", "Base Layer"}, {"Three", "Base Layer"}}},
+        {"merge visible, Three hidden",
+         [](TestDrawing& d) {
+             d.HideLayer(3);
+             d.MergeVisibleLayers();
+             d.ShowLayer(d.GetLayerNbr("Three"));
+         },
+         {{"Base Layer", "Base Layer"}, {"One", "Base Layer"}, {"Two", "Base Layer"}, {"Three", "Three"}}},
+        {"delete all user layers", [](TestDrawing& d) { d.DeleteAllUserLayers(); },
+         {{"Base Layer", "Base Layer"}, {"One", "Base Layer"}, {"Two", "Base Layer"}, {"Three", "Base Layer"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto& d = Make();
+        d.NewLayer("One");
+        d.NewLayer("Two");
+        d.NewLayer("Three");
+        // G holds a (base) and H; H holds b (Two) and c (Three). K holds e
+        // (base) and d (One) and is deleted: an undo step holds it. A picture
+        // on the base layer is clipped to a rectangle on Two.
+        TLine* a = AddLine(0, 0, 10, 0, 0);
+        TLine* b = AddLine(0, 5, 10, 5, 2);
+        TLine* cc = AddLine(0, 10, 10, 10, 3);
+        TLine* e = AddLine(20, 0, 30, 0, 0);
+        TLine* dd = AddLine(20, 5, 30, 5, 1);
+        TBitmap bitmap;
+        bitmap.SetSize(20, 20);
+        auto made = TBMPObject::CreateFromBitmap(bitmap, 40, 40, d.LayerAt(0), true, &d.Model());
+        TBMPObject* picture = made.get();
+        d.Model().AppendFigure(std::move(made));
+        TFigure* box = d.Rectangle(2, 42, 42, 48, 48, 1, 0, clBlack, 0, clWhite, false);
+        d.ClearUndoList();
+        const auto group = [&](std::vector<TFigure*> figures) {
+            d.DeselectAll(0);
+            for (TFigure* f : figures)
+                d.SelectFigure(f);
+            return d.GroupSelection();
+        };
+        // A group is on its lowest member's layer.
+        TFigure* h = group({b, cc});
+        TFigure* g = group({a, h});
+        d.DeselectAll(0);
+        d.SelectFigure(picture);
+        d.SelectFigure(box);
+        d.ClipSelBitmapToSelFigure();
+        ASSERT_EQ(picture->ClipFigure.get(), box);
+        TFigure* k = group({e, dd});
+        const std::map<TFigure*, std::string> was = {
+            {a, "Base Layer"}, {b, "Two"}, {cc, "Three"}, {h, "Two"},   {g, "Base Layer"},       {e, "Base Layer"},
+            {dd, "One"},       {k, "Base Layer"},         {box, "Two"}, {picture, "Base Layer"}};
+        d.DeselectAll(0);
+        d.SelectFigure(k);
+        d.Model().RemoveSelection();
+        ASSERT_TRUE(d.Model().IsHeldFigure(k));
+        d.RecordModifyUndo(g);
+        g->Move(5, 5);
+        const int steps = d.Model().UndoStepCount();
+        ASSERT_EQ(steps, 6);
+
+        c.Remove(d);
+        const auto layerName = [&](const TFigure* f) {
+            const int index = d.Model().IndexOfLayer(f->Layer);
+            return index < 0 ? std::string("a layer the drawing does not have") : d.GetLayerName(index);
+        };
+        const auto expectLayers = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(d.Model().CheckFigureLayers(), "");
+            for (const auto& [figure, layer] : was)
+                EXPECT_EQ(layerName(figure), c.Becomes.at(layer)) << figure->Name;
+        };
+        expectLayers("removed");
+        d.Refresh();
+        // Undone one step after another: the move, the deletion, the
+        // grouping of K, the clipping, the groupings of G and H.
+        for (int i = 0; i < steps; ++i) {
+            d.UnDo();
+            d.Refresh();
+            expectLayers("undone " + std::to_string(i + 1));
+        }
+        EXPECT_EQ(d.FigureCount(), 7);
+        EXPECT_EQ(picture->ClipFigure, nullptr);
+    }
 }
 
 } // namespace
