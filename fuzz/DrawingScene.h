@@ -16,8 +16,11 @@
 #include <QApplication>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::fuzz {
@@ -79,6 +82,26 @@ struct TFuzzDrawing {
     TQuarvel Other;
     // Live figure, layer and component ids, a stale one, foreign ones, forged ones.
     std::vector<int32_t> Ids;
+
+    // Stops the run when a figure either drawing holds, at any depth, or
+    // a record its undo steps keep, is on a layer that drawing does not
+    // have: the fault is caught where it is made, also when the freed
+    // layer's memory has been taken again and nothing reads it as freed.
+    void CheckLayers(std::string_view after)
+    {
+        checkLayers(Q, "the drawing", after);
+        checkLayers(Other, "the second drawing", after);
+    }
+
+private:
+    static void checkLayers(TQuarvel& drawing, const char* which, std::string_view after)
+    {
+        const std::string fault = drawing.Model().CheckFigureLayers();
+        if (fault.empty())
+            return;
+        std::fprintf(stderr, "after %.*s, in %s: %s\n", int(after.size()), after.data(), which, fault.c_str());
+        std::abort();
+    }
 };
 
 } // namespace orvane::fuzz

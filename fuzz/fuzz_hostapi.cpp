@@ -268,12 +268,15 @@ void run(const uint8_t* bytes, size_t size)
             for (const TEntry& e : all) {
                 hostapi::BindPluginControl(&q);
                 e.Call(arguments);
+                scene.CheckLayers(e.Name);
             }
         } else {
             for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
                 if (data.ConsumeIntegral<uint8_t>() < 0xF0)
                     hostapi::BindPluginControl(&q);
-                all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)].Call(arguments);
+                const TEntry& e = all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)];
+                e.Call(arguments);
+                scene.CheckLayers(e.Name);
             }
         }
         hostapi::BindPluginControl(nullptr);
