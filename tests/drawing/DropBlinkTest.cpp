@@ -7,6 +7,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -316,13 +317,19 @@ TEST_F(DropBlink, BlinkPausesWithoutFocusAndResumesOnActivation)
     EXPECT_FALSE(d.IsBlinking());
 }
 
+// The first tick hides the handles an interval after the start. A busy
+// machine runs a tick late but never early (a coarse timer comes at most 5%
+// of its interval early): the wait for it only ends a blink that never ticks.
 TEST_F(DropBlink, TheTimerTicksEvery400ms)
 {
     auto& d = StartFocused();
     AddBlinkLine(20, 20, 60, 20);
+    ASSERT_GT(RedAround(20, 20), 0);
+    QElapsedTimer clock;
+    clock.start();
     d.StartBlink();
-    QTest::qWait(TQVDrawing::BlinkInterval + 150);
-    EXPECT_EQ(RedAround(20, 20), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RedAround(20, 20) == 0; }, 5 * TQVDrawing::BlinkInterval));
+    EXPECT_GE(clock.elapsed(), TQVDrawing::BlinkInterval * 9 / 10);
     d.StopBlink();
 }
 

@@ -4,8 +4,16 @@
 // with the case's name in ORVANE_HOSTILE_CASE) under an address-space limit,
 // so that a regression fails the test instead of exhausting the machine. The
 // child builds the input first; what the read costs is measured from there
-// (resident-set peak after a reset, and processor time, which does not depend
-// on the machine's load).
+// (resident-set peak after a reset, and processor time).
+//
+// A budget is there to catch a hang or a blow-up, not a slowdown (speed is
+// for bench/). Processor time leaves out the time other programs run, but
+// grows when they share the caches and the memory bandwidth: pinned to one
+// core while the others ran these cases in a loop, or sharing its core with
+// a program sweeping memory, a read took up to half as long again as on a
+// quiet machine. Each case's time is at least three times what its read
+// costs on such a busy machine. A read runs on one thread, and its memory
+// growth does not move with the load.
 
 #include "figures/FigureRecord.h"
 #include "figures/FigureRegistry.h"
@@ -76,7 +84,7 @@ constexpr int BudgetFactor = SanitizerFactor * OptimiseFactor;
 struct THostileCase {
     const char* name;
     int64_t memoryMb;  // growth of the resident set the read may cause
-    int64_t timeMs;    // processor time the read may take
+    int64_t timeMs;    // processor time the read may take, room for a busy machine included
     std::function<TBytes()> make;
     std::function<std::string(const TBytes&)> read; // "ok ..." or throws
     std::string expect; // a part of the outcome ("error: <message>" or "ok ...")
@@ -425,7 +433,7 @@ const std::vector<THostileCase>& Cases()
              return ReadRecord(b);
          },
          std::string("error: ") + SReadPixelBudgetExceeded},
-        {"MetafileWithHugePenWidths", 256, 2000,
+        {"MetafileWithHugePenWidths", 256, 8000,
          [] {
              std::vector<TEmfRecord> r;
              r.push_back(TEmfRecordBuilder(EMR_CREATEPEN).U32(1).U32(PS_SOLID).I32(0x7FFFFFFF).I32(0).U32(0xFF).Finish());
@@ -435,7 +443,8 @@ const std::vector<THostileCase>& Cases()
                              .U32(PS_GEOMETRIC | PS_DASH).I32(0x7FFFFFFF).U32(BS_SOLID).U32(0xFF00).U32(0).U32(0)
                              .Finish());
              // (A dashed geometric pen at the bound still costs Qt's stroker
-             // some milliseconds per curved shape: a hundred rounds of them.)
+             // some milliseconds per curved shape: a hundred rounds of them,
+             // one to two and a half seconds in all on a busy machine.)
              for (int i = 0; i < 100; ++i) {
                  r.push_back(TEmfRecordBuilder(EMR_SELECTOBJECT).U32(1 + i % 2).Finish());
                  r.push_back(Poly16(EMR_POLYLINE16, {int16_t(i % 900), 10, 500, int16_t(990 - i % 900), 990, 10}));
