@@ -965,9 +965,9 @@ bool liesSomewhere(const TFigure& figure)
     for (const TDoublePoint& p : figure.Points)
         if (!std::isfinite(p.X) || !std::isfinite(p.Y))
             return false;
-    TDoubleRect e;
-    figure.GetExtentRect(e);
-    return std::isfinite(e.Left) && std::isfinite(e.Top) && std::isfinite(e.Right) && std::isfinite(e.Bottom);
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return std::isfinite(maxX) && std::isfinite(maxY) && std::isfinite(minX) && std::isfinite(minY);
 }
 
 // ReadFigure on a stream of type Stream: the view streams records are read
