@@ -27,7 +27,8 @@ class TLayer;
 std::vector<uint8_t> WriteFigureBlock(const TFigureList& figures);
 
 // Every figure of Block, read into a list of its own before anything else
-// sees it. A record of a class the registry does not know is skipped; any
+// sees it. A record of a class the registry does not know is skipped, and so
+// is one whose figure lies nowhere (ReadFigure, FigureRecord.h); any
 // other damage (a count or length past the end, a truncated or broken
 // record) raises the reader's error (EReadError and its kinds, or the error
 // of a picture inside a record; all derive from std::exception) and frees

@@ -784,7 +784,8 @@ void TFigureGrp::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         member.SetCombined(CombinedOutline);
         return;
     }
-    // A member of a class that is not registered is left out.
+    // A member of a class that is not registered, or one that lies nowhere
+    // (ReadFigure), is left out.
     auto member = ReadFigure(memberStream, Layer, Drawing, InDrawing);
     if (!member)
         return;

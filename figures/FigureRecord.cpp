@@ -944,6 +944,32 @@ std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawi
 
 namespace {
 
+// Set while a figure already in memory is copied through its record
+// (Clone): the copy is the figure as it is, and the records nested in it
+// (children, members) are taken as they are too.
+thread_local int copyingFigure = 0;
+
+class TCopyingFigure {
+public:
+    TCopyingFigure() { ++copyingFigure; }
+    ~TCopyingFigure() { --copyingFigure; }
+    TCopyingFigure(const TCopyingFigure&) = delete;
+    TCopyingFigure& operator=(const TCopyingFigure&) = delete;
+};
+
+// Whether a figure read lies somewhere: every point a finite number and its
+// extent finite (large finite values can still overflow as it is measured,
+// a circle's centre plus its radius, a curve's control points).
+bool liesSomewhere(const TFigure& figure)
+{
+    for (const TDoublePoint& p : figure.Points)
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return false;
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    figure.GetExtent(maxX, maxY, minX, minY);
+    return std::isfinite(maxX) && std::isfinite(maxY) && std::isfinite(minX) && std::isfinite(minY);
+}
+
 // ReadFigure on a stream of type Stream: the view streams records are read
 // through take their class name without a call through the stream's table.
 template <typename Stream>
@@ -974,6 +1000,13 @@ std::unique_ptr<TFigure> readFigure(Stream& stream, TLayer* layer, TDrawingServi
     const TIdFromRecord idFromRecord(figure.get());
     figure->InitDefaults();
     figure->LoadBase(stream);
+    // A figure that lies nowhere can be neither drawn nor hit, and would
+    // take every extent it joins with it (a group's, a block's placed by its
+    // centre, the drawing's and an export's). It is left out as a record of
+    // a class not registered is; its children and members were looked at
+    // one by one as they were read.
+    if (!copyingFigure && !liesSomewhere(*figure))
+        return nullptr;
     return figure;
 }
 
@@ -1006,6 +1039,7 @@ std::unique_ptr<TFigure> TFigure::Clone()
     // Our own bytes of a figure that is already in memory: its pictures were
     // paid for when they came in, so the copy reads without a pixel budget.
     TReadScope copy(INT64_MAX);
+    const TCopyingFigure copying;
     return ReadFigure(stream, Layer, Drawing, true);
 }
 

@@ -71,7 +71,11 @@ enum TBaseTag : uint8_t {
 };
 
 // Reads one record at the stream's position. Null when the class is not
-// registered (only the class name is consumed then).
+// registered (only the class name is consumed then), and null as well for a
+// figure that lies nowhere: a point that is no finite number, or an extent
+// that is not finite (huge values that overflow as the figure is measured).
+// Children and members that lie nowhere are left out of the figure read the
+// same way. A figure copied by Clone is taken as it is.
 std::unique_ptr<TFigure> ReadFigure(TStream& stream, TLayer* layer, TDrawingServices* drawing,
                                     bool inDrawing);
 // The same from a view stream, as records read where they lie are.
@@ -105,8 +109,8 @@ size_t FigureRecordsRoom(const TOwnedFigureList& figures);
 void WriteFigureRecord(TFigure& figure, TStream& stream);
 // Reads a record behind its 4-byte length at the position (the length is
 // checked against what is left) without copying it, and leaves the position
-// after it whatever the record's class section read. Null for a class that is
-// not registered.
+// after it whatever the record's class section read. Null as ReadFigure gives
+// it.
 std::unique_ptr<TFigure> ReadFigureRecord(TStream& stream, TLayer* layer, TDrawingServices* drawing,
                                           bool inDrawing);
 

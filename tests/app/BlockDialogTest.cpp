@@ -7,6 +7,7 @@
 #include "platform/Metafile.h"
 #include "platform/Round.h"
 #include "drawing/Quarvel.h"
+#include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/Line.h"
 #include "platform/Dialogs.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace orvane::test {
@@ -232,6 +235,69 @@ TEST_F(BlockDialogTest, BrokenBlockFilesGiveAnEmptyPreview)
         EXPECT_EQ(form().PreviewFile(), "") << name;
     }
     form().BlockBox->grab();
+}
+
+// A block file whose member lies nowhere (a point that is no finite number,
+// or a circle whose radius takes it past the largest double) previews and
+// inserts without it: the rest of the block is shown scaled and centred, and
+// goes into the drawing centred on the page.
+TEST_F(BlockDialogTest, AMemberThatLiesNowhereIsLeftOutOfThePreviewAndTheInsert)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto line = [](double x1, double y1, double x2, double y2) {
+        return [=] {
+            return std::unique_ptr<TFigure>(
+                TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, nullptr, true, nullptr));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TFigure>()> odd;
+    };
+    const Case cases[] = {
+        {"nan", line(nan, 0, 8, 8)},
+        {"infinite", line(0, 0, 8, inf)},
+        {"overflowing",
+         [] {
+             return std::unique_ptr<TFigure>(
+                 TCircle::Create(1, 1.5e308, 0, 1e308, 0, 0, 0, 0, nullptr, true, nullptr));
+         }},
+    };
+    for (const Case& c : cases) {
+        auto block = TBlock::Create(nullptr, nullptr);
+        block->BlockName = c.name;
+        block->AddFigure(c.odd());
+        block->AddFigure(TLine::CreateTwoPoint(1, 0, 0, 20, 10, 0, 0, 0, nullptr, true, nullptr));
+        TMemoryStream stream;
+        block->SaveToStream(stream);
+        stream.SaveToFile(blocks + "/" + c.name + ".qvb");
+    }
+    open();
+    chooseLibrary(form().ComboBox1->count() - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickName(c.name);
+        auto* shown = dynamic_cast<TBlock*>(form().PreviewBlock());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Members.size(), 1u);
+        EXPECT_NEAR(form().PreviewScale(), 105.0 / 20, 1e-12);
+        TDoubleRect r;
+        shown->GetExtentRect(r);
+        EXPECT_NEAR(std::min(r.Left, r.Right), (106 - 105) / 2.0, 1e-9);
+        EXPECT_NEAR(std::min(r.Top, r.Bottom), (106 - 52.5) / 2, 1e-9);
+
+        const int before = drawing->FigureCount();
+        QTest::mouseClick(form().SpeedButton1, Qt::LeftButton);
+        ASSERT_EQ(drawing->FigureCount(), before + 1);
+        auto* inserted = dynamic_cast<TBlock*>(drawing->FigureAt(before));
+        ASSERT_NE(inserted, nullptr);
+        EXPECT_EQ(inserted->Members.size(), 1u);
+        inserted->GetExtentRect(r);
+        EXPECT_NEAR((r.Left + r.Right) / 2, drawing->WorkWidth() / 2, 1e-6);
+        EXPECT_NEAR((r.Top + r.Bottom) / 2, drawing->WorkHeight() / 2, 1e-6);
+        EXPECT_NEAR(std::fabs(r.Right - r.Left), 20, 1e-9);
+    }
 }
 
 TEST_F(BlockDialogTest, NewLibraryRefusesBadAndTakenNames)

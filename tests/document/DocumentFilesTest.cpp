@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 
 #include "document/FigureBlock.h"
+#include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 namespace orvane::test {
 namespace {
@@ -556,6 +559,108 @@ TEST_F(DocumentFiles, DamagedForeignAndMissingBlockFiles)
     }
     TDrawingModel other;
     EXPECT_THROW(other.InsertBlockwithFileName(0, folder.File("none.qvb"), 0, 0), EFOpenError);
+}
+
+// ---- figures that lie nowhere -----------------------------------------------------------------
+
+bool FiniteExtent(const TFigure& figure)
+{
+    TDoubleRect r;
+    figure.GetExtentRect(r);
+    return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
+}
+
+// A figure with a point that is no finite number, or whose extent is not
+// finite (a circle far out whose radius takes it past the largest double),
+// lies nowhere: a drawing file, a paste and a block file alike leave it out
+// and take the rest. A figure far out whose extent is finite comes in,
+// even when its width is beyond any double.
+TEST_F(DocumentFiles, FiguresThatLieNowhereAreLeftOutOfDrawingsPastesAndBlocks)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto line = [](TDoublePoint a, TDoublePoint b) {
+        return [a, b](TDrawingModel& m) {
+            TFigure* figure = m.Line(MakingOf(m, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 0),
+                                     DoublePoint(1, 1), false);
+            figure->SetPointAt(1, a);
+            figure->SetPointAt(2, b);
+            return figure;
+        };
+    };
+    const auto circle = [](TDoublePoint centre, double radius) {
+        return [centre, radius](TDrawingModel& m) {
+            auto figure =
+                TCircle::Create(centre, radius, {1, 0, clBlack}, {}, {m.LayerAt(0), true, m.Services()});
+            TFigure* raw = figure.get();
+            m.AppendFigure(std::move(figure));
+            return raw;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<TFigure*(TDrawingModel&)> add;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"starts at no number", line(DoublePoint(nan, 0), DoublePoint(8, 8)), false},
+        {"ends at no number", line(DoublePoint(0, 0), DoublePoint(8, nan)), false},
+        {"ends at infinity", line(DoublePoint(0, 0), DoublePoint(-inf, 8)), false},
+        {"circle past the largest double", circle(DoublePoint(1.5e308, 0), 1e308), false},
+        {"line wider than any double", line(DoublePoint(-1.5e308, 0), DoublePoint(1.5e308, 0)), true},
+        {"circle far out", circle(DoublePoint(1e308, -1e308), 5e307), true},
+    };
+    // Each reader takes the bytes of a drawing whose figures are a box and the
+    // case's figure, and gives the names of the figures that came in.
+    struct Reader {
+        const char* name;
+        std::function<std::vector<std::string>(TDrawingModel& from, TDrawingModel& to)> read;
+    };
+    const Reader readers[] = {
+        {"drawing file",
+         [](TDrawingModel& from, TDrawingModel& to) {
+             Load(to, Save(from));
+             return Names(to);
+         }},
+        {"paste",
+         [](TDrawingModel& from, TDrawingModel& to) {
+             TUndoAction step(ukInsert);
+             to.PasteFigureBlock(from.SelectionBlock(), 0, nullptr, &step);
+             EXPECT_EQ(step.Items.size(), size_t(to.FigureCount()));
+             return Names(to);
+         }},
+        {"block file",
+         [this](TDrawingModel& from, TDrawingModel& to) {
+             const std::string path = folder.File("nowhere.qvb");
+             from.MakeSelectionBlock(path);
+             TFigure* block = to.InsertBlockwithFileName(0, path, -1, -1);
+             std::vector<std::string> names;
+             if (!block)
+                 return names;
+             // The block is placed by its extent: one that lies somewhere.
+             EXPECT_TRUE(FiniteExtent(*block));
+             for (const auto& member : static_cast<TBlock*>(block)->Members)
+                 names.push_back(member->Name);
+             return names;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const Reader& r : readers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + r.name);
+            ServedModel source;
+            TFigure* box = AddBox(source.model, 0, 0, 10, 10, 0, "box");
+            TFigure* figure = c.add(source.model);
+            figure->Name = "odd";
+            source.model.SelectFigure(box);
+            source.model.SelectFigure(figure);
+            ServedModel target;
+            const std::vector<std::string> names = r.read(source.model, target.model);
+            EXPECT_EQ(names,
+                      c.kept ? std::vector<std::string>({"box", "odd"}) : std::vector<std::string>({"box"}));
+            for (int i = 0; i < target.model.FigureCount(); ++i)
+                EXPECT_TRUE(FiniteExtent(*target.model.FigureAt(i)));
+        }
+    }
 }
 
 // ---- the model as its figures' drawing ---------------------------------------------------------

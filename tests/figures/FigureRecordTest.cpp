@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 namespace orvane::test {
@@ -783,6 +784,56 @@ TEST_F(FigureRecord, ChildOfAnUnknownClassIsSkippedByItsLength)
     ASSERT_NE(figure, nullptr);
     ASSERT_EQ(figure->Children.size(), 1u);
     EXPECT_EQ(figure->Children[0]->GetPointAt(1), DoublePoint(6, 7));
+}
+
+// A figure read from a record with a point that is no finite number, or
+// whose extent is not finite, lies nowhere and is left out, itself or as a
+// child, as one of an unknown class is; one far out whose extent is finite
+// is read. A copy of a figure in memory is the figure as it is, such a point
+// and such a child included.
+TEST_F(FigureRecord, AFigureThatLiesNowhereIsLeftOutOfARecordReadButNotOfACopy)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        TDoublePoint at;
+        double radius;
+        bool read;
+    };
+    const Case cases[] = {
+        {"x no number", DoublePoint(nan, 7), 1, false},
+        {"y no number", DoublePoint(6, nan), 1, false},
+        {"infinite", DoublePoint(6, -inf), 1, false},
+        {"radius past the largest double", DoublePoint(-1.5e308, 7), 1e308, false},
+        {"radius no number", DoublePoint(6, 7), nan, false},
+        {"far out", DoublePoint(1e308, -1e308), 5e307, true},
+        {"near", DoublePoint(6, 7), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vertex = TVertex::CreateAt<TCircleVertex>(nullptr, true, nullptr, 0, 0);
+        vertex->SetPointAt(1, c.at);
+        vertex->Radius = c.radius;
+        const auto record = FigureRecordBytes(*vertex);
+        EXPECT_EQ(Read(record) != nullptr, c.read);
+        // As a child, beside one that lies somewhere.
+        const auto near = FigureRecordBytes(*TVertex::CreateAt(nullptr, true, nullptr, 1, 2));
+        auto parent =
+            Read(RecordBuilder().Byte(92, 2).Block(155, ChildrenBlock({record, near})).End().Bytes());
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->Children.size(), c.read ? 2u : 1u);
+
+        FakeDrawing drawing;
+        auto box = TFigure::New<TTestBox>(drawing.LayerAt(0), true, &drawing);
+        box->SetBox(1, 2, 5, 7);
+        box->SetPointAt(3, c.at);
+        box->Children.push_back(std::move(vertex));
+        auto copy = box->Clone();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(FigureRecordBytes(*copy), FigureRecordBytes(*box));
+        EXPECT_EQ(copy->Children.size(), 1u);
+    }
 }
 
 // The id is the record's when it gives one (0 included, and a child's

@@ -104,7 +104,7 @@ inline std::string FigureRoundTrip(std::span<const uint8_t> bytes)
     if (std::string why = readSaved(saved, read, second); !why.empty())
         return why;
     if (!second)
-        return "the saved record names no known class";
+        return "the saved record gives no figure (no known class, or a figure that lies nowhere)";
     std::string why;
     if (!sameFigure(*first, *second, why))
         return "the figure read back differs: " + why;
