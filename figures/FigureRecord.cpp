@@ -383,6 +383,8 @@ struct TBaseReadState {
     bool IdRead = false;
     int32_t OldNodeCount = 0;
     bool ReadsOldNodes = false;
+    // The points the last points block held (-1: none read).
+    int64_t PointsInBlock = -1;
 };
 
 void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadState& state)
@@ -470,6 +472,7 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
                 }
             }
             figure.PointCount = int(count);
+            state.PointsInBlock = count;
             break;
         }
         case btCustomStream: figure.SetCustomStream(std::make_unique<TMemoryStream>(block)); break;
@@ -874,8 +877,13 @@ void TFigure::LoadBase(TStream& stream)
     if (!state.IdRead && TIdFromRecord::Awaits(this))
         Id = NewRandomId();
 
-    // A count beyond the points read would make every point loop walk (and
-    // grow the arrays to) a number the record merely claims.
+    // The points block holds the figure's points, wherever a count stands
+    // beside it: a smaller count would leave points the figure shows and
+    // measures but never saves. A count beyond the points read would make
+    // every point loop walk (and grow the arrays to) a number the record
+    // merely claims.
+    if (state.PointsInBlock >= 0)
+        PointCount = int(std::min<int64_t>(state.PointsInBlock, INT32_MAX));
     PointCount = int(std::clamp<int64_t>(PointCount, 0, int64_t(Points.size())));
 
     if (Drawing && state.LayerIndex >= 0 && state.LayerIndex < Drawing->LayerCount())

@@ -7,10 +7,12 @@
 #include "document/FigureBlock.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
+#include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/ModPoint.h"
 #include "figures/Rectangle.h"
+#include "geometry/TaggedStream.h"
 #include "platform/Files.h"
 #include "platform/Metafile.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -664,6 +666,49 @@ TEST_F(DocumentFiles, FiguresThatLieNowhereAreLeftOutOfDrawingsPastesAndBlocks)
 }
 
 // ---- the model as its figures' drawing ---------------------------------------------------------
+
+// A line whose record gives its two points and then a count of fewer (a
+// damaged or foreign writer) is pasted as it shows: both points, drawn,
+// measured and saved, so that the drawing saved and opened again has the
+// same line.
+TEST_F(DocumentFiles, APastedLineWhoseRecordMiscountsItsPointsSavesThePointsItShows)
+{
+    for (int32_t claimed : {0, -5, 1}) {
+        SCOPED_TRACE(claimed);
+        TMemoryStream record;
+        WriteStreamString(record, "TLine");
+        WriteStreamString(record, "odd");
+        TMemoryStream points;
+        for (double v : {10.0, 20.0, 30.0, 40.0})
+            points.WriteDouble(v);
+        WriteTaggedBlock(btPoints, record, points.Bytes().data(), points.Size());
+        WriteTaggedInt(btPointCount, record, claimed);
+        WriteTaggedString(btBaseEnd, record, FigureBaseEnd);
+        TMemoryStream block;
+        block.WriteInt32(1);
+        block.WriteInt32(int32_t(record.Size()));
+        record.SaveToStream(block);
+        const Bytes bytes(block.Bytes().begin(), block.Bytes().end());
+
+        ServedModel pasted;
+        TUndoAction step(ukInsert);
+        pasted.model.PasteFigureBlock(bytes, 0, nullptr, &step);
+        ASSERT_EQ(pasted.model.FigureCount(), 1);
+        const TFigure& line = *pasted.model.FigureAt(0);
+        EXPECT_EQ(line.PointCount, 2);
+        double maxX = 0, maxY = 0, minX = 0, minY = 0;
+        line.GetExtent(maxX, maxY, minX, minY);
+        EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({10, 20, 30, 40}));
+
+        ServedModel reopened;
+        Load(reopened.model, Save(pasted.model));
+        ASSERT_EQ(reopened.model.FigureCount(), 1);
+        const TFigure& back = *reopened.model.FigureAt(0);
+        EXPECT_EQ(back.PointCount, 2);
+        EXPECT_EQ(back.GetPointAt(1), DoublePoint(10, 20));
+        EXPECT_EQ(back.GetPointAt(2), DoublePoint(30, 40));
+    }
+}
 
 TEST_F(DocumentFiles, AModelWithNoViewKeepsTheHandlesAndPressPointAskedOfIt)
 {

@@ -3,6 +3,7 @@
 
 #include "TestFigures.h"
 #include "tests/support/FakeDrawing.h"
+#include "tests/support/RecordRoundTrip.h"
 #include "tests/support/WrappedStream.h"
 
 #include "figures/Ellipse.h"
@@ -704,18 +705,34 @@ TEST_F(FigureRecord, OlderIntegerPointsNeverReadPastTheirBlock)
     EXPECT_EQ(figure->GetPointAt(2), DoublePoint(3, 4));
 }
 
-TEST_F(FigureRecord, ClaimedPointCountIsBoundedByThePointsRead)
+// The points block holds the figure's points: a count beside it, before or
+// after, claiming more or fewer, gives way to it, so that the figure saves
+// every point it shows and measures.
+TEST_F(FigureRecord, TheCountIsThePointsTheBlockHolds)
 {
-    for (int32_t claimed : {INT32_MAX, -5, 3}) {
-        SCOPED_TRACE(claimed);
-        auto bytes = RecordBuilder().Block(152, Doubles({1, 2})).Int(24, claimed).End().Bytes();
-        auto figure = Read(bytes);
-        ASSERT_NE(figure, nullptr);
-        EXPECT_EQ(figure->PointCount, claimed < 0 ? 0 : 1);
-        figure->Move(1, 1); // walks only the points there are
-        EXPECT_EQ(figure->Points.size(), 1u);
-        EXPECT_EQ(figure->GetPointAt(1), claimed < 0 ? DoublePoint(1, 2) : DoublePoint(2, 3));
+    for (int32_t claimed : {INT32_MAX, -5, 0, 3}) {
+        for (bool countFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(claimed) + (countFirst ? ", count first" : ", count after"));
+            RecordBuilder record;
+            if (countFirst)
+                record.Int(24, claimed);
+            record.Block(152, Doubles({1, 2, 5, 6}));
+            if (!countFirst)
+                record.Int(24, claimed);
+            const auto bytes = record.End().Bytes();
+            auto figure = Read(bytes);
+            ASSERT_NE(figure, nullptr);
+            EXPECT_EQ(figure->PointCount, 2);
+            EXPECT_EQ(test::FigureRoundTrip(bytes), "");
+            figure->Move(1, 1); // walks the points there are
+            EXPECT_EQ(figure->Points.size(), 2u);
+            EXPECT_EQ(figure->GetPointAt(2), DoublePoint(6, 7));
+        }
     }
+    // Without a points block, a claimed count is bounded by the points there are.
+    auto figure = Read(RecordBuilder().Int(24, 1000).End().Bytes());
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->PointCount, 0);
 }
 
 TEST_F(FigureRecord, UnknownTagsAreSkippedByTheirSize)
