@@ -2195,6 +2195,16 @@ void TQtCanvas::ModifyWorldTransform(const XFORM& xf, TModifyWorldTransformMode 
 
 // ---- bitmaps -------------------------------------------------------------------
 
+namespace {
+
+// Whether an upright transform turns an axis over.
+bool flipsAnAxis(const QTransform& m)
+{
+    return m.type() <= QTransform::TxScale && (m.m11() < 0 || m.m22() < 0);
+}
+
+} // namespace
+
 void TQtCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const TBitmap& src, int32_t sx, int32_t sy,
                            int32_t sw, int32_t sh, uint32_t rop)
 {
@@ -2232,11 +2242,13 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     }
     if (src.isNull())
         return;
-    // The part of the source inside the image, and the matching part of the destination.
-    const QRect inside = g.source.intersected(src.rect());
+    // The part of the source inside the image (only what can reach the
+    // device where it is copied to be turned over).
+    QRect inside = g.source.intersected(src.rect());
+    if (flipsAnAxis(qtTransform()))
+        inside = seenSource(g, inside);
     if (inside.isEmpty())
         return;
-    const QRectF target = TargetOf(g, inside);
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
     case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
@@ -2246,11 +2258,41 @@ void TQtCanvas::StretchImage(int32_t x, int32_t y, int32_t w, int32_t h, const Q
     default: break;
     }
     setComposition(mode);
-    painter_.setWorldTransform(qtTransform());
-    if (g.mirrorX || g.mirrorY)
-        painter_.drawImage(target, src.copy(inside).mirrored(g.mirrorX, g.mirrorY));
+    drawPicture(TargetOf(g, inside), src, inside, g.mirrorX, g.mirrorY);
+}
+
+QRect TQtCanvas::seenSource(const TBlitGeometry& g, const QRect& inside) const
+{
+    const TSize size = Size();
+    if (inside.isEmpty() || size.cx <= 0 || size.cy <= 0)
+        return inside;
+    QRectF seen(0, 0, size.cx, size.cy);
+    if (st_.clip)
+        seen = seen.intersected(st_.clip->boundingRect());
+    return SeenSource(g, seen, qtTransform()).intersected(inside);
+}
+
+// Qt's scaled drawing of a picture under a transform that turns an axis
+// over misreads its source, far outside the picture, where the clip cuts
+// the picture less than a pixel from its edge: it crashes. Under such a
+// transform the picture is turned over in a copy of the part instead and
+// drawn upright, with no transform, over the target's place on the device.
+void TQtCanvas::drawPicture(const QRectF& target, const QImage& picture, const QRect& part, bool mirrorX,
+                            bool mirrorY)
+{
+    QTransform m = qtTransform();
+    QRectF place = target;
+    if (flipsAnAxis(m)) {
+        place = m.mapRect(target);
+        mirrorX = mirrorX != (m.m11() < 0);
+        mirrorY = mirrorY != (m.m22() < 0);
+        m = QTransform();
+    }
+    painter_.setWorldTransform(m);
+    if (mirrorX || mirrorY)
+        painter_.drawImage(place, picture.copy(part).mirrored(mirrorX, mirrorY));
     else
-        painter_.drawImage(target, src, QRectF(inside));
+        painter_.drawImage(place, picture, QRectF(part));
     painter_.setWorldTransform(qtTransform());
 }
 
@@ -2260,16 +2302,9 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
     TBlitGeometry g;
     if (src.Empty() || !BlitGeometry(x, y, w, h, sx, sy, sw, sh, g) || !ensure())
         return;
-    QRect inside = g.source.intersected(src.Image().rect());
     // The pixels are keyed one by one: only those of the part of the source
     // that can reach the device (a picture stretched far past it).
-    const TSize size = Size();
-    if (!inside.isEmpty() && size.cx > 0 && size.cy > 0) {
-        QRectF seen(0, 0, size.cx, size.cy);
-        if (st_.clip)
-            seen = seen.intersected(st_.clip->boundingRect());
-        inside = SeenSource(g, seen, qtTransform()).intersected(inside);
-    }
+    const QRect inside = seenSource(g, g.source.intersected(src.Image().rect()));
     if (inside.isEmpty())
         return;
     QImage piece = src.Image().copy(inside).convertToFormat(QImage::Format_ARGB32);
@@ -2280,13 +2315,8 @@ void TQtCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, const
             if ((line[col] & 0xFFFFFF) == key)
                 line[col] = 0;
     }
-    if (g.mirrorX || g.mirrorY)
-        piece = piece.mirrored(g.mirrorX, g.mirrorY);
-    const QRectF target = TargetOf(g, inside);
     setComposition(QPainter::CompositionMode_SourceOver);
-    painter_.setWorldTransform(qtTransform());
-    painter_.drawImage(target, piece);
-    painter_.setWorldTransform(qtTransform());
+    drawPicture(TargetOf(g, inside), piece, piece.rect(), g.mirrorX, g.mirrorY);
 }
 
 } // namespace orvane

@@ -54,6 +54,8 @@ class QPaintDevice;
 
 namespace orvane {
 
+struct TBlitGeometry;
+
 class TQtCanvas : public TCanvas {
 public:
     // Draws on Image, which must outlive the canvas and keep its size and format.
@@ -233,6 +235,12 @@ private:
     void applyTransform();
     void applyClip();
     QTransform qtTransform() const;
+    // The part of Inside, a part of a transfer's source, that can reach the
+    // device inside the clip (BlitGeometry.h: SeenSource).
+    QRect seenSource(const TBlitGeometry& g, const QRect& inside) const;
+    // Draws Part of Picture over Target (logical units) under the world
+    // transform, mirrored as asked (see the .cpp).
+    void drawPicture(const QRectF& target, const QImage& picture, const QRect& part, bool mirrorX, bool mirrorY);
     double insideFrameInset() const;
     void drawShape(const TGdiPath& shape, bool closed);
     void drawGdiPath(const TGdiPath& p, bool stroke, bool fill);

@@ -135,6 +135,64 @@ TEST(QtCanvasBitmaps, TransparentColourIsLeftOut)
             EXPECT_NE(c.At(x, y), clFuchsia);
 }
 
+// A picture under a world transform that turns an axis over is drawn
+// turned over, also where the clip cuts it; one cut by the clip less than a
+// pixel from its edge (a metafile's bitmap, flipped and squeezed into a
+// band at the clip's top) is drawn without reading outside the picture.
+TEST(QtCanvasBitmaps, UnderATransformThatTurnsAnAxisOverAPictureIsDrawnTurnedOverInsideTheClip)
+{
+    // The sample's first three columns, 32 bits a pixel as a metafile's
+    // bitmap is decoded.
+    QImage three(3, 2, QImage::Format_RGB32);
+    const TBitmap four = sample();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            three.setPixel(x, y, ToQColor(four.Pixel(x, y)).rgb());
+    const TBitmap b(three);
+    struct Case {
+        const char* what;
+        XFORM xform;
+        TRect clip; // device pixels
+        bool transparent;
+        int w, h;   // the transfer's destination from (0, 0), of the source 0, 0, 3, 2
+        std::vector<std::tuple<int, int, TColor>> at;
+    };
+    const auto xform = [](float m11, float m22, float dx, float dy) {
+        XFORM m;
+        m.eM11 = m11, m.eM12 = 0, m.eM21 = 0, m.eM22 = m22, m.eDx = dx, m.eDy = dy;
+        return m;
+    };
+    const Case cases[] = {
+        // Rows 0 (red, lime, blue) and 1 (black) land at y 90..99 and 80..89;
+        // the clip starts at y 85.
+        {"y turned over", xform(1, -10, 20, 100), {0, 85, 640, 480}, false, 3, 2,
+         {{20, 95, clRed}, {21, 95, clLime}, {22, 95, clBlue}, {20, 86, clBlack}, {20, 84, clSilver}, {23, 95, clSilver}}},
+        {"x turned over", xform(-10, 1, 100, 20), {0, 0, 640, 480}, false, 3, 2,
+         {{95, 20, clRed}, {85, 20, clLime}, {75, 20, clBlue}, {95, 21, clBlack}, {65, 20, clSilver}}},
+        {"y turned over, blue left out", xform(1, -10, 20, 100), {0, 85, 640, 480}, true, 3, 2,
+         {{20, 95, clRed}, {21, 95, clLime}, {22, 95, clSilver}, {20, 86, clBlack}, {20, 84, clSilver}}},
+        // A third of a pixel of the picture lies inside the clip's top row,
+        // none of the pixels' centres.
+        {"a sliver at the clip's edge", xform(18.8235302f, -0.413479418f, 37.6470604f, 411.428558f),
+         {38, 411, 642, 482}, false, 6, 4,
+         {{40, 409, clSilver}, {40, 410, clSilver}, {40, 411, clSilver}, {100, 411, clSilver}, {40, 412, clSilver}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TImageCanvas c(640, 480);
+        c.image.fill(ToQColor(clSilver));
+        c->IntersectClipRect(k.clip);
+        c->SetWorldTransform(k.xform);
+        if (k.transparent)
+            c->TransparentBlt(0, 0, k.w, k.h, b, 0, 0, 3, 2, clBlue);
+        else
+            c->StretchBlt(0, 0, k.w, k.h, b, 0, 0, 3, 2);
+        c->EndPaint();
+        for (auto [x, y, colour] : k.at)
+            EXPECT_EQ(c.At(x, y), colour) << x << "," << y;
+    }
+}
+
 TEST(QtCanvasBitmaps, DrawAndStretchDrawAndDegenerateCalls)
 {
     const TBitmap b = sample();
