@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -100,7 +101,10 @@ private:
     // run's pointers point here. Kept apart per call so that nothing is
     // shared between a function's arguments.
     std::vector<std::unique_ptr<std::array<std::byte, 4096>>> buffers_;
-    std::vector<std::string> texts_;
+    // A deque, as the texts handed out must stay where they are while the
+    // next argument's text is added: a vector moved them, and a short text
+    // lives inside its string.
+    std::deque<std::string> texts_;
 
     void* buffer()
     {
