@@ -261,48 +261,14 @@ void TDrawingModel::ForEachHeldFigure(const std::function<void(TFigure& figure, 
             from(*figure);
 }
 
-namespace {
-
-// The records a modify step keeps, with the layers they name.
-template <class TVisit>
-void forEachSnapshot(std::deque<std::unique_ptr<TUndoAction>>& steps, TVisit&& visit)
+void TDrawingModel::forEachUndoSnapshot(const std::function<void(TUndoSnapshot& snapshot)>& visit)
 {
-    for (auto& step : steps)
+    for (auto& step : undoList_)
         for (auto* entries : {&step->Old, &step->New})
             for (TUndoEntry& entry : *entries)
                 if (auto* const* stream = std::get_if<TMemoryStream*>(&entry))
                     if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(*stream))
                         visit(*snapshot);
-}
-
-} // namespace
-
-std::string TDrawingModel::CheckFigureLayers()
-{
-    const std::unordered_set<const TLayer*> layers = [&] {
-        std::unordered_set<const TLayer*> all;
-        for (auto& layer : layers_)
-            all.insert(layer.get());
-        return all;
-    }();
-    std::string fault;
-    ForEachHeldFigure([&](TFigure& figure, bool owned) {
-        if (!fault.empty() || layers.count(figure.Layer) || (owned && !figure.Layer))
-            return;
-        fault = std::string(figure.ClassName()) + " \"" + figure.Name + "\" ("
-                + (IsHeldFigure(&figure) ? "held by an undo step" : owned ? "owned by another figure" : "listed")
-                + ") is on " + (figure.Layer ? "a layer the drawing does not have" : "no layer");
-    });
-    forEachSnapshot(undoList_, [&](TUndoSnapshot& snapshot) {
-        if (!fault.empty())
-            return;
-        if (snapshot.Layer && !layers.count(snapshot.Layer))
-            fault = "an undo record names a layer the drawing does not have";
-        for (TLayer* layer : snapshot.MemberLayers)
-            if (fault.empty() && layer && !layers.count(layer))
-                fault = "an undo record of a group names a layer the drawing does not have for a member";
-    });
-    return fault;
 }
 
 void TDrawingModel::destroyLayers(const std::vector<TLayer*>& gone, TLayer* target)
@@ -314,7 +280,7 @@ void TDrawingModel::destroyLayers(const std::vector<TLayer*>& gone, TLayer* targ
         if (figure.Layer && going.count(figure.Layer))
             figure.Layer = target;
     });
-    forEachSnapshot(undoList_, [&](TUndoSnapshot& snapshot) {
+    forEachUndoSnapshot([&](TUndoSnapshot& snapshot) {
         if (snapshot.Layer && going.count(snapshot.Layer))
             snapshot.Layer = target;
         for (TLayer*& layer : snapshot.MemberLayers)

@@ -346,10 +346,16 @@ public:
     // these is moved off it first. (The view's tracers and drag copies are
     // made on no layer.)
     void ForEachHeldFigure(const std::function<void(TFigure& figure, bool owned)>& visit);
-    // Empty when every figure ForEachHeldFigure meets, and every record an
-    // undo step keeps, is on one of the drawing's layers (an owned one may
-    // be on none); else which one is not.
-    std::string CheckFigureLayers();
+    // Empty when every reference the drawing keeps is good; else the first
+    // one that is not. Every figure ForEachHeldFigure meets, and every record
+    // an undo step keeps, is on one of the drawing's layers (an owned one may
+    // be on none); every figure a figure names (the lines glued to it and the
+    // figures its ends are glued to, the figures drawn inside it, its
+    // outermost group, a group's handed-over members), every figure an undo
+    // step names, and every figure of the selection is one ForEachHeldFigure
+    // meets; a glued line is listed by the figure it is glued to; and a
+    // figure is marked inside exactly when one figure lists it as inside.
+    std::string CheckFigureReferences();
     // Every layer takes the page's axis orientation.
     void ZeroChanged();
 
@@ -912,6 +918,8 @@ private:
     // any depth and wherever it is held, and every undo record of one, is
     // moved to Target first.
     void destroyLayers(const std::vector<TLayer*>& gone, TLayer* target);
+    // Every record the undo steps keep of a figure's state.
+    void forEachUndoSnapshot(const std::function<void(TUndoSnapshot& snapshot)>& visit);
     void afterLayerChange();
 
     // ---- where the figures lie (FigureIndex.h) -----------------------------------------

@@ -96,7 +96,7 @@ struct TFuzzDrawing {
 private:
     static void checkLayers(TQuarvel& drawing, const char* which, std::string_view after)
     {
-        const std::string fault = drawing.Model().CheckFigureLayers();
+        const std::string fault = drawing.Model().CheckFigureReferences();
         if (fault.empty())
             return;
         std::fprintf(stderr, "after %.*s, in %s: %s\n", int(after.size()), after.data(), which, fault.c_str());

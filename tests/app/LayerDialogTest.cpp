@@ -252,7 +252,7 @@ TEST_F(LayerDialogTest, GroupMembersGoWithTheirLayersWhenLayersAreMergedOrDelete
         };
         const auto expectMembers = [&](const char* when) {
             SCOPED_TRACE(when);
-            EXPECT_EQ(drawing->Model().CheckFigureLayers(), "");
+            EXPECT_EQ(drawing->Model().CheckFigureReferences(), "");
             ASSERT_EQ(group->Members.size(), c.After.size());
             for (size_t i = 0; i < c.After.size(); ++i)
                 EXPECT_EQ(layerName(*group->Members[i]), c.After[i]) << i;
@@ -290,7 +290,7 @@ TEST_F(LayerDialogTest, GroupMembersGoWithTheirLayersWhenLayersAreMergedOrDelete
         drawing->setFocus();
         QTest::keyClick(drawing.get(), Qt::Key_Z, Qt::ControlModifier);
         ASSERT_EQ(drawing->FigureCount(), int(c.After.size()));
-        EXPECT_EQ(drawing->Model().CheckFigureLayers(), "");
+        EXPECT_EQ(drawing->Model().CheckFigureReferences(), "");
         for (int i = 0; i < drawing->FigureCount(); ++i)
             EXPECT_EQ(layerName(*drawing->FigureAt(i)), c.After[size_t(i)]) << i;
         EXPECT_GT(redPixels(), 0);
@@ -303,7 +303,7 @@ TEST_F(LayerDialogTest, GroupMembersGoWithTheirLayersWhenLayersAreMergedOrDelete
         drawing->SaveToFile(file);
         TQuarvel reopened;
         ASSERT_TRUE(reopened.LoadFromFile(file));
-        EXPECT_EQ(reopened.Model().CheckFigureLayers(), "");
+        EXPECT_EQ(reopened.Model().CheckFigureReferences(), "");
         ASSERT_EQ(reopened.FigureCount(), 1);
         auto* read = dynamic_cast<TFigureGrp*>(reopened.FigureAt(0));
         ASSERT_NE(read, nullptr);

@@ -493,7 +493,7 @@ TEST_F(DocumentLayers, LayersThatGoTakeTheFiguresInsideOthersWithThem)
         };
         const auto expectLayers = [&](const std::string& when) {
             SCOPED_TRACE(when);
-            EXPECT_EQ(d.Model().CheckFigureLayers(), "");
+            EXPECT_EQ(d.Model().CheckFigureReferences(), "");
             for (const auto& [figure, layer] : was)
                 EXPECT_EQ(layerName(figure), c.Becomes.at(layer)) << figure->Name;
         };
