@@ -2,6 +2,9 @@
 // their undo and redo, and taking apart the groups that conversions to
 // curves make. Members move between the figure list and their group
 // directly: they stay alive in either, so the steps that name them stay good.
+// A member that leaves the drawing while its group is ungrouped leaves the
+// group's handed-out list as well; a group left with none goes, with the
+// steps that would group it again.
 
 #include "document/DrawingChange.h"
 
@@ -136,16 +139,27 @@ void TDrawingModel::handMembersOut(TFigure* figure, const std::vector<TUndoEntry
     selectionActive_ = true;
 }
 
-void TDrawingModel::takeMembersBack(TFigure* figure)
+bool TDrawingModel::takeMembersBack(TFigure* figure)
 {
     auto* group = dynamic_cast<TFigureGrp*>(figure);
     if (!group || !group->Ungrouped)
-        return;
+        return false;
+    // The members it handed out that are still in the list, at their
+    // places before any of them goes, so that undoing puts them back there.
+    // (A member that left the drawing left the list of handed-out ones too;
+    // one that is in the list no more, grouped anew without an undo step,
+    // stays where it is.)
+    bool any = false;
+    for (TFigure* member : group->HandedOver) {
+        member->StoredIndex = findFigure(member);
+        any = any || member->StoredIndex >= 0;
+    }
+    // A group with nothing to take back stays out of the drawing as it is:
+    // it never comes back empty.
+    if (!any)
+        return false;
     TFigureList handed;
     handed.swap(group->HandedOver);
-    // Their places before any of them goes, so that undoing puts them back there.
-    for (TFigure* member : handed)
-        member->StoredIndex = findFigure(member);
     std::vector<std::unique_ptr<TFigure>> owned(handed.size());
     for (int i = FigureCount() - 1; i >= 0; --i) {
         auto it = std::find(handed.begin(), handed.end(), figures_[size_t(i)].get());
@@ -165,6 +179,7 @@ void TDrawingModel::takeMembersBack(TFigure* figure)
     group->Ungrouped = false;
     group->FrameValid = false;
     group->InvalidateRegion();
+    return true;
 }
 
 void TDrawingModel::undoGroupStep(TUndoAction& step)
@@ -176,9 +191,8 @@ void TDrawingModel::undoGroupStep(TUndoAction& step)
                 handMembersOut(figure, &step.Old);
         } else {
             auto* group = dynamic_cast<TFigureGrp*>(figure);
-            if (!group || !IsHeldFigure(group))
+            if (!group || !IsHeldFigure(group) || !takeMembersBack(group))
                 continue;
-            takeMembersBack(group);
             PutBackFigure(group, group->StoredIndex);
             group->Select();
             selectionActive_ = true;
@@ -193,9 +207,8 @@ void TDrawingModel::redoGroupStep(TUndoAction& step)
         if (!group)
             continue;
         if (step.Kind == ukGroup) {
-            if (!IsHeldFigure(group))
+            if (!IsHeldFigure(group) || !takeMembersBack(group))
                 continue;
-            takeMembersBack(group);
             step.Old.clear();
             for (auto& member : group->Members)
                 step.Old.push_back(int32_t(member->StoredIndex));

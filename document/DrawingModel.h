@@ -1026,7 +1026,8 @@ private:
     // figure list and their group; a group undone goes back to the places
     // its members had.
     void handMembersOut(TFigure* group, const std::vector<TUndoEntry>* places);
-    void takeMembersBack(TFigure* group);
+    // False, with the group left as it is, when none of its members is listed.
+    bool takeMembersBack(TFigure* group);
     void undoGroupStep(TUndoAction& step);
     void redoGroupStep(TUndoAction& step);
 

@@ -667,7 +667,10 @@ void TDrawingModel::purgeFromSteps(TFigure* figure)
 {
     if (freeBatchDepth_ > 0)
         batchFreed_.insert(figure);
-    auto purge = [figure](TUndoAction& step) {
+    // The groups a step keeps ungrouped that this figure was the last
+    // member of: nothing is left to group again.
+    TFigureList emptied;
+    auto purge = [figure, &emptied](TUndoAction& step) {
         // Items and, for modify and reorder steps, the entries at the same
         // positions of Old and New.
         const bool paired = step.Kind == ukModify || step.Kind == ukReorder;
@@ -691,12 +694,25 @@ void TDrawingModel::purgeFromSteps(TFigure* figure)
             step.Items.clear();
             step.Old.clear();
         }
+        // A group the step keeps ungrouped takes back only the members
+        // still there when the step is undone or redone.
+        if (step.Kind == ukGroup || step.Kind == ukUngroup)
+            for (TFigure* item : step.Items)
+                if (auto* group = dynamic_cast<TFigureGrp*>(item); group && group->Ungrouped) {
+                    const size_t had = group->HandedOver.size();
+                    std::erase(group->HandedOver, figure);
+                    if (had > 0 && group->HandedOver.empty())
+                        emptied.push_back(group);
+                }
     };
     for (size_t i = undoList_.size(); i-- > 0;) {
         purge(*undoList_[i]);
         if (stepIsEmpty(*undoList_[i]))
             removeStepAt(i);
     }
+    // Such a group goes, and with it every step that names it.
+    for (TFigure* group : emptied)
+        FreeFigure(group);
 }
 
 void TDrawingModel::unlinkFromView(TFigure* figure)
