@@ -55,7 +55,27 @@ std::unique_ptr<TFigure> TDrawingModel::ReplaceFigure(int index, std::unique_ptr
         return figure;
     std::swap(figures_[size_t(index)], figure);
     ++listRemovals_;
+    FigureReplaced(*figure, *figures_[size_t(index)]);
     return figure;
+}
+
+void TDrawingModel::FigureReplaced(TFigure& old, TFigure& now)
+{
+    if (&old == &now)
+        return;
+    old.HandInsideObjectsTo(now);
+    if (!old.IsInside)
+        return;
+    old.IsInside = false;
+    ForEachHeldFigure([&](TFigure& container, bool) {
+        if (container.InsideObjects().empty())
+            return;
+        for (TFigure*& inside : container.EditInsideObjects())
+            if (inside == &old) {
+                inside = &now;
+                now.IsInside = true;
+            }
+    });
 }
 
 bool TDrawingModel::TakeOutFigure(TFigure* figure)

@@ -367,6 +367,9 @@ public:
     // Puts Figure in at Index (clamped to the list).
     void InsertFigure(int index, std::unique_ptr<TFigure> figure);
     std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override;
+    // Now takes Old's place inside other figures, wherever the drawing holds
+    // them, and the figures drawn inside Old.
+    void FigureReplaced(TFigure& old, TFigure& now) override;
     // Takes the figure out of the model for good and hands it over; the
     // selection, the handles and the undo steps let go of it first.
     std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override;

@@ -636,15 +636,13 @@ void TDrawingModel::ReDo()
 
 void TDrawingModel::ownedParts(TFigure* figure, TFigureList& parts) const
 {
-    if (auto* bitmap = dynamic_cast<TBMPObject*>(figure); bitmap && bitmap->ClipFigure)
-        parts.push_back(bitmap->ClipFigure.get());
-    // A group's members go with it, nested ones too.
-    if (auto* group = dynamic_cast<TFigureGrp*>(figure)) {
-        for (auto& member : group->Members) {
-            parts.push_back(member.get());
-            ownedParts(member.get(), parts);
-        }
-    }
+    // Members, children and a picture's clip figure, and what each of them
+    // owns in turn: a group clipping a picture goes with the picture whole.
+    const std::function<void(TFigure&)> add = [&](TFigure& part) {
+        parts.push_back(&part);
+        part.ForEachOwnedFigure(add);
+    };
+    figure->ForEachOwnedFigure(add);
 }
 
 void TDrawingModel::removeStepAt(size_t index)
@@ -727,20 +725,33 @@ void TDrawingModel::letGo(TFigure* figure)
     figure->Deselect();
     TFigureList parts;
     ownedParts(figure, parts);
+    parts.push_back(figure);
     for (TFigure* part : parts) {
         part->Deselect();
         unlinkFromView(part);
         purgeFromSteps(part);
+        // What it drew inside itself stands on its own again, and a group
+        // ungrouped hands nothing back any more.
+        part->ClearInsideObjects();
+        if (auto* group = dynamic_cast<TFigureGrp*>(part))
+            group->HandedOver.clear();
     }
-    unlinkFromView(figure);
-    purgeFromSteps(figure);
-    if (figure->IsInside) {
-        for (auto& other : figures_)
-            other->ForgetInsideObject(figure);
-        for (auto& [other, owned] : held_)
-            other->ForgetInsideObject(figure);
-        figure->IsInside = false;
-    }
+    // A part drawn inside a figure that stays leaves that figure's list,
+    // wherever the figure is held.
+    std::unordered_set<TFigure*> inside;
+    for (TFigure* part : parts)
+        if (part->IsInside) {
+            inside.insert(part);
+            part->IsInside = false;
+        }
+    if (inside.empty())
+        return;
+    ForEachHeldFigure([&](TFigure& other, bool) {
+        if (other.InsideObjects().empty())
+            return;
+        for (TFigure* part : inside)
+            other.ForgetInsideObject(part);
+    });
 }
 
 void TDrawingModel::FreeFigure(TFigure* figure)

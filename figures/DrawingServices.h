@@ -91,8 +91,14 @@ public:
     virtual int IndexOfFigure(const TFigure* figure) const = 0;
     // Takes ownership and appends.
     virtual void AppendFigure(std::unique_ptr<TFigure> figure) = 0;
-    // Puts Figure at Index in place of the figure there, which is returned.
+    // Puts Figure at Index in place of the figure there, which is returned;
+    // Figure takes its place inside other figures too (FigureReplaced).
     virtual std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) = 0;
+    // Now took Old's place (a circle scaled unevenly becomes an ellipse, in
+    // the list or in a group): the figures drawn inside Old are drawn inside
+    // Now, and a figure that had Old inside it has Now inside instead. Old
+    // keeps none of them. This default knows only the two figures.
+    virtual void FigureReplaced(TFigure& old, TFigure& now);
     // Takes the figure out of the list and hands it back (null when not listed).
     virtual std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) = 0;
     // A figure that another took out of the figure list and put a

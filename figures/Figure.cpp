@@ -50,6 +50,11 @@ void TDrawingLists::DiscardFigure(std::unique_ptr<TFigure> figure)
     figure.reset();
 }
 
+void TDrawingLists::FigureReplaced(TFigure& old, TFigure& now)
+{
+    old.HandInsideObjectsTo(now);
+}
+
 int NextSelectOrder()
 {
     // Wraps to 1, never 0 (0 means not selected).
@@ -230,6 +235,23 @@ void TFigure::ForgetInsideObject(TFigure* figure)
     auto& list = rare_->InsideObjects;
     list.erase(std::remove(list.begin(), list.end(), figure), list.end());
     TrimRareFields();
+}
+
+void TFigure::HandInsideObjectsTo(TFigure& other)
+{
+    if (&other == this || !rare_ || rare_->InsideObjects.empty())
+        return;
+    auto& list = rare_->InsideObjects;
+    auto& to = other.EditInsideObjects();
+    for (TFigure* inside : list) {
+        if (inside == &other)
+            inside->IsInside = false;
+        else if (std::find(to.begin(), to.end(), inside) == to.end())
+            to.push_back(inside);
+    }
+    list.clear();
+    TrimRareFields();
+    other.TrimRareFields();
 }
 
 TDoublePoint TFigure::EditPoint() const

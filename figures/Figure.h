@@ -269,6 +269,9 @@ public:
     // goes when that empties it and nothing else is set.
     void ForgetJoinedLine(TFigure* line);
     void ForgetInsideObject(TFigure* figure);
+    // The figures drawn inside this one are drawn inside Other instead
+    // (Other itself is inside nothing then).
+    void HandInsideObjectsTo(TFigure& other);
     double RotationAngle() const { return rare_ ? rare_->RotationAngle : 0.0; }
     void SetRotationAngle(double angle);
     // The handle being dragged (one of Handles), while a handle drag lasts;

@@ -525,6 +525,7 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
         std::unique_ptr<TFigure> old = std::move(owned);
         owned = std::move(ellipse);
         old->SetTopLevelLink(nullptr);
+        Drawing->FigureReplaced(*old, *owned);
         Drawing->DiscardFigure(std::move(old));
     }
     RecalcFrame();

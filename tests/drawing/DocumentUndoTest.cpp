@@ -6,6 +6,7 @@
 
 #include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
 #include "figures/Polyline.h"
 
@@ -383,6 +384,115 @@ TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
     QApplication::processEvents(); // the circle itself goes now
     d.UnDo();
     EXPECT_EQ(d.FigureCount(), 1);
+}
+
+// A circle copied and pasted while it is selected draws the pasted copy
+// inside itself. Scaled unevenly, alone or as a member of a group, the
+// circle becomes an ellipse in its place: the copy stays inside the
+// ellipse and moves with it, as it does with a circle scaled evenly or
+// mirrored; nothing of the drawing names the circle once it is gone, and
+// the drawing goes cleanly.
+TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
+{
+    struct TCase {
+        const char* Name;
+        double Sx, Sy;
+        bool Mirror;
+        bool InGroup;
+        bool BecomesEllipse;
+    };
+    const TCase cases[] = {
+        {"stretched", 2, 1, false, false, true},  {"flattened", 0, 1, false, false, true},
+        {"narrowed", 0.5, 1, false, false, true}, {"scaled evenly", 2, 2, false, false, false},
+        {"mirrored", 1, 1, true, false, false},   {"stretched in a group", 2, 1, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto& d = Make();
+        auto made = TCircle::Create(1, 60, 60, 20, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
+        TFigure* circle = made.get();
+        d.Model().AppendFigure(std::move(made));
+        d.SelectFigure(circle);
+        d.CopyToClipBoard();
+        d.PasteFromClipBoard(0);
+        ASSERT_EQ(d.FigureCount(), 2);
+        TFigure* pasted = d.FigureAt(1);
+        ASSERT_TRUE(pasted->IsInside);
+        ASSERT_EQ(circle->InsideObjects().vec(), Figs{pasted});
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+
+        TFigure* container = circle;
+        if (c.InGroup) {
+            d.DeselectAll(0);
+            d.SelectFigure(circle);
+            container = d.GroupSelection();
+        }
+        d.DeselectAll(0);
+        d.SelectFigure(container);
+        if (c.Mirror)
+            d.MirrorSelection(DoublePoint(0, 0), DoublePoint(0, 100), false);
+        else
+            d.ScaleSelection(c.Sx, c.Sy, DoublePoint(60, 60));
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        // What draws the pasted circle inside itself now.
+        TFigure* now = c.InGroup ? static_cast<TFigureGrp*>(container)->Members[0].get() : d.FigureAt(0);
+        EXPECT_EQ(dynamic_cast<TEllipse*>(now) != nullptr && dynamic_cast<TCircle*>(now) == nullptr,
+                  c.BecomesEllipse);
+        EXPECT_EQ(now->InsideObjects().vec(), Figs{pasted});
+        EXPECT_TRUE(pasted->IsInside);
+
+        // Moving the container moves the pasted circle with it.
+        const TDoublePoint was = pasted->GetPointAt(1);
+        d.DeselectAll(0);
+        d.SelectFigure(c.InGroup ? container : now);
+        d.MoveSelection(10, 5);
+        EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).X, was.X + 10);
+        EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).Y, was.Y + 5);
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        // The drawing goes with the replaced circle still waiting to be freed.
+        doc.reset();
+    }
+}
+
+// A picture clipped to a group owns the group and its members: when the
+// picture goes, the steps that drew the members let go of them too.
+TEST_F(DocumentUndo, APictureClippedToAGroupTakesTheGroupsMembersWithIt)
+{
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "removed with a step, the steps then cleared" : "removed without a step");
+        auto& d = Make();
+        TLine* line = AddLine(10, 10, 60, 10);
+        d.RecordInsertUndo(line, ucNone);
+        auto made = TCircle::Create(1, 35, 30, 15, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
+        TFigure* circle = made.get();
+        d.Model().AppendFigure(std::move(made));
+        d.RecordInsertUndo(circle, ucNone);
+        d.SelectFigure(line);
+        d.SelectFigure(circle);
+        TFigure* group = d.GroupSelection();
+        ASSERT_NE(group, nullptr);
+        TBitmap picture(8, 8);
+        auto bitmap = TBMPObject::CreateFromBitmap(picture, 0, 50, d.LayerAt(0), true, &d.Model());
+        TBMPObject* bmp = bitmap.get();
+        d.Model().AppendFigure(std::move(bitmap));
+        d.SelectFigure(bmp);
+        d.ClipSelBitmapToSelFigure();
+        ASSERT_EQ(bmp->ClipFigure.get(), group);
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+
+        d.DeselectAll(0);
+        d.SelectFigure(bmp);
+        d.Model().SetRecordUndo(recorded);
+        d.RemoveSelection();
+        d.Model().SetRecordUndo(true);
+        EXPECT_EQ(d.FigureCount(), 0);
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        d.UnDo();
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        d.Model().ClearUndoList();
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        doc.reset();
+    }
 }
 
 // Every way out tells the owner while the figure is still whole and drops
