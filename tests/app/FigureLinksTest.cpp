@@ -1,0 +1,356 @@
+// Figures that other figures keep hold of, through the program's window as
+// a user drives it: lines drawn on a layer of their own and grouped, the
+// grouping undone or the group ungrouped, the layer deleted from the Layers
+// dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
+// stretched by its group's side handle; a picture clipped to a group and
+// deleted. After each the drawing shows and saves only what the user made,
+// names no figure it does not hold, and closes cleanly.
+
+#include "FreshUser.h"
+
+#include "app/CadInterface.h"
+#include "app/LayerDialog.h"
+#include "app/MainForm.h"
+#include "drawing/PaintBoxExt.h"
+#include "drawing/Quarvel.h"
+#include "figures/CommandIds.h"
+#include "figures/Ellipse.h"
+#include "figures/FigureGrp.h"
+#include "platform/Round.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+class FigureLinks : public ::testing::Test {
+protected:
+    FigureLinks()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
+    }
+    ~FigureLinks() override { form.reset(); }
+
+    void start()
+    {
+        form = std::make_unique<TForm1>(nullptr, nullptr);
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        q = form->Quarvel1;
+        ASSERT_NE(q, nullptr);
+        q->setFocus();
+    }
+
+    // ---- the mouse and the keys on the drawing ----
+    QPoint px(double x, double y)
+    {
+        double z = 0;
+        q->ConvertXY(x, y, z);
+        return QPoint(Round(x), Round(y));
+    }
+    void mouse(QEvent::Type type, double x, double y, Qt::MouseButtons buttons)
+    {
+        const QPointF p = px(x, y);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(q->Surface(), &event);
+    }
+    void click(double x, double y)
+    {
+        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    void drag(double x1, double y1, double x2, double y2)
+    {
+        mouse(QEvent::MouseMove, x1, y1, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
+        for (int i = 1; i <= 4; ++i)
+            mouse(QEvent::MouseMove, x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
+        QApplication::processEvents();
+    }
+    // A figure drawn with a tool by two clicks; the select tool after it.
+    void draw(const char* tool, double x1, double y1, double x2, double y2)
+    {
+        q->SelectTool(4, tool);
+        click(x1, y1);
+        click(x2, y2);
+        q->SelectTool(0, "");
+    }
+
+    // ---- the Layers dialog, opened from its command ----
+    TLayerD& layers()
+    {
+        TQuarvCommand* show = form->CadInterface1->FindCommand("Show Layers Dialog");
+        EXPECT_NE(show, nullptr);
+        if (show)
+            show->Execute(nullptr);
+        auto* dialog = dynamic_cast<TQVLayerDlg*>(form->CadInterface1->LayerDialog());
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog->Form()));
+        return *dialog->Form();
+    }
+    void layerCell(int row, int col)
+    {
+        QTableWidget& grid = *layers().Grid;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(row, col)).center());
+    }
+    void layerMenu(const char* caption)
+    {
+        TLayerD& form = layers();
+        QTest::mouseClick(form.But, Qt::LeftButton);
+        for (QAction* action : form.pMenu->actions())
+            if (action->text() == QLatin1String(caption)) {
+                QTest::mouseClick(form.pMenu, Qt::LeftButton, {}, form.pMenu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << caption;
+    }
+
+    // ---- what a drawing holds, as text ----
+    // Each listed figure by its class and points (to a tenth of a
+    // millimetre), a group as its members in brackets.
+    static std::string describe(TFigure& figure)
+    {
+        std::string text = figure.ClassName();
+        if (auto* group = dynamic_cast<TFigureGrp*>(&figure)) {
+            text += "[";
+            for (auto& member : group->Members)
+                text += describe(*member) + ";";
+            return text + "]";
+        }
+        for (int i = 1; i <= figure.PointCount; ++i) {
+            const TDoublePoint p = figure.GetPointAt(i);
+            text += " " + std::to_string(Round(p.X * 10)) + "," + std::to_string(Round(p.Y * 10));
+        }
+        return text;
+    }
+    static std::vector<std::string> listed(TQuarvel& drawing)
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < drawing.FigureCount(); ++i)
+            list.push_back(describe(*drawing.FigureAt(i)));
+        return list;
+    }
+    // Saved and opened again, the drawing lists the same figures.
+    void expectSavedAsShown()
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string file = folder.filePath(QStringLiteral("links.qvd")).toStdString();
+        q->SaveToFile(file);
+        TQuarvel reopened;
+        ASSERT_TRUE(reopened.LoadFromFile(file));
+        EXPECT_EQ(reopened.Model().CheckFigureReferences(), "");
+        EXPECT_EQ(listed(reopened), listed(*q));
+    }
+
+    FreshUser user;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TDialogsOverride> override_;
+    std::unique_ptr<TForm1> form;
+    TQuarvel* q = nullptr;
+};
+
+// Lines drawn on the layer "walls", Ctrl+A, Ctrl+G, then Ctrl+Z (or
+// Ctrl+Shift+G), Delete Layer of "walls", maybe two lines more, then Ctrl+Y
+// (or Ctrl+Z) three times: the lines went with their layer, so nothing of
+// them comes back, no group at all, and the two lines drawn since stay as
+// they were drawn (undone and redone by their own steps only).
+TEST_F(FigureLinks, AGroupingUndoneOrUndoneUngroupingAfterItsLayerWasDeletedBringsNothingBack)
+{
+    struct TCase {
+        const char* Name;
+        bool Ungroup;
+        bool LinesBetween;
+    };
+    const TCase cases[] = {
+        {"Ctrl+G, Ctrl+Z, Delete Layer, Ctrl+Y", false, false},
+        {"… with two lines drawn before Ctrl+Y", false, true},
+        {"Ctrl+G, Ungroup, Delete Layer, Ctrl+Z", true, false},
+        {"… with two lines drawn before Ctrl+Z", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        dialogs->AnswerText(TScriptedDialogs::dkInput, "walls");
+        layerMenu("New Layer");
+        ASSERT_EQ(q->LayerCount(), 2);
+        layerCell(1, 0);
+        ASSERT_EQ(q->ActiveLayer(), 1);
+        q->setFocus();
+        draw("TLine", 20, 20, 80, 20);
+        draw("TLine", 20, 40, 80, 40);
+        ASSERT_EQ(q->FigureCount(), 2);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 1);
+        ASSERT_NE(dynamic_cast<TFigureGrp*>(q->FigureAt(0)), nullptr);
+        if (c.Ungroup)
+            key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            key(Qt::Key_Z);
+        ASSERT_EQ(q->FigureCount(), 2);
+
+        layerMenu("Delete Layer");
+        ASSERT_EQ(q->LayerCount(), 1);
+        EXPECT_EQ(q->FigureCount(), 0);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+        std::vector<std::string> drawn;
+        q->setFocus();
+        if (c.LinesBetween) {
+            draw("TLine", 30, 60, 90, 70);
+            draw("TLine", 30, 80, 90, 90);
+            drawn = listed(*q);
+            ASSERT_EQ(drawn.size(), 2u);
+        }
+        const int last = c.Ungroup ? Qt::Key_Z : Qt::Key_Y;
+        for (int press = 1; press <= 3; ++press) {
+            SCOPED_TRACE(press);
+            key(last);
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+            for (int i = 0; i < q->FigureCount(); ++i)
+                EXPECT_EQ(dynamic_cast<TFigureGrp*>(q->FigureAt(i)), nullptr) << describe(*q->FigureAt(i));
+        }
+        // Undone, the two lines went by their own steps; redone, they are
+        // back where they were drawn.
+        EXPECT_EQ(listed(*q), c.Ungroup ? std::vector<std::string>{} : drawn);
+        key(Qt::Key_Y);
+        key(Qt::Key_Y);
+        EXPECT_EQ(listed(*q), drawn);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
+        form.reset();
+        q = nullptr;
+    }
+}
+
+// A circle copied and pasted while it is selected draws the copy inside
+// itself. Grouped and stretched by the group's side handle, it becomes an
+// ellipse: the copy stays inside the ellipse, moves with it, is saved
+// inside it, and the drawing closes cleanly with the circle gone.
+TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretchedTo)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    draw("TCircle", 60, 60, 80, 60);
+    ASSERT_EQ(q->FigureCount(), 1);
+    TFigure* circle = q->FigureAt(0);
+    key(Qt::Key_A);
+    ASSERT_TRUE(circle->Selected);
+    key(Qt::Key_C);
+    key(Qt::Key_V);
+    ASSERT_EQ(q->FigureCount(), 2);
+    TFigure* pasted = q->FigureAt(1);
+    ASSERT_TRUE(pasted->IsInside);
+
+    // Ctrl+A takes the circle alone (what lies inside it is not picked).
+    q->DeselectAll(0);
+    key(Qt::Key_A);
+    EXPECT_FALSE(pasted->Selected);
+    key(Qt::Key_G);
+    auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Members.size(), 1u);
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    group->GetExtent(maxX, maxY, minX, minY);
+    // The right side's handle, half way up, dragged 20 mm to the right.
+    drag(maxX, (minY + maxY) / 2, maxX + 20, (minY + maxY) / 2);
+    ASSERT_EQ(group->Members.size(), 1u);
+    TFigure* ellipse = group->Members[0].get();
+    ASSERT_NE(dynamic_cast<TEllipse*>(ellipse), nullptr);
+    ASSERT_EQ(dynamic_cast<TCircle*>(ellipse), nullptr) << "the side handle stretches the circle into an ellipse";
+    EXPECT_EQ(ellipse->InsideObjects().vec(), std::vector<TFigure*>{pasted});
+    EXPECT_TRUE(pasted->IsInside);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    // The arrow keys move the group: the pasted circle goes along.
+    const TDoublePoint ellipseWas = ellipse->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+    key(Qt::Key_Right, Qt::NoModifier);
+    key(Qt::Key_Up, Qt::NoModifier);
+    const double dx = ellipse->GetPointAt(1).X - ellipseWas.X, dy = ellipse->GetPointAt(1).Y - ellipseWas.Y;
+    ASSERT_TRUE(dx != 0 && dy != 0);
+    EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).X - pastedWas.X, dx);
+    EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).Y - pastedWas.Y, dy);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
+    // The drawing closes with the circle the ellipse replaced still waiting
+    // to be freed.
+    form.reset();
+    q = nullptr;
+}
+
+// A picture clipped to a group of a line and a circle owns the group and
+// its members; deleted, then the drawing closed, it goes with them, and
+// nothing the drawing keeps names one of them on the way.
+TEST_F(FigureLinks, APictureClippedToAGroupIsDeletedAndTheDrawingClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    draw("TLine", 20, 20, 70, 20);
+    draw("TCircle", 45, 40, 60, 40);
+    key(Qt::Key_A);
+    key(Qt::Key_G);
+    ASSERT_EQ(q->FigureCount(), 1);
+    TFigure* group = q->FigureAt(0);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath("dot.bmp");
+    QImage dot(16, 16, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(picture, "BMP"));
+    TQuarvCommand* insert = form->CadInterface1->FindCommand("Insert Picture");
+    ASSERT_NE(insert, nullptr);
+    dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, picture.toStdString());
+    insert->Execute(nullptr);
+    click(30, 30);
+    ASSERT_EQ(q->FigureCount(), 2);
+
+    key(Qt::Key_A);
+    // The clip command as a checked tool button runs it.
+    q->SetCurrentFlag(true);
+    q->ExecuteTBCommand(CommandNumber(TCommandId::cmClipImage));
+    ASSERT_EQ(q->FigureCount(), 1);
+    EXPECT_EQ(q->Model().IndexOfFigure(group), -1) << "the group clips the picture";
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    key(Qt::Key_A);
+    key(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(q->FigureCount(), 0);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    key(Qt::Key_Z);
+    EXPECT_EQ(q->FigureCount(), 1);
+    key(Qt::Key_Y);
+    EXPECT_EQ(q->FigureCount(), 0);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    form.reset();
+    q = nullptr;
+}
+
+} // namespace
+} // namespace orvane::test
