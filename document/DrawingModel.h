@@ -148,6 +148,9 @@ public:
     // guides, the selection marks.
     virtual void Refresh() {}
     virtual void SettingsChanged() {}
+    // The layers changed: one came or went, was shown, hidden or grayed, or
+    // an opened file brought its own. What lists them reads them again.
+    virtual void LayersChanged() {}
     virtual void CancelActions() {}
     // The same, with the repaint left to the caller, which repaints next.
     virtual void CancelActionsBeforeRepaint() { CancelActions(); }
@@ -912,6 +915,8 @@ private:
     // any depth and wherever it is held, and every undo record of one, is
     // moved to Target first.
     void destroyLayers(const std::vector<TLayer*>& gone, TLayer* target);
+    // After a change of the layers: repaints, tells the host and marks the
+    // drawing changed.
     void afterLayerChange();
 
     // ---- where the figures lie (FigureIndex.h) -----------------------------------------
