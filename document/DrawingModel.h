@@ -853,8 +853,10 @@ public:
     // selected figures are grouped first); nothing without a selection.
     void MakeSelectionBlock(const std::string& fileName);
     // Inserts the block file at (X, Y) mm (both -1: the page's centre) on
-    // Layer, selected, with an insert step; a damaged file shows its message
-    // and gives null. A file that cannot be opened raises EFOpenError.
+    // Layer, selected, with an insert step; a damaged file, or one with no
+    // figure that can be placed (all of them left out as lying nowhere),
+    // shows its message and gives null. A file that cannot be opened raises
+    // EFOpenError.
     TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
     // The number of blocks named Name in the drawing.
     int CountBlock(const std::string& name) const;
