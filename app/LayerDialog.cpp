@@ -243,6 +243,7 @@ TQVLayerDlg::TQVLayerDlg(QObject* owner) : TDlgBase(owner), form_(std::make_uniq
 
 TQVLayerDlg::~TQVLayerDlg()
 {
+    QObject::disconnect(layersWatch_);
     form_->FormAction = nullptr;
 }
 
@@ -256,10 +257,30 @@ bool TQVLayerDlg::Visible() const
     return form_->isVisible();
 }
 
+void TQVLayerDlg::SetCadControl(TCadControl* value)
+{
+    QObject::disconnect(layersWatch_);
+    TDlgBase::SetCadControl(value);
+    if (TQVDrawing* d = drawing())
+        layersWatch_ = connect(d, &TQVDrawing::LayersChanged, this, [this] { layersChanged(); });
+}
+
 void TQVLayerDlg::Refresh()
 {
     if (form_ && form_->isVisible())
         FillGrid();
+}
+
+// Runs inside the operation that changed the layers, so that no click can
+// come between the change and the new rows. Nothing escapes into that
+// operation: rows that could not be read again are taken away instead.
+void TQVLayerDlg::layersChanged()
+{
+    try {
+        Refresh();
+    } catch (const std::exception&) {
+        form_->Grid->setRowCount(0);
+    }
 }
 
 void TQVLayerDlg::Show()
@@ -352,6 +373,10 @@ void TQVLayerDlg::FillGrid()
     if (busy_)
         return;
     busy_ = true;
+    struct TDone {
+        bool& busy;
+        ~TDone() { busy = false; }
+    } done{busy_};
     if (TQVDrawing* d = drawing()) {
         const int count = d->LayerCount();
         QTableWidget* grid = form_->Grid;
@@ -372,7 +397,6 @@ void TQVLayerDlg::FillGrid()
             set(r, 2, info.Grayed ? QStringLiteral(" F") : QString());
         }
     }
-    busy_ = false;
 }
 
 } // namespace orvane

@@ -5,7 +5,10 @@
 // current, column 1 hides or shows it, column 2 grays it or makes it normal.
 //
 // The window talks to its own component only (FormAction), never to
-// whichever layer dialog was made last.
+// whichever layer dialog was made last. While it is shown, its rows follow
+// the drawing's layers whoever changes them (another drawing opened or
+// begun, a drop, an import, a macro, a plug-in): a click always acts on
+// the layer its row names.
 
 #include "app/Dialogs.h"
 #include "widgets/CaptionForm.h"
@@ -76,6 +79,8 @@ public:
     bool Visible() const;
     TLayerD* Form() const { return form_.get(); }
 
+    // Stores the drawing and follows its layer changes (Refresh on each).
+    void SetCadControl(TCadControl* value) override;
     void Refresh() override;
     // Opened for the first time (and not placed by SetPosition), the window
     // comes up centred on the window of the dialog's owner; later it opens
@@ -90,7 +95,10 @@ public:
 
 private:
     TQVDrawing* drawing() const;
+    // The drawing's layers changed.
+    void layersChanged();
     std::unique_ptr<TLayerD> form_;
+    QMetaObject::Connection layersWatch_;
     bool busy_ = false;
     bool placed_ = false;
 };

@@ -19,6 +19,7 @@ namespace orvane {
 namespace {
 
 constexpr const char* SRescaleBlock = "Quarvel will Rescale the block accoridng to the MapScale differences.";
+constexpr const char* SBlockNothingToPlace = "Damaged block file: no figure in it can be placed";
 
 // Every figure inside a group, nested ones too (not the group itself).
 void collectMembers(TFigureGrp& group, TFigureList& list)
@@ -28,6 +29,20 @@ void collectMembers(TFigureGrp& group, TFigureList& list)
         if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
             collectMembers(*nested, list);
     }
+}
+
+// Whether the group holds a figure that can be placed: a member that is
+// no group, or a group that holds one. A figure that lies nowhere is left
+// out as its file is read, so a block may come in with no figure at all,
+// or with groups that lost every member.
+bool holdsAFigure(const TFigureGrp& group)
+{
+    for (const auto& member : group.Members) {
+        const auto* nested = dynamic_cast<const TFigureGrp*>(member.get());
+        if (!nested || holdsAFigure(*nested))
+            return true;
+    }
+    return false;
 }
 
 // A block that holds figures owned elsewhere (the drawing's own figures, or
@@ -179,6 +194,12 @@ TFigure* TDrawingModel::InsertBlockwithFileName(int layer, const std::string& fi
         block = ReadBlockFile(data, target, Services());
     } catch (const EReadError& e) {
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
+        block.reset();
+    }
+    // A block with no figure to show would go in as an empty block that no
+    // one can see or pick: it is refused as a damaged file is.
+    if (block && !holdsAFigure(*block)) {
+        Dialogs().MessageBox(SBlockNothingToPlace, "Error", MB_OK | MB_ICONERROR);
         block.reset();
     }
     if (!block) {

@@ -920,6 +920,8 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
         }
     }
     Updated = false;
+    // The file's layers are the drawing's now.
+    host_.LayersChanged();
 }
 
 bool TDrawingModel::LoadFromFile(const std::string& fileName)

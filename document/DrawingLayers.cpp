@@ -238,6 +238,7 @@ void TDrawingModel::afterLayerChange()
     Refresh();
     SettingsChanged();
     Updated = true;
+    host_.LayersChanged();
 }
 
 int TDrawingModel::NewLayer(const std::string& name)
@@ -251,6 +252,7 @@ int TDrawingModel::NewLayer(const std::string& name)
     Updated = true;
     FireLayerInitData(added);
     SettingsChanged();
+    host_.LayersChanged();
     return LayerCount() - 1;
 }
 

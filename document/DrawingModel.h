@@ -148,6 +148,9 @@ public:
     // guides, the selection marks.
     virtual void Refresh() {}
     virtual void SettingsChanged() {}
+    // The layers changed: one came or went, was shown, hidden or grayed, or
+    // an opened file brought its own. What lists them reads them again.
+    virtual void LayersChanged() {}
     virtual void CancelActions() {}
     // The same, with the repaint left to the caller, which repaints next.
     virtual void CancelActionsBeforeRepaint() { CancelActions(); }
@@ -859,8 +862,10 @@ public:
     // selected figures are grouped first); nothing without a selection.
     void MakeSelectionBlock(const std::string& fileName);
     // Inserts the block file at (X, Y) mm (both -1: the page's centre) on
-    // Layer, selected, with an insert step; a damaged file shows its message
-    // and gives null. A file that cannot be opened raises EFOpenError.
+    // Layer, selected, with an insert step; a damaged file, or one with no
+    // figure that can be placed (all of them left out as lying nowhere),
+    // shows its message and gives null. A file that cannot be opened raises
+    // EFOpenError.
     TFigure* InsertBlockwithFileName(int layer, const std::string& fileName, double x, double y);
     // The number of blocks named Name in the drawing.
     int CountBlock(const std::string& name) const;
@@ -923,6 +928,8 @@ private:
     void destroyLayers(const std::vector<TLayer*>& gone, TLayer* target);
     // Every record the undo steps keep of a figure's state.
     void forEachUndoSnapshot(const std::function<void(TUndoSnapshot& snapshot)>& visit);
+    // After a change of the layers: repaints, tells the host and marks the
+    // drawing changed.
     void afterLayerChange();
 
     // ---- where the figures lie (FigureIndex.h) -----------------------------------------

@@ -50,6 +50,7 @@ public:
     void SetActiveLayerIndex(int index) override { drawing_.activeLayer_ = index; }
     void Refresh() override { drawing_.Refresh(); }
     void SettingsChanged() override { drawing_.SettingsChanged(); }
+    void LayersChanged() override { Q_EMIT drawing_.LayersChanged(); }
     void CancelActions() override { drawing_.CancelActions(); }
     void CancelActionsBeforeRepaint() override
     {

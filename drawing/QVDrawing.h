@@ -415,7 +415,8 @@ public:
     void SetSelectionCustomTexture(const std::string& fileName, int scale);
     THandle DoMagicWand(int layerIndex, double x, double y) { return model_->DoMagicWand(layerIndex, x, y); }
     void CalibrateLayerScale(const TDoublePoint& p1, const TDoublePoint& p2, uint8_t unit);
-    // The view's layer change, then the layer's own page size where positive.
+    // The view's layer change, then the layer's own page size where
+    // positive; a layer made current raises LayersChanged.
     void SetCurrentLayer(int32_t index) override;
     // ClearFigures without undo: figures of the layer (0: all), every guide
     // and the undo steps go.
@@ -531,6 +532,14 @@ public:
     void ExportAsDxf(const std::string& fileName);
     // The figures of another drawing file as one group on Layer, or null.
     TFigure* ImportDrawing(int layer, const std::string& fileName);
+
+Q_SIGNALS:
+    // The layers changed as the model reports it (TDrawingHost::LayersChanged:
+    // a layer came or went, was shown, hidden or grayed, or an opened file
+    // brought its own), or another layer was made current. Whatever the
+    // change came from (a command, a file, a macro, a plug-in), a window
+    // listing the layers reads them again here.
+    void LayersChanged();
 
 protected:
     // A figure leaves the document for good (freed, removed or discarded):

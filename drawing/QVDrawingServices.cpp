@@ -68,6 +68,7 @@ void TQVDrawing::SetCurrentLayer(int32_t index)
         SetWorkWidth(layer->WorkWidth);
     if (layer->WorkHeight > 0)
         SetWorkHeight(layer->WorkHeight);
+    Q_EMIT LayersChanged();
 }
 
 } // namespace orvane

@@ -300,6 +300,98 @@ TEST_F(BlockDialogTest, AMemberThatLiesNowhereIsLeftOutOfThePreviewAndTheInsert)
     }
 }
 
+// A block file none of whose figures can be placed (each lies nowhere and
+// is left out as the file is read, also inside a group of the block) is
+// refused by Insert with its reason: nothing goes into the drawing, there is
+// nothing to undo and the drawing is not changed. A block that keeps one
+// figure goes in, with its step.
+TEST_F(BlockDialogTest, InsertRefusesABlockWithNoFigureThatCanBePlaced)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using TMake = std::function<std::unique_ptr<TFigure>()>;
+    const auto line = [](double x1, double y1, double x2, double y2) -> TMake {
+        return [=] {
+            return std::unique_ptr<TFigure>(
+                TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, nullptr, true, nullptr));
+        };
+    };
+    const TMake overflowing = [] {
+        return std::unique_ptr<TFigure>(
+            TCircle::Create(1, 1.5e308, 0, 1e308, 0, 0, 0, 0, nullptr, true, nullptr));
+    };
+    // A group of a line at no number, kept as a group once its member is left out.
+    const TMake emptiedGroup = [line, nan] {
+        auto group = TFigureGrp::Create(nullptr, nullptr);
+        group->AddFigure(line(nan, 0, 8, 8)());
+        group->AddFigure(line(0, nan, 8, 8)());
+        group->RecalcFrame();
+        group->FrameValid = true;
+        return std::unique_ptr<TFigure>(std::move(group));
+    };
+    struct Case {
+        const char* name;
+        std::vector<TMake> members;
+        // The members the block holds as it is read, and whether it goes in.
+        size_t read;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a line at no number", {line(nan, 0, 8, 8)}, 0, false},
+        {"a line to infinity and a circle past the largest double",
+         {line(0, 0, 8, inf), overflowing},
+         0,
+         false},
+        {"a group whose lines lie nowhere", {emptiedGroup}, 1, false},
+        {"a line at no number beside one that lies somewhere",
+         {line(nan, 0, 8, 8), line(0, 0, 20, 10)},
+         1,
+         true},
+    };
+    for (const Case& c : cases) {
+        auto block = TBlock::Create(nullptr, nullptr);
+        block->BlockName = c.name;
+        for (const TMake& make : c.members)
+            block->AddFigure(make());
+        TMemoryStream stream;
+        block->SaveToStream(stream);
+        stream.SaveToFile(blocks + "/" + c.name + ".qvb");
+    }
+    open();
+    chooseLibrary(form().ComboBox1->count() - 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickName(c.name);
+        ASSERT_EQ(form().PreviewFile(), blocks + "/" + c.name + ".qvb");
+        auto* shown = dynamic_cast<TBlock*>(form().PreviewBlock());
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->Members.size(), c.read);
+        const int figures = drawing->FigureCount();
+        const int steps = drawing->Model().UndoStepCount();
+        drawing->Updated = false;
+        auto script = std::make_unique<TScriptedDialogs>();
+        TScriptedDialogs* dialogs = script.get();
+        if (!c.placed)
+            script->AnswerMessage(IDOK);
+        TDialogsOverride over(std::move(script));
+        QTest::mouseClick(form().SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(dialogs->Unexpected(), 0);
+        if (c.placed) {
+            EXPECT_TRUE(dialogs->Calls().empty());
+            ASSERT_EQ(drawing->FigureCount(), figures + 1);
+            EXPECT_EQ(drawing->Model().UndoStepCount(), steps + 1);
+            EXPECT_TRUE(drawing->Updated);
+            continue;
+        }
+        ASSERT_EQ(dialogs->Calls().size(), 1u);
+        EXPECT_EQ(dialogs->Calls()[0].Caption, "Error");
+        EXPECT_EQ(dialogs->Calls()[0].Text, "Damaged block file: no figure in it can be placed");
+        EXPECT_EQ(drawing->FigureCount(), figures);
+        EXPECT_EQ(drawing->Model().UndoStepCount(), steps);
+        EXPECT_FALSE(drawing->Updated);
+    }
+}
+
 TEST_F(BlockDialogTest, NewLibraryRefusesBadAndTakenNames)
 {
     list("doors", "");

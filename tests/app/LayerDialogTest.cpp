@@ -1,31 +1,60 @@
 // The layer dialog on a real drawing component, driven by clicks in its grid
-// and its menu; the marks are read back from the window's pixels.
+// and its menu; the marks are read back from the window's pixels. In the
+// program's main window, its rows follow the drawing whatever changes its
+// layers.
+
+#include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/LayerDialog.h"
+#include "app/MainForm.h"
+#include "drawing/DrawingDialogs.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedDrawingDialogs.h"
 #include "widgets/RollUp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace orvane::test {
 namespace {
+
+// A click in the middle of a cell of the dialog's grid.
+void ClickCell(QTableWidget& grid, int row, int col)
+{
+    const QRect r = grid.visualRect(grid.model()->index(row, col));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// The names the grid's rows show, top down.
+std::vector<std::string> RowNames(const QTableWidget& grid)
+{
+    std::vector<std::string> names;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        names.push_back(grid.item(r, 0) ? grid.item(r, 0)->text().mid(1).toStdString() : "<no item>");
+    return names;
+}
 
 class LayerDialogTest : public ::testing::Test {
 protected:
@@ -40,11 +69,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.Form()));
     }
     QTableWidget& grid() { return *dialog.Form()->Grid; }
-    void clickCell(int row, int col)
-    {
-        const QRect r = grid().visualRect(grid().model()->index(row, col));
-        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, r.center());
-    }
+    void clickCell(int row, int col) { ClickCell(grid(), row, col); }
     // Pixels of the mark colour in the cell, as the window shows it.
     int markPixels(int row, int col, QRgb colour)
     {
@@ -312,6 +337,123 @@ TEST_F(LayerDialogTest, GroupMembersGoWithTheirLayersWhenLayersAreMergedOrDelete
             EXPECT_EQ(reopened.GetLayerName(reopened.Model().IndexOfLayer(read->Members[i]->Layer)), c.After[i]) << i;
         dialog.SetCadControl(nullptr);
     }
+}
+
+// The dialog as View > Show Layers Dialog opens it in the program's window,
+// left open while the drawing's layers change by other roads: another
+// drawing opened from File > Open or dropped on the view, File > New, a DXF
+// file imported, and macros calling the layer functions. After each, at
+// once, its rows name the drawing's layers and the label its current layer,
+// and a click on a row acts on the layer that row names.
+TEST(LayerDialogInTheProgram, RowsFollowTheLayersWhateverChangesThem)
+{
+    FreshUser user;
+    TScriptedDialogs* dialogs = new TScriptedDialogs;
+    TDialogsOverride messages{std::unique_ptr<TDialogs>(dialogs)};
+    TDrawingDialogsOverride files;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto path = [&](const char* name) {
+        return folder.filePath(QString::fromLatin1(name)).toStdString();
+    };
+
+    // A drawing of four layers, a DXF plan of one line and two macros.
+    const std::string plan = path("plan.qvd");
+    {
+        TQuarvel other;
+        for (const char* name : {"L1", "L2", "L3"})
+            other.NewLayer(name);
+        other.SaveToFile(plan);
+    }
+    const std::string dxf = path("line.dxf");
+    std::ofstream(dxf, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n50\n21\n20\n"
+           "0\nENDSEC\n0\nEOF\n";
+    const std::string deleteAll = path("deleteall.cmf");
+    std::ofstream(deleteAll, std::ios::binary) << "begin\n  DeleteAllUserLayers;\nend.\n";
+    const std::string twoLayers = path("twolayers.cmf");
+    std::ofstream(twoLayers, std::ios::binary) << "var N: Integer;\nbegin\n  N := NewLayer('M1');\n"
+                                                  "  N := NewLayer('M2');\n  ActiveLayer := N;\nend.\n";
+
+    TForm1 form;
+    form.FormCreate();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TQuarvel& q = *form.Quarvel1;
+    q.NewLayer("N1");
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(form, "View", "Show Layers Dialog"));
+    auto* dialog = dynamic_cast<TQVLayerDlg*>(form.Dialogs.Layer);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->Form()));
+    QTableWidget& grid = *dialog->Form()->Grid;
+    ASSERT_EQ(RowNames(grid), (std::vector<std::string>{"Base Layer", "N1"}));
+
+    const auto drop = [&](const std::string& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        const QPoint at = q.Surface()->mapTo(&q, q.Surface()->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&q, &enter);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&q, &event);
+    };
+    struct Step {
+        const char* Name;
+        std::function<void()> Act;
+        // The rows afterwards and the current layer's name.
+        std::vector<std::string> Rows;
+        std::string Current;
+    };
+    const std::vector<Step> steps = {
+        {"File > Open",
+         [&] {
+             files->AnswerFile(TScriptedDrawingDialogs::ddOpen, plan);
+             ChooseMenu(form, "File", "Open");
+         },
+         {"Base Layer", "L1", "L2", "L3"},
+         "Base Layer"},
+        {"File > New", [&] { ChooseMenu(form, "File", "New"); }, {"Base Layer"}, "Base Layer"},
+        {"a drawing dropped", [&] { drop(plan); }, {"Base Layer", "L1", "L2", "L3"}, "Base Layer"},
+        {"a macro's DeleteAllUserLayers",
+         [&] { ProgramShell().RunMacroFile(deleteAll); },
+         {"Base Layer"},
+         "Base Layer"},
+        {"File > Import of a DXF file",
+         [&] {
+             files->AnswerFile(TScriptedDrawingDialogs::ddOpen, dxf, 2);
+             ChooseMenu(form, "File", "Import...");
+         },
+         {"Base Layer", "DXFLayer"},
+         "Base Layer"},
+        {"a macro's NewLayer and ActiveLayer",
+         [&] { ProgramShell().RunMacroFile(twoLayers); },
+         {"Base Layer", "DXFLayer", "M1", "M2"},
+         "M2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        // Nothing to save: no question comes between.
+        q.Updated = false;
+        ASSERT_NO_FATAL_FAILURE(step.Act());
+        ASSERT_EQ(q.LayerCount(), int(step.Rows.size()));
+        EXPECT_EQ(RowNames(grid), step.Rows);
+        EXPECT_EQ(dialog->Form()->ActiveLabel->text().toStdString(), step.Current);
+        if (step.Rows.size() < 2)
+            continue;
+        // The second row: made current, then hidden and shown again.
+        ClickCell(grid, 1, 0);
+        EXPECT_EQ(q.ActiveLayer(), 1);
+        EXPECT_EQ(dialog->Form()->ActiveLabel->text().toStdString(), step.Rows[1]);
+        ClickCell(grid, 1, 1);
+        for (int i = 0; i < q.LayerCount(); ++i)
+            EXPECT_EQ(q.GetLayerInfo(i).Visible, i != 1) << q.GetLayerName(i);
+        ClickCell(grid, 1, 1);
+        EXPECT_TRUE(q.GetLayerInfo(1).Visible);
+    }
+    EXPECT_EQ(dialogs->Calls().size(), 0u) << dialogs->Calls().front().Text;
+    EXPECT_EQ(files->Unexpected(), 0);
+    EXPECT_EQ(files->Pending(), 0u);
+    dialog->Form()->hide();
 }
 
 // Opened the first time, the window lies centred on its owner's window;

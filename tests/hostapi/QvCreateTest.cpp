@@ -9,11 +9,13 @@
 #include "formats/Formats.h"
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
+#include "figures/Line.h"
 #include "figures/Text.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpFile.h"
 #include "platform/Handles.h"
 #include "platform/Metafile.h"
+#include "platform/Stream.h"
 #include "support/RecordingDxf.h"
 
 #include <QImage>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace orvane::test {
 namespace {
@@ -341,6 +344,55 @@ TEST_F(QvCreate, BlockFilesNamesAndFields)
     EXPECT_EQ(t->Text, "Room 12");
     qvSetFieldText(nullptr, "x");
     EXPECT_EQ(t->Text, "Room 12");
+}
+
+// A block file whose every figure lies nowhere (left out as it is read)
+// gives 0, says why and adds nothing, not even an undo step; one that keeps
+// a figure goes in.
+TEST_F(QvCreate, ABlockFileWithNoFigureThatCanBePlacedGivesZero)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto line = [](double x1, double y1, double x2, double y2) {
+        return std::unique_ptr<TFigure>(
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, nullptr, true, nullptr));
+    };
+    struct Case {
+        const char* name;
+        bool withPlacedLine;
+    };
+    for (const Case c : {Case{"nowhere.qvb", false}, Case{"somewhere.qvb", true}}) {
+        SCOPED_TRACE(c.name);
+        auto block = TBlock::Create(nullptr, nullptr);
+        block->BlockName = "b";
+        block->AddFigure(line(nan, 0, 8, 8));
+        if (c.withPlacedLine)
+            block->AddFigure(line(0, 0, 20, 10));
+        TMemoryStream stream;
+        block->SaveToStream(stream);
+        stream.SaveToFile(Path(c.name));
+
+        const int figures = D().FigureCount();
+        const int steps = D().Model().UndoStepCount();
+        const size_t calls = dialogs->Calls().size();
+        if (!c.withPlacedLine)
+            dialogs->AnswerMessage(IDOK);
+        const int32_t inserted = qvInsertBlockwithFileName(0, Path(c.name).c_str(), 50, 50);
+        EXPECT_EQ(dialogs->Unexpected(), 0);
+        if (c.withPlacedLine) {
+            ASSERT_NE(inserted, 0);
+            ASSERT_NE(Fig(inserted), nullptr);
+            EXPECT_EQ(static_cast<TBlock*>(Fig(inserted))->Members.size(), 1u);
+            EXPECT_EQ(D().FigureCount(), figures + 1);
+            EXPECT_EQ(D().Model().UndoStepCount(), steps + 1);
+            EXPECT_EQ(dialogs->Calls().size(), calls);
+            continue;
+        }
+        EXPECT_EQ(inserted, 0);
+        EXPECT_EQ(D().FigureCount(), figures);
+        EXPECT_EQ(D().Model().UndoStepCount(), steps);
+        ASSERT_EQ(dialogs->Calls().size(), calls + 1);
+        EXPECT_EQ(dialogs->Calls().back().Text, "Damaged block file: no figure in it can be placed");
+    }
 }
 
 TEST_F(QvCreate, CustomDataOfAFigureSetGotAndCleared)
