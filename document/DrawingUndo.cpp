@@ -725,8 +725,9 @@ void TDrawingModel::letGo(TFigure* figure)
     figure->Deselect();
     TFigureList parts;
     ownedParts(figure, parts);
-    parts.push_back(figure);
-    for (TFigure* part : parts) {
+    // Those of them drawn inside another figure.
+    TFigureList inside;
+    auto leave = [&](TFigure* part) {
         part->Deselect();
         unlinkFromView(part);
         purgeFromSteps(part);
@@ -735,17 +736,21 @@ void TDrawingModel::letGo(TFigure* figure)
         part->ClearInsideObjects();
         if (auto* group = dynamic_cast<TFigureGrp*>(part))
             group->HandedOver.clear();
-    }
-    // A part drawn inside a figure that stays leaves that figure's list,
-    // wherever the figure is held.
-    std::unordered_set<TFigure*> inside;
+    };
     for (TFigure* part : parts)
-        if (part->IsInside) {
-            inside.insert(part);
-            part->IsInside = false;
-        }
+        leave(part);
+    leave(figure);
+    // A part inside a figure that stays leaves that figure's list, wherever
+    // the figure is held (read after every part let go of what it held).
+    for (TFigure* part : parts)
+        if (part->IsInside)
+            inside.push_back(part);
+    if (figure->IsInside)
+        inside.push_back(figure);
     if (inside.empty())
         return;
+    for (TFigure* part : inside)
+        part->IsInside = false;
     ForEachHeldFigure([&](TFigure& other, bool) {
         if (other.InsideObjects().empty())
             return;
