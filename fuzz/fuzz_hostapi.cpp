@@ -272,7 +272,7 @@ void run(const uint8_t* bytes, size_t size)
             for (const TEntry& e : all) {
                 hostapi::BindPluginControl(&q);
                 e.Call(arguments);
-                scene.CheckLayers(e.Name);
+                scene.CheckReferences(e.Name);
             }
         } else {
             for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
@@ -280,7 +280,7 @@ void run(const uint8_t* bytes, size_t size)
                     hostapi::BindPluginControl(&q);
                 const TEntry& e = all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)];
                 e.Call(arguments);
-                scene.CheckLayers(e.Name);
+                scene.CheckReferences(e.Name);
             }
         }
         hostapi::BindPluginControl(nullptr);

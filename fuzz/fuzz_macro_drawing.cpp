@@ -120,7 +120,7 @@ void run(const uint8_t* bytes, size_t size)
             } catch (const std::exception&) {
                 // A run error for the macro.
             }
-            scene.CheckLayers(entry->ShortName);
+            scene.CheckReferences(entry->ShortName);
             if (result.Kind() == TScriptKind::Integer && result.AsInteger() != 0 &&
                 OwnedHandles::Held(THandle(uint32_t(result.AsInteger()))))
                 handedOut.push_back(THandle(uint32_t(result.AsInteger())));
