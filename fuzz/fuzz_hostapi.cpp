@@ -7,9 +7,11 @@
 // The first byte picks the run: even, every function once in list order
 // (the seeds cover every function); odd, calls of functions the input
 // picks. The functions come from the lists (hostapi/qvlists.h), so every
-// function added there is fuzzed, but those of Excluded below.
+// function added there is fuzzed, but those of Excluded below;
+// qvExecuteTBCommand runs every command but those of ModalCommands.
 #include "drawing/DrawingDialogs.h"
 #include "drawing/Quarvel.h"
+#include "figures/CommandIds.h"
 #include "figures/Layer.h"
 #include "fuzz/DrawingScene.h"
 #include "hostapi/HostApi.h"
@@ -60,6 +62,21 @@ constexpr std::string_view Excluded[] = {
     "qvcNewDrawing", "qvcOpenDrawing", "qvcOpenDrawingFile", "qvcSaveDrawing", "qvcSaveAsDrawing", "qvcPrintDrawing",
     "qvcPrintDrawingAsWmf", "qvcTestPrinter", "qvcExportAs", "qvcImportDxf",
 };
+
+// Tool-bar commands qvExecuteTBCommand does not run: those that open a
+// modal form of their own, which nothing closes offscreen, as their
+// functions above. The other commands' dialogs (open, save, export, import,
+// print, printer setup, the input boxes) come through the quiet dialogs of
+// the scene, which answer at once.
+constexpr TCommandId ModalCommands[] = {
+    TCommandId::cmPrintPreview, // the print preview's form (qvPrintPreview)
+};
+
+bool opensModalForm(int32_t command)
+{
+    return std::any_of(std::begin(ModalCommands), std::end(ModalCommands),
+                       [command](TCommandId id) { return command == id; });
+}
 
 // What the arguments are made from, for one input.
 class TArguments {
@@ -200,10 +217,18 @@ void callGiving(int32_t (*function)(A...) noexcept, TArguments& arguments)
     arguments.Given(std::apply(function, made));
 }
 
-// Functions called in a form of their own: those that read a block of the
-// count they are given (the count fits the block), and those that give
-// handles out (released at the end of the run).
+// Functions called in a form of their own: the tool-bar command, those
+// that read a block of the count they are given (the count fits the block),
+// and those that give handles out (released at the end of the run).
 const TEntry Special[] = {
+    // The command made as any other integer argument; one of
+    // ModalCommands is not run.
+    {"qvExecuteTBCommand",
+     [](TArguments& a) {
+         const int32_t command = a.Make<int32_t>();
+         if (!opensModalForm(command))
+             qvExecuteTBCommand(command);
+     }},
     {"qvPolyLine",
      [](TArguments& a) {
          const int32_t layer = a.Make<int32_t>();
