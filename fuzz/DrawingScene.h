@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,6 +39,21 @@ public:
     void Terminate() override {}
     void RunMacroFile(const std::string&) override {}
 };
+
+// With ORVANE_FUZZ_TRACE set, the targets that make calls on a drawing
+// name each call on stderr as they make it: what an input does, read
+// without a debugger.
+inline bool Tracing()
+{
+    static const bool on = std::getenv("ORVANE_FUZZ_TRACE") != nullptr;
+    return on;
+}
+
+inline void Trace(std::string_view text)
+{
+    if (Tracing())
+        std::fprintf(stderr, "%.*s", int(text.size()), text.data());
+}
 
 // Settings a run writes stay in the scratch folder; the application is
 // never destroyed, like the one it stands for.

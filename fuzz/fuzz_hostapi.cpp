@@ -296,7 +296,9 @@ void run(const uint8_t* bytes, size_t size)
         if (sweep) {
             for (const TEntry& e : all) {
                 hostapi::BindPluginControl(&q);
+                fuzz::Trace(e.Name);
                 e.Call(arguments);
+                fuzz::Trace("\n");
                 scene.CheckReferences(e.Name);
             }
         } else {
@@ -304,7 +306,9 @@ void run(const uint8_t* bytes, size_t size)
                 if (data.ConsumeIntegral<uint8_t>() < 0xF0)
                     hostapi::BindPluginControl(&q);
                 const TEntry& e = all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)];
+                fuzz::Trace(e.Name);
                 e.Call(arguments);
+                fuzz::Trace("\n");
                 scene.CheckReferences(e.Name);
             }
         }

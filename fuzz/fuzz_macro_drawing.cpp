@@ -115,11 +115,13 @@ void run(const uint8_t* bytes, size_t size)
                 args[0].AsInteger() > 4096)
                 args[0] = ScriptValue(args[0].AsInteger() % 4096);
             ScriptValue result;
+            fuzz::Trace(entry->ShortName);
             try {
                 entry->Callback(0, entry->ShortName, args, result);
             } catch (const std::exception&) {
                 // A run error for the macro.
             }
+            fuzz::Trace("\n");
             scene.CheckReferences(entry->ShortName);
             if (result.Kind() == TScriptKind::Integer && result.AsInteger() != 0 &&
                 OwnedHandles::Held(THandle(uint32_t(result.AsInteger()))))
