@@ -41,8 +41,8 @@ public:
 };
 
 // With ORVANE_FUZZ_TRACE set, the targets that make calls on a drawing
-// name each call on stderr as they make it: what an input does, read
-// without a debugger.
+// name each call on stderr as they make it (in the structural modes with
+// its arguments): what an input does, read without a debugger.
 inline bool Tracing()
 {
     static const bool on = std::getenv("ORVANE_FUZZ_TRACE") != nullptr;
