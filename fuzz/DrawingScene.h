@@ -9,6 +9,7 @@
 #include "drawing/Quarvel.h"
 #include "figures/Layer.h"
 #include "formats/Formats.h"
+#include "fuzz/CheckReferences.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -38,6 +39,21 @@ public:
     void Terminate() override {}
     void RunMacroFile(const std::string&) override {}
 };
+
+// With ORVANE_FUZZ_TRACE set, the targets that make calls on a drawing
+// name each call on stderr as they make it (in the structural modes with
+// its arguments): what an input does, read without a debugger.
+inline bool Tracing()
+{
+    static const bool on = std::getenv("ORVANE_FUZZ_TRACE") != nullptr;
+    return on;
+}
+
+inline void Trace(std::string_view text)
+{
+    if (Tracing())
+        std::fprintf(stderr, "%.*s", int(text.size()), text.data());
+}
 
 // Settings a run writes stay in the scratch folder; the application is
 // never destroyed, like the one it stands for.
@@ -83,24 +99,15 @@ struct TFuzzDrawing {
     // Live figure, layer and component ids, a stale one, foreign ones, forged ones.
     std::vector<int32_t> Ids;
 
-    // Stops the run when a figure either drawing holds, at any depth, or
-    // a record its undo steps keep, is on a layer that drawing does not
-    // have: the fault is caught where it is made, also when the freed
-    // layer's memory has been taken again and nothing reads it as freed.
-    void CheckLayers(std::string_view after)
+    // Stops the run when a reference either drawing keeps is bad: a figure
+    // it holds (at any depth) or a record its undo steps keep on a layer it
+    // no longer has, or a figure that a figure, an undo step or the
+    // selection names and the drawing no longer holds (a group's handed-over
+    // members, inside objects, glued lines).
+    void CheckReferences(std::string_view after)
     {
-        checkLayers(Q, "the drawing", after);
-        checkLayers(Other, "the second drawing", after);
-    }
-
-private:
-    static void checkLayers(TQuarvel& drawing, const char* which, std::string_view after)
-    {
-        const std::string fault = drawing.Model().CheckFigureReferences();
-        if (fault.empty())
-            return;
-        std::fprintf(stderr, "after %.*s, in %s: %s\n", int(after.size()), after.data(), which, fault.c_str());
-        std::abort();
+        fuzz::CheckReferences(Q.Model(), after, "the drawing");
+        fuzz::CheckReferences(Other.Model(), after, "the second drawing");
     }
 };
 

@@ -4,12 +4,14 @@
 // gives nothing, the open drawing must save to the very bytes it saved to
 // before, with no undo step added. An inserted block must save and read back
 // through the drawing file. The preview of the same file must give a
-// picture or nothing, and leave the drawing as it was.
+// picture or nothing, and leave the drawing as it was. Every reference the
+// drawing keeps is good after the insertion and each load.
 
 #include "drawing/QVDrawing.h"
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
 #include "figures/Rectangle.h"
+#include "fuzz/CheckReferences.h"
 #include "fuzz/DrawingBytes.h"
 #include "fuzz/ScratchFile.h"
 #include "platform/Dialogs.h"
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     TFigure* block = drawing->InsertBlockwithFileName(1, path, -1, -1);
+    fuzz::CheckReferences(drawing->Model(), block ? "the insertion" : "a refused insertion");
     if (!block) {
         if (fuzz::SavedBytes(*drawing) != before || drawing->Model().UndoStepCount() != undo) {
             std::fprintf(stderr, "a refused block file changed the open drawing\n");
@@ -84,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "a drawing with an inserted block does not read back: %s\n", e.what());
         std::abort();
     }
+    fuzz::CheckReferences(drawing->Model(), "the load of the drawing with the block");
     // The next input opens over the same drawing as this one did.
     TViewStream in(original);
     drawing->LoadFromStream(in);
     drawing->ClearUndoList();
+    fuzz::CheckReferences(drawing->Model(), "the load of the drawing as it was");
     return 0;
 }

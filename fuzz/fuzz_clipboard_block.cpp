@@ -2,8 +2,9 @@
 // program may have put them there. The paste reads the whole block before
 // anything goes in: a damaged block fails with an exception derived from
 // std::exception and leaves the drawing as it was; a block that reads
-// pastes every figure of a known class, and one undo takes them away. Every
-// record that reads keeps the record round trip.
+// pastes every figure of a known class, and one undo takes them away; every
+// reference the drawing keeps is good after each step. Every record that
+// reads keeps the record round trip.
 #include "document/FigureBlock.h"
 #include "drawing/QVDrawing.h"
 #include "fuzz/CheckedPaste.h"
@@ -61,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The paste itself, from the clipboard, onto a selected closed figure
-    // every other time.
+    // every other time (what goes inside it must leave it again with the
+    // paste's undo: CheckedPaste checks every reference after each step).
     TClipboard::Clear();
     TClipboard::SetData(TQVDrawing::FigureClipboardFormat(), block);
     drawing->DeselectAll(0);
     if (size % 2)
         drawing->SelectFigure(drawing->FigureAt(0));
     fuzz::CheckedPaste(*drawing, size % 3 == 0 ? 1 : -1);
-    drawing->FigureAt(0)->EditInsideObjects().clear();
     return 0;
 }

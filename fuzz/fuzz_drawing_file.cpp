@@ -3,12 +3,14 @@
 // registers can be named by a record). A damaged file may only raise a read
 // error (EReadError), and then the open drawing must save to the very bytes
 // it saved to before. A file that reads must save to bytes that read back
-// and save again unchanged.
+// and save again unchanged. After every load, read or refused, every
+// reference the drawing keeps is good.
 
 #include "drawing/QVDrawing.h"
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "fuzz/CheckReferences.h"
 #include "fuzz/DrawingBytes.h"
 #include "tests/support/WrappedStream.h"
 
@@ -24,10 +26,18 @@ using namespace orvane;
 
 namespace {
 
+// Loads the bytes; a read error goes on to the caller once the drawing's
+// references are checked.
 void load(TQVDrawing& drawing, std::span<const uint8_t> bytes)
 {
     TViewStream in(bytes);
-    drawing.LoadFromStream(in);
+    try {
+        drawing.LoadFromStream(in);
+    } catch (const EReadError&) {
+        fuzz::CheckReferences(drawing.Model(), "a refused load");
+        throw;
+    }
+    fuzz::CheckReferences(drawing.Model(), "a load");
 }
 
 // Whether the bytes read from a trickle; the drawing as load leaves it.
@@ -35,12 +45,14 @@ bool loadTrickled(TQVDrawing& drawing, std::span<const uint8_t> bytes)
 {
     // Bytes that are not in memory for the reader, given at most 4093 at a time.
     test::WrappedStream in(bytes, 4093);
+    bool read = true;
     try {
         drawing.LoadFromStream(in);
     } catch (const EReadError&) {
-        return false;
+        read = false;
     }
-    return true;
+    fuzz::CheckReferences(drawing.Model(), read ? "a load from a trickle" : "a refused load from a trickle");
+    return read;
 }
 
 // A record without an id gives its figure a fresh random one, so two reads of

@@ -4,14 +4,29 @@
 // null and valid out-pointers. Whatever the arguments, no crash, no hang,
 // no exception out of a function.
 //
-// The first byte picks the run: even, every function once in list order
-// (the seeds cover every function); odd, calls of functions the input
-// picks. The functions come from the lists (hostapi/qvlists.h), so every
-// function added there is fuzzed, but those of Excluded below.
+// The first byte the run takes (the input's last byte: FuzzedDataProvider
+// takes integers from the end) picks the run: even, every function once in
+// list order (the seeds cover every function); odd, calls of functions the
+// input picks. The functions come from the lists (hostapi/qvlists.h), so
+// every function added there is fuzzed, but those of Excluded below, and
+// qvExecuteTBCommand runs every command but those of ModalCommands.
+//
+// One odd value, 0x53 ('S'), picks the structural mode instead: calls from
+// the few dozen functions that change the drawing's structure (StructuralCalls
+// below: figures drawn, selecting, grouping, undo and redo with recording on
+// and off, layers made, deleted and merged, removing, copy and paste (inside
+// a selected closed figure too), transforms, clipping a picture, clearing,
+// and the tool-bar commands of these), with arguments from a few values that
+// name the drawing's own figures and layers. Sequences of four or five such
+// calls, which a pick among all functions rarely strings together, come up
+// often there. The drawing's references are checked after every call, in
+// every mode.
 #include "drawing/DrawingDialogs.h"
 #include "drawing/Quarvel.h"
+#include "figures/CommandIds.h"
 #include "figures/Layer.h"
 #include "fuzz/DrawingScene.h"
+#include "fuzz/DrawingStructure.h"
 #include "hostapi/HostApi.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -60,6 +75,21 @@ constexpr std::string_view Excluded[] = {
     "qvcNewDrawing", "qvcOpenDrawing", "qvcOpenDrawingFile", "qvcSaveDrawing", "qvcSaveAsDrawing", "qvcPrintDrawing",
     "qvcPrintDrawingAsWmf", "qvcTestPrinter", "qvcExportAs", "qvcImportDxf",
 };
+
+// Tool-bar commands qvExecuteTBCommand does not run: those that open a
+// modal form of their own, which nothing closes offscreen, as their
+// functions above. The other commands' dialogs (open, save, export, import,
+// print, printer setup, the input boxes) come through the quiet dialogs of
+// the scene, which answer at once.
+constexpr TCommandId ModalCommands[] = {
+    TCommandId::cmPrintPreview, // the print preview's form (qvPrintPreview)
+};
+
+bool opensModalForm(int32_t command)
+{
+    return std::any_of(std::begin(ModalCommands), std::end(ModalCommands),
+                       [command](TCommandId id) { return command == id; });
+}
 
 // What the arguments are made from, for one input.
 class TArguments {
@@ -200,10 +230,18 @@ void callGiving(int32_t (*function)(A...) noexcept, TArguments& arguments)
     arguments.Given(std::apply(function, made));
 }
 
-// Functions called in a form of their own: those that read a block of the
-// count they are given (the count fits the block), and those that give
-// handles out (released at the end of the run).
+// Functions called in a form of their own: the tool-bar command, those
+// that read a block of the count they are given (the count fits the block),
+// and those that give handles out (released at the end of the run).
 const TEntry Special[] = {
+    // The command made as any other integer argument; one of
+    // ModalCommands is not run.
+    {"qvExecuteTBCommand",
+     [](TArguments& a) {
+         const int32_t command = a.Make<int32_t>();
+         if (!opensModalForm(command))
+             qvExecuteTBCommand(command);
+     }},
     {"qvPolyLine",
      [](TArguments& a) {
          const int32_t layer = a.Make<int32_t>();
@@ -251,10 +289,144 @@ const std::vector<TEntry>& entries()
     return all;
 }
 
+// ---- the structural mode ------------------------------------------------------------------
+
+using fuzz::TStructure;
+
+qvDoublePoint hostPoint(TStructure::TPoint p)
+{
+    return {p.X, p.Y, 0};
+}
+
+struct TStructuralCall {
+    std::string_view Name;
+    void (*Call)(TStructure&);
+};
+
+// The calls of the structural mode, picked by their place: a new call goes
+// at the end, so that the seeds keep what they do. Each argument is taken
+// in a statement of its own, in order (a call's arguments are made in no
+// fixed order).
+const TStructuralCall StructuralCalls[] = {
+    // Something to act on.
+    {"qvLine",
+     [](TStructure& s) {
+         const int32_t layer = s.Layer();
+         const auto p1 = s.Point(), p2 = s.Point();
+         const bool select = s.Flag();
+         s.Made(qvLine(layer, p1.X, p1.Y, p2.X + 7, p2.Y + 3, 1, 0, 0, 0, select));
+     }},
+    {"qvDrawCircle",
+     [](TStructure& s) {
+         const int32_t layer = s.Layer();
+         const auto centre = s.Point();
+         const double radius = s.Radius();
+         const bool select = s.Flag();
+         s.Made(qvDrawCircle(layer, centre.X, centre.Y, radius, 1, 0, 0, 1, 0, select));
+     }},
+    {"qvRectangle",
+     [](TStructure& s) {
+         const int32_t layer = s.Layer();
+         const auto p1 = s.Point(), p2 = s.Point();
+         const bool select = s.Flag();
+         s.Made(qvRectangle(layer, p1.X, p1.Y, p2.X + 12, p2.Y + 9, 1, 0, 0, 1, 0, select));
+     }},
+    {"qvInsertBitmapHandle",
+     [](TStructure& s) {
+         const int32_t layer = s.Layer();
+         const auto at = s.Point();
+         const bool transparent = s.Flag(), select = s.Flag();
+         // The drawing takes the bitmap over when the picture goes in.
+         const THandle bitmap = OwnedHandles::Give(std::make_unique<TBitmap>(8, 6));
+         s.Made(qvInsertBitmapHandle(layer, at.X, at.Y, int32_t(bitmap), transparent, select));
+         OwnedHandles::Release(bitmap);
+     }},
+    // Selecting.
+    {"qvSelectAll", [](TStructure& s) { qvSelectAll(s.Layer()); }},
+    {"qvDeselectAll", [](TStructure& s) { qvDeselectAll(s.Layer()); }},
+    {"qvInvertSelection", [](TStructure&) { qvInvertSelection(); }},
+    {"qvSelectFigure", [](TStructure& s) { qvSelectFigure(s.Figure()); }},
+    {"qvDeSelectFigure", [](TStructure& s) { qvDeSelectFigure(s.Figure()); }},
+    // Groups.
+    {"qvGroupSelection", [](TStructure& s) { s.Made(qvGroupSelection()); }},
+    {"qvUngroupSelection", [](TStructure&) { qvUngroupSelection(); }},
+    {"qvFigureGrpUngroup", [](TStructure& s) { qvFigureGrpUngroup(s.Figure()); }},
+    // Undo.
+    {"qvUnDo", [](TStructure&) { qvUnDo(); }},
+    {"qvReDo", [](TStructure&) { qvReDo(); }},
+    {"qvSetPropRecordUndo", [](TStructure& s) { qvSetPropRecordUndo(s.Flag()); }},
+    {"qvClearUndoList", [](TStructure&) { qvClearUndoList(); }},
+    // Layers.
+    {"qvNewLayer", [](TStructure& s) { qvNewLayer(s.LayerName()); }},
+    {"qvDeleteLayer", [](TStructure& s) { qvDeleteLayer(s.LayerName()); }},
+    {"qvDeleteLayerWithNbr", [](TStructure& s) { qvDeleteLayerWithNbr(s.Layer()); }},
+    {"qvDeleteAllUserLayers", [](TStructure&) { qvDeleteAllUserLayers(); }},
+    {"qvMergeAllLayers", [](TStructure&) { qvMergeAllLayers(); }},
+    {"qvMergeVisibleLayers", [](TStructure&) { qvMergeVisibleLayers(); }},
+    {"qvHideLayer", [](TStructure& s) { qvHideLayer(s.Layer()); }},
+    // Removing.
+    {"qvRemoveSelection", [](TStructure&) { qvRemoveSelection(); }},
+    {"free one figure", [](TStructure& s) { s.FreeFigure(); }},
+    // Copy and paste (inside the one selected closed figure).
+    {"copy", [](TStructure& s) { s.Copy(); }},
+    {"paste", [](TStructure& s) { s.Paste(); }},
+    // Transforms.
+    {"qvMoveSelection",
+     [](TStructure& s) {
+         const double dx = s.Distance(), dy = s.Distance();
+         qvMoveSelection(dx, dy);
+     }},
+    {"qvRotateSelectionCenter", [](TStructure& s) { qvRotateSelectionCenter(s.Angle()); }},
+    {"qvScaleSelection",
+     [](TStructure& s) {
+         const double sx = s.Factor(), sy = s.Factor();
+         const qvDoublePoint centre = hostPoint(s.Point());
+         qvScaleSelection(sx, sy, &centre);
+     }},
+    {"qvMirrorSelection",
+     [](TStructure& s) {
+         const qvDoublePoint p1 = hostPoint(s.Point()), p2 = hostPoint(s.Point());
+         const bool copy = s.Flag();
+         qvMirrorSelection(&p1, &p2, copy);
+     }},
+    {"qvFigureScale",
+     [](TStructure& s) {
+         const int32_t figure = s.Figure();
+         const double sx = s.Factor(), sy = s.Factor();
+         qvFigureScale(figure, sx, sy);
+     }},
+    // A picture clipped to a figure; clearing.
+    {"qvClipSelBitmapToSelFigure", [](TStructure&) { qvClipSelBitmapToSelFigure(); }},
+    {"qvUnClipSelBitmap", [](TStructure&) { qvUnClipSelBitmap(); }},
+    {"qvClear", [](TStructure& s) { qvClear(s.Layer()); }},
+    // The tool-bar commands of the above.
+    {"qvExecuteTBCommand",
+     [](TStructure& s) {
+         const auto [command, flag] = s.Command();
+         qvSetPropCurrentFlag(flag);
+         qvExecuteTBCommand(CommandNumber(command));
+     }},
+};
+
+void runStructural(FuzzedDataProvider& data, fuzz::TFuzzDrawing& scene)
+{
+    TStructure structure(data, scene);
+    for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
+        const TStructuralCall& c =
+            StructuralCalls[data.ConsumeIntegralInRange<size_t>(0, std::size(StructuralCalls) - 1)];
+        hostapi::BindPluginControl(&scene.Q);
+        fuzz::Trace(c.Name);
+        c.Call(structure);
+        fuzz::Trace("\n");
+        scene.CheckReferences(c.Name);
+    }
+}
+
 void run(const uint8_t* bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    const bool sweep = data.ConsumeIntegral<uint8_t>() % 2 == 0;
+    const uint8_t mode = data.ConsumeIntegral<uint8_t>();
+    const bool sweep = mode % 2 == 0;
     {
         // Figures and layers to pass, one figure removed (its id stale), a
         // second drawing's figure and layer, a bitmap, forged ids.
@@ -268,19 +440,25 @@ void run(const uint8_t* bytes, size_t size)
         // Bound again before each call (a call of qvSetControlForPlugins
         // may have bound something else), unless the input says not.
         const auto& all = entries();
-        if (sweep) {
+        if (mode == fuzz::StructuralMode) {
+            runStructural(data, scene);
+        } else if (sweep) {
             for (const TEntry& e : all) {
                 hostapi::BindPluginControl(&q);
+                fuzz::Trace(e.Name);
                 e.Call(arguments);
-                scene.CheckLayers(e.Name);
+                fuzz::Trace("\n");
+                scene.CheckReferences(e.Name);
             }
         } else {
             for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
                 if (data.ConsumeIntegral<uint8_t>() < 0xF0)
                     hostapi::BindPluginControl(&q);
                 const TEntry& e = all[data.ConsumeIntegralInRange<size_t>(0, all.size() - 1)];
+                fuzz::Trace(e.Name);
                 e.Call(arguments);
-                scene.CheckLayers(e.Name);
+                fuzz::Trace("\n");
+                scene.CheckReferences(e.Name);
             }
         }
         hostapi::BindPluginControl(nullptr);

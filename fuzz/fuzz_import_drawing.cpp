@@ -1,12 +1,14 @@
 // Any bytes imported as another drawing file into a drawing that holds
 // figures on two layers. Either nothing comes in and the drawing saves to
 // the bytes it saved to before, or one group comes in on top; taking that
-// group out again gives those bytes back too.
+// group out again gives those bytes back too. Every reference the drawing
+// keeps is good after the import and after the group goes.
 
 #include "drawing/QVDrawing.h"
 #include "figures/Layer.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "fuzz/CheckReferences.h"
 #include "fuzz/DrawingBytes.h"
 #include "platform/Bitmap.h"
 #include "platform/Dialogs.h"
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int count = drawing->FigureCount();
     const std::string path = orvane::fuzz::WriteScratchFile("import.qvd", data, size);
     TFigure* group = drawing->ImportDrawing(1, path);
+    fuzz::CheckReferences(drawing->Model(), group ? "the import" : "a refused import");
     if (!group) {
         if (drawing->FigureCount() != count || fuzz::SavedBytes(*drawing) != before) {
             std::fprintf(stderr, "a refused import changed the drawing\n");
@@ -71,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drawing->DrawToCanvas(page.Canvas(), 0, 0, 0.05);
     fuzz::SavedBytes(*drawing);
     drawing->Model().FreeFigure(group);
+    fuzz::CheckReferences(drawing->Model(), "the imported group freed");
     if (fuzz::SavedBytes(*drawing) != before) {
         std::fprintf(stderr, "taking the imported group out left the drawing changed\n");
         std::abort();
