@@ -387,11 +387,11 @@ TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
 }
 
 // A circle copied and pasted while it is selected draws the pasted copy
-// inside itself. Scaled unevenly, alone or as a member of a group, the
-// circle becomes an ellipse in its place: the copy stays inside the
-// ellipse and moves with it, as it does with a circle scaled evenly or
-// mirrored; nothing of the drawing names the circle once it is gone, and
-// the drawing goes cleanly.
+// inside itself. Scaled unevenly, alone, with the copy, or as a member of a
+// group, the circle becomes an ellipse in its place (and so does the copy
+// scaled with it): what lies inside stays inside the ellipse and moves with
+// it, as it does with a circle scaled evenly or mirrored; nothing of the
+// drawing names a replaced circle, and the drawing goes cleanly.
 TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
 {
     struct TCase {
@@ -399,12 +399,17 @@ TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
         double Sx, Sy;
         bool Mirror;
         bool InGroup;
+        bool WithInside;  // what lies inside is selected too
         bool BecomesEllipse;
     };
     const TCase cases[] = {
-        {"stretched", 2, 1, false, false, true},  {"flattened", 0, 1, false, false, true},
-        {"narrowed", 0.5, 1, false, false, true}, {"scaled evenly", 2, 2, false, false, false},
-        {"mirrored", 1, 1, true, false, false},   {"stretched in a group", 2, 1, false, true, true},
+        {"stretched", 2, 1, false, false, false, true},
+        {"flattened", 0, 1, false, false, false, true},
+        {"narrowed", 0.5, 1, false, false, false, true},
+        {"scaled evenly", 2, 2, false, false, false, false},
+        {"mirrored", 1, 1, true, false, false, false},
+        {"stretched in a group", 2, 1, false, true, false, true},
+        {"stretched with what lies inside", 2, 1, false, false, true, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -429,16 +434,22 @@ TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
         }
         d.DeselectAll(0);
         d.SelectFigure(container);
+        if (c.WithInside)
+            d.SelectFigure(pasted);
         if (c.Mirror)
             d.MirrorSelection(DoublePoint(0, 0), DoublePoint(0, 100), false);
         else
             d.ScaleSelection(c.Sx, c.Sy, DoublePoint(60, 60));
         EXPECT_EQ(d.Model().CheckFigureReferences(), "");
-        // What draws the pasted circle inside itself now.
+        // What draws the pasted circle inside itself now, and what that is.
         TFigure* now = c.InGroup ? static_cast<TFigureGrp*>(container)->Members[0].get() : d.FigureAt(0);
         EXPECT_EQ(dynamic_cast<TEllipse*>(now) != nullptr && dynamic_cast<TCircle*>(now) == nullptr,
                   c.BecomesEllipse);
-        EXPECT_EQ(now->InsideObjects().vec(), Figs{pasted});
+        ASSERT_EQ(now->InsideObjects().size(), 1u);
+        if (!c.WithInside)
+            EXPECT_EQ(now->InsideObjects()[0], pasted);
+        pasted = now->InsideObjects()[0];
+        EXPECT_EQ(d.Model().IndexOfFigure(pasted), 1);
         EXPECT_TRUE(pasted->IsInside);
 
         // Moving the container moves the pasted circle with it.
@@ -449,7 +460,7 @@ TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
         EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).X, was.X + 10);
         EXPECT_DOUBLE_EQ(pasted->GetPointAt(1).Y, was.Y + 5);
         EXPECT_EQ(d.Model().CheckFigureReferences(), "");
-        // The drawing goes with the replaced circle still waiting to be freed.
+        // The drawing goes with the replaced circles still waiting to be freed.
         doc.reset();
     }
 }
