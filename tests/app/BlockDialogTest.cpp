@@ -87,6 +87,17 @@ protected:
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    // A block file Name.qvb of these members in the library folder.
+    void writeBlock(const std::string& name, TOwnedFigureList members)
+    {
+        auto block = TBlock::Create(nullptr, nullptr);
+        block->BlockName = name;
+        for (auto& member : members)
+            block->AddFigure(std::move(member));
+        TMemoryStream stream;
+        block->SaveToStream(stream);
+        stream.SaveToFile(blocks + "/" + name + ".qvb");
+    }
     void open()
     {
         dialog.SetCadControl(drawing.get());
@@ -265,13 +276,10 @@ TEST_F(BlockDialogTest, AMemberThatLiesNowhereIsLeftOutOfThePreviewAndTheInsert)
          }},
     };
     for (const Case& c : cases) {
-        auto block = TBlock::Create(nullptr, nullptr);
-        block->BlockName = c.name;
-        block->AddFigure(c.odd());
-        block->AddFigure(TLine::CreateTwoPoint(1, 0, 0, 20, 10, 0, 0, 0, nullptr, true, nullptr));
-        TMemoryStream stream;
-        block->SaveToStream(stream);
-        stream.SaveToFile(blocks + "/" + c.name + ".qvb");
+        TOwnedFigureList members;
+        members.push_back(c.odd());
+        members.push_back(TLine::CreateTwoPoint(1, 0, 0, 20, 10, 0, 0, 0, nullptr, true, nullptr));
+        writeBlock(c.name, std::move(members));
     }
     open();
     chooseLibrary(form().ComboBox1->count() - 1);
@@ -349,13 +357,10 @@ TEST_F(BlockDialogTest, InsertRefusesABlockWithNoFigureThatCanBePlaced)
          true},
     };
     for (const Case& c : cases) {
-        auto block = TBlock::Create(nullptr, nullptr);
-        block->BlockName = c.name;
+        TOwnedFigureList members;
         for (const TMake& make : c.members)
-            block->AddFigure(make());
-        TMemoryStream stream;
-        block->SaveToStream(stream);
-        stream.SaveToFile(blocks + "/" + c.name + ".qvb");
+            members.push_back(make());
+        writeBlock(c.name, std::move(members));
     }
     open();
     chooseLibrary(form().ComboBox1->count() - 1);

@@ -57,6 +57,12 @@ protected:
         ASSERT_NE(q, nullptr);
         q->setFocus();
     }
+    // The window closes, and the drawing with it.
+    void close()
+    {
+        form.reset();
+        q = nullptr;
+    }
 
     // ---- the mouse and the keys on the drawing ----
     QPoint px(double x, double y)
@@ -245,8 +251,7 @@ TEST_F(FigureLinks, AGroupingUndoneOrUndoneUngroupingAfterItsLayerWasDeletedBrin
         EXPECT_EQ(listed(*q), drawn);
         EXPECT_EQ(q->Model().CheckFigureReferences(), "");
         ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
-        form.reset();
-        q = nullptr;
+        close();
     }
 }
 
@@ -301,8 +306,7 @@ TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretched
     ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
     // The drawing closes with the circle the ellipse replaced still waiting
     // to be freed.
-    form.reset();
-    q = nullptr;
+    close();
 }
 
 // A picture clipped to a group of a line and a circle owns the group and
@@ -348,8 +352,7 @@ TEST_F(FigureLinks, APictureClippedToAGroupIsDeletedAndTheDrawingClosed)
     key(Qt::Key_Y);
     EXPECT_EQ(q->FigureCount(), 0);
     EXPECT_EQ(q->Model().CheckFigureReferences(), "");
-    form.reset();
-    q = nullptr;
+    close();
 }
 
 } // namespace
