@@ -8,7 +8,9 @@
 // build with the thread sanitizer (which must see each figure as an
 // allocation of its own), come from the general heap. Under
 // AddressSanitizer figures live in blocks too, and a step past one into
-// bytes no figure owns is reported.
+// bytes no figure owns is reported; a freed figure's place waits in a
+// quarantine before the next figure takes it, so that a read or write
+// through a stale pointer to a figure freed is reported too.
 
 #include "geometry/BlockHeap.h"
 

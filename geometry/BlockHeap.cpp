@@ -64,6 +64,29 @@ constexpr bool Poisoning = true;
 constexpr bool Poisoning = false;
 #endif
 
+// Under AddressSanitizer a freed place is not given again at once: it waits,
+// poisoned, in a queue of its size, and is free only when the places of its
+// size freed after it push it out. Given at once, a freed figure's place
+// holds the next figure of its size before a stale pointer to the old one is
+// read (an undo step or a group that kept a figure freed elsewhere), and
+// the read lands on a live object unreported. A place waits until 4096
+// places of its size, or 4 MiB of them, were freed after it (2048 places of
+// the largest figures): more figures than a fuzz input, a test or an edit
+// makes and drops between a free and the read of what was freed, and still
+// little memory, since only the sizes in use keep places waiting (a figure
+// is a few hundred bytes: a MiB or two each; AddressSanitizer's own
+// quarantine keeps 256 MiB). One queue per size, so that a place freed and
+// a place pushed out are handled under the one size's lock Free holds
+// already; a queue across sizes would take another size's lock under it.
+constexpr size_t QuarantinePlaces = 4096;
+constexpr size_t QuarantineBytes = size_t(4) << 20;
+
+// The places of PlaceSize bytes that wait in its queue at most.
+constexpr size_t quarantineLength(size_t placeSize)
+{
+    return Poisoning ? std::min(QuarantinePlaces, QuarantineBytes / placeSize) : 0;
+}
+
 // Every block starts on this boundary (its header is found from any place
 // in it) and is at most this long.
 constexpr size_t BlockAlign = size_t(2) << 20;
@@ -188,16 +211,25 @@ void TBlockHeap::Unpoison(const void* place, size_t size) noexcept
 struct TBlockHeap::TBlock {
     TBlock* Next = nullptr; // among its size's blocks with room
     TBlock* Prev = nullptr;
+    TBlock* NextHeld = nullptr; // among all its size's blocks
+    TBlock* PrevHeld = nullptr;
     void* Freed = nullptr; // places freed, a list through their first word
     size_t Bytes = 0;      // the block's length
     size_t Capacity = 0;   // places in all
     size_t Carved = 0;     // places handed out from the untouched end so far
     size_t Live = 0;       // places in use or held in a thread's run
+    size_t Waiting = 0;    // places freed and in their size's quarantine
     size_t FreedCount = 0; // places on the Freed list
     uint32_t Class = 0;
     uint32_t PlaceSize = 0;
     bool Listed = false; // among the blocks with room
 };
+
+// The block a place lies in.
+inline TBlockHeap::TBlock* TBlockHeap::blockOf(const void* place)
+{
+    return reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
+}
 
 // One size of object: its blocks with room, the empty block kept, and what
 // it holds. Each on a cache line of its own (threads taking places of
@@ -210,6 +242,16 @@ struct alignas(64) TBlockHeap::TSizeClass {
     std::atomic<size_t> Freed{0};
     TBlock* WithRoom = nullptr;
     TBlock* Kept = nullptr;
+    // Every block the size holds, the kept one too. Under AddressSanitizer
+    // this is how LeakSanitizer, which reads no poisoned word, reaches a
+    // block whose places all wait in the quarantine (no list with room
+    // has it, and nothing in it is in use).
+    TBlock* Held = nullptr;
+    // The quarantine (under AddressSanitizer): places freed and not free
+    // yet, oldest first, a list through their first word.
+    void* WaitingFirst = nullptr;
+    void* WaitingLast = nullptr;
+    size_t Waiting = 0;
     size_t NextBytes = FirstBlockBytes;
     size_t Objects = 0; // places in use or held in runs
     size_t Blocks = 0;
@@ -310,6 +352,26 @@ void unlink(auto& c, auto* block)
     block->Listed = false;
 }
 
+void addHeld(auto& c, auto* block)
+{
+    block->PrevHeld = nullptr;
+    block->NextHeld = c.Held;
+    if (c.Held)
+        c.Held->PrevHeld = block;
+    c.Held = block;
+}
+
+void removeHeld(auto& c, auto* block)
+{
+    if (block->PrevHeld)
+        block->PrevHeld->NextHeld = block->NextHeld;
+    else
+        c.Held = block->NextHeld;
+    if (block->NextHeld)
+        block->NextHeld->PrevHeld = block->PrevHeld;
+    block->NextHeld = block->PrevHeld = nullptr;
+}
+
 } // namespace
 
 // The size classes and the spare blocks are never freed: an object may be
@@ -343,6 +405,11 @@ bool TBlockHeap::ServesSize(size_t size) const
 inline uint32_t TBlockHeap::classOf(size_t size) const
 {
     return uint32_t(((size + step_ - 1) * reciprocal_) >> 32);
+}
+
+size_t TBlockHeap::QuarantineLength(size_t size) const
+{
+    return ServesSize(size) ? quarantineLength(classOf(size) * step_) : 0;
 }
 
 // This thread's runs of this heap, made on first use; null when the heap
@@ -406,7 +473,7 @@ void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
     c.Objects -= left;
     uint8_t* const carvedEnd =
         reinterpret_cast<uint8_t*>(block) + HeaderBytes + block->Carved * block->PlaceSize;
-    if (block->Live == 0) {
+    if (block->Live == 0 && block->Waiting == 0) {
         emptied(c, block);
         return;
     }
@@ -425,8 +492,9 @@ void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
         link(c, block);
 }
 
-// Under the size's lock: a block whose places are all free is kept for the
-// next object of its size (as new), or given back when one is kept already.
+// Under the size's lock: a block whose places are all free (none in use,
+// in a run or waiting in the quarantine) is kept for the next object of its
+// size (as new), or given back when one is kept already.
 void TBlockHeap::emptied(TSizeClass& c, TBlock* block)
 {
     if (block->Listed)
@@ -465,6 +533,7 @@ TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
     block->Class = index;
     block->PlaceSize = uint32_t(index * step_);
     block->Capacity = (bytes - HeaderBytes) / block->PlaceSize;
+    addHeld(c, block);
     ++c.Blocks;
     c.BlockBytes += bytes;
     return block;
@@ -472,6 +541,7 @@ TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
 
 void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
 {
+    removeHeld(c, block);
     --c.Blocks;
     c.BlockBytes -= block->Bytes;
     const size_t bytes = block->Bytes;
@@ -592,7 +662,7 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
         ::operator delete(place);
         return;
     }
-    auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
+    TBlock* block = blockOf(place);
     TSizeClass& c = sizeClasses_[block->Class];
     TRun* run = nullptr;
     if (slot_ < RunSlots)
@@ -600,19 +670,51 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
             run = &runs->Runs[block->Class];
     TLockGuard hold(c.Lock);
     poison(place, block->PlaceSize);
+    --block->Live;
+    --c.Objects;
+    if constexpr (Poisoning) {
+        enqueue(c, block, place);
+        // The last place of the block in use besides this thread's run:
+        // the run goes back (the block empties when its places have
+        // waited).
+        if (ownsTheRest(run, block))
+            giveBackRun(c, *run);
+        const size_t length = quarantineLength(block->PlaceSize);
+        while (c.Waiting > length) {
+            void* oldest = dequeue(c);
+            freePlace(c, blockOf(oldest), oldest, run);
+        }
+        return;
+    }
+    freePlace(c, block, place, run);
+}
+
+// Under the size's lock: whether the places Run holds are all that its
+// block has in use.
+bool TBlockHeap::ownsTheRest(const TRun* run, const TBlock* block)
+{
+    if (!run || run->Block != block)
+        return false;
+    const uint32_t left = run->Left.load(std::memory_order_relaxed);
+    return left && left == block->Live;
+}
+
+// Under the size's lock: Place, in Block, neither in use nor waiting, is
+// free for the next object of its size. Run is the freeing thread's run of
+// the size.
+void TBlockHeap::freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run)
+{
     setLink(place, block->Freed);
     block->Freed = place;
     ++block->FreedCount;
     c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    --block->Live;
-    --c.Objects;
-    if (block->Live == 0) {
+    if (block->Live == 0 && block->Waiting == 0) {
         emptied(c, block);
         return;
     }
     // The last place of the block besides this thread's run: the run goes
     // back and the block is empty.
-    if (run && run->Block == block && run->Left.load(std::memory_order_relaxed) == block->Live) {
+    if (ownsTheRest(run, block)) {
         giveBackRun(c, *run);
         return;
     }
@@ -624,15 +726,49 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
     }
 }
 
+// Under the size's lock: Place, just freed, waits at the end of its size's
+// quarantine.
+void TBlockHeap::enqueue(TSizeClass& c, TBlock* block, void* place)
+{
+    setLink(place, nullptr);
+    if (c.WaitingLast)
+        setLink(c.WaitingLast, place);
+    else
+        c.WaitingFirst = place;
+    c.WaitingLast = place;
+    ++c.Waiting;
+    ++block->Waiting;
+}
+
+// Under the size's lock: the place that has waited longest leaves the
+// quarantine (there is one).
+void* TBlockHeap::dequeue(TSizeClass& c)
+{
+    void* place = c.WaitingFirst;
+    c.WaitingFirst = linkIn(place);
+    if (!c.WaitingFirst)
+        c.WaitingLast = nullptr;
+    --c.Waiting;
+    --blockOf(place)->Waiting;
+    return place;
+}
+
 void TBlockHeap::Trim()
 {
     TThreadRuns* runs = slot_ < RunSlots ? threadRuns[slot_] : nullptr;
     for (size_t i = 0; i < classes_; ++i) {
         TSizeClass& c = sizeClasses_[i];
         TLockGuard hold(c.Lock);
+        // The places waiting in the quarantine are free now: a trim is
+        // asked for when memory should go back, not kept.
+        while (c.Waiting) {
+            void* oldest = dequeue(c);
+            freePlace(c, blockOf(oldest), oldest, runs ? &runs->Runs[i] : nullptr);
+        }
         if (runs)
             giveBackRun(c, runs->Runs[i]);
         if (TBlock* kept = std::exchange(c.Kept, nullptr)) {
+            removeHeld(c, kept);
             --c.Blocks;
             c.BlockBytes -= kept->Bytes;
             giveBackMemory(kept, kept->Bytes);
@@ -660,6 +796,7 @@ TBlockHeap::TUsage TBlockHeap::Usage()
         usage.Objects += c.Objects - held;
         usage.ObjectBytes += (c.Objects - held) * i * step_;
         usage.HeldPlaces += held;
+        usage.Quarantined += c.Waiting;
         usage.Blocks += c.Blocks;
         usage.BlockBytes += c.BlockBytes;
     }

@@ -29,6 +29,13 @@
 // allocations of the general heap, and every byte of them no object owns
 // (untouched and freed places, and each place's bytes past the size asked
 // for) is poisoned, so that a read or write past an object is reported.
+// There a freed place is not given to the next object of its size at once:
+// it waits, poisoned, in a quarantine of its size until 4096 places of the
+// size (or 4 MiB of them) were freed after it, so that a read or write of
+// an object freed is reported even after new objects of its size were
+// made. A block with places waiting is not empty; the places waiting count
+// as neither objects nor free (TUsage::Quarantined); Trim ends the wait of
+// them all, then gives back the blocks that empties.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +52,7 @@ public:
         size_t BlockBytes = 0;  // the bytes of those blocks
         size_t SpareBlocks = 0; // whole blocks no size holds, their pages marked free
         size_t HeldPlaces = 0;  // places threads have taken in runs and not handed out yet
+        size_t Quarantined = 0; // places freed and not free yet (under AddressSanitizer)
     };
 
     // Places are whole multiples of Step bytes (a multiple of 8: every place
@@ -60,14 +68,20 @@ public:
     void Free(void* place, size_t size) noexcept;
 
     // What the blocks hold; the places threads hold in runs count as held,
-    // not as objects.
+    // the places waiting in the quarantine as quarantined, neither as
+    // objects.
     TUsage Usage();
-    // Gives this thread's runs back, then every empty block to the system
-    // (as malloc_trim does for the general heap). Other threads keep their
-    // runs (a few places of each size they take, never more than 16 KiB).
+    // Frees the places waiting in the quarantine and gives this thread's
+    // runs back, then every empty block to the system (as malloc_trim does
+    // for the general heap). Other threads keep their runs (a few places of
+    // each size they take, never more than 16 KiB).
     void Trim();
     // Whether objects of Size bytes come from blocks in this build.
     bool ServesSize(size_t size) const;
+    // How many places of Size bytes are freed after one before that one is
+    // given again: 0 (given to the next object of its size) but under
+    // AddressSanitizer.
+    size_t QuarantineLength(size_t size) const;
 
     // Under AddressSanitizer, marks Size bytes at Place as owned by no object
     // (a read or write there is reported), or as an object's again; nothing
@@ -87,7 +101,12 @@ private:
     friend struct TRunsOwner;
 
     uint32_t classOf(size_t size) const;
+    static TBlock* blockOf(const void* place);
     void* allocateLocked(TSizeClass& c, uint32_t index);
+    void freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run);
+    static bool ownsTheRest(const TRun* run, const TBlock* block);
+    static void enqueue(TSizeClass& c, TBlock* block, void* place);
+    static void* dequeue(TSizeClass& c);
     TBlock* newBlock(TSizeClass& c, uint32_t index);
     void releaseBlock(TSizeClass& c, TBlock* block);
     void emptied(TSizeClass& c, TBlock* block);

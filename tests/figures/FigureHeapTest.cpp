@@ -1,5 +1,6 @@
-// Where figures live: places kept by size, freed places given again, empty
-// blocks given back, and any thread making and freeing figures.
+// Where figures live: places kept by size, freed places given again (under
+// AddressSanitizer only after a quarantine), empty blocks given back, and
+// any thread making and freeing figures.
 
 #include "figures/DimLine.h"
 #include "figures/FigureHeap.h"
@@ -48,7 +49,19 @@ TEST(FigureHeap, AFreedPlaceGoesToTheNextObjectOfItsSize)
     void* other = Allocate(sizeof(TLine) + 2 * Alignment);
     EXPECT_NE(other, freed);
     auto third = TFigure::New<TLine>(nullptr, true, nullptr);
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // Under AddressSanitizer it waits in a quarantine first, so that a
+    // stale pointer to the figure freed finds no live figure there: a
+    // thousand figures of its size later, none has taken it.
+    EXPECT_NE(static_cast<const void*>(third.get()), freed);
+    std::vector<std::unique_ptr<TLine>> more;
+    for (int i = 0; i < 1000; ++i) {
+        more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+        ASSERT_NE(static_cast<const void*>(more.back().get()), freed) << i;
+    }
+#else
     EXPECT_EQ(static_cast<const void*>(third.get()), freed);
+#endif
     Free(other, sizeof(TLine) + 2 * Alignment);
 }
 
@@ -178,7 +191,14 @@ TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
         Free(places[i], size);
     const TUsage after = Usage();
     EXPECT_EQ(after.Objects, before.Objects);
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // Under AddressSanitizer the places freed wait in the quarantine (it
+    // holds more of the size than these), and their blocks are not empty.
+    EXPECT_EQ(after.Quarantined, before.Quarantined + 1500);
+    EXPECT_EQ(after.Blocks, full.Blocks);
+#else
     EXPECT_LE(after.Blocks, before.Blocks + 1);
+#endif
     // The kept block serves the next object of the size without a new one.
     void* again = Allocate(size);
     EXPECT_EQ(Usage().Blocks, after.Blocks);
@@ -266,7 +286,8 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
 #ifdef ORVANE_TEST_ADDRESS_SANITIZER
 // Under AddressSanitizer objects still live in blocks, side by side, and a
 // step past one is reported: into the bytes of its place it did not ask
-// for, into the next place, or into a place freed.
+// for, into the next place, or into a place freed, also once new objects
+// of its size were made (the freed place waits in a quarantine).
 TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
 {
     // Each case runs in a fresh process: the heap holds nothing else there.
@@ -308,6 +329,25 @@ TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
              const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
              line.reset();
              std::printf("%d\n", peek(at));
+         }},
+        {"the first word of a figure freed, read after a thousand figures of its size were made",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get());
+             line.reset();
+             std::vector<std::unique_ptr<TLine>> more;
+             for (int i = 0; i < 1000; ++i)
+                 more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+             std::printf("%d\n", peek(at));
+         }},
+        {"a byte written into a figure freed, after a thousand figures of its size were made and freed",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             uint8_t* at = reinterpret_cast<uint8_t*>(line.get()) + sizeof(TLine) - 1;
+             line.reset();
+             for (int i = 0; i < 1000; ++i)
+                 TFigure::New<TLine>(nullptr, true, nullptr).reset();
+             poke(at);
          }},
     };
     for (const auto& c : cases) {
