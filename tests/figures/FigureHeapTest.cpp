@@ -323,6 +323,16 @@ TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
              TDoublePointArr points(3);
              poke(points.data() + points.size());
          }},
+        {"a byte read from a point array freed, after arrays of its length were made",
+         [&] {
+             const TDoublePoint* at = nullptr;
+             {
+                 TDoublePointArr points(3);
+                 at = points.data();
+             }
+             std::vector<TDoublePointArr> more(8, TDoublePointArr(3));
+             std::printf("%d\n", peek(at));
+         }},
         {"a byte read from a figure freed",
          [&] {
              auto line = TFigure::New<TLine>(nullptr, true, nullptr);
