@@ -376,8 +376,9 @@ void removeHeld(auto& c, auto* block)
 
 // The size classes and the spare blocks are never freed: an object may be
 // freed by a static destructor.
-TBlockHeap::TBlockHeap(size_t step, size_t largest)
-    : step_(step), largest_(largest), classes_((largest + step - 1) / step + 1),
+TBlockHeap::TBlockHeap(size_t step, size_t largest, bool inBlocks)
+    : step_(step), largest_(largest), served_(InBlocks && inBlocks ? largest : 0),
+      classes_((largest + step - 1) / step + 1),
       reciprocal_((uint64_t(1) << 32) / step + 1), slot_(RunSlots), sizeClasses_(new TSizeClass[classes_]),
       spare_(new TSpareBlocks), runLists_(new TRunList)
 {
@@ -399,7 +400,7 @@ TBlockHeap::TBlockHeap(size_t step, size_t largest)
 
 bool TBlockHeap::ServesSize(size_t size) const
 {
-    return InBlocks && size > 0 && size <= largest_;
+    return size > 0 && size <= served_;
 }
 
 inline uint32_t TBlockHeap::classOf(size_t size) const
@@ -561,7 +562,7 @@ void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
 
 void* TBlockHeap::Allocate(size_t size)
 {
-    if (!InBlocks || size - 1 >= largest_)
+    if (size - 1 >= served_)
         return ::operator new(size);
     const uint32_t index = classOf(size);
     TSizeClass& c = sizeClasses_[index];
@@ -658,7 +659,7 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
 {
     if (!place)
         return;
-    if (!InBlocks || size - 1 >= largest_) {
+    if (size - 1 >= served_) {
         ::operator delete(place);
         return;
     }
@@ -803,6 +804,15 @@ TBlockHeap::TUsage TBlockHeap::Usage()
     TLockGuard hold(spare_->Lock);
     usage.SpareBlocks = spare_->Blocks.size();
     return usage;
+}
+
+bool FiguresOnGeneralHeap()
+{
+    static const bool general = [] {
+        const char* heap = std::getenv("ORVANE_FIGURE_HEAP");
+        return heap && std::strcmp(heap, "general") == 0;
+    }();
+    return general;
 }
 
 void* AllocateLargeRoom(size_t bytes)

@@ -25,10 +25,13 @@
 //
 // Objects larger than the largest size kept come from the general heap; so
 // does every object in a build with the thread sanitizer (which must see
-// each as an allocation of its own). Under AddressSanitizer the blocks are
-// allocations of the general heap, and every byte of them no object owns
-// (untouched and freed places, and each place's bytes past the size asked
-// for) is poisoned, so that a read or write past an object is reported.
+// each as an allocation of its own), and every object of a heap made to
+// keep none in blocks (FiguresOnGeneralHeap: for valgrind's memcheck, which
+// sees a block as one allocation and nothing of the places in it). Under
+// AddressSanitizer the blocks are allocations of the general heap, and
+// every byte of them no object owns (untouched and freed places, and each
+// place's bytes past the size asked for) is poisoned, so that a read or
+// write past an object is reported.
 // There a freed place is not given to the next object of its size at once:
 // it waits, poisoned, in a quarantine of its size until 4096 places of the
 // size (or 4 MiB of them) were freed after it, so that a read or write of
@@ -57,8 +60,10 @@ public:
 
     // Places are whole multiples of Step bytes (a multiple of 8: every place
     // is aligned to the largest power of two that divides Step, at most 16),
-    // up to Largest bytes. A heap lives as long as the process.
-    TBlockHeap(size_t step, size_t largest);
+    // up to Largest bytes; a heap made with InBlocks false keeps no object
+    // in blocks and takes every one from the general heap. A heap lives as
+    // long as the process.
+    TBlockHeap(size_t step, size_t largest, bool inBlocks = true);
     TBlockHeap(const TBlockHeap&) = delete;
     TBlockHeap& operator=(const TBlockHeap&) = delete;
 
@@ -116,6 +121,9 @@ private:
 
     size_t step_;
     size_t largest_;
+    // The largest size served from blocks: Largest, or 0 when none is (the
+    // test that sends larger ones to the general heap sends all there).
+    size_t served_;
     size_t classes_;
     // The size class of a size: (size + step - 1) times this, shifted right
     // by 32 (a division by the step, exact for every size served).
@@ -127,6 +135,17 @@ private:
     TSpareBlocks* spare_;
     TRunList* runLists_;
 };
+
+// Whether the environment asks for figures and their points to come from
+// the general heap, each an allocation of its own, rather than from blocks:
+// ORVANE_FIGURE_HEAP=general. Under valgrind's memcheck each figure is then
+// seen, and a read or write of one freed is reported (valgrind keeps freed
+// allocations out of use for a while, as the blocks do not); under
+// AddressSanitizer the report then also tells where the figure was freed.
+// Read once, at the first call; the heaps of figures and of points ask as
+// they are made, before their first object, so that every object is freed
+// where it was made.
+bool FiguresOnGeneralHeap();
 
 // Room of at least LargeRoom bytes in whole large pages (2 MiB, starting on
 // a large page's boundary) that the system is asked to back with large

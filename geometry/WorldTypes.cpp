@@ -21,10 +21,11 @@ namespace point_heap {
 
 namespace {
 
-// Never destroyed: points may be freed by a static destructor.
+// Never destroyed: points may be freed by a static destructor. Points go
+// where figures go (all to the general heap with ORVANE_FIGURE_HEAP=general).
 TBlockHeap& heap()
 {
-    static TBlockHeap* const blocks = new TBlockHeap(sizeof(TDoublePoint), 2048);
+    static TBlockHeap* const blocks = new TBlockHeap(sizeof(TDoublePoint), 2048, !FiguresOnGeneralHeap());
     return *blocks;
 }
 

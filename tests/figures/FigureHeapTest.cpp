@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -281,6 +283,52 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
     for (int t = 0; t < Threads; ++t)
         EXPECT_EQ(damaged[t], 0) << "thread " << t;
     EXPECT_EQ(Usage().Objects, before.Objects);
+}
+
+// With ORVANE_FIGURE_HEAP=general (for valgrind's memcheck) every figure,
+// its segments and its points are allocations of the general heap, each of
+// its own: no block is made, and no place counted. The heap asks the
+// environment once, before its first figure, so the case runs in a fresh
+// process, which has the variable from its start.
+TEST(FigureHeapDeathTest, FiguresComeFromTheGeneralHeapWhenTheEnvironmentSaysSo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(setenv("ORVANE_FIGURE_HEAP", "general", 1), 0);
+    const auto madeOnTheGeneralHeap = [] {
+        auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+        auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(5, 0), DoublePoint(5, 5)}, 1, 0, clBlack, 0,
+                                          clWhite, 0, false, nullptr, true, nullptr);
+        // Places of sizes all through those blocks keep.
+        std::vector<std::pair<void*, size_t>> places;
+        for (size_t size = 1; size <= LargestSize; size += Alignment - 3)
+            places.emplace_back(Allocate(size), size);
+        const TUsage usage = Usage();
+        std::fprintf(stderr, "objects %zu, blocks %zu, point places %zu, served %d\n", usage.Objects, usage.Blocks,
+                     point_heap::Objects(), int(ServesSize(sizeof(TLine))));
+        const bool outside = usage.Objects == 0 && usage.Blocks == 0 && point_heap::Objects() == 0
+                             && !ServesSize(sizeof(TLine));
+        for (const auto& [place, size] : places)
+            Free(place, size);
+        line.reset();
+        polyline.reset();
+        std::exit(outside ? 0 : 1);
+    };
+    EXPECT_EXIT(madeOnTheGeneralHeap(), ::testing::ExitedWithCode(0), "");
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // A figure freed is AddressSanitizer's own freed allocation: a read of
+    // it is reported as such, new figures made meanwhile or not.
+    const auto readFreed = [] {
+        auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
+        line.reset();
+        std::vector<std::unique_ptr<TLine>> more;
+        for (int i = 0; i < 1000; ++i)
+            more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+        std::printf("%d\n", *static_cast<const volatile uint8_t*>(at));
+    };
+    EXPECT_DEATH(readFreed(), "heap-use-after-free");
+#endif
+    unsetenv("ORVANE_FIGURE_HEAP");
 }
 
 #ifdef ORVANE_TEST_ADDRESS_SANITIZER
