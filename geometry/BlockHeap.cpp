@@ -207,22 +207,23 @@ void TBlockHeap::Unpoison(const void* place, size_t size) noexcept
     unpoison(place, size);
 }
 
-// A block's header, at its start; the places follow.
+// A block's header, at its start; the places follow. The fields every
+// place taken or freed reads come first.
 struct TBlockHeap::TBlock {
     TBlock* Next = nullptr; // among its size's blocks with room
     TBlock* Prev = nullptr;
-    TBlock* NextHeld = nullptr; // among all its size's blocks
-    TBlock* PrevHeld = nullptr;
     void* Freed = nullptr; // places freed, a list through their first word
     size_t Bytes = 0;      // the block's length
     size_t Capacity = 0;   // places in all
     size_t Carved = 0;     // places handed out from the untouched end so far
     size_t Live = 0;       // places in use or held in a thread's run
-    size_t Waiting = 0;    // places freed and in their size's quarantine
     size_t FreedCount = 0; // places on the Freed list
     uint32_t Class = 0;
     uint32_t PlaceSize = 0;
-    bool Listed = false; // among the blocks with room
+    bool Listed = false;        // among the blocks with room
+    size_t Waiting = 0;         // places freed and in their size's quarantine
+    TBlock* NextHeld = nullptr; // among all its size's blocks
+    TBlock* PrevHeld = nullptr;
 };
 
 // The block a place lies in.
@@ -232,8 +233,9 @@ inline TBlockHeap::TBlock* TBlockHeap::blockOf(const void* place)
 }
 
 // One size of object: its blocks with room, the empty block kept, and what
-// it holds. Each on a cache line of its own (threads taking places of
-// different sizes do not wait for each other's lines).
+// it holds. Each on cache lines of its own (threads taking places of
+// different sizes do not wait for each other's lines), what every place
+// taken or freed reads on the first.
 struct alignas(64) TBlockHeap::TSizeClass {
     TSpinLock Lock;
     // Places freed and not taken again, in all its blocks. Written under the
@@ -242,6 +244,10 @@ struct alignas(64) TBlockHeap::TSizeClass {
     std::atomic<size_t> Freed{0};
     TBlock* WithRoom = nullptr;
     TBlock* Kept = nullptr;
+    size_t NextBytes = FirstBlockBytes;
+    size_t Objects = 0; // places in use or held in runs
+    size_t Blocks = 0;
+    size_t BlockBytes = 0;
     // Every block the size holds, the kept one too. Under AddressSanitizer
     // this is how LeakSanitizer, which reads no poisoned word, reaches a
     // block whose places all wait in the quarantine (no list with room
@@ -252,10 +258,6 @@ struct alignas(64) TBlockHeap::TSizeClass {
     void* WaitingFirst = nullptr;
     void* WaitingLast = nullptr;
     size_t Waiting = 0;
-    size_t NextBytes = FirstBlockBytes;
-    size_t Objects = 0; // places in use or held in runs
-    size_t Blocks = 0;
-    size_t BlockBytes = 0;
 };
 
 // Places of one size a thread took from one block at once: Left places from
@@ -655,6 +657,43 @@ void* TBlockHeap::allocateLocked(TSizeClass& c, uint32_t index)
     return place;
 }
 
+// Under the size's lock: whether the places Run holds are all that its
+// block has in use.
+[[gnu::always_inline]] inline bool TBlockHeap::ownsTheRest(const TRun* run, const TBlock* block)
+{
+    if (!run || run->Block != block)
+        return false;
+    const uint32_t left = run->Left.load(std::memory_order_relaxed);
+    return left && left == block->Live;
+}
+
+// Under the size's lock: Place, in Block, neither in use nor waiting, is
+// free for the next object of its size. Run is the freeing thread's run of
+// the size.
+[[gnu::always_inline]] inline void TBlockHeap::freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run)
+{
+    setLink(place, block->Freed);
+    block->Freed = place;
+    ++block->FreedCount;
+    c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (block->Live == 0 && block->Waiting == 0) {
+        emptied(c, block);
+        return;
+    }
+    // The last place of the block besides this thread's run: the run goes
+    // back and the block is empty.
+    if (ownsTheRest(run, block)) {
+        giveBackRun(c, *run);
+        return;
+    }
+    // The next object of the size takes the place just freed.
+    if (c.WithRoom != block) {
+        if (block->Listed)
+            unlink(c, block);
+        link(c, block);
+    }
+}
+
 void TBlockHeap::Free(void* place, size_t size) noexcept
 {
     if (!place)
@@ -688,43 +727,6 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
         return;
     }
     freePlace(c, block, place, run);
-}
-
-// Under the size's lock: whether the places Run holds are all that its
-// block has in use.
-bool TBlockHeap::ownsTheRest(const TRun* run, const TBlock* block)
-{
-    if (!run || run->Block != block)
-        return false;
-    const uint32_t left = run->Left.load(std::memory_order_relaxed);
-    return left && left == block->Live;
-}
-
-// Under the size's lock: Place, in Block, neither in use nor waiting, is
-// free for the next object of its size. Run is the freeing thread's run of
-// the size.
-void TBlockHeap::freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run)
-{
-    setLink(place, block->Freed);
-    block->Freed = place;
-    ++block->FreedCount;
-    c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (block->Live == 0 && block->Waiting == 0) {
-        emptied(c, block);
-        return;
-    }
-    // The last place of the block besides this thread's run: the run goes
-    // back and the block is empty.
-    if (ownsTheRest(run, block)) {
-        giveBackRun(c, *run);
-        return;
-    }
-    // The next object of the size takes the place just freed.
-    if (c.WithRoom != block) {
-        if (block->Listed)
-            unlink(c, block);
-        link(c, block);
-    }
 }
 
 // Under the size's lock: Place, just freed, waits at the end of its size's
