@@ -378,7 +378,9 @@ TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
                  TDoublePointArr points(3);
                  at = points.data();
              }
-             std::vector<TDoublePointArr> more(8, TDoublePointArr(3));
+             std::vector<TDoublePointArr> more;
+             for (int i = 0; i < 8; ++i)
+                 more.emplace_back(3);
              std::printf("%d\n", peek(at));
          }},
         {"a byte read from a figure freed",
@@ -398,13 +400,15 @@ TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
                  more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
              std::printf("%d\n", peek(at));
          }},
-        {"a byte written into a figure freed, after a thousand figures of its size were made and freed",
+        {"a byte written into a figure freed, after a thousand figures of its size came and went and one more "
+         "was made",
          [&] {
              auto line = TFigure::New<TLine>(nullptr, true, nullptr);
              uint8_t* at = reinterpret_cast<uint8_t*>(line.get()) + sizeof(TLine) - 1;
              line.reset();
              for (int i = 0; i < 1000; ++i)
                  TFigure::New<TLine>(nullptr, true, nullptr).reset();
+             auto next = TFigure::New<TLine>(nullptr, true, nullptr);
              poke(at);
          }},
     };
