@@ -233,9 +233,9 @@ inline TBlockHeap::TBlock* TBlockHeap::blockOf(const void* place)
 }
 
 // One size of object: its blocks with room, the empty block kept, and what
-// it holds. Each on cache lines of its own (threads taking places of
-// different sizes do not wait for each other's lines), what every place
-// taken or freed reads on the first.
+// it holds. Each on a cache line of its own (threads taking places of
+// different sizes do not wait for each other's lines); under
+// AddressSanitizer, with its quarantine, on two.
 struct alignas(64) TBlockHeap::TSizeClass {
     TSpinLock Lock;
     // Places freed and not taken again, in all its blocks. Written under the
@@ -248,17 +248,20 @@ struct alignas(64) TBlockHeap::TSizeClass {
     size_t Objects = 0; // places in use or held in runs
     size_t Blocks = 0;
     size_t BlockBytes = 0;
-    // Every block the size holds, the kept one too. Under AddressSanitizer
-    // this is how LeakSanitizer, which reads no poisoned word, reaches a
-    // block whose places all wait in the quarantine (no list with room
-    // has it, and nothing in it is in use).
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    // Every block the size holds, the kept one too: how LeakSanitizer,
+    // which reads no poisoned word, reaches a block whose places all wait
+    // in the quarantine (no list with room has it, and nothing in it is in
+    // use).
     TBlock* Held = nullptr;
-    // The quarantine (under AddressSanitizer): places freed and not free
-    // yet, oldest first, a list through their first word.
+    // The quarantine: places freed and not free yet, oldest first, a list
+    // through their first word.
     void* WaitingFirst = nullptr;
     void* WaitingLast = nullptr;
     size_t Waiting = 0;
+#endif
 };
+
 
 // Places of one size a thread took from one block at once: Left places from
 // Next on, each Size bytes. Only its thread reads and writes Next; Left is
@@ -354,6 +357,7 @@ void unlink(auto& c, auto* block)
     block->Listed = false;
 }
 
+#ifdef ORVANE_BLOCK_HEAP_POISON
 void addHeld(auto& c, auto* block)
 {
     block->PrevHeld = nullptr;
@@ -373,6 +377,11 @@ void removeHeld(auto& c, auto* block)
         block->NextHeld->PrevHeld = block->PrevHeld;
     block->NextHeld = block->PrevHeld = nullptr;
 }
+#else
+// Only the quarantine leaves a block that nothing else reaches.
+void addHeld(auto&, auto*) {}
+void removeHeld(auto&, auto*) {}
+#endif
 
 } // namespace
 
@@ -385,6 +394,7 @@ TBlockHeap::TBlockHeap(size_t step, size_t largest, bool inBlocks)
       spare_(new TSpareBlocks), runLists_(new TRunList)
 {
     static_assert(sizeof(TBlock) <= HeaderBytes && HeaderBytes % 16 == 0);
+    static_assert(Poisoning || sizeof(TSizeClass) == 64);
     // The product stays exact while (size + step) times the reciprocal's
     // excess over 2^32 / step is below 2^32 / step: far beyond any size
     // kept. Checked once for every size all the same.
@@ -712,22 +722,23 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
     poison(place, block->PlaceSize);
     --block->Live;
     --c.Objects;
-    if constexpr (Poisoning) {
-        enqueue(c, block, place);
-        // The last place of the block in use besides this thread's run:
-        // the run goes back (the block empties when its places have
-        // waited).
-        if (ownsTheRest(run, block))
-            giveBackRun(c, *run);
-        const size_t length = quarantineLength(block->PlaceSize);
-        while (c.Waiting > length) {
-            void* oldest = dequeue(c);
-            freePlace(c, blockOf(oldest), oldest, run);
-        }
-        return;
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    enqueue(c, block, place);
+    // The last place of the block in use besides this thread's run: the
+    // run goes back (the block empties when its places have waited).
+    if (ownsTheRest(run, block))
+        giveBackRun(c, *run);
+    const size_t length = quarantineLength(block->PlaceSize);
+    while (c.Waiting > length) {
+        void* oldest = dequeue(c);
+        freePlace(c, blockOf(oldest), oldest, run);
     }
+#else
     freePlace(c, block, place, run);
+#endif
 }
+
+#ifdef ORVANE_BLOCK_HEAP_POISON
 
 // Under the size's lock: Place, just freed, waits at the end of its size's
 // quarantine.
@@ -755,6 +766,7 @@ void* TBlockHeap::dequeue(TSizeClass& c)
     --blockOf(place)->Waiting;
     return place;
 }
+#endif
 
 void TBlockHeap::Trim()
 {
@@ -762,12 +774,14 @@ void TBlockHeap::Trim()
     for (size_t i = 0; i < classes_; ++i) {
         TSizeClass& c = sizeClasses_[i];
         TLockGuard hold(c.Lock);
+#ifdef ORVANE_BLOCK_HEAP_POISON
         // The places waiting in the quarantine are free now: a trim is
         // asked for when memory should go back, not kept.
         while (c.Waiting) {
             void* oldest = dequeue(c);
             freePlace(c, blockOf(oldest), oldest, runs ? &runs->Runs[i] : nullptr);
         }
+#endif
         if (runs)
             giveBackRun(c, runs->Runs[i]);
         if (TBlock* kept = std::exchange(c.Kept, nullptr)) {
@@ -799,7 +813,9 @@ TBlockHeap::TUsage TBlockHeap::Usage()
         usage.Objects += c.Objects - held;
         usage.ObjectBytes += (c.Objects - held) * i * step_;
         usage.HeldPlaces += held;
+#ifdef ORVANE_BLOCK_HEAP_POISON
         usage.Quarantined += c.Waiting;
+#endif
         usage.Blocks += c.Blocks;
         usage.BlockBytes += c.BlockBytes;
     }
