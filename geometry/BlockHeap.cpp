@@ -262,7 +262,6 @@ struct alignas(64) TBlockHeap::TSizeClass {
 #endif
 };
 
-
 // Places of one size a thread took from one block at once: Left places from
 // Next on, each Size bytes. Only its thread reads and writes Next; Left is
 // written by its thread and read by Usage on any thread.

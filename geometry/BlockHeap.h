@@ -38,7 +38,7 @@
 // an object freed is reported even after new objects of its size were
 // made. A block with places waiting is not empty; the places waiting count
 // as neither objects nor free (TUsage::Quarantined); Trim ends the wait of
-// them all, then gives back the blocks that empties.
+// them all before it gives back the empty blocks.
 
 #include <cstddef>
 #include <cstdint>
