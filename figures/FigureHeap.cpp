@@ -6,10 +6,11 @@ namespace orvane::figure_heap {
 
 namespace {
 
-// Never destroyed: a figure may be freed by a static destructor.
+// Never destroyed: a figure may be freed by a static destructor. Made at
+// the first figure, which is when the environment is asked where figures go.
 TBlockHeap& heap()
 {
-    static TBlockHeap* const blocks = new TBlockHeap(Alignment, LargestSize);
+    static TBlockHeap* const blocks = new TBlockHeap(Alignment, LargestSize, !FiguresOnGeneralHeap());
     return *blocks;
 }
 

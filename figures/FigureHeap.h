@@ -8,7 +8,17 @@
 // build with the thread sanitizer (which must see each figure as an
 // allocation of its own), come from the general heap. Under
 // AddressSanitizer figures live in blocks too, and a step past one into
-// bytes no figure owns is reported.
+// bytes no figure owns is reported; a freed figure's place waits in a
+// quarantine before the next figure takes it, so that a read or write
+// through a stale pointer to a figure freed is reported too.
+//
+// With ORVANE_FIGURE_HEAP=general in the environment as the program starts
+// (read once, before the first figure is made), every figure, and the
+// points and segments figures hold, comes from the general heap, each an
+// allocation of its own: valgrind's memcheck, which sees a block as one
+// allocation, then sees each figure and reports a read of one freed, with
+// the stack that freed it:
+//   ORVANE_FIGURE_HEAP=general valgrind build/release/app/orvane
 
 #include "geometry/BlockHeap.h"
 
@@ -35,7 +45,7 @@ TUsage Usage();
 // general heap).
 void Trim();
 
-// Whether figures of Size bytes come from blocks in this build.
+// Whether figures of Size bytes come from blocks in this build and run.
 bool ServesSize(size_t size);
 
 } // namespace orvane::figure_heap

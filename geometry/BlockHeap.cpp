@@ -64,6 +64,29 @@ constexpr bool Poisoning = true;
 constexpr bool Poisoning = false;
 #endif
 
+// Under AddressSanitizer a freed place is not given again at once: it waits,
+// poisoned, in a queue of its size, and is free only when the places of its
+// size freed after it push it out. Given at once, a freed figure's place
+// holds the next figure of its size before a stale pointer to the old one is
+// read (an undo step or a group that kept a figure freed elsewhere), and
+// the read lands on a live object unreported. A place waits until 4096
+// places of its size, or 4 MiB of them, were freed after it (2048 places of
+// the largest figures): more figures than a fuzz input, a test or an edit
+// makes and drops between a free and the read of what was freed, and still
+// little memory, since only the sizes in use keep places waiting (a figure
+// is a few hundred bytes: a MiB or two each; AddressSanitizer's own
+// quarantine keeps 256 MiB). One queue per size, so that a place freed and
+// a place pushed out are handled under the one size's lock Free holds
+// already; a queue across sizes would take another size's lock under it.
+constexpr size_t QuarantinePlaces = 4096;
+constexpr size_t QuarantineBytes = size_t(4) << 20;
+
+// The places of PlaceSize bytes that wait in its queue at most.
+constexpr size_t quarantineLength(size_t placeSize)
+{
+    return Poisoning ? std::min(QuarantinePlaces, QuarantineBytes / placeSize) : 0;
+}
+
 // Every block starts on this boundary (its header is found from any place
 // in it) and is at most this long.
 constexpr size_t BlockAlign = size_t(2) << 20;
@@ -184,7 +207,8 @@ void TBlockHeap::Unpoison(const void* place, size_t size) noexcept
     unpoison(place, size);
 }
 
-// A block's header, at its start; the places follow.
+// A block's header, at its start; the places follow. The fields every
+// place taken or freed reads come first.
 struct TBlockHeap::TBlock {
     TBlock* Next = nullptr; // among its size's blocks with room
     TBlock* Prev = nullptr;
@@ -196,12 +220,22 @@ struct TBlockHeap::TBlock {
     size_t FreedCount = 0; // places on the Freed list
     uint32_t Class = 0;
     uint32_t PlaceSize = 0;
-    bool Listed = false; // among the blocks with room
+    bool Listed = false;        // among the blocks with room
+    size_t Waiting = 0;         // places freed and in their size's quarantine
+    TBlock* NextHeld = nullptr; // among all its size's blocks
+    TBlock* PrevHeld = nullptr;
 };
+
+// The block a place lies in.
+inline TBlockHeap::TBlock* TBlockHeap::blockOf(const void* place)
+{
+    return reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
+}
 
 // One size of object: its blocks with room, the empty block kept, and what
 // it holds. Each on a cache line of its own (threads taking places of
-// different sizes do not wait for each other's lines).
+// different sizes do not wait for each other's lines); under
+// AddressSanitizer, with its quarantine, on two.
 struct alignas(64) TBlockHeap::TSizeClass {
     TSpinLock Lock;
     // Places freed and not taken again, in all its blocks. Written under the
@@ -214,6 +248,18 @@ struct alignas(64) TBlockHeap::TSizeClass {
     size_t Objects = 0; // places in use or held in runs
     size_t Blocks = 0;
     size_t BlockBytes = 0;
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    // Every block the size holds, the kept one too: how LeakSanitizer,
+    // which reads no poisoned word, reaches a block whose places all wait
+    // in the quarantine (no list with room has it, and nothing in it is in
+    // use).
+    TBlock* Held = nullptr;
+    // The quarantine: places freed and not free yet, oldest first, a list
+    // through their first word.
+    void* WaitingFirst = nullptr;
+    void* WaitingLast = nullptr;
+    size_t Waiting = 0;
+#endif
 };
 
 // Places of one size a thread took from one block at once: Left places from
@@ -310,16 +356,44 @@ void unlink(auto& c, auto* block)
     block->Listed = false;
 }
 
+#ifdef ORVANE_BLOCK_HEAP_POISON
+void addHeld(auto& c, auto* block)
+{
+    block->PrevHeld = nullptr;
+    block->NextHeld = c.Held;
+    if (c.Held)
+        c.Held->PrevHeld = block;
+    c.Held = block;
+}
+
+void removeHeld(auto& c, auto* block)
+{
+    if (block->PrevHeld)
+        block->PrevHeld->NextHeld = block->NextHeld;
+    else
+        c.Held = block->NextHeld;
+    if (block->NextHeld)
+        block->NextHeld->PrevHeld = block->PrevHeld;
+    block->NextHeld = block->PrevHeld = nullptr;
+}
+#else
+// Only the quarantine leaves a block that nothing else reaches.
+void addHeld(auto&, auto*) {}
+void removeHeld(auto&, auto*) {}
+#endif
+
 } // namespace
 
 // The size classes and the spare blocks are never freed: an object may be
 // freed by a static destructor.
-TBlockHeap::TBlockHeap(size_t step, size_t largest)
-    : step_(step), largest_(largest), classes_((largest + step - 1) / step + 1),
+TBlockHeap::TBlockHeap(size_t step, size_t largest, bool inBlocks)
+    : step_(step), largest_(largest), served_(InBlocks && inBlocks ? largest : 0),
+      classes_((largest + step - 1) / step + 1),
       reciprocal_((uint64_t(1) << 32) / step + 1), slot_(RunSlots), sizeClasses_(new TSizeClass[classes_]),
       spare_(new TSpareBlocks), runLists_(new TRunList)
 {
     static_assert(sizeof(TBlock) <= HeaderBytes && HeaderBytes % 16 == 0);
+    static_assert(Poisoning || sizeof(TSizeClass) == 64);
     // The product stays exact while (size + step) times the reciprocal's
     // excess over 2^32 / step is below 2^32 / step: far beyond any size
     // kept. Checked once for every size all the same.
@@ -337,12 +411,17 @@ TBlockHeap::TBlockHeap(size_t step, size_t largest)
 
 bool TBlockHeap::ServesSize(size_t size) const
 {
-    return InBlocks && size > 0 && size <= largest_;
+    return size > 0 && size <= served_;
 }
 
 inline uint32_t TBlockHeap::classOf(size_t size) const
 {
     return uint32_t(((size + step_ - 1) * reciprocal_) >> 32);
+}
+
+size_t TBlockHeap::QuarantineLength(size_t size) const
+{
+    return ServesSize(size) ? quarantineLength(classOf(size) * step_) : 0;
 }
 
 // This thread's runs of this heap, made on first use; null when the heap
@@ -406,7 +485,7 @@ void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
     c.Objects -= left;
     uint8_t* const carvedEnd =
         reinterpret_cast<uint8_t*>(block) + HeaderBytes + block->Carved * block->PlaceSize;
-    if (block->Live == 0) {
+    if (block->Live == 0 && block->Waiting == 0) {
         emptied(c, block);
         return;
     }
@@ -425,8 +504,9 @@ void TBlockHeap::giveBackRun(TSizeClass& c, TRun& run)
         link(c, block);
 }
 
-// Under the size's lock: a block whose places are all free is kept for the
-// next object of its size (as new), or given back when one is kept already.
+// Under the size's lock: a block whose places are all free (none in use,
+// in a run or waiting in the quarantine) is kept for the next object of its
+// size (as new), or given back when one is kept already.
 void TBlockHeap::emptied(TSizeClass& c, TBlock* block)
 {
     if (block->Listed)
@@ -465,6 +545,7 @@ TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
     block->Class = index;
     block->PlaceSize = uint32_t(index * step_);
     block->Capacity = (bytes - HeaderBytes) / block->PlaceSize;
+    addHeld(c, block);
     ++c.Blocks;
     c.BlockBytes += bytes;
     return block;
@@ -472,6 +553,7 @@ TBlockHeap::TBlock* TBlockHeap::newBlock(TSizeClass& c, uint32_t index)
 
 void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
 {
+    removeHeld(c, block);
     --c.Blocks;
     c.BlockBytes -= block->Bytes;
     const size_t bytes = block->Bytes;
@@ -491,7 +573,7 @@ void TBlockHeap::releaseBlock(TSizeClass& c, TBlock* block)
 
 void* TBlockHeap::Allocate(size_t size)
 {
-    if (!InBlocks || size - 1 >= largest_)
+    if (size - 1 >= served_)
         return ::operator new(size);
     const uint32_t index = classOf(size);
     TSizeClass& c = sizeClasses_[index];
@@ -584,35 +666,32 @@ void* TBlockHeap::allocateLocked(TSizeClass& c, uint32_t index)
     return place;
 }
 
-void TBlockHeap::Free(void* place, size_t size) noexcept
+// Under the size's lock: whether the places Run holds are all that its
+// block has in use.
+[[gnu::always_inline]] inline bool TBlockHeap::ownsTheRest(const TRun* run, const TBlock* block)
 {
-    if (!place)
-        return;
-    if (!InBlocks || size - 1 >= largest_) {
-        ::operator delete(place);
-        return;
-    }
-    auto* block = reinterpret_cast<TBlock*>(reinterpret_cast<uintptr_t>(place) & ~(BlockAlign - 1));
-    TSizeClass& c = sizeClasses_[block->Class];
-    TRun* run = nullptr;
-    if (slot_ < RunSlots)
-        if (TThreadRuns* runs = threadRuns[slot_])
-            run = &runs->Runs[block->Class];
-    TLockGuard hold(c.Lock);
-    poison(place, block->PlaceSize);
+    if (!run || run->Block != block)
+        return false;
+    const uint32_t left = run->Left.load(std::memory_order_relaxed);
+    return left && left == block->Live;
+}
+
+// Under the size's lock: Place, in Block, neither in use nor waiting, is
+// free for the next object of its size. Run is the freeing thread's run of
+// the size.
+[[gnu::always_inline]] inline void TBlockHeap::freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run)
+{
     setLink(place, block->Freed);
     block->Freed = place;
     ++block->FreedCount;
     c.Freed.store(c.Freed.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    --block->Live;
-    --c.Objects;
-    if (block->Live == 0) {
+    if (block->Live == 0 && block->Waiting == 0) {
         emptied(c, block);
         return;
     }
     // The last place of the block besides this thread's run: the run goes
     // back and the block is empty.
-    if (run && run->Block == block && run->Left.load(std::memory_order_relaxed) == block->Live) {
+    if (ownsTheRest(run, block)) {
         giveBackRun(c, *run);
         return;
     }
@@ -624,15 +703,88 @@ void TBlockHeap::Free(void* place, size_t size) noexcept
     }
 }
 
+void TBlockHeap::Free(void* place, size_t size) noexcept
+{
+    if (!place)
+        return;
+    if (size - 1 >= served_) {
+        ::operator delete(place);
+        return;
+    }
+    TBlock* block = blockOf(place);
+    TSizeClass& c = sizeClasses_[block->Class];
+    TRun* run = nullptr;
+    if (slot_ < RunSlots)
+        if (TThreadRuns* runs = threadRuns[slot_])
+            run = &runs->Runs[block->Class];
+    TLockGuard hold(c.Lock);
+    poison(place, block->PlaceSize);
+    --block->Live;
+    --c.Objects;
+#ifdef ORVANE_BLOCK_HEAP_POISON
+    enqueue(c, block, place);
+    // The last place of the block in use besides this thread's run: the
+    // run goes back (the block empties when its places have waited).
+    if (ownsTheRest(run, block))
+        giveBackRun(c, *run);
+    const size_t length = quarantineLength(block->PlaceSize);
+    while (c.Waiting > length) {
+        void* oldest = dequeue(c);
+        freePlace(c, blockOf(oldest), oldest, run);
+    }
+#else
+    freePlace(c, block, place, run);
+#endif
+}
+
+#ifdef ORVANE_BLOCK_HEAP_POISON
+
+// Under the size's lock: Place, just freed, waits at the end of its size's
+// quarantine.
+void TBlockHeap::enqueue(TSizeClass& c, TBlock* block, void* place)
+{
+    setLink(place, nullptr);
+    if (c.WaitingLast)
+        setLink(c.WaitingLast, place);
+    else
+        c.WaitingFirst = place;
+    c.WaitingLast = place;
+    ++c.Waiting;
+    ++block->Waiting;
+}
+
+// Under the size's lock: the place that has waited longest leaves the
+// quarantine (there is one).
+void* TBlockHeap::dequeue(TSizeClass& c)
+{
+    void* place = c.WaitingFirst;
+    c.WaitingFirst = linkIn(place);
+    if (!c.WaitingFirst)
+        c.WaitingLast = nullptr;
+    --c.Waiting;
+    --blockOf(place)->Waiting;
+    return place;
+}
+#endif
+
 void TBlockHeap::Trim()
 {
     TThreadRuns* runs = slot_ < RunSlots ? threadRuns[slot_] : nullptr;
     for (size_t i = 0; i < classes_; ++i) {
         TSizeClass& c = sizeClasses_[i];
         TLockGuard hold(c.Lock);
+#ifdef ORVANE_BLOCK_HEAP_POISON
+        // The places waiting in the quarantine are free now: a trim is
+        // asked for when memory should go back, not kept.
+        while (c.Waiting) {
+            void* oldest = dequeue(c);
+            freePlace(c, blockOf(oldest), oldest, runs ? &runs->Runs[i] : nullptr);
+        }
+#endif
         if (runs)
             giveBackRun(c, runs->Runs[i]);
         if (TBlock* kept = std::exchange(c.Kept, nullptr)) {
+            removeHeld(c, kept);
             --c.Blocks;
             c.BlockBytes -= kept->Bytes;
             giveBackMemory(kept, kept->Bytes);
@@ -660,12 +812,24 @@ TBlockHeap::TUsage TBlockHeap::Usage()
         usage.Objects += c.Objects - held;
         usage.ObjectBytes += (c.Objects - held) * i * step_;
         usage.HeldPlaces += held;
+#ifdef ORVANE_BLOCK_HEAP_POISON
+        usage.Quarantined += c.Waiting;
+#endif
         usage.Blocks += c.Blocks;
         usage.BlockBytes += c.BlockBytes;
     }
     TLockGuard hold(spare_->Lock);
     usage.SpareBlocks = spare_->Blocks.size();
     return usage;
+}
+
+bool FiguresOnGeneralHeap()
+{
+    static const bool general = [] {
+        const char* heap = std::getenv("ORVANE_FIGURE_HEAP");
+        return heap && std::strcmp(heap, "general") == 0;
+    }();
+    return general;
 }
 
 void* AllocateLargeRoom(size_t bytes)

@@ -25,10 +25,20 @@
 //
 // Objects larger than the largest size kept come from the general heap; so
 // does every object in a build with the thread sanitizer (which must see
-// each as an allocation of its own). Under AddressSanitizer the blocks are
-// allocations of the general heap, and every byte of them no object owns
-// (untouched and freed places, and each place's bytes past the size asked
-// for) is poisoned, so that a read or write past an object is reported.
+// each as an allocation of its own), and every object of a heap made to
+// keep none in blocks (FiguresOnGeneralHeap: for valgrind's memcheck, which
+// sees a block as one allocation and nothing of the places in it). Under
+// AddressSanitizer the blocks are allocations of the general heap, and
+// every byte of them no object owns (untouched and freed places, and each
+// place's bytes past the size asked for) is poisoned, so that a read or
+// write past an object is reported.
+// There a freed place is not given to the next object of its size at once:
+// it waits, poisoned, in a quarantine of its size until 4096 places of the
+// size (or 4 MiB of them) were freed after it, so that a read or write of
+// an object freed is reported even after new objects of its size were
+// made. A block with places waiting is not empty; the places waiting count
+// as neither objects nor free (TUsage::Quarantined); Trim ends the wait of
+// them all before it gives back the empty blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +55,15 @@ public:
         size_t BlockBytes = 0;  // the bytes of those blocks
         size_t SpareBlocks = 0; // whole blocks no size holds, their pages marked free
         size_t HeldPlaces = 0;  // places threads have taken in runs and not handed out yet
+        size_t Quarantined = 0; // places freed and not free yet (under AddressSanitizer)
     };
 
     // Places are whole multiples of Step bytes (a multiple of 8: every place
     // is aligned to the largest power of two that divides Step, at most 16),
-    // up to Largest bytes. A heap lives as long as the process.
-    TBlockHeap(size_t step, size_t largest);
+    // up to Largest bytes; a heap made with InBlocks false keeps no object
+    // in blocks and takes every one from the general heap. A heap lives as
+    // long as the process.
+    TBlockHeap(size_t step, size_t largest, bool inBlocks = true);
     TBlockHeap(const TBlockHeap&) = delete;
     TBlockHeap& operator=(const TBlockHeap&) = delete;
 
@@ -60,14 +73,20 @@ public:
     void Free(void* place, size_t size) noexcept;
 
     // What the blocks hold; the places threads hold in runs count as held,
-    // not as objects.
+    // the places waiting in the quarantine as quarantined, neither as
+    // objects.
     TUsage Usage();
-    // Gives this thread's runs back, then every empty block to the system
-    // (as malloc_trim does for the general heap). Other threads keep their
-    // runs (a few places of each size they take, never more than 16 KiB).
+    // Frees the places waiting in the quarantine and gives this thread's
+    // runs back, then every empty block to the system (as malloc_trim does
+    // for the general heap). Other threads keep their runs (a few places of
+    // each size they take, never more than 16 KiB).
     void Trim();
     // Whether objects of Size bytes come from blocks in this build.
     bool ServesSize(size_t size) const;
+    // How many places of Size bytes are freed after one before that one is
+    // given again: 0 (given to the next object of its size) but under
+    // AddressSanitizer.
+    size_t QuarantineLength(size_t size) const;
 
     // Under AddressSanitizer, marks Size bytes at Place as owned by no object
     // (a read or write there is reported), or as an object's again; nothing
@@ -87,7 +106,12 @@ private:
     friend struct TRunsOwner;
 
     uint32_t classOf(size_t size) const;
+    static TBlock* blockOf(const void* place);
     void* allocateLocked(TSizeClass& c, uint32_t index);
+    void freePlace(TSizeClass& c, TBlock* block, void* place, TRun* run);
+    static bool ownsTheRest(const TRun* run, const TBlock* block);
+    static void enqueue(TSizeClass& c, TBlock* block, void* place);
+    static void* dequeue(TSizeClass& c);
     TBlock* newBlock(TSizeClass& c, uint32_t index);
     void releaseBlock(TSizeClass& c, TBlock* block);
     void emptied(TSizeClass& c, TBlock* block);
@@ -97,6 +121,9 @@ private:
 
     size_t step_;
     size_t largest_;
+    // The largest size served from blocks: Largest, or 0 when none is (the
+    // test that sends larger ones to the general heap sends all there).
+    size_t served_;
     size_t classes_;
     // The size class of a size: (size + step - 1) times this, shifted right
     // by 32 (a division by the step, exact for every size served).
@@ -108,6 +135,17 @@ private:
     TSpareBlocks* spare_;
     TRunList* runLists_;
 };
+
+// Whether the environment asks for figures and their points to come from
+// the general heap, each an allocation of its own, rather than from blocks:
+// ORVANE_FIGURE_HEAP=general. Under valgrind's memcheck each figure is then
+// seen, and a read or write of one freed is reported (valgrind keeps freed
+// allocations out of use for a while, as the blocks do not); under
+// AddressSanitizer the report then also tells where the figure was freed.
+// Read once, at the first call; the heaps of figures and of points ask as
+// they are made, before their first object, so that every object is freed
+// where it was made.
+bool FiguresOnGeneralHeap();
 
 // Room of at least LargeRoom bytes in whole large pages (2 MiB, starting on
 // a large page's boundary) that the system is asked to back with large

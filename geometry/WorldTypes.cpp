@@ -7,25 +7,42 @@
 #include <numbers>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_POINT_HEAP_QUARANTINE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_POINT_HEAP_QUARANTINE 1
+#endif
+#endif
+
 namespace orvane {
 
 namespace point_heap {
 
 namespace {
 
-// Never destroyed: points may be freed by a static destructor.
+// Never destroyed: points may be freed by a static destructor. Points go
+// where figures go (all to the general heap with ORVANE_FIGURE_HEAP=general).
 TBlockHeap& heap()
 {
-    static TBlockHeap* const blocks = new TBlockHeap(sizeof(TDoublePoint), 2048);
+    static TBlockHeap* const blocks = new TBlockHeap(sizeof(TDoublePoint), 2048, !FiguresOnGeneralHeap());
     return *blocks;
 }
 
 // A few places each thread keeps back from the heap: a thread that makes and
 // frees arrays of the same sizes over and over (a paint's scratch copies of
 // each figure's points, on every band's thread at once) takes them again
-// without waiting for the heap's lock. They count as free (and are poisoned
-// under AddressSanitizer, as the heap's free places are); a thread's places
-// go back to the heap when it ends.
+// without waiting for the heap's lock. They count as free; a thread's
+// places go back to the heap when it ends. Under AddressSanitizer a thread
+// keeps none: a freed array's place waits in the heap's quarantine as every
+// freed place there does, so that a read of an array freed is reported
+// though arrays of its size were made since.
+#ifdef ORVANE_POINT_HEAP_QUARANTINE
+constexpr bool KeepPlaces = false;
+#else
+constexpr bool KeepPlaces = true;
+#endif
+
 struct TThreadPlaces {
     static constexpr int Count = 4;
     void* Place[Count] = {};
@@ -68,7 +85,7 @@ void* Allocate(size_t bytes)
 void Free(void* place, size_t bytes) noexcept
 {
     TThreadPlaces& own = threadPlaces;
-    if (place && !own.Gone && heap().ServesSize(bytes))
+    if (KeepPlaces && place && !own.Gone && heap().ServesSize(bytes))
         for (int i = 0; i < TThreadPlaces::Count; ++i)
             if (!own.Place[i]) {
                 TBlockHeap::Poison(place, bytes);

@@ -1,5 +1,6 @@
-// Where figures live: places kept by size, freed places given again, empty
-// blocks given back, and any thread making and freeing figures.
+// Where figures live: places kept by size, freed places given again (under
+// AddressSanitizer only after a quarantine), empty blocks given back, and
+// any thread making and freeing figures.
 
 #include "figures/DimLine.h"
 #include "figures/FigureHeap.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,7 +51,19 @@ TEST(FigureHeap, AFreedPlaceGoesToTheNextObjectOfItsSize)
     void* other = Allocate(sizeof(TLine) + 2 * Alignment);
     EXPECT_NE(other, freed);
     auto third = TFigure::New<TLine>(nullptr, true, nullptr);
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // Under AddressSanitizer it waits in a quarantine first, so that a
+    // stale pointer to the figure freed finds no live figure there: a
+    // thousand figures of its size later, none has taken it.
+    EXPECT_NE(static_cast<const void*>(third.get()), freed);
+    std::vector<std::unique_ptr<TLine>> more;
+    for (int i = 0; i < 1000; ++i) {
+        more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+        ASSERT_NE(static_cast<const void*>(more.back().get()), freed) << i;
+    }
+#else
     EXPECT_EQ(static_cast<const void*>(third.get()), freed);
+#endif
     Free(other, sizeof(TLine) + 2 * Alignment);
 }
 
@@ -178,7 +193,14 @@ TEST(FigureHeap, EmptyBlocksGoBackToTheSystemButTheLastOfASize)
         Free(places[i], size);
     const TUsage after = Usage();
     EXPECT_EQ(after.Objects, before.Objects);
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // Under AddressSanitizer the places freed wait in the quarantine (it
+    // holds more of the size than these), and their blocks are not empty.
+    EXPECT_EQ(after.Quarantined, before.Quarantined + 1500);
+    EXPECT_EQ(after.Blocks, full.Blocks);
+#else
     EXPECT_LE(after.Blocks, before.Blocks + 1);
+#endif
     // The kept block serves the next object of the size without a new one.
     void* again = Allocate(size);
     EXPECT_EQ(Usage().Blocks, after.Blocks);
@@ -263,10 +285,57 @@ TEST(FigureHeap, ThreadsTakeAndGivePlacesTogether)
     EXPECT_EQ(Usage().Objects, before.Objects);
 }
 
+// With ORVANE_FIGURE_HEAP=general (for valgrind's memcheck) every figure,
+// its segments and its points are allocations of the general heap, each of
+// its own: no block is made, and no place counted. The heap asks the
+// environment once, before its first figure, so the case runs in a fresh
+// process, which has the variable from its start.
+TEST(FigureHeapDeathTest, FiguresComeFromTheGeneralHeapWhenTheEnvironmentSaysSo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(setenv("ORVANE_FIGURE_HEAP", "general", 1), 0);
+    const auto madeOnTheGeneralHeap = [] {
+        auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+        auto polyline = TPolyline::Create({DoublePoint(0, 0), DoublePoint(5, 0), DoublePoint(5, 5)}, 1, 0, clBlack, 0,
+                                          clWhite, 0, false, nullptr, true, nullptr);
+        // Places of sizes all through those blocks keep.
+        std::vector<std::pair<void*, size_t>> places;
+        for (size_t size = 1; size <= LargestSize; size += Alignment - 3)
+            places.emplace_back(Allocate(size), size);
+        const TUsage usage = Usage();
+        std::fprintf(stderr, "objects %zu, blocks %zu, point places %zu, served %d\n", usage.Objects, usage.Blocks,
+                     point_heap::Objects(), int(ServesSize(sizeof(TLine))));
+        const bool outside = usage.Objects == 0 && usage.Blocks == 0 && point_heap::Objects() == 0
+                             && !ServesSize(sizeof(TLine));
+        for (const auto& [place, size] : places)
+            Free(place, size);
+        line.reset();
+        polyline.reset();
+        std::exit(outside ? 0 : 1);
+    };
+    EXPECT_EXIT(madeOnTheGeneralHeap(), ::testing::ExitedWithCode(0), "");
+#ifdef ORVANE_TEST_ADDRESS_SANITIZER
+    // A figure freed is AddressSanitizer's own freed allocation: a read of
+    // it is reported as such, new figures made meanwhile or not.
+    const auto readFreed = [] {
+        auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
+        line.reset();
+        std::vector<std::unique_ptr<TLine>> more;
+        for (int i = 0; i < 1000; ++i)
+            more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+        std::printf("%d\n", *static_cast<const volatile uint8_t*>(at));
+    };
+    EXPECT_DEATH(readFreed(), "heap-use-after-free");
+#endif
+    unsetenv("ORVANE_FIGURE_HEAP");
+}
+
 #ifdef ORVANE_TEST_ADDRESS_SANITIZER
 // Under AddressSanitizer objects still live in blocks, side by side, and a
 // step past one is reported: into the bytes of its place it did not ask
-// for, into the next place, or into a place freed.
+// for, into the next place, or into a place freed, also once new objects
+// of its size were made (the freed place waits in a quarantine).
 TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
 {
     // Each case runs in a fresh process: the heap holds nothing else there.
@@ -302,12 +371,45 @@ TEST(FigureHeapDeathTest, AStepPastAnObjectInABlockIsReported)
              TDoublePointArr points(3);
              poke(points.data() + points.size());
          }},
+        {"a byte read from a point array freed, after arrays of its length were made",
+         [&] {
+             const TDoublePoint* at = nullptr;
+             {
+                 TDoublePointArr points(3);
+                 at = points.data();
+             }
+             std::vector<TDoublePointArr> more;
+             for (int i = 0; i < 8; ++i)
+                 more.emplace_back(3);
+             std::printf("%d\n", peek(at));
+         }},
         {"a byte read from a figure freed",
          [&] {
              auto line = TFigure::New<TLine>(nullptr, true, nullptr);
              const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get()) + sizeof(TLine) / 2;
              line.reset();
              std::printf("%d\n", peek(at));
+         }},
+        {"the first word of a figure freed, read after a thousand figures of its size were made",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             const uint8_t* at = reinterpret_cast<const uint8_t*>(line.get());
+             line.reset();
+             std::vector<std::unique_ptr<TLine>> more;
+             for (int i = 0; i < 1000; ++i)
+                 more.push_back(TFigure::New<TLine>(nullptr, true, nullptr));
+             std::printf("%d\n", peek(at));
+         }},
+        {"a byte written into a figure freed, after a thousand figures of its size came and went and one more "
+         "was made",
+         [&] {
+             auto line = TFigure::New<TLine>(nullptr, true, nullptr);
+             uint8_t* at = reinterpret_cast<uint8_t*>(line.get()) + sizeof(TLine) - 1;
+             line.reset();
+             for (int i = 0; i < 1000; ++i)
+                 TFigure::New<TLine>(nullptr, true, nullptr).reset();
+             auto next = TFigure::New<TLine>(nullptr, true, nullptr);
+             poke(at);
          }},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // The block heap across threads: places made on one thread and freed on
 // another, the places a thread takes ahead in a run counted as held (never
 // as objects), every run back in its block once its thread frees the rest
-// of the block or ends, and freed places given again before new ones.
+// of the block or ends, and freed places given again before new ones (under
+// AddressSanitizer, once they have waited their turn in the quarantine).
 
 #include "geometry/BlockHeap.h"
 
@@ -48,6 +49,14 @@ bool stamped(const TTagged& p)
 size_t rounded(size_t size)
 {
     return (size + 15) / 16 * 16;
+}
+
+// Frees as many places of Size as a freed place waits for (none but under
+// AddressSanitizer): every place of the size freed before is free after it.
+void passQuarantine(TBlockHeap& heap, size_t size)
+{
+    for (size_t i = 0; i < heap.QuarantineLength(size); ++i)
+        heap.Free(heap.Allocate(size), size);
 }
 
 } // namespace
@@ -156,12 +165,14 @@ TEST(BlockHeap, ThreadsFreeEachOthersPlacesAndTheCountsStayExact)
     for (int t = 0; t < Threads; ++t)
         EXPECT_EQ(faults[t], 0) << "thread " << t;
     EXPECT_TRUE(live.empty());
-    // The threads have ended: their runs are back, and every block is empty.
+    // The threads have ended: their runs are back, and every block is empty
+    // (one kept of each size) but those with a place waiting in the
+    // quarantine.
     const TBlockHeap::TUsage usage = heap.Usage();
     EXPECT_EQ(usage.Objects, 0u);
     EXPECT_EQ(usage.ObjectBytes, 0u);
     EXPECT_EQ(usage.HeldPlaces, 0u);
-    EXPECT_LE(usage.Blocks, std::size(sizes));
+    EXPECT_LE(usage.Blocks, std::size(sizes) + usage.Quarantined);
     heap.Trim();
     EXPECT_EQ(heap.Usage().Blocks, 0u);
     EXPECT_EQ(heap.Usage().SpareBlocks, 0u);
@@ -177,6 +188,7 @@ TEST(BlockHeap, APlaceFreedOnAnotherThreadGoesToTheNextObjectOfItsSize)
     void* first = heap.Allocate(48);
     void* second = heap.Allocate(48);
     std::thread([&] { heap.Free(first, 48); }).join();
+    passQuarantine(heap, 48);
     EXPECT_EQ(heap.Allocate(48), first);
     // Made there (with a run of its own, which goes back as the thread
     // ends), freed here: the same.
@@ -187,6 +199,7 @@ TEST(BlockHeap, APlaceFreedOnAnotherThreadGoesToTheNextObjectOfItsSize)
         EXPECT_NE(made, second);
     }).join();
     heap.Free(made, 48);
+    passQuarantine(heap, 48);
     EXPECT_EQ(heap.Allocate(48), made);
     heap.Free(made, 48);
     heap.Free(first, 48);
@@ -245,4 +258,43 @@ TEST(BlockHeap, ARunGoesBackWhenItsBlockEmpties)
     EXPECT_EQ(usage.Blocks, 1u);
     heap.Trim();
     EXPECT_EQ(heap.Usage().Blocks, 0u);
+}
+
+TEST(BlockHeap, AFreedPlaceWaitsItsTurnInTheQuarantine)
+{
+    TBlockHeap& heap = freshHeap();
+    const size_t length = heap.QuarantineLength(48);
+    if (length == 0)
+        GTEST_SKIP() << "a freed place goes to the next object of its size in this build (it waits only under "
+                        "AddressSanitizer)";
+    // One place stays in use (its block does not empty); one is freed, and
+    // places are made and freed meanwhile: none of them is a place freed
+    // before (all come new) until the first has waited its turn, and then
+    // the next object takes it.
+    void* kept = heap.Allocate(48);
+    void* freed = heap.Allocate(48);
+    heap.Free(freed, 48);
+    std::set<void*> given = {kept, freed};
+    for (size_t i = 0; i < length; ++i) {
+        void* place = heap.Allocate(48);
+        ASSERT_TRUE(given.insert(place).second) << "a place given again after " << i << " places were freed";
+        heap.Free(place, 48);
+    }
+    TBlockHeap::TUsage usage = heap.Usage();
+    EXPECT_EQ(usage.Objects, 1u);
+    EXPECT_EQ(usage.Quarantined, length);
+    void* again = heap.Allocate(48);
+    EXPECT_EQ(again, freed);
+    // The blocks hold places that wait: not empty, and a trim ends the wait
+    // and gives them all back.
+    heap.Free(again, 48);
+    heap.Free(kept, 48);
+    usage = heap.Usage();
+    EXPECT_EQ(usage.Objects, 0u);
+    EXPECT_GE(usage.Blocks, 2u);
+    heap.Trim();
+    usage = heap.Usage();
+    EXPECT_EQ(usage.Quarantined, 0u);
+    EXPECT_EQ(usage.Blocks, 0u);
+    EXPECT_EQ(usage.SpareBlocks, 0u);
 }

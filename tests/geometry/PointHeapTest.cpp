@@ -166,9 +166,13 @@ TEST(BlockHeap, PlacesOfAStepThatIsNoPowerOfTwoKeepTheirBytesApart)
         const std::vector<uint8_t> bytes(places[i].Size, uint8_t(i % 251));
         ASSERT_EQ(std::memcmp(places[i].At, bytes.data(), places[i].Size), 0) << places[i].Size;
     }
-    // A freed place goes to the next object of its size.
+    // A freed place goes to the next object of its size (under
+    // AddressSanitizer, once as many of the size were freed after it as
+    // the quarantine holds).
     void* freed = places[3].At;
     heap.Free(places[3].At, places[3].Size);
+    for (size_t i = 0; i < heap.QuarantineLength(places[3].Size); ++i)
+        heap.Free(heap.Allocate(places[3].Size), places[3].Size);
     void* again = heap.Allocate(places[3].Size);
     EXPECT_EQ(again, freed);
     places[3].At = static_cast<uint8_t*>(again);
