@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,6 +31,24 @@ namespace orvane::fuzz {
 
 // The value of the first byte a run takes that picks the structural mode.
 inline constexpr uint8_t StructuralMode = 0x53;
+
+// With ORVANE_FUZZ_MODE=structural every input runs in the structural mode,
+// whatever its first byte: a campaign of that mode alone, which a mutation
+// of the input's last byte does not take elsewhere.
+inline bool StructuralOnly()
+{
+    static const bool only = [] {
+        const char* mode = std::getenv("ORVANE_FUZZ_MODE");
+        return mode && std::string_view(mode) == "structural";
+    }();
+    return only;
+}
+
+// Whether a run whose first byte is Mode is one of the structural mode.
+inline bool IsStructural(uint8_t mode)
+{
+    return mode == StructuralMode || StructuralOnly();
+}
 
 class TStructure {
 public:

@@ -11,7 +11,8 @@
 // every function added there is fuzzed, but those of Excluded below, and
 // qvExecuteTBCommand runs every command but those of ModalCommands.
 //
-// One odd value, 0x53 ('S'), picks the structural mode instead: calls from
+// One odd value, 0x53 ('S'), picks the structural mode instead (and every
+// value does with ORVANE_FUZZ_MODE=structural set): calls from
 // the few dozen functions that change the drawing's structure (StructuralCalls
 // below: figures drawn, selecting, grouping, undo and redo with recording on
 // and off, layers made, deleted and merged, removing, copy and paste (inside
@@ -440,7 +441,7 @@ void run(const uint8_t* bytes, size_t size)
         // Bound again before each call (a call of qvSetControlForPlugins
         // may have bound something else), unless the input says not.
         const auto& all = entries();
-        if (mode == fuzz::StructuralMode) {
+        if (fuzz::IsStructural(mode)) {
             runStructural(data, scene);
         } else if (sweep) {
             for (const TEntry& e : all) {

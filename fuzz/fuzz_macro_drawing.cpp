@@ -13,7 +13,8 @@
 // properties are read or written the same way.
 //
 // One value of the first byte, 0x53 ('S'), binds the drawing and picks the
-// structural mode instead: calls from the few dozen routines that change the
+// structural mode instead (every value does with ORVANE_FUZZ_MODE=structural
+// set): calls from the few dozen routines that change the
 // drawing's structure (StructuralCalls below: figures drawn, selecting,
 // grouping, undo and redo with recording on and off, layers made, deleted
 // and merged, removing, copy and paste (inside a selected closed figure
@@ -316,8 +317,9 @@ void run(const uint8_t* bytes, size_t size)
         fuzz::TFuzzDrawing scene;
         FillPointArrayForRun();
         const uint8_t mode = data.ConsumeIntegral<uint8_t>();
-        TScriptTargetScope target(mode < 0xF8 ? &scene.Q : nullptr);
-        if (mode == fuzz::StructuralMode)
+        const bool structural = fuzz::IsStructural(mode);
+        TScriptTargetScope target(structural || mode < 0xF8 ? &scene.Q : nullptr);
+        if (structural)
             runStructural(data, scene);
         else
             runPicked(data, scene);
