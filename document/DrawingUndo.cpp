@@ -162,19 +162,17 @@ void restore(TFigure& figure, TMemoryStream& record)
     if (auto* place = dynamic_cast<TUndoPlace*>(&record); place && place->PutBack(figure))
         return;
     record.SetPosition(0);
-    // A group reloads its own members from the record, never new ones.
+    // A group reloads its own members from the record, a picture its own clip
+    // figure, never new ones.
     auto* group = dynamic_cast<TFigureGrp*>(&figure);
-    if (group)
-        group->SetRestoring(true);
+    figure.SetRestoring(true);
     try {
         ReloadFigure(figure, record);
     } catch (...) {
-        if (group)
-            group->SetRestoring(false);
+        figure.SetRestoring(false);
         throw;
     }
-    if (group)
-        group->SetRestoring(false);
+    figure.SetRestoring(false);
     if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(&record)) {
         if (snapshot->Layer)
             figure.Layer = snapshot->Layer;

@@ -120,6 +120,7 @@ void TBMPObject::InitDefaults()
     TFigure::InitDefaults();
     PointCount = 4;
     ClipFigure.reset();
+    Restoring = false;
     SetClipRegion(0);
     EditTarget = 2;
     ReservedFlag = false;
@@ -228,6 +229,13 @@ void TBMPObject::ForEachOwnedFigure(const std::function<void(TFigure&)>& visit)
     if (ClipFigure)
         visit(*ClipFigure);
     TFigure::ForEachOwnedFigure(visit);
+}
+
+void TBMPObject::SetRestoring(bool value)
+{
+    Restoring = value;
+    if (ClipFigure)
+        ClipFigure->SetRestoring(value);
 }
 
 void TBMPObject::AttachClipFigure(std::unique_ptr<TFigure> figure)
@@ -823,7 +831,17 @@ void TBMPObject::SetStreamProperty(uint8_t tag, const void* data, int64_t size)
         // A whole figure record, read in place (no copy at any depth);
         // nesting is capped by the record reader.
         TViewStream record{std::span<const uint8_t>(static_cast<const uint8_t*>(data), size_t(std::max<int64_t>(size, 0)))};
-        ClipFigure = ReadFigure(record, Layer, Drawing, InDrawing);
+        if (Restoring) {
+            // The clip figure there is takes the record's state; without
+            // one, or with a record of another class, nothing changes: no
+            // clip figure comes or goes.
+            if (!ClipFigure || ReadStreamString(record) != ClipFigure->ClassName())
+                break;
+            record.SetPosition(0);
+            ReloadFigure(*ClipFigure, record);
+        } else {
+            ClipFigure = ReadFigure(record, Layer, Drawing, InDrawing);
+        }
         SetClipRegion(0);
         break;
     }

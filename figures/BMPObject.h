@@ -68,6 +68,9 @@ public:
     // drawing attaches it by taking it out of its figure list and detaches it
     // with ReleaseClipFigure.
     std::unique_ptr<TFigure> ClipFigure;
+    // While set, a clip figure record reloads the clip figure in place
+    // (SetRestoring).
+    bool Restoring = false;
     // A copy of the clip figure's hit region at its last drawing (owned).
     HRGN ClipRegion = 0;
     bool Skewed = false;
@@ -77,6 +80,7 @@ public:
     // A clip figure is attached and edits reach it.
     bool ClipActive() const;
     void ForEachOwnedFigure(const std::function<void(TFigure&)>& visit) override;
+    void SetRestoring(bool value) override;
     void AttachClipFigure(std::unique_ptr<TFigure> figure);
     std::unique_ptr<TFigure> ReleaseClipFigure();
 

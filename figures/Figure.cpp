@@ -620,6 +620,7 @@ void TFigure::ForEachOwnedFigure(const std::function<void(TFigure&)>& visit)
         if (child)
             visit(*child);
 }
+void TFigure::SetRestoring(bool) {}
 std::unique_ptr<TFigure> TFigure::CreateOffsetCopy(double) { return nullptr; }
 void TFigure::GetTypeName(std::string& text) const { text = "Figure"; }
 uint8_t TFigure::ShapeKind() const { return skNone; }

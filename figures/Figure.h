@@ -369,6 +369,11 @@ public:
     // Calls Visit for each figure this one owns directly: the children of a
     // dimensioned figure, a group's members, a picture's clip figure.
     virtual void ForEachOwnedFigure(const std::function<void(TFigure&)>& visit);
+    // While set, a record read into the figure reloads the figures it owns
+    // in place (a group's members, a picture's clip figure), never new ones,
+    // so that whatever names them still does once an undo step has put the
+    // figure's state back. Nothing for a figure that owns none.
+    virtual void SetRestoring(bool value);
     virtual void BuildHandles(std::vector<TModPoint*>& list);
     virtual std::unique_ptr<TFigure> CreateOffsetCopy(double distance);
     virtual void GetTypeName(std::string& text) const;

@@ -198,8 +198,7 @@ void TFigureGrp::SetRestoring(bool value)
     Restoring = value;
     RestoreIndex = 0;
     for (auto& member : Members)
-        if (auto* nested = dynamic_cast<TFigureGrp*>(member.get()))
-            nested->SetRestoring(value);
+        member->SetRestoring(value);
 }
 
 void TFigureGrp::SetCombinedOutline(bool value)

@@ -64,8 +64,9 @@ public:
     // Undoes Ungroup: the handed-over members leave the drawing's figure list
     // and become members again.
     void Regroup();
-    // Restoring := Value, RestoreIndex := 0, on nested groups too.
-    void SetRestoring(bool value);
+    // Restoring := Value, RestoreIndex := 0, and the same for every member
+    // (nested groups, a member picture's clip figure).
+    void SetRestoring(bool value) override;
     // The public setter of CombinedOutline: the members are told through SetCombined.
     void SetCombinedOutline(bool value);
     // The frame := the members' extent (FrameValid unchanged).

@@ -506,6 +506,55 @@ TEST_F(DocumentUndo, APictureClippedToAGroupTakesTheGroupsMembersWithIt)
     }
 }
 
+// A clipped picture turned and the turn undone takes its clip figure's
+// state back into the same clip figure (a group into the same members), so
+// that the clip's own step still names it: undoing the clip lists that very
+// figure again, where it was before the turn.
+TEST_F(DocumentUndo, UndoingAChangeOfAClippedPictureKeepsItsClipFigure)
+{
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "clipped to a group" : "clipped to a circle");
+        auto& d = Make();
+        auto made = TCircle::Create(1, 30, 30, 10, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
+        TFigure* circle = made.get();
+        d.Model().AppendFigure(std::move(made));
+        TFigure* clip = circle;
+        if (group) {
+            d.SelectFigure(circle);
+            d.SelectFigure(AddLine(20, 20, 40, 20));
+            clip = d.GroupSelection();
+        }
+        TBitmap picture(8, 8);
+        auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
+        TBMPObject* bmp = bitmap.get();
+        d.Model().AppendFigure(std::move(bitmap));
+        d.DeselectAll(0);
+        d.SelectFigure(bmp);
+        d.SelectFigure(clip);
+        d.ClipSelBitmapToSelFigure();
+        ASSERT_EQ(bmp->ClipFigure.get(), clip);
+        const TDoublePoint centre = circle->GetPointAt(1);
+
+        d.SelectFigure(bmp);
+        d.RotateSelection(DoublePoint(0, 0), 45);
+        EXPECT_NE(circle->GetPointAt(1), centre);
+        d.UnDo();
+        EXPECT_EQ(bmp->ClipFigure.get(), clip);
+        EXPECT_EQ(circle->GetPointAt(1), centre);
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        d.UnDo();
+        EXPECT_EQ(bmp->ClipFigure, nullptr);
+        EXPECT_EQ(Figures(), (Figs{bmp, clip}));
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        d.ReDo();
+        d.ReDo();
+        EXPECT_EQ(bmp->ClipFigure.get(), clip);
+        EXPECT_NE(circle->GetPointAt(1), centre);
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+        doc.reset();
+    }
+}
+
 // Every way out tells the owner while the figure is still whole and drops
 // it from the containers that held it inside.
 TEST_F(DocumentUndo, EveryWayOutTellsTheOwnerAndTheContainers)
