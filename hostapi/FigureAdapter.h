@@ -107,12 +107,16 @@ public:
 
     TDrawingModel& Model() const { return model_; }
 
-    // The figure an id stands for, or null.
+    // The figure an id stands for, or null. A figure out of the drawing
+    // (deleted, kept only for undo) is none, and so is a member of a group
+    // out of the drawing: a change to it could free the group under it.
     // Inline: every figure function makes this look-up on every call.
     TFigure* LiveFigure(THandle figure) const
     {
         TFigure* f = figure ? HandleRegistry::Find<TFigure>(figure) : nullptr;
         if (!f || f->Deleted || f->Drawing != services_)
+            return nullptr;
+        if (const TFigure* group = f->TopLevelLink(); group && group->Deleted)
             return nullptr;
         return f;
     }

@@ -178,6 +178,41 @@ TEST_F(QvFigures, HandlesThatDoNotCountGiveTheZeroResults)
     EXPECT_STREQ(qvFigureGetName(line), "");
 }
 
+// A member of a group that was deleted, kept only for its undo step, is no
+// figure to the host functions, as the deleted group is none: scaling a
+// nested group with a circle in it unevenly would drop the undo list, and
+// with it the deleted group being scaled. The group's undo brings it back
+// as it was.
+TEST_F(QvFigures, AMemberOfADeletedGroupIsNoFigure)
+{
+    TestQuarvel& d = Bind();
+    Line(0, 0, 10, 10);
+    const int32_t circle =
+        Add(TCircle::Create(1, 30, 30, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model()));
+    d.Model().SelectFigure(d.FigureAt(0));
+    d.Model().SelectFigure(d.FigureAt(1));
+    const int32_t inner = int32_t(d.Model().GroupSelection()->UserHandle());
+    TFigure* outer = d.Model().GroupSelection();
+    ASSERT_NE(outer, nullptr);
+    d.Model().RemoveSelection();
+    ASSERT_EQ(d.FigureCount(), 0);
+
+    qvFigureScale(inner, 3, -1);
+    qvFigureMove(circle, 5, 5);
+    qvFigureSetPenWidth(circle, 9);
+    EXPECT_EQ(qvFigureGetPointCount(circle), 0);
+    EXPECT_EQ(qvFigureGrpGetFigureCount(inner), 0);
+    EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+    d.UnDo();
+    ASSERT_EQ(d.FigureCount(), 1);
+    EXPECT_EQ(d.FigureAt(0), outer);
+    EXPECT_STREQ(qvFigureGetClass(circle), "TCircle");
+    qvDoublePoint centre = P(Junk, Junk, Junk);
+    qvFigureGetPoint(&centre, circle, 1);
+    EXPECT_TRUE(Same(centre, P(30, 30)));
+    EXPECT_EQ(qvFigureGetPenWidth(circle), 1);
+}
+
 TEST_F(QvFigures, PointNumbersOutOfRangeReadPointOneAndWriteNothing)
 {
     TestQuarvel& d = Bind();
