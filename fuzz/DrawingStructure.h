@@ -169,4 +169,28 @@ private:
     }
 };
 
+// A call of the structural mode: its name in the trace, and the call.
+struct TStructuralCall {
+    std::string_view Name;
+    void (*Call)(TStructure&);
+};
+
+// Up to 64 calls, each picked from Calls by its place, with the drawing's
+// references checked after each. Before, if given, runs ahead of every call.
+template <size_t N>
+void RunStructural(FuzzedDataProvider& data, TFuzzDrawing& scene, const TStructuralCall (&calls)[N],
+                   void (*before)(TFuzzDrawing&) = nullptr)
+{
+    TStructure structure(data, scene);
+    for (int count = 0; count < 64 && data.remaining_bytes() > 0; ++count) {
+        const TStructuralCall& c = calls[data.ConsumeIntegralInRange<size_t>(0, N - 1)];
+        if (before)
+            before(scene);
+        Trace(c.Name);
+        c.Call(structure);
+        Trace("\n");
+        scene.CheckReferences(c.Name);
+    }
+}
+
 } // namespace orvane::fuzz

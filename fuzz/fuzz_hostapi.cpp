@@ -299,16 +299,11 @@ qvDoublePoint hostPoint(TStructure::TPoint p)
     return {p.X, p.Y, 0};
 }
 
-struct TStructuralCall {
-    std::string_view Name;
-    void (*Call)(TStructure&);
-};
-
 // The calls of the structural mode, picked by their place: a new call goes
 // at the end, so that the seeds keep what they do. Each argument is taken
 // in a statement of its own, in order (a call's arguments are made in no
 // fixed order).
-const TStructuralCall StructuralCalls[] = {
+const fuzz::TStructuralCall StructuralCalls[] = {
     // Something to act on.
     {"qvLine",
      [](TStructure& s) {
@@ -409,20 +404,6 @@ const TStructuralCall StructuralCalls[] = {
      }},
 };
 
-void runStructural(FuzzedDataProvider& data, fuzz::TFuzzDrawing& scene)
-{
-    TStructure structure(data, scene);
-    for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
-        const TStructuralCall& c =
-            StructuralCalls[data.ConsumeIntegralInRange<size_t>(0, std::size(StructuralCalls) - 1)];
-        hostapi::BindPluginControl(&scene.Q);
-        fuzz::Trace(c.Name);
-        c.Call(structure);
-        fuzz::Trace("\n");
-        scene.CheckReferences(c.Name);
-    }
-}
-
 void run(const uint8_t* bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
@@ -442,7 +423,8 @@ void run(const uint8_t* bytes, size_t size)
         // may have bound something else), unless the input says not.
         const auto& all = entries();
         if (fuzz::IsStructural(mode)) {
-            runStructural(data, scene);
+            fuzz::RunStructural(data, scene, StructuralCalls,
+                                  [](fuzz::TFuzzDrawing& s) { hostapi::BindPluginControl(&s.Q); });
         } else if (sweep) {
             for (const TEntry& e : all) {
                 hostapi::BindPluginControl(&q);

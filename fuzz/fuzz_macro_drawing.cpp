@@ -147,16 +147,11 @@ int32_t madeId(const ScriptValue& result)
     return result.Kind() == TScriptKind::Integer ? result.AsInteger() : 0;
 }
 
-struct TStructuralCall {
-    std::string_view Name;
-    void (*Call)(TStructure&);
-};
-
 // The calls of the structural mode, picked by their place: a new call goes
 // at the end, so that the seeds keep what they do. Each argument is taken
 // in a statement of its own, in order (the values of a braced list are made
 // in order, but the clearer the better).
-const TStructuralCall StructuralCalls[] = {
+const fuzz::TStructuralCall StructuralCalls[] = {
     // Something to act on.
     {"Line",
      [](TStructure& s) {
@@ -261,19 +256,6 @@ const TStructuralCall StructuralCalls[] = {
      }},
 };
 
-void runStructural(FuzzedDataProvider& data, fuzz::TFuzzDrawing& scene)
-{
-    TStructure structure(data, scene);
-    for (int calls = 0; calls < 64 && data.remaining_bytes() > 0; ++calls) {
-        const TStructuralCall& c =
-            StructuralCalls[data.ConsumeIntegralInRange<size_t>(0, std::size(StructuralCalls) - 1)];
-        fuzz::Trace(c.Name);
-        c.Call(structure);
-        fuzz::Trace("\n");
-        scene.CheckReferences(c.Name);
-    }
-}
-
 // Calls of any routine, with any arguments.
 void runPicked(FuzzedDataProvider& data, fuzz::TFuzzDrawing& scene)
 {
@@ -320,7 +302,7 @@ void run(const uint8_t* bytes, size_t size)
         const bool structural = fuzz::IsStructural(mode);
         TScriptTargetScope target(structural || mode < 0xF8 ? &scene.Q : nullptr);
         if (structural)
-            runStructural(data, scene);
+            fuzz::RunStructural(data, scene, StructuralCalls);
         else
             runPicked(data, scene);
     }

@@ -132,6 +132,18 @@ protected:
         ASSERT_EQ(found.size(), 1) << name;
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(found[0]).center());
     }
+    // The dialog open on the library the test writes its blocks into (the last one).
+    void openOwnLibrary()
+    {
+        open();
+        chooseLibrary(form().ComboBox1->count() - 1);
+    }
+    // Clicks the block's name; the block its preview shows, or null.
+    TBlock* previewOf(const char* name)
+    {
+        clickName(name);
+        return dynamic_cast<TBlock*>(form().PreviewBlock());
+    }
     void menu(const char* caption)
     {
         QListWidget* box = form().BlockLBox;
@@ -203,12 +215,10 @@ TEST_F(BlockDialogTest, PreviewScalesAndCentresTheBlock)
     };
     for (const Case& c : cases)
         block(c.name, c.x1, c.y1, c.x2, c.y2);
-    open();
-    chooseLibrary(form().ComboBox1->count() - 1);
+    openOwnLibrary();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clickName(c.name);
-        ASSERT_NE(form().PreviewBlock(), nullptr);
+        ASSERT_NE(previewOf(c.name), nullptr);
         EXPECT_NEAR(form().PreviewScale(), c.scale, 1e-12);
         TDoubleRect r;
         form().PreviewBlock()->GetExtentRect(r);
@@ -281,12 +291,10 @@ TEST_F(BlockDialogTest, AMemberThatLiesNowhereIsLeftOutOfThePreviewAndTheInsert)
         members.push_back(TLine::CreateTwoPoint(1, 0, 0, 20, 10, 0, 0, 0, nullptr, true, nullptr));
         writeBlock(c.name, std::move(members));
     }
-    open();
-    chooseLibrary(form().ComboBox1->count() - 1);
+    openOwnLibrary();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clickName(c.name);
-        auto* shown = dynamic_cast<TBlock*>(form().PreviewBlock());
+        TBlock* shown = previewOf(c.name);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->Members.size(), 1u);
         EXPECT_NEAR(form().PreviewScale(), 105.0 / 20, 1e-12);
@@ -362,13 +370,11 @@ TEST_F(BlockDialogTest, InsertRefusesABlockWithNoFigureThatCanBePlaced)
             members.push_back(make());
         writeBlock(c.name, std::move(members));
     }
-    open();
-    chooseLibrary(form().ComboBox1->count() - 1);
+    openOwnLibrary();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clickName(c.name);
+        TBlock* shown = previewOf(c.name);
         ASSERT_EQ(form().PreviewFile(), blocks + "/" + c.name + ".qvb");
-        auto* shown = dynamic_cast<TBlock*>(form().PreviewBlock());
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown->Members.size(), c.read);
         const int figures = drawing->FigureCount();
