@@ -5,6 +5,8 @@
 
 #include "drawing/PaintBoxExt.h"
 #include "drawing/QVDrawing.h"
+#include "figures/BMPObject.h"
+#include "figures/Ellipse.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "platform/Bitmap.h"
@@ -71,6 +73,24 @@ protected:
                                           &doc->Model());
         TLine* raw = line.get();
         doc->Model().AppendFigure(std::move(line));
+        return raw;
+    }
+
+    TCircle* AddCircle(double x, double y, double radius, int layer = 0)
+    {
+        auto circle = TCircle::Create(1, x, y, radius, 0, clBlack, 1, clWhite, doc->LayerAt(layer), true,
+                                      &doc->Model());
+        TCircle* raw = circle.get();
+        doc->Model().AppendFigure(std::move(circle));
+        return raw;
+    }
+
+    // A picture of the bitmap whose top left corner is at (x, y).
+    TBMPObject* AddPicture(const TBitmap& bitmap, double x, double y, int layer = 0)
+    {
+        auto picture = TBMPObject::CreateFromBitmap(bitmap, x, y, doc->LayerAt(layer), true, &doc->Model());
+        TBMPObject* raw = picture.get();
+        doc->Model().AppendFigure(std::move(picture));
         return raw;
     }
 

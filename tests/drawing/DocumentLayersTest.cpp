@@ -454,9 +454,7 @@ TEST_F(DocumentLayers, LayersThatGoTakeTheFiguresInsideOthersWithThem)
         TLine* dd = AddLine(20, 5, 30, 5, 1);
         TBitmap bitmap;
         bitmap.SetSize(20, 20);
-        auto made = TBMPObject::CreateFromBitmap(bitmap, 40, 40, d.LayerAt(0), true, &d.Model());
-        TBMPObject* picture = made.get();
-        d.Model().AppendFigure(std::move(made));
+        TBMPObject* picture = AddPicture(bitmap, 40, 40);
         TFigure* box = d.Rectangle(2, 42, 42, 48, 48, 1, 0, clBlack, 0, clWhite, false);
         d.ClearUndoList();
         const auto group = [&](std::vector<TFigure*> figures) {

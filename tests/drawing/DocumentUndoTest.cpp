@@ -185,9 +185,7 @@ TEST_F(DocumentUndo, ClipAndUnclipOfABitmap)
 {
     auto& d = Make();
     TBitmap picture(8, 8);
-    auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
-    TBMPObject* bmp = bitmap.get();
-    d.Model().AppendFigure(std::move(bitmap));
+    TBMPObject* bmp = AddPicture(picture, 10, 50);
     TLine* clip = AddLine(10, 40, 20, 50);
     // Clip: the figure leaves the list for the bitmap.
     d.Model().RemoveFigure(clip).release();
@@ -371,9 +369,7 @@ TEST_F(DocumentUndo, AFigureFreedWithoutAStepLeavesEveryStep)
 TEST_F(DocumentUndo, DiscardedFiguresLeaveTheStepsAtOnceAndMemoryLater)
 {
     auto& d = Make();
-    auto circle = TCircle::Create(1, 20, 20, 5, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
-    TCircle* raw = circle.get();
-    d.Model().AppendFigure(std::move(circle));
+    TCircle* raw = AddCircle(20, 20, 5);
     d.RecordModifyUndo(raw);
     d.SelectFigure(raw);
     raw->Scale(DoublePoint(0, 0), 2, 1); // becomes an ellipse in its place
@@ -414,9 +410,7 @@ TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto& d = Make();
-        auto made = TCircle::Create(1, 60, 60, 20, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
-        TFigure* circle = made.get();
-        d.Model().AppendFigure(std::move(made));
+        TFigure* circle = AddCircle(60, 60, 20);
         d.SelectFigure(circle);
         d.CopyToClipBoard();
         d.PasteFromClipBoard(0);
@@ -446,8 +440,9 @@ TEST_F(DocumentUndo, AFigurePastedInsideACircleStaysInsideWhatTheCircleBecomes)
         EXPECT_EQ(dynamic_cast<TEllipse*>(now) != nullptr && dynamic_cast<TCircle*>(now) == nullptr,
                   c.BecomesEllipse);
         ASSERT_EQ(now->InsideObjects().size(), 1u);
-        if (!c.WithInside)
+        if (!c.WithInside) {
             EXPECT_EQ(now->InsideObjects()[0], pasted);
+        }
         pasted = now->InsideObjects()[0];
         EXPECT_EQ(d.Model().IndexOfFigure(pasted), 1);
         EXPECT_TRUE(pasted->IsInside);
@@ -474,18 +469,14 @@ TEST_F(DocumentUndo, APictureClippedToAGroupTakesTheGroupsMembersWithIt)
         auto& d = Make();
         TLine* line = AddLine(10, 10, 60, 10);
         d.RecordInsertUndo(line, ucNone);
-        auto made = TCircle::Create(1, 35, 30, 15, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
-        TFigure* circle = made.get();
-        d.Model().AppendFigure(std::move(made));
+        TFigure* circle = AddCircle(35, 30, 15);
         d.RecordInsertUndo(circle, ucNone);
         d.SelectFigure(line);
         d.SelectFigure(circle);
         TFigure* group = d.GroupSelection();
         ASSERT_NE(group, nullptr);
         TBitmap picture(8, 8);
-        auto bitmap = TBMPObject::CreateFromBitmap(picture, 0, 50, d.LayerAt(0), true, &d.Model());
-        TBMPObject* bmp = bitmap.get();
-        d.Model().AppendFigure(std::move(bitmap));
+        TBMPObject* bmp = AddPicture(picture, 0, 50);
         d.SelectFigure(bmp);
         d.ClipSelBitmapToSelFigure();
         ASSERT_EQ(bmp->ClipFigure.get(), group);
@@ -515,9 +506,7 @@ TEST_F(DocumentUndo, UndoingAChangeOfAClippedPictureKeepsItsClipFigure)
     for (const bool group : {false, true}) {
         SCOPED_TRACE(group ? "clipped to a group" : "clipped to a circle");
         auto& d = Make();
-        auto made = TCircle::Create(1, 30, 30, 10, 0, clBlack, 1, clWhite, d.LayerAt(0), true, &d.Model());
-        TFigure* circle = made.get();
-        d.Model().AppendFigure(std::move(made));
+        TFigure* circle = AddCircle(30, 30, 10);
         TFigure* clip = circle;
         if (group) {
             d.SelectFigure(circle);
@@ -525,9 +514,7 @@ TEST_F(DocumentUndo, UndoingAChangeOfAClippedPictureKeepsItsClipFigure)
             clip = d.GroupSelection();
         }
         TBitmap picture(8, 8);
-        auto bitmap = TBMPObject::CreateFromBitmap(picture, 10, 50, d.LayerAt(0), true, &d.Model());
-        TBMPObject* bmp = bitmap.get();
-        d.Model().AppendFigure(std::move(bitmap));
+        TBMPObject* bmp = AddPicture(picture, 10, 50);
         d.DeselectAll(0);
         d.SelectFigure(bmp);
         d.SelectFigure(clip);
