@@ -2,8 +2,8 @@
 // a user drives it: lines drawn on a layer of their own and grouped, the
 // grouping undone or the group ungrouped, the layer deleted from the Layers
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
-// stretched by its group's side handle; a picture clipped to a group and
-// deleted. After each the drawing shows and saves only what the user made,
+// stretched by its group's side handle; a picture clipped to a group,
+// turned, the turn undone, and deleted. After each the drawing shows and saves only what the user made,
 // names no figure it does not hold, and closes cleanly.
 
 #include "FreshUser.h"
@@ -13,6 +13,7 @@
 #include "app/MainForm.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "figures/BMPObject.h"
 #include "figures/CommandIds.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
@@ -310,9 +311,11 @@ TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretched
 }
 
 // A picture clipped to a group of a line and a circle owns the group and
-// its members; deleted, then the drawing closed, it goes with them, and
+// its members. Turned with the Rotate tool and the turn undone, it keeps
+// that very group, back where it was, so that undoing the clip lists the
+// group again; deleted, then the drawing closed, it goes with them, and
 // nothing the drawing keeps names one of them on the way.
-TEST_F(FigureLinks, APictureClippedToAGroupIsDeletedAndTheDrawingClosed)
+TEST_F(FigureLinks, APictureClippedToAGroupIsTurnedBackThenDeletedAndTheDrawingClosed)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     draw("TLine", 20, 20, 70, 20);
@@ -342,6 +345,31 @@ TEST_F(FigureLinks, APictureClippedToAGroupIsDeletedAndTheDrawingClosed)
     ASSERT_EQ(q->FigureCount(), 1);
     EXPECT_EQ(q->Model().IndexOfFigure(group), -1) << "the group clips the picture";
     EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    auto* bmp = dynamic_cast<TBMPObject*>(q->FigureAt(0));
+    ASSERT_NE(bmp, nullptr);
+    ASSERT_EQ(bmp->ClipFigure.get(), group);
+    TFigure* circle = static_cast<TFigureGrp*>(group)->Members[1].get();
+    const TDoublePoint centre = circle->GetPointAt(1);
+
+    // A quarter turn about (45, 30): the clip group turns with the picture.
+    q->SelectTool(5, "TRotate");
+    click(45, 30);
+    click(65, 30);
+    click(45, 50);
+    q->SelectTool(0, "");
+    EXPECT_GT(std::hypot(circle->GetPointAt(1).X - centre.X, circle->GetPointAt(1).Y - centre.Y), 1);
+    key(Qt::Key_Z);
+    EXPECT_EQ(bmp->ClipFigure.get(), group);
+    EXPECT_EQ(circle->GetPointAt(1), centre);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    key(Qt::Key_Z);
+    EXPECT_EQ(bmp->ClipFigure, nullptr);
+    EXPECT_EQ(q->FigureCount(), 2);
+    EXPECT_GE(q->Model().IndexOfFigure(group), 0) << "the clip undone lists the group again";
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    key(Qt::Key_Y);
+    EXPECT_EQ(bmp->ClipFigure.get(), group);
+    EXPECT_EQ(q->FigureCount(), 1);
 
     key(Qt::Key_A);
     key(Qt::Key_Delete, Qt::NoModifier);
