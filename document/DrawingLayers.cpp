@@ -63,7 +63,7 @@ void TDrawingModel::FigureReplaced(TFigure& old, TFigure& now)
 {
     if (&old == &now)
         return;
-    old.HandInsideObjectsTo(now);
+    TDrawingLists::FigureReplaced(old, now);
     if (!old.IsInside)
         return;
     old.IsInside = false;

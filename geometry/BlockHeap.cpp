@@ -12,12 +12,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ORVANE_BLOCK_HEAP_POISON
 #include <sanitizer/asan_interface.h>
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#endif
 #endif
 
 namespace orvane {
@@ -37,13 +33,7 @@ namespace {
 // The thread sanitizer must see each allocation of its own (the runs are
 // read without a lock), and LeakSanitizer alone would not scan blocks of
 // the system's memory: under those, objects come from the general heap.
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_BLOCK_HEAP_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_BLOCK_HEAP_POISON 1
-#endif
-#endif
+// (ORVANE_BLOCK_HEAP_POISON, in the header, says AddressSanitizer is there.)
 
 #if defined(__SANITIZE_THREAD__)
 constexpr bool InBlocks = false;

@@ -43,6 +43,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// Defined in a build with AddressSanitizer: the blocks are poisoned where
+// no object lives, and freed places wait in the quarantine. Whatever keeps
+// freed places of its own back from the heap keeps none then.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_BLOCK_HEAP_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_BLOCK_HEAP_POISON 1
+#endif
+#endif
+
 namespace orvane {
 
 class TBlockHeap {

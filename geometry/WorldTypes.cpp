@@ -7,14 +7,6 @@
 #include <numbers>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_POINT_HEAP_QUARANTINE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_POINT_HEAP_QUARANTINE 1
-#endif
-#endif
-
 namespace orvane {
 
 namespace point_heap {
@@ -37,7 +29,7 @@ TBlockHeap& heap()
 // keeps none: a freed array's place waits in the heap's quarantine as every
 // freed place there does, so that a read of an array freed is reported
 // though arrays of its size were made since.
-#ifdef ORVANE_POINT_HEAP_QUARANTINE
+#ifdef ORVANE_BLOCK_HEAP_POISON
 constexpr bool KeepPlaces = false;
 #else
 constexpr bool KeepPlaces = true;
