@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Stream.h"
+#include "tests/support/BlockFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "widgets/RollUp.h"
 
@@ -65,12 +66,9 @@ protected:
     // A block file holding one line from (X1, Y1) to (X2, Y2).
     static void writeBlock(const std::string& path, double x1, double y1, double x2, double y2)
     {
-        auto block = TBlock::Create(nullptr, nullptr);
-        block->BlockName = "b";
-        block->AddFigure(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, nullptr, true, nullptr));
-        TMemoryStream stream;
-        block->SaveToStream(stream);
-        stream.SaveToFile(path);
+        TOwnedFigureList members;
+        members.push_back(TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, 0, 0, nullptr, true, nullptr));
+        WriteBlockFile(path, "b", std::move(members));
     }
     void block(const char* name, double x1 = 0, double y1 = 0, double x2 = 20, double y2 = 10)
     {
@@ -90,13 +88,7 @@ protected:
     // A block file Name.qvb of these members in the library folder.
     void writeBlock(const std::string& name, TOwnedFigureList members)
     {
-        auto block = TBlock::Create(nullptr, nullptr);
-        block->BlockName = name;
-        for (auto& member : members)
-            block->AddFigure(std::move(member));
-        TMemoryStream stream;
-        block->SaveToStream(stream);
-        stream.SaveToFile(blocks + "/" + name + ".qvb");
+        WriteBlockFile(blocks + "/" + name + ".qvb", name, std::move(members));
     }
     void open()
     {

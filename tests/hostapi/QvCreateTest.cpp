@@ -15,7 +15,7 @@
 #include "platform/BmpFile.h"
 #include "platform/Handles.h"
 #include "platform/Metafile.h"
-#include "platform/Stream.h"
+#include "support/BlockFiles.h"
 #include "support/RecordingDxf.h"
 
 #include <QImage>
@@ -362,14 +362,11 @@ TEST_F(QvCreate, ABlockFileWithNoFigureThatCanBePlacedGivesZero)
     };
     for (const Case c : {Case{"nowhere.qvb", false}, Case{"somewhere.qvb", true}}) {
         SCOPED_TRACE(c.name);
-        auto block = TBlock::Create(nullptr, nullptr);
-        block->BlockName = "b";
-        block->AddFigure(line(nan, 0, 8, 8));
+        TOwnedFigureList members;
+        members.push_back(line(nan, 0, 8, 8));
         if (c.withPlacedLine)
-            block->AddFigure(line(0, 0, 20, 10));
-        TMemoryStream stream;
-        block->SaveToStream(stream);
-        stream.SaveToFile(Path(c.name));
+            members.push_back(line(0, 0, 20, 10));
+        WriteBlockFile(Path(c.name), "b", std::move(members));
 
         const int figures = D().FigureCount();
         const int steps = D().Model().UndoStepCount();
