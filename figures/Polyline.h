@@ -283,6 +283,10 @@ public:
     void InsertNodeAt(int n, const TDoublePoint& p);
     // Removes node K and its segment (never below two nodes).
     void DeleteNode(int k);
+    // Removes the nodes numbered in Nodes (ascending, each once) with their
+    // segments in one pass over the arrays: the polyline that DeleteNode
+    // gives for each of them, the last first.
+    void DeleteNodes(const std::vector<int>& nodes);
     // Flips the dimension of the segment at 0-based position N and rebuilds
     // the children.
     void ToggleSegmentDimension(int n);
