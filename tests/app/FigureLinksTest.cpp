@@ -1,10 +1,11 @@
-// Figures that other figures keep hold of, through the program's window as
-// a user drives it: lines drawn on a layer of their own and grouped, the
+// Figures that other figures keep hold of, through the program's window as a
+// user drives it: lines drawn on a layer of their own and grouped, the
 // grouping undone or the group ungrouped, the layer deleted from the Layers
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
-// stretched by its group's side handle; a picture clipped to a group,
-// turned, the turn undone, and deleted. After each the drawing shows and saves only what the user made,
-// names no figure it does not hold, and closes cleanly.
+// stretched by its group's side handle; a paste inside a circle undone and
+// redone; a picture clipped to a group, turned, the turn undone, and deleted.
+// After each the drawing shows and saves only what the user made, names no
+// figure it does not hold, and closes cleanly.
 
 #include "FreshUser.h"
 
@@ -107,6 +108,16 @@ protected:
         click(x1, y1);
         click(x2, y2);
         q->SelectTool(0, "");
+    }
+
+    // Whether Inside is drawn inside Container (and only there).
+    static bool drawnInside(TFigure* inside, TFigure* container)
+    {
+        return inside->IsInside && container->InsideObjects().vec() == std::vector<TFigure*>{inside};
+    }
+    static TDoublePoint offset(const TDoublePoint& from, const TDoublePoint& to)
+    {
+        return DoublePoint(to.X - from.X, to.Y - from.Y);
     }
 
     // ---- the Layers dialog, opened from its command ----
@@ -307,6 +318,53 @@ TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretched
     ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
     // The drawing closes with the circle the ellipse replaced still waiting
     // to be freed.
+    close();
+}
+
+// A circle, Ctrl+C, the circle moved by an arrow key, Ctrl+V (the copy goes
+// inside the circle), Ctrl+Z, Ctrl+Y: the copy is back inside the circle
+// and unselected, as the paste left it. The next arrow key moves it once,
+// with the circle, and Ctrl+G groups the circle alone.
+TEST_F(FigureLinks, APasteInsideACircleRedoneLeavesTheCopyInsideAndUnselected)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    draw("TCircle", 60, 60, 80, 60);
+    TFigure* circle = q->FigureAt(0);
+    key(Qt::Key_A);
+    key(Qt::Key_C);
+    key(Qt::Key_Right, Qt::NoModifier);
+    key(Qt::Key_V);
+    ASSERT_EQ(q->FigureCount(), 2);
+    TFigure* pasted = q->FigureAt(1);
+    ASSERT_TRUE(drawnInside(pasted, circle));
+    EXPECT_FALSE(pasted->Selected);
+
+    key(Qt::Key_Z);
+    EXPECT_EQ(q->FigureCount(), 1);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    key(Qt::Key_Y);
+    ASSERT_EQ(q->FigureCount(), 2);
+    ASSERT_EQ(q->FigureAt(1), pasted);
+    EXPECT_TRUE(drawnInside(pasted, circle));
+    EXPECT_FALSE(pasted->Selected);
+    EXPECT_TRUE(circle->Selected);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    const TDoublePoint circleWas = circle->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+    key(Qt::Key_Right, Qt::NoModifier);
+    const TDoublePoint moved = offset(circleWas, circle->GetPointAt(1));
+    ASSERT_NE(moved.X, 0);
+    EXPECT_EQ(offset(pastedWas, pasted->GetPointAt(1)), moved) << "moved once, with the circle";
+
+    key(Qt::Key_G);
+    ASSERT_EQ(q->FigureCount(), 2);
+    auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Members.size(), 1u);
+    EXPECT_EQ(group->Members[0].get(), circle);
+    EXPECT_EQ(q->FigureAt(1), pasted);
+    EXPECT_TRUE(drawnInside(pasted, circle));
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
     close();
 }
 
