@@ -2,10 +2,12 @@
 // user drives it: lines drawn on a layer of their own and grouped, the
 // grouping undone or the group ungrouped, the layer deleted from the Layers
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
-// stretched by its group's side handle; a paste inside a circle undone and
-// redone; a picture clipped to a group, turned, the turn undone, and deleted.
-// After each the drawing shows and saves only what the user made, names no
-// figure it does not hold, and closes cleanly.
+// stretched by its group's side handle; a copy pasted inside a closed figure
+// that is then grouped, the group moved, stretched, turned or mirrored, each
+// step undone and redone; a paste inside a circle undone and redone; a picture
+// clipped to a group, turned, the turn undone, and deleted. After each the
+// drawing shows and saves only what the user made, names no figure it does not
+// hold, and closes cleanly.
 
 #include "FreshUser.h"
 
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,6 +322,138 @@ TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretched
     // The drawing closes with the circle the ellipse replaced still waiting
     // to be freed.
     close();
+}
+
+// A closed figure copied, moved 20 mm to the right (Ctrl+Right) and the
+// copy pasted inside it, grouped (once, or that group again with a line),
+// then the group moved by a drag or the Move tool, stretched by its side
+// handle, turned or mirrored, and moved by the arrow keys; each step undone
+// with Ctrl+Z and redone with Ctrl+Y. As for a container in no group, the
+// copy moves whenever its container moves as a whole, only then, and stays
+// inside it: every undo and redo gives back the container and the copy
+// together as they were at that step.
+TEST_F(FigureLinks, AFigureInsideAGroupedContainerStaysWithItThroughEachStepUndoneAndRedone)
+{
+    struct TAction {
+        std::function<void()> Do;
+        // The container moves as a whole, the copy with it.
+        bool Moves;
+    };
+    const TAction arrows[] = {{[&] { key(Qt::Key_Right, Qt::NoModifier); }, true},
+                              {[&] { key(Qt::Key_Up, Qt::NoModifier); }, true}};
+    // A press on the circle's outline, away from the group's handles and
+    // from the copy.
+    const TAction dragged{[&] { drag(94.14, 74.14, 110, 65); }, true};
+    const TAction moveTool{[&] {
+                               q->SelectTool(5, "TMove");
+                               click(10, 10);
+                               click(25, 5);
+                               q->SelectTool(0, "");
+                           },
+                           true};
+    const TAction stretched{[&] { drag(100, 60, 120, 60); }, false};
+    const TAction turned{[&] {
+                             q->SelectTool(5, "TRotate");
+                             click(100, 60);
+                             click(120, 60);
+                             click(100, 80);
+                             q->SelectTool(0, "");
+                         },
+                         false};
+    const TAction mirrored{[&] {
+                               q->SelectTool(5, "TMirror");
+                               click(100, 20);
+                               click(100, 90);
+                               q->SelectTool(0, "");
+                           },
+                           false};
+    struct TCase {
+        const char* Name;
+        // The closed figure's tool; a rectangle stretches as itself.
+        const char* Container;
+        int Depth;
+        const TAction* First;
+    };
+    const TCase cases[] = {
+        {"arrow keys", "TCircle", 1, nullptr},
+        {"a drag, arrow keys", "TCircle", 1, &dragged},
+        {"the Move tool, arrow keys", "TCircle", 1, &moveTool},
+        {"a stretch by the side handle, arrow keys", "TRectangle", 1, &stretched},
+        {"a turn with the Rotate tool, arrow keys", "TCircle", 1, &turned},
+        {"a mirror with the Mirror tool, arrow keys", "TCircle", 1, &mirrored},
+        {"nested groups: arrow keys", "TCircle", 2, nullptr},
+        {"nested groups: a drag, arrow keys", "TCircle", 2, &dragged},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        if (std::string(c.Container) == "TCircle")
+            draw("TCircle", 60, 60, 80, 60);
+        else
+            draw("TRectangle", 40, 40, 80, 80);
+        ASSERT_EQ(q->FigureCount(), 1);
+        TFigure* container = q->FigureAt(0);
+        key(Qt::Key_A);
+        key(Qt::Key_C);
+        key(Qt::Key_Right);
+        key(Qt::Key_V);
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* pasted = q->FigureAt(1);
+        ASSERT_TRUE(drawnInside(pasted, container));
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        if (c.Depth == 2) {
+            draw("TLine", 20, 100, 50, 100);
+            key(Qt::Key_A);
+            key(Qt::Key_G);
+        }
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* group = q->FigureAt(q->FigureAt(0) == pasted ? 1 : 0);
+        ASSERT_NE(dynamic_cast<TFigureGrp*>(group), nullptr);
+        ASSERT_TRUE(group->Selected);
+        ASSERT_FALSE(pasted->Selected);
+
+        std::vector<const TAction*> actions;
+        if (c.First)
+            actions.push_back(c.First);
+        for (const TAction& a : arrows)
+            actions.push_back(&a);
+        // The container and the copy after each step.
+        auto state = [&] { return describe(*container) + " | " + describe(*pasted); };
+        std::vector<std::string> states{state()};
+        for (const TAction* action : actions) {
+            const TDoublePoint containerWas = container->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+            const int steps = q->Model().UndoStepCount();
+            action->Do();
+            ASSERT_EQ(q->Model().UndoStepCount(), steps + 1) << "one step each";
+            ASSERT_NE(state(), states.back()) << "the step changed the container";
+            const TDoublePoint moved = offset(pastedWas, pasted->GetPointAt(1));
+            const TDoublePoint expected =
+                action->Moves ? offset(containerWas, container->GetPointAt(1)) : DoublePoint(0, 0);
+            EXPECT_NEAR(moved.X, expected.X, 1e-9);
+            EXPECT_NEAR(moved.Y, expected.Y, 1e-9);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+            states.push_back(state());
+        }
+        for (size_t n = actions.size(); n > 0; --n) {
+            SCOPED_TRACE("Ctrl+Z back to step " + std::to_string(n - 1));
+            key(Qt::Key_Z);
+            EXPECT_EQ(state(), states[n - 1]);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        }
+        for (size_t n = 1; n <= actions.size(); ++n) {
+            SCOPED_TRACE("Ctrl+Y to step " + std::to_string(n));
+            key(Qt::Key_Y);
+            EXPECT_EQ(state(), states[n]);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        }
+        EXPECT_FALSE(pasted->Selected);
+        close();
+    }
 }
 
 // A circle, Ctrl+C, the circle moved by an arrow key, Ctrl+V (the copy goes
