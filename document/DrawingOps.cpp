@@ -488,11 +488,20 @@ void TDrawingModel::RemoveSelection()
     TDrawingChange change(*this, ukDelete);
     const bool record = change.Recording();
     const TFigureList selected = SelectedInListOrder();
+    // A figure and the figures it owns (a group's members, at any depth):
+    // each may hold figures drawn inside it.
+    TFigureList parts;
+    const auto withParts = [&](TFigure* figure) -> const TFigureList& {
+        parts.assign(1, figure);
+        ownedParts(figure, parts);
+        return parts;
+    };
     if (record && !OnBeforeDelete && !OnAfterDelete) {
         // No event can intervene: the figures go in one pass over the list.
         for (TFigure* figure : selected) {
             figure->Deselect();
-            figure->ClearInsideObjects();
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
         }
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
@@ -514,15 +523,20 @@ void TDrawingModel::RemoveSelection()
             continue;
         figure->Deselect();
         if (record) {
-            // Its inside objects stay behind as free figures.
-            figure->ClearInsideObjects();
+            // Its inside objects, and those of the figures it owns, stay
+            // behind as free figures.
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
             change.Remove(figure);
         } else {
             // The inside objects go with their container.
-            const TFigureList inside = figure->InsideObjects();
+            TFigureList inside;
+            for (TFigure* part : withParts(figure))
+                for (TFigure* object : part->InsideObjects())
+                    if (std::find(parts.begin(), parts.end(), object) == parts.end())
+                        inside.push_back(object);
             for (TFigure* object : inside)
-                if (object != figure)
-                    FreeFigure(object);
+                FreeFigure(object);
             FreeFigure(figure);
         }
         if (OnAfterDelete)

@@ -3,11 +3,11 @@
 // grouping undone or the group ungrouped, the layer deleted from the Layers
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
 // stretched by its group's side handle; a copy pasted inside a closed figure
-// that is then grouped, the group moved, stretched, turned or mirrored, each
-// step undone and redone; a paste inside a circle undone and redone; a picture
-// clipped to a group, turned, the turn undone, and deleted. After each the
-// drawing shows and saves only what the user made, names no figure it does not
-// hold, and closes cleanly.
+// that is then grouped, the group moved, stretched, turned, mirrored or
+// deleted, each step undone and redone; a paste inside a circle undone and
+// redone; a picture clipped to a group, turned, the turn undone, and deleted.
+// After each the drawing shows and saves only what the user made, names no
+// figure it does not hold, and closes cleanly.
 
 #include "FreshUser.h"
 
@@ -20,6 +20,7 @@
 #include "figures/CommandIds.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
+#include "hostapi/qv.h"
 #include "platform/Round.h"
 #include "support/ScriptedDialogs.h"
 
@@ -113,6 +114,17 @@ protected:
         q->SelectTool(0, "");
     }
 
+    // The one figure selected is copied and the copy pasted: it goes
+    // inside that figure. The copy, or null.
+    TFigure* pasteCopyInside()
+    {
+        key(Qt::Key_C);
+        const int before = q->FigureCount();
+        key(Qt::Key_V);
+        if (q->FigureCount() != before + 1)
+            return nullptr;
+        return q->FigureAt(before);
+    }
     // Whether Inside is drawn inside Container (and only there).
     static bool drawnInside(TFigure* inside, TFigure* container)
     {
@@ -452,6 +464,59 @@ TEST_F(FigureLinks, AFigureInsideAGroupedContainerStaysWithItThroughEachStepUndo
             EXPECT_EQ(q->Model().CheckFigureReferences(), "");
         }
         EXPECT_FALSE(pasted->Selected);
+        close();
+    }
+}
+
+// A circle with its copy pasted inside it, grouped, and the group deleted
+// with the Delete key: as when a circle in no group is deleted, the copy
+// stays in the drawing on its own, drawn whole and selectable (Ctrl+A takes
+// it), and undoing the deletion gives the group back beside it. With undo
+// recording off (the host function), the copy goes with the group, as it
+// goes with a circle in no group.
+TEST_F(FigureLinks, DeletingAGroupLeavesTheFiguresInsideItsMembersAsForAContainerInNoGroup)
+{
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "recording undo" : "undo recording off");
+        ASSERT_NO_FATAL_FAILURE(start());
+        draw("TCircle", 60, 60, 80, 60);
+        TFigure* circle = q->FigureAt(0);
+        key(Qt::Key_A);
+        TFigure* pasted = pasteCopyInside();
+        ASSERT_NE(pasted, nullptr);
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* group = q->FigureAt(0);
+        ASSERT_TRUE(drawnInside(pasted, circle));
+        if (!record) {
+            qvSetControlForPlugins(int32_t(q->UserHandle()));
+            qvSetPropRecordUndo(0);
+            qvSetControlForPlugins(0);
+        }
+        key(Qt::Key_Delete, Qt::NoModifier);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        if (!record) {
+            EXPECT_EQ(q->FigureCount(), 0);
+            close();
+            continue;
+        }
+        ASSERT_EQ(q->FigureCount(), 1);
+        ASSERT_EQ(q->FigureAt(0), pasted);
+        EXPECT_FALSE(pasted->IsInside);
+        EXPECT_TRUE(circle->InsideObjects().empty());
+        key(Qt::Key_A);
+        EXPECT_TRUE(pasted->Selected);
+
+        key(Qt::Key_Z);
+        ASSERT_EQ(q->FigureCount(), 2);
+        EXPECT_EQ(q->Model().IndexOfFigure(group), 0);
+        EXPECT_FALSE(pasted->IsInside);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        key(Qt::Key_Y);
+        EXPECT_EQ(q->FigureCount(), 1);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
         close();
     }
 }
