@@ -4,12 +4,14 @@
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
 // stretched by its group's side handle; a copy pasted inside a closed figure
 // that is then grouped, the group moved, stretched, turned, mirrored or
-// deleted, each step undone and redone; a paste inside a circle undone and
-// redone; a picture clipped to a group, turned, the turn undone, and deleted.
-// After each the drawing shows and saves only what the user made, names no
-// figure it does not hold, and closes cleanly.
+// deleted, each step undone and redone, and the drawing saved and opened
+// again; a paste inside a circle undone and redone; a picture clipped to a
+// group, turned, the turn undone, and deleted. After each the drawing shows
+// and saves only what the user made, names no figure it does not hold, and
+// closes cleanly.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/LayerDialog.h"
@@ -23,6 +25,7 @@
 #include "hostapi/qv.h"
 #include "platform/Round.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedDrawingDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -464,6 +467,86 @@ TEST_F(FigureLinks, AFigureInsideAGroupedContainerStaysWithItThroughEachStepUndo
             EXPECT_EQ(q->Model().CheckFigureReferences(), "");
         }
         EXPECT_FALSE(pasted->Selected);
+        close();
+    }
+}
+
+// The flow of a user: a circle, Ctrl+C, the circle selected and Ctrl+V (the
+// copy goes inside it), Ctrl+G, the drawing saved and opened again, by the
+// File menu or by the host functions. The copy comes back inside the
+// circle, not as a figure of its own: Ctrl+A does not take it, Ctrl+G does
+// not group it, and it moves with the group and comes back with it.
+TEST_F(FigureLinks, AFigureInsideAGroupedCircleComesBackInsideItWhenTheDrawingIsOpenedAgain)
+{
+    enum TRoute { rtFileMenu, rtHostFunctions };
+    struct TCase {
+        const char* Name;
+        TRoute Route;
+    };
+    const TCase cases[] = {{"File > Save, File > Open", rtFileMenu},
+                           {"qvSaveToFile, qvLoadFromFile", rtHostFunctions}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDrawingDialogsOverride fileDialogs;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string file = folder.filePath(QStringLiteral("inside.qvd")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(start());
+        draw("TCircle", 60, 60, 80, 60);
+        key(Qt::Key_A);
+        TFigure* pasted = pasteCopyInside();
+        ASSERT_NE(pasted, nullptr);
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        const std::vector<std::string> drawn = listed(*q);
+
+        if (c.Route == rtFileMenu) {
+            fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, file);
+            ChooseMenu(*form, QStringLiteral("File"), QStringLiteral("Save"));
+            fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, file);
+            ChooseMenu(*form, QStringLiteral("File"), QStringLiteral("Open"));
+            EXPECT_EQ(fileDialogs->Pending(), 0u);
+            EXPECT_EQ(fileDialogs->Unexpected(), 0);
+        } else {
+            qvSetControlForPlugins(int32_t(q->UserHandle()));
+            qvSaveToFile(0, file.c_str());
+            qvLoadFromFile(file.c_str());
+            qvSetControlForPlugins(0);
+        }
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        ASSERT_EQ(listed(*q), drawn);
+        auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Members.size(), 1u);
+        TFigure* circle = group->Members[0].get();
+        pasted = q->FigureAt(1);
+        ASSERT_NE(pasted, group);
+        EXPECT_TRUE(drawnInside(pasted, circle));
+
+        q->setFocus();
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        EXPECT_TRUE(group->Selected);
+        EXPECT_FALSE(pasted->Selected);
+        const TDoublePoint circleWas = circle->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+        key(Qt::Key_Right, Qt::NoModifier);
+        const TDoublePoint moved = offset(circleWas, circle->GetPointAt(1));
+        ASSERT_NE(moved.X, 0);
+        EXPECT_EQ(offset(pastedWas, pasted->GetPointAt(1)), moved);
+        key(Qt::Key_Z);
+        EXPECT_EQ(circle->GetPointAt(1), circleWas);
+        EXPECT_EQ(pasted->GetPointAt(1), pastedWas);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        auto* outer = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->Members.size(), 1u) << "the copy is no member";
+        EXPECT_EQ(q->FigureAt(1), pasted);
+        EXPECT_TRUE(drawnInside(pasted, circle));
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
         close();
     }
 }
