@@ -225,13 +225,13 @@ void TDrawingModel::MoveSelection(double dx, double dy)
 
     // One pass in list order: the step's entries with records (each
     // selected figure not kept by the offset once, then the lines glued to
-    // it and the figures drawn inside it that are neither selected nor
-    // taken already), and the figures that move here. Lines that move with
-    // the selection leave their glued ends alone when the figures they are
-    // glued to move too; a line that moves on another thread is glued to
-    // nothing.
+    // it and the figures drawn inside it or inside a figure it owns that are
+    // neither selected nor taken already), and the figures that move here.
+    // Lines that move with the selection leave their glued ends alone when
+    // the figures they are glued to move too; a line that moves on another
+    // thread is glued to nothing.
     std::unordered_set<TFigure*> joined;
-    TFigureList here;
+    TFigureList here, owned;
     size_t moved = 0, movedLater = 0;
     try {
         if (step) {
@@ -253,11 +253,15 @@ void TDrawingModel::MoveSelection(double dx, double dy)
                 for (TFigure* line : figure->JoinedLines())
                     if (line && !line->Selected && joined.insert(line).second)
                         AddFigureState(*step, line);
-                // The figures drawn inside it move with it, and come back with
-                // it only by their own records.
-                for (TFigure* inside : figure->InsideObjects())
-                    if (inside && !inside->Selected && joined.insert(inside).second)
-                        AddFigureState(*step, inside);
+                // The figures drawn inside it move with it, and so do those
+                // drawn inside a figure it owns (a member of a group, at any
+                // depth): they come back with it only by their own records.
+                owned.assign(1, figure);
+                ownedParts(figure, owned);
+                for (TFigure* part : owned)
+                    for (TFigure* inside : part->InsideObjects())
+                        if (inside && !inside->Selected && joined.insert(inside).second)
+                            AddFigureState(*step, inside);
             }
             if (!(what & mvMoves))
                 continue;
@@ -484,11 +488,20 @@ void TDrawingModel::RemoveSelection()
     TDrawingChange change(*this, ukDelete);
     const bool record = change.Recording();
     const TFigureList selected = SelectedInListOrder();
+    // A figure and the figures it owns (a group's members, at any depth):
+    // each may hold figures drawn inside it.
+    TFigureList parts;
+    const auto withParts = [&](TFigure* figure) -> const TFigureList& {
+        parts.assign(1, figure);
+        ownedParts(figure, parts);
+        return parts;
+    };
     if (record && !OnBeforeDelete && !OnAfterDelete) {
         // No event can intervene: the figures go in one pass over the list.
         for (TFigure* figure : selected) {
             figure->Deselect();
-            figure->ClearInsideObjects();
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
         }
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
@@ -510,15 +523,20 @@ void TDrawingModel::RemoveSelection()
             continue;
         figure->Deselect();
         if (record) {
-            // Its inside objects stay behind as free figures.
-            figure->ClearInsideObjects();
+            // Its inside objects, and those of the figures it owns, stay
+            // behind as free figures.
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
             change.Remove(figure);
         } else {
             // The inside objects go with their container.
-            const TFigureList inside = figure->InsideObjects();
+            TFigureList inside;
+            for (TFigure* part : withParts(figure))
+                for (TFigure* object : part->InsideObjects())
+                    if (std::find(parts.begin(), parts.end(), object) == parts.end())
+                        inside.push_back(object);
             for (TFigure* object : inside)
-                if (object != figure)
-                    FreeFigure(object);
+                FreeFigure(object);
             FreeFigure(figure);
         }
         if (OnAfterDelete)
