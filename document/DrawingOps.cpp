@@ -549,40 +549,74 @@ void TDrawingModel::RemoveSelection()
 
 // ---- glued line ends --------------------------------------------------------------------------------
 
-void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
+namespace {
+
+// BoundLinePoint without its repaint; false when Line is no line or End is
+// neither of its ends.
+bool glueLineEnd(TDrawingModel& model, TFigure* line, int end, const TDoublePoint& p)
 {
     auto* asLine = dynamic_cast<TLine*>(line);
     if (!asLine)
-        return;
+        return false;
     // A polyline's last end is its point count.
     const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
     const int last = polyline ? line->PointCount : 2;
     if (end != 1 && end != last)
-        return;
-    // The figure hit lowest in the z-order wins: it is glued last.
-    for (auto it = figures_.rbegin(); it != figures_.rend(); ++it) {
-        TFigure* figure = it->get();
+        return false;
+    auto glue = [&](TFigure* figure) {
         if (figure == line || !figure->HitTest(p.X, p.Y))
-            continue;
+            return;
         if (end == 1)
             asLine->SetJoin1(figure);
         else
             asLine->SetJoin2(figure);
+    };
+    // The figures hit are glued from the top of the z-order down: the
+    // lowest wins, glued last. Only those the click index finds near P can
+    // be hit. A user figure's hit test asks its owner, who may change the
+    // list: each is asked only while it is still listed.
+    if (const std::vector<TFigure*>* found = model.FiguresNearPoint(p.X, p.Y)) {
+        const std::vector<TFigure*> near = *found;
+        const std::vector<uint32_t> places = model.NearPlaces();
+        for (size_t i = near.size(); i-- > 0;)
+            if (model.ListedAt(near[i], places[i]))
+                glue(near[i]);
+        return true;
     }
+    const TOwnedFigureList& figures = model.Figures();
+    for (size_t i = figures.size(); i-- > 0;)
+        if (i < figures.size())
+            glue(figures[i].get());
+    return true;
+}
+
+} // namespace
+
+void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
+{
+    if (!glueLineEnd(*this, line, end, p))
+        return;
     Refresh();
     Updated = true;
 }
 
 void TDrawingModel::BoundSelectedLine()
 {
+    // Every end first, then one repaint: a repaint per end made the command
+    // cost a full drawing's paint for each end.
     const TFigureList list = selection_;
+    bool glued = false;
     for (TFigure* figure : list) {
         if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
             continue;
         const int last = std::max(2, figure->PointCount);
-        BoundLinePoint(figure, 1, figure->GetPointAt(1));
-        BoundLinePoint(figure, last, figure->GetPointAt(last));
+        glued |= glueLineEnd(*this, figure, 1, figure->GetPointAt(1));
+        glued |= glueLineEnd(*this, figure, last, figure->GetPointAt(last));
     }
+    if (!glued)
+        return;
+    Refresh();
+    Updated = true;
 }
 
 void TDrawingModel::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)
