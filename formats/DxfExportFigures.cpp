@@ -1,6 +1,7 @@
 #include "formats/DxfExportFigures.h"
 
 #include "formats/DxfWriter.h"
+#include "platform/CodePages.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -12,6 +13,19 @@ namespace orvane::dxf {
 namespace {
 
 constexpr double Pi = std::numbers::pi;
+
+// The code page a file of this version is read in when its header names none
+// (ANSI_1252), as readers of DXF files take its texts.
+constexpr int FileCodePage = 1252;
+
+// UTF-8 text as the file holds it: in its code page, where a character the
+// page lacks becomes "?". Plain ASCII stays as it is.
+std::string fileText(const std::string& text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
+    return WideToAnsiCP(text, FileCodePage);
+}
 
 std::unique_ptr<TDXFExportLine> makeLine(const TDXFExportFigure& from, double x1, double y1, double x2, double y2)
 {
@@ -450,7 +464,9 @@ void TDXFExportMText::WriteTo(TDXFWriter& w) const
         w.WriteGroupFloat(50, Data.Angle);
     if (Data.Attachment != 0)
         w.WriteGroupInt(71, Data.Attachment + 1);
-    w.WriteGroupText(1, Data.Text);
+    // The text is kept in UTF-8, cut into its characters under a fill; only
+    // the file takes it in its code page.
+    w.WriteGroupText(1, fileText(Data.Text));
 }
 
 bool TDXFExportMText::ClipUnder(const TDXFIntRect& mask, TDXFExportFigureList& pieces) const
