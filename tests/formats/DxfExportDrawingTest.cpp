@@ -220,7 +220,11 @@ protected:
             doc->Model().AppendFigure(TArcDimLine::Create(doc->LayerAt(0), &doc->Model(), true, 60, y, 25, 0, c.Finish));
             y += 70;
         }
+        // A text with characters beyond the file's code page (a Greek
+        // capital omega and an arrow) beside one it has.
+        doc->TextOut(0, 10, 250, 0, 5, 1, OutsideText, "DejaVu Sans", 0, clBlack, false);
     }
+    static constexpr const char* OutsideText = "\xCE\xA9 \xE2\x86\x92 5\xC2\xB0";
     // The texts drawn on a recording canvas, in order.
     static std::vector<std::string> texts(const TRecordingCanvas& canvas)
     {
@@ -274,7 +278,23 @@ TEST_F(DxfExportAngles, TheLabelEndsInTheDegreeSignOnScreenInPrintInEmfAndInDxf)
     }
 }
 
-// ezdxf reads the labels of the DXF export with their degree signs.
+// A character the file's code page lacks goes into the DXF file as the text
+// escape readers turn back into it, not as "?".
+TEST_F(DxfExportAngles, CharactersBeyondTheCodePageAreWrittenAsTextEscapes)
+{
+    std::vector<std::string> raw;
+    for (const TDxfEntity& e : DxfEntities(Export()))
+        if (e.Type == "MTEXT")
+            raw.push_back(e.First(1));
+    const bool escaped = std::any_of(raw.begin(), raw.end(), [](const std::string& text) {
+        return text.find("\\U+03A9 \\U+2192 5\xB0") != std::string::npos;
+    });
+    EXPECT_TRUE(escaped) << "the omega and the arrow escaped, the degree sign in the code page";
+}
+
+// ezdxf reads the labels of the DXF export with their degree signs, and the
+// characters beyond the code page from their escapes (which its reader hands
+// on as written, for the application to decode).
 TEST_F(DxfExportAngles, EzdxfReadsTheDegreeSign)
 {
     const QString python = PythonWithEzdxf();
@@ -286,7 +306,8 @@ TEST_F(DxfExportAngles, EzdxfReadsTheDegreeSign)
         "import sys, ezdxf\n"
         "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
         "    if e.dxftype() == 'MTEXT':\n"
-        "        sys.stdout.buffer.write((e.plain_text() + '\\n').encode('utf-8'))\n");
+        "        text = ezdxf.decode_dxf_unicode(e.plain_text())\n"
+        "        sys.stdout.buffer.write((text + '\\n').encode('utf-8'))\n");
     ASSERT_TRUE(RunPeer(python, {"-c", script, dir.filePath("drawing.dxf")}, &out));
     std::vector<std::string> read;
     for (const QByteArray& line : out.split('\n'))
@@ -294,6 +315,7 @@ TEST_F(DxfExportAngles, EzdxfReadsTheDegreeSign)
             read.push_back(line.toStdString());
     for (const TAngleCase& c : AngleCases)
         EXPECT_TRUE(holds(read, c.Label)) << c.Label << " in " << out.toStdString();
+    EXPECT_TRUE(holds(read, OutsideText)) << out.toStdString();
 }
 
 TEST_F(DxfExportDrawing, EzdxfAuditsTheFileCleanAndCountsTheSameEntities)
