@@ -8,6 +8,7 @@
 
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "geometry/Intersections.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -234,7 +235,10 @@ void TDrawingModel::InterBreakSelection()
                 continue;
             TDoublePointArr points;
             other->IntersectSegment(a, b, points);
-            crossings.insert(crossings.end(), points.begin(), points.end());
+            // Where two figures cross the cutter at one point, it is split
+            // there once.
+            for (const TDoublePoint& p : points)
+                AddCrossing(crossings, p);
             for (auto& piece : pieces)
                 if (piece)
                     fresh.push_back(keep(std::move(piece)));

@@ -346,7 +346,8 @@ public:
     // those that take it; at a node the cut falls on the node itself, and an
     // open polyline is never cut at an end node.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
-    // The crossings of P1-P2 with every counted segment, in segment order.
+    // The crossings of P1-P2 with every counted segment, in segment order,
+    // each once.
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
     // The dimensions of the segments whose DimensionLine is set.
     void RebuildChildren() override;

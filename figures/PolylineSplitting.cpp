@@ -238,6 +238,9 @@ bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
 
 bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)
 {
+    // Every crossing once: one at a node is found by both its segments, and
+    // one among many short segments (a curve's parallel copy) by several
+    // neighbours, each within its tolerance.
     points.clear();
     const int counted = CountedSegments();
     for (int k = 1; k <= counted; ++k) {
@@ -251,7 +254,8 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
             TDoublePointArr found;
             int count = 0;
             IntersectBezierLine(p1, p2, a, segment->Control1, segment->Control2, b, count, found, false);
-            points.insert(points.end(), found.begin(), found.end());
+            for (const TDoublePoint& q : found)
+                AddCrossing(points, q);
             break;
         }
         case stArc: {
@@ -262,14 +266,14 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
             for (int i = 0; i < count && i < 2; ++i) {
                 const TDoublePoint& q = i == 0 ? q1 : q2;
                 if (HitSegment(k, q.X, q.Y))
-                    points.push_back(q);
+                    AddCrossing(points, q);
             }
             break;
         }
         default: {
             TDoublePoint hit;
             if (IntersectLines(p1, p2, a, b, hit, false, false))
-                points.push_back(hit);
+                AddCrossing(points, hit);
             break;
         }
         }
