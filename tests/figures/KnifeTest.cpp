@@ -1,7 +1,8 @@
 // The knife on polylines: the segment split, cutting closed and open
 // polylines (at nodes too), curves cut exactly where they cross the knife and
 // arcs cut into halves that draw the former arc; every crossing found once,
-// on round, curved, offset, flattened and straight curves.
+// on round, curved, offset, flattened and straight curves, and a dense
+// zigzag cut once per crossing.
 
 #include "tests/support/FakeDrawing.h"
 
@@ -262,6 +263,35 @@ TEST_F(Knife, ALineCrossingACurveKTimesFindsKPointsAndCutsKPieces)
         EXPECT_EQ(figure->CutByLine(c.From, c.To, pieces), c.Pieces > 0);
         EXPECT_EQ(pieces.size(), c.Pieces);
     }
+}
+
+// A spring drawn as a zigzag, 2 mm between its turns and 10 mm high: the
+// knife along its axis crosses each of its 40 sides once, and the sides lie
+// within the 4 mm a straight segment takes a point from. Each crossing cuts
+// the one side it lies on, so the spring falls into 41 pieces that draw it
+// as it was, none cut where another side crossed.
+TEST_F(Knife, ADenseZigzagIsCutOncePerCrossing)
+{
+    TDoublePointArr turns;
+    for (int i = 0; i <= 40; ++i)
+        turns.push_back(DoublePoint(2.0 * i, i % 2 ? 5 : -5));
+    TPolyline* spring = Polyline(turns, false);
+    TOwnedFigureList pieces;
+    ASSERT_TRUE(spring->CutByLine(DoublePoint(-1, 0), DoublePoint(81, 0.01), pieces));
+    ASSERT_EQ(pieces.size(), 41u);
+    // Every piece runs from the knife to the knife (the two end pieces from
+    // an end of the spring), and together they are as long as the spring:
+    // no piece was bent through a crossing of another side.
+    double length = 0;
+    for (const auto& piece : pieces) {
+        length += piece->GetLength();
+        TPolyline* p = AsPolyline(piece);
+        ExpectNoZeroLengthSegment(*p);
+        for (const TDoublePoint& end : {p->GetPointAt(1), p->GetPointAt(p->PointCount)})
+            EXPECT_TRUE(std::fabs(end.Y) < 0.02 || SamePoint(end, turns.front()) || SamePoint(end, turns.back()))
+                << end.X << ", " << end.Y;
+    }
+    EXPECT_NEAR(length, spring->GetLength(), 1e-6);
 }
 
 TEST_F(Knife, SegmentSplitByType)

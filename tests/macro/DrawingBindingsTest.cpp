@@ -511,6 +511,31 @@ TEST_F(DrawingMacro, GroupingNothingMakesNoGroupAndNoUndo)
     EXPECT_FALSE(Eval("SelectByPoint(0, 500, 500, False)").AsBoolean());
 }
 
+// The macro form of a line arrayed over itself and made Bezier: the copy
+// left in its place runs along the straight curve, and breaking them with a
+// line across takes that for no crossing. The line, its copies and the line
+// across break where they cross (the copy in place at (30, 25) and the
+// copies 10 mm up at (30, 35), where the line across breaks too); the curve
+// stays whole, its crossing with the line across falling on the ends of the
+// pieces the copy cut first.
+TEST_F(DrawingMacro, ALineArrayedOverItselfAndMadeBezierBreaksOnlyAtItsCrossings)
+{
+    Line(10, 10, 50, 40, 1);
+    Run("ArrayRectSelection(0, 10, 2, 2); ConvertSelectionToBezier; Line(0, 30, 0, 30, 60, 1, 0, 0, 0, 0);"
+        " SelectAll(0); InterBreakSelection;");
+    EXPECT_EQ(doc->FigureCount(), 10);
+    int curves = 0;
+    for (int i = 0; i < doc->FigureCount(); ++i)
+        if (TFigure* f = doc->FigureAt(i); std::string(f->ClassName()) == "TPolyline") {
+            ++curves;
+            EXPECT_EQ(f->PointCount, 2);
+            EXPECT_EQ(f->GetPointAt(1), DoublePoint(10, 10));
+            EXPECT_EQ(f->GetPointAt(2), DoublePoint(50, 40));
+        }
+    EXPECT_EQ(curves, 1);
+    EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
+}
+
 // ---- layers, undo, the whole drawing -----------------------------------------------------------------
 
 TEST_F(DrawingMacro, LayersAndTheWholeDrawing)
