@@ -1,7 +1,11 @@
 // Breaking figures at the crossings of lines, through the program's window
 // as a user does it: a line and a circle drawn, the circle made Bezier and
 // given a parallel copy, everything selected and broken by the keys, then
-// made all curves and broken again from the Arrange menu.
+// made all curves and broken again from the Arrange menu. And the commands
+// that make figures (InterBreak, the knife, the rectangular array, offset
+// copies) refusing, with a message, what would make more figures than a
+// drawing needs: the drawing, its selection and its undo list stay as they
+// were.
 
 #include "FreshUser.h"
 #include "MenuClicks.h"
@@ -20,6 +24,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -94,6 +100,12 @@ protected:
             n += std::string(f->ClassName()) == className ? 1 : 0;
         return n;
     }
+    // A line put into the drawing as a file or a plug-in would, not selected.
+    void addLine(double x1, double y1, double x2, double y2)
+    {
+        q->Model().AppendFigure(
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, q->LayerAt(0), true, &q->Model()));
+    }
 
     FreshUser user;
     TScriptedDialogs* dialogs = nullptr;
@@ -148,6 +160,97 @@ TEST_F(CurveBreak, ALineAcrossACircleMadeBezierAndItsParallelCopyBreaksAtItsFour
     EXPECT_GE(q->FigureCount(), 9);
     EXPECT_LE(q->FigureCount(), 20);
     EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+// One step drawn with the line tool, then many figures put in and all
+// selected with Ctrl+A: each command that would make more than 10000
+// figures says so and changes nothing; Ctrl+Z then still takes back the
+// line that was drawn.
+TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothing)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Put;
+        std::function<void()> Run;
+    };
+    // 5001 short upright lines crossed by a long level one: 10002 pieces.
+    auto ladder = [this](bool withRail) {
+        if (withRail)
+            addLine(5, 50, 170, 50);
+        for (int i = 0; i < 5001; ++i)
+            addLine(10 + i * 0.03, 40, 10 + i * 0.03, 60);
+    };
+    auto ok = [this] { dialogs->AnswerMessage(IDOK); };
+    const Case cases[] = {
+        {"InterBreak", [&] { ladder(true); },
+         [&] {
+             ok();
+             key(Qt::Key_I);
+         }},
+        {"The knife", [&] { ladder(false); },
+         [&] {
+             ok();
+             use(5, "TKnife", {DoublePoint(5, 50), DoublePoint(170, 50)});
+         }},
+        // Four lines (the one drawn too) in 60 columns and 60 rows 1 mm
+        // apart: 4 x 3599 copies.
+        {"Rectangular Array",
+         [this] {
+             for (double y : {150.0, 160.0, 170.0})
+                 addLine(100, y, 110, y);
+         },
+         [&] {
+             ok();
+             use(5, "TArrayRect",
+                   {DoublePoint(20, 20), DoublePoint(21, 20), DoublePoint(20, 21), DoublePoint(79, 20),
+                    DoublePoint(20, 79)});
+         }},
+        // 10002 parallel copies.
+        {"Offset Selection",
+         [this] {
+             for (int i = 0; i < 10001; ++i)
+                 addLine(10, 100 + i * 0.01, 30, 100 + i * 0.01);
+         },
+         [&] {
+             dialogs->AnswerFloat(2);
+             ok();
+             key(Qt::Key_D);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        use(4, "TLine", {DoublePoint(120, 20), DoublePoint(150, 20)});
+        ASSERT_EQ(q->Model().UndoStepCount(), 1);
+        c.Put();
+        key(Qt::Key_A);
+        const std::vector<TFigure*> before = figures();
+        for (TFigure* f : before)
+            ASSERT_TRUE(f->Selected);
+
+        const size_t shown = dialogs->MessageTexts().size();
+        c.Run();
+        const std::vector<std::string> texts = dialogs->MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+                  std::vector<std::string>{std::string(c.Name) +
+                                           " would make more than 10000 figures or more than 1000000 points, "
+                                           "more than a drawing needs. Nothing was changed."});
+        EXPECT_EQ(dialogs->Pending(), 0u);
+        EXPECT_EQ(figures(), before);
+        int selected = 0;
+        for (TFigure* f : before)
+            selected += f->Selected ? 1 : 0;
+        EXPECT_EQ(selected, int(before.size()));
+        EXPECT_EQ(q->Model().UndoStepCount(), 1);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+        key(Qt::Key_Z);
+        EXPECT_EQ(q->FigureCount(), int(before.size()) - 1);
+        EXPECT_EQ(q->FigureAt(0), before[1]);
+        form.reset();
+        q = nullptr;
+    }
     EXPECT_EQ(dialogs->Unexpected(), 0);
 }
 
