@@ -536,6 +536,36 @@ TEST_F(DrawingMacro, ALineArrayedOverItselfAndMadeBezierBreaksOnlyAtItsCrossings
     EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
 }
 
+// A circle made Bezier and scaled by an exact 0 across (a macro may) lies
+// flat on x = 30, passing every height twice. A level line across it meets
+// it at one point: InterBreak opens the flat curve there once and cuts the
+// line in two, with no piece of no length.
+TEST_F(DrawingMacro, ACircleFlattenedByAZeroScaleBreaksOnceWhereALineCrossesIt)
+{
+    Run("DrawCircle(0, 30, 30, 10, 1, 0, 0, 1, 0, 1); ConvertSelectionToBezier; ScaleSelection(0, 1, 30, 30);"
+        " Line(0, 0, 25, 50, 25, 1, 0, 0, 0, 0); SelectAll(0); InterBreakSelection;");
+    ASSERT_EQ(doc->FigureCount(), 3);
+    int lines = 0;
+    double length = 0;
+    const TDoublePoint crossing = DoublePoint(30, 25);
+    for (int i = 0; i < doc->FigureCount(); ++i) {
+        TFigure* f = doc->FigureAt(i);
+        const TDoublePoint first = f->GetPointAt(1), last = f->GetPointAt(f->PointCount);
+        if (std::string(f->ClassName()) == "TPolyline") {
+            for (int k = 1; k <= f->PointCount; ++k)
+                EXPECT_EQ(f->GetPointAt(k).X, 30);
+            EXPECT_TRUE(SamePoint(first, crossing) && SamePoint(last, crossing));
+        } else {
+            ++lines;
+            length += f->GetLength();
+            EXPECT_TRUE(SamePoint(first, crossing) != SamePoint(last, crossing));
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_NEAR(length, 50, 1e-6);
+    EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
+}
+
 // ---- layers, undo, the whole drawing -----------------------------------------------------------------
 
 TEST_F(DrawingMacro, LayersAndTheWholeDrawing)
