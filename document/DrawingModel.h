@@ -640,6 +640,14 @@ public:
     // or non-finite angle or more than MaxPolarCopies copies.
     void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
     static constexpr int MaxPolarCopies = 3600;
+    // What one command that makes figures (InterBreak, the knife, the
+    // arrays, offset copies) may make at most: MaxMadeFigures figures (a
+    // group's members count, and so do the pieces InterBreak cuts again on
+    // its way) holding MaxMadeNodes points in all. No real drawing needs
+    // more, and making more would keep the program busy for long; a command
+    // that would pass it changes nothing and says so.
+    static constexpr size_t MaxMadeFigures = 10000;
+    static constexpr size_t MaxMadeNodes = 1000000;
     void DuplicateSelection(double dx, double dy) override;
     void DuplicateSelectionAsBezier(double dx, double dy) override;
     void ConvertSelectionToBezier();
@@ -1021,6 +1029,9 @@ private:
     // moved by (DX, DY), inserted selected in one insert step instead of
     // the originals.
     void duplicateSelected(double dx, double dy, const std::function<TOwnedFigureList(TFigure&)>& copies);
+    // Whether Copies copies of each of Figures stay within what a command
+    // may make; when not, Command says so to the user.
+    static bool copiesWithinBudget(const char* command, const TFigureList& figures, uint64_t copies);
 
     void fillClassCounts(const TFigure* figure);
 

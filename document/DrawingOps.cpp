@@ -4,6 +4,7 @@
 // in QVDrawingGroups.cpp.
 
 #include "document/DrawingChange.h"
+#include "document/MadeBudget.h"
 #include "document/Stripes.h"
 
 #include "figures/BMPObject.h"
@@ -645,12 +646,23 @@ void TDrawingModel::OffSetSelection(double distance)
     const TFigureList selected = SelectedInListOrder();
     if (selected.empty())
         return;
-    DeselectAll(0);
-    TDrawingChange change(*this, ukInsert);
+    // The copies are made first; only when they stay within what a command
+    // may make do they replace the selection.
+    TMadeBudget budget("Offset Selection");
+    TOwnedFigureList copies;
     for (TFigure* figure : selected) {
         std::unique_ptr<TFigure> copy = figure->CreateOffsetCopy(distance);
         if (!copy)
             continue;
+        if (!budget.Take(*copy)) {
+            budget.Refuse();
+            return;
+        }
+        copies.push_back(std::move(copy));
+    }
+    DeselectAll(0);
+    TDrawingChange change(*this, ukInsert);
+    for (auto& copy : copies) {
         change.Add(std::move(copy), true);
         if (OnObjectInserted)
             OnObjectInserted(irCreate);

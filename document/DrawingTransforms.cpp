@@ -5,9 +5,11 @@
 // page alignment and the extents other operations measure.
 
 #include "document/DrawingChange.h"
+#include "document/MadeBudget.h"
 
 #include "figures/Line.h"
 #include "figures/Polyline.h"
+#include "geometry/Intersections.h"
 #include "platform/Round.h"
 
 #include <algorithm>
@@ -19,11 +21,6 @@
 namespace orvane {
 
 namespace {
-
-// Breaking at crossings stops after this many cuts, whatever the figures'
-// cuts do (pieces that keep cutting each other must not hang the program).
-constexpr int MaxBreakRounds = 10000;
-constexpr size_t MaxBreakPieces = 100000;
 
 bool isStraightLine(const TFigure* figure)
 {
@@ -164,11 +161,13 @@ void TDrawingModel::AlignPageUp()
 
 void TDrawingModel::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p2)
 {
-    TDrawingChange change(*this, ukReplace);
+    // Every selected figure is cut first, from the top down; only when the
+    // pieces stay within what a command may make do the figures cut leave
+    // the drawing and the pieces come in.
+    TMadeBudget budget("The knife");
+    TFigureList cutFigures;
     TOwnedFigureList pieces;
     for (int i = FigureCount() - 1; i >= 0; --i) {
-        if (i >= FigureCount())
-            continue;
         TFigure* figure = figures_[size_t(i)].get();
         if (!figure->Selected)
             continue;
@@ -176,8 +175,18 @@ void TDrawingModel::KnifeSelection(const TDoublePoint& p1, const TDoublePoint& p
         if (!figure->CutByLine(p1, p2, cut) || cut.empty())
             continue;
         for (auto& piece : cut)
-            if (piece)
+            if (piece) {
+                budget.Take(*piece);
                 pieces.push_back(std::move(piece));
+            }
+        cutFigures.push_back(figure);
+        if (!budget.Holds()) {
+            budget.Refuse();
+            return;
+        }
+    }
+    TDrawingChange change(*this, ukReplace);
+    for (TFigure* figure : cutFigures) {
         figure->Deselect();
         change.Remove(figure);
     }
@@ -196,7 +205,9 @@ void TDrawingModel::InterBreakSelection()
             work.push_back(figure.get());
     if (work.empty())
         return;
-    TDrawingChange change(*this, ukReplace);
+    // Every piece made on the way counts, also those cut again later: pieces
+    // that keep cutting each other stop there, and the drawing stays as it was.
+    TMadeBudget budget("InterBreak");
 
     // Pieces made on the way, owned here until they go into the drawing.
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> made;
@@ -210,12 +221,15 @@ void TDrawingModel::InterBreakSelection()
     };
     auto keep = [&](std::unique_ptr<TFigure> piece) -> TFigure* {
         TFigure* raw = piece.get();
+        budget.Take(*raw);
         made[raw] = std::move(piece);
         madeOrder.push_back(raw);
         return raw;
     };
 
-    for (int round = 0; round < MaxBreakRounds && made.size() < MaxBreakPieces; ++round) {
+    // Each round uses up one cutter, and every cutter is a selected line or a
+    // piece made, so the budget bounds the rounds too.
+    while (budget.Holds()) {
         auto it = std::find_if(work.begin(), work.end(),
                                [&used](TFigure* f) { return isStraightLine(f) && !used.count(f); });
         if (it == work.end())
@@ -234,14 +248,19 @@ void TDrawingModel::InterBreakSelection()
                 continue;
             TDoublePointArr points;
             other->IntersectSegment(a, b, points);
-            crossings.insert(crossings.end(), points.begin(), points.end());
+            // Where two figures cross the cutter at one point, it is split
+            // there once.
+            for (const TDoublePoint& p : points)
+                AddCrossing(crossings, p);
             for (auto& piece : pieces)
                 if (piece)
                     fresh.push_back(keep(std::move(piece)));
             mark(other);
             gone.insert(other);
+            if (!budget.Holds())
+                break;
         }
-        if (!crossings.empty()) {
+        if (!crossings.empty() && budget.Holds()) {
             TOwnedFigureList pieces;
             if (cutter->SplitAtPoints(crossings, pieces) && !pieces.empty()) {
                 mark(cutter);
@@ -259,8 +278,14 @@ void TDrawingModel::InterBreakSelection()
         work.insert(work.end(), fresh.begin(), fresh.end());
     }
 
+    if (!budget.Holds()) {
+        budget.Refuse();
+        return;
+    }
+
     // The removed figures, the last marked first; pieces that were cut
     // again never reach the drawing.
+    TDrawingChange change(*this, ukReplace);
     for (size_t i = removal.size(); i-- > 0;) {
         TFigure* figure = removal[i];
         if (auto it = made.find(figure); it != made.end()) {
@@ -292,6 +317,8 @@ void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double 
     if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxPolarCopies)
         return;
     const TFigureList selected = SelectedInListOrder();
+    if (!copiesWithinBudget("Rectangular Array", selected, uint64_t(int64_t(columns) * rows - 1)))
+        return;
     TDrawingChange change(*this, ukInsert);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
@@ -325,6 +352,8 @@ void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle
     if (n > MaxPolarCopies)
         return;
     const TFigureList selected = SelectedInListOrder();
+    if (!copiesWithinBudget("Polar Array", selected, uint64_t(std::max(n - 1, 0))))
+        return;
     TDrawingChange change(*this, ukInsert);
     for (int k = 1; k < n; ++k)
         for (TFigure* figure : selected) {
@@ -340,6 +369,17 @@ void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle
     change.Commit();
     Refresh();
     Updated = true;
+}
+
+bool TDrawingModel::copiesWithinBudget(const char* command, const TFigureList& figures, uint64_t copies)
+{
+    TMadeBudget budget(command);
+    for (TFigure* figure : figures)
+        budget.Take(*figure, copies);
+    if (budget.Holds())
+        return true;
+    budget.Refuse();
+    return false;
 }
 
 TFigureList TDrawingModel::SelectedInListOrder() const

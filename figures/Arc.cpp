@@ -470,7 +470,7 @@ bool TArc::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDou
     for (int i = 0; i < count && i < 2; ++i) {
         const TDoublePoint& q = i == 0 ? a : b;
         if (IsPointOnCircle(q.X, q.Y, c.X, c.Y, Radius) && AngleInArc(LineAngle(c, q)))
-            points.push_back(q);
+            AddCrossing(points, q);
     }
     return !points.empty();
 }

@@ -243,10 +243,11 @@ bool TCircle::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, T
     int count = 0;
     const bool found = IntersectLineCircle(p1, p2, GetPointAt(1), Radius, a, b, count, false) && count > 0;
     points.clear();
+    // A line that touches the outline finds its one point twice.
     if (count > 0)
-        points.push_back(a);
+        AddCrossing(points, a);
     if (count > 1)
-        points.push_back(b);
+        AddCrossing(points, b);
     return found;
 }
 

@@ -308,10 +308,11 @@ bool TEllipse::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, 
     const bool found =
         IntersectLineEllipse(p1, p2, GetPointAt(1), ElpALen, ElpBLen, Angle, a, b, count, false) && count > 0;
     points.clear();
+    // A line that touches the outline finds its one point twice.
     if (count > 0)
-        points.push_back(a);
+        AddCrossing(points, a);
     if (count > 1)
-        points.push_back(b);
+        AddCrossing(points, b);
     return found;
 }
 

@@ -525,7 +525,7 @@ bool TElpArc::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, T
         const TDoublePoint& q = i == 0 ? a : b;
         if (IsPointOnEllipse(q.X, q.Y, c.X, c.Y, ElpALen, ElpBLen, frame.Angle) &&
             inSweep(FrameAngle(q, frame.Angle), frame.Start, frame.Finish))
-            points.push_back(q);
+            AddCrossing(points, q);
     }
     return !points.empty();
 }

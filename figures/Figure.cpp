@@ -14,6 +14,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -692,28 +694,35 @@ bool TFigure::SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& lis
     std::vector<TWork> work;
     work.push_back({this, nullptr});
     bool result = false;
+    std::vector<std::pair<double, size_t>> nearest;
     for (const TDoublePoint& point : points) {
-        // Pieces made at this point are not tried again for it.
-        const size_t count = work.size();
-        std::vector<bool> split(count, false);
-        for (size_t i = 0; i < count; ++i) {
+        // The point lies on one piece; the others take it only within their
+        // tolerance, which reaches the neighbouring pieces where the figure
+        // is dense, and would be cut there again and again. So only the
+        // nearest piece that takes it is split (the first of equals).
+        nearest.clear();
+        for (size_t i = 0; i < work.size(); ++i) {
+            const double distance = work[i].Figure->SplitDistance(point);
+            if (!(distance == std::numeric_limits<double>::infinity()))
+                nearest.push_back({std::isnan(distance) ? 0 : distance, i});
+        }
+        std::stable_sort(nearest.begin(), nearest.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [distance, i] : nearest) {
             TOwnedFigureList pieces;
             if (!work[i].Figure->SplitAt(point, pieces))
                 continue;
-            split[i] = true;
             result = true;
+            // The piece split is dropped (and freed with its entry); its
+            // pieces go last, not tried again for this point.
+            work.erase(work.begin() + std::ptrdiff_t(i));
             for (auto& piece : pieces)
                 if (piece) {
                     TFigure* raw = piece.get();
                     work.push_back({raw, std::move(piece)});
                 }
+            break;
         }
-        // A piece split again is dropped and freed with its entry.
-        size_t kept = 0;
-        for (size_t i = 0; i < work.size(); ++i)
-            if (i >= count || !split[i])
-                work[kept++] = std::move(work[i]);
-        work.resize(kept);
     }
     for (auto& entry : work)
         if (entry.Owned)
@@ -721,6 +730,7 @@ bool TFigure::SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& lis
     return result;
 }
 bool TFigure::SplitAt(const TDoublePoint&, TOwnedFigureList&) { return false; }
+double TFigure::SplitDistance(const TDoublePoint&) { return 0; }
 bool TFigure::IntersectSegment(const TDoublePoint&, const TDoublePoint&, TDoublePointArr&) { return false; }
 double TFigure::GetLength() { return 0; }
 double TFigure::GetArea() { return 0; }

@@ -468,9 +468,14 @@ public:
     virtual bool CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list);
     // Splits the figure at every point in turn, and the pieces made so far at
     // the later points; List receives the final pieces only (the pieces split
-    // again are freed here). True when any point split something.
+    // again are freed here). True when any point split something. A point is
+    // one place on the figure: of the pieces that take it, only the nearest
+    // (SplitDistance) is split there.
     virtual bool SplitAtPoints(const TDoublePointArr& points, TOwnedFigureList& list);
     virtual bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list);
+    // How far P lies from where SplitAt would cut the figure (mm); infinity
+    // when it would not. The base answers 0: the first piece that takes it.
+    virtual double SplitDistance(const TDoublePoint& p);
     virtual bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points);
     virtual bool IntersectsRect(const TDoubleRect& r, double& value);
     virtual double GetLength();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace orvane {
 
@@ -310,9 +311,20 @@ bool TLine::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         return false;
     TDoublePoint a = GetPointAt(1);
     TDoublePoint b = GetPointAt(2);
+    // At an end there is nothing to cut off (a piece where a later cutter
+    // crosses where an earlier one cut): no line of no length.
+    if (SamePoint(p, a) || SamePoint(p, b))
+        return false;
     list.push_back(CreateTwoPoint(a, p, StrokeOf(*this), RowStyle, BesideOf(*this)));
     list.push_back(CreateTwoPoint(p, b, StrokeOf(*this), RowStyle, BesideOf(*this)));
     return true;
+}
+
+double TLine::SplitDistance(const TDoublePoint& p)
+{
+    if (!HitTest(p.X, p.Y))
+        return std::numeric_limits<double>::infinity();
+    return DistanceToSegment(GetPointAt(1), GetPointAt(2), p);
 }
 
 bool TLine::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)

@@ -350,7 +350,10 @@ public:
     // those that take it; at a node the cut falls on the node itself, and an
     // open polyline is never cut at an end node.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
-    // The crossings of P1-P2 with every counted segment, in segment order.
+    // The distance of P from the nearest segment that takes it.
+    double SplitDistance(const TDoublePoint& p) override;
+    // The crossings of P1-P2 with every counted segment, in segment order,
+    // each once.
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
     // The dimensions of the segments whose DimensionLine is set.
     void RebuildChildren() override;
@@ -407,6 +410,10 @@ protected:
     void ArcAngles(int segment, TDoublePoint& centre, double& radius, double& startAngle, double& endAngle) const;
 
 private:
+    // The segment that takes P and lies nearest to it (0 when none takes
+    // it), with its distance and the two halves it splits into.
+    int nearestSplit(const TDoublePoint& p, double& distance, std::unique_ptr<TPlSegment>& first,
+                     std::unique_ptr<TPlSegment>& second) const;
     // Creation: (X, Y) snapped onto node 1 when near it (more than two nodes).
     void snapToFirstNode(double& x, double& y) const;
     // N grows by one with P as the new last node (and its segment).

@@ -120,15 +120,14 @@ bool TPlSegment::SplitAt(const TPlSegment& segment, const TDoublePoint& start, c
 
 // ---- the polyline ------------------------------------------------------------------------------------
 
-bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
+int TPolyline::nearestSplit(const TDoublePoint& p, double& distance, std::unique_ptr<TPlSegment>& first,
+                            std::unique_ptr<TPlSegment>& second) const
 {
-    const int n = PointCount;
     const int counted = CountedSegments();
     // Of the segments that take the point, the nearest (the first of equals):
     // near a corner the neighbouring segment takes a point too.
     int best = 0;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    std::unique_ptr<TPlSegment> first, second;
+    distance = std::numeric_limits<double>::infinity();
     for (int k = 1; k <= counted; ++k) {
         const TPlSegment* segment = Segment(k);
         const TDoublePoint a = GetPointAt(k);
@@ -138,14 +137,31 @@ bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
         std::unique_ptr<TPlSegment> f, g;
         if (!TPlSegment::SplitAt(*segment, a, b, p, KnifeCut, KnifeStart(), KnifeEnd(), f, g))
             continue;
-        const double distance = SegmentDistance(*segment, a, b, p);
-        if (distance < bestDistance) {
+        const double d = SegmentDistance(*segment, a, b, p);
+        if (d < distance) {
             best = k;
-            bestDistance = distance;
+            distance = d;
             first = std::move(f);
             second = std::move(g);
         }
     }
+    return best;
+}
+
+double TPolyline::SplitDistance(const TDoublePoint& p)
+{
+    double distance = 0;
+    std::unique_ptr<TPlSegment> first, second;
+    nearestSplit(p, distance, first, second);
+    return distance;
+}
+
+bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
+{
+    const int n = PointCount;
+    double bestDistance = 0;
+    std::unique_ptr<TPlSegment> first, second;
+    const int best = nearestSplit(p, bestDistance, first, second);
     if (best == 0)
         return false;
 
@@ -238,6 +254,9 @@ bool TPolyline::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
 
 bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)
 {
+    // Every crossing once: one at a node is found by both its segments, and
+    // one among many short segments (a curve's parallel copy) by several
+    // neighbours, each within its tolerance.
     points.clear();
     const int counted = CountedSegments();
     for (int k = 1; k <= counted; ++k) {
@@ -251,7 +270,8 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
             TDoublePointArr found;
             int count = 0;
             IntersectBezierLine(p1, p2, a, segment->Control1, segment->Control2, b, count, found, false);
-            points.insert(points.end(), found.begin(), found.end());
+            for (const TDoublePoint& q : found)
+                AddCrossing(points, q);
             break;
         }
         case stArc: {
@@ -262,14 +282,14 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
             for (int i = 0; i < count && i < 2; ++i) {
                 const TDoublePoint& q = i == 0 ? q1 : q2;
                 if (HitSegment(k, q.X, q.Y))
-                    points.push_back(q);
+                    AddCrossing(points, q);
             }
             break;
         }
         default: {
             TDoublePoint hit;
             if (IntersectLines(p1, p2, a, b, hit, false, false))
-                points.push_back(hit);
+                AddCrossing(points, hit);
             break;
         }
         }

@@ -377,7 +377,7 @@ bool TRectangle::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2
     for (int k = 1; k <= 4; ++k) {
         TDoublePoint hit;
         if (IntersectLines(GetPointAt(k), GetPointAt(k % 4 + 1), p1, p2, hit, false, false))
-            points.push_back(hit);
+            AddCrossing(points, hit);
     }
     return !points.empty();
 }

@@ -311,7 +311,18 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
     const TDoublePoint q[4] = {RotatedPoint(A, c0, -angle), RotatedPoint(A, c1, -angle),
                                RotatedPoint(A, c2, -angle), RotatedPoint(A, c3, -angle)};
     // A segment that lies along the line touches it everywhere: no crossing.
-    if (q[0].Y == A.Y && q[1].Y == A.Y && q[2].Y == A.Y && q[3].Y == A.Y)
+    // Turned, its control points keep the rounding of the turn, so "along"
+    // is within the coordinate tolerance (as two lines whose slopes agree
+    // within it are parallel); the scan would otherwise take every sign of
+    // that rounding for a crossing.
+    if (SameCoord(q[0].Y, A.Y) && SameCoord(q[1].Y, A.Y) && SameCoord(q[2].Y, A.Y) && SameCoord(q[3].Y, A.Y))
+        return false;
+    // The curve stays inside the hull of its control points: with all of
+    // them on one side of the line it never reaches it, and the scan would
+    // find nothing.
+    const double low = std::min({q[0].Y, q[1].Y, q[2].Y, q[3].Y});
+    const double high = std::max({q[0].Y, q[1].Y, q[2].Y, q[3].Y});
+    if (low > A.Y || high < A.Y)
         return false;
     auto add = [&](double t) {
         TDoublePoint pt;
@@ -321,6 +332,11 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
         pt.Z = 0;
         if (!infinite && !(PointNearSegment(A, B, pt, 0.1, 1) && !SamePoint(A, pt) && !SamePoint(B, pt)))
             return;
+        // The same crossing found again (the sign of a near tangent flips
+        // twice, a flat curve passes its turning point) counts once.
+        for (int i = 0; i < count; ++i)
+            if (SamePoint(points[size_t(i)], pt))
+                return;
         ++count;
         points.resize(count);
         points[count - 1] = pt;
@@ -350,6 +366,15 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
         }
     }
     return count > 0;
+}
+
+bool AddCrossing(TDoublePointArr& points, const TDoublePoint& p)
+{
+    for (const TDoublePoint& q : points)
+        if (SamePoint(q, p))
+            return false;
+    points.push_back(p);
+    return true;
 }
 
 bool AxisEdgesCross(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& c, const TDoublePoint& d)

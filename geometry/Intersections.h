@@ -31,9 +31,18 @@ bool IntersectLineEllipse(const TDoublePoint& a, const TDoublePoint& b, const TD
 bool IntersectCircles(const TDoublePoint& c1, const TDoublePoint& c2, TDoublePoint& p1, double r1, double r2,
                       TDoublePoint& p2, int& count);
 // Appends the crossings to Points (its length becomes Count); true when Count > 0.
+// A crossing is reported once: where the scan finds the same point again
+// (about a tangent, or where a curve whose control points lie on one line
+// turns back on itself) it is not added again; a segment that runs along
+// the line (every control point within SameCoord of it) has no crossing.
 bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& c0,
                          const TDoublePoint& c1, const TDoublePoint& c2, const TDoublePoint& c3, int& count,
                          TDoublePointArr& points, bool infinite);
+
+// Appends P to Points unless a point already there is the same point
+// (SamePoint): a crossing that two segments of a figure report (at their
+// joint, or both of two short neighbours) is one crossing. True when added.
+bool AddCrossing(TDoublePointArr& points, const TDoublePoint& p);
 
 // An axis-parallel edge AB crosses the perpendicular edge CD.
 bool AxisEdgesCross(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& c, const TDoublePoint& d);

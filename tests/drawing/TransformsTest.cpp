@@ -5,12 +5,15 @@
 
 #include "OpsFixture.h"
 
+#include "tests/support/ScriptedDialogs.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvane::test {
@@ -380,6 +383,9 @@ TEST_F(Transforms, BreakingTerminatesOnTouchingCollinearAndDuplicateLines)
     }
 }
 
+// Pieces that keep cutting each other stop where they would pass what one
+// command may make: the user is told, and the drawing, its selection and
+// its undo list stay as they were.
 TEST_F(Transforms, BreakingStopsWhenPiecesKeepCuttingEachOther)
 {
     auto& d = Make();
@@ -391,10 +397,20 @@ TEST_F(Transforms, BreakingStopsWhenPiecesKeepCuttingEachOther)
         line->SetPointAt(2, DoublePoint(10, y));
         d.SelectFigure(add(d, std::move(line)));
     }
+    const std::vector<TFigure*> before = Figures();
+    auto dialogs = std::make_unique<TScriptedDialogs>();
+    TScriptedDialogs* script = dialogs.get();
+    TDialogsOverride guard(std::move(dialogs));
+    script->AnswerMessage(IDOK);
     d.InterBreakSelection();
-    EXPECT_EQ(d.FigureCount(), 2);
-    d.UnDo();
-    EXPECT_EQ(d.FigureCount(), 2);
+    EXPECT_EQ(script->MessageTexts(),
+              std::vector<std::string>{"InterBreak would make more than 10000 figures or more than 1000000 points, "
+                                       "more than a drawing needs. Nothing was changed."});
+    EXPECT_EQ(Figures(), before);
+    for (TFigure* f : before)
+        EXPECT_TRUE(f->Selected);
+    EXPECT_EQ(d.Model().UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().CheckFigureReferences(), "");
 }
 
 TEST_F(Transforms, DuplicatesAreMovedSelectedAndUndoneAsOne)

@@ -1,10 +1,14 @@
 // The knife on polylines: the segment split, cutting closed and open
 // polylines (at nodes too), curves cut exactly where they cross the knife and
-// arcs cut into halves that draw the former arc.
+// arcs cut into halves that draw the former arc; every crossing found once,
+// on round, curved, offset, flattened and straight curves, and a dense
+// zigzag cut once per crossing.
 
 #include "tests/support/FakeDrawing.h"
 
+#include "figures/Ellipse.h"
 #include "figures/FigureRegistry.h"
+#include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "geometry/Bezier.h"
 #include "geometry/PointGeometry.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace orvane::test {
@@ -203,6 +208,90 @@ TEST_F(Knife, ArcsSplitIntoHalvesOfTheSameArc)
         pieces.clear();
         EXPECT_FALSE(arc->CutByLine(DoublePoint(0, 0), DoublePoint(0, -2 * y), pieces));
     }
+}
+
+// A line that crosses a curve k times finds k points, and the knife cuts
+// the curve there into k pieces (closed) or k + 1 (open): points found by
+// two segments at their joint, by both sides of a touch, by the many short
+// segments of a parallel copy or along a curve flattened onto a line count
+// once, and a curve that lies along the line is not crossed at all.
+TEST_F(Knife, ALineCrossingACurveKTimesFindsKPointsAndCutsKPieces)
+{
+    const TCreation beside{drawing.LayerAt(0), true, &drawing};
+    const TStroke stroke{1, 0, 0};
+    auto circle = [&] { return TCircle::Create(DoublePoint(30, 30), 10, stroke, TFill{}, beside); };
+    auto bezierCircle = [&] { return circle()->ConvertToCurves(); };
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<TFigure>()> Make;
+        TDoublePoint From, To;
+        size_t Crossings, Pieces;
+    };
+    const Case cases[] = {
+        {"a circle", circle, DoublePoint(10, 10), DoublePoint(50, 40), 2, 2},
+        {"a turned ellipse",
+         [&] { return TEllipse::Create(DoublePoint(30, 30), 15, 8, 0.5, stroke, TFill{}, beside); },
+         DoublePoint(10, 10), DoublePoint(50, 40), 2, 2},
+        {"a circle made Bezier", bezierCircle, DoublePoint(10, 10), DoublePoint(50, 40), 2, 2},
+        {"the parallel copy of a circle made Bezier", [&] { return bezierCircle()->CreateOffsetCopy(2); },
+         DoublePoint(10, 10), DoublePoint(50, 40), 2, 2},
+        {"a circle made Bezier flattened onto a vertical line",
+         [&] {
+             auto flat = bezierCircle();
+             flat->Scale(DoublePoint(30, 30), 0, 1);
+             return flat;
+         },
+         DoublePoint(10, 35), DoublePoint(50, 35), 1, 1},
+        {"a circle made Bezier touched at its top node", bezierCircle, DoublePoint(10, 40), DoublePoint(50, 40), 1, 1},
+        {"a line made Bezier, along the line", [&] {
+             return TLine::CreateTwoPoint(DoublePoint(10, 10), DoublePoint(50, 40), stroke, 0, beside)
+                 ->ConvertToCurves();
+         },
+         DoublePoint(2, 4), DoublePoint(58, 46), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TFigure> figure = c.Make();
+        ASSERT_NE(figure, nullptr);
+        TDoublePointArr points;
+        figure->IntersectSegment(c.From, c.To, points);
+        EXPECT_EQ(points.size(), c.Crossings);
+        for (size_t i = 0; i < points.size(); ++i)
+            for (size_t j = i + 1; j < points.size(); ++j)
+                EXPECT_FALSE(SamePoint(points[i], points[j])) << i << " and " << j;
+        TOwnedFigureList pieces;
+        EXPECT_EQ(figure->CutByLine(c.From, c.To, pieces), c.Pieces > 0);
+        EXPECT_EQ(pieces.size(), c.Pieces);
+    }
+}
+
+// A spring drawn as a zigzag, 2 mm between its turns and 10 mm high: the
+// knife along its axis crosses each of its 40 sides once, and the sides lie
+// within the 4 mm a straight segment takes a point from. Each crossing cuts
+// the one side it lies on, so the spring falls into 41 pieces that draw it
+// as it was, none cut where another side crossed.
+TEST_F(Knife, ADenseZigzagIsCutOncePerCrossing)
+{
+    TDoublePointArr turns;
+    for (int i = 0; i <= 40; ++i)
+        turns.push_back(DoublePoint(2.0 * i, i % 2 ? 5 : -5));
+    TPolyline* spring = Polyline(turns, false);
+    TOwnedFigureList pieces;
+    ASSERT_TRUE(spring->CutByLine(DoublePoint(-1, 0), DoublePoint(81, 0.01), pieces));
+    ASSERT_EQ(pieces.size(), 41u);
+    // Every piece runs from the knife to the knife (the two end pieces from
+    // an end of the spring), and together they are as long as the spring:
+    // no piece was bent through a crossing of another side.
+    double length = 0;
+    for (const auto& piece : pieces) {
+        length += piece->GetLength();
+        TPolyline* p = AsPolyline(piece);
+        ExpectNoZeroLengthSegment(*p);
+        for (const TDoublePoint& end : {p->GetPointAt(1), p->GetPointAt(p->PointCount)})
+            EXPECT_TRUE(std::fabs(end.Y) < 0.02 || SamePoint(end, turns.front()) || SamePoint(end, turns.back()))
+                << end.X << ", " << end.Y;
+    }
+    EXPECT_NEAR(length, spring->GetLength(), 1e-6);
 }
 
 TEST_F(Knife, SegmentSplitByType)

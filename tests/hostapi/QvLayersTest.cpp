@@ -6,8 +6,10 @@
 #include "QvDocFixture.h"
 
 #include "figures/FigureGrp.h"
+#include "figures/Polyline.h"
 #include "hostapi/FigureAdapter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -254,6 +256,55 @@ TEST_F(QvLayers, PolarArrayRefusesAnglesThatWouldNeverEnd)
     }
     qvArrayPolarSelection(nullptr, M_PI / 2);
     EXPECT_EQ(D().FigureCount(), 2);
+}
+
+// A line made a polyline of curves and a second line, turned and then
+// scaled by an exact 0 across, both lie on x = 0: the curve is flat, its
+// control points on the line the other one runs along. InterBreak finds no
+// crossing along that line, and where a level line crosses the flat curve
+// it cuts the curve and the level line there once.
+TEST_F(QvLayers, ACurveFlattenedByAZeroScaleBreaksOnlyWhereALineCrossesIt)
+{
+    qvSelectFigure(Line(10, 10, 50, 40));
+    TFigure* curve = Fig(qvMakeSelectedLinesPolyline());
+    ASSERT_NE(curve, nullptr);
+    TFigure* along = Fig(qvLine(0, 0, 0, 25, 25, 1, 0, 0, 0, 1));
+    ASSERT_NE(along, nullptr);
+    qvRotateSelectionCenter(45);
+    qvConvertPLToBezier();
+    const qvDoublePoint origin{0, 0, 0};
+    qvScaleSelection(0, 1.5, &origin);
+    ASSERT_EQ(D().FigureCount(), 2);
+    double top = 0;
+    for (TFigure* f : {curve, along})
+        for (int k = 1; k <= f->PointCount; ++k) {
+            ASSERT_EQ(f->GetPointAt(k).X, 0);
+            top = f == along ? std::max(top, f->GetPointAt(k).Y) : top;
+        }
+    const double curveTop = std::max(curve->GetPointAt(1).Y, curve->GetPointAt(2).Y);
+    ASSERT_GT(curveTop, top + 10);
+    const TDoublePoint alongFrom = along->GetPointAt(1), alongTo = along->GetPointAt(2);
+
+    // Across the curve above the end of the line that runs along it.
+    const double y = top + 5;
+    qvLine(0, -20, y, 20, y, 1, 0, 0, 0, 1);
+    qvInterBreakSelection();
+    EXPECT_EQ(D().FigureCount(), 5);
+    int polylines = 0, lines = 0;
+    for (int i = 0; i < D().FigureCount(); ++i) {
+        TFigure* f = D().FigureAt(i);
+        if (f == along)
+            continue;
+        (dynamic_cast<TPolyline*>(f) ? polylines : lines) += 1;
+        const TDoublePoint ends[] = {f->GetPointAt(1), f->GetPointAt(f->PointCount)};
+        EXPECT_TRUE(SamePoint(ends[0], DoublePoint(0, y)) || SamePoint(ends[1], DoublePoint(0, y)));
+    }
+    EXPECT_EQ(polylines, 2);
+    EXPECT_EQ(lines, 2);
+    ASSERT_EQ(D().Model().IndexOfFigure(along), 0);
+    EXPECT_EQ(along->GetPointAt(1), alongFrom);
+    EXPECT_EQ(along->GetPointAt(2), alongTo);
+    EXPECT_EQ(D().Model().CheckFigureReferences(), "");
 }
 
 TEST_F(QvLayers, TransformsMoveTheSelectedFigures)

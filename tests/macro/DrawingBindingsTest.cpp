@@ -511,6 +511,61 @@ TEST_F(DrawingMacro, GroupingNothingMakesNoGroupAndNoUndo)
     EXPECT_FALSE(Eval("SelectByPoint(0, 500, 500, False)").AsBoolean());
 }
 
+// The macro form of a line arrayed over itself and made Bezier: the copy
+// left in its place runs along the straight curve, and breaking them with a
+// line across takes that for no crossing. The line, its copies and the line
+// across break where they cross (the copy in place at (30, 25) and the
+// copies 10 mm up at (30, 35), where the line across breaks too); the curve
+// stays whole, its crossing with the line across falling on the ends of the
+// pieces the copy cut first.
+TEST_F(DrawingMacro, ALineArrayedOverItselfAndMadeBezierBreaksOnlyAtItsCrossings)
+{
+    Line(10, 10, 50, 40, 1);
+    Run("ArrayRectSelection(0, 10, 2, 2); ConvertSelectionToBezier; Line(0, 30, 0, 30, 60, 1, 0, 0, 0, 0);"
+        " SelectAll(0); InterBreakSelection;");
+    EXPECT_EQ(doc->FigureCount(), 10);
+    int curves = 0;
+    for (int i = 0; i < doc->FigureCount(); ++i)
+        if (TFigure* f = doc->FigureAt(i); std::string(f->ClassName()) == "TPolyline") {
+            ++curves;
+            EXPECT_EQ(f->PointCount, 2);
+            EXPECT_EQ(f->GetPointAt(1), DoublePoint(10, 10));
+            EXPECT_EQ(f->GetPointAt(2), DoublePoint(50, 40));
+        }
+    EXPECT_EQ(curves, 1);
+    EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
+}
+
+// A circle made Bezier and scaled by an exact 0 across (a macro may) lies
+// flat on x = 30, passing every height twice. A level line across it meets
+// it at one point: InterBreak opens the flat curve there once and cuts the
+// line in two, with no piece of no length.
+TEST_F(DrawingMacro, ACircleFlattenedByAZeroScaleBreaksOnceWhereALineCrossesIt)
+{
+    Run("DrawCircle(0, 30, 30, 10, 1, 0, 0, 1, 0, 1); ConvertSelectionToBezier; ScaleSelection(0, 1, 30, 30);"
+        " Line(0, 0, 25, 50, 25, 1, 0, 0, 0, 0); SelectAll(0); InterBreakSelection;");
+    ASSERT_EQ(doc->FigureCount(), 3);
+    int lines = 0;
+    double length = 0;
+    const TDoublePoint crossing = DoublePoint(30, 25);
+    for (int i = 0; i < doc->FigureCount(); ++i) {
+        TFigure* f = doc->FigureAt(i);
+        const TDoublePoint first = f->GetPointAt(1), last = f->GetPointAt(f->PointCount);
+        if (std::string(f->ClassName()) == "TPolyline") {
+            for (int k = 1; k <= f->PointCount; ++k)
+                EXPECT_EQ(f->GetPointAt(k).X, 30);
+            EXPECT_TRUE(SamePoint(first, crossing) && SamePoint(last, crossing));
+        } else {
+            ++lines;
+            length += f->GetLength();
+            EXPECT_TRUE(SamePoint(first, crossing) != SamePoint(last, crossing));
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_NEAR(length, 50, 1e-6);
+    EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
+}
+
 // ---- layers, undo, the whole drawing -----------------------------------------------------------------
 
 TEST_F(DrawingMacro, LayersAndTheWholeDrawing)

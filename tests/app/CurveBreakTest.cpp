@@ -1,0 +1,258 @@
+// Breaking figures at the crossings of lines, through the program's window
+// as a user does it: a line and a circle drawn, the circle made Bezier and
+// given a parallel copy, everything selected and broken by the keys, then
+// made all curves and broken again from the Arrange menu. And the commands
+// that make figures (InterBreak, the knife, the rectangular array, offset
+// copies) refusing, with a message, what would make more figures than a
+// drawing needs: the drawing, its selection and its undo list stay as they
+// were.
+
+#include "FreshUser.h"
+#include "MenuClicks.h"
+
+#include "app/MainForm.h"
+#include "drawing/PaintBoxExt.h"
+#include "drawing/Quarvel.h"
+#include "figures/Ellipse.h"
+#include "figures/Line.h"
+#include "figures/Polyline.h"
+#include "platform/Round.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace orvane::test {
+namespace {
+
+class CurveBreak : public ::testing::Test {
+protected:
+    CurveBreak()
+    {
+        auto scripted = std::make_unique<TScriptedDialogs>();
+        dialogs = scripted.get();
+        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
+    }
+    ~CurveBreak() override { form.reset(); }
+
+    void start()
+    {
+        form = std::make_unique<TForm1>(nullptr, nullptr);
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        q = form->Quarvel1;
+        ASSERT_NE(q, nullptr);
+        q->setFocus();
+    }
+
+    // A click on the page at (X, Y) mm, the pointer arriving there first.
+    void click(double x, double y)
+    {
+        double z = 0;
+        q->ConvertXY(x, y, z);
+        const QPointF p(Round(x), Round(y));
+        for (auto [type, button, buttons] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons()},
+                                             std::tuple{QEvent::MouseButtonPress, Qt::LeftButton,
+                                                        Qt::MouseButtons(Qt::LeftButton)},
+                                             std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton,
+                                                        Qt::MouseButtons()}}) {
+            QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(q->Surface(), &event);
+        }
+        QApplication::processEvents();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
+        QApplication::processEvents();
+    }
+    // A tool of Kind (4 a figure, 5 an edit tool) used with these clicks;
+    // the select tool after it.
+    void use(uint8_t kind, const char* tool, const std::vector<TDoublePoint>& clicks)
+    {
+        q->SelectTool(kind, tool);
+        for (const TDoublePoint& p : clicks)
+            click(p.X, p.Y);
+        q->SelectTool(0, "");
+    }
+
+    std::vector<TFigure*> figures() const
+    {
+        std::vector<TFigure*> list;
+        for (int i = 0; i < q->FigureCount(); ++i)
+            list.push_back(q->FigureAt(i));
+        return list;
+    }
+    int count(const char* className) const
+    {
+        int n = 0;
+        for (TFigure* f : figures())
+            n += std::string(f->ClassName()) == className ? 1 : 0;
+        return n;
+    }
+    // A line put into the drawing as a file or a plug-in would, not selected.
+    void addLine(double x1, double y1, double x2, double y2)
+    {
+        q->Model().AppendFigure(
+            TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, q->LayerAt(0), true, &q->Model()));
+    }
+
+    FreshUser user;
+    TScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TDialogsOverride> override_;
+    std::unique_ptr<TForm1> form;
+    TQuarvel* q = nullptr;
+};
+
+// The line (10,10)-(50,40) crosses the circle at (30,30), radius 10, and its
+// parallel copy 2 mm inside twice each. Made Bezier, copied and broken, the
+// drawing holds the line in five pieces and each closed curve in two: the
+// crossings that the curve's segments and the copy's many short segments
+// find more than once cut once. Made all curves and broken again, the
+// curves' ends lie on the line pieces' ends and nothing new is cut, but
+// for where the curves, reshaped at their ends, cross a line again near
+// them: the pieces stay in proportion to the crossings.
+TEST_F(CurveBreak, ALineAcrossACircleMadeBezierAndItsParallelCopyBreaksAtItsFourCrossings)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    use(4, "TLine", {DoublePoint(10, 10), DoublePoint(50, 40)});
+    use(4, "TCircle", {DoublePoint(30, 30), DoublePoint(40, 30)});
+    ASSERT_EQ(q->FigureCount(), 2);
+    auto* circle = dynamic_cast<TCircle*>(q->FigureAt(1));
+    ASSERT_NE(circle, nullptr);
+    ASSERT_NEAR(circle->Radius, 10, 1e-9);
+
+    click(40, 30); // the circle, not the line 2.5 mm above
+    ASSERT_TRUE(circle->Selected);
+    ASSERT_FALSE(q->FigureAt(0)->Selected);
+    key(Qt::Key_R); // Convert To Bezier
+    ASSERT_EQ(q->FigureCount(), 2);
+    ASSERT_EQ(count("TPolyline"), 1);
+    dialogs->AnswerFloat(2);
+    key(Qt::Key_D); // Offset Selection... 2 mm
+    ASSERT_EQ(q->FigureCount(), 3);
+    ASSERT_EQ(count("TPolyline"), 2);
+
+    key(Qt::Key_A);
+    key(Qt::Key_I); // InterBreak
+    EXPECT_EQ(q->FigureCount(), 9);
+    EXPECT_EQ(count("TLine"), 5);
+    EXPECT_EQ(count("TPolyline"), 4);
+    double lineLength = 0;
+    for (TFigure* f : figures())
+        if (std::string(f->ClassName()) == "TLine")
+            lineLength += f->GetLength();
+    EXPECT_NEAR(lineLength, 50, 1e-6);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*form, "Arrange", "Make All segments Curve"));
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*form, "Arrange", "InterBreak"));
+    EXPECT_GE(q->FigureCount(), 9);
+    EXPECT_LE(q->FigureCount(), 20);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+// One step drawn with the line tool, then many figures put in and all
+// selected with Ctrl+A: each command that would make more than 10000
+// figures says so and changes nothing; Ctrl+Z then still takes back the
+// line that was drawn.
+TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothing)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Put;
+        std::function<void()> Run;
+    };
+    // 5001 short upright lines crossed by a long level one: 10002 pieces.
+    auto ladder = [this](bool withRail) {
+        if (withRail)
+            addLine(5, 50, 170, 50);
+        for (int i = 0; i < 5001; ++i)
+            addLine(10 + i * 0.03, 40, 10 + i * 0.03, 60);
+    };
+    auto ok = [this] { dialogs->AnswerMessage(IDOK); };
+    const Case cases[] = {
+        {"InterBreak", [&] { ladder(true); },
+         [&] {
+             ok();
+             key(Qt::Key_I);
+         }},
+        {"The knife", [&] { ladder(false); },
+         [&] {
+             ok();
+             use(5, "TKnife", {DoublePoint(5, 50), DoublePoint(170, 50)});
+         }},
+        // Four lines (the one drawn too) in 60 columns and 60 rows 1 mm
+        // apart: 4 x 3599 copies.
+        {"Rectangular Array",
+         [this] {
+             for (double y : {150.0, 160.0, 170.0})
+                 addLine(100, y, 110, y);
+         },
+         [&] {
+             ok();
+             use(5, "TArrayRect",
+                   {DoublePoint(20, 20), DoublePoint(21, 20), DoublePoint(20, 21), DoublePoint(79, 20),
+                    DoublePoint(20, 79)});
+         }},
+        // 10002 parallel copies.
+        {"Offset Selection",
+         [this] {
+             for (int i = 0; i < 10001; ++i)
+                 addLine(10, 100 + i * 0.01, 30, 100 + i * 0.01);
+         },
+         [&] {
+             dialogs->AnswerFloat(2);
+             ok();
+             key(Qt::Key_D);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        use(4, "TLine", {DoublePoint(120, 20), DoublePoint(150, 20)});
+        ASSERT_EQ(q->Model().UndoStepCount(), 1);
+        c.Put();
+        key(Qt::Key_A);
+        const std::vector<TFigure*> before = figures();
+        for (TFigure* f : before)
+            ASSERT_TRUE(f->Selected);
+
+        const size_t shown = dialogs->MessageTexts().size();
+        c.Run();
+        const std::vector<std::string> texts = dialogs->MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+                  std::vector<std::string>{std::string(c.Name) +
+                                           " would make more than 10000 figures or more than 1000000 points, "
+                                           "more than a drawing needs. Nothing was changed."});
+        EXPECT_EQ(dialogs->Pending(), 0u);
+        EXPECT_EQ(figures(), before);
+        int selected = 0;
+        for (TFigure* f : before)
+            selected += f->Selected ? 1 : 0;
+        EXPECT_EQ(selected, int(before.size()));
+        EXPECT_EQ(q->Model().UndoStepCount(), 1);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+        key(Qt::Key_Z);
+        EXPECT_EQ(q->FigureCount(), int(before.size()) - 1);
+        EXPECT_EQ(q->FigureAt(0), before[1]);
+        form.reset();
+        q = nullptr;
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+} // namespace
+} // namespace orvane::test
