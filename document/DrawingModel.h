@@ -1014,10 +1014,10 @@ private:
     void attachStepClip(TUndoAction& step);
     bool redoStep(TUndoAction& step);
     // Whether the members each record of a modify step names are in their
-    // slots, or aside and free to go back there (Apply: they go back,
-    // those in their slots now go aside).
-    bool membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply);
-    bool putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply);
+    // slots, or aside and free to go back there (Moves is set then; with
+    // Apply they go back, and those in their slots now go aside).
+    bool membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply, bool& moves);
+    bool putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply, bool& moves);
     // Step Index could not be undone or redone: it leaves the list, with a
     // message; the steps on either side stay as they are.
     void dropStep(size_t index, bool undoing);

@@ -507,7 +507,7 @@ void TDrawingModel::shiftIndexWith(const TUndoAction& step, bool follow, double 
         index_.Shift(dx, dy);
 }
 
-bool TDrawingModel::putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply)
+bool TDrawingModel::putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply, bool& moves)
 {
     const std::vector<THandle>& ids = snapshot.Members;
     size_t at = 0;
@@ -533,6 +533,7 @@ bool TDrawingModel::putMembersBack(TFigure& figure, const TUndoSnapshot& snapsho
                 want = asideWithId(id);
                 if (!want)
                     return false;
+                moves = true;
                 if (apply) {
                     auto it = aside_.find(want);
                     std::unique_ptr<TFigure> back = std::move(it->second);
@@ -557,12 +558,13 @@ bool TDrawingModel::putMembersBack(TFigure& figure, const TUndoSnapshot& snapsho
     return walk(walk, figure) && at == ids.size();
 }
 
-bool TDrawingModel::membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply)
+bool TDrawingModel::membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply,
+                                  bool& moves)
 {
     const size_t count = std::min(step.Items.size(), records.size());
     for (size_t i = 0; i < count; ++i) {
         auto* snapshot = dynamic_cast<TUndoSnapshot*>(streamOf(records[i]));
-        if (snapshot && !snapshot->Members.empty() && !putMembersBack(*step.Items[i], *snapshot, apply))
+        if (snapshot && !snapshot->Members.empty() && !putMembersBack(*step.Items[i], *snapshot, apply, moves))
             return false;
     }
     return true;
@@ -573,7 +575,8 @@ bool TDrawingModel::undoStep(TUndoAction& step)
     // A group's record reloads the members it names, in their slots: one
     // that went aside comes back first; one gone for good leaves nothing
     // to reload, and the step is not applied at all.
-    if (step.Kind == ukModify && !membersReturn(step, step.Old, false))
+    bool moves = false;
+    if (step.Kind == ukModify && !membersReturn(step, step.Old, false, moves))
         return false;
     // A few figures restored are followed in the index; a large step leaves it
     // to be made again.
@@ -596,7 +599,8 @@ bool TDrawingModel::undoStep(TUndoAction& step)
                                                                           .release()));
             }
         }
-        membersReturn(step, step.Old, true);
+        if (moves)
+            membersReturn(step, step.Old, true, moves);
         shiftIndexWith(step, follow, -step.OffsetX, -step.OffsetY);
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
         break;
@@ -644,7 +648,8 @@ bool TDrawingModel::undoStep(TUndoAction& step)
 
 bool TDrawingModel::redoStep(TUndoAction& step)
 {
-    if (step.Kind == ukModify && !membersReturn(step, step.New, false))
+    bool moves = false;
+    if (step.Kind == ukModify && !membersReturn(step, step.New, false, moves))
         return false;
     // A few figures restored are followed in the index; a large step leaves it
     // to be made again.
@@ -653,7 +658,8 @@ bool TDrawingModel::redoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
-        membersReturn(step, step.New, true);
+        if (moves)
+            membersReturn(step, step.New, true, moves);
         shiftIndexWith(step, follow, step.OffsetX, step.OffsetY);
         restoreModified(step, step.New, follow, step.OffsetX, step.OffsetY);
         break;
