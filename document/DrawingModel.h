@@ -83,9 +83,9 @@ public:
     std::vector<TLayer*> MemberLayers;
     // The ids of the figures in the member slots of a group, at any depth
     // and in the groups a picture is clipped to, owners first: a member
-    // that a scale replaced (a circle become an ellipse) goes back into its
-    // slot before the record is reloaded. An id outlives its figure
-    // without naming another.
+    // that a scale replaced (a circle that became an ellipse) goes back
+    // into its slot before the record is reloaded. An id outlives its
+    // figure without naming another.
     std::vector<THandle> Members;
 };
 
@@ -350,8 +350,8 @@ public:
     void ClearFigures(int layerIndex, bool record);
     // Every figure the drawing holds, at any depth: the figure list, the
     // figures undo and redo steps keep out of it or aside from their groups
-    // and those waiting to be freed, each followed by the figures it owns (members, children, a
-    // clip figure), for which Owned is set. Whatever layer goes, each of
+    // and those waiting to be freed, each followed by the figures it owns
+    // (members, children, a clip figure), for which Owned is set. Whatever layer goes, each of
     // these is moved off it first. (The view's tracers and drag copies are
     // made on no layer.)
     void ForEachHeldFigure(const std::function<void(TFigure& figure, bool owned)>& visit);
@@ -387,8 +387,8 @@ public:
     // once the caller's code has returned (its own code may still run).
     void DiscardFigure(std::unique_ptr<TFigure> figure) override;
     // A member a group replaced in its slot: kept aside (out of the
-    // selection, marked Deleted) while an undo step names it, so that the
-    // step puts it back; freed once none does.
+    // selection, marked Deleted) while an undo record of its group names it,
+    // so that undoing puts it back; freed once none does.
     void SetFigureAside(std::unique_ptr<TFigure> figure) override;
     bool IsAsideFigure(const TFigure* figure) const { return aside_.count(const_cast<TFigure*>(figure)) != 0; }
     size_t AsideFigureCount() const { return aside_.size(); }

@@ -509,8 +509,8 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
             continue;
         }
         // A circle cannot stay one: an ellipse takes its slot. The circle
-        // goes aside, not away: the undo steps that name it (its insert,
-        // the group's records from before) put it back in this slot.
+        // goes aside, not away: the group's undo records from before the
+        // scale name it, and undoing puts it back in this slot.
         const TDoublePoint c = circle->GetPointAt(1);
         auto ellipse = TEllipse::Create(DoublePoint(c.X, c.Y), circle->Radius, circle->Radius, 0,
                                         {circle->PenWidth, circle->PenStyle, circle->PenColor},
