@@ -1,5 +1,5 @@
 // The parallel copy of a closed polyline of 10,000 nodes, all straight and
-// with 100 curve segments (each becomes 500 straight pieces), and of twice
+// with 100 curve segments (each becomes a few curves), and of twice
 // as many nodes (and curves): the copy should take about twice the time.
 //
 //   build/release/bench/orvane_bench --benchmark_filter=Offset \

@@ -34,6 +34,7 @@
 #include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -57,9 +58,21 @@ constexpr const char* SHeaderTruncated = "Damaged drawing file: the header is cu
 constexpr const char* SGuidesDamaged = "Damaged drawing file: the guide lines are cut off";
 constexpr const char* SRecordDamaged = "Damaged drawing file: a record cannot be read";
 
-// Join tags: ends 1 and 2 of a line, ends 1 and 2 of a polyline; and a
-// figure drawn clipped inside a closed one (pasted into it), "inside,container".
-enum : uint8_t { jtLine1 = 180, jtLine2 = 181, jtPolyline1 = 182, jtPolyline2 = 183, jtInside = 184 };
+// Join tags: ends 1 and 2 of a line, ends 1 and 2 of a polyline; a figure
+// drawn clipped inside a closed one (pasted into it), "inside,container";
+// and one drawn inside a member of a group (at any depth, a block's too),
+// "inside,group,i,j,...": the group is a figure of the drawing, i the
+// member's place among its members, j the place in that member, and so on.
+// The places make more than two names, which a reader that does not know
+// the tag passes by as well.
+enum : uint8_t {
+    jtLine1 = 180,
+    jtLine2 = 181,
+    jtPolyline1 = 182,
+    jtPolyline2 = 183,
+    jtInside = 184,
+    jtInsideMember = 185
+};
 
 int32_t int32At(const uint8_t* p)
 {
@@ -101,6 +114,8 @@ struct TJoinEntry {
     uint8_t Tag;
     std::string First;
     std::string Second;
+    // jtInsideMember: the member's places, from the group Second down.
+    std::vector<uint32_t> Places;
 };
 
 } // namespace
@@ -274,17 +289,50 @@ void readFigures(Body& body, TOwnedFigureList& figures, std::vector<TLoadEvent>&
     readFigures(body, figures, events, scratch, [](TFigure&, size_t) {});
 }
 
+// The places of "i,j,..." (each a decimal number that fits), or nothing.
+std::optional<std::vector<uint32_t>> memberPlaces(std::string_view text)
+{
+    std::vector<uint32_t> places;
+    for (;;) {
+        const size_t comma = text.find(',');
+        const std::string_view place = text.substr(0, comma);
+        uint32_t value = 0;
+        const auto [end, error] = std::from_chars(place.data(), place.data() + place.size(), value);
+        if (place.empty() || error != std::errc() || end != place.data() + place.size())
+            return std::nullopt;
+        places.push_back(value);
+        if (comma == std::string_view::npos)
+            return places;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 void readJoins(TStream& body, std::vector<TJoinEntry>& joins)
 {
     TTaggedProperty p;
     while (ReadTaggedProperty(body, p)) {
-        if (p.Tag < jtLine1 || p.Tag > jtInside)
+        if (p.Tag < jtLine1 || p.Tag > jtInsideMember)
             continue;
         const size_t comma = p.Text.find(',');
-        // Exactly two names: one comma.
-        if (comma == std::string::npos || p.Text.find(',', comma + 1) != std::string::npos)
+        if (comma == std::string::npos)
             continue;
-        joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1)});
+        const size_t next = p.Text.find(',', comma + 1);
+        if (p.Tag == jtInsideMember) {
+            // Two names and at least one place.
+            if (next == std::string::npos)
+                continue;
+            std::optional<std::vector<uint32_t>> places =
+                memberPlaces(std::string_view(p.Text).substr(next + 1));
+            if (!places)
+                continue;
+            joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1, next - comma - 1),
+                             std::move(*places)});
+            continue;
+        }
+        // Exactly two names: one comma.
+        if (next != std::string::npos)
+            continue;
+        joins.push_back({p.Tag, p.Text.substr(0, comma), p.Text.substr(comma + 1), {}});
     }
 }
 
@@ -299,12 +347,56 @@ TFigureList savedInsideObjects(const TDrawingModel& drawing, TFigure* container)
     return list;
 }
 
-// Inside goes into Container's inside objects, as a paste into it put it.
-// A figure already inside another, a container that is itself inside one,
-// or one with no outline to clip to, takes nothing: no circle can form.
-void putInside(TFigure* inside, TFigure* container)
+// Calls Visit(member, places) for every member of Figure, at any depth,
+// that has figures of the drawing drawn inside it; Places leads to it.
+template <typename Visit>
+void forEachMemberContainer(const TDrawingModel& drawing, TFigure& figure, std::vector<uint32_t>& places,
+                            Visit&& visit)
 {
-    if (inside == container || inside->IsInside || container->IsInside
+    auto* group = dynamic_cast<TFigureGrp*>(&figure);
+    if (!group)
+        return;
+    for (size_t i = 0; i < group->Members.size(); ++i) {
+        TFigure& member = *group->Members[i];
+        places.push_back(uint32_t(i));
+        if (!savedInsideObjects(drawing, &member).empty())
+            visit(member, places);
+        forEachMemberContainer(drawing, member, places, visit);
+        places.pop_back();
+    }
+}
+
+bool holdsMemberContainer(const TDrawingModel& drawing, TFigure& figure)
+{
+    bool found = false;
+    std::vector<uint32_t> places;
+    forEachMemberContainer(drawing, figure, places, [&found](TFigure&, const std::vector<uint32_t>&) {
+        found = true;
+    });
+    return found;
+}
+
+// The member of Group the places lead to, or null.
+TFigure* memberAt(TFigure* group, const std::vector<uint32_t>& places)
+{
+    TFigure* figure = group;
+    for (const uint32_t place : places) {
+        auto* owner = dynamic_cast<TFigureGrp*>(figure);
+        if (!owner || place >= owner->Members.size())
+            return nullptr;
+        figure = owner->Members[place].get();
+    }
+    return figure;
+}
+
+// Inside goes into Container's inside objects, as a paste into it put it;
+// Owner is the figure of the drawing that is Container or holds it as a
+// member. A figure already inside another, an owner that is itself inside
+// one, or a container with no outline to clip to, takes nothing: no circle
+// can form.
+void putInside(TFigure* inside, TFigure* container, TFigure* owner)
+{
+    if (inside == container || inside == owner || inside->IsInside || owner->IsInside || container->IsInside
         || !TDrawingModel::IsClosedFigure(container))
         return;
     inside->Deselect();
@@ -889,7 +981,12 @@ void TDrawingModel::commitLoad(TDrawingModel& scratch, TLoadedFile& loaded)
             if (first == byName.end() || second == byName.end() || first->second == second->second)
                 continue;
             if (join.Tag == jtInside) {
-                putInside(first->second, second->second);
+                putInside(first->second, second->second, second->second);
+                continue;
+            }
+            if (join.Tag == jtInsideMember) {
+                if (TFigure* member = memberAt(second->second, join.Places); member && member != second->second)
+                    putInside(first->second, member, second->second);
                 continue;
             }
             auto* line = asLine(first->second);
@@ -948,12 +1045,15 @@ bool TDrawingModel::LoadFromFile(const std::string& fileName)
 namespace {
 
 // Whether the Joins section has anything to say of Figure: a line joined at
-// an end, or a closed figure with figures of the drawing drawn inside it.
+// an end, a closed figure with figures of the drawing drawn inside it, or a
+// group with such a figure among its members.
 bool writesJoins(const TDrawingModel& drawing, TFigure* figure)
 {
     if (auto* line = asLine(figure); line && (line->Join1 || line->Join2))
         return true;
-    return !savedInsideObjects(drawing, figure).empty();
+    if (!savedInsideObjects(drawing, figure).empty())
+        return true;
+    return !commonKind(*figure) && holdsMemberContainer(drawing, *figure);
 }
 
 } // namespace
@@ -976,6 +1076,14 @@ void TDrawingModel::nameJoinedFigures()
             joined.insert(figure.get());
             joined.insert(inside);
         }
+        if (commonKind(*figure))
+            continue;
+        std::vector<uint32_t> places;
+        forEachMemberContainer(*this, *figure, places, [&](TFigure& member, const std::vector<uint32_t>&) {
+            joined.insert(figure.get());
+            for (TFigure* inside : savedInsideObjects(*this, &member))
+                joined.insert(inside);
+        });
     }
     if (joined.empty())
         return;
@@ -1115,10 +1223,24 @@ void TDrawingModel::SaveToStream(TStream& stream)
                                 WriteTaggedString(uint8_t(first + end), out, line->Name + "," + target->Name);
                     }
                 }
-                // What was pasted into a closed figure stays drawn inside it.
+                // What was pasted into a closed figure stays drawn inside it,
+                // also when that figure is a member of a group now.
                 for (TFigure* figure : joined)
                     for (TFigure* inside : savedInsideObjects(*this, figure))
                         WriteTaggedString(jtInside, out, inside->Name + "," + figure->Name);
+                for (TFigure* figure : joined) {
+                    if (commonKind(*figure))
+                        continue;
+                    std::vector<uint32_t> places;
+                    forEachMemberContainer(
+                        *this, *figure, places, [&](TFigure& member, const std::vector<uint32_t>& at) {
+                            std::string where = figure->Name;
+                            for (const uint32_t place : at)
+                                where += "," + std::to_string(place);
+                            for (TFigure* inside : savedInsideObjects(*this, &member))
+                                WriteTaggedString(jtInsideMember, out, inside->Name + "," + where);
+                        });
+                }
                 ++sections;
             }
         };

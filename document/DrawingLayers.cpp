@@ -1,12 +1,15 @@
 // The drawing document's lists: figures in z-order and the layers, clearing
-// figures, the map scale and the extents of the drawing.
+// figures, the map scale, the extents of the drawing and where its figures
+// lie (the click index).
 
 #include "document/DrawingChange.h"
 
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
+#include "render/DrawEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -684,6 +687,39 @@ const std::vector<TFigure*>& TDrawingModel::FiguresNear(const TDoubleRect& rect)
             break;
     }
     return near_;
+}
+
+const std::vector<TFigure*>* TDrawingModel::FiguresNearPoint(double x, double y)
+{
+    // The index's rectangles are in world units, the hit tests' tolerance
+    // in device pixels: the square of pixels round the point, taken back to
+    // the world. An isometric view has no such square.
+    TQVDrawEngine& engine = Engine();
+    if (engine.Isometric)
+        return nullptr;
+    double px = x, py = y, pz = 0;
+    engine.ConvertPoint(px, py, pz);
+    // The hit tests' two pixels, the pen, and a pixel each for rounding.
+    const double m = 4.0 + std::max(0, IndexedPenWidth());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        double cx = px + (corner & 1 ? m : -m), cy = py + (corner & 2 ? m : -m), cz = 0;
+        engine.DeConvertPoint(cx, cy, cz);
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            return nullptr;
+        left = corner ? std::min(left, cx) : cx;
+        right = corner ? std::max(right, cx) : cx;
+        top = corner ? std::min(top, cy) : cy;
+        bottom = corner ? std::max(bottom, cy) : cy;
+    }
+    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+    bottom = std::max(bottom, y);
+    const std::vector<TFigure*>* near = &FiguresNear(DoubleRect(left, top, right, bottom));
+    // The pen widths the margin allowed for were those of the index as it
+    // was before a rebuild: ask again when a rebuild found wider pens.
+    if (4.0 + std::max(0, IndexedPenWidth()) > m)
+        return FiguresNearPoint(x, y);
+    return near;
 }
 
 } // namespace orvane

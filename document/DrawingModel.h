@@ -583,6 +583,7 @@ public:
     // End 1 or the last end of Line is glued to every figure at P, the
     // lowest in z-order last.
     void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
+    // Both ends of every selected line, then one repaint.
     void BoundSelectedLine();
     void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
     void UnBoundLine();
@@ -958,6 +959,11 @@ public:
     // it could not follow was signalled.
     const std::vector<TFigure*>& FiguresNear(const TDoubleRect& rect);
     const std::vector<uint32_t>& NearPlaces() const { return nearPlaces_; }
+    // The same for a hit test at (X, Y) through the view's mapping: the
+    // figures near the point within the hit tests' pixels and the widest
+    // indexed pen. Null when the mapping leaves every figure to be asked
+    // (an isometric view, a point it cannot take to the device and back).
+    const std::vector<TFigure*>* FiguresNearPoint(double x, double y);
     // Whether Figure is still listed at Place (else anywhere in the list).
     bool ListedAt(const TFigure* figure, size_t place) const
     {

@@ -225,13 +225,13 @@ void TDrawingModel::MoveSelection(double dx, double dy)
 
     // One pass in list order: the step's entries with records (each
     // selected figure not kept by the offset once, then the lines glued to
-    // it and the figures drawn inside it that are neither selected nor
-    // taken already), and the figures that move here. Lines that move with
-    // the selection leave their glued ends alone when the figures they are
-    // glued to move too; a line that moves on another thread is glued to
-    // nothing.
+    // it and the figures drawn inside it or inside a figure it owns that are
+    // neither selected nor taken already), and the figures that move here.
+    // Lines that move with the selection leave their glued ends alone when
+    // the figures they are glued to move too; a line that moves on another
+    // thread is glued to nothing.
     std::unordered_set<TFigure*> joined;
-    TFigureList here;
+    TFigureList here, owned;
     size_t moved = 0, movedLater = 0;
     try {
         if (step) {
@@ -253,11 +253,15 @@ void TDrawingModel::MoveSelection(double dx, double dy)
                 for (TFigure* line : figure->JoinedLines())
                     if (line && !line->Selected && joined.insert(line).second)
                         AddFigureState(*step, line);
-                // The figures drawn inside it move with it, and come back with
-                // it only by their own records.
-                for (TFigure* inside : figure->InsideObjects())
-                    if (inside && !inside->Selected && joined.insert(inside).second)
-                        AddFigureState(*step, inside);
+                // The figures drawn inside it move with it, and so do those
+                // drawn inside a figure it owns (a member of a group, at any
+                // depth): they come back with it only by their own records.
+                owned.assign(1, figure);
+                ownedParts(figure, owned);
+                for (TFigure* part : owned)
+                    for (TFigure* inside : part->InsideObjects())
+                        if (inside && !inside->Selected && joined.insert(inside).second)
+                            AddFigureState(*step, inside);
             }
             if (!(what & mvMoves))
                 continue;
@@ -484,11 +488,20 @@ void TDrawingModel::RemoveSelection()
     TDrawingChange change(*this, ukDelete);
     const bool record = change.Recording();
     const TFigureList selected = SelectedInListOrder();
+    // A figure and the figures it owns (a group's members, at any depth):
+    // each may hold figures drawn inside it.
+    TFigureList parts;
+    const auto withParts = [&](TFigure* figure) -> const TFigureList& {
+        parts.assign(1, figure);
+        ownedParts(figure, parts);
+        return parts;
+    };
     if (record && !OnBeforeDelete && !OnAfterDelete) {
         // No event can intervene: the figures go in one pass over the list.
         for (TFigure* figure : selected) {
             figure->Deselect();
-            figure->ClearInsideObjects();
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
         }
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
@@ -510,15 +523,20 @@ void TDrawingModel::RemoveSelection()
             continue;
         figure->Deselect();
         if (record) {
-            // Its inside objects stay behind as free figures.
-            figure->ClearInsideObjects();
+            // Its inside objects, and those of the figures it owns, stay
+            // behind as free figures.
+            for (TFigure* part : withParts(figure))
+                part->ClearInsideObjects();
             change.Remove(figure);
         } else {
             // The inside objects go with their container.
-            const TFigureList inside = figure->InsideObjects();
+            TFigureList inside;
+            for (TFigure* part : withParts(figure))
+                for (TFigure* object : part->InsideObjects())
+                    if (std::find(parts.begin(), parts.end(), object) == parts.end())
+                        inside.push_back(object);
             for (TFigure* object : inside)
-                if (object != figure)
-                    FreeFigure(object);
+                FreeFigure(object);
             FreeFigure(figure);
         }
         if (OnAfterDelete)
@@ -531,40 +549,74 @@ void TDrawingModel::RemoveSelection()
 
 // ---- glued line ends --------------------------------------------------------------------------------
 
-void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
+namespace {
+
+// BoundLinePoint without its repaint; false when Line is no line or End is
+// neither of its ends.
+bool glueLineEnd(TDrawingModel& model, TFigure* line, int end, const TDoublePoint& p)
 {
     auto* asLine = dynamic_cast<TLine*>(line);
     if (!asLine)
-        return;
+        return false;
     // A polyline's last end is its point count.
     const bool polyline = dynamic_cast<TPolyline*>(line) != nullptr;
     const int last = polyline ? line->PointCount : 2;
     if (end != 1 && end != last)
-        return;
-    // The figure hit lowest in the z-order wins: it is glued last.
-    for (auto it = figures_.rbegin(); it != figures_.rend(); ++it) {
-        TFigure* figure = it->get();
+        return false;
+    auto glue = [&](TFigure* figure) {
         if (figure == line || !figure->HitTest(p.X, p.Y))
-            continue;
+            return;
         if (end == 1)
             asLine->SetJoin1(figure);
         else
             asLine->SetJoin2(figure);
+    };
+    // The figures hit are glued from the top of the z-order down: the
+    // lowest wins, glued last. Only those the click index finds near P can
+    // be hit. A user figure's hit test asks its owner, who may change the
+    // list: each is asked only while it is still listed.
+    if (const std::vector<TFigure*>* found = model.FiguresNearPoint(p.X, p.Y)) {
+        const std::vector<TFigure*> near = *found;
+        const std::vector<uint32_t> places = model.NearPlaces();
+        for (size_t i = near.size(); i-- > 0;)
+            if (model.ListedAt(near[i], places[i]))
+                glue(near[i]);
+        return true;
     }
+    const TOwnedFigureList& figures = model.Figures();
+    for (size_t i = figures.size(); i-- > 0;)
+        if (i < figures.size())
+            glue(figures[i].get());
+    return true;
+}
+
+} // namespace
+
+void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
+{
+    if (!glueLineEnd(*this, line, end, p))
+        return;
     Refresh();
     Updated = true;
 }
 
 void TDrawingModel::BoundSelectedLine()
 {
+    // Every end first, then one repaint: a repaint per end made the command
+    // cost a full drawing's paint for each end.
     const TFigureList list = selection_;
+    bool glued = false;
     for (TFigure* figure : list) {
         if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
             continue;
         const int last = std::max(2, figure->PointCount);
-        BoundLinePoint(figure, 1, figure->GetPointAt(1));
-        BoundLinePoint(figure, last, figure->GetPointAt(last));
+        glued |= glueLineEnd(*this, figure, 1, figure->GetPointAt(1));
+        glued |= glueLineEnd(*this, figure, last, figure->GetPointAt(last));
     }
+    if (!glued)
+        return;
+    Refresh();
+    Updated = true;
 }
 
 void TDrawingModel::BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2)

@@ -475,15 +475,14 @@ void TDrawingModel::SimplfySelectedPolyline()
             continue;
         change.Keep(polyline);
         // Nodes at even positions, never the first or last, that lie within
-        // 1 mm of the chord of their neighbours; removed from the last.
+        // 1 mm of the chord of their neighbours, all taken out in one pass.
         std::vector<int> nodes;
         const int n = polyline->PointCount;
         for (int k = 2; k < n; k += 2)
             if (segmentDistance(polyline->GetPointAt(k), polyline->GetPointAt(k - 1), polyline->GetPointAt(k + 1))
                 <= 1.0)
                 nodes.push_back(k);
-        for (size_t i = nodes.size(); i-- > 0;)
-            polyline->DeleteNode(nodes[i]);
+        polyline->DeleteNodes(nodes);
         polyline->MarkChanged();
         Updated = true;
     }

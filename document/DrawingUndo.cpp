@@ -664,8 +664,10 @@ bool TDrawingModel::redoStep(TUndoAction& step)
         restoreModified(step, step.New, follow, step.OffsetX, step.OffsetY);
         break;
     case ukInsert:
+        // A figure pasted into another comes back inside it, unselected, as
+        // the paste left it.
         for (TFigure* figure : step.Items)
-            if (PutBackFigure(figure, FigureCount())) {
+            if (PutBackFigure(figure, FigureCount()) && !figure->IsInside) {
                 figure->Select();
                 selectionActive_ = true;
             }

@@ -194,35 +194,7 @@ bool TQVDrawing::SelectionActive()
 
 const std::vector<TFigure*>* TQVDrawing::figuresNearPoint(double x, double y)
 {
-    // The index's rectangles are in world units, the hit tests' tolerance
-    // in device pixels: the square of pixels round the point, taken back to
-    // the world. An isometric view has no such square.
-    TQVDrawEngine& engine = TQVDrawBox::Engine();
-    if (engine.Isometric)
-        return nullptr;
-    double px = x, py = y, pz = 0;
-    engine.ConvertPoint(px, py, pz);
-    // The hit tests' two pixels, the pen, and a pixel each for rounding.
-    const double m = 4.0 + std::max(0, model_->IndexedPenWidth());
-    double left = 0, top = 0, right = 0, bottom = 0;
-    for (int corner = 0; corner < 4; ++corner) {
-        double cx = px + (corner & 1 ? m : -m), cy = py + (corner & 2 ? m : -m), cz = 0;
-        engine.DeConvertPoint(cx, cy, cz);
-        if (!std::isfinite(cx) || !std::isfinite(cy))
-            return nullptr;
-        left = corner ? std::min(left, cx) : cx;
-        right = corner ? std::max(right, cx) : cx;
-        top = corner ? std::min(top, cy) : cy;
-        bottom = corner ? std::max(bottom, cy) : cy;
-    }
-    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-    bottom = std::max(bottom, y);
-    const std::vector<TFigure*>* near = &model_->FiguresNear(DoubleRect(left, top, right, bottom));
-    // The pen widths the margin allowed for were those of the index as it
-    // was before a rebuild: ask again when a rebuild found wider pens.
-    if (4.0 + std::max(0, model_->IndexedPenWidth()) > m)
-        return figuresNearPoint(x, y);
-    return near;
+    return model_->FiguresNearPoint(x, y);
 }
 
 TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)

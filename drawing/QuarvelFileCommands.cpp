@@ -171,6 +171,10 @@ bool TQuarvel::CmdNewDrawing()
         return false;
     Clear(0);
     DeleteAllUserLayers();
+    // A new drawing starts with its base layer shown, as an opened one does
+    // with the layers its file gives: not hidden or grayed as the last
+    // drawing left it.
+    ShowLayer(0);
     CustomStream.reset();
     SetActiveFile(NextDrawingName());
     Updated = false;

@@ -32,6 +32,9 @@ constexpr TColor Blue = 0xFF0000;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor RubberBandColor = 0x00FF00;
 constexpr int ClearPenStyle = 5;
+constexpr int SolidBrushStyle = 0;
+// The brush colour of a figure that has none.
+constexpr TColor NoBrushColor = -1;
 constexpr const char* SNotAValidPicture = "Not a Valid Picture Format";
 
 TMetafileFigureMaker& metafileMaker()
@@ -50,6 +53,47 @@ HRGN copyRegion(HRGN region)
         return 0;
     return copy.Release();
 }
+
+// The clip figure of Picture as the picture draws it, for as long as this
+// lives: a solid shape framed with the picture's pen in the frame colour and
+// filled with the picture's brush colour. A picture has no brush colour
+// unless one is given it (-1); as everywhere else, the drawing's default
+// brush colour stands for it then. The clip figure's own pen and brush are
+// given back when this goes, so that unclipped (or its clip undone) it is
+// what it was.
+class TClipFigureDress {
+public:
+    TClipFigureDress(TFigure& clip, const TFigure& picture, TColor frame)
+        : clip_(clip), penColor_(clip.PenColor), penWidth_(clip.PenWidth), penStyle_(clip.PenStyle),
+          brushColor_(clip.BrushColor), brushStyle_(clip.BrushStyle)
+    {
+        clip.BrushStyle = SolidBrushStyle;
+        clip.PenColor = frame;
+        clip.PenWidth = picture.PenWidth;
+        clip.PenStyle = picture.PenStyle;
+        clip.BrushColor = picture.BrushColor == NoBrushColor && picture.Drawing
+                              ? picture.Drawing->DefaultStyle().Brush.Color
+                              : picture.BrushColor;
+    }
+    ~TClipFigureDress()
+    {
+        clip_.PenColor = penColor_;
+        clip_.PenWidth = penWidth_;
+        clip_.PenStyle = penStyle_;
+        clip_.BrushColor = brushColor_;
+        clip_.BrushStyle = brushStyle_;
+    }
+    TClipFigureDress(const TClipFigureDress&) = delete;
+    TClipFigureDress& operator=(const TClipFigureDress&) = delete;
+
+private:
+    TFigure& clip_;
+    TColor penColor_;
+    int penWidth_;
+    int penStyle_;
+    TColor brushColor_;
+    int brushStyle_;
+};
 
 std::string baseName(const std::string& fileName)
 {
@@ -323,12 +367,8 @@ void TBMPObject::Draw(TQVDrawEngine& engine, bool grayed)
     if (ClipFigure) {
         // The clip shape is filled with the picture's brush colour and framed
         // with its pen; its region clips the picture.
-        ClipFigure->BrushStyle = 0;
+        const TClipFigureDress dress(*ClipFigure, *this, frame);
         ClipFigure->InvalidateRegion();
-        ClipFigure->PenColor = frame;
-        ClipFigure->PenWidth = PenWidth;
-        ClipFigure->PenStyle = PenStyle;
-        ClipFigure->BrushColor = BrushColor;
         ClipFigure->Draw(engine, grayed);
         SetClipRegion(copyRegion(ClipFigure->RgnHandle));
         engine.SetClipRegion(ClipRegion);
@@ -482,7 +522,8 @@ bool TBMPObject::HitTest(double x, double y)
         return true;
     if (ClipActive()) {
         // The clip figure answers with the region it had when the picture
-        // last drew it (a copy of its own).
+        // last drew it (a copy of its own), dressed as the picture draws it.
+        const TClipFigureDress dress(*ClipFigure, *this, EffectivePenColor(false));
         ClipFigure->InvalidateRegion();
         ClipFigure->RgnHandle = copyRegion(ClipRegion);
         return ClipFigure->HitTest(x, y);

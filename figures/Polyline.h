@@ -283,6 +283,10 @@ public:
     void InsertNodeAt(int n, const TDoublePoint& p);
     // Removes node K and its segment (never below two nodes).
     void DeleteNode(int k);
+    // Removes the nodes numbered in Nodes (ascending, each once) with their
+    // segments in one pass over the arrays: the polyline that DeleteNode
+    // gives for each of them, the last first.
+    void DeleteNodes(const std::vector<int>& nodes);
     // Flips the dimension of the segment at 0-based position N and rebuilds
     // the children.
     void ToggleSegmentDimension(int n);
@@ -351,9 +355,11 @@ public:
     // The dimensions of the segments whose DimensionLine is set.
     void RebuildChildren() override;
     // The parallel polyline at Distance (to the left of the direction of
-    // travel): curves become 500 straight pieces each, arcs keep their
-    // centre, and neighbouring pieces meet where they cross or are joined
-    // by a straight piece. None when no segment has a length.
+    // travel): a curve becomes the few curves that keep within 0.01 mm of
+    // its parallel curve, arcs keep their centre, and neighbouring pieces
+    // meet where they cross (a curve going on straight in its direction to
+    // get there) or are joined by a straight piece. None when no segment
+    // has a length.
     std::unique_ptr<TFigure> CreateOffsetCopy(double distance) override;
     // A polyline is already made of curves: none.
     std::unique_ptr<TFigure> ConvertToCurves() override;
@@ -361,7 +367,8 @@ public:
     // segment, appended to List.
     void BuildOffsetSegments(TPlSegmentList& list, double distance) const;
     // Makes A's end meet B's start where their lines or circles cross; false
-    // when they do not.
+    // when they do not. A curve piece meets only where it ends already
+    // (within SamePoint).
     static bool JoinOffsetSegments(TPlSegment& a, TPlSegment& b);
     double GetLength() override;
     double GetArea() override;

@@ -479,6 +479,58 @@ void TPolyline::DeleteNode(int k)
     InvalidateRegion();
 }
 
+void TPolyline::DeleteNodes(const std::vector<int>& nodes)
+{
+    const int count = PointCount;
+    const int segments = SegmentCount();
+    // As DeleteNode on each from the last: numbers without a segment are
+    // passed over, and the last two nodes stay.
+    std::vector<char> removed(size_t(std::max(count, 0)) + 1, 0);
+    int removable = count - 2;
+    for (auto it = nodes.rbegin(); it != nodes.rend() && removable > 0; ++it) {
+        const int k = *it;
+        if (k < 1 || k > segments || k > count || removed[size_t(k)])
+            continue;
+        removed[size_t(k)] = 1;
+        --removable;
+    }
+    if (removable == count - 2)
+        return;
+    // One pass over the nodes: each one kept moves down to its new place,
+    // with its segment.
+    size_t kept = 0;
+    for (int k = 1; k <= count; ++k) {
+        if (removed[size_t(k)])
+            continue;
+        const size_t from = size_t(k) - 1;
+        if (kept != from) {
+            if (from < Points.size())
+                Points[kept] = Points[from];
+            if (from < Segments.size())
+                Segments[kept] = std::move(Segments[from]);
+        }
+        ++kept;
+    }
+    PointCount = int(kept);
+    Points.resize(kept);
+    if (Segments.size() > kept)
+        Segments.erase(Segments.begin() + std::ptrdiff_t(kept), Segments.end());
+    // Own base points go the same way, then come to the node count.
+    if (OwnBasePoints()) {
+        TDoublePointArr base = BasePointArray();
+        size_t w = 0;
+        for (size_t i = 0; i < base.size(); ++i)
+            if (i >= size_t(count) || !removed[i + 1])
+                base[w++] = base[i];
+        base.resize(w);
+        base.resize(kept);
+        ResizeBasePoints(kept, {});
+        for (size_t i = 0; i < kept; ++i)
+            SetBasePoint(int(i) + 1, base[i]);
+    }
+    InvalidateRegion();
+}
+
 void TPolyline::DivideSegment(int n, int parts)
 {
     if (!Segment(n))

@@ -1,6 +1,12 @@
 // The parallel copy of a polyline: every segment shifted sideways as
 // free-standing pieces, neighbouring pieces made to meet, and a new polyline
 // through the pieces.
+//
+// A curve's parallel is itself made of curves, as few as keep within a
+// hundredth of a millimetre of the true parallel curve: one or two for a
+// smooth bend. So a copy has about the nodes of its polyline (a corner
+// next to a curve adds the straight piece or two that reach the corner), and
+// a copy of a copy no more again.
 
 #include "figures/Polyline.h"
 
@@ -13,6 +19,10 @@
 namespace orvane {
 
 namespace {
+
+// How far a curve's parallel pieces may lie from the true parallel curve
+// (mm): half the distance within which two points are one.
+constexpr double CurveOffsetTolerance = 0.01;
 
 std::unique_ptr<TPlSegment> LinePiece(const TDoublePoint& start, const TDoublePoint& end)
 {
@@ -52,6 +62,38 @@ bool LinesMeet(const TDoublePoint& a1, const TDoublePoint& a2, const TDoublePoin
 // The circle an arc piece lies on.
 double PieceRadius(const TPlSegment& arc) { return PointDistance(arc.StartPoint, arc.Control1, true); }
 
+// The unit direction from A to B, when they lie apart.
+bool Heading(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 1e-9) || !std::isfinite(length))
+        return false;
+    x = dx / length;
+    y = dy / length;
+    return true;
+}
+
+// A curve piece that does not meet its neighbour goes on straight in its
+// direction at that end, as a straight piece would: a piece of unit length
+// from its end onwards (Out) or up to its start (In), which the joint then
+// cuts where it meets the neighbour. Null when the curve has no direction.
+std::unique_ptr<TPlSegment> GoingOn(const TPlSegment& curve, bool out)
+{
+    const TDoublePoint end = out ? curve.EndPoint : curve.StartPoint;
+    const TDoublePoint controls[3] = {out ? curve.Control2 : curve.Control1, out ? curve.Control1 : curve.Control2,
+                                      out ? curve.StartPoint : curve.EndPoint};
+    double x = 0, y = 0;
+    for (const TDoublePoint& c : controls) {
+        if (!Heading(c, end, x, y))
+            continue;
+        if (out)
+            return LinePiece(end, DoublePoint(end.X + x, end.Y + y));
+        return LinePiece(DoublePoint(end.X + x, end.Y + y), end);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TPolyline::BuildOffsetSegments(TPlSegmentList& list, double distance) const
@@ -65,10 +107,14 @@ void TPolyline::BuildOffsetSegments(TPlSegmentList& list, double distance) const
             continue;
         switch (segment->SegmentType) {
         case stCurve: {
-            TDoublePointArr samples;
-            OffsetBezier(p, segment->Control1, segment->Control2, q, distance, samples);
-            for (size_t i = 0; i + 1 < samples.size(); ++i)
-                list.push_back(LinePiece(samples[i], samples[i + 1]));
+            TDoublePointArr chain;
+            OffsetBezierCurves(p, segment->Control1, segment->Control2, q, distance, CurveOffsetTolerance, chain);
+            for (size_t i = 0; i + 3 < chain.size(); i += 3) {
+                auto piece = std::make_unique<TPlSegment>(0, stCurve, chain[i + 1], chain[i + 2]);
+                piece->StartPoint = chain[i];
+                piece->EndPoint = chain[i + 3];
+                list.push_back(std::move(piece));
+            }
             break;
         }
         case stArc: {
@@ -99,7 +145,11 @@ bool TPolyline::JoinOffsetSegments(TPlSegment& a, TPlSegment& b)
     bool found = false;
     const bool arcA = a.SegmentType == stArc;
     const bool arcB = b.SegmentType == stArc;
-    if (!arcA && !arcB) {
+    if (a.SegmentType == stCurve || b.SegmentType == stCurve) {
+        // A curve meets its neighbour only where it ends already.
+        found = SamePoint(a.EndPoint, b.StartPoint);
+        x = a.EndPoint;
+    } else if (!arcA && !arcB) {
         found = LinesMeet(a.StartPoint, a.EndPoint, b.StartPoint, b.EndPoint, x);
     } else if (!arcA || !arcB) {
         // A line and a circle: of two crossings the one nearer to the joint.
@@ -148,10 +198,24 @@ std::unique_ptr<TFigure> TPolyline::CreateOffsetCopy(double distance)
         TPlSegment* piece = pieces[j].get();
         TPlSegment* next = j + 1 < count ? pieces[j + 1].get() : (Closed ? firstPiece : nullptr);
         joined.push_back(std::move(pieces[j]));
-        if (!next)
+        if (!next || JoinOffsetSegments(*piece, *next))
             continue;
+        // At a corner a curve goes on straight to where it meets its
+        // neighbour (or its neighbour's straight way on).
+        if (piece->SegmentType == stCurve || next->SegmentType == stCurve) {
+            auto out = piece->SegmentType == stCurve ? GoingOn(*piece, true) : nullptr;
+            auto in = next->SegmentType == stCurve ? GoingOn(*next, false) : nullptr;
+            if ((out || piece->SegmentType != stCurve) && (in || next->SegmentType != stCurve)
+                && JoinOffsetSegments(out ? *out : *piece, in ? *in : *next)) {
+                if (out && !SamePoint(out->StartPoint, out->EndPoint))
+                    joined.push_back(std::move(out));
+                if (in && !SamePoint(in->StartPoint, in->EndPoint))
+                    joined.push_back(std::move(in));
+                continue;
+            }
+        }
         // Two pieces that already meet need no connecting piece.
-        if (!JoinOffsetSegments(*piece, *next) && !SamePoint(piece->EndPoint, next->StartPoint))
+        if (!SamePoint(piece->EndPoint, next->StartPoint))
             joined.push_back(LinePiece(piece->EndPoint, next->StartPoint));
     }
     TDoublePointArr nodes;

@@ -298,8 +298,7 @@ void TPolyline::RemoveCollinearNodes()
     for (int i = 2; i <= PointCount - 1; i += 2)
         if (DistanceToSegment(GetPointAt(i - 1), GetPointAt(i + 1), GetPointAt(i)) <= 1.0)
             marked.push_back(i);
-    for (auto it = marked.rbegin(); it != marked.rend(); ++it)
-        DeleteNode(*it);
+    DeleteNodes(marked);
 }
 
 } // namespace orvane

@@ -1,10 +1,12 @@
 #include "formats/DxfExportFigures.h"
 
 #include "formats/DxfWriter.h"
+#include "platform/CodePages.h"
 #include "platform/Round.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace orvane::dxf {
@@ -12,6 +14,53 @@ namespace orvane::dxf {
 namespace {
 
 constexpr double Pi = std::numbers::pi;
+
+// The code page a file of this version is read in when its header names none
+// (ANSI_1252), as readers of DXF files take its texts.
+constexpr int FileCodePage = 1252;
+
+// UTF-8 text as the file holds it: in its code page, where a character the
+// page lacks is written as the text escape "\U+XXXX" that DXF readers turn
+// back into it ("?" past the 16-bit range, which the escape cannot name).
+// Plain ASCII stays as it is.
+std::string fileText(const std::string& text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        // One character: its lead byte and the continuation bytes after it.
+        size_t end = i + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        const std::string character = text.substr(i, end - i);
+        i = end;
+        const std::string paged = WideToAnsiCP(character, FileCodePage);
+        if (paged != "?") {
+            out += paged;
+            continue;
+        }
+        char32_t code = 0;
+        if (character.size() == 2)
+            code = char32_t(lead & 0x1F) << 6 | (character[1] & 0x3F);
+        else if (character.size() == 3)
+            code = char32_t(lead & 0x0F) << 12 | char32_t(character[1] & 0x3F) << 6 | (character[2] & 0x3F);
+        if (code < 0x80 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += '?';
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(code));
+        out += escape;
+    }
+    return out;
+}
 
 std::unique_ptr<TDXFExportLine> makeLine(const TDXFExportFigure& from, double x1, double y1, double x2, double y2)
 {
@@ -450,7 +499,9 @@ void TDXFExportMText::WriteTo(TDXFWriter& w) const
         w.WriteGroupFloat(50, Data.Angle);
     if (Data.Attachment != 0)
         w.WriteGroupInt(71, Data.Attachment + 1);
-    w.WriteGroupText(1, Data.Text);
+    // The text is kept in UTF-8, cut into its characters under a fill; only
+    // the file takes it in its code page.
+    w.WriteGroupText(1, fileText(Data.Text));
 }
 
 bool TDXFExportMText::ClipUnder(const TDXFIntRect& mask, TDXFExportFigureList& pieces) const

@@ -461,6 +461,289 @@ void OffsetBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoubleP
     points = std::move(out);
 }
 
+namespace {
+
+// ---- parallel curves as cubic segments ----
+
+struct Cubic {
+    TDoublePoint p[4];
+};
+
+TDoublePoint CubicAt(const Cubic& c, double u)
+{
+    const double v = 1 - u;
+    const double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+    return DoublePoint(b0 * c.p[0].X + b1 * c.p[1].X + b2 * c.p[2].X + b3 * c.p[3].X,
+                       b0 * c.p[0].Y + b1 * c.p[1].Y + b2 * c.p[2].Y + b3 * c.p[3].Y);
+}
+
+// The first and second derivative at U.
+void CubicDerivatives(const Cubic& c, double u, double& dx, double& dy, double& ddx, double& ddy)
+{
+    const double v = 1 - u;
+    const TDoublePoint* p = c.p;
+    dx = 3 * (v * v * (p[1].X - p[0].X) + 2 * v * u * (p[2].X - p[1].X) + u * u * (p[3].X - p[2].X));
+    dy = 3 * (v * v * (p[1].Y - p[0].Y) + 2 * v * u * (p[2].Y - p[1].Y) + u * u * (p[3].Y - p[2].Y));
+    ddx = 6 * (v * (p[2].X - 2 * p[1].X + p[0].X) + u * (p[3].X - 2 * p[2].X + p[1].X));
+    ddy = 6 * (v * (p[2].Y - 2 * p[1].Y + p[0].Y) + u * (p[3].Y - 2 * p[2].Y + p[1].Y));
+}
+
+void HalveCubic(const Cubic& c, Cubic& left, Cubic& right)
+{
+    TDoublePoint q1, r1, s, r2, q3;
+    SplitAt(c.p[0], c.p[1], c.p[2], c.p[3], 0.5, q1, r1, s, r2, q3);
+    left = {{c.p[0], q1, r1, s}};
+    right = {{s, r2, q3, c.p[3]}};
+}
+
+// The unit direction from A to B when they lie more than Tiny apart.
+bool UnitDirection(const TDoublePoint& a, const TDoublePoint& b, double tiny, double& x, double& y)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > tiny))
+        return false;
+    x = dx / length;
+    y = dy / length;
+    return true;
+}
+
+// The direction in which the segment leaves its start (towards the first
+// control point that lies apart from it) and reaches its end.
+bool StartDirection(const Cubic& c, double tiny, double& x, double& y)
+{
+    for (int k = 1; k <= 3; ++k)
+        if (UnitDirection(c.p[0], c.p[k], tiny, x, y))
+            return true;
+    return false;
+}
+
+bool EndDirection(const Cubic& c, double tiny, double& x, double& y)
+{
+    for (int k = 2; k >= 0; --k)
+        if (UnitDirection(c.p[k], c.p[3], tiny, x, y))
+            return true;
+    return false;
+}
+
+// The point of the parallel curve at U: the segment's point moved by Dist to
+// the left of its direction there; false where the segment stands still.
+bool ParallelPointAt(const Cubic& c, double u, double dist, double tiny, TDoublePoint& r)
+{
+    double dx, dy, ddx, ddy;
+    CubicDerivatives(c, u, dx, dy, ddx, ddy);
+    const double speed = std::hypot(dx, dy);
+    if (!(speed > tiny))
+        return false;
+    const TDoublePoint p = CubicAt(c, u);
+    r = DoublePoint(p.X - dy / speed * dist, p.Y + dx / speed * dist);
+    return true;
+}
+
+constexpr int ParallelSamples = 16;
+
+// The parameter of the point of Fit nearest to O, by Newton steps from T.
+double NearestParam(const Cubic& fit, const TDoublePoint& o, double t)
+{
+    for (int step = 0; step < 4; ++step) {
+        const TDoublePoint p = CubicAt(fit, t);
+        double dx, dy, ddx, ddy;
+        CubicDerivatives(fit, t, dx, dy, ddx, ddy);
+        const double ex = p.X - o.X, ey = p.Y - o.Y;
+        const double f = ex * dx + ey * dy;
+        const double fp = dx * dx + dy * dy + ex * ddx + ey * ddy;
+        if (!(fp > 0))
+            break;
+        t = std::clamp(t - f / fp, 0.0, 1.0);
+    }
+    return t;
+}
+
+// The lengths of the two legs of the cubic from S (leaving in direction T0)
+// to E (reached in direction T1) that come nearest, by least squares, to
+// the points O taken at the parameters U.
+void FitLegs(const TDoublePoint& s, const TDoublePoint& e, double t0x, double t0y, double t1x, double t1y,
+             const TDoublePoint* o, const double* us, int n, double& a, double& b)
+{
+    double a11 = 0, a12 = 0, a22 = 0, r1 = 0, r2 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double u = us[i], v = 1 - u;
+        const double b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+        const double ax = t0x * b1, ay = t0y * b1;
+        const double bx = -t1x * b2, by = -t1y * b2;
+        const double rx = o[i].X - (s.X * (b0 + b1) + e.X * (b2 + b3));
+        const double ry = o[i].Y - (s.Y * (b0 + b1) + e.Y * (b2 + b3));
+        a11 += ax * ax + ay * ay;
+        a12 += ax * bx + ay * by;
+        a22 += bx * bx + by * by;
+        r1 += ax * rx + ay * ry;
+        r2 += bx * rx + by * ry;
+    }
+    const double det = a11 * a22 - a12 * a12;
+    if (std::fabs(det) > 1e-12 * a11 * a22) {
+        a = (r1 * a22 - r2 * a12) / det;
+        b = (a11 * r2 - a12 * r1) / det;
+        if (std::isfinite(a) && std::isfinite(b))
+            return;
+    }
+    a = b = std::hypot(e.X - s.X, e.Y - s.Y) / 3;
+}
+
+// One cubic for the parallel curve of C: its ends are C's ends moved by
+// Dist, its legs leave and reach them in C's directions there, and their
+// lengths fit the parallel curve at the samples by least squares (the
+// samples' parameters on the fit found anew twice). The lengths may come
+// out negative: where the parallel curve runs against the segment (inside a
+// bend tighter than Dist) so does the fitted one. False when C has no
+// direction (a point).
+bool FitParallel(const Cubic& c, double dist, double tiny, Cubic& fit)
+{
+    double t0x, t0y, t1x, t1y;
+    if (!StartDirection(c, tiny, t0x, t0y) || !EndDirection(c, tiny, t1x, t1y))
+        return false;
+    const TDoublePoint s = DoublePoint(c.p[0].X - t0y * dist, c.p[0].Y + t0x * dist);
+    const TDoublePoint e = DoublePoint(c.p[3].X - t1y * dist, c.p[3].Y + t1x * dist);
+    TDoublePoint o[ParallelSamples];
+    double us[ParallelSamples];
+    int n = 0;
+    for (int i = 1; i < ParallelSamples; ++i) {
+        us[n] = double(i) / ParallelSamples;
+        if (ParallelPointAt(c, us[n], dist, tiny, o[n]))
+            ++n;
+    }
+    auto make = [&](double a, double b) {
+        fit = {{s, DoublePoint(s.X + a * t0x, s.Y + a * t0y), DoublePoint(e.X - b * t1x, e.Y - b * t1y), e}};
+    };
+    double a = 0, b = 0;
+    FitLegs(s, e, t0x, t0y, t1x, t1y, o, us, n, a, b);
+    make(a, b);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i)
+            us[i] = NearestParam(fit, o[i], us[i]);
+        FitLegs(s, e, t0x, t0y, t1x, t1y, o, us, n, a, b);
+        make(a, b);
+    }
+    return true;
+}
+
+// How far the fitted cubic strays from the parallel curve of C: the largest
+// distance from a point of the parallel curve (at the fitting samples and
+// between them) to the nearest point of the fit.
+double ParallelFitError(const Cubic& c, const Cubic& fit, double dist, double tiny)
+{
+    double worst = 0;
+    for (int i = 1; i < 2 * ParallelSamples; ++i) {
+        const double u = double(i) / (2 * ParallelSamples);
+        TDoublePoint o;
+        if (!ParallelPointAt(c, u, dist, tiny, o))
+            continue;
+        const TDoublePoint p = CubicAt(fit, NearestParam(fit, o, u));
+        const double error = std::hypot(p.X - o.X, p.Y - o.Y);
+        if (!(error <= worst))
+            worst = error;
+    }
+    return worst;
+}
+
+// Appends the parallel curve of C to Chain as fitted cubics: C is halved
+// until each half's fit keeps within Tolerance, at most MaxParallelDepth
+// times.
+void AppendParallel(const Cubic& c, double dist, double tolerance, double tiny, int depth, TDoublePointArr& chain)
+{
+    Cubic fit;
+    if (!FitParallel(c, dist, tiny, fit))
+        return;
+    if (depth < MaxParallelDepth && !(ParallelFitError(c, fit, dist, tiny) <= tolerance)) {
+        Cubic left, right;
+        HalveCubic(c, left, right);
+        AppendParallel(left, dist, tolerance, tiny, depth + 1, chain);
+        AppendParallel(right, dist, tolerance, tiny, depth + 1, chain);
+        return;
+    }
+    // Neighbouring pieces share the point where they meet.
+    if (chain.empty())
+        chain.push_back(fit.p[0]);
+    chain.push_back(fit.p[1]);
+    chain.push_back(fit.p[2]);
+    chain.push_back(fit.p[3]);
+}
+
+// The parameters in (0, 1), ascending, at which the parallel curve at Dist
+// turns back in a cusp: where the segment bends towards the parallel's side
+// with a radius of Dist (1 - Dist * curvature changes its sign there). Found
+// between samples and narrowed by halving; at most Max.
+int ParallelCusps(const Cubic& c, double dist, double* params, int max)
+{
+    auto turning = [&](double u) {
+        double dx, dy, ddx, ddy;
+        CubicDerivatives(c, u, dx, dy, ddx, ddy);
+        const double speed = std::hypot(dx, dy);
+        return speed * speed * speed - dist * (dx * ddy - dy * ddx);
+    };
+    constexpr int Steps = 64;
+    int n = 0;
+    double before = 0, sign = turning(0);
+    for (int i = 1; i <= Steps && n < max; ++i) {
+        const double u = double(i) / Steps;
+        const double value = turning(u);
+        if (value == 0 || !std::isfinite(value))
+            continue;
+        if (sign != 0 && (value < 0) != (sign < 0)) {
+            double lo = before, hi = u;
+            for (int step = 0; step < 50; ++step) {
+                const double mid = (lo + hi) / 2;
+                const double m = turning(mid);
+                if (m != 0 && (m < 0) == (sign < 0))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            params[n++] = (lo + hi) / 2;
+        }
+        sign = value;
+        before = u;
+    }
+    return n;
+}
+
+} // namespace
+
+void OffsetBezierCurves(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                        const TDoublePoint& p3, double dist, double tolerance, TDoublePointArr& chain)
+{
+    chain.clear();
+    const Cubic c{{DoublePoint(p0.X, p0.Y), DoublePoint(p1.X, p1.Y), DoublePoint(p2.X, p2.Y),
+                   DoublePoint(p3.X, p3.Y)}};
+    if (!std::isfinite(dist))
+        return;
+    double size = 1;
+    for (const TDoublePoint& p : c.p) {
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return;
+        size = std::max({size, std::fabs(p.X), std::fabs(p.Y)});
+    }
+    // Directions are taken only between points that lie apart by more than
+    // rounding.
+    const double tiny = size * 1e-12;
+    // The parallel curve is fitted between its cusps, each side of one
+    // meeting it with a leg of (nearly) no length.
+    double cusps[MaxParallelCusps];
+    const int count = ParallelCusps(c, dist, cusps, MaxParallelCusps);
+    Cubic rest = c;
+    double from = 0;
+    for (int i = 0; i < count; ++i) {
+        const double t = (cusps[i] - from) / (1 - from);
+        if (!(t > 1e-6 && t < 1 - 1e-6))
+            continue;
+        TDoublePoint q1, r1, s, r2, q3;
+        SplitAt(rest.p[0], rest.p[1], rest.p[2], rest.p[3], t, q1, r1, s, r2, q3);
+        AppendParallel({{rest.p[0], q1, r1, s}}, dist, tolerance, tiny, 0, chain);
+        rest = {{s, r2, q3, rest.p[3]}};
+        from = cusps[i];
+    }
+    AppendParallel(rest, dist, tolerance, tiny, 0, chain);
+}
+
 void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r)
 {

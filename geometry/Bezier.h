@@ -56,6 +56,18 @@ bool SplitBezierAtPoint(const TDoublePoint& p0, const TDoublePoint& p1, const TD
 void OffsetBezier(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3,
                   double dist, TDoublePointArr& points);
 
+// The parallel curve at Dist (left of the direction of travel) as a Bezier
+// chain of 3n + 1 points. It is cut at its cusps, where it turns back inside
+// a bend tighter than Dist (the first MaxParallelCusps of them), and each
+// part is halved until one cubic, whose ends and end directions are the
+// parallel curve's, keeps within Tolerance of it, at most MaxParallelDepth
+// times. A smooth bend gives one or two cubics, an S bend up to four, and
+// each cusp one more. Empty for a segment that is a point, or not finite.
+constexpr int MaxParallelCusps = 8;
+constexpr int MaxParallelDepth = 5;
+void OffsetBezierCurves(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                        const TDoublePoint& p3, double dist, double tolerance, TDoublePointArr& chain);
+
 void BezierPointFromStart(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                           const TDoublePoint& p3, double dist, int steps, TDoublePoint& r);
 void BezierPointFromEnd(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,

@@ -1,12 +1,17 @@
-// Figures that other figures keep hold of, through the program's window as
-// a user drives it: lines drawn on a layer of their own and grouped, the
+// Figures that other figures keep hold of, through the program's window as a
+// user drives it: lines drawn on a layer of their own and grouped, the
 // grouping undone or the group ungrouped, the layer deleted from the Layers
 // dialog, then Ctrl+Y or Ctrl+Z; a circle pasted inside a copy of itself and
-// stretched by its group's side handle; a picture clipped to a group,
-// turned, the turn undone, and deleted. After each the drawing shows and saves only what the user made,
-// names no figure it does not hold, and closes cleanly.
+// stretched by its group's side handle; a copy pasted inside a closed figure
+// that is then grouped, the group moved, stretched, turned, mirrored or
+// deleted, each step undone and redone, and the drawing saved and opened
+// again; a paste inside a circle undone and redone; a picture clipped to a
+// group, turned, the turn undone, and deleted. After each the drawing shows
+// and saves only what the user made, names no figure it does not hold, and
+// closes cleanly.
 
 #include "FreshUser.h"
+#include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/LayerDialog.h"
@@ -17,8 +22,10 @@
 #include "figures/CommandIds.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
+#include "hostapi/qv.h"
 #include "platform/Round.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedDrawingDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +115,27 @@ protected:
         click(x1, y1);
         click(x2, y2);
         q->SelectTool(0, "");
+    }
+
+    // The one figure selected is copied and the copy pasted: it goes
+    // inside that figure. The copy, or null.
+    TFigure* pasteCopyInside()
+    {
+        key(Qt::Key_C);
+        const int before = q->FigureCount();
+        key(Qt::Key_V);
+        if (q->FigureCount() != before + 1)
+            return nullptr;
+        return q->FigureAt(before);
+    }
+    // Whether Inside is drawn inside Container (and only there).
+    static bool drawnInside(TFigure* inside, TFigure* container)
+    {
+        return inside->IsInside && container->InsideObjects().vec() == std::vector<TFigure*>{inside};
+    }
+    static TDoublePoint offset(const TDoublePoint& from, const TDoublePoint& to)
+    {
+        return DoublePoint(to.X - from.X, to.Y - from.Y);
     }
 
     // ---- the Layers dialog, opened from its command ----
@@ -307,6 +336,318 @@ TEST_F(FigureLinks, AFigurePastedInsideACircleStaysInsideTheEllipseItIsStretched
     ASSERT_NO_FATAL_FAILURE(expectSavedAsShown());
     // The drawing closes with the circle the ellipse replaced still waiting
     // to be freed.
+    close();
+}
+
+// A closed figure copied, moved 20 mm to the right (Ctrl+Right) and the
+// copy pasted inside it, grouped (once, or that group again with a line),
+// then the group moved by a drag or the Move tool, stretched by its side
+// handle, turned or mirrored, and moved by the arrow keys; each step undone
+// with Ctrl+Z and redone with Ctrl+Y. As for a container in no group, the
+// copy moves whenever its container moves as a whole, only then, and stays
+// inside it: every undo and redo gives back the container and the copy
+// together as they were at that step.
+TEST_F(FigureLinks, AFigureInsideAGroupedContainerStaysWithItThroughEachStepUndoneAndRedone)
+{
+    struct TAction {
+        std::function<void()> Do;
+        // The container moves as a whole, the copy with it.
+        bool Moves;
+    };
+    const TAction arrows[] = {{[&] { key(Qt::Key_Right, Qt::NoModifier); }, true},
+                              {[&] { key(Qt::Key_Up, Qt::NoModifier); }, true}};
+    // A press on the circle's outline, away from the group's handles and
+    // from the copy.
+    const TAction dragged{[&] { drag(94.14, 74.14, 110, 65); }, true};
+    const TAction moveTool{[&] {
+                               q->SelectTool(5, "TMove");
+                               click(10, 10);
+                               click(25, 5);
+                               q->SelectTool(0, "");
+                           },
+                           true};
+    const TAction stretched{[&] { drag(100, 60, 120, 60); }, false};
+    const TAction turned{[&] {
+                             q->SelectTool(5, "TRotate");
+                             click(100, 60);
+                             click(120, 60);
+                             click(100, 80);
+                             q->SelectTool(0, "");
+                         },
+                         false};
+    const TAction mirrored{[&] {
+                               q->SelectTool(5, "TMirror");
+                               click(100, 20);
+                               click(100, 90);
+                               q->SelectTool(0, "");
+                           },
+                           false};
+    struct TCase {
+        const char* Name;
+        // The closed figure's tool; a rectangle stretches as itself.
+        const char* Container;
+        int Depth;
+        const TAction* First;
+    };
+    const TCase cases[] = {
+        {"arrow keys", "TCircle", 1, nullptr},
+        {"a drag, arrow keys", "TCircle", 1, &dragged},
+        {"the Move tool, arrow keys", "TCircle", 1, &moveTool},
+        {"a stretch by the side handle, arrow keys", "TRectangle", 1, &stretched},
+        {"a turn with the Rotate tool, arrow keys", "TCircle", 1, &turned},
+        {"a mirror with the Mirror tool, arrow keys", "TCircle", 1, &mirrored},
+        {"nested groups: arrow keys", "TCircle", 2, nullptr},
+        {"nested groups: a drag, arrow keys", "TCircle", 2, &dragged},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        if (std::string(c.Container) == "TCircle")
+            draw("TCircle", 60, 60, 80, 60);
+        else
+            draw("TRectangle", 40, 40, 80, 80);
+        ASSERT_EQ(q->FigureCount(), 1);
+        TFigure* container = q->FigureAt(0);
+        key(Qt::Key_A);
+        key(Qt::Key_C);
+        key(Qt::Key_Right);
+        key(Qt::Key_V);
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* pasted = q->FigureAt(1);
+        ASSERT_TRUE(drawnInside(pasted, container));
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        if (c.Depth == 2) {
+            draw("TLine", 20, 100, 50, 100);
+            key(Qt::Key_A);
+            key(Qt::Key_G);
+        }
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* group = q->FigureAt(q->FigureAt(0) == pasted ? 1 : 0);
+        ASSERT_NE(dynamic_cast<TFigureGrp*>(group), nullptr);
+        ASSERT_TRUE(group->Selected);
+        ASSERT_FALSE(pasted->Selected);
+
+        std::vector<const TAction*> actions;
+        if (c.First)
+            actions.push_back(c.First);
+        for (const TAction& a : arrows)
+            actions.push_back(&a);
+        // The container and the copy after each step.
+        auto state = [&] { return describe(*container) + " | " + describe(*pasted); };
+        std::vector<std::string> states{state()};
+        for (const TAction* action : actions) {
+            const TDoublePoint containerWas = container->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+            const int steps = q->Model().UndoStepCount();
+            action->Do();
+            ASSERT_EQ(q->Model().UndoStepCount(), steps + 1) << "one step each";
+            ASSERT_NE(state(), states.back()) << "the step changed the container";
+            const TDoublePoint moved = offset(pastedWas, pasted->GetPointAt(1));
+            const TDoublePoint expected =
+                action->Moves ? offset(containerWas, container->GetPointAt(1)) : DoublePoint(0, 0);
+            EXPECT_NEAR(moved.X, expected.X, 1e-9);
+            EXPECT_NEAR(moved.Y, expected.Y, 1e-9);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+            states.push_back(state());
+        }
+        for (size_t n = actions.size(); n > 0; --n) {
+            SCOPED_TRACE("Ctrl+Z back to step " + std::to_string(n - 1));
+            key(Qt::Key_Z);
+            EXPECT_EQ(state(), states[n - 1]);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        }
+        for (size_t n = 1; n <= actions.size(); ++n) {
+            SCOPED_TRACE("Ctrl+Y to step " + std::to_string(n));
+            key(Qt::Key_Y);
+            EXPECT_EQ(state(), states[n]);
+            EXPECT_TRUE(drawnInside(pasted, container));
+            EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        }
+        EXPECT_FALSE(pasted->Selected);
+        close();
+    }
+}
+
+// The flow of a user: a circle, Ctrl+C, the circle selected and Ctrl+V (the
+// copy goes inside it), Ctrl+G, the drawing saved and opened again, by the
+// File menu or by the host functions. The copy comes back inside the
+// circle, not as a figure of its own: Ctrl+A does not take it, Ctrl+G does
+// not group it, and it moves with the group and comes back with it.
+TEST_F(FigureLinks, AFigureInsideAGroupedCircleComesBackInsideItWhenTheDrawingIsOpenedAgain)
+{
+    enum TRoute { rtFileMenu, rtHostFunctions };
+    struct TCase {
+        const char* Name;
+        TRoute Route;
+    };
+    const TCase cases[] = {{"File > Save, File > Open", rtFileMenu},
+                           {"qvSaveToFile, qvLoadFromFile", rtHostFunctions}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDrawingDialogsOverride fileDialogs;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string file = folder.filePath(QStringLiteral("inside.qvd")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(start());
+        draw("TCircle", 60, 60, 80, 60);
+        key(Qt::Key_A);
+        TFigure* pasted = pasteCopyInside();
+        ASSERT_NE(pasted, nullptr);
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        const std::vector<std::string> drawn = listed(*q);
+
+        if (c.Route == rtFileMenu) {
+            fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddSave, file);
+            ChooseMenu(*form, QStringLiteral("File"), QStringLiteral("Save"));
+            fileDialogs->AnswerFile(TScriptedDrawingDialogs::ddOpen, file);
+            ChooseMenu(*form, QStringLiteral("File"), QStringLiteral("Open"));
+            EXPECT_EQ(fileDialogs->Pending(), 0u);
+            EXPECT_EQ(fileDialogs->Unexpected(), 0);
+        } else {
+            qvSetControlForPlugins(int32_t(q->UserHandle()));
+            qvSaveToFile(0, file.c_str());
+            qvLoadFromFile(file.c_str());
+            qvSetControlForPlugins(0);
+        }
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        ASSERT_EQ(listed(*q), drawn);
+        auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Members.size(), 1u);
+        TFigure* circle = group->Members[0].get();
+        pasted = q->FigureAt(1);
+        ASSERT_NE(pasted, group);
+        EXPECT_TRUE(drawnInside(pasted, circle));
+
+        q->setFocus();
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        EXPECT_TRUE(group->Selected);
+        EXPECT_FALSE(pasted->Selected);
+        const TDoublePoint circleWas = circle->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+        key(Qt::Key_Right, Qt::NoModifier);
+        const TDoublePoint moved = offset(circleWas, circle->GetPointAt(1));
+        ASSERT_NE(moved.X, 0);
+        EXPECT_EQ(offset(pastedWas, pasted->GetPointAt(1)), moved);
+        key(Qt::Key_Z);
+        EXPECT_EQ(circle->GetPointAt(1), circleWas);
+        EXPECT_EQ(pasted->GetPointAt(1), pastedWas);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        auto* outer = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->Members.size(), 1u) << "the copy is no member";
+        EXPECT_EQ(q->FigureAt(1), pasted);
+        EXPECT_TRUE(drawnInside(pasted, circle));
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        close();
+    }
+}
+
+// A circle with its copy pasted inside it, grouped, and the group deleted
+// with the Delete key: as when a circle in no group is deleted, the copy
+// stays in the drawing on its own, drawn whole and selectable (Ctrl+A takes
+// it), and undoing the deletion gives the group back beside it. With undo
+// recording off (the host function), the copy goes with the group, as it
+// goes with a circle in no group.
+TEST_F(FigureLinks, DeletingAGroupLeavesTheFiguresInsideItsMembersAsForAContainerInNoGroup)
+{
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "recording undo" : "undo recording off");
+        ASSERT_NO_FATAL_FAILURE(start());
+        draw("TCircle", 60, 60, 80, 60);
+        TFigure* circle = q->FigureAt(0);
+        key(Qt::Key_A);
+        TFigure* pasted = pasteCopyInside();
+        ASSERT_NE(pasted, nullptr);
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* group = q->FigureAt(0);
+        ASSERT_TRUE(drawnInside(pasted, circle));
+        if (!record) {
+            qvSetControlForPlugins(int32_t(q->UserHandle()));
+            qvSetPropRecordUndo(0);
+            qvSetControlForPlugins(0);
+        }
+        key(Qt::Key_Delete, Qt::NoModifier);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        if (!record) {
+            EXPECT_EQ(q->FigureCount(), 0);
+            close();
+            continue;
+        }
+        ASSERT_EQ(q->FigureCount(), 1);
+        ASSERT_EQ(q->FigureAt(0), pasted);
+        EXPECT_FALSE(pasted->IsInside);
+        EXPECT_TRUE(circle->InsideObjects().empty());
+        key(Qt::Key_A);
+        EXPECT_TRUE(pasted->Selected);
+
+        key(Qt::Key_Z);
+        ASSERT_EQ(q->FigureCount(), 2);
+        EXPECT_EQ(q->Model().IndexOfFigure(group), 0);
+        EXPECT_FALSE(pasted->IsInside);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        key(Qt::Key_Y);
+        EXPECT_EQ(q->FigureCount(), 1);
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        close();
+    }
+}
+
+// A circle, Ctrl+C, the circle moved by an arrow key, Ctrl+V (the copy goes
+// inside the circle), Ctrl+Z, Ctrl+Y: the copy is back inside the circle
+// and unselected, as the paste left it. The next arrow key moves it once,
+// with the circle, and Ctrl+G groups the circle alone.
+TEST_F(FigureLinks, APasteInsideACircleRedoneLeavesTheCopyInsideAndUnselected)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    draw("TCircle", 60, 60, 80, 60);
+    TFigure* circle = q->FigureAt(0);
+    key(Qt::Key_A);
+    key(Qt::Key_C);
+    key(Qt::Key_Right, Qt::NoModifier);
+    key(Qt::Key_V);
+    ASSERT_EQ(q->FigureCount(), 2);
+    TFigure* pasted = q->FigureAt(1);
+    ASSERT_TRUE(drawnInside(pasted, circle));
+    EXPECT_FALSE(pasted->Selected);
+
+    key(Qt::Key_Z);
+    EXPECT_EQ(q->FigureCount(), 1);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    key(Qt::Key_Y);
+    ASSERT_EQ(q->FigureCount(), 2);
+    ASSERT_EQ(q->FigureAt(1), pasted);
+    EXPECT_TRUE(drawnInside(pasted, circle));
+    EXPECT_FALSE(pasted->Selected);
+    EXPECT_TRUE(circle->Selected);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    const TDoublePoint circleWas = circle->GetPointAt(1), pastedWas = pasted->GetPointAt(1);
+    key(Qt::Key_Right, Qt::NoModifier);
+    const TDoublePoint moved = offset(circleWas, circle->GetPointAt(1));
+    ASSERT_NE(moved.X, 0);
+    EXPECT_EQ(offset(pastedWas, pasted->GetPointAt(1)), moved) << "moved once, with the circle";
+
+    key(Qt::Key_G);
+    ASSERT_EQ(q->FigureCount(), 2);
+    auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Members.size(), 1u);
+    EXPECT_EQ(group->Members[0].get(), circle);
+    EXPECT_EQ(q->FigureAt(1), pasted);
+    EXPECT_TRUE(drawnInside(pasted, circle));
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
     close();
 }
 

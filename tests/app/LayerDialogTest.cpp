@@ -13,7 +13,11 @@
 #include "drawing/Quarvel.h"
 #include "figures/FigureGrp.h"
 #include "figures/Layer.h"
+#include "hostapi/HostApi.h"
+#include "hostapi/qv.h"
+#include "platform/CanvasPath.h"
 #include "platform/Dialogs.h"
+#include "platform/Round.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedDrawingDialogs.h"
 #include "widgets/RollUp.h"
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -453,6 +458,127 @@ TEST(LayerDialogInTheProgram, RowsFollowTheLayersWhateverChangesThem)
     EXPECT_EQ(dialogs->Calls().size(), 0u) << dialogs->Calls().front().Text;
     EXPECT_EQ(files->Unexpected(), 0);
     EXPECT_EQ(files->Pending(), 0u);
+    dialog->Form()->hide();
+}
+
+// The base layer hidden or grayed in the Layers dialog (by its own marks, or
+// "Hide All Inactives" and "Flue All Inactives" with another layer
+// current), then a new drawing by File > New, by the host function or by a
+// macro: the new drawing's base layer is shown and not grayed, as after File
+// > Open, and a rectangle drawn with the mouse shows in its own colour.
+TEST(LayerDialogInTheProgram, ANewDrawingStartsWithItsBaseLayerShown)
+{
+    FreshUser user;
+    TScriptedDialogs* dialogs = new TScriptedDialogs;
+    TDialogsOverride messages{std::unique_ptr<TDialogs>(dialogs)};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string macro = folder.filePath(QStringLiteral("new.cmf")).toStdString();
+    std::ofstream(macro, std::ios::binary) << "var B: Boolean;\nbegin\n  B := cNewDrawing;\nend.\n";
+
+    TForm1 form;
+    form.FormCreate();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TQuarvel& q = *form.Quarvel1;
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(form, "View", "Show Layers Dialog"));
+    auto* dialog = dynamic_cast<TQVLayerDlg*>(form.Dialogs.Layer);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->Form()));
+    QTableWidget& grid = *dialog->Form()->Grid;
+    const auto layerMenu = [&](const char* caption) {
+        TLayerD& layers = *dialog->Form();
+        QTest::mouseClick(layers.But, Qt::LeftButton);
+        for (QAction* action : layers.pMenu->actions())
+            if (action->text() == QLatin1String(caption)) {
+                QTest::mouseClick(layers.pMenu, Qt::LeftButton, {}, layers.pMenu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << caption;
+    };
+    const auto hostNew = [&] {
+        hostapi::BindPluginControl(&q);
+        EXPECT_TRUE(qvcNewDrawing());
+        hostapi::BindPluginControl(nullptr);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Leave, New;
+        bool Hidden, Grayed;
+    };
+    const std::vector<Case> cases = {
+        {"hidden by its mark, File > New", [&] { ClickCell(grid, 0, 1); }, [&] { ChooseMenu(form, "File", "New"); },
+         true, false},
+        {"grayed by its mark, File > New", [&] { ClickCell(grid, 0, 2); }, [&] { ChooseMenu(form, "File", "New"); },
+         false, true},
+        {"Hide All Inactives, File > New",
+         [&] {
+             ClickCell(grid, 1, 0);
+             layerMenu("Hide All Inactives");
+         },
+         [&] { ChooseMenu(form, "File", "New"); }, true, false},
+        {"Flue All Inactives, the host function",
+         [&] {
+             ClickCell(grid, 1, 0);
+             layerMenu("Flue All Inactives");
+         },
+         hostNew, false, true},
+        {"hidden by its mark, a macro", [&] { ClickCell(grid, 0, 1); },
+         [&] { ProgramShell().RunMacroFile(macro); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        q.NewLayer("upper");
+        dialog->Refresh();
+        ASSERT_EQ(grid.rowCount(), 2);
+        ASSERT_NO_FATAL_FAILURE(c.Leave());
+        ASSERT_EQ(q.GetLayerInfo(0).Visible, !c.Hidden);
+        ASSERT_EQ(q.GetLayerInfo(0).Grayed, c.Grayed);
+        // Nothing to save: no question comes between.
+        q.Updated = false;
+        ASSERT_NO_FATAL_FAILURE(c.New());
+        ASSERT_EQ(q.LayerCount(), 1);
+        ASSERT_EQ(q.ActiveLayer(), 0);
+        EXPECT_TRUE(q.GetLayerInfo(0).Visible);
+        EXPECT_FALSE(q.GetLayerInfo(0).Grayed);
+        EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral(" V"));
+        EXPECT_EQ(grid.item(0, 2)->text(), QString());
+
+        // A rectangle drawn with the mouse: the pixels it changes take its
+        // pen's colour.
+        const auto shot = [&] {
+            q.RefreshNow();
+            return q.Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto at = [&](double x, double y) {
+            double z = 0;
+            q.ConvertXY(x, y, z);
+            return QPoint(Round(x), Round(y));
+        };
+        const QImage before = shot();
+        q.setFocus();
+        q.SelectTool(4, "TRectangle");
+        for (const QPoint p : {at(30, 20), at(90, 40)})
+            for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, QPointF(p), q.Surface()->mapToGlobal(QPointF(p)), button,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(q.Surface(), &event);
+            }
+        q.SelectTool(0, "");
+        ASSERT_EQ(q.FigureCount(), 1);
+        EXPECT_EQ(q.Model().IndexOfLayer(q.FigureAt(0)->Layer), 0);
+        const QRgb pen = ToQColor(ColorToRGB(q.FigureAt(0)->PenColor)).rgb() & 0xFFFFFF;
+        const QImage after = shot();
+        const QRect box = QRect(at(30, 20), at(90, 40)).normalized().adjusted(-2, -2, 2, 2);
+        int drawn = 0;
+        for (int py = box.top(); py <= box.bottom(); ++py)
+            for (int px = box.left(); px <= box.right(); ++px)
+                drawn += after.pixel(px, py) != before.pixel(px, py) && (after.pixel(px, py) & 0xFFFFFF) == pen;
+        EXPECT_GT(drawn, 100) << "the rectangle shows in its pen's colour";
+        q.Updated = false;
+    }
+    EXPECT_EQ(dialogs->Calls().size(), 0u) << dialogs->Calls().front().Text;
     dialog->Form()->hide();
 }
 

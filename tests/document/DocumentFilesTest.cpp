@@ -19,12 +19,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace orvane::test {
 namespace {
@@ -255,6 +257,213 @@ TEST_F(DocumentFiles, TheJoinsOfAMixedDrawingSaveTheSameWhetherOrNotEachFigureSa
     };
     Load(other, Save(model));
     EXPECT_EQ(static_cast<TLine*>(at(late))->Join2, at(boxes[1]));
+}
+
+// Figures pasted into closed figures that are members of groups now: a
+// frame grouped alone, a frame in a group that is grouped again beside a
+// line, a frame in an inserted block, and that block grouped with a box.
+// Saved and read back, each pasted figure is drawn inside the same member
+// again (not a figure of its own), moves with the group and comes back with
+// it, and the file reads back to the same bytes.
+TEST_F(DocumentFiles, FiguresInsideMembersOfGroupsAndBlocksComeBackInsideThem)
+{
+    // A line drawn into Container, as a paste into it puts it.
+    auto pasteLineInto = [&](TFigure* container) {
+        ServedModel source;
+        source.model.Line(MakingOf(source.model, 0, {.Pen = {1, 0, clRed}, .Brush = {}}), DoublePoint(2, 2),
+                          DoublePoint(6, 6), true);
+        model.PasteFigureBlock(source.model.SelectionBlock(), -1, container, nullptr);
+        return model.FigureAt(model.FigureCount() - 1);
+    };
+    auto selectOnly = [&](std::initializer_list<TFigure*> figures) {
+        for (int i = 0; i < model.FigureCount(); ++i)
+            model.FigureAt(i)->Deselect();
+        for (TFigure* figure : figures)
+            model.SelectFigure(figure);
+    };
+    const std::string blockFile = folder.File("Frame.qvb");
+    {
+        ServedModel maker;
+        AddBox(maker.model, 0, 0, 10, 10, 0, "frame");
+        maker.model.SelectFigure(maker.model.FigureAt(0));
+        maker.model.MakeSelectionBlock(blockFile);
+    }
+    struct TCase {
+        const char* Name;
+        // Builds the drawing; the top-level group, the member the pasted
+        // figure is inside, and the pasted figure.
+        std::function<std::tuple<TFigure*, TFigure*, TFigure*>()> Build;
+    };
+    const TCase cases[] = {
+        {"a frame grouped alone",
+         [&] {
+             TFigure* frame = AddBox(model, 0, 0, 10, 10, 0, "frame");
+             TFigure* pasted = pasteLineInto(frame);
+             selectOnly({frame});
+             return std::tuple{model.GroupSelection(), frame, pasted};
+         }},
+        {"a frame in a group grouped again beside a line",
+         [&] {
+             TFigure* box = AddBox(model, 20, 0, 30, 10, 0, "box");
+             TFigure* frame = AddBox(model, 0, 0, 10, 10, 0, "frame");
+             TFigure* pasted = pasteLineInto(frame);
+             selectOnly({box, frame});
+             TFigure* inner = model.GroupSelection();
+             TFigure* line = model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}),
+                                        DoublePoint(0, 40), DoublePoint(30, 40), false);
+             selectOnly({line, inner});
+             return std::tuple{model.GroupSelection(), frame, pasted};
+         }},
+        {"a frame in an inserted block",
+         [&] {
+             auto* block = dynamic_cast<TFigureGrp*>(model.InsertBlockwithFileName(0, blockFile, 5, 5));
+             TFigure* frame = block->Members[0].get();
+             return std::tuple{static_cast<TFigure*>(block), frame, pasteLineInto(frame)};
+         }},
+        {"that block grouped with a box",
+         [&] {
+             TFigure* box = AddBox(model, 20, 0, 30, 10, 0, "box");
+             auto* block = dynamic_cast<TFigureGrp*>(model.InsertBlockwithFileName(0, blockFile, 5, 5));
+             TFigure* frame = block->Members[0].get();
+             TFigure* pasted = pasteLineInto(frame);
+             selectOnly({box, block});
+             return std::tuple{model.GroupSelection(), frame, pasted};
+         }},
+    };
+    // The members' places that lead from Top down to Member.
+    std::function<bool(TFigure*, TFigure*, std::vector<size_t>&)> placesOf =
+        [&](TFigure* top, TFigure* member, std::vector<size_t>& places) {
+            auto* group = dynamic_cast<TFigureGrp*>(top);
+            if (!group)
+                return false;
+            for (size_t i = 0; i < group->Members.size(); ++i) {
+                places.push_back(i);
+                if (group->Members[i].get() == member || placesOf(group->Members[i].get(), member, places))
+                    return true;
+                places.pop_back();
+            }
+            return false;
+        };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        model.ClearFigures(0, false);
+        model.ClearUndoList();
+        const auto [top, container, pasted] = c.Build();
+        ASSERT_NE(top, nullptr);
+        ASSERT_TRUE(pasted->IsInside);
+        ASSERT_EQ(container->InsideObjects(), TFigureList{pasted});
+        ASSERT_EQ(model.CheckFigureReferences(), "");
+        std::vector<size_t> places;
+        ASSERT_TRUE(placesOf(top, container, places));
+        const Bytes saved = Save(model);
+
+        ServedModel served;
+        TDrawingModel& other = served.model;
+        Load(other, saved);
+        ASSERT_EQ(other.FigureCount(), model.FigureCount());
+        EXPECT_EQ(other.CheckFigureReferences(), "");
+        TFigure* otherTop = other.FigureAt(model.IndexOfFigure(top));
+        TFigure* otherPasted = other.FigureAt(model.IndexOfFigure(pasted));
+        TFigure* otherContainer = otherTop;
+        for (const size_t place : places)
+            otherContainer = static_cast<TFigureGrp*>(otherContainer)->Members.at(place).get();
+        EXPECT_TRUE(otherPasted->IsInside);
+        EXPECT_EQ(otherContainer->InsideObjects(), TFigureList{otherPasted});
+        EXPECT_EQ(Save(other), saved);
+
+        other.SelectFigure(otherTop);
+        const TDoublePoint was = otherPasted->GetPointAt(1);
+        other.MoveSelection(5, 0);
+        EXPECT_EQ(otherPasted->GetPointAt(1).X, was.X + 5);
+        other.UnDo();
+        EXPECT_EQ(otherPasted->GetPointAt(1), was);
+        EXPECT_EQ(other.CheckFigureReferences(), "");
+    }
+}
+
+// The entry that puts a pasted figure inside a member, damaged: a member
+// that is not there, an open figure (a line) as the member, a place that is
+// no number, the tag of a figure inside another figure of the drawing (whose
+// entries name two figures only); and two groups whose members each hold the
+// other group, which no figure could draw. The drawing reads, with each
+// figure the entry names standing on its own.
+TEST_F(DocumentFiles, DamagedEntriesOfFiguresInsideMembersLeaveThemOnTheirOwn)
+{
+    TFigure* line = model.Line(MakingOf(model, 0, {.Pen = {1, 0, clBlack}, .Brush = {}}), DoublePoint(0, 20),
+                               DoublePoint(10, 20), false);
+    line->Name = "edge";
+    TFigure* frame = AddBox(model, 0, 0, 10, 10, 0, "frame");
+    TFigure* pasted = AddBox(model, 2, 2, 4, 4, 0, "bit");
+    frame->EditInsideObjects().push_back(pasted);
+    pasted->IsInside = true;
+    model.SelectFigure(line);
+    model.SelectFigure(frame);
+    TFigure* group = model.GroupSelection();
+    group->Name = "pair";
+    ASSERT_EQ(static_cast<TFigureGrp*>(group)->Members[1].get(), frame);
+    const Bytes saved = Save(model);
+    const std::string entry = "bit,pair,1";
+    const auto at = std::search(saved.begin(), saved.end(), entry.begin(), entry.end());
+    ASSERT_NE(at, saved.end());
+    const size_t place = size_t(at - saved.begin()) + entry.size() - 1;
+    ASSERT_EQ(saved[place - entry.size()], 185) << "the entry's tag";
+
+    struct TDamage {
+        const char* Name;
+        size_t At;
+        uint8_t Byte;
+    };
+    const TDamage damages[] = {
+        {"no member 2", place, '2'},
+        {"the line as the member", place, '0'},
+        {"no number", place, 'x'},
+        {"the tag of a figure inside a figure of the drawing", place - entry.size(), 184},
+    };
+    for (const TDamage& d : damages) {
+        SCOPED_TRACE(d.Name);
+        Bytes damaged = saved;
+        damaged[d.At] = d.Byte;
+        ServedModel served;
+        TDrawingModel& other = served.model;
+        Load(other, damaged);
+        ASSERT_EQ(other.FigureCount(), 2);
+        EXPECT_FALSE(other.FigureAt(1)->IsInside);
+        EXPECT_EQ(other.CheckFigureReferences(), "");
+    }
+    {
+        ServedModel served;
+        TDrawingModel& other = served.model;
+        Load(other, saved);
+        ASSERT_EQ(other.FigureCount(), 2);
+        EXPECT_TRUE(other.FigureAt(1)->IsInside);
+    }
+
+    // Each group drawn inside the other's frame: the file says so of both,
+    // the reader takes the first.
+    model.ClearFigures(0, false);
+    model.ClearUndoList();
+    TFigure* groups[2] = {};
+    TFigure* frames[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = AddBox(model, 20.0 * i, 0, 20.0 * i + 10, 10, 0, "frame");
+        for (int k = 0; k < model.FigureCount(); ++k)
+            model.FigureAt(k)->Deselect();
+        model.SelectFigure(frames[i]);
+        groups[i] = model.GroupSelection();
+        groups[i]->Name = i == 0 ? "one" : "two";
+    }
+    for (int i = 0; i < 2; ++i) {
+        frames[i]->EditInsideObjects().push_back(groups[1 - i]);
+        groups[1 - i]->IsInside = true;
+    }
+    ServedModel served;
+    TDrawingModel& other = served.model;
+    Load(other, Save(model));
+    ASSERT_EQ(other.FigureCount(), 2);
+    EXPECT_EQ(other.CheckFigureReferences(), "");
+    EXPECT_NE(other.FigureAt(0)->IsInside, other.FigureAt(1)->IsInside) << "one inside the other, not both";
+    for (int i = 0; i < 2; ++i)
+        frames[i]->ClearInsideObjects();
 }
 
 TEST_F(DocumentFiles, DamagedFilesAreRefusedAndTheOpenDrawingStaysAsItWas)

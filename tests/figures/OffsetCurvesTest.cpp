@@ -11,6 +11,7 @@
 #include "figures/PathConversion.h"
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
+#include "geometry/Bezier.h"
 #include "geometry/PointGeometry.h"
 #include "platform/Bitmap.h"
 #include "render/DrawEngine.h"
@@ -18,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <tuple>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -44,6 +48,34 @@ protected:
     static TPolyline* AsPolyline(const std::unique_ptr<TFigure>& figure)
     {
         return dynamic_cast<TPolyline*>(figure.get());
+    }
+    // The outline finely sampled: 200 points per drawn segment.
+    static std::vector<TDoublePoint> Outline(const TPolyline& p)
+    {
+        const TDoublePointArr chain = p.BuildBezierChain();
+        std::vector<TDoublePoint> points;
+        for (size_t s = 0; s + 3 < chain.size(); s += 3)
+            for (int i = 0; i <= 200; ++i) {
+                TDoublePoint q;
+                BezierPoint(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], i / 200.0, q);
+                points.push_back(q);
+            }
+        return points;
+    }
+    // How far the copy's outline strays from lying at Distance from the
+    // original's: the largest difference, over the copy's points, between
+    // Distance and the way to the nearest point of the original.
+    static double Straying(const TPolyline& original, const TPolyline& copy, double distance)
+    {
+        const std::vector<TDoublePoint> from = Outline(original);
+        double worst = 0;
+        for (const TDoublePoint& q : Outline(copy)) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const TDoublePoint& p : from)
+                nearest = std::min(nearest, std::hypot(p.X - q.X, p.Y - q.Y));
+            worst = std::max(worst, std::fabs(nearest - std::fabs(distance)));
+        }
+        return worst;
     }
 };
 
@@ -100,7 +132,17 @@ TEST_F(OffsetCurves, ParallelCurvesAndArcs)
     auto copy = curve->CreateOffsetCopy(1);
     TPolyline* p = AsPolyline(copy);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->PointCount, 501);
+    // The curve's parallel is made of a few curves, from its start moved to
+    // the left of the way it leaves to its end moved likewise, and lies 1
+    // from it everywhere (within a hundredth of a millimetre).
+    EXPECT_GE(p->PointCount, 2);
+    EXPECT_LE(p->PointCount, 5);
+    for (int k = 1; k < p->PointCount; ++k)
+        EXPECT_EQ(p->GetSegmentType(k), stCurve) << k;
+    const double leave = std::hypot(5, 20), reach = std::hypot(5, 20);
+    ExpectPoint(p->GetPointAt(1), -20 / leave, 5 / leave);
+    ExpectPoint(p->GetPointAt(p->PointCount), 30 + 20 / reach, 5 / reach);
+    EXPECT_LE(Straying(*curve, *p, 1), 0.012);
 
     // A half circle about the origin, counter-clockwise from (10, 0): the
     // copy lies inside; run the other way round (inverted) it lies outside.
@@ -120,6 +162,117 @@ TEST_F(OffsetCurves, ParallelCurvesAndArcs)
         EXPECT_EQ(p->GetSegmentType(1), stArc);
         EXPECT_EQ(p->Segment(1)->Inverted, inverted);
         ExpectPoint(p->Segment(1)->Control1, 0, 0);
+    }
+}
+
+// A polyline of curves keeps its nodes in its parallel copy, and so does the
+// copy of that copy made curves again: the circle's four curves stay four,
+// and no curve of these needs more than two (an S bend, where the copy
+// bends one way less and the other more, four), in the first copy as in
+// the second; each copy lies at its distance from what it was made from
+// (within the hundredth of a millimetre the curves keep to, and what the
+// sampling here adds).
+TEST_F(OffsetCurves, ParallelCurvesKeepTheNodeCountThroughCopiesOfCopies)
+{
+    struct Case {
+        const char* name;
+        TDoublePointArr nodes; // empty: the circle made curves
+        bool closed;
+        double first, second;
+        int cubicsPerCurve;
+    };
+    TDoublePointArr ring;
+    for (int i = 0; i < 40; ++i)
+        ring.push_back(DoublePoint(50 + 30 * std::cos(2 * pi * i / 40), 50 + 20 * std::sin(2 * pi * i / 40)));
+    const TDoublePointArr wave = {DoublePoint(0, 0), DoublePoint(30, 8), DoublePoint(60, 0), DoublePoint(90, 8)};
+    const Case cases[] = {
+        {"the circle made curves, out then in", {}, true, -2, 5, 1},
+        {"the circle made curves, in then out", {}, true, 2, -5, 1},
+        {"forty curves round an ellipse, in then out", ring, true, 1.5, -3, 2},
+        {"an open wave", wave, false, 0.5, 0.5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPolyline* source = nullptr;
+        if (c.nodes.empty()) {
+            auto curves = TCircle::Create(DoublePoint(30, 30), 10, TStroke{}, TFill{}, Here())->ConvertToCurves();
+            ASSERT_NE(dynamic_cast<TPolyline*>(curves.get()), nullptr);
+            source = drawing.Add(std::unique_ptr<TPolyline>(static_cast<TPolyline*>(curves.release())));
+        } else {
+            source = Polyline(c.nodes, c.closed);
+            source->ConvertToBezier();
+        }
+        const int curves = source->CountedSegments();
+        const int most = c.cubicsPerCurve * curves + (c.closed ? 0 : 1);
+        auto copy = source->CreateOffsetCopy(c.first);
+        TPolyline* p = AsPolyline(copy);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GE(p->PointCount, source->PointCount);
+        EXPECT_LE(p->PointCount, most);
+        EXPECT_EQ(p->Closed, c.closed);
+        EXPECT_LE(Straying(*source, *p, c.first), 0.012);
+        p->ConvertToBezier();
+        auto second = p->CreateOffsetCopy(c.second);
+        TPolyline* q = AsPolyline(second);
+        ASSERT_NE(q, nullptr);
+        EXPECT_GE(q->PointCount, source->PointCount);
+        EXPECT_LE(q->PointCount, most);
+        EXPECT_LE(Straying(*p, *q, c.second), 0.012);
+    }
+}
+
+// At a corner a curve's parallel goes on straight in its direction there to
+// where it meets its neighbour's, as a straight segment's does: the corner
+// node where the two ways on cross, and no node added where a curve runs on
+// smoothly.
+TEST_F(OffsetCurves, ParallelCurvesMeetTheirNeighboursAtCorners)
+{
+    struct Case {
+        const char* name;
+        TDoublePointArr nodes;
+        // Controls of the curve segments (segment number, control 1, control 2).
+        std::vector<std::tuple<int, TDoublePoint, TDoublePoint>> curves;
+        double distance;
+        TDoublePointArr expected;
+        std::vector<uint8_t> types;
+    };
+    const Case cases[] = {
+        {"a line into a curve turning right (outside)",
+         {DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(20, -10)},
+         {{2, DoublePoint(10, -5), DoublePoint(15, -10)}},
+         1,
+         {DoublePoint(0, 1), DoublePoint(11, 1), DoublePoint(11, 0), DoublePoint(20, -9)},
+         {stLine, stLine, stCurve}},
+        {"a curve into a curve, a right angle outside",
+         {DoublePoint(0, 0), DoublePoint(10, 0), DoublePoint(10, 10)},
+         {{1, DoublePoint(3, 0), DoublePoint(7, 0)}, {2, DoublePoint(10, 3), DoublePoint(10, 7)}},
+         -1,
+         {DoublePoint(0, -1), DoublePoint(10, -1), DoublePoint(11, -1), DoublePoint(11, 0), DoublePoint(11, 10)},
+         {stCurve, stLine, stLine, stCurve}},
+        {"a curve running on smoothly into a line",
+         {DoublePoint(0, 10), DoublePoint(10, 0), DoublePoint(20, 0)},
+         {{1, DoublePoint(0, 5), DoublePoint(5, 0)}},
+         1,
+         {DoublePoint(1, 10), DoublePoint(10, 1), DoublePoint(20, 1)},
+         {stCurve, stLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPolyline* source = Polyline(c.nodes, false);
+        for (const auto& [segment, c1, c2] : c.curves) {
+            source->SetSegmentType(segment, stCurve);
+            source->SetSegmentControls(segment, c1, c2);
+        }
+        auto copy = source->CreateOffsetCopy(c.distance);
+        TPolyline* p = AsPolyline(copy);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->PointCount, int(c.expected.size()));
+        for (int k = 1; k <= p->PointCount; ++k) {
+            SCOPED_TRACE(k);
+            ExpectPoint(p->GetPointAt(k), c.expected[size_t(k) - 1].X, c.expected[size_t(k) - 1].Y);
+            if (k < p->PointCount)
+                EXPECT_EQ(p->GetSegmentType(k), c.types[size_t(k) - 1]);
+        }
     }
 }
 
@@ -147,6 +300,15 @@ TEST_F(OffsetCurves, JoiningPiecesOfLinesAndCircles)
     // Parallel lines that share no end do not meet.
     TPlSegment c = line(0, 0, 1, 0), d = line(0, 1, 1, 1);
     EXPECT_FALSE(TPolyline::JoinOffsetSegments(c, d));
+    // A curve meets only where it ends already.
+    TPlSegment curve(0, stCurve, DoublePoint(1, 1), DoublePoint(3, 1));
+    curve.StartPoint = DoublePoint(0, 0);
+    curve.EndPoint = DoublePoint(4, 0);
+    TPlSegment on = line(4.01, 0, 8, 3), off = line(5, 0, 8, 3);
+    EXPECT_TRUE(TPolyline::JoinOffsetSegments(curve, on));
+    ExpectPoint(on.StartPoint, 4, 0);
+    EXPECT_FALSE(TPolyline::JoinOffsetSegments(curve, off));
+    ExpectPoint(curve.EndPoint, 4, 0);
 }
 
 // ---- round and box shapes -----------------------------------------------------------------------------

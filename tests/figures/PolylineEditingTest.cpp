@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -370,6 +371,66 @@ TEST(PolylineNodes, InsertDeleteDivide)
     EXPECT_EQ(q->SegmentCount(), 2);
     q->DeleteNode(1); // never below two nodes
     EXPECT_EQ(q->PointCount, 2);
+}
+
+// Taking out many nodes at once leaves the polyline that taking them out one
+// by one (the last first) left: the same nodes, base points and segments,
+// numbers without a node passed over, and never fewer than two nodes.
+TEST(PolylineNodes, DeletingNodesAtOnceLeavesWhatDeletingThemOneByOneLeft)
+{
+    PrimitiveGuard guard;
+    auto make = [] {
+        TDoublePointArr points;
+        for (int i = 0; i < 7; ++i)
+            points.push_back(DoublePoint(10 * i, (i % 2) * 3));
+        auto p = TPolyline::Create(points, 1, 0, 0, 1, 0, 0, true, nullptr, false, nullptr);
+        p->SetSegmentType(2, stCurve);
+        p->SetSegmentType(4, stArc);
+        p->Segment(4)->Inverted = true;
+        p->Segment(5)->Tangent = false;
+        p->SetSegmentType(7, stCurve);
+        // Base points of its own, apart from the points.
+        p->SetBasePoint(3, DoublePoint(99, 98));
+        p->SetBasePoint(6, DoublePoint(97, 96));
+        return p;
+    };
+    const struct {
+        const char* name;
+        std::vector<int> nodes;
+        int left;
+    } cases[] = {
+        {"none", {}, 7},
+        {"every other", {2, 4, 6}, 4},
+        {"numbers without a node", {0, 3, 8, 99}, 6},
+        {"the first and the last", {1, 7}, 5},
+        {"all but two may go, the last first", {1, 2, 3, 4, 5, 6}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto once = make();
+        auto oneByOne = make();
+        ASSERT_TRUE(once->OwnBasePoints());
+        once->DeleteNodes(c.nodes);
+        for (auto it = c.nodes.rbegin(); it != c.nodes.rend(); ++it)
+            oneByOne->DeleteNode(*it);
+        ASSERT_EQ(once->PointCount, c.left);
+        ASSERT_EQ(oneByOne->PointCount, c.left);
+        EXPECT_EQ(once->Points.size(), size_t(c.left));
+        ASSERT_EQ(once->SegmentCount(), oneByOne->SegmentCount());
+        EXPECT_EQ(once->BasePointCount(), oneByOne->BasePointCount());
+        for (int k = 1; k <= c.left; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(once->GetPointAt(k), oneByOne->GetPointAt(k));
+            EXPECT_EQ(once->GetBasePoint(k), oneByOne->GetBasePoint(k));
+            const TPlSegment& a = *once->Segment(k);
+            const TPlSegment& b = *oneByOne->Segment(k);
+            EXPECT_EQ(a.SegmentType, b.SegmentType);
+            EXPECT_EQ(a.Control1, b.Control1);
+            EXPECT_EQ(a.Control2, b.Control2);
+            EXPECT_EQ(a.Tangent, b.Tangent);
+            EXPECT_EQ(a.Inverted, b.Inverted);
+        }
+    }
 }
 
 TEST(PolylineNodes, RoundCornerIsTangent)

@@ -12,8 +12,14 @@
 #include "formats/DxfWriter.h"
 #include "formats/Formats.h"
 #include "tests/support/RecordingDxf.h"
+#include "figures/ArcDimLine.h"
 #include "figures/Figure.h"
 #include "platform/Bitmap.h"
+#include "platform/CodePages.h"
+#include "platform/Metafile.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/RecordingCanvas.h"
+#include "tests/support/TestPrinter.h"
 
 #include <QTemporaryDir>
 
@@ -190,6 +196,126 @@ TEST_F(DxfExportDrawing, TheDrawingIsUnchangedByTheExport)
     EXPECT_FALSE(doc->Updated);
     // Exporting twice gives the same file.
     EXPECT_EQ(Export(), Export());
+}
+
+// Two angle dimensions over a horizontal arm and one 45 degrees from it, the
+// arms taken in either order: the label is the angle swept from the first
+// arm to the second, in whole degrees, followed by the degree sign.
+struct TAngleCase {
+    double Finish; // the second arm's angle; the first lies at 0
+    const char* Label;
+};
+const TAngleCase AngleCases[] = {
+    {std::numbers::pi / 4, "45\xC2\xB0"},
+    {7 * std::numbers::pi / 4, "315\xC2\xB0"},
+};
+
+class DxfExportAngles : public DxfExportDrawing {
+protected:
+    void SetUp() override
+    {
+        DxfExportDrawing::SetUp();
+        double y = 40;
+        for (const TAngleCase& c : AngleCases) {
+            doc->Model().AppendFigure(TArcDimLine::Create(doc->LayerAt(0), &doc->Model(), true, 60, y, 25, 0, c.Finish));
+            y += 70;
+        }
+        // A text with characters beyond the file's code page (a Greek
+        // capital omega and an arrow) beside one it has.
+        doc->TextOut(0, 10, 250, 0, 5, 1, OutsideText, "DejaVu Sans", 0, clBlack, false);
+    }
+    static constexpr const char* OutsideText = "\xCE\xA9 \xE2\x86\x92 5\xC2\xB0";
+    // The texts drawn on a recording canvas, in order.
+    static std::vector<std::string> texts(const TRecordingCanvas& canvas)
+    {
+        std::vector<std::string> out;
+        for (const TCanvasCall& call : canvas.Calls())
+            if (!call.text.empty())
+                out.push_back(call.text);
+        return out;
+    }
+    static bool holds(const std::vector<std::string>& list, const std::string& text)
+    {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    }
+};
+
+// On screen, in print and in an EMF export the label is drawn as it is; in a
+// DXF export its text is in the file's code page, so that a reader of the
+// file takes the degree sign as one (the program kept it in UTF-8, which a
+// reader read as two other characters).
+TEST_F(DxfExportAngles, TheLabelEndsInTheDegreeSignOnScreenInPrintInEmfAndInDxf)
+{
+    TRecordingCanvas screen(TSize{1200, 800});
+    doc->DrawToCanvas(screen, 0, 0, 1);
+
+    auto printer = std::make_unique<TTestPrinter>(TTestPrinter::A4(150));
+    TTestPrinter& sheets = *printer;
+    const TPrinterOverride inForce(std::move(printer));
+    doc->PrintDrawing("Angles");
+    ASSERT_EQ(sheets.Jobs.size(), 1u);
+    ASSERT_FALSE(sheets.LastJob().Sheets.empty());
+
+    const std::string emf = dir.filePath("angles.emf").toStdString();
+    doc->ExportAsWmf(emf);
+    TMetafile metafile;
+    metafile.LoadFromFile(emf);
+    TRecordingCanvas played(TSize{metafile.Width(), metafile.Height()});
+    PlayMetafile(played, metafile, TRect{0, 0, metafile.Width(), metafile.Height()});
+
+    std::vector<std::string> dxfTexts;
+    for (const TDxfEntity& e : DxfEntities(Export()))
+        if (e.Type == "MTEXT")
+            dxfTexts.push_back(AnsiToWideCP(e.First(1), 1252));
+
+    for (const TAngleCase& c : AngleCases) {
+        SCOPED_TRACE(c.Label);
+        EXPECT_TRUE(holds(texts(screen), c.Label)) << "on screen";
+        EXPECT_TRUE(holds(texts(*sheets.LastJob().Sheets[0].Recording), c.Label)) << "in print";
+        EXPECT_TRUE(holds(texts(played), c.Label)) << "in the EMF file";
+        const std::string written = "{\\fCourier New|i0|b0;" + std::string(c.Label) + "}";
+        EXPECT_TRUE(holds(dxfTexts, written)) << "in the DXF file, read in its code page";
+    }
+}
+
+// A character the file's code page lacks goes into the DXF file as the text
+// escape readers turn back into it, not as "?".
+TEST_F(DxfExportAngles, CharactersBeyondTheCodePageAreWrittenAsTextEscapes)
+{
+    std::vector<std::string> raw;
+    for (const TDxfEntity& e : DxfEntities(Export()))
+        if (e.Type == "MTEXT")
+            raw.push_back(e.First(1));
+    const bool escaped = std::any_of(raw.begin(), raw.end(), [](const std::string& text) {
+        return text.find("\\U+03A9 \\U+2192 5\xB0") != std::string::npos;
+    });
+    EXPECT_TRUE(escaped) << "the omega and the arrow escaped, the degree sign in the code page";
+}
+
+// ezdxf reads the labels of the DXF export with their degree signs, and the
+// characters beyond the code page from their escapes (which its reader hands
+// on as written, for the application to decode).
+TEST_F(DxfExportAngles, EzdxfReadsTheDegreeSign)
+{
+    const QString python = PythonWithEzdxf();
+    if (python.isEmpty())
+        ORVANE_SKIP_MISSING() << "no Python with ezdxf (python3-ezdxf) to read the file";
+    Export();
+    QByteArray out;
+    const QString script = QStringLiteral(
+        "import sys, ezdxf\n"
+        "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+        "    if e.dxftype() == 'MTEXT':\n"
+        "        text = ezdxf.decode_dxf_unicode(e.plain_text())\n"
+        "        sys.stdout.buffer.write((text + '\\n').encode('utf-8'))\n");
+    ASSERT_TRUE(RunPeer(python, {"-c", script, dir.filePath("drawing.dxf")}, &out));
+    std::vector<std::string> read;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            read.push_back(line.toStdString());
+    for (const TAngleCase& c : AngleCases)
+        EXPECT_TRUE(holds(read, c.Label)) << c.Label << " in " << out.toStdString();
+    EXPECT_TRUE(holds(read, OutsideText)) << out.toStdString();
 }
 
 TEST_F(DxfExportDrawing, EzdxfAuditsTheFileCleanAndCountsTheSameEntities)

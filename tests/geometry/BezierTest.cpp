@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -356,6 +357,113 @@ TEST(Bezier, OffsetCurve)
         EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
 }
 
+// The parallel curve of a segment as a few cubics: each point of the chain
+// lies within the tolerance of the true parallel curve (sampled finely) and
+// the chain follows it from end to end; a smooth bend needs one or two
+// cubics, an S bend a few, a cusp (a bend tighter than the distance) one
+// more, and only a loop tighter than the distance many.
+TEST(Bezier, OffsetCurveAsAFewCubics)
+{
+    const double k = 10 * 4 * (std::sqrt(2.0) - 1) / 3;
+    struct Case {
+        const char* name;
+        std::array<TDoublePoint, 4> p;
+        double dist;
+        size_t maxCubics;
+        bool accurate; // false: a cusp, which no cubic follows
+    };
+    const Case cases[] = {
+        {"straight", {S0, S1, S2, S3}, 2, 1, true},
+        {"quarter circle, inwards", {{{10, 0}, {10, k}, {k, 10}, {0, 10}}}, 2, 1, true},
+        {"quarter circle, outwards", {{{10, 0}, {10, k}, {k, 10}, {0, 10}}}, -5, 1, true},
+        {"quarter circle of a large radius", {{{200, 0}, {200, 20 * k}, {20 * k, 200}, {0, 200}}}, 3, 2, true},
+        {"arch", {A0, A1, A2, A3}, -1.5, 4, true},
+        {"S bend (an inflection)", {{{0, 0}, {10, 10}, {20, -10}, {30, 0}}}, 1, 2, true},
+        {"a control on the start", {{{0, 0}, {0, 0}, {10, 10}, {20, 0}}}, 1, 4, true},
+        {"both controls on the ends", {{{0, 0}, {0, 0}, {20, 5}, {20, 5}}}, 1, 1, true},
+        {"a quarter ellipse inwards past its tightest bend (a cusp)",
+         {{{30, 0}, {30, 11.04}, {16.57, 20}, {0, 20}}}, 15, 4, true},
+        {"a quarter circle inwards past its centre", {{{10, 0}, {10, k}, {k, 10}, {0, 10}}}, 12, 1, true},
+        {"a loop tighter than the distance", {{{0, 0}, {20, 0}, {-10, 4}, {10, 4}}}, 3, 1 << MaxParallelDepth,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& [p0, p1, p2, p3] = c.p;
+        TDoublePointArr chain = {{1, 1}};
+        OffsetBezierCurves(p0, p1, p2, p3, c.dist, 0.01, chain);
+        ASSERT_GE(chain.size(), 4u);
+        ASSERT_EQ(chain.size() % 3, 1u);
+        const size_t cubics = chain.size() / 3;
+        EXPECT_LE(cubics, c.maxCubics);
+        for (const TDoublePoint& q : chain)
+            ASSERT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y));
+        // The true parallel curve, finely sampled; its ends are the
+        // segment's moved to the left of the way it leaves and arrives (to
+        // or from the first control point apart from the end).
+        std::vector<TDoublePoint> parallel;
+        const int fine = 4000;
+        for (int i = 0; i <= fine; ++i) {
+            const double t = double(i) / fine, u = 1 - t;
+            const double dx = 3 * (u * u * (p1.X - p0.X) + 2 * u * t * (p2.X - p1.X) + t * t * (p3.X - p2.X));
+            const double dy = 3 * (u * u * (p1.Y - p0.Y) + 2 * u * t * (p2.Y - p1.Y) + t * t * (p3.Y - p2.Y));
+            const double speed = std::hypot(dx, dy);
+            if (speed == 0)
+                continue;
+            TDoublePoint b;
+            BezierPoint(p0, p1, p2, p3, t, b);
+            parallel.push_back({b.X - dy / speed * c.dist, b.Y + dx / speed * c.dist, 0});
+        }
+        auto moved = [&](const TDoublePoint& end, const TDoublePoint& from, const TDoublePoint& to) {
+            const double length = std::hypot(to.X - from.X, to.Y - from.Y);
+            return TDoublePoint{end.X - (to.Y - from.Y) / length * c.dist,
+                                end.Y + (to.X - from.X) / length * c.dist, 0};
+        };
+        const TDoublePoint start = moved(p0, p0, p1 == p0 ? (p2 == p0 ? p3 : p2) : p1);
+        const TDoublePoint end = moved(p3, p2 == p3 ? (p1 == p3 ? p0 : p1) : p2, p3);
+        ExpectPoint(chain.front(), start.X, start.Y);
+        ExpectPoint(chain.back(), end.X, end.Y);
+        if (!c.accurate)
+            continue;
+        // The way from Q to the nearest of the lines between the Points.
+        auto away = [](const std::vector<TDoublePoint>& points, const TDoublePoint& q) {
+            double best = std::numeric_limits<double>::infinity();
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                const TDoublePoint a = points[i], b = points[i + 1];
+                const double dx = b.X - a.X, dy = b.Y - a.Y, l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp(((q.X - a.X) * dx + (q.Y - a.Y) * dy) / l2, 0.0, 1.0) : 0;
+                best = std::min(best, std::hypot(q.X - a.X - t * dx, q.Y - a.Y - t * dy));
+            }
+            return best;
+        };
+        // The chain, finely sampled, against the parallel curve both ways.
+        std::vector<TDoublePoint> fitted;
+        for (size_t s = 0; s + 3 < chain.size(); s += 3)
+            for (int i = 0; i <= 400; ++i) {
+                TDoublePoint q;
+                BezierPoint(chain[s], chain[s + 1], chain[s + 2], chain[s + 3], i / 400.0, q);
+                fitted.push_back(q);
+            }
+        double strays = 0, misses = 0;
+        for (const TDoublePoint& q : fitted)
+            strays = std::max(strays, away(parallel, q));
+        for (const TDoublePoint& q : parallel)
+            misses = std::max(misses, away(fitted, q));
+        EXPECT_LE(strays, 0.01);
+        EXPECT_LE(misses, 0.01);
+    }
+
+    // A segment that is a point, or not finite: no chain.
+    TDoublePointArr chain = {{1, 1}};
+    OffsetBezierCurves({4, 4}, {4, 4}, {4, 4}, {4, 4}, 1, 0.01, chain);
+    EXPECT_TRUE(chain.empty());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    OffsetBezierCurves({0, 0}, {nan, 1}, {2, 2}, {3, 0}, 1, 0.01, chain);
+    EXPECT_TRUE(chain.empty());
+    OffsetBezierCurves(S0, S1, S2, S3, nan, 0.01, chain);
+    EXPECT_TRUE(chain.empty());
+}
+
 TEST(Bezier, PointsAtDistanceFromTheEnds)
 {
     const struct {
@@ -448,6 +556,10 @@ TEST(Bezier, DegenerateInputsEndWithoutHarm)
         SplitBezierAtPoint(p, q, z, p, -1, q, q1, r1, s, r2, q3);
         OffsetBezier(p, q, z, p, v, pts);
         EXPECT_EQ(pts.size(), 501u);
+        OffsetBezierCurves(p, q, z, p, v, 0.01, pts);
+        EXPECT_LE(pts.size(), 3u * (MaxParallelCusps + 1) * (1u << MaxParallelDepth) + 1);
+        for (const TDoublePoint& point : pts)
+            EXPECT_TRUE(std::isfinite(point.X) && std::isfinite(point.Y));
         BezierPointFromStart(p, q, z, p, v, 500, r);
         BezierPointFromEnd(p, q, z, p, v, 500, r);
         BezierWalk(p, q, z, p, v, index, last, r, false, 500);
