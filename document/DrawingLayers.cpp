@@ -281,6 +281,8 @@ void TDrawingModel::ForEachHeldFigure(const std::function<void(TFigure& figure, 
         from(*figure);
     for (auto& [figure, owned] : held_)
         from(*owned);
+    for (auto& [figure, owned] : aside_)
+        from(*owned);
     for (auto& figure : discarded_)
         if (figure)
             from(*figure);

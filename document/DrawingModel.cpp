@@ -104,6 +104,9 @@ TDrawingModel::~TDrawingModel()
     // discarded goes now, while the handles are still there.
     while (!held_.empty())
         FreeFigure(held_.begin()->first);
+    sweepingAside_ = true;
+    while (!aside_.empty())
+        FreeFigure(aside_.begin()->first);
     discarded_.clear();
     layers_.clear();
     penPatterns_.clear();

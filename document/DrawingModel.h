@@ -81,6 +81,12 @@ public:
     // A group's members at any depth, owners first: their layers, which the
     // members' records store by index too.
     std::vector<TLayer*> MemberLayers;
+    // The ids of the figures in the member slots of a group, at any depth
+    // and in the groups a picture is clipped to, owners first: a member
+    // that a scale replaced (a circle that became an ellipse) goes back
+    // into its slot before the record is reloaded. An id outlives its
+    // figure without naming another.
+    std::vector<THandle> Members;
 };
 
 // An event the model raises. Its owner assigns it like a std::function; a
@@ -343,9 +349,9 @@ public:
     // delete step when Record is set and RecordUndo reads true.
     void ClearFigures(int layerIndex, bool record);
     // Every figure the drawing holds, at any depth: the figure list, the
-    // figures undo and redo steps keep out of it and those waiting to be
-    // freed, each followed by the figures it owns (members, children, a
-    // clip figure), for which Owned is set. Whatever layer goes, each of
+    // figures undo and redo steps keep out of it or aside from their groups
+    // and those waiting to be freed, each followed by the figures it owns
+    // (members, children, a clip figure), for which Owned is set. Whatever layer goes, each of
     // these is moved off it first. (The view's tracers and drag copies are
     // made on no layer.)
     void ForEachHeldFigure(const std::function<void(TFigure& figure, bool owned)>& visit);
@@ -356,8 +362,9 @@ public:
     // figures its ends are glued to, the figures drawn inside it, its
     // outermost group, a group's handed-over members), every figure an undo
     // step names, and every figure of the selection is one ForEachHeldFigure
-    // meets; a glued line is listed by the figure it is glued to; and a
-    // figure is marked inside exactly when one figure lists it as inside.
+    // meets; a glued line is listed by the figure it is glued to; a figure
+    // kept aside is marked Deleted and in no group; and a figure is marked
+    // inside exactly when one figure lists it as inside.
     std::string CheckFigureReferences();
     // Every layer takes the page's axis orientation.
     void ZeroChanged();
@@ -379,6 +386,12 @@ public:
     // The figure leaves the model: its links go at once, the object itself
     // once the caller's code has returned (its own code may still run).
     void DiscardFigure(std::unique_ptr<TFigure> figure) override;
+    // A member a group replaced in its slot: kept aside (out of the
+    // selection, marked Deleted) while an undo record of its group names it,
+    // so that undoing puts it back; freed once none does.
+    void SetFigureAside(std::unique_ptr<TFigure> figure) override;
+    bool IsAsideFigure(const TFigure* figure) const { return aside_.count(const_cast<TFigure*>(figure)) != 0; }
+    size_t AsideFigureCount() const { return aside_.size(); }
     // The one way a figure of the model (listed, or held by undo steps) is
     // freed; see the top of this file. Figures the model does not know are
     // left alone.
@@ -405,13 +418,15 @@ public:
     bool IsHeldFigure(const TFigure* figure) const { return held_.count(const_cast<TFigure*>(figure)) != 0; }
     size_t HeldFigureCount() const { return held_.size(); }
     // Every figure the document owns: the listed ones in z-order, then those
-    // only undo steps hold.
+    // only undo steps hold (out of the list, or set aside from a group).
     template <typename Visit>
     void ForEachOwnedFigure(Visit visit) const
     {
         for (const auto& figure : figures_)
             visit(static_cast<const TFigure&>(*figure));
         for (const auto& [figure, owned] : held_)
+            visit(static_cast<const TFigure&>(*figure));
+        for (const auto& [figure, owned] : aside_)
             visit(static_cast<const TFigure&>(*figure));
     }
     // Every figure's cached hit region is dropped.
@@ -1001,7 +1016,8 @@ private:
     bool followsChangeOf(size_t count) const { return figureIndexFresh() && count <= figures_.size() / 8; }
 
     // ---- undo internals (DrawingUndo.cpp) -----------------------------------------------------
-    void undoStep(TUndoAction& step);
+    // False, with nothing changed, when the step cannot be applied any more.
+    bool undoStep(TUndoAction& step);
     // The index's grid follows a step that moves every figure by (DX, DY).
     void shiftIndexWith(const TUndoAction& step, bool follow, double dx, double dy);
     // The items of a modify step go back to Records (Old for an undo, New
@@ -1010,15 +1026,36 @@ private:
                          double dy);
     void releaseStepClip(TUndoAction& step);
     void attachStepClip(TUndoAction& step);
-    void redoStep(TUndoAction& step);
+    bool redoStep(TUndoAction& step);
+    // Whether the members each record of a modify step names are in their
+    // slots, or aside and free to go back there (Moves is set then; with
+    // Apply they go back, and those in their slots now go aside).
+    bool membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply, bool& moves);
+    bool putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply, bool& moves);
+    // Step Index could not be undone or redone: it leaves the list, with a
+    // message; the steps on either side stay as they are.
+    void dropStep(size_t index, bool undoing);
+    // Frees the figures set aside that no step of the list names any more
+    // (none while steps are being freed: the batch does so as it ends).
+    void freeUnnamedAside();
     // Drops Figure from every step of the list, removing steps left empty.
     void purgeFromSteps(TFigure* figure);
     void removeStepAt(size_t index);
     // The figures a figure owns that die with it (a bitmap's clip figure).
     void ownedParts(TFigure* figure, TFigureList& parts) const;
     void freeStepContents(TUndoAction& step);
+    // Frees a record a modify step kept.
+    void forgetRecord(TMemoryStream* record);
+    // FreeUndoAction without freeing what it kept aside (the caller does,
+    // once its steps are all freed).
+    void freeStep(std::unique_ptr<TUndoAction> step);
     void freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps);
+    // Step Index leaves the list (a chain through it joins nothing now).
+    std::unique_ptr<TUndoAction> takeStepAt(size_t index);
     void flushDiscarded();
+    void queueFlush();
+    // Figure, out of its slot, waits aside for the steps that name it.
+    void keepAside(std::unique_ptr<TFigure> figure);
     void unlinkFromView(TFigure* figure);
     // What every way out of the model does first: the figure (and what it
     // owns) leaves the selection, the handles, the host's and owner's links,
@@ -1068,6 +1105,12 @@ private:
     std::vector<TFigure*> near_;
     std::vector<uint32_t> nearPlaces_;
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> held_;
+    // Members a group replaced in their slots, kept for the steps that name them.
+    std::unordered_map<TFigure*, std::unique_ptr<TFigure>> aside_;
+    bool sweepingAside_ = false;
+    // Set when a figure may have gone aside with no step to name it, or a
+    // step or record that named one went.
+    bool asideSweepDue_ = false;
     std::vector<std::unique_ptr<TFigure>> discarded_;
     bool flushQueued_ = false;
     std::vector<std::unique_ptr<TLayer>> layers_;

@@ -39,7 +39,10 @@ std::string TDrawingModel::CheckFigureReferences()
             all.emplace_back(&figure, owned);
     });
     auto where = [this](const TFigure& figure, bool owned) {
-        return IsHeldFigure(&figure) ? "held by an undo step" : owned ? "owned by another figure" : "listed";
+        return IsHeldFigure(&figure)   ? "held by an undo step"
+               : IsAsideFigure(&figure) ? "kept aside for an undo step"
+               : owned                  ? "owned by another figure"
+                                        : "listed";
     };
 
     // The layers.
@@ -59,6 +62,12 @@ std::string TDrawingModel::CheckFigureReferences()
     });
     if (!fault.empty())
         return fault;
+
+    // A figure kept aside is out of the drawing and of every group.
+    for (const auto& [figure, owned] : aside_)
+        if (!figure->Deleted || figure->TopLevelLink())
+            return describe(*figure) + " (kept aside for an undo step) is "
+                   + (figure->Deleted ? "still linked to a group" : "not marked deleted");
 
     // What one figure names of another.
     auto names = [&](const TFigure& from, const TFigure* to, const char* what) -> bool {

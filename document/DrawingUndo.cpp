@@ -7,7 +7,10 @@
 // and replace steps that hold a figure; when the last one goes and the
 // figure is out of the list, it is freed. Every freeing runs through
 // FreeFigure, which first takes the figure out of every step, so that no
-// step ever reaches a freed figure.
+// step ever reaches a freed figure. A member that a group replaced in its
+// slot (a circle scaled unevenly) is kept aside while a step names it: the
+// step puts it back in its slot, and the figure that took its place goes
+// aside in turn.
 
 #include "document/DrawingModel.h"
 #include "document/Stripes.h"
@@ -22,6 +25,7 @@
 #include "figures/Polyline.h"
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
+#include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -65,6 +69,28 @@ void forEachMember(TFigure& figure, TVisit&& visit)
         }
 }
 
+// The figures in the member slots of a figure at any depth, owners first:
+// a group's members, and those of the group a picture is clipped to (the
+// clip figure itself is no slot: nothing ever takes its place).
+template <class TVisit>
+void forEachSlot(TFigure& figure, TVisit&& visit)
+{
+    if (auto* group = dynamic_cast<TFigureGrp*>(&figure)) {
+        for (auto& member : group->Members) {
+            visit(*member);
+            forEachSlot(*member, visit);
+        }
+    } else if (auto* bitmap = dynamic_cast<TBMPObject*>(&figure); bitmap && bitmap->ClipFigure) {
+        forEachSlot(*bitmap->ClipFigure, visit);
+    }
+}
+
+// What a user is told of a step that could not be applied any more.
+constexpr const char* SUndoStepLost =
+    "This action can no longer be undone: the figures it changed are gone. It was removed from the undo list.";
+constexpr const char* SRedoStepLost =
+    "This action can no longer be redone: the figures it changed are gone. It was removed from the undo list.";
+
 // The record is written into a buffer that keeps its room from one
 // snapshot to the next, then kept at its exact size: a step of a large
 // selection holds one small block per figure.
@@ -77,6 +103,7 @@ std::unique_ptr<TSnapshot> recordOf(TFigure& figure)
     auto snapshot = std::make_unique<TSnapshot>(scratch.Bytes());
     snapshot->Layer = figure.Layer;
     forEachMember(figure, [&](TFigure& member) { snapshot->MemberLayers.push_back(member.Layer); });
+    forEachSlot(figure, [&](TFigure& member) { snapshot->Members.push_back(member.UserHandle()); });
     return snapshot;
 }
 
@@ -289,9 +316,18 @@ void TDrawingModel::freeStepContents(TUndoAction& step)
         return;
     for (auto* entries : {&step.Old, &step.New})
         for (TUndoEntry& entry : *entries) {
-            delete streamOf(entry);
+            forgetRecord(streamOf(entry));
             entry = static_cast<TMemoryStream*>(nullptr);
         }
+}
+
+void TDrawingModel::forgetRecord(TMemoryStream* record)
+{
+    // A record of members may have been the last to name one kept aside.
+    if (!aside_.empty())
+        if (auto* snapshot = dynamic_cast<TUndoSnapshot*>(record); snapshot && !snapshot->Members.empty())
+            asideSweepDue_ = true;
+    delete record;
 }
 
 // Steps are freed in batches (one step, an undone tail, the whole list).
@@ -313,6 +349,13 @@ void TDrawingModel::FreeUndoAction(std::unique_ptr<TUndoAction> step)
 {
     if (!step)
         return;
+    freeStep(std::move(step));
+    // What the step kept aside goes with it when no other step names it.
+    freeUnnamedAside();
+}
+
+void TDrawingModel::freeStep(std::unique_ptr<TUndoAction> step)
+{
     TFreeBatch batch(*this);
     // A figure that only this step kept goes with it.
     auto release = [this](TFigure* figure) {
@@ -352,9 +395,13 @@ void TDrawingModel::FreeUndoAction(std::unique_ptr<TUndoAction> step)
 
 void TDrawingModel::freeSteps(std::vector<std::unique_ptr<TUndoAction>> steps)
 {
-    TFreeBatch batch(*this);
-    for (auto& step : steps)
-        FreeUndoAction(std::move(step));
+    {
+        TFreeBatch batch(*this);
+        for (auto& step : steps)
+            if (step)
+                freeStep(std::move(step));
+    }
+    freeUnnamedAside();
 }
 
 void TDrawingModel::ClearUndoList()
@@ -460,8 +507,77 @@ void TDrawingModel::shiftIndexWith(const TUndoAction& step, bool follow, double 
         index_.Shift(dx, dy);
 }
 
-void TDrawingModel::undoStep(TUndoAction& step)
+bool TDrawingModel::putMembersBack(TFigure& figure, const TUndoSnapshot& snapshot, bool apply, bool& moves)
 {
+    const std::vector<THandle>& ids = snapshot.Members;
+    size_t at = 0;
+    auto asideWithId = [this](THandle id) -> TFigure* {
+        for (const auto& [aside, owned] : aside_)
+            if (aside->UserHandle() == id)
+                return aside;
+        return nullptr;
+    };
+    auto walk = [&](auto& self, TFigure& owner) -> bool {
+        if (auto* bitmap = dynamic_cast<TBMPObject*>(&owner))
+            return !bitmap->ClipFigure || self(self, *bitmap->ClipFigure);
+        auto* group = dynamic_cast<TFigureGrp*>(&owner);
+        if (!group)
+            return true;
+        for (auto& slot : group->Members) {
+            if (at >= ids.size())
+                return false;
+            const THandle id = ids[at++];
+            TFigure* want = slot.get();
+            if (want->UserHandle() != id) {
+                // Only a figure kept aside may come back into a slot.
+                want = asideWithId(id);
+                if (!want)
+                    return false;
+                moves = true;
+                if (apply) {
+                    auto it = aside_.find(want);
+                    std::unique_ptr<TFigure> back = std::move(it->second);
+                    aside_.erase(it);
+                    std::unique_ptr<TFigure> out = std::move(slot);
+                    back->Deleted = false;
+                    back->SetTopLevelLink(out->TopLevelLink());
+                    if (auto* nested = dynamic_cast<TFigureGrp*>(back.get()))
+                        nested->UpdateTopLevelLinks();
+                    back->SetCombined(out->Combined);
+                    slot = std::move(back);
+                    FigureReplaced(*out, *slot);
+                    keepAside(std::move(out));
+                    group->FrameValid = false;
+                }
+            }
+            if (!self(self, *want))
+                return false;
+        }
+        return true;
+    };
+    return walk(walk, figure) && at == ids.size();
+}
+
+bool TDrawingModel::membersReturn(TUndoAction& step, const std::vector<TUndoEntry>& records, bool apply,
+                                  bool& moves)
+{
+    const size_t count = std::min(step.Items.size(), records.size());
+    for (size_t i = 0; i < count; ++i) {
+        auto* snapshot = dynamic_cast<TUndoSnapshot*>(streamOf(records[i]));
+        if (snapshot && !snapshot->Members.empty() && !putMembersBack(*step.Items[i], *snapshot, apply, moves))
+            return false;
+    }
+    return true;
+}
+
+bool TDrawingModel::undoStep(TUndoAction& step)
+{
+    // A group's record reloads the members it names, in their slots: one
+    // that went aside comes back first; one gone for good leaves nothing
+    // to reload, and the step is not applied at all.
+    bool moves = false;
+    if (step.Kind == ukModify && !membersReturn(step, step.Old, false, moves))
+        return false;
     // A few figures restored are followed in the index; a large step leaves it
     // to be made again.
     const bool follow = followsChangeOf(step.Items.size());
@@ -483,6 +599,8 @@ void TDrawingModel::undoStep(TUndoAction& step)
                                                                           .release()));
             }
         }
+        if (moves)
+            membersReturn(step, step.Old, true, moves);
         shiftIndexWith(step, follow, -step.OffsetX, -step.OffsetY);
         restoreModified(step, step.Old, follow, -step.OffsetX, -step.OffsetY);
         break;
@@ -525,10 +643,14 @@ void TDrawingModel::undoStep(TUndoAction& step)
     case ukUngroup: undoGroupStep(step); break;
     default: break;
     }
+    return true;
 }
 
-void TDrawingModel::redoStep(TUndoAction& step)
+bool TDrawingModel::redoStep(TUndoAction& step)
 {
+    bool moves = false;
+    if (step.Kind == ukModify && !membersReturn(step, step.New, false, moves))
+        return false;
     // A few figures restored are followed in the index; a large step leaves it
     // to be made again.
     const bool follow = followsChangeOf(step.Items.size());
@@ -536,6 +658,8 @@ void TDrawingModel::redoStep(TUndoAction& step)
         FigureIndexStale();
     switch (step.Kind) {
     case ukModify:
+        if (moves)
+            membersReturn(step, step.New, true, moves);
         shiftIndexWith(step, follow, step.OffsetX, step.OffsetY);
         restoreModified(step, step.New, follow, step.OffsetX, step.OffsetY);
         break;
@@ -571,6 +695,13 @@ void TDrawingModel::redoStep(TUndoAction& step)
     case ukUngroup: redoGroupStep(step); break;
     default: break;
     }
+    return true;
+}
+
+void TDrawingModel::dropStep(size_t index, bool undoing)
+{
+    FreeUndoAction(takeStepAt(index));
+    Dialogs().MessageBox(undoing ? SUndoStepLost : SRedoStepLost, "Error", MB_OK | MB_ICONERROR);
 }
 
 void TDrawingModel::UnDo()
@@ -594,9 +725,14 @@ void TDrawingModel::UnDo()
         if (OnBeforeUndo)
             OnBeforeUndo();
         TUndoAction& step = *undoList_[size_t(undoIndex_)];
-        undoStep(step);
-        ++undoIndex_;
         ++pending;
+        // A step that cannot be applied goes; the older ones stay for the
+        // next undo.
+        if (!undoStep(step)) {
+            dropStep(size_t(undoIndex_), true);
+            break;
+        }
+        ++undoIndex_;
         if (step.Chain != ucUndoOlder)
             break;
     }
@@ -623,8 +759,13 @@ void TDrawingModel::ReDo()
             break;
         --undoIndex_;
         TUndoAction& step = *undoList_[size_t(undoIndex_)];
-        redoStep(step);
         ++pending;
+        // Dropped, the step leaves the next newer one at this index, still
+        // undone, for the next redo.
+        if (!redoStep(step)) {
+            dropStep(size_t(undoIndex_), false);
+            break;
+        }
         if (step.Chain != ucRedoNewer)
             break;
     }
@@ -645,7 +786,7 @@ void TDrawingModel::ownedParts(TFigure* figure, TFigureList& parts) const
     figure->ForEachOwnedFigure(add);
 }
 
-void TDrawingModel::removeStepAt(size_t index)
+std::unique_ptr<TUndoAction> TDrawingModel::takeStepAt(size_t index)
 {
     TUndoAction& step = *undoList_[index];
     // A chain through this step joins nothing now.
@@ -658,6 +799,12 @@ void TDrawingModel::removeStepAt(size_t index)
         --undoIndex_;
     std::unique_ptr<TUndoAction> gone = std::move(undoList_[index]);
     undoList_.erase(undoList_.begin() + std::ptrdiff_t(index));
+    return gone;
+}
+
+void TDrawingModel::removeStepAt(size_t index)
+{
+    std::unique_ptr<TUndoAction> gone = takeStepAt(index);
     freeStepContents(*gone);
 }
 
@@ -668,7 +815,7 @@ void TDrawingModel::purgeFromSteps(TFigure* figure)
     // The groups a step keeps ungrouped that this figure was the last
     // member of: nothing is left to group again.
     TFigureList emptied;
-    auto purge = [figure, &emptied](TUndoAction& step) {
+    auto purge = [this, figure, &emptied](TUndoAction& step) {
         // Items and, for modify and reorder steps, the entries at the same
         // positions of Old and New.
         const bool paired = step.Kind == ukModify || step.Kind == ukReorder;
@@ -681,7 +828,7 @@ void TDrawingModel::purgeFromSteps(TFigure* figure)
             for (auto* entries : {&step.Old, &step.New})
                 if (i < entries->size()) {
                     if (step.Kind == ukModify)
-                        delete streamOf((*entries)[i]);
+                        forgetRecord(streamOf((*entries)[i]));
                     entries->erase(entries->begin() + std::ptrdiff_t(i));
                 }
         }
@@ -761,7 +908,7 @@ void TDrawingModel::letGo(TFigure* figure)
 
 void TDrawingModel::FreeFigure(TFigure* figure)
 {
-    if (!figure || (findFigure(figure) < 0 && !IsHeldFigure(figure)))
+    if (!figure || (findFigure(figure) < 0 && !IsHeldFigure(figure) && !IsAsideFigure(figure)))
         return;
     letGo(figure);
     std::unique_ptr<TFigure> owned;
@@ -773,8 +920,13 @@ void TDrawingModel::FreeFigure(TFigure* figure)
     } else if (auto it = held_.find(figure); it != held_.end()) {
         owned = std::move(it->second);
         held_.erase(it);
+    } else if (auto aside = aside_.find(figure); aside != aside_.end()) {
+        owned = std::move(aside->second);
+        aside_.erase(aside);
     }
     owned.reset();
+    // The steps purged of it may have been the last to name a figure kept aside.
+    freeUnnamedAside();
 }
 
 std::unique_ptr<TFigure> TDrawingModel::RemoveFigure(TFigure* figure)
@@ -794,10 +946,7 @@ void TDrawingModel::DiscardFigure(std::unique_ptr<TFigure> figure)
         return;
     letGo(figure.get());
     discarded_.push_back(std::move(figure));
-    if (!flushQueued_) {
-        flushQueued_ = true;
-        host_.DeferFlush([this] { flushDiscarded(); });
-    }
+    queueFlush();
 }
 
 void TDrawingModel::flushDiscarded()
@@ -806,6 +955,78 @@ void TDrawingModel::flushDiscarded()
     std::vector<std::unique_ptr<TFigure>> gone;
     gone.swap(discarded_);
     gone.clear();
+    freeUnnamedAside();
+}
+
+void TDrawingModel::queueFlush()
+{
+    if (flushQueued_)
+        return;
+    flushQueued_ = true;
+    host_.DeferFlush([this] { flushDiscarded(); });
+}
+
+void TDrawingModel::keepAside(std::unique_ptr<TFigure> figure)
+{
+    TFigure* raw = figure.get();
+    // Out of the drawing as a figure an undo step took out is, and named by
+    // no group: nothing reaches it but the steps.
+    raw->Deselect();
+    unlinkFromView(raw);
+    raw->SetTopLevelLink(nullptr);
+    if (auto* nested = dynamic_cast<TFigureGrp*>(raw))
+        nested->UpdateTopLevelLinks();
+    raw->Deleted = true;
+    aside_.emplace(raw, std::move(figure));
+    asideSweepDue_ = true;
+}
+
+void TDrawingModel::SetFigureAside(std::unique_ptr<TFigure> figure)
+{
+    if (!figure)
+        return;
+    keepAside(std::move(figure));
+    // The step that names it may be the one being recorded around the
+    // change: whether any does is asked once the caller's code has returned.
+    queueFlush();
+}
+
+void TDrawingModel::freeUnnamedAside()
+{
+    if (!asideSweepDue_ || aside_.empty() || sweepingAside_ || freeBatchDepth_ > 0)
+        return;
+    asideSweepDue_ = false;
+    // Only a group's record brings a figure back from aside: one that no
+    // record names goes, and with it the steps that name it otherwise
+    // (the insert step of a circle that became an ellipse).
+    std::unordered_set<THandle> ids;
+    for (const auto& [figure, owned] : aside_)
+        ids.insert(figure->UserHandle());
+    std::unordered_set<THandle> named;
+    for (const auto& step : undoList_)
+        for (const auto* entries : {&step->Old, &step->New})
+            for (const TUndoEntry& entry : *entries)
+                if (auto* snapshot = dynamic_cast<const TUndoSnapshot*>(streamOf(entry)))
+                    for (THandle id : snapshot->Members)
+                        if (ids.count(id))
+                            named.insert(id);
+    TFigureList unnamed;
+    for (const auto& [figure, owned] : aside_)
+        if (!named.count(figure->UserHandle()))
+            unnamed.push_back(figure);
+    if (unnamed.empty())
+        return;
+    sweepingAside_ = true;
+    try {
+        for (TFigure* figure : unnamed)
+            FreeFigure(figure);
+    } catch (...) {
+        sweepingAside_ = false;
+        throw;
+    }
+    sweepingAside_ = false;
+    // Records those took with them may have named others.
+    freeUnnamedAside();
 }
 
 } // namespace orvane

@@ -107,6 +107,12 @@ public:
     // before it frees it, or keeps it while they still refer to it.
     // Frees it at once unless the drawing overrides this.
     virtual void DiscardFigure(std::unique_ptr<TFigure> figure);
+    // A member that a group replaced in its slot (a circle scaled unevenly
+    // becomes an ellipse), after FigureReplaced. The drawing keeps it aside
+    // while an undo step names it, so that undoing the step puts it back in
+    // its slot, and frees it once none does. DiscardFigure unless the
+    // drawing overrides this.
+    virtual void SetFigureAside(std::unique_ptr<TFigure> figure);
 
     // Layers in order; a figure record stores its layer as the index here.
     virtual int LayerCount() const = 0;

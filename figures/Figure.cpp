@@ -52,6 +52,11 @@ void TDrawingLists::DiscardFigure(std::unique_ptr<TFigure> figure)
     figure.reset();
 }
 
+void TDrawingLists::SetFigureAside(std::unique_ptr<TFigure> figure)
+{
+    DiscardFigure(std::move(figure));
+}
+
 void TDrawingLists::FigureReplaced(TFigure& old, TFigure& now)
 {
     old.HandInsideObjectsTo(now);

@@ -508,10 +508,9 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
             owned->Scale(centre, sx, sy);
             continue;
         }
-        // A circle cannot stay one: an ellipse takes its slot. No undo step
-        // may reload the circle's record into the ellipse, so the undo list
-        // goes first; the drawing frees the circle once nothing holds it.
-        Drawing->ClearUndoList();
+        // A circle cannot stay one: an ellipse takes its slot. The circle
+        // goes aside, not away: the group's undo records from before the
+        // scale name it, and undoing puts it back in this slot.
         const TDoublePoint c = circle->GetPointAt(1);
         auto ellipse = TEllipse::Create(DoublePoint(c.X, c.Y), circle->Radius, circle->Radius, 0,
                                         {circle->PenWidth, circle->PenStyle, circle->PenColor},
@@ -525,7 +524,7 @@ void TFigureGrp::Scale(const TDoublePoint& centre, double sx, double sy)
         owned = std::move(ellipse);
         old->SetTopLevelLink(nullptr);
         Drawing->FigureReplaced(*old, *owned);
-        Drawing->DiscardFigure(std::move(old));
+        Drawing->SetFigureAside(std::move(old));
     }
     RecalcFrame();
     InvalidateRegion();

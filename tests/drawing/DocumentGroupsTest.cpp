@@ -1,5 +1,5 @@
 // Groups in the drawing document: a circle member scaled unevenly becomes an
-// ellipse while the undo list is dropped and the circle freed later; the
+// ellipse, the undo list stays, and the circle no step names is freed later; the
 // popup's "Ungroup" hands the members to the document and the shell is
 // freed after the click; groups and blocks count as groups of the selection;
 // a group undone or ungrouped takes back only the members still there.
@@ -41,7 +41,7 @@ TEST_F(DocumentGroups, UnevenScalingReplacesACircleMemberAndFreesItLater)
     d.Model().AppendFigure(std::move(group));
 
     g->Scale(DoublePoint(50, 50), 2, 1);
-    EXPECT_EQ(d.Model().UndoStepCount(), 0);
+    EXPECT_EQ(d.Model().UndoStepCount(), 1);
     ASSERT_NE(dynamic_cast<TEllipse*>(g->Members[0].get()), nullptr);
     EXPECT_EQ(g->Members[0]->TopLevel(), g);
     EXPECT_EQ(*freed, 0); // not under the caller's feet

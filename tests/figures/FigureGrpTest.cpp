@@ -224,9 +224,9 @@ TEST_F(Groups, UnevenScalingTurnsACircleIntoAnEllipseInItsSlot)
     EXPECT_EQ(ellipse->PenWidth, 2);
     EXPECT_EQ(ellipse->PenColor, TColor(0x112233));
     EXPECT_EQ(ellipse->Layer, L());
-    // The undo list went first; the circle went to the drawing, not freed
-    // under the feet of an undo step.
-    EXPECT_EQ(d.log, std::vector<std::string>{"ClearUndoList"});
+    // The undo list stays; the circle went to the drawing (to keep aside for
+    // the undo steps that name it), not freed under their feet.
+    EXPECT_TRUE(d.log.empty());
     ASSERT_EQ(d.discarded.size(), 1u);
     EXPECT_EQ(d.discarded[0].get(), circle);
     ExpectRect(Extent(*g), -10, -5, 100, 50);
