@@ -3,77 +3,26 @@
 // its undo and the unclip, and what the window shows of it never turns black
 // for a brush colour the picture does not have.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 
-#include "app/CadInterface.h"
 #include "app/MainForm.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/BMPObject.h"
 #include "figures/CommandIds.h"
 #include "platform/CanvasPath.h"
-#include "platform/Round.h"
-#include "support/ScriptedDialogs.h"
 
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace orvane::test {
 namespace {
 
-class ClippedPicture : public ::testing::Test {
+class ClippedPicture : public MainWindowFixture {
 protected:
-    ClippedPicture()
-    {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-    }
-    ~ClippedPicture() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-
-    QPoint px(double x, double y)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        return QPoint(Round(x), Round(y));
-    }
-    void mouse(QEvent::Type type, double x, double y, Qt::MouseButtons buttons)
-    {
-        const QPointF p = px(x, y);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(q->Surface(), &event);
-    }
-    void click(double x, double y)
-    {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
     // The colour the window shows at a point of the page.
     QRgb shown(double x, double y)
     {
@@ -81,12 +30,6 @@ protected:
         const QImage image = q->Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         return image.pixel(px(x, y)) & 0xFFFFFF;
     }
-
-    FreshUser user;
-    TScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TDialogsOverride> override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
 };
 
 // Insert Picture, a circle drawn over the picture's right side, Ctrl+A and
@@ -101,9 +44,7 @@ TEST_F(ClippedPicture, TheClipFigureKeepsItsOwnPenAndBrushThroughUndoAndUnclip)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath("red.bmp");
-    QImage red(160, 160, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(file, "BMP"));
+    ASSERT_NO_FATAL_FAILURE(writeRedPicture(file, 160));
 
     struct TCase {
         const char* Name;
@@ -112,11 +53,7 @@ TEST_F(ClippedPicture, TheClipFigureKeepsItsOwnPenAndBrushThroughUndoAndUnclip)
     for (const TCase& c : {TCase{"Ctrl+Z", true}, TCase{"unclip", false}}) {
         SCOPED_TRACE(c.Name);
         ASSERT_NO_FATAL_FAILURE(start());
-        TQuarvCommand* insert = form->CadInterface1->FindCommand("Insert Picture");
-        ASSERT_NE(insert, nullptr);
-        dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, file.toStdString());
-        insert->Execute(nullptr);
-        click(30, 30);
+        ASSERT_NO_FATAL_FAILURE(insertPicture(file, 30, 30));
         ASSERT_EQ(q->FigureCount(), 1);
         auto* bmp = dynamic_cast<TBMPObject*>(q->FigureAt(0));
         ASSERT_NE(bmp, nullptr);

@@ -7,111 +7,34 @@
 // drawing needs: the drawing, its selection and its undo list stay as they
 // were.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 #include "MenuClicks.h"
 
 #include "app/MainForm.h"
-#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
-#include "platform/Round.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace orvane::test {
 namespace {
 
-class CurveBreak : public ::testing::Test {
+class CurveBreak : public MainWindowFixture {
 protected:
-    CurveBreak()
-    {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-    }
-    ~CurveBreak() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-
-    // A click on the page at (X, Y) mm, the pointer arriving there first.
-    void click(double x, double y)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        const QPointF p(Round(x), Round(y));
-        for (auto [type, button, buttons] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons()},
-                                             std::tuple{QEvent::MouseButtonPress, Qt::LeftButton,
-                                                        Qt::MouseButtons(Qt::LeftButton)},
-                                             std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton,
-                                                        Qt::MouseButtons()}}) {
-            QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(q->Surface(), &event);
-        }
-        QApplication::processEvents();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
-    // A tool of Kind (4 a figure, 5 an edit tool) used with these clicks;
-    // the select tool after it.
-    void use(uint8_t kind, const char* tool, const std::vector<TDoublePoint>& clicks)
-    {
-        q->SelectTool(kind, tool);
-        for (const TDoublePoint& p : clicks)
-            click(p.X, p.Y);
-        q->SelectTool(0, "");
-    }
-
-    std::vector<TFigure*> figures() const
-    {
-        std::vector<TFigure*> list;
-        for (int i = 0; i < q->FigureCount(); ++i)
-            list.push_back(q->FigureAt(i));
-        return list;
-    }
-    int count(const char* className) const
-    {
-        int n = 0;
-        for (TFigure* f : figures())
-            n += std::string(f->ClassName()) == className ? 1 : 0;
-        return n;
-    }
     // A line put into the drawing as a file or a plug-in would, not selected.
     void addLine(double x1, double y1, double x2, double y2)
     {
         q->Model().AppendFigure(
             TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, q->LayerAt(0), true, &q->Model()));
     }
-
-    FreshUser user;
-    TScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TDialogsOverride> override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
 };
 
 // The line (10,10)-(50,40) crosses the circle at (30,30), radius 10, and its

@@ -5,76 +5,26 @@
 // once more, then Ctrl+U; and a polyline drawn by clicks, simplified by
 // Ctrl+U and the step undone by Ctrl+Z.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 #include "MenuClicks.h"
 
 #include "app/MainForm.h"
-#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/Ellipse.h"
 #include "figures/Polyline.h"
 #include "geometry/Bezier.h"
-#include "platform/Round.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace orvane::test {
 namespace {
 
-class CurveOffsetFlow : public ::testing::Test {
+class CurveOffsetFlow : public MainWindowFixture {
 protected:
-    CurveOffsetFlow()
-    {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-    }
-    ~CurveOffsetFlow() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-
-    // ---- the mouse and the keys on the drawing ----
-    QPoint px(double x, double y)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        return QPoint(Round(x), Round(y));
-    }
-    void mouse(QEvent::Type type, double x, double y, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        const QPointF p = px(x, y);
-        QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(q->Surface(), &event);
-    }
-    void click(double x, double y, Qt::MouseButton button = Qt::LeftButton)
-    {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, button, button);
-        mouse(QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
     void arrange(const char* entry) { ChooseMenu(*form, "Arrange", entry); }
 
     // The one selected figure as a polyline (a failure when it is not).
@@ -100,12 +50,6 @@ protected:
             }
         return {nearest, farthest};
     }
-
-    FreshUser user;
-    TScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TDialogsOverride> override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
 };
 
 // The circle of radius 20 made curves has four nodes; its copy at -2 mm,

@@ -10,13 +10,12 @@
 // and saves only what the user made, names no figure it does not hold, and
 // closes cleanly.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 #include "MenuClicks.h"
 
 #include "app/CadInterface.h"
 #include "app/LayerDialog.h"
 #include "app/MainForm.h"
-#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/BMPObject.h"
 #include "figures/CommandIds.h"
@@ -28,9 +27,7 @@
 #include "support/ScriptedDrawingDialogs.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,84 +36,14 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace orvane::test {
 namespace {
 
-class FigureLinks : public ::testing::Test {
+class FigureLinks : public MainWindowFixture {
 protected:
-    FigureLinks()
-    {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-    }
-    ~FigureLinks() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-    // The window closes, and the drawing with it.
-    void close()
-    {
-        form.reset();
-        q = nullptr;
-    }
-
-    // ---- the mouse and the keys on the drawing ----
-    QPoint px(double x, double y)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        return QPoint(Round(x), Round(y));
-    }
-    void mouse(QEvent::Type type, double x, double y, Qt::MouseButtons buttons)
-    {
-        const QPointF p = px(x, y);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(q->Surface(), &event);
-    }
-    void click(double x, double y)
-    {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void drag(double x1, double y1, double x2, double y2)
-    {
-        mouse(QEvent::MouseMove, x1, y1, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i)
-            mouse(QEvent::MouseMove, x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
-    // A figure drawn with a tool by two clicks; the select tool after it.
-    void draw(const char* tool, double x1, double y1, double x2, double y2)
-    {
-        q->SelectTool(4, tool);
-        click(x1, y1);
-        click(x2, y2);
-        q->SelectTool(0, "");
-    }
-
     // The one figure selected is copied and the copy pasted: it goes
     // inside that figure. The copy, or null.
     TFigure* pasteCopyInside()
@@ -127,6 +54,22 @@ protected:
         if (q->FigureCount() != before + 1)
             return nullptr;
         return q->FigureAt(before);
+    }
+    // A circle drawn and selected, its copy pasted inside it, then the
+    // circle alone grouped (Ctrl+A does not take the copy, Ctrl+G): the
+    // copy, and the circle where asked.
+    void groupCircleWithCopyInside(TFigure*& pasted, TFigure** circle = nullptr)
+    {
+        draw("TCircle", 60, 60, 80, 60);
+        if (circle)
+            *circle = q->FigureAt(0);
+        key(Qt::Key_A);
+        pasted = pasteCopyInside();
+        ASSERT_NE(pasted, nullptr);
+        q->DeselectAll(0);
+        key(Qt::Key_A);
+        key(Qt::Key_G);
+        ASSERT_EQ(q->FigureCount(), 2);
     }
     // Whether Inside is drawn inside Container (and only there).
     static bool drawnInside(TFigure* inside, TFigure* container)
@@ -204,12 +147,6 @@ protected:
         EXPECT_EQ(reopened.Model().CheckFigureReferences(), "");
         EXPECT_EQ(listed(reopened), listed(*q));
     }
-
-    FreshUser user;
-    TScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TDialogsOverride> override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
 };
 
 // Lines drawn on the layer "walls", Ctrl+A, Ctrl+G, then Ctrl+Z (or
@@ -492,14 +429,8 @@ TEST_F(FigureLinks, AFigureInsideAGroupedCircleComesBackInsideItWhenTheDrawingIs
         ASSERT_TRUE(folder.isValid());
         const std::string file = folder.filePath(QStringLiteral("inside.qvd")).toStdString();
         ASSERT_NO_FATAL_FAILURE(start());
-        draw("TCircle", 60, 60, 80, 60);
-        key(Qt::Key_A);
-        TFigure* pasted = pasteCopyInside();
-        ASSERT_NE(pasted, nullptr);
-        q->DeselectAll(0);
-        key(Qt::Key_A);
-        key(Qt::Key_G);
-        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure* pasted = nullptr;
+        ASSERT_NO_FATAL_FAILURE(groupCircleWithCopyInside(pasted));
         const std::vector<std::string> drawn = listed(*q);
 
         if (c.Route == rtFileMenu) {
@@ -562,15 +493,8 @@ TEST_F(FigureLinks, DeletingAGroupLeavesTheFiguresInsideItsMembersAsForAContaine
     for (const bool record : {true, false}) {
         SCOPED_TRACE(record ? "recording undo" : "undo recording off");
         ASSERT_NO_FATAL_FAILURE(start());
-        draw("TCircle", 60, 60, 80, 60);
-        TFigure* circle = q->FigureAt(0);
-        key(Qt::Key_A);
-        TFigure* pasted = pasteCopyInside();
-        ASSERT_NE(pasted, nullptr);
-        q->DeselectAll(0);
-        key(Qt::Key_A);
-        key(Qt::Key_G);
-        ASSERT_EQ(q->FigureCount(), 2);
+        TFigure *circle = nullptr, *pasted = nullptr;
+        ASSERT_NO_FATAL_FAILURE(groupCircleWithCopyInside(pasted, &circle));
         TFigure* group = q->FigureAt(0);
         ASSERT_TRUE(drawnInside(pasted, circle));
         if (!record) {
@@ -669,14 +593,8 @@ TEST_F(FigureLinks, APictureClippedToAGroupIsTurnedBackThenDeletedAndTheDrawingC
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString picture = folder.filePath("dot.bmp");
-    QImage dot(16, 16, QImage::Format_RGB32);
-    dot.fill(Qt::red);
-    ASSERT_TRUE(dot.save(picture, "BMP"));
-    TQuarvCommand* insert = form->CadInterface1->FindCommand("Insert Picture");
-    ASSERT_NE(insert, nullptr);
-    dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, picture.toStdString());
-    insert->Execute(nullptr);
-    click(30, 30);
+    ASSERT_NO_FATAL_FAILURE(writeRedPicture(picture, 16));
+    ASSERT_NO_FATAL_FAILURE(insertPicture(picture, 30, 30));
     ASSERT_EQ(q->FigureCount(), 2);
 
     key(Qt::Key_A);

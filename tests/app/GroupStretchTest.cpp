@@ -8,12 +8,10 @@
 // step, with the very figures it had (the circle, not a copy of it), so
 // that the steps before and after it still find theirs.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 
 #include "app/MainForm.h"
-#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
-#include "app/CadInterface.h"
 #include "figures/BMPObject.h"
 #include "figures/CommandIds.h"
 #include "figures/Ellipse.h"
@@ -24,13 +22,9 @@
 #include "support/BlockFiles.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,69 +40,8 @@ struct TShown {
     std::vector<const TFigure*> Figures;
 };
 
-class GroupStretch : public ::testing::Test {
+class GroupStretch : public MainWindowFixture {
 protected:
-    GroupStretch()
-    {
-        auto scripted = std::make_unique<TScriptedDialogs>();
-        dialogs = scripted.get();
-        override_ = std::make_unique<TDialogsOverride>(std::move(scripted));
-    }
-    ~GroupStretch() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-
-    QPoint px(double x, double y)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        return QPoint(Round(x), Round(y));
-    }
-    void mouse(QEvent::Type type, double x, double y, Qt::MouseButtons buttons)
-    {
-        const QPointF p = px(x, y);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(q->Surface(), &event);
-    }
-    void click(double x, double y)
-    {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void drag(double x1, double y1, double x2, double y2)
-    {
-        mouse(QEvent::MouseMove, x1, y1, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i)
-            mouse(QEvent::MouseMove, x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QTest::keyClick(q->Surface(), Qt::Key(k), modifiers);
-        QApplication::processEvents();
-    }
-    void draw(const char* tool, double x1, double y1, double x2, double y2)
-    {
-        q->SelectTool(toolFigure, tool);
-        click(x1, y1);
-        click(x2, y2);
-        q->SelectTool(toolSelect, "");
-    }
-
     static void describe(const TFigure& figure, std::string& text, std::vector<const TFigure*>& figures)
     {
         figures.push_back(&figure);
@@ -149,12 +82,6 @@ protected:
         EXPECT_EQ(now.Figures, want.Figures) << "the same figures, not copies";
         EXPECT_EQ(q->Model().CheckFigureReferences(), "");
     }
-
-    FreshUser user;
-    TScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TDialogsOverride> override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
 };
 
 // Each row: what holds the circle, and how it is stretched. The drawing
@@ -181,9 +108,7 @@ TEST_F(GroupStretch, UndoAndRedoGoThroughTheStretchToTheFirstStepAndBack)
     ASSERT_TRUE(folder.isValid());
     const std::string blockFile = folder.filePath(QStringLiteral("ring.qvb")).toStdString();
     const QString picture = folder.filePath(QStringLiteral("dot.bmp"));
-    QImage dot(16, 16, QImage::Format_RGB32);
-    dot.fill(Qt::red);
-    ASSERT_TRUE(dot.save(picture, "BMP"));
+    ASSERT_NO_FATAL_FAILURE(writeRedPicture(picture, 16));
     {
         TOwnedFigureList members;
         members.push_back(TCircle::Create(1, 0, 0, 10, 0, clBlack, 1, clWhite, nullptr, true, nullptr));
@@ -216,11 +141,7 @@ TEST_F(GroupStretch, UndoAndRedoGoThroughTheStretchToTheFirstStepAndBack)
             // The picture goes in first: undoing the clip puts the group
             // back on top, where it then was.
             if (c.Made == mdClippedPicture) {
-                TQuarvCommand* insert = form->CadInterface1->FindCommand("Insert Picture");
-                ASSERT_NE(insert, nullptr);
-                dialogs->AnswerText(TScriptedDialogs::dkOpenPicture, picture.toStdString());
-                insert->Execute(nullptr);
-                click(50, 50);
+                ASSERT_NO_FATAL_FAILURE(insertPicture(picture, 50, 50));
                 ASSERT_EQ(q->FigureCount(), 1);
                 stepDone();
             }

@@ -4,65 +4,24 @@
 // included), the lines not picked keep theirs free, the undo list is as it
 // was, and the drawing is repainted once.
 
-#include "FreshUser.h"
+#include "MainWindowFixture.h"
 #include "MenuClicks.h"
 
 #include "app/MainForm.h"
-#include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
-#include "platform/Round.h"
-#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace orvane::test {
 namespace {
 
-class LineBound : public ::testing::Test {
-protected:
-    LineBound() : override_(std::make_unique<TScriptedDialogs>()) {}
-    ~LineBound() override { form.reset(); }
-
-    void start()
-    {
-        form = std::make_unique<TForm1>(nullptr, nullptr);
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        q = form->Quarvel1;
-        ASSERT_NE(q, nullptr);
-        q->setFocus();
-    }
-    // A left click at (X, Y) mm, with Shift to add to the selection.
-    void click(double x, double y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        double z = 0;
-        q->ConvertXY(x, y, z);
-        const QPointF p(Round(x), Round(y));
-        for (auto [type, button, buttons] :
-             {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons(Qt::NoButton)},
-              std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, p, q->Surface()->mapToGlobal(p), button, buttons, modifiers);
-            QApplication::sendEvent(q->Surface(), &event);
-        }
-        QApplication::processEvents();
-    }
-
-    FreshUser user;
-    TDialogsOverride override_;
-    std::unique_ptr<TForm1> form;
-    TQuarvel* q = nullptr;
-};
+class LineBound : public MainWindowFixture {};
 
 TEST_F(LineBound, PickedLinesAreGluedAtBothEndsAndTheDrawingIsRepaintedOnce)
 {
