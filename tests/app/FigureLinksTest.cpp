@@ -528,6 +528,55 @@ TEST_F(FigureLinks, DeletingAGroupLeavesTheFiguresInsideItsMembersAsForAContaine
     }
 }
 
+// A grouped circle with its copy inside, stretched by the group's side
+// handle: the circle becomes an ellipse, and the copy is inside that. Ctrl+Z
+// puts the very circle back in the group with the copy inside it, Ctrl+Y
+// the very ellipse, and the moves around the stretch undo and redo with
+// the copy inside whichever of the two is in the group.
+TEST_F(FigureLinks, AFigureInsideAGroupedCircleStretchedIntoAnEllipseStaysInsideThroughUndoAndRedo)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    TFigure* pasted = nullptr;
+    TFigure* circle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(groupCircleWithCopyInside(pasted, &circle));
+    auto* group = dynamic_cast<TFigureGrp*>(q->FigureAt(0));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->Selected);
+    ASSERT_TRUE(drawnInside(pasted, circle));
+    auto member = [&] { return group->Members[0].get(); };
+
+    key(Qt::Key_Right, Qt::NoModifier);
+    const TDoublePoint pastedBefore = pasted->GetPointAt(1);
+    double maxX = 0, maxY = 0, minX = 0, minY = 0;
+    group->GetExtent(maxX, maxY, minX, minY);
+    drag(maxX, (minY + maxY) / 2, maxX + 20, (minY + maxY) / 2);
+    TFigure* ellipse = member();
+    ASSERT_NE(dynamic_cast<TEllipse*>(ellipse), nullptr);
+    EXPECT_TRUE(drawnInside(pasted, ellipse));
+    EXPECT_EQ(pasted->GetPointAt(1), pastedBefore) << "a stretch leaves the copy where it is";
+    key(Qt::Key_Up, Qt::NoModifier);
+    const TDoublePoint pastedLast = pasted->GetPointAt(1);
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+
+    struct TStep {
+        int Key;
+        TFigure* Member;
+    };
+    // Back to the group before the first move, then up again.
+    const TStep steps[] = {{Qt::Key_Z, ellipse}, {Qt::Key_Z, circle}, {Qt::Key_Z, circle},
+                           {Qt::Key_Y, circle},  {Qt::Key_Y, ellipse}, {Qt::Key_Y, ellipse}};
+    for (const TStep& step : steps) {
+        key(step.Key);
+        ASSERT_EQ(q->FigureAt(0), group);
+        EXPECT_EQ(member(), step.Member);
+        EXPECT_TRUE(drawnInside(pasted, member()));
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+    }
+    EXPECT_EQ(pasted->GetPointAt(1), pastedLast);
+    EXPECT_FALSE(pasted->Selected);
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
 // A circle, Ctrl+C, the circle moved by an arrow key, Ctrl+V (the copy goes
 // inside the circle), Ctrl+Z, Ctrl+Y: the copy is back inside the circle
 // and unselected, as the paste left it. The next arrow key moves it once,
