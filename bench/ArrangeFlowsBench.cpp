@@ -45,21 +45,10 @@ using namespace orvane::bench;
 
 namespace {
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 void oneRunEach(benchmark::internal::Benchmark* b)
 {
-    b->Iterations(1)
-        ->ComputeStatistics("min", minOf)
-        ->ComputeStatistics("max", maxOf)
-        ->Unit(benchmark::kMillisecond);
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+    AddRange(b);
 }
 
 // A shown component with nothing on it, its repaints on.

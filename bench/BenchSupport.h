@@ -4,18 +4,31 @@
 #include "figures/FigureRecord.h"
 #include "platform/Stream.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace orvane::bench {
+
+// The repetitions' fastest and slowest run beside the mean and median, so
+// that a row reads as its median with its range.
+inline void AddRange(benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics("min", [](const std::vector<double>& v) {
+         return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+     })->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    });
+}
 
 // Text, pictures and widgets need an application; the benchmark binary's main makes none.
 inline void EnsureGuiApplication()

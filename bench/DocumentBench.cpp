@@ -30,21 +30,10 @@ namespace {
 constexpr int kFigures = 100000;
 constexpr int kMoved = 10000;
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 void withRange(benchmark::internal::Benchmark* b)
 {
-    b->Repetitions(10)
-        ->ComputeStatistics("min", minOf)
-        ->ComputeStatistics("max", maxOf)
-        ->Unit(benchmark::kMillisecond);
+    b->Repetitions(10)->Unit(benchmark::kMillisecond);
+    bench::AddRange(b);
 }
 
 // A document on a shown 1000 × 800 surface with Count short lines on the

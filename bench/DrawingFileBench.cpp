@@ -26,22 +26,10 @@ namespace {
 
 constexpr int kFigures = 1000000;
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 void withRange(benchmark::internal::Benchmark* b)
 {
-    b->Repetitions(5)
-        ->Iterations(1)
-        ->ComputeStatistics("min", minOf)
-        ->ComputeStatistics("max", maxOf)
-        ->Unit(benchmark::kMillisecond);
+    b->Repetitions(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+    bench::AddRange(b);
 }
 
 struct TBigFile {

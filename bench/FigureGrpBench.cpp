@@ -20,23 +20,11 @@ using namespace orvane;
 
 namespace {
 
-double minOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(100000);
-    b->Repetitions(10)
-        ->ComputeStatistics("min", minOf)
-        ->ComputeStatistics("max", maxOf)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    b->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    bench::AddRange(b);
 }
 
 std::unique_ptr<TFigureGrp> makeGroup(int count)
