@@ -2,8 +2,8 @@
 // as a user does it: a line and a circle drawn, the circle made Bezier and
 // given a parallel copy, everything selected and broken by the keys, then
 // made all curves and broken again from the Arrange menu. And the commands
-// that make figures (InterBreak, the knife, the rectangular array, offset
-// copies) refusing, with a message, what would make more figures than a
+// that make figures (InterBreak, the knife, the rectangular and polar
+// arrays, offset copies) refusing, with a message, what would make more figures than a
 // drawing needs: the drawing, its selection and its undo list stay as they
 // were.
 
@@ -128,6 +128,13 @@ TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothin
              use(5, "TArrayRect",
                    {DoublePoint(20, 20), DoublePoint(21, 20), DoublePoint(20, 21), DoublePoint(79, 20),
                     DoublePoint(20, 79)});
+         }},
+        // The ladder's 5001 lines and the one drawn, turned a quarter at a
+        // time about (100, 100): 3 x 5002 copies.
+        {"Polar Array", [&] { ladder(false); },
+         [&] {
+             ok();
+             use(5, "TArrayPol", {DoublePoint(100, 100), DoublePoint(120, 100), DoublePoint(100, 120)});
          }},
         // 10002 parallel copies.
         {"Offset Selection",
