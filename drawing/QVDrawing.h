@@ -178,10 +178,6 @@ public:
     // SelectByPoint with the figure at the point already found (null: none there).
     bool SelectFoundAtPoint(int layerIndex, TFigure* found, bool add);
     TFigure* FigureAtPoint(int layerIndex, double x, double y);
-    // The figures near the point that a hit test there may find (sorted by
-    // address, some perhaps no longer listed); null when the view's mapping
-    // leaves every figure to be asked.
-    const std::vector<TFigure*>* figuresNearPoint(double x, double y);
     bool SelectWithInArea(int layerIndex, TDoubleRect rect, bool add);
     void SelectFigure(TFigure* figure);
     bool DeSelectFigure(TFigure* figure);

@@ -192,11 +192,6 @@ bool TQVDrawing::SelectionActive()
 
 // ---- selecting ------------------------------------------------------------------------------
 
-const std::vector<TFigure*>* TQVDrawing::figuresNearPoint(double x, double y)
-{
-    return model_->FiguresNearPoint(x, y);
-}
-
 TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
 {
     // The hidden layers, looked up once for the whole scan.
@@ -218,7 +213,7 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
     // from the top down; the rest are not asked (and build no hit region).
     // A user figure's hit test asks its owner, who may change the list:
     // each candidate is asked only while it is still listed.
-    if (const std::vector<TFigure*>* found = figuresNearPoint(x, y)) {
+    if (const std::vector<TFigure*>* found = model_->FiguresNearPoint(x, y)) {
         const std::vector<TFigure*> near = *found;
         const std::vector<uint32_t> places = model_->NearPlaces();
         for (size_t i = near.size(); i-- > 0;)

@@ -62,18 +62,6 @@ bool LinesMeet(const TDoublePoint& a1, const TDoublePoint& a2, const TDoublePoin
 // The circle an arc piece lies on.
 double PieceRadius(const TPlSegment& arc) { return PointDistance(arc.StartPoint, arc.Control1, true); }
 
-// The unit direction from A to B, when they lie apart.
-bool Heading(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y)
-{
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double length = std::hypot(dx, dy);
-    if (!(length > 1e-9) || !std::isfinite(length))
-        return false;
-    x = dx / length;
-    y = dy / length;
-    return true;
-}
-
 // A curve piece that does not meet its neighbour goes on straight in its
 // direction at that end, as a straight piece would: a piece of unit length
 // from its end onwards (Out) or up to its start (In), which the joint then
@@ -85,7 +73,7 @@ std::unique_ptr<TPlSegment> GoingOn(const TPlSegment& curve, bool out)
                                       out ? curve.StartPoint : curve.EndPoint};
     double x = 0, y = 0;
     for (const TDoublePoint& c : controls) {
-        if (!Heading(c, end, x, y))
+        if (!UnitDirection(c, end, 1e-9, x, y))
             continue;
         if (out)
             return LinePiece(end, DoublePoint(end.X + x, end.Y + y));

@@ -496,18 +496,6 @@ void HalveCubic(const Cubic& c, Cubic& left, Cubic& right)
     right = {{s, r2, q3, c.p[3]}};
 }
 
-// The unit direction from A to B when they lie more than Tiny apart.
-bool UnitDirection(const TDoublePoint& a, const TDoublePoint& b, double tiny, double& x, double& y)
-{
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double length = std::hypot(dx, dy);
-    if (!(length > tiny))
-        return false;
-    x = dx / length;
-    y = dy / length;
-    return true;
-}
-
 // The direction in which the segment leaves its start (towards the first
 // control point that lies apart from it) and reaches its end.
 bool StartDirection(const Cubic& c, double tiny, double& x, double& y)

@@ -334,12 +334,9 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
             return;
         // The same crossing found again (the sign of a near tangent flips
         // twice, a flat curve passes its turning point) counts once.
-        for (int i = 0; i < count; ++i)
-            if (SamePoint(points[size_t(i)], pt))
-                return;
-        ++count;
-        points.resize(count);
-        points[count - 1] = pt;
+        points.resize(size_t(count));
+        if (AddCrossing(points, pt))
+            ++count;
     };
     double tStart = 0;
     double tEnd = 1;

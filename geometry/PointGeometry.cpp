@@ -125,6 +125,17 @@ void PerpendicularFoot(const TDoublePoint& a, const TDoublePoint& b, double& x, 
     y = foot.Y;
 }
 
+bool UnitDirection(const TDoublePoint& a, const TDoublePoint& b, double tiny, double& x, double& y)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > tiny) || !std::isfinite(length))
+        return false;
+    x = dx / length;
+    y = dy / length;
+    return true;
+}
+
 double DistanceToSegment(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p)
 {
     double x = p.X;

@@ -35,6 +35,9 @@ bool PerpendicularBisector(const TDoublePoint& a, const TDoublePoint& b, double&
 // Moves (X, Y) onto the line AB (not when it already lies near the segment).
 void PerpendicularFoot(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y);
 double DistanceToSegment(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p);
+// The unit direction (X, Y) from A to B; false when they lie no more than
+// Tiny apart (or not at a finite distance).
+bool UnitDirection(const TDoublePoint& a, const TDoublePoint& b, double tiny, double& x, double& y);
 // Moves (X, Y) onto the perpendicular bisector of AB, in whole units.
 void ProjectToLineRounded(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y);
 // Moves (X, Y) parallel to AB onto the perpendicular bisector of AB.
