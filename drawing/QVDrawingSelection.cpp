@@ -5,6 +5,7 @@
 #include "drawing/LayerModes.h"
 #include "drawing/QVDrawing.h"
 
+#include "document/InsideShowing.h"
 #include "document/Stripes.h"
 #include "figures/BMPObject.h"
 #include "figures/ClassMemo.h"
@@ -202,12 +203,15 @@ TFigure* TQVDrawing::FigureAtPoint(int layerIndex, double x, double y)
     const TLayer* only = layerIndex == 0 ? nullptr : LayerAt(layerIndex);
     if (layerIndex != 0 && !only)
         return nullptr;
+    // A figure drawn inside another is hit only where it shows, inside its
+    // container's outline; elsewhere the click goes on to the figures under it.
+    TInsideShowing showing(*model_);
     auto asked = [&](TFigure* figure) {
         if (only && figure->Layer != only)
             return false;
         if (!hidden.empty() && std::find(hidden.begin(), hidden.end(), figure->Layer) != hidden.end())
             return false;
-        return figure->HitTest(x, y);
+        return figure->HitTest(x, y) && showing.At(*figure, x, y);
     };
     // Only the figures the index finds near the point can be hit, asked
     // from the top down; the rest are not asked (and build no hit region).
@@ -310,12 +314,15 @@ bool TQVDrawing::SelectWithInArea(int layerIndex, TDoubleRect rect, bool add)
     // is still listed.
     const std::vector<TFigure*> near = model_->FiguresNear(band);
     const std::vector<uint32_t> places = model_->NearPlaces();
+    // A figure drawn inside another is taken only when something of it
+    // shows, inside its container's outline.
+    TInsideShowing showing(*model_);
     for (size_t i = 0; i < near.size(); ++i) {
         TFigure* figure = near[i];
         if (!model_->ListedAt(figure, places[i]))
             continue;
         if (model_->IsOnHiddenLayer(figure) || figure->LockSelect || !model_->IsOnLayer(figure, layerIndex)
-            || !FigureInRect(*figure, rect))
+            || !FigureInRect(*figure, rect) || !showing.Somewhere(*figure))
             continue;
         const bool wasActive = model_->SelectionActiveMark();
         figure->RotationHandles = false;

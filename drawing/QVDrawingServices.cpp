@@ -5,6 +5,8 @@
 
 #include "drawing/QVDrawing.h"
 
+#include "document/InsideShowing.h"
+
 #include "figures/Layer.h"
 #include "platform/Dialogs.h"
 
@@ -21,6 +23,9 @@ constexpr double SnapReach = 10.0; // mm around a figure's extent
 bool TQVDrawing::SnapToFigure(double& x, double& y)
 {
     bool snapped = false;
+    // A figure drawn inside another is snapped to only where it shows,
+    // inside its container's outline: a point of it elsewhere is passed by.
+    TInsideShowing showing(*model_);
     for (size_t i = 0; i < model_->Figures().size(); ++i) {
         TFigure* figure = model_->Figures()[i].get();
         if (model_->IsOnHiddenLayer(figure))
@@ -31,10 +36,29 @@ bool TQVDrawing::SnapToFigure(double& x, double& y)
         const double top = std::min(r.Top, r.Bottom) - SnapReach, bottom = std::max(r.Top, r.Bottom) + SnapReach;
         if (x < left || x > right || y < top || y > bottom)
             continue;
-        if (!snapped && figure->SnapToPoint(x, y, DotsPerMil()))
+        if (!figure->IsInside) {
+            if (!snapped && figure->SnapToPoint(x, y, DotsPerMil()))
+                snapped = true;
+            if (!snapped && OnSnapToFigure && OnSnapToFigure(this, figure, x, y))
+                return true;
+            continue;
+        }
+        double sx = x, sy = y;
+        if (!snapped && figure->SnapToPoint(sx, sy, DotsPerMil()) && showing.At(*figure, sx, sy)) {
+            x = sx;
+            y = sy;
             snapped = true;
-        if (!snapped && OnSnapToFigure && OnSnapToFigure(this, figure, x, y))
+        }
+        // The owner's handler may take the figure out (its answer then
+        // stands, as for any figure).
+        sx = x, sy = y;
+        const THandle id = figure->UserHandle();
+        if (!snapped && OnSnapToFigure && OnSnapToFigure(this, figure, sx, sy)
+            && (HandleRegistry::Find<TFigure>(id) != figure || showing.At(*figure, sx, sy))) {
+            x = sx;
+            y = sy;
             return true;
+        }
     }
     return snapped;
 }

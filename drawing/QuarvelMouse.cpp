@@ -4,6 +4,7 @@
 
 #include "drawing/Quarvel.h"
 
+#include "document/InsideShowing.h"
 #include "figures/FigureRegistry.h"
 #include "figures/Layer.h"
 #include "figures/ModPoint.h"
@@ -462,9 +463,11 @@ void TQuarvel::SurfaceDblClick(QObject*)
         UseDetailBitmapMapping();
         engine.Isometric = DetailStyle() == dsIsometry;
     }
+    // A figure drawn inside another answers only where it shows.
+    TInsideShowing showing(Model());
     for (TFigure* selected : TFigureList(Selection())) {
         if (DetailActive ? selected->HitTestDevice(DetailPressPoint.X, DetailPressPoint.Y)
-                         : selected->HitTest(press.X, press.Y)) {
+                         : selected->HitTest(press.X, press.Y) && showing.At(*selected, press.X, press.Y)) {
             figure = selected;
             at = DetailActive ? DoublePoint(DetailPressPoint.X, DetailPressPoint.Y) : DoublePoint(press.X, press.Y);
             break;
