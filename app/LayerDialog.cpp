@@ -1,6 +1,7 @@
 #include "app/LayerDialog.h"
 
 #include "drawing/QVDrawing.h"
+#include "figures/Figure.h"
 #include "platform/Dialogs.h"
 #include "widgets/RollUp.h"
 
@@ -18,6 +19,7 @@
 #include <qdrawutil.h>
 
 #include <exception>
+#include <string>
 
 namespace orvane {
 
@@ -120,6 +122,25 @@ protected:
         p.drawPolygon(QPolygon({c + QPoint(-3, -6), c + QPoint(4, 0), c + QPoint(-3, 6)}));
     }
 };
+
+// Whether layer N goes: at once when it holds no figure (or cannot be
+// deleted: the base layer), else when the user answers Yes to the question
+// that names it and counts what goes with it.
+bool confirmLayerDelete(TQVDrawing& drawing, int n)
+{
+    if (n <= 0 || n >= drawing.LayerCount())
+        return true;
+    const TLayer* layer = drawing.LayerAt(n);
+    int figures = 0;
+    for (int i = 0; i < drawing.FigureCount(); ++i)
+        figures += drawing.FigureAt(i)->Layer == layer ? 1 : 0;
+    if (figures == 0)
+        return true;
+    const std::string question = "Delete layer \"" + drawing.GetLayerName(n) + "\" and its "
+                                 + std::to_string(figures) + (figures == 1 ? " figure" : " figures")
+                                 + "? This cannot be undone.";
+    return Dialogs().MessageBox(question, "Confirm", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
 
 } // namespace
 
@@ -320,6 +341,10 @@ void TQVLayerDlg::FormAction(int code, const std::string& name, int index)
         d->NewLayer(name);
         break;
     case laDeleteLayer:
+        // The figures go with the layer and no undo step brings them back:
+        // a layer that holds any is deleted only when the user says so.
+        if (!confirmLayerDelete(*d, d->ActiveLayer()))
+            return;
         d->DeleteLayerWithNbr(d->ActiveLayer());
         break;
     case laMergeVisible:

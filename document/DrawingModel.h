@@ -650,11 +650,13 @@ public:
     // Every selected straight line cuts the selected figures it crosses and
     // is split at the crossings.
     void InterBreakSelection();
+    // Copies moved by (c DX, r DY) for every column c below Columns and row
+    // r below Rows but (0, 0); nothing for fewer than one column or row.
     void ArrayRectSelection(int columns, int rows, double dx, double dy) override;
-    // Copies turned by Angle, 2 Angle, ... round Centre; nothing for a zero
-    // or non-finite angle or more than MaxPolarCopies copies.
+    // Copies turned by Angle, 2 Angle, ... round Centre, round(2π / |Angle|)
+    // cells in all; a zero angle or one that is not a number is refused
+    // with the message of too many copies.
     void ArrayPolarSelection(const TDoublePoint& centre, double angle) override;
-    static constexpr int MaxPolarCopies = 3600;
     // What one command that makes figures (InterBreak, the knife, the
     // arrays, offset copies) may make at most: MaxMadeFigures figures (a
     // group's members count, and so do the pieces InterBreak cuts again on

@@ -313,26 +313,29 @@ void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double 
 {
     // Columns × Rows cells, the selection itself in the first. A grid of
     // fewer than one column or row makes nothing; one of more copies than
-    // the polar array allows would be endless in effect, and makes nothing.
-    if (columns < 1 || rows < 1 || int64_t(columns) * rows - 1 > MaxPolarCopies)
+    // a command may make is refused with its message.
+    if (columns < 1 || rows < 1)
         return;
     const TFigureList selected = SelectedInListOrder();
     if (!copiesWithinBudget("Rectangular Array", selected, uint64_t(int64_t(columns) * rows - 1)))
         return;
     TDrawingChange change(*this, ukInsert);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            if (r == 0 && c == 0)
-                continue;
-            for (TFigure* figure : selected) {
-                std::unique_ptr<TFigure> clone = figure->Clone();
-                if (!clone)
+    // Copies of nothing are no work: a grid of any size over an empty
+    // selection passes at once.
+    if (!selected.empty())
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                if (r == 0 && c == 0)
                     continue;
-                clone->Deselect();
-                clone->Move(c * dx, r * dy);
-                change.Add(std::move(clone), false);
+                for (TFigure* figure : selected) {
+                    std::unique_ptr<TFigure> clone = figure->Clone();
+                    if (!clone)
+                        continue;
+                    clone->Deselect();
+                    clone->Move(c * dx, r * dy);
+                    change.Add(std::move(clone), false);
+                }
             }
-        }
     change.Commit();
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
@@ -342,28 +345,29 @@ void TDrawingModel::ArrayRectSelection(int columns, int rows, double dx, double 
 
 void TDrawingModel::ArrayPolarSelection(const TDoublePoint& centre, double angle)
 {
-    // A zero, tiny or non-finite angle would ask for endless copies.
-    if (!std::isfinite(angle) || angle == 0)
-        return;
+    // n = round(2π / |Angle|) cells, the selection itself in the first. A
+    // zero angle asks for endless copies and one that is not a number for
+    // no count at all: both are refused as too many copies are.
     const double turns = 2 * std::numbers::pi / std::fabs(angle);
-    if (!std::isfinite(turns) || turns > MaxPolarCopies + 1)
+    if (!std::isfinite(turns)) {
+        TMadeBudget("Polar Array").Refuse();
         return;
+    }
     const int n = Round(turns);
-    if (n > MaxPolarCopies)
-        return;
     const TFigureList selected = SelectedInListOrder();
     if (!copiesWithinBudget("Polar Array", selected, uint64_t(std::max(n - 1, 0))))
         return;
     TDrawingChange change(*this, ukInsert);
-    for (int k = 1; k < n; ++k)
-        for (TFigure* figure : selected) {
-            std::unique_ptr<TFigure> clone = figure->Clone();
-            if (!clone)
-                continue;
-            clone->Deselect();
-            clone->Rotate(centre, k * angle);
-            change.Add(std::move(clone), false);
-        }
+    if (!selected.empty())
+        for (int k = 1; k < n; ++k)
+            for (TFigure* figure : selected) {
+                std::unique_ptr<TFigure> clone = figure->Clone();
+                if (!clone)
+                    continue;
+                clone->Deselect();
+                clone->Rotate(centre, k * angle);
+                change.Add(std::move(clone), false);
+            }
     if (n >= 2 && OnObjectInserted)
         OnObjectInserted(irCreate);
     change.Commit();

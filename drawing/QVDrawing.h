@@ -349,7 +349,6 @@ public:
     void InterBreakSelection() { model_->InterBreakSelection(); }
     void ArrayRectSelection(int columns, int rows, double dx, double dy);
     void ArrayPolarSelection(const TDoublePoint& centre, double angle);
-    static constexpr int MaxPolarCopies = TDrawingModel::MaxPolarCopies;
     void DuplicateSelection(double dx, double dy) { model_->DuplicateSelection(dx, dy); }
     void DuplicateSelectionAsBezier(double dx, double dy) { model_->DuplicateSelectionAsBezier(dx, dy); }
     void ConvertSelectionToBezier() { model_->ConvertSelectionToBezier(); }

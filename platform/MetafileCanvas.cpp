@@ -940,14 +940,17 @@ int TMetafileCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags
             start = nl + 1;
         }
     }
+    // The rectangle may lie at the ends of the integer range (a figure far
+    // off the page, drawn at its device point): every place worked out
+    // from it is held to that range.
     const int lineHeight = TextMetrics().Height;
     int maxWidth = 0;
     for (const std::string& l : lines)
         maxWidth = std::max(maxWidth, TextExtent(l).cx);
-    const int total = lineHeight * static_cast<int>(lines.size());
+    const int total = AddSat(0, int64_t(lineHeight) * static_cast<int64_t>(lines.size()));
     if (flags & DT_CALCRECT) {
-        rect.Right = rect.Left + maxWidth;
-        rect.Bottom = rect.Top + total;
+        rect.Right = AddSat(rect.Left, maxWidth);
+        rect.Bottom = AddSat(rect.Top, total);
         return total;
     }
     if (!drawing())
@@ -957,19 +960,19 @@ int TMetafileCanvas::DrawText(std::string_view text, TRect& rect, uint32_t flags
     int y = rect.Top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)
-            y = rect.Top + (rect.Height() - lineHeight) / 2;
+            y = AddSat(rect.Top, (int64_t(rect.Bottom) - rect.Top - lineHeight) / 2);
         else if (flags & DT_BOTTOM)
-            y = rect.Bottom - lineHeight;
+            y = AddSat(rect.Bottom, -int64_t(lineHeight));
     }
     for (const std::string& l : lines) {
         const int w = TextExtent(l).cx;
         int x = rect.Left;
         if (flags & DT_CENTER)
-            x = rect.Left + (rect.Width() - w) / 2;
+            x = AddSat(rect.Left, (int64_t(rect.Right) - rect.Left - w) / 2);
         else if (flags & DT_RIGHT)
-            x = rect.Right - w;
+            x = AddSat(rect.Right, -int64_t(w));
         ExtTextOut(x, y, (flags & DT_NOCLIP) ? 0u : static_cast<uint32_t>(ETO_CLIPPED), (flags & DT_NOCLIP) ? nullptr : &rect, l, nullptr);
-        y += lineHeight;
+        y = AddSat(y, lineHeight);
     }
     SetTextAlign(keepAlign);
     return total;

@@ -191,7 +191,8 @@ void TQVDrawEngine::DrawCenteredText(const TDoublePoint& p, TColor color, std::s
     c.Font().Height = Round(h);
     c.Font().Color = color;
     const TSize ext = c.TextExtent(text);
-    c.TextOut(Round(d.X) - ext.cx / 2, Round(d.Y) - ext.cy / 2, text);
+    // In doubles: a point far off the page is at the ends of the range.
+    c.TextOut(Round(double(Round(d.X)) - ext.cx / 2), Round(double(Round(d.Y)) - ext.cy / 2), text);
 }
 
 void TQVDrawEngine::DrawCalibrateLabel(const TDoublePoint& p, TColor color, std::string_view text,
@@ -250,10 +251,12 @@ void TQVDrawEngine::DrawTextPanel(const TDoublePoint& p1, const TDoublePoint& p2
     if (vertAlign == 0 || vertAlign == 2) {
         TRect m = r;
         cv.DrawText(text, m, flag | DT_WORDBREAK | DT_CALCRECT);
+        // In doubles: a panel far off the page has its rectangle at the
+        // ends of the integer range, where the sums would pass it.
         if (vertAlign == 0)
-            r.Top = r.Top + Round((double(r.Bottom) - m.Bottom) / 2);
+            r.Top = Round(double(r.Top) + Round((double(r.Bottom) - m.Bottom) / 2));
         else
-            r.Top = r.Bottom - (m.Bottom - m.Top);
+            r.Top = Round(double(r.Bottom) - (double(m.Bottom) - m.Top));
     }
     cv.DrawText(text, r, flag | DT_WORDBREAK | DT_NOCLIP);
     if (c != 0)

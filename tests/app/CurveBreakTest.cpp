@@ -3,9 +3,9 @@
 // given a parallel copy, everything selected and broken by the keys, then
 // made all curves and broken again from the Arrange menu. And the commands
 // that make figures (InterBreak, the knife, the rectangular and polar
-// arrays, offset copies) refusing, with a message, what would make more figures than a
-// drawing needs: the drawing, its selection and its undo list stay as they
-// were.
+// arrays, offset copies) refusing, with a message, what would make more
+// figures than a drawing needs, or endless copies: the drawing, its
+// selection and its undo list stay as they were.
 
 #include "MainWindowFixture.h"
 #include "MenuClicks.h"
@@ -34,6 +34,15 @@ protected:
     {
         q->Model().AppendFigure(
             TLine::CreateTwoPoint(1, x1, y1, x2, y2, 0, clBlack, 0, q->LayerAt(0), true, &q->Model()));
+    }
+    // The point of the page DX, DY pixels of the drawing's surface from the
+    // pixel of (X, Y) mm: clicks there lie whole pixels apart.
+    TDoublePoint pixelsFrom(double x, double y, int dx, int dy)
+    {
+        const QPoint p = px(x, y) + QPoint(dx, dy);
+        double wx = p.x(), wy = p.y(), z = 0;
+        q->DeConvertXY(wx, wy, z);
+        return DoublePoint(wx, wy);
     }
 };
 
@@ -89,13 +98,16 @@ TEST_F(CurveBreak, ALineAcrossACircleMadeBezierAndItsParallelCopyBreaksAtItsFour
 // One step drawn with the line tool, then many figures put in and all
 // selected with Ctrl+A: each command that would make more than 10000
 // figures says so and changes nothing; Ctrl+Z then still takes back the
-// line that was drawn.
+// line that was drawn. So do the arrays of the line alone in 200 columns
+// and 100 rows, and turned by no angle (endless copies).
 TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothing)
 {
     struct Case {
         const char* Name;
         std::function<void()> Put;
         std::function<void()> Run;
+        // The command the message names, when not Name.
+        const char* Command = nullptr;
     };
     // 5001 short upright lines crossed by a long level one: 10002 pieces.
     auto ladder = [this](bool withRail) {
@@ -136,6 +148,23 @@ TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothin
              ok();
              use(5, "TArrayPol", {DoublePoint(100, 100), DoublePoint(120, 100), DoublePoint(100, 120)});
          }},
+        // The line alone in 200 columns and 100 rows 2 pixels apart: 19999
+        // copies.
+        {"Rectangular Array of one line, 200 x 100", [] {},
+         [&] {
+             ok();
+             use(5, "TArrayRect",
+                 {pixelsFrom(20, 40, 0, 0), pixelsFrom(20, 40, 2, 0), pixelsFrom(20, 40, 0, 2),
+                  pixelsFrom(20, 40, 199 * 2, 0), pixelsFrom(20, 40, 0, 99 * 2)});
+         },
+         "Rectangular Array"},
+        // The second and third clicks on one ray from the centre.
+        {"Polar Array by no angle", [] {},
+         [&] {
+             ok();
+             use(5, "TArrayPol", {DoublePoint(100, 100), DoublePoint(120, 100), DoublePoint(140, 100)});
+         },
+         "Polar Array"},
         // 10002 parallel copies.
         {"Offset Selection",
          [this] {
@@ -162,10 +191,11 @@ TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothin
         const size_t shown = dialogs->MessageTexts().size();
         c.Run();
         const std::vector<std::string> texts = dialogs->MessageTexts();
-        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
-                  std::vector<std::string>{std::string(c.Name) +
-                                           " would make more than 10000 figures or more than 1000000 points, "
-                                           "more than a drawing needs. Nothing was changed."});
+        EXPECT_EQ(
+            std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+            std::vector<std::string>{std::string(c.Command ? c.Command : c.Name)
+                                     + " would make more than 10000 figures or more than 1000000 points, "
+                                       "more than a drawing needs. Nothing was changed."});
         EXPECT_EQ(dialogs->Pending(), 0u);
         EXPECT_EQ(figures(), before);
         int selected = 0;
@@ -176,8 +206,7 @@ TEST_F(CurveBreak, CommandsThatWouldMakeMoreFiguresThanADrawingNeedsChangeNothin
         EXPECT_EQ(q->Model().CheckFigureReferences(), "");
 
         key(Qt::Key_Z);
-        EXPECT_EQ(q->FigureCount(), int(before.size()) - 1);
-        EXPECT_EQ(q->FigureAt(0), before[1]);
+        EXPECT_EQ(figures(), std::vector<TFigure*>(before.begin() + 1, before.end()));
         form.reset();
         q = nullptr;
     }

@@ -150,10 +150,11 @@ protected:
 };
 
 // Lines drawn on the layer "walls", Ctrl+A, Ctrl+G, then Ctrl+Z (or
-// Ctrl+Shift+G), Delete Layer of "walls", maybe two lines more, then Ctrl+Y
-// (or Ctrl+Z) three times: the lines went with their layer, so nothing of
-// them comes back, no group at all, and the two lines drawn since stay as
-// they were drawn (undone and redone by their own steps only).
+// Ctrl+Shift+G), Delete Layer of "walls" (Yes to its question), maybe two
+// lines more, then Ctrl+Y (or Ctrl+Z) three times: the lines went with
+// their layer, so nothing of them comes back, no group at all, and the two
+// lines drawn since stay as they were drawn (undone and redone by their own
+// steps only).
 TEST_F(FigureLinks, AGroupingUndoneOrUndoneUngroupingAfterItsLayerWasDeletedBringsNothingBack)
 {
     struct TCase {
@@ -189,7 +190,13 @@ TEST_F(FigureLinks, AGroupingUndoneOrUndoneUngroupingAfterItsLayerWasDeletedBrin
             key(Qt::Key_Z);
         ASSERT_EQ(q->FigureCount(), 2);
 
+        // The question before the layer goes with its lines, answered Yes.
+        const size_t shown = dialogs->MessageTexts().size();
+        dialogs->AnswerMessage(IDYES);
         layerMenu("Delete Layer");
+        ASSERT_EQ(dialogs->MessageTexts().size(), shown + 1);
+        EXPECT_EQ(dialogs->MessageTexts().back(),
+                  "Delete layer \"walls\" and its 2 figures? This cannot be undone.");
         ASSERT_EQ(q->LayerCount(), 1);
         EXPECT_EQ(q->FigureCount(), 0);
         EXPECT_EQ(q->Model().CheckFigureReferences(), "");

@@ -4,6 +4,7 @@
 // layers.
 
 #include "FreshUser.h"
+#include "MainWindowFixture.h"
 #include "MenuClicks.h"
 
 #include "app/LayerDialog.h"
@@ -579,6 +580,151 @@ TEST(LayerDialogInTheProgram, ANewDrawingStartsWithItsBaseLayerShown)
         q.Updated = false;
     }
     EXPECT_EQ(dialogs->Calls().size(), 0u) << dialogs->Calls().front().Text;
+    dialog->Form()->hide();
+}
+
+// Delete Layer in the dialog of the program's window, on layers that hold
+// figures drawn with the tools: the question names the layer and counts
+// its figures; No leaves the layer, its figures (still shown) and the undo
+// list as they were; Yes deletes them, adding no undo step (the steps that
+// drew them go with them). An empty layer goes without a question.
+class LayerDialogInTheWindow : public MainWindowFixture {
+protected:
+    void layerMenu(const char* caption)
+    {
+        TLayerD& layers = *dialog->Form();
+        QTest::mouseClick(layers.But, Qt::LeftButton);
+        for (QAction* action : layers.pMenu->actions())
+            if (action->text() == QLatin1String(caption)) {
+                QTest::mouseClick(layers.pMenu, Qt::LeftButton, {},
+                                  layers.pMenu->actionGeometry(action).center());
+                QApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << caption;
+    }
+    void newLayer(const char* name)
+    {
+        dialogs->AnswerText(TScriptedDialogs::dkInput, name);
+        layerMenu("New Layer");
+    }
+    // The pixels darker than mid grey the drawing shows inside the box from
+    // (X1, Y1) to (X2, Y2) mm.
+    int inkBetween(double x1, double y1, double x2, double y2)
+    {
+        q->RefreshNow();
+        const QImage image = q->Surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect box = QRect(px(x1, y1), px(x2, y2)).normalized();
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    }
+
+    TQVLayerDlg* dialog = nullptr;
+};
+
+TEST_F(LayerDialogInTheWindow, DeleteLayerAsksBeforeTakingTheLayersFigures)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // What the page shows where L2's figures go, before they are drawn.
+    const int blank = inkBetween(15, 55, 85, 85);
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(*form, "View", "Show Layers Dialog"));
+    dialog = dynamic_cast<TQVLayerDlg*>(form->Dialogs.Layer);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->Form()));
+    QTableWidget& grid = *dialog->Form()->Grid;
+    for (const char* name : {"L1", "L2", "L3"})
+        newLayer(name);
+    ASSERT_EQ(RowNames(grid), (std::vector<std::string>{"Base Layer", "L1", "L2", "L3"}));
+
+    // A line on the base layer, one on L1, and two lines and a rectangle on
+    // L2, each drawn with its tool on the current layer.
+    use(4, "TLine", {DoublePoint(20, 20), DoublePoint(80, 20)});
+    ClickCell(grid, 1, 0);
+    use(4, "TLine", {DoublePoint(20, 40), DoublePoint(80, 40)});
+    ClickCell(grid, 2, 0);
+    use(4, "TLine", {DoublePoint(20, 60), DoublePoint(80, 60)});
+    use(4, "TLine", {DoublePoint(20, 70), DoublePoint(80, 70)});
+    use(4, "TRectangle", {DoublePoint(30, 62), DoublePoint(70, 80)});
+    ASSERT_EQ(q->FigureCount(), 5);
+    const std::vector<TFigure*> all = figures();
+    ASSERT_EQ(q->Model().UndoStepCount(), 5);
+    ASSERT_GT(inkBetween(15, 55, 85, 85), blank + 100);
+
+    struct Case {
+        const char* Name;
+        int Row;
+        // The question, or none; the answer.
+        std::string Question;
+        int Answer;
+        // The layers and figures left.
+        std::vector<std::string> Layers;
+        std::vector<TFigure*> Figures;
+    };
+    const std::string cannot = " This cannot be undone.";
+    const std::vector<Case> cases = {
+        {"L2, No",
+         2,
+         "Delete layer \"L2\" and its 3 figures?" + cannot,
+         IDNO,
+         {"Base Layer", "L1", "L2", "L3"},
+         all},
+        {"L2, Yes",
+         2,
+         "Delete layer \"L2\" and its 3 figures?" + cannot,
+         IDYES,
+         {"Base Layer", "L1", "L3"},
+         {all[0], all[1]}},
+        {"L1, No",
+         1,
+         "Delete layer \"L1\" and its 1 figure?" + cannot,
+         IDNO,
+         {"Base Layer", "L1", "L3"},
+         {all[0], all[1]}},
+        {"L1, Yes",
+         1,
+         "Delete layer \"L1\" and its 1 figure?" + cannot,
+         IDYES,
+         {"Base Layer", "L3"},
+         {all[0]}},
+        {"L3, empty", 1, "", 0, {"Base Layer"}, {all[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickCell(grid, c.Row, 0);
+        ASSERT_EQ(dialog->Form()->ActiveLabel->text().toStdString(), RowNames(grid)[size_t(c.Row)]);
+        const size_t asked = dialogs->Calls().size();
+        if (!c.Question.empty())
+            dialogs->AnswerMessage(c.Answer);
+        layerMenu("Delete Layer");
+        const std::vector<TScriptedDialogs::TCall> calls(dialogs->Calls().begin() + std::ptrdiff_t(asked),
+                                                         dialogs->Calls().end());
+        if (c.Question.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].Kind, TScriptedDialogs::dkMessage);
+            EXPECT_EQ(calls[0].Text, c.Question);
+            EXPECT_EQ(calls[0].Caption, "Confirm");
+            EXPECT_EQ(calls[0].Flags & MB_TYPEMASK, uint32_t(MB_YESNO));
+        }
+        EXPECT_EQ(dialogs->Pending(), 0u);
+        EXPECT_EQ(RowNames(grid), c.Layers);
+        ASSERT_EQ(q->LayerCount(), int(c.Layers.size()));
+        EXPECT_EQ(figures(), c.Figures);
+        // No step is added; the steps of figures gone go with them (one
+        // step drew each figure).
+        EXPECT_EQ(q->Model().UndoStepCount(), int(c.Figures.size()));
+        EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+        // L2's figures show until it goes.
+        if (c.Layers.size() == 4)
+            EXPECT_GT(inkBetween(15, 55, 85, 85), blank + 100);
+        else
+            EXPECT_EQ(inkBetween(15, 55, 85, 85), blank);
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
     dialog->Form()->hide();
 }
 

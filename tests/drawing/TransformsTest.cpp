@@ -169,30 +169,102 @@ TEST_F(Transforms, RectangularArrayMakesACopyPerCellButTheFirst)
     EXPECT_EQ(Figures(), (std::vector<TFigure*>{line}));
 }
 
+// round(2π / |Angle|) - 1 copies of one line. An angle that gives no count
+// (zero, not a number) or more copies than a command may make (10000
+// figures) is refused with the message that says so, and changes nothing;
+// an infinite angle gives a count of 0, so no copy, and says nothing.
 TEST_F(Transforms, PolarArrayCopyCounts)
 {
     struct Case {
         double Angle;
         int Copies;
+        bool Refused;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {{std::numbers::pi / 2, 3}, {-std::numbers::pi / 2, 3}, {4, 1}, {5, 0},
-                          {0, 0},   {nan, 0},  {inf, 0}, {1e-9, 0}, {2 * std::numbers::pi / 3601, 0},
-                          {2 * std::numbers::pi / 3600, 3599}};
+    const double turn = 2 * std::numbers::pi;
+    const Case cases[] = {{std::numbers::pi / 2, 3, false},
+                          {-std::numbers::pi / 2, 3, false},
+                          {4, 1, false},
+                          {5, 0, false},
+                          {inf, 0, false},
+                          {-inf, 0, false},
+                          {0, 0, true},
+                          {nan, 0, true},
+                          {1e-9, 0, true},
+                          {turn / 3600, 3599, false},
+                          {turn / 3601, 3600, false},
+                          {turn / 10001, 10000, false},
+                          {turn / 10002, 0, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Angle);
         auto& d = Make();
         TLine* line = AddLine(10, 0, 20, 0);
         Select({line});
         int inserted = 0;
         d.OnObjectInserted = [&](QObject*, TInsertReason) { ++inserted; };
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        TScriptedDialogs* script = dialogs.get();
+        TDialogsOverride guard(std::move(dialogs));
+        if (c.Refused)
+            script->AnswerMessage(IDOK);
         d.ArrayPolarSelection(DoublePoint(0, 0), c.Angle);
-        EXPECT_EQ(d.FigureCount(), 1 + c.Copies) << c.Angle;
-        EXPECT_EQ(inserted, c.Copies > 0 ? 1 : 0) << c.Angle;
-        EXPECT_EQ(d.Model().UndoStepCount(), c.Copies > 0 ? 1 : 0) << c.Angle;
+        EXPECT_EQ(d.FigureCount(), 1 + c.Copies);
+        EXPECT_EQ(inserted, c.Copies > 0 ? 1 : 0);
+        EXPECT_EQ(d.Model().UndoStepCount(), c.Copies > 0 ? 1 : 0);
+        EXPECT_EQ(
+            script->MessageTexts(),
+            c.Refused
+                ? std::vector<std::string>{"Polar Array would make more than 10000 figures or more than "
+                                           "1000000 points, more than a drawing needs. Nothing was changed."}
+                : std::vector<std::string>{});
+        EXPECT_EQ(script->Unexpected(), 0);
+        EXPECT_TRUE(line->Selected);
         if (c.Copies == 3) {
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).X, -10, 1e-9);
             EXPECT_NEAR(d.FigureAt(2)->GetPointAt(1).Y, 0, 1e-9);
+        }
+    }
+}
+
+// Columns × Rows cells but the first, one copy of the line in each: a grid
+// of more copies than a command may make says so and changes nothing, as
+// the polar array does; 3600 copies and more, up to that, are made.
+TEST_F(Transforms, RectangularArrayCopyCounts)
+{
+    struct Case {
+        int Columns, Rows;
+        int Copies;
+        bool Refused;
+    };
+    const Case cases[] = {
+        {3, 2, 5, false},        {0, 3, 0, false},    {3, -1, 0, false},   {61, 60, 3659, false},
+        {100, 100, 9999, false}, {200, 100, 0, true}, {10001, 2, 0, true}, {INT32_MAX, INT32_MAX, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Columns) + " x " + std::to_string(c.Rows));
+        auto& d = Make();
+        TLine* line = AddLine(0, 0, 1, 0);
+        Select({line});
+        auto dialogs = std::make_unique<TScriptedDialogs>();
+        TScriptedDialogs* script = dialogs.get();
+        TDialogsOverride guard(std::move(dialogs));
+        if (c.Refused)
+            script->AnswerMessage(IDOK);
+        d.ArrayRectSelection(c.Columns, c.Rows, 0.5, 0.25);
+        ASSERT_EQ(d.FigureCount(), 1 + c.Copies);
+        EXPECT_EQ(d.Model().UndoStepCount(), c.Copies > 0 ? 1 : 0);
+        EXPECT_EQ(
+            script->MessageTexts(),
+            c.Refused
+                ? std::vector<std::string>{"Rectangular Array would make more than 10000 figures or more "
+                                           "than 1000000 points, more than a drawing needs. Nothing was "
+                                           "changed."}
+                : std::vector<std::string>{});
+        EXPECT_EQ(script->Unexpected(), 0);
+        if (c.Copies > 0) {
+            // The last copy sits in the last column of the last row.
+            EXPECT_EQ(d.FigureAt(c.Copies)->GetPointAt(1),
+                      DoublePoint((c.Columns - 1) * 0.5, (c.Rows - 1) * 0.25));
         }
     }
 }

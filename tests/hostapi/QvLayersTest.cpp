@@ -1,7 +1,8 @@
 // The layer, undo and selection functions on a bound drawing: layers by
 // number and name, selecting by handle, point and area, the selection's
 // extent, the style of the selection, and the operations that copy the
-// selection many times, which refuse counts that would never end.
+// selection many times, which refuse with a message counts that would
+// never end or make more figures than a drawing needs.
 
 #include "QvDocFixture.h"
 
@@ -11,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -206,29 +210,58 @@ TEST_F(QvLayers, StyleOfTheSelectionFollowsTheModifiers)
     EXPECT_FALSE(qvIsTextSelected());
 }
 
+// What a command that would make more figures than a drawing needs says;
+// Command is the name the user knows it by.
+std::string TooManyFigures(const std::string& command)
+{
+    return command
+           + " would make more than 10000 figures or more than 1000000 points, more than a drawing "
+             "needs. Nothing was changed.";
+}
+
+// A grid of more copies than a command may make is refused with its message
+// (200 x 100 too, which the tool asks for); one of no cell makes nothing
+// and says nothing. Neither touches the undo list.
 TEST_F(QvLayers, RectangularArrayMakesOneCopyPerCellButTheFirst)
 {
     struct Case {
         int32_t columns, rows;
         int copies;
+        bool refused;
     };
     const Case cases[] = {
-        {3, 2, 5},
-        {1, 1, 0},
-        {0, 4, 0},
-        {-3, 2, 0},
-        {3, -2, 0},
-        {std::numeric_limits<int32_t>::max(), 2, 0}, // far too many: refused, no hang
-        {2, std::numeric_limits<int32_t>::max(), 0},
-        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 0},
+        {3, 2, 5, false},
+        {1, 1, 0, false},
+        {0, 4, 0, false},
+        {-3, 2, 0, false},
+        {3, -2, 0, false},
+        {61, 60, 3659, false},
+        {200, 100, 0, true},
+        {std::numeric_limits<int32_t>::max(), 2, 0, true}, // far too many: refused, no hang
+        {2, std::numeric_limits<int32_t>::max(), 0, true},
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 0, true},
+        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 0, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
         qvClear(0);
+        qvClearUndoList();
         const int32_t a = Line(0, 0, 10, 0);
         qvSelectFigure(a);
+        const int steps = D().Model().UndoStepCount();
+        const size_t shown = dialogs->MessageTexts().size();
+        if (c.refused)
+            dialogs->AnswerMessage(IDOK);
         qvArrayRectSelection(20, 30, c.columns, c.rows);
-        EXPECT_EQ(D().FigureCount() - 1, c.copies) << c.columns << " x " << c.rows;
+        EXPECT_EQ(D().FigureCount() - 1, c.copies);
+        EXPECT_EQ(D().Model().UndoStepCount(), steps + (c.copies > 0 ? 1 : 0));
+        const std::vector<std::string> texts = dialogs->MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+                  c.refused ? std::vector<std::string>{TooManyFigures("Rectangular Array")}
+                            : std::vector<std::string>{});
+        EXPECT_TRUE(Fig(a)->Selected);
     }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
     // The copy of cell (column 2, row 1) sits at (2 DX, 1 DY).
     qvClear(0);
     qvSelectFigure(Line(0, 0, 10, 0));
@@ -238,24 +271,45 @@ TEST_F(QvLayers, RectangularArrayMakesOneCopyPerCellButTheFirst)
     EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{50, 30, 0, 0}));
 }
 
+// An angle that gives no count of copies (zero, not a number) or a count
+// past what a command may make is refused with the message of too many
+// figures; an infinite angle gives no copy and says nothing.
 TEST_F(QvLayers, PolarArrayRefusesAnglesThatWouldNeverEnd)
 {
     struct Case {
         double angle;
         int copies;
+        bool refused;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {{0, 0}, {1e-9, 0}, {-1e-9, 0}, {nan, 0}, {inf, 0}, {M_PI / 2, 3}, {-M_PI, 1}};
+    const Case cases[] = {
+        {0, 0, true},          {1e-9, 0, true},      {-1e-9, 0, true},  {nan, 0, true},
+        {inf, 0, false},       {M_PI / 2, 3, false}, {-M_PI, 1, false}, {M_PI / 1800, 3599, false},
+        {M_PI / 6000, 0, true}};
     const qvDoublePoint centre{0, 0, 0};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
         qvClear(0);
+        qvClearUndoList();
         qvSelectFigure(Line(10, 0, 20, 0));
+        const int steps = D().Model().UndoStepCount();
+        const size_t shown = dialogs->MessageTexts().size();
+        if (c.refused)
+            dialogs->AnswerMessage(IDOK);
         qvArrayPolarSelection(&centre, c.angle);
-        EXPECT_EQ(D().FigureCount() - 1, c.copies) << c.angle;
+        EXPECT_EQ(D().FigureCount() - 1, c.copies);
+        EXPECT_EQ(D().Model().UndoStepCount(), steps + (c.copies > 0 ? 1 : 0));
+        const std::vector<std::string> texts = dialogs->MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+                  c.refused ? std::vector<std::string>{TooManyFigures("Polar Array")}
+                            : std::vector<std::string>{});
     }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
+    // No centre: nothing.
+    const int before = D().FigureCount();
     qvArrayPolarSelection(nullptr, M_PI / 2);
-    EXPECT_EQ(D().FigureCount(), 2);
+    EXPECT_EQ(D().FigureCount(), before);
 }
 
 // A line made a polyline of curves and a second line, turned and then

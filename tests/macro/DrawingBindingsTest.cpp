@@ -18,8 +18,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -509,6 +511,45 @@ TEST_F(DrawingMacro, GroupingNothingMakesNoGroupAndNoUndo)
     EXPECT_EQ(Eval("GroupSelection").AsInteger(), 0);
     EXPECT_EQ(doc->UndoIndex(), undoBefore);
     EXPECT_FALSE(Eval("SelectByPoint(0, 500, 500, False)").AsBoolean());
+}
+
+// The arrays a macro asks for: a grid of 200 x 100 cells, a turn by no
+// angle or by so small a one that it would make more than 10000 figures
+// are refused with the message that says so, the drawing and its undo list
+// as they were; a grid of no column makes nothing and says nothing.
+TEST_F(DrawingMacro, ArraysOfTooManyCopiesSayWhyTheyMakeNothing)
+{
+    struct Case {
+        const char* Call;
+        const char* Command; // the command the message names; none when nothing is said
+    };
+    const Case cases[] = {
+        {"ArrayRectSelection(1, 1, 200, 100)", "Rectangular Array"},
+        {"ArrayPolarSelection(0, 0, 0)", "Polar Array"},
+        {"ArrayPolarSelection(0, 0, 0.0001)", "Polar Array"},
+        {"ArrayRectSelection(1, 1, 0, 5)", nullptr},
+    };
+    const int32_t line = Line(10, 10, 50, 40, 1);
+    const int steps = doc->Model().UndoStepCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Call);
+        const size_t shown = dialogs->MessageTexts().size();
+        if (c.Command)
+            dialogs->AnswerMessage(IDOK);
+        Run(std::string(c.Call) + ";");
+        const std::vector<std::string> texts = dialogs->MessageTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(shown), texts.end()),
+                  c.Command
+                      ? std::vector<std::string>{std::string(c.Command)
+                                                 + " would make more than 10000 figures or more than 1000000 "
+                                                   "points, more than a drawing needs. Nothing was changed."}
+                      : std::vector<std::string>{});
+        ASSERT_EQ(doc->FigureCount(), 1);
+        EXPECT_EQ(doc->FigureAt(0), Fig(line));
+        EXPECT_TRUE(Fig(line)->Selected);
+        EXPECT_EQ(doc->Model().UndoStepCount(), steps);
+    }
+    EXPECT_EQ(dialogs->Unexpected(), 0);
 }
 
 // The macro form of a line arrayed over itself and made Bezier: the copy

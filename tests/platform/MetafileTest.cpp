@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string_view>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -426,6 +429,76 @@ TEST(MetafileRecording, TextMetricsComeFromTheFontAtTheReferenceResolution)
     TRect rc{0, 0, 1000, 0};
     EXPECT_EQ(c.DrawText("one\ntwo", rc, DT_CALCRECT), 2 * c.TextMetrics().Height);
     EXPECT_EQ(c.GetPixel(1, 1), -1);
+}
+
+// Text put in a rectangle at the ends of the integer range (a dimension far
+// off the page copied as a metafile): each line is placed where the sums
+// say, held to the range, never wrapped round to its other end.
+TEST(MetafileRecording, DrawTextAtTheEndsOfTheRangeIsHeldThere)
+{
+    static constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+    const auto held = [](int64_t v) { return int32_t(std::clamp(v, lo, hi)); };
+    struct Case {
+        const char* Name;
+        TRect Box;
+        uint32_t Flags;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"three lines down to the high end", {0, INT32_MAX - 10, 100, INT32_MAX}, 0, "a\nb\nc"},
+        {"right-aligned at the low end", {INT32_MIN, 0, INT32_MIN + 5, 100}, DT_RIGHT, "wide"},
+        {"centred across the whole range", {INT32_MIN, 0, INT32_MAX, 100}, DT_CENTER, "ab"},
+        {"one line centred in a box upside down",
+         {0, INT32_MAX, 100, INT32_MIN},
+         DT_SINGLELINE | DT_VCENTER,
+         "ab"},
+        {"one line at the bottom of the low end",
+         {0, INT32_MIN, 100, INT32_MIN + 3},
+         DT_SINGLELINE | DT_BOTTOM,
+         "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int64_t h = 0;
+        std::vector<int64_t> widths;
+        const TMetafile mf = RecordMetafile(200, [&](TCanvas& canvas) {
+            canvas.Font().Name = "Liberation Sans";
+            canvas.Font().Height = -14;
+            h = canvas.TextMetrics().Height;
+            for (const char* line : {"a", "b", "c", "wide", "ab"})
+                widths.push_back(canvas.TextExtent(line).cx);
+            TRect box = c.Box;
+            canvas.DrawText(c.Text, box, c.Flags);
+        });
+        ASSERT_GT(h, 0);
+        const int64_t w = std::string_view(c.Text) == "wide" ? widths[3] : widths[4];
+        const TRect& b = c.Box;
+        std::vector<TPoint> expected;
+        if (c.Flags == 0)
+            expected = {{0, b.Top}, {0, held(b.Top + h)}, {0, held(held(b.Top + h) + h)}};
+        else if (c.Flags == DT_RIGHT)
+            expected = {{held(b.Right - w), 0}};
+        else if (c.Flags == DT_CENTER)
+            expected = {{held(b.Left + (int64_t(b.Right) - b.Left - w) / 2), 0}};
+        else if (c.Flags & DT_VCENTER)
+            expected = {{0, held(b.Top + (int64_t(b.Bottom) - b.Top - h) / 2)}};
+        else
+            expected = {{0, held(b.Bottom - h)}};
+        std::vector<TPoint> placed;
+        for (const TEmfRecord* r : find(mf, EMR_EXTTEXTOUTW))
+            placed.push_back(DecodeExtTextOut(*r).Reference);
+        EXPECT_EQ(placed, expected);
+    }
+
+    // Measured: the rectangle grows to the end of the range and no further.
+    const TMetafile mf = RecordMetafile(200, [](TCanvas& canvas) {
+        canvas.Font().Name = "Liberation Sans";
+        canvas.Font().Height = -14;
+        TRect box{INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX};
+        EXPECT_EQ(canvas.DrawText("one\ntwo", box, DT_CALCRECT), 2 * canvas.TextMetrics().Height);
+        EXPECT_EQ(box, (TRect{INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX}));
+    });
+    EXPECT_TRUE(find(mf, EMR_EXTTEXTOUTW).empty());
 }
 
 // ---- Windows metafiles ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdint>
 #include <numbers>
 
 namespace orvane::test {
@@ -285,6 +286,50 @@ TEST_F(EngineTest, CenteredText)
     EXPECT_EQ(out->font.Height, 40);
     EXPECT_EQ(out->font.Color, clGreen);
     EXPECT_EQ(out->brush.Style, bsClear);
+}
+
+// A panel or a centred text so far off the page that its device places
+// are held at the ends of the integer range (a panel scaled by 1.25e8): the
+// text is placed there, at the end, not wrapped round to the other.
+TEST_F(EngineTest, TextFarOffThePageStaysAtTheEndOfTheRange)
+{
+    canvas.Font().Height = 20;
+    struct Case {
+        const char* Name;
+        double Y; // mm, the panel 20 mm high from there up
+        uint8_t Vertical;
+        int Top;
+    };
+    const Case cases[] = {
+        {"above, centred", 1e12, 0, INT32_MIN},
+        {"above, at the bottom", 1e12, 2, INT32_MIN},
+        {"below, centred", -1e12, 0, INT32_MAX},
+        {"below, at the bottom", -1e12, 2, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        canvas.Clear();
+        engine.DrawTextPanel(DoublePoint(10, c.Y + 20), DoublePoint(40, c.Y + 20), DoublePoint(40, c.Y),
+                             DoublePoint(10, c.Y), "Hello", c.Vertical, 1);
+        const TCanvasCall* draw = canvas.Last("DrawText");
+        ASSERT_NE(draw, nullptr);
+        EXPECT_EQ((std::vector<int>(draw->args.begin(), draw->args.begin() + 4)),
+                  (std::vector<int>{100, c.Top, 400, c.Top}));
+    }
+    // 100 × 40 px centred on its point: at the low end it starts there, at
+    // the high end half its size before it.
+    const struct {
+        double Far;
+        std::vector<int> At;
+    } centred[] = {{-1e12, {INT32_MIN, INT32_MIN}}, {1e12, {INT32_MAX - 50, INT32_MAX - 20}}};
+    for (const auto& c : centred) {
+        SCOPED_TRACE(c.Far);
+        canvas.Clear();
+        engine.DrawCenteredText(DoublePoint(c.Far, -c.Far), clGreen, "abcde", "Tahoma", 4);
+        const TCanvasCall* out = canvas.Last("TextOut");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->args, c.At);
+    }
 }
 
 // ---- pixels ---------------------------------------------------------------------------------
