@@ -5,6 +5,7 @@
 
 #include "document/DrawingModel.h"
 #include "document/FigureBlock.h"
+#include "document/NestingLimit.h"
 
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
@@ -140,12 +141,23 @@ void TDrawingModel::PasteFigureBlock(std::span<const uint8_t> block, int layerIn
 
 void TDrawingModel::MakeSelectionBlock(const std::string& fileName)
 {
-    int selected = 0;
+    TFigureList selected;
     for (const auto& figure : figures_)
         if (figure->Selected)
-            ++selected;
-    if (selected > 1)
-        GroupSelection();
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return;
+    // The block takes the members of the group it is made of (the selection
+    // grouped first when it is more than one figure), or holds the one
+    // figure selected: a level over it. A block deeper than its file can
+    // hold is not made.
+    const int levels = selected.size() == 1 && IsGroupFigure(selected.front())
+                           ? RecordNesting(*selected.front())
+                           : NestingOver(selected);
+    if (!NestingAllowed(levels, "Make Block"))
+        return;
+    if (selected.size() > 1 && !GroupSelection())
+        return;
     TFigure* first = nullptr;
     for (const auto& figure : figures_) {
         if (figure->Selected) {

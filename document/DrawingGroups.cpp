@@ -7,6 +7,7 @@
 // steps that would group it again.
 
 #include "document/DrawingChange.h"
+#include "document/NestingLimit.h"
 
 #include "figures/FigureGrp.h"
 
@@ -27,11 +28,15 @@ void unlinkMember(TFigure& figure)
 
 TFigure* TDrawingModel::GroupSelection()
 {
-    int count = 0;
+    TFigureList selected;
     for (auto& figure : figures_)
         if (figure->Selected)
-            ++count;
-    if (count == 0)
+            selected.push_back(figure.get());
+    if (selected.empty())
+        return nullptr;
+    // A group one level over the deepest figure it takes: one past the limit
+    // is refused before anything changes.
+    if (!NestingAllowed(NestingOver(selected), "Group Selection"))
         return nullptr;
     auto made = TFigureGrp::Create(LayerAt(0), Services());
     TFigureGrp* group = made.get();
@@ -157,6 +162,14 @@ bool TDrawingModel::takeMembersBack(TFigure* figure)
     // A group with nothing to take back stays out of the drawing as it is:
     // it never comes back empty.
     if (!any)
+        return false;
+    // Nor does it come back deeper than the limit, which members changed
+    // meanwhile without an undo step (a picture clipped) could take it to.
+    TFigureList back;
+    for (TFigure* member : group->HandedOver)
+        if (member->StoredIndex >= 0)
+            back.push_back(member);
+    if (!NestingAllowed(NestingOver(back), "Putting the group together again"))
         return false;
     TFigureList handed;
     handed.swap(group->HandedOver);

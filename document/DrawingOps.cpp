@@ -5,6 +5,7 @@
 
 #include "document/DrawingChange.h"
 #include "document/MadeBudget.h"
+#include "document/NestingLimit.h"
 #include "document/Stripes.h"
 
 #include "figures/BMPObject.h"
@@ -12,6 +13,7 @@
 #include "figures/Ellipse.h"
 #include "figures/ElpArc.h"
 #include "figures/FigureFill.h"
+#include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
@@ -781,6 +783,9 @@ void TDrawingModel::ClipSelBitmapToSelFigure()
                              MB_OK | MB_ICONERROR);
         return;
     }
+    // The picture holds the clip figure a level down.
+    if (!NestingAllowed(std::max(RecordNesting(*bitmap), NestingOver({clip})), "Clipping the picture"))
+        return;
     if (TDrawingChange change(*this, ukClip); change.Recording()) {
         change.Step()->Items.push_back(bitmap);
         change.Step()->Old.push_back(clip);

@@ -6,7 +6,9 @@
 
 #include "document/DrawingChange.h"
 #include "document/MadeBudget.h"
+#include "document/NestingLimit.h"
 
+#include "figures/FigureRecord.h"
 #include "figures/Line.h"
 #include "figures/Polyline.h"
 #include "geometry/Intersections.h"
@@ -427,10 +429,41 @@ void TDrawingModel::DuplicateSelection(double dx, double dy)
     });
 }
 
+namespace {
+
+// The levels the curves Figure converts to take in the drawing: a group
+// that a figure which is none turns into (a text's outline) goes in as its
+// members.
+int curvesNesting(TFigure& figure)
+{
+    const std::unique_ptr<TFigure> curves = figure.ConvertToCurves();
+    if (!curves)
+        return 0;
+    if (!TDrawingModel::IsGroupFigure(&figure) && TDrawingModel::IsGroupFigure(curves.get()))
+        return RecordNesting(*curves) - 1;
+    return RecordNesting(*curves);
+}
+
+// Whether the curves of Figures stay within the nesting limit; when they do
+// not, the user is told that Command changed nothing. A conversion adds one
+// level at most (a text inside a group becomes a group of its outlines), so
+// only a figure already at the limit is converted to be measured.
+bool curvesWithinLimit(const TFigureList& figures, const std::string& command)
+{
+    for (TFigure* figure : figures)
+        if (RecordNesting(*figure) >= MaxFigureNesting && !NestingAllowed(curvesNesting(*figure), command))
+            return false;
+    return true;
+}
+
+} // namespace
+
 // A group that a figure turns into when converted (a text's outline) is
 // inserted as its members.
 void TDrawingModel::DuplicateSelectionAsBezier(double dx, double dy)
 {
+    if (!curvesWithinLimit(SelectedInListOrder(), "Duplicate As Bezier"))
+        return;
     duplicateSelected(dx, dy, [this](TFigure& figure) {
         TOwnedFigureList parts;
         std::unique_ptr<TFigure> copy = figure.ConvertToCurves();
@@ -447,7 +480,7 @@ void TDrawingModel::DuplicateSelectionAsBezier(double dx, double dy)
 void TDrawingModel::ConvertSelectionToBezier()
 {
     const TFigureList selected = SelectedInListOrder();
-    if (selected.empty())
+    if (selected.empty() || !curvesWithinLimit(selected, "Convert To Bezier"))
         return;
     TDrawingChange change(*this, ukReplace);
     for (TFigure* figure : selected) {

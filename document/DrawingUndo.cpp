@@ -13,6 +13,7 @@
 // aside in turn.
 
 #include "document/DrawingModel.h"
+#include "document/NestingLimit.h"
 #include "document/Stripes.h"
 
 #include "figures/BMPObject.h"
@@ -446,6 +447,10 @@ void TDrawingModel::attachStepClip(TUndoAction& step)
     TFigure* clip = figureOf(step.Old[0]);
     const int index = findFigure(clip);
     if (!bitmap || bitmap->ClipFigure || index < 0)
+        return;
+    // The clip figure may have come to nest deeper meanwhile, through a
+    // change without an undo step.
+    if (!NestingAllowed(std::max(RecordNesting(*bitmap), NestingOver({clip})), "Clipping the picture"))
         return;
     clip->Deselect();
     std::unique_ptr<TFigure> owned = std::move(figures_[size_t(index)]);

@@ -4,6 +4,7 @@
 #include "drawing/QVDrawing.h"
 
 #include "document/FileFormats.h"
+#include "document/NestingLimit.h"
 #include "figures/BMPObject.h"
 #include "figures/FigureGrp.h"
 #include "platform/Dialogs.h"
@@ -120,6 +121,17 @@ TFigure* TQVDrawing::ImportDrawing(int layer, const std::string& fileName)
         // Not a drawing, or a damaged one: nothing of it comes in.
         Dialogs().MessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
         return nullptr;
+    }
+
+    // The figures come in as the members of one group, a level down: a
+    // figure of the file that is as deep as a drawing holds would pass the
+    // limit there.
+    if (members) {
+        TFigureList parts;
+        for (auto& member : *members)
+            parts.push_back(member.get());
+        if (!NestingAllowed(NestingOver(parts), "Import"))
+            return nullptr;
     }
 
     TFigure* result = nullptr;

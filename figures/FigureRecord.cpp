@@ -478,14 +478,15 @@ void applyBaseProperty(TFigure& figure, const TPropertyRef& property, TBaseReadS
         case btCustomStream: figure.SetCustomStream(std::make_unique<TMemoryStream>(block)); break;
         case btBitmap: figure.SetAttachedBitmap(ReadBmpBitmap(block.data(), block.size())); break;
         case btChildren: {
-            // Children one level deeper: refused before any of them is looked at.
-            if (block.size() >= 4)
-                TDepthGuard::check();
             if (block.size() == 4 && readInt32(block.data()) == 0) {
-                // The block of a figure without children, as most have.
+                // The block of a figure without children, as most have: it
+                // nests nothing, also in a figure at the deepest level.
                 figure.ClearChildren();
                 break;
             }
+            // Children one level deeper: refused before any of them is looked at.
+            if (block.size() >= 4)
+                TDepthGuard::check();
             TViewStream children(block);
             figure.LoadChildren(children, nullptr, figure.Drawing);
             break;
@@ -771,6 +772,13 @@ void TFigure::SaveToStream(TStream& stream)
     out.Flush();
 }
 
+int RecordNesting(TFigure& figure)
+{
+    int owned = 0;
+    figure.ForEachOwnedFigure([&owned](TFigure& part) { owned = std::max(owned, RecordNesting(part)); });
+    return 1 + owned;
+}
+
 std::vector<uint8_t> FigureRecordBytes(TFigure& figure)
 {
     TMemoryStream stream;
@@ -849,7 +857,7 @@ void TFigure::LoadBase(TStream& stream)
         // properties one by one would leave.
         if (const auto ahead = inPlace.Ahead();
             ahead.size() >= PlainBaseTail.size() && opensWithPlainBaseTail(ahead.data())) {
-            TDepthGuard::check();
+            // Its children block is empty: no level deeper.
             ClearChildren();
             // The empty texts change nothing on a figure that keeps none of
             // its rarely set fields.

@@ -27,8 +27,17 @@ public:
 
 inline constexpr const char* SFigureNestingTooDeep = "Figure records nested too deeply";
 
-// Child records nest at most this deep (a figure with children is level 1).
+// Figure records nest at most this deep: a record that stands alone (a
+// figure of a drawing file, of the clipboard, a block file) is level 1, the
+// records it holds (a group's members, children, a picture's clip figure)
+// level 2, and so on. Every reader takes records to this depth and refuses
+// a deeper one with SFigureNestingTooDeep; whatever nests figures in a
+// drawing stays within it (RecordNesting), so that what is saved reads back.
 constexpr int MaxFigureNesting = 32;
+
+// The levels Figure's record takes: 1, and one more for each level of the
+// figures it owns (ForEachOwnedFigure).
+int RecordNesting(TFigure& figure);
 
 // The base section's end marker.
 inline constexpr const char* FigureBaseEnd = "BaseEnd";

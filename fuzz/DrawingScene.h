@@ -103,12 +103,16 @@ struct TFuzzDrawing {
     // it holds (at any depth) or a record its undo steps keep on a layer it
     // no longer has, or a figure that a figure, an undo step or the
     // selection names and the drawing no longer holds (a group's handed-over
-    // members, inside objects, glued lines).
+    // members, inside objects, glued lines); or when a figure nests deeper
+    // than the readers take.
     void CheckReferences(std::string_view after)
     {
         fuzz::CheckReferences(Q.Model(), after, "the drawing");
         fuzz::CheckReferences(Other.Model(), after, "the second drawing");
+        fuzz::CheckNesting(Q.Model(), after, "the drawing");
     }
+    // Stops the run when the drawing, saved, does not read back.
+    void CheckReadsBack(std::string_view after) { fuzz::CheckReadsBack(Q.Model(), after); }
 };
 
 } // namespace orvane::fuzz

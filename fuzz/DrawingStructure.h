@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -134,7 +135,10 @@ public:
             copied_ = std::move(block);
     }
     // The drawing's paste of what Copy kept: one insert step onto the
-    // current layer, inside the one selected figure when it is closed.
+    // current layer, inside the one selected figure when it is closed. A
+    // block the reader refuses is the paste's error, which the host
+    // function and the macro routine give back to their caller: it
+    // inserts nothing.
     void Paste()
     {
         if (copied_.empty())
@@ -142,7 +146,17 @@ public:
         TDrawingModel& model = Q.Model();
         TFigure* container = model.PasteContainer();
         TDrawingChange change(model, ukInsert);
-        model.PasteFigureBlock(copied_, Q.ActiveLayer(), container, change.Step());
+        const int figures = model.FigureCount();
+        try {
+            model.PasteFigureBlock(copied_, Q.ActiveLayer(), container, change.Step());
+        } catch (const std::exception& e) {
+            Trace(std::string(" refused: ") + e.what());
+            if (model.FigureCount() != figures) {
+                std::fprintf(stderr, "a refused paste inserted figures\n");
+                std::abort();
+            }
+            return;
+        }
         model.MarkSelectionActive();
         change.Commit();
         Q.Refresh();

@@ -21,7 +21,7 @@
 // name the drawing's own figures and layers. Sequences of four or five such
 // calls, which a pick among all functions rarely strings together, come up
 // often there. The drawing's references are checked after every call, in
-// every mode.
+// every mode, and the drawing saved reads back once the calls are made.
 #include "drawing/DrawingDialogs.h"
 #include "drawing/Quarvel.h"
 #include "figures/CommandIds.h"
@@ -444,6 +444,7 @@ void run(const uint8_t* bytes, size_t size)
                 scene.CheckReferences(e.Name);
             }
         }
+        scene.CheckReadsBack("the calls");
         hostapi::BindPluginControl(nullptr);
         OwnedHandles::Release(bitmap);
     }

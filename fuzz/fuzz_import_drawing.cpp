@@ -2,7 +2,8 @@
 // figures on two layers. Either nothing comes in and the drawing saves to
 // the bytes it saved to before, or one group comes in on top; taking that
 // group out again gives those bytes back too. Every reference the drawing
-// keeps is good after the import and after the group goes.
+// keeps is good after the import and after the group goes, and the group
+// nests no deeper than the readers take.
 
 #include "drawing/QVDrawing.h"
 #include "figures/Layer.h"
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = orvane::fuzz::WriteScratchFile("import.qvd", data, size);
     TFigure* group = drawing->ImportDrawing(1, path);
     fuzz::CheckReferences(drawing->Model(), group ? "the import" : "a refused import");
+    fuzz::CheckNesting(drawing->Model(), group ? "the import" : "a refused import");
     if (!group) {
         if (drawing->FigureCount() != count || fuzz::SavedBytes(*drawing) != before) {
             std::fprintf(stderr, "a refused import changed the drawing\n");

@@ -21,7 +21,8 @@
 // too), transforms, clipping a picture, clearing, and the tool-bar commands
 // of these through ExecuteTBCommand), with arguments from a few values that
 // name the drawing's own figures and layers (fuzz/DrawingStructure.h).
-// The drawing's references are checked after every call, in either mode.
+// The drawing's references are checked after every call, in either mode,
+// and the drawing saved reads back once the calls are made.
 #include "fuzz/DrawingScene.h"
 #include "fuzz/DrawingStructure.h"
 #include "macro/DrawingBindings.h"
@@ -305,6 +306,7 @@ void run(const uint8_t* bytes, size_t size)
             fuzz::RunStructural(data, scene, StructuralCalls);
         else
             runPicked(data, scene);
+        scene.CheckReadsBack("the calls");
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,11 +1,12 @@
 // Groups and blocks: the cached frame, handles and the scaling drag, the
 // combined outline, transforms (circles that turn into ellipses), the popup
 // with Ungroup, the record with nested members (reloading in place, damaged
-// and unknown members), block records, counting blocks, texts to curves and
-// groups as line pattern motifs.
+// and unknown members, nesting to the limit), block records, counting
+// blocks, texts to curves and groups as line pattern motifs.
 
 #include "RecordingDrawing.h"
 
+#include "figures/BMPObject.h"
 #include "figures/Ellipse.h"
 #include "figures/FigureGrp.h"
 #include "figures/FigureRecord.h"
@@ -17,10 +18,13 @@
 #include "figures/Rectangle.h"
 #include "figures/Text.h"
 #include "geometry/TaggedStream.h"
+#include "platform/Bitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace orvane::test {
@@ -567,6 +571,119 @@ TEST_F(Groups, UnknownMembersAreLeftOutAndDeepNestingIsRefused)
         ADD_FAILURE() << "read";
     } catch (const EFigureRecordError& e) {
         EXPECT_STREQ(e.what(), SFigureNestingTooDeep);
+    }
+}
+
+// The levels of Figure's record, found by walking what it holds: a group's
+// members, children and a picture's clip figure.
+int LevelsHeld(const TFigure& figure)
+{
+    int deepest = 0;
+    for (const auto& child : figure.Children)
+        deepest = std::max(deepest, LevelsHeld(*child));
+    if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
+        for (const auto& member : group->Members)
+            deepest = std::max(deepest, LevelsHeld(*member));
+    if (const auto* picture = dynamic_cast<const TBMPObject*>(&figure); picture && picture->ClipFigure)
+        deepest = std::max(deepest, LevelsHeld(*picture->ClipFigure));
+    return 1 + deepest;
+}
+
+// How many figures Figure is, with all it holds.
+int FiguresHeld(const TFigure& figure)
+{
+    int count = 1;
+    for (const auto& child : figure.Children)
+        count += FiguresHeld(*child);
+    if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
+        for (const auto& member : group->Members)
+            count += FiguresHeld(*member);
+    if (const auto* picture = dynamic_cast<const TBMPObject*>(&figure); picture && picture->ClipFigure)
+        count += FiguresHeld(*picture->ClipFigure);
+    return count;
+}
+
+// Every way figures nest, to the limit: whatever the program makes that deep
+// reads back whole (no level short), also in place as undo reloads it, and
+// the limit counts the levels the reader counts; one level more is refused
+// with the reader's message.
+TEST_F(Groups, FiguresNestedToTheLimitReadBackWholeAndOneLevelMoreIsRefused)
+{
+    using TMake = std::function<std::unique_ptr<TFigure>(int levels)>;
+    // Groups (or blocks) around Inner until the whole is Levels deep.
+    const auto wrap = [this](std::unique_ptr<TFigure> inner, int innerLevels, int levels, bool blocks) {
+        for (int level = innerLevels; level < levels; ++level) {
+            std::unique_ptr<TFigureGrp> outer = blocks ? TBlock::Create(L(), &d) : Group();
+            outer->AddFigure(std::move(inner));
+            if (level % 3 == 0)
+                outer->AddFigure(Rect(level, 0, level + 1, 1));
+            inner = std::move(outer);
+        }
+        return inner;
+    };
+    const TBitmap pixels(8, 6);
+    struct TCase {
+        const char* Name;
+        TMake Make;
+    };
+    const TCase cases[] = {
+        {"groups around a rectangle", [&](int levels) { return wrap(Rect(0, 0, 1, 1), 1, levels, false); }},
+        {"blocks around a rectangle", [&](int levels) { return wrap(Rect(0, 0, 1, 1), 1, levels, true); }},
+        {"groups around a line with its dimension",
+         [&](int levels) {
+             std::unique_ptr<TFigure> line = TLine::CreateTwoPoint(1, 0, 0, 20, 0, 0, 0, 0, L(), true, &d);
+             line->RebuildChildren();
+             EXPECT_EQ(line->Children.size(), 1u);
+             EXPECT_TRUE(line->Children.empty() || line->Children[0]->Children.empty());
+             return wrap(std::move(line), 2, levels, false);
+         }},
+        {"a picture clipped to groups",
+         [&](int levels) {
+             auto picture = TBMPObject::CreateFromBitmap(pixels, 0, 0, L(), true, &d);
+             picture->AttachClipFigure(wrap(Rect(0, 0, 1, 1), 1, levels - 1, false));
+             return std::unique_ptr<TFigure>(std::move(picture));
+         }},
+        {"a block of groups",
+         [&](int levels) {
+             auto block = TBlock::Create(L(), &d);
+             block->BlockName = "Deep";
+             block->AddFigure(wrap(Rect(0, 0, 1, 1), 1, levels - 1, false));
+             return std::unique_ptr<TFigure>(std::move(block));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TFigure> deep = c.Make(MaxFigureNesting);
+        ASSERT_EQ(LevelsHeld(*deep), MaxFigureNesting);
+        EXPECT_EQ(RecordNesting(*deep), MaxFigureNesting);
+        const auto bytes = FigureRecordBytes(*deep);
+        std::unique_ptr<TFigure> back;
+        ASSERT_NO_THROW(back = ReadBack(bytes, &d));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(LevelsHeld(*back), MaxFigureNesting);
+        EXPECT_EQ(FiguresHeld(*back), FiguresHeld(*deep));
+        ExpectRect(Extent(*back), Extent(*deep).Left, Extent(*deep).Top, Extent(*deep).Right,
+                   Extent(*deep).Bottom);
+        // Undo reloads the record into the figure in place.
+        const TDoubleRect was = Extent(*deep);
+        const int figures = FiguresHeld(*deep);
+        deep->Move(5, 5);
+        deep->SetRestoring(true);
+        TMemoryStream record{std::span<const uint8_t>(bytes)};
+        EXPECT_NO_THROW(ReloadFigure(*deep, record));
+        deep->SetRestoring(false);
+        EXPECT_EQ(FiguresHeld(*deep), figures);
+        ExpectRect(Extent(*deep), was.Left, was.Top, was.Right, was.Bottom);
+
+        std::unique_ptr<TFigure> deeper = c.Make(MaxFigureNesting + 1);
+        ASSERT_EQ(LevelsHeld(*deeper), MaxFigureNesting + 1);
+        EXPECT_EQ(RecordNesting(*deeper), MaxFigureNesting + 1);
+        try {
+            ReadBack(FigureRecordBytes(*deeper), &d);
+            ADD_FAILURE() << "read";
+        } catch (const EFigureRecordError& e) {
+            EXPECT_STREQ(e.what(), SFigureNestingTooDeep);
+        }
     }
 }
 

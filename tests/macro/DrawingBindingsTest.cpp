@@ -4,20 +4,26 @@
 #include "macro/DrawingBindings.h"
 #include "MacroTestSupport.h"
 
+#include "document/FigureBlock.h"
 #include "drawing/Quarvel.h"
+#include "figures/FigureGrp.h"
+#include "figures/FigureRecord.h"
 #include "figures/Layer.h"
 #include "hostapi/HostApi.h"
 #include "hostapi/qv.h"
 #include "macro/MacroProgram.h"
 #include "platform/Bitmap.h"
+#include "platform/ClipboardTransfer.h"
 #include "platform/Handles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShownDrawing.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -550,6 +556,63 @@ TEST_F(DrawingMacro, ArraysOfTooManyCopiesSayWhyTheyMakeNothing)
         EXPECT_EQ(doc->Model().UndoStepCount(), steps);
     }
     EXPECT_EQ(dialogs->Unexpected(), 0);
+}
+
+// The levels of Figure: a group is one more than its deepest member.
+int Levels(const TFigure& figure)
+{
+    int deepest = 0;
+    if (const auto* group = dynamic_cast<const TFigureGrp*>(&figure))
+        for (const auto& member : group->Members)
+            deepest = std::max(deepest, Levels(*member));
+    return 1 + deepest;
+}
+
+// A macro grouping a line 40 times over: 31 groups are made, the last
+// holding the line 32 levels deep, the deepest a drawing file holds; the
+// other nine give 0, say why and change nothing. The drawing the macro
+// saves loads back with the group whole, and the group copies and pastes
+// whole. Records one level deeper on the clipboard end the macro with the
+// reader's error, and nothing is pasted.
+TEST_F(DrawingMacro, GroupingStopsAtTheLimitAndTheGroupReadsBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string file = folder.filePath("deep.qvd").toStdString();
+    Line(10, 10, 60, 40, 1);
+    for (int i = 0; i < 40 - (MaxFigureNesting - 1); ++i)
+        dialogs->AnswerMessage(IDOK);
+    const std::string head = "var I, Made, Loaded: Integer;\nvar F: String;\nbegin\n  F := '" + file + "';\n";
+    TMacroRun run(head
+                  + "  Made := 0;\n"
+                    "  for I := 1 to 40 do\n"
+                    "    if GroupSelection <> 0 then Made := Made + 1;\n"
+                    "  SaveToFile(0, F);\n"
+                    "  Clear(0);\n"
+                    "  LoadFromFile(F);\n"
+                    "  Loaded := FigureCount;\n"
+                    "  SelectAll(0);\n"
+                    "  CopyToClipBoard;\n"
+                    "  PasteFromClipBoard(0);\n"
+                    "end.");
+    EXPECT_EQ(run.Var("MADE").AsInteger(), MaxFigureNesting - 1);
+    EXPECT_EQ(run.Var("LOADED").AsInteger(), 1);
+    const std::vector<std::string> shown = dialogs->MessageTexts();
+    ASSERT_EQ(shown.size(), size_t(40 - (MaxFigureNesting - 1)));
+    for (const std::string& text : shown)
+        EXPECT_EQ(text, "Group Selection would nest figures more than 32 levels deep, more than a drawing "
+                        "file can hold. Nothing was changed.");
+    ASSERT_EQ(doc->FigureCount(), 2);
+    EXPECT_EQ(Levels(*doc->FigureAt(0)), MaxFigureNesting);
+    EXPECT_EQ(Levels(*doc->FigureAt(1)), MaxFigureNesting);
+
+    // The pasted group a level deeper, as records on the clipboard.
+    auto deeper = TFigureGrp::Create(doc->LayerAt(0), nullptr);
+    deeper->AddFigure(doc->FigureAt(1)->Clone());
+    StreamToClipboard(WriteFigureBlock({deeper.get()}), TQVDrawing::FigureClipboardFormat());
+    EXPECT_EQ(Error("PasteFromClipBoard(0);"), SFigureNestingTooDeep);
+    EXPECT_EQ(doc->FigureCount(), 2);
+    EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
 }
 
 // The macro form of a line arrayed over itself and made Bezier: the copy
