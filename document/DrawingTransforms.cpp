@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -214,7 +215,6 @@ void TDrawingModel::InterBreakSelection()
     // Pieces made on the way, owned here until they go into the drawing.
     std::unordered_map<TFigure*, std::unique_ptr<TFigure>> made;
     TFigureList madeOrder;
-    std::unordered_set<TFigure*> used;
     std::unordered_set<TFigure*> marked;
     TFigureList removal;
     auto mark = [&](TFigure* figure) {
@@ -229,21 +229,41 @@ void TDrawingModel::InterBreakSelection()
         return raw;
     };
 
-    // Each round uses up one cutter, and every cutter is a selected line or a
+    // Every line of the working set, and every piece of one, knows the line
+    // it comes from: a line cuts with its whole length once, also when an
+    // earlier cutter has cut it into pieces. A piece cutting on its own
+    // would take a crossing up to the segment test's tolerance beyond its
+    // end, where the piece that goes on lies, and split itself there,
+    // doubling back; the crossings of the whole line each split the piece
+    // they lie on, whatever order the lines cut in.
+    std::unordered_map<TFigure*, TFigure*> lineOf;
+    std::unordered_set<TFigure*> usedLines;
+    for (TFigure* figure : work)
+        if (isStraightLine(figure))
+            lineOf[figure] = figure;
+    auto lineOfFigure = [&lineOf](TFigure* figure) -> TFigure* {
+        auto it = lineOf.find(figure);
+        return it == lineOf.end() ? nullptr : it->second;
+    };
+
+    // Each round uses up one line, and every line is a selected line or a
     // piece made, so the budget bounds the rounds too.
     while (budget.Holds()) {
-        auto it = std::find_if(work.begin(), work.end(),
-                               [&used](TFigure* f) { return isStraightLine(f) && !used.count(f); });
+        auto it = std::find_if(work.begin(), work.end(), [&](TFigure* f) {
+            TFigure* line = lineOfFigure(f);
+            return line && !usedLines.count(line);
+        });
         if (it == work.end())
             break;
-        TFigure* cutter = *it;
-        const TDoublePoint a = cutter->GetPointAt(1);
-        const TDoublePoint b = cutter->GetPointAt(2);
+        TFigure* line = lineOfFigure(*it);
+        const TDoublePoint a = line->GetPointAt(1);
+        const TDoublePoint b = line->GetPointAt(2);
         TFigureList fresh;
         TDoublePointArr crossings;
         std::unordered_set<TFigure*> gone;
         for (TFigure* other : work) {
-            if (other == cutter)
+            TFigure* otherLine = lineOfFigure(other);
+            if (otherLine == line)
                 continue;
             TOwnedFigureList pieces;
             if (!other->CutByLine(a, b, pieces) || pieces.empty())
@@ -255,27 +275,61 @@ void TDrawingModel::InterBreakSelection()
             for (const TDoublePoint& p : points)
                 AddCrossing(crossings, p);
             for (auto& piece : pieces)
-                if (piece)
-                    fresh.push_back(keep(std::move(piece)));
+                if (piece) {
+                    TFigure* raw = keep(std::move(piece));
+                    // The pieces of a line are that line's; a line cut off
+                    // another figure is a line of its own.
+                    if (isStraightLine(raw))
+                        lineOf[raw] = otherLine ? otherLine : raw;
+                    fresh.push_back(raw);
+                }
             mark(other);
             gone.insert(other);
             if (!budget.Holds())
                 break;
         }
         if (!crossings.empty() && budget.Holds()) {
-            TOwnedFigureList pieces;
-            if (cutter->SplitAtPoints(crossings, pieces) && !pieces.empty()) {
-                mark(cutter);
-                gone.insert(cutter);
+            // The cutter as it is now: the line itself, or the pieces an
+            // earlier cutter cut it into. Each crossing goes to the piece
+            // nearest to it that takes it (the first of equals), and each
+            // piece is split at its own crossings.
+            TFigureList own;
+            for (TFigure* f : work)
+                if (lineOfFigure(f) == line && !gone.count(f))
+                    own.push_back(f);
+            std::vector<TDoublePointArr> at(own.size());
+            if (own.size() == 1) {
+                at[0] = crossings;
+            } else {
+                for (const TDoublePoint& p : crossings) {
+                    size_t best = own.size();
+                    double bestDistance = std::numeric_limits<double>::infinity();
+                    for (size_t i = 0; i < own.size(); ++i) {
+                        const double distance = own[i]->SplitDistance(p);
+                        if (distance < bestDistance) {
+                            best = i;
+                            bestDistance = distance;
+                        }
+                    }
+                    if (best < own.size())
+                        at[best].push_back(p);
+                }
+            }
+            for (size_t i = 0; i < own.size(); ++i) {
+                TOwnedFigureList pieces;
+                if (at[i].empty() || !own[i]->SplitAtPoints(at[i], pieces) || pieces.empty())
+                    continue;
+                mark(own[i]);
+                gone.insert(own[i]);
                 for (auto& piece : pieces)
                     if (piece) {
                         TFigure* raw = keep(std::move(piece));
-                        used.insert(raw);
+                        lineOf[raw] = line;
                         fresh.push_back(raw);
                     }
             }
         }
-        used.insert(cutter);
+        usedLines.insert(line);
         std::erase_if(work, [&gone](TFigure* f) { return gone.count(f) != 0; });
         work.insert(work.end(), fresh.begin(), fresh.end());
     }

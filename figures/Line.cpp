@@ -312,8 +312,10 @@ bool TLine::SplitAt(const TDoublePoint& p, TOwnedFigureList& list)
     TDoublePoint a = GetPointAt(1);
     TDoublePoint b = GetPointAt(2);
     // At an end there is nothing to cut off (a piece where a later cutter
-    // crosses where an earlier one cut): no line of no length.
-    if (SamePoint(p, a) || SamePoint(p, b))
+    // crosses where an earlier one cut): no line of no length. Beyond an
+    // end the point lies on another figure (the piece that goes on there),
+    // and a cut would double the line back over it.
+    if (SamePoint(p, a) || SamePoint(p, b) || SegmentOvershoot(a, b, p) > 0)
         return false;
     list.push_back(CreateTwoPoint(a, p, StrokeOf(*this), RowStyle, BesideOf(*this)));
     list.push_back(CreateTwoPoint(p, b, StrokeOf(*this), RowStyle, BesideOf(*this)));
@@ -324,13 +326,22 @@ double TLine::SplitDistance(const TDoublePoint& p)
 {
     if (!HitTest(p.X, p.Y))
         return std::numeric_limits<double>::infinity();
-    return DistanceToSegment(GetPointAt(1), GetPointAt(2), p);
+    // To the segment itself: of two pieces of one line, the one that goes
+    // on past the other's end is nearer a point there.
+    return DistanceToSegmentEnds(GetPointAt(1), GetPointAt(2), p);
 }
 
 bool TLine::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points)
 {
     TDoublePoint hit;
-    if (!IntersectLines(GetPointAt(1), GetPointAt(2), p1, p2, hit, false, false))
+    const TDoublePoint a = GetPointAt(1), b = GetPointAt(2);
+    if (!IntersectLines(a, b, p1, p2, hit, false, false))
+        return false;
+    // The crossings lie on the line: one that the segment test takes up to
+    // 0.1 mm beyond an end belongs to the figure that goes on there (the
+    // other piece of a line cut there), not to this one, unless it is the
+    // end itself.
+    if (SegmentOvershoot(a, b, hit) > PointTolerance)
         return false;
     points.assign(1, hit);
     return true;

@@ -71,10 +71,12 @@ public:
     void SaveToStream(TStream& stream) override;
     void AddToVector(std::vector<TVectorObject>& list, const TDoublePoint& origin) const override;
     void SetStreamProperty(uint8_t tag, const void* data, int64_t size) override;
-    // Two lines meeting at P; nothing at an end of the line.
+    // Two lines meeting at P; nothing at an end of the line or beyond it.
     bool SplitAt(const TDoublePoint& p, TOwnedFigureList& list) override;
-    // The distance of P from the line, when it hits the line.
+    // The distance of P from the segment, when it hits the line.
     double SplitDistance(const TDoublePoint& p) override;
+    // The crossing with P1-P2, when it lies on the segment (or within the
+    // point tolerance beyond an end).
     bool IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2, TDoublePointArr& points) override;
     double GetLength() override;
     // One open polyline of one straight curve segment.

@@ -104,9 +104,10 @@ public:
 
     // Splits Segment, which runs from Start to End, at Point: First runs
     // from Start to the split point, Second from there to End. A line takes
-    // a point within 4 mm; a curve a point on it (during a knife cut it is
-    // cut where it crosses the knife line KnifeStart-KnifeEnd); an arc a
-    // point on its sweep, which it takes as it lies on the circle. False
+    // a point within 4 mm, not beyond its ends; a curve a point within
+    // 0.3 mm of it, cut at its nearest point (during a knife cut where it
+    // crosses the knife line KnifeStart-KnifeEnd nearest the point); an arc
+    // a point on its sweep, which it takes as it lies on the circle. False
     // (outputs untouched) when the point is not on the segment.
     static bool SplitAt(const TPlSegment& segment, const TDoublePoint& start, const TDoublePoint& end,
                         const TDoublePoint& point, bool knifeCut, const TDoublePoint& knifeStart,

@@ -8,10 +8,12 @@
 #include "geometry/Intersections.h"
 #include "geometry/PointGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -22,6 +24,29 @@ using std::numbers::pi;
 // How far a knife crossing found on a curve may lie from the point asked
 // for before the curve is cut at the point itself (world units, per axis).
 constexpr double KnifeCrossingSlack = 0.5;
+// How far from a curve a point may lie and still cut it (world units, per
+// axis), as the curve's hit test takes it.
+constexpr double CurveSplitSlack = 0.3;
+
+// The parameter of the curve's point nearest to P, when P lies within
+// CurveSplitSlack of it; -1 otherwise. The curve is measured itself, not
+// by samples, which lie farther apart than that on a large curve.
+double CurveParamNear(const TDoublePoint& start, const TDoublePoint& c1, const TDoublePoint& c2,
+                      const TDoublePoint& end, const TDoublePoint& p)
+{
+    // Beyond the hull of the control points by more than the slack, the
+    // curve is farther still.
+    const double left = std::min({start.X, c1.X, c2.X, end.X}),
+                 right = std::max({start.X, c1.X, c2.X, end.X});
+    const double low = std::min({start.Y, c1.Y, c2.Y, end.Y}), high = std::max({start.Y, c1.Y, c2.Y, end.Y});
+    if (!(p.X >= left - CurveSplitSlack && p.X <= right + CurveSplitSlack && p.Y >= low - CurveSplitSlack
+          && p.Y <= high + CurveSplitSlack))
+        return -1;
+    const double t = BezierNearestParam(start, c1, c2, end, p);
+    TDoublePoint q;
+    BezierPoint(start, c1, c2, end, t, q);
+    return std::fabs(q.X - p.X) <= CurveSplitSlack && std::fabs(q.Y - p.Y) <= CurveSplitSlack ? t : -1;
+}
 
 std::unique_ptr<TPlSegment> Piece(uint8_t type, const TDoublePoint& start, const TDoublePoint& end,
                                   const TDoublePoint& control1, const TDoublePoint& control2, bool inverted)
@@ -39,18 +64,18 @@ double SegmentDistance(const TPlSegment& segment, const TDoublePoint& a, const T
 {
     switch (segment.SegmentType) {
     case stCurve: {
-        double best = std::numeric_limits<double>::infinity();
-        for (int i = 0; i <= 500; ++i) {
-            TDoublePoint q;
-            BezierPointAtStep(a, segment.Control1, segment.Control2, b, i, 500, q);
-            best = std::min(best, PointDistance(q, p, true));
-        }
-        return best;
+        TDoublePoint q;
+        BezierPoint(a, segment.Control1, segment.Control2, b,
+                    BezierNearestParam(a, segment.Control1, segment.Control2, b, p), q);
+        return PointDistance(q, p, true);
     }
     case stArc:
         return std::fabs(PointDistance(p, segment.Control1, true) - PointDistance(a, segment.Control1, true));
     default:
-        return DistanceToSegment(a, b, p);
+        // To the segment itself: of two pieces of a polyline cut on a
+        // straight segment, the one that goes on past the other's end is
+        // nearer a point there.
+        return DistanceToSegmentEnds(a, b, p);
     }
 }
 
@@ -67,6 +92,10 @@ bool TPlSegment::SplitAt(const TPlSegment& segment, const TDoublePoint& start, c
     case stLine: {
         if (!PointNearSegment(start, end, point, 2.0, 2))
             return false;
+        // A point beyond an end (but for the end itself) lies on the
+        // segment that goes on there: a cut would double this one back.
+        if (SegmentOvershoot(start, end, point) > 0 && !SamePoint(point, start) && !SamePoint(point, end))
+            return false;
         first = Piece(stLine, start, point, {}, {}, false);
         second = Piece(stLine, point, end, {}, {}, false);
         return true;
@@ -74,20 +103,30 @@ bool TPlSegment::SplitAt(const TPlSegment& segment, const TDoublePoint& start, c
     case stCurve: {
         const TDoublePoint& c1 = segment.Control1;
         const TDoublePoint& c2 = segment.Control2;
-        if (!IsPointOnBezier(start, c1, c2, end, point))
+        double t = CurveParamNear(start, c1, c2, end, point);
+        if (t < 0)
             return false;
-        TDoublePoint q1, r1, s, r2, q3;
-        bool split = false;
         if (knifeCut) {
-            // Exactly where the curve crosses the knife, unless that crossing
-            // is another one than the point's (a piece that starts on the
-            // knife line crosses it at its start).
-            split = SplitBezier(start, c1, c2, end, knifeStart, knifeEnd, -1, q1, r1, s, r2, q3) &&
-                    std::fabs(s.X - point.X) <= KnifeCrossingSlack && std::fabs(s.Y - point.Y) <= KnifeCrossingSlack;
+            // Exactly where the curve crosses the knife: of its crossings (a
+            // curve may cross the knife line several times, and a piece that
+            // starts on it crosses it at its start), the one nearest the
+            // point, when it lies near enough.
+            std::vector<double> params;
+            BezierLineParams(start, c1, c2, end, knifeStart, knifeEnd, params);
+            double nearest = std::numeric_limits<double>::infinity();
+            for (double u : params) {
+                TDoublePoint q;
+                BezierPoint(start, c1, c2, end, u, q);
+                const double d = PointDistance(q, point, true);
+                if (std::fabs(q.X - point.X) <= KnifeCrossingSlack
+                    && std::fabs(q.Y - point.Y) <= KnifeCrossingSlack && d < nearest) {
+                    nearest = d;
+                    t = u;
+                }
+            }
         }
-        if (!split)
-            split = SplitBezierAtPoint(start, c1, c2, end, -1, point, q1, r1, s, r2, q3);
-        if (!split)
+        TDoublePoint q1, r1, s, r2, q3;
+        if (!SplitBezier(start, c1, c2, end, {}, {}, t, q1, r1, s, r2, q3))
             return false;
         first = Piece(stCurve, start, s, q1, r1, false);
         second = Piece(stCurve, s, end, r2, q3, false);
@@ -287,8 +326,12 @@ bool TPolyline::IntersectSegment(const TDoublePoint& p1, const TDoublePoint& p2,
             break;
         }
         default: {
+            // On the segment: one that the segment test takes up to 0.1 mm
+            // beyond an end node belongs to the segment that goes on there
+            // (or, past an end of the polyline, to no part of it).
             TDoublePoint hit;
-            if (IntersectLines(p1, p2, a, b, hit, false, false))
+            if (IntersectLines(p1, p2, a, b, hit, false, false)
+                && SegmentOvershoot(a, b, hit) <= PointTolerance)
                 AddCrossing(points, hit);
             break;
         }

@@ -396,6 +396,157 @@ double BezierPointParam(const TDoublePoint& p0, const TDoublePoint& p1, const TD
 
 namespace {
 
+// The cubic of Bezier coefficients D at T, by de Casteljau's steps (which
+// keep the rounding of a value near zero small against the coefficients).
+double BernsteinAt(const double d[4], double t)
+{
+    const double u = 1 - t;
+    double a = d[0] * u + d[1] * t, b = d[1] * u + d[2] * t;
+    const double c = d[2] * u + d[3] * t;
+    a = a * u + b * t;
+    b = b * u + c * t;
+    return a * u + b * t;
+}
+
+} // namespace
+
+void BezierZeros(double d0, double d1, double d2, double d3, std::vector<double>& params)
+{
+    params.clear();
+    const double d[4] = {d0, d1, d2, d3};
+    if (d0 == 0 && d1 == 0 && d2 == 0 && d3 == 0)
+        return;
+    for (double v : d)
+        if (!std::isfinite(v))
+            return;
+    // The turning points: the zeros inside 0 ... 1 of the derivative, whose
+    // Bezier coefficients are (d1 - d0, d2 - d1, d3 - d2), in power form
+    // a t^2 + b t + c.
+    const double e0 = d1 - d0, e1 = d2 - d1, e2 = d3 - d2;
+    const double a = e0 - 2 * e1 + e2, b = 2 * (e1 - e0), c = e0;
+    double bounds[4] = {0, 1, 1, 1};
+    int count = 1;
+    auto turn = [&](double t) {
+        if (t > 0 && t < 1)
+            bounds[count++] = t;
+    };
+    const double scale = std::fabs(e0) + std::fabs(e1) + std::fabs(e2);
+    if (std::fabs(a) > 1e-12 * scale) {
+        const double disc = b * b - 4 * a * c;
+        if (disc >= 0) {
+            const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+            turn(q / a);
+            if (q != 0)
+                turn(c / q);
+        }
+    } else if (b != 0) {
+        turn(-c / b);
+    }
+    std::sort(bounds + 1, bounds + count);
+    bounds[count++] = 1;
+    // Each run between two bounds rises or falls only.
+    for (int i = 0; i + 1 < count; ++i) {
+        double lo = bounds[i], hi = bounds[i + 1];
+        if (!(hi > lo))
+            continue;
+        const double vLo = BernsteinAt(d, lo), vHi = BernsteinAt(d, hi);
+        if (vLo == 0) {
+            if (params.empty() || params.back() != lo)
+                params.push_back(lo);
+            continue;
+        }
+        if (vHi == 0 || (vLo < 0) == (vHi < 0))
+            continue;
+        const bool rising = vLo < 0;
+        for (int step = 0; step < 200; ++step) {
+            const double mid = lo + (hi - lo) / 2;
+            if (!(mid > lo && mid < hi))
+                break;
+            const double v = BernsteinAt(d, mid);
+            if (v == 0) {
+                lo = hi = mid;
+                break;
+            }
+            if ((v < 0) == rising)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        params.push_back(lo + (hi - lo) / 2);
+    }
+    if (BernsteinAt(d, 1) == 0 && (params.empty() || params.back() != 1))
+        params.push_back(1);
+}
+
+void BezierLineParams(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                      const TDoublePoint& p3, const TDoublePoint& a, const TDoublePoint& b,
+                      std::vector<double>& params)
+{
+    params.clear();
+    if (a.X == b.X && a.Y == b.Y)
+        return;
+    const double angle = LineAngle(a, b);
+    // Turned so that the line runs level through A.
+    const Segment s = Turned(a, p0, p1, p2, p3, -angle);
+    BezierZeros(s.p[0].Y - a.Y, s.p[1].Y - a.Y, s.p[2].Y - a.Y, s.p[3].Y - a.Y, params);
+}
+
+double BezierNearestParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                          const TDoublePoint& p3, const TDoublePoint& pt)
+{
+    const PowerForm f(p0, p1, p2, p3);
+    auto distance2 = [&](double t) {
+        const TDoublePoint q = f.At(t);
+        const double dx = q.X - pt.X, dy = q.Y - pt.Y;
+        return dx * dx + dy * dy;
+    };
+    // The squared distance is a polynomial of degree six: samples close
+    // enough to hold each of its (at most three) lowest points between
+    // neighbours, then each sample lower than its neighbours narrowed by
+    // golden sections between them.
+    constexpr int Steps = 64;
+    double samples[Steps + 1];
+    for (int i = 0; i <= Steps; ++i)
+        samples[i] = distance2(double(i) / Steps);
+    double bestT = 0, best = samples[0];
+    for (int i = 0; i <= Steps; ++i) {
+        if ((i > 0 && samples[i - 1] < samples[i]) || (i < Steps && samples[i + 1] < samples[i]))
+            continue;
+        double lo = double(std::max(i - 1, 0)) / Steps, hi = double(std::min(i + 1, Steps)) / Steps;
+        constexpr double ratio = 0.6180339887498949;
+        double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
+        double f1 = distance2(x1), f2 = distance2(x2);
+        for (int step = 0; step < 80 && hi - lo > 1e-16; ++step) {
+            if (f1 <= f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - ratio * (hi - lo);
+                f1 = distance2(x1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + ratio * (hi - lo);
+                f2 = distance2(x2);
+            }
+        }
+        double t = f1 <= f2 ? x1 : x2;
+        double v = std::min(f1, f2);
+        if (samples[i] <= v) {
+            t = double(i) / Steps;
+            v = samples[i];
+        }
+        if (v < best) {
+            best = v;
+            bestT = t;
+        }
+    }
+    return bestT;
+}
+
+namespace {
+
 bool SplitAt(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& p3, double t,
              TDoublePoint& q1, TDoublePoint& r1, TDoublePoint& s, TDoublePoint& r2, TDoublePoint& q3)
 {

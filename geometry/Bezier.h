@@ -6,6 +6,8 @@
 
 #include "geometry/WorldTypes.h"
 
+#include <vector>
+
 namespace orvane {
 
 // The point at T; (0, 0, 0) when T is outside 0 ... 1. Z is 0.
@@ -42,6 +44,27 @@ double BezierLineParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDo
 // Parameter at which the segment passes Pt, or -1.
 double BezierPointParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
                         const TDoublePoint& p3, const TDoublePoint& pt);
+
+// The parameters in 0 ... 1, ascending and each once, where the cubic whose
+// Bezier coefficients are D0 ... D3 is zero (for the signed distances of a
+// segment's control points from a line: where the segment meets the line).
+// The cubic is cut at its turning points into runs where it only rises or
+// only falls, and a run whose ends lie on both sides of zero is halved down
+// to the precision of a double: crossings are told apart however close they
+// lie, on a segment of any size. A run that ends exactly at zero gives that
+// end; a turning point that comes near zero without reaching it gives
+// nothing. Nothing when every coefficient is zero.
+void BezierZeros(double d0, double d1, double d2, double d3, std::vector<double>& params);
+// The parameters, as BezierZeros gives them, where the segment meets the
+// whole line through A and B (nothing when A and B coincide). The segment
+// is turned about A as IntersectBezierLine turns it, so both find the same
+// parameters.
+void BezierLineParams(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                      const TDoublePoint& p3, const TDoublePoint& a, const TDoublePoint& b,
+                      std::vector<double>& params);
+// The parameter of the segment's point nearest to Pt (of equals, the first).
+double BezierNearestParam(const TDoublePoint& p0, const TDoublePoint& p1, const TDoublePoint& p2,
+                          const TDoublePoint& p3, const TDoublePoint& pt);
 
 // Splits at T, or (T outside 0 ... 1) where the segment crosses AB / passes
 // Pt. The halves are (P0, Q1, R1, S) and (S, R2, Q3, P3).

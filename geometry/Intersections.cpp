@@ -313,13 +313,12 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
     // A segment that lies along the line touches it everywhere: no crossing.
     // Turned, its control points keep the rounding of the turn, so "along"
     // is within the coordinate tolerance (as two lines whose slopes agree
-    // within it are parallel); the scan would otherwise take every sign of
-    // that rounding for a crossing.
+    // within it are parallel); the search would otherwise take every sign
+    // of that rounding for a crossing.
     if (SameCoord(q[0].Y, A.Y) && SameCoord(q[1].Y, A.Y) && SameCoord(q[2].Y, A.Y) && SameCoord(q[3].Y, A.Y))
         return false;
     // The curve stays inside the hull of its control points: with all of
-    // them on one side of the line it never reaches it, and the scan would
-    // find nothing.
+    // them on one side of the line it never reaches it.
     const double low = std::min({q[0].Y, q[1].Y, q[2].Y, q[3].Y});
     const double high = std::max({q[0].Y, q[1].Y, q[2].Y, q[3].Y});
     if (low > A.Y || high < A.Y)
@@ -332,36 +331,22 @@ bool IntersectBezierLine(const TDoublePoint& a, const TDoublePoint& b, const TDo
         pt.Z = 0;
         if (!infinite && !(PointNearSegment(A, B, pt, 0.1, 1) && !SamePoint(A, pt) && !SamePoint(B, pt)))
             return;
-        // The same crossing found again (the sign of a near tangent flips
-        // twice, a flat curve passes its turning point) counts once.
+        // The same crossing found again (a curve that touches the line, or
+        // one flattened onto a line that passes its turning point there)
+        // counts once.
         points.resize(size_t(count));
         if (AddCrossing(points, pt))
             ++count;
     };
-    double tStart = 0;
-    double tEnd = 1;
-    int tries = 0;
-    // Every pass either narrows a bracket (at most 11 times) or moves TStart
-    // on, so the loop ends; the bound is a second guard.
-    for (int pass = 0; pass < 100000 && tStart <= 1; ++pass) {
-        const int r = ScanBezier(q[0], q[1], q[2], q[3], tEnd, tStart, sbY, A);
-        ++tries;
-        if (r == 1) {
-            add(tStart);
-            tStart += 0.000001;
-            tEnd = 1;
-            tries = 0;
-        } else if (r == 2) {
-            if (tEnd - tStart < 0.000001 || tries > 10) {
-                add((tStart + tEnd) / 2);
-                tStart = tEnd;
-                tEnd = 1;
-                tries = 0;
-            }
-        } else {
-            break;
-        }
-    }
+    // Every parameter where the turned segment's height meets the line's,
+    // each to the precision of a double: a scan of samples would miss two
+    // crossings between neighbouring samples (0.3 mm apart on a circle of
+    // radius 100 made curves, 3 mm on one of 1,000) and place the others
+    // only as closely as its narrowing goes.
+    std::vector<double> params;
+    BezierZeros(q[0].Y - A.Y, q[1].Y - A.Y, q[2].Y - A.Y, q[3].Y - A.Y, params);
+    for (double t : params)
+        add(t);
     return count > 0;
 }
 

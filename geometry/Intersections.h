@@ -30,8 +30,10 @@ bool IntersectLineEllipse(const TDoublePoint& a, const TDoublePoint& b, const TD
                           double ry, double angle, TDoublePoint& p1, TDoublePoint& p2, int& count, bool infinite);
 bool IntersectCircles(const TDoublePoint& c1, const TDoublePoint& c2, TDoublePoint& p1, double r1, double r2,
                       TDoublePoint& p2, int& count);
-// Appends the crossings to Points (its length becomes Count); true when Count > 0.
-// A crossing is reported once: where the scan finds the same point again
+// Appends the crossings to Points (its length becomes Count), in the order
+// of the segment's parameter; true when Count > 0. Each is where the segment
+// meets the line (BezierZeros, as exact as a double allows), moved onto the
+// line. A crossing is reported once: where the same point is found again
 // (about a tangent, or where a curve whose control points lie on one line
 // turns back on itself) it is not added again; a segment that runs along
 // the line (every control point within SameCoord of it) has no crossing.

@@ -147,6 +147,46 @@ double DistanceToSegment(const TDoublePoint& a, const TDoublePoint& b, const TDo
     return std::min(PointDistance(p, a, true), PointDistance(p, b, true));
 }
 
+namespace {
+
+// Where the foot of P lies along AB: 0 at A, |AB| at B (plane lengths).
+// False when A and B coincide.
+bool FootAlong(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p, double& along,
+               double& length)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    length = std::hypot(dx, dy);
+    if (!(length > 0) || !std::isfinite(length))
+        return false;
+    along = ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length;
+    return true;
+}
+
+} // namespace
+
+double SegmentOvershoot(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p)
+{
+    double along = 0, length = 0;
+    if (!FootAlong(a, b, p, along, length))
+        return 0;
+    if (along < 0)
+        return -along;
+    return along > length ? along - length : 0;
+}
+
+double DistanceToSegmentEnds(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p)
+{
+    double along = 0, length = 0;
+    if (!FootAlong(a, b, p, along, length))
+        return PointDistance(a, p, true);
+    if (along <= 0)
+        return PointDistance(a, p, true);
+    if (along >= length)
+        return PointDistance(b, p, true);
+    // Across the line: the cross product over the length.
+    return std::fabs((b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X)) / length;
+}
+
 void ProjectToLineRounded(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y)
 {
     double m, k;

@@ -35,6 +35,14 @@ bool PerpendicularBisector(const TDoublePoint& a, const TDoublePoint& b, double&
 // Moves (X, Y) onto the line AB (not when it already lies near the segment).
 void PerpendicularFoot(const TDoublePoint& a, const TDoublePoint& b, double& x, double& y);
 double DistanceToSegment(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p);
+// How far the foot of P on the line AB lies beyond the nearer end of the
+// segment AB (in the plane; 0 when it lies between A and B, and when A and
+// B coincide).
+double SegmentOvershoot(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p);
+// The plane distance from P to the nearest point of the segment AB, its
+// ends included (DistanceToSegment measures to the line while the foot
+// lies within 2 mm beyond an end).
+double DistanceToSegmentEnds(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p);
 // The unit direction (X, Y) from A to B; false when they lie no more than
 // Tiny apart (or not at a finite distance).
 bool UnitDirection(const TDoublePoint& a, const TDoublePoint& b, double tiny, double& x, double& y);

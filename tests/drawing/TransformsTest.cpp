@@ -95,19 +95,20 @@ public:
     }
 };
 
-// A line whose cut always gives a copy of itself: pieces that keep cutting
-// each other.
-class EndlessCut : public CutLine {
+// A figure (not a line, so never a cutter itself) whose cut always gives a
+// copy of itself and a new line along the cutter: each new line cuts the
+// copy again, and the pieces keep cutting each other.
+class EndlessCut : public TPolyline {
 public:
-    using CutLine::CutLine;
-    bool CutByLine(const TDoublePoint&, const TDoublePoint&, TOwnedFigureList& list) override
+    using TPolyline::TPolyline;
+    bool CutByLine(const TDoublePoint& p1, const TDoublePoint& p2, TOwnedFigureList& list) override
     {
-        auto copy = TFigure::New<EndlessCut>(Layer, true, Drawing);
-        for (int i : {1, 2}) {
-            copy->SetBasePoint(i, GetPointAt(i));
-            copy->SetPointAt(i, GetPointAt(i));
-        }
-        list.push_back(std::move(copy));
+        TDoublePointArr points;
+        for (int k = 1; k <= PointCount; ++k)
+            points.push_back(GetPointAt(k));
+        list.push_back(TPolyline::CreateAs<EndlessCut>(points, {1, 0, clBlack}, {1, clWhite}, 0, false,
+                                                       {Layer, true, Drawing}));
+        list.push_back(CutLine::Make(*Drawing, p1, p2));
         return true;
     }
 };
@@ -461,14 +462,10 @@ TEST_F(Transforms, BreakingTerminatesOnTouchingCollinearAndDuplicateLines)
 TEST_F(Transforms, BreakingStopsWhenPiecesKeepCuttingEachOther)
 {
     auto& d = Make();
-    for (double y : {0.0, 5.0}) {
-        auto line = TFigure::New<EndlessCut>(d.LayerAt(0), true, &d.Model());
-        line->SetBasePoint(1, DoublePoint(0, y));
-        line->SetPointAt(1, DoublePoint(0, y));
-        line->SetBasePoint(2, DoublePoint(10, y));
-        line->SetPointAt(2, DoublePoint(10, y));
-        d.SelectFigure(add(d, std::move(line)));
-    }
+    d.SelectFigure(add(d, CutLine::Make(d.Model(), DoublePoint(0, 0), DoublePoint(10, 0))));
+    d.SelectFigure(
+        add(d, TPolyline::CreateAs<EndlessCut>({DoublePoint(0, 5), DoublePoint(10, 5)}, {1, 0, clBlack},
+                                               {1, clWhite}, 0, false, {d.LayerAt(0), true, &d.Model()})));
     const std::vector<TFigure*> before = Figures();
     auto dialogs = std::make_unique<TScriptedDialogs>();
     TScriptedDialogs* script = dialogs.get();

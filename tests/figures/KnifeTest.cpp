@@ -294,6 +294,79 @@ TEST_F(Knife, ADenseZigzagIsCutOncePerCrossing)
     EXPECT_NEAR(length, spring->GetLength(), 1e-6);
 }
 
+// The split of one curve segment at a crossing with the knife: at the
+// crossing asked for, also where the knife crosses the segment again (the
+// second of two, or a piece that starts on the knife line), and on a curve
+// so large that the point lies between the samples of its hit test.
+TEST_F(Knife, ACurveSegmentSplitsAtTheCrossingAskedFor)
+{
+    std::unique_ptr<TPlSegment> first, second;
+    // The arch (0,0) (0,10) (10,10) (10,0): y = 30t(1 - t) meets y = 6.825
+    // at t = 0.35 and 0.65.
+    TPlSegment arch(1, stCurve, DoublePoint(0, 10), DoublePoint(10, 10));
+    const TDoublePoint a = DoublePoint(0, 0), b = DoublePoint(10, 0);
+    auto archAt = [](double t) { return DoublePoint(30 * t * t - 20 * t * t * t, 30 * t * (1 - t)); };
+    for (double t : {0.35, 0.65}) {
+        SCOPED_TRACE(t);
+        const TDoublePoint at = DoublePoint(archAt(t).X, 6.825);
+        ASSERT_TRUE(TPlSegment::SplitAt(arch, a, b, at, true, DoublePoint(-2, 6.825), DoublePoint(12, 6.825),
+                                        first, second));
+        ExpectPoint(first->EndPoint, at.X, at.Y, 1e-9);
+        // Without the knife: at the point itself.
+        ASSERT_TRUE(TPlSegment::SplitAt(arch, a, b, at, false, {}, {}, first, second));
+        ExpectPoint(first->EndPoint, at.X, at.Y, 1e-9);
+    }
+    // The second half, which starts on the knife line, at its other crossing.
+    ASSERT_TRUE(TPlSegment::SplitAt(arch, a, b, archAt(0.35), false, {}, {}, first, second));
+    const TDoublePoint far = DoublePoint(archAt(0.65).X, 6.825);
+    ASSERT_TRUE(TPlSegment::SplitAt(*second, second->StartPoint, second->EndPoint, far, true,
+                                    DoublePoint(-2, 6.825), DoublePoint(12, 6.825), first, second));
+    ExpectPoint(first->EndPoint, far.X, far.Y, 1e-9);
+
+    // A quarter of a circle of radius 5 m: its 501 samples lie 15.7 mm
+    // apart; a point on it half-way between two of them is taken.
+    const double r = 5000, k = 0.5522847498307936;
+    TPlSegment quarter(1, stCurve, DoublePoint(r, k * r), DoublePoint(k * r, r));
+    const double t = 0.401;
+    const double u = 1 - t;
+    const TDoublePoint on = DoublePoint(u * u * u * r + 3 * u * u * t * r + 3 * u * t * t * k * r,
+                                        3 * u * u * t * k * r + 3 * u * t * t * r + t * t * t * r);
+    ASSERT_TRUE(
+        TPlSegment::SplitAt(quarter, DoublePoint(r, 0), DoublePoint(0, r), on, false, {}, {}, first, second));
+    ExpectPoint(first->EndPoint, on.X, on.Y, 1e-6);
+    EXPECT_FALSE(TPlSegment::SplitAt(quarter, DoublePoint(r, 0), DoublePoint(0, r),
+                                     DoublePoint(on.X + 1, on.Y), false, {}, {}, first, second));
+}
+
+// Two cuts 0.05 mm apart on one straight segment and on one line: the
+// second point lies past the end of the first cut's first piece, within
+// the tolerance a line takes points from, and on the second piece, which
+// alone is cut there; no piece doubles back.
+TEST_F(Knife, APointJustPastACutSplitsOnlyThePieceItLiesOn)
+{
+    const TDoublePointArr points = {DoublePoint(10, 0), DoublePoint(10.05, 0), DoublePoint(9.95, 0)};
+    for (size_t order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order == 0 ? "rightwards" : "leftwards");
+        const TDoublePointArr cuts =
+            order == 0 ? TDoublePointArr{points[0], points[1]} : TDoublePointArr{points[0], points[2]};
+        TPolyline* open = Polyline({DoublePoint(0, 0), DoublePoint(20, 0)}, false);
+        auto line = TLine::CreateTwoPoint(DoublePoint(0, 0), DoublePoint(20, 0), TStroke{1, 0, 0}, 0,
+                                          {drawing.LayerAt(0), true, &drawing});
+        for (TFigure* figure : {static_cast<TFigure*>(open), static_cast<TFigure*>(line.get())}) {
+            TOwnedFigureList pieces;
+            ASSERT_TRUE(figure->SplitAtPoints(cuts, pieces));
+            ASSERT_EQ(pieces.size(), 3u);
+            double length = 0;
+            for (const auto& piece : pieces) {
+                const TDoublePoint from = piece->GetPointAt(1), to = piece->GetPointAt(piece->PointCount);
+                length += std::fabs(to.X - from.X);
+                EXPECT_GT(std::fabs(to.X - from.X), 0.04);
+            }
+            EXPECT_NEAR(length, 20, 1e-9);
+        }
+    }
+}
+
 TEST_F(Knife, SegmentSplitByType)
 {
     const TDoublePoint a = DoublePoint(0, 0), b = DoublePoint(10, 0);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace orvane;
@@ -297,6 +298,65 @@ TEST(Bezier, ParameterSearch)
     for (double t : {0.3, 0.3001, 0.123457, 0.9})
         EXPECT_NEAR(BezierPointParam(A0, A1, A2, A3, ArchAt(t)), t, 2e-6) << t;
     EXPECT_EQ(BezierPointParam(A0, A1, A2, A3, {5, 2}), -1);
+}
+
+// The zeros of a cubic given by its Bezier coefficients, from cubics made
+// from their roots: each root inside 0 ... 1 once, in order, however close
+// to the next, whatever the cubic's size; roots at the ends exactly.
+TEST(Bezier, ZerosOfACubicEachOnce)
+{
+    const struct {
+        const char* what;
+        double roots[3];
+        std::vector<double> inside;
+        double tolerance;
+    } cases[] = {
+        {"three inside", {0.2, 0.5, 0.8}, {0.2, 0.5, 0.8}, 1e-12},
+        {"two a ten-millionth apart", {0.4, 0.4 + 1e-7, 0.9}, {0.4, 0.4 + 1e-7, 0.9}, 1e-8},
+        {"one inside", {-2, 0.3, 1.5}, {0.3}, 1e-12},
+        {"at both ends", {0, 0.5, 1}, {0, 0.5, 1}, 1e-15},
+        {"none inside", {1.2, 1.5, 2}, {}, 0},
+    };
+    for (const auto& c : cases)
+        for (double k : {1e-3, 1.0, -1.0, 1e4}) {
+            SCOPED_TRACE(std::string(c.what) + ", times " + std::to_string(k));
+            const double a = c.roots[0], b = c.roots[1], r = c.roots[2];
+            // k (t - a)(t - b)(t - r) in powers of t, then as Bezier coefficients.
+            const double p3 = k, p2 = -k * (a + b + r), p1 = k * (a * b + b * r + r * a), p0 = -k * a * b * r;
+            const double d0 = p0, d1 = p0 + p1 / 3, d2 = p0 + 2 * p1 / 3 + p2 / 3, d3 = p0 + p1 + p2 + p3;
+            std::vector<double> found{99};
+            BezierZeros(d0, d1, d2, d3, found);
+            ASSERT_EQ(found.size(), c.inside.size());
+            for (size_t i = 0; i < found.size(); ++i)
+                EXPECT_NEAR(found[i], c.inside[i], c.tolerance) << i;
+        }
+    // Nothing but zero: no parameter stands out.
+    std::vector<double> found{99};
+    BezierZeros(0, 0, 0, 0, found);
+    EXPECT_TRUE(found.empty());
+    // A cubic that stays above zero.
+    BezierZeros(1, 0.5, 0.5, 1, found);
+    EXPECT_TRUE(found.empty());
+}
+
+// The parameter of the nearest point: on the arch at its own parameters,
+// and off it, at the top.
+TEST(Bezier, NearestParameter)
+{
+    for (double t : {0.0, 0.3, 0.5, 0.77, 1.0})
+        EXPECT_NEAR(BezierNearestParam(A0, A1, A2, A3, ArchAt(t)), t, 1e-9) << t;
+    // Off the curve the distance is flat about its lowest point.
+    EXPECT_NEAR(BezierNearestParam(A0, A1, A2, A3, {5, 8.5}), 0.5, 1e-7);
+    EXPECT_NEAR(BezierNearestParam(A0, A1, A2, A3, {-3, -1}), 0, 1e-7);
+    // Every crossing with a line, as parameters: the level line y = 6.825
+    // meets 30t(1 - t) at t = 0.35 and 0.65.
+    std::vector<double> params;
+    BezierLineParams(A0, A1, A2, A3, {-2, 6.825}, {12, 6.825}, params);
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_NEAR(params[0], 0.35, 1e-12);
+    EXPECT_NEAR(params[1], 0.65, 1e-12);
+    BezierLineParams(A0, A1, A2, A3, {1, 1}, {1, 1}, params);
+    EXPECT_TRUE(params.empty());
 }
 
 TEST(Bezier, Split)

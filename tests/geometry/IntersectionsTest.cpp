@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 using namespace orvane;
 using std::numbers::pi;
@@ -282,6 +283,44 @@ TEST(Intersections, BezierAndLine)
     EXPECT_FALSE(IntersectBezierLine({-5, 0}, {15, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, count, points, true));
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(points.empty());
+}
+
+// A quarter circle made a Bezier segment, of radius 1 mm to 5 m, and a line
+// through two of its points close together (the points worked out here from
+// the Bezier form): both crossings are found, where they are, and cut
+// apart however close they lie while farther than the point tolerance.
+TEST(Intersections, BezierAndLineCrossingsCloseTogetherOnLargeCurves)
+{
+    const double k = 0.5522847498307936;
+    for (double r : {1.0, 100.0, 1000.0, 5000.0})
+        for (double apart : {0.05, 0.23, 0.3, 5.0}) {
+            if (apart > r)
+                continue;
+            SCOPED_TRACE(std::to_string(r) + " mm, crossings " + std::to_string(apart) + " mm apart");
+            const TDoublePoint c0{r, 0}, c1{r, k * r}, c2{k * r, r}, c3{0, r};
+            auto at = [&](double t) {
+                const double u = 1 - t;
+                return TDoublePoint{
+                    u * u * u * c0.X + 3 * u * u * t * c1.X + 3 * u * t * t * c2.X + t * t * t * c3.X,
+                    u * u * u * c0.Y + 3 * u * u * t * c1.Y + 3 * u * t * t * c2.Y + t * t * t * c3.Y, 0};
+            };
+            const double t1 = 0.4;
+            double lo = t1, hi = 1;
+            for (int i = 0; i < 200; ++i) {
+                const double mid = (lo + hi) / 2;
+                const TDoublePoint q = at(mid), p = at(t1);
+                (std::hypot(q.X - p.X, q.Y - p.Y) < apart ? lo : hi) = mid;
+            }
+            const TDoublePoint p = at(t1), q = at(lo);
+            const double dx = (q.X - p.X) / apart, dy = (q.Y - p.Y) / apart;
+            const TDoublePoint a{p.X - r * dx, p.Y - r * dy}, b{q.X + r * dx, q.Y + r * dy};
+            TDoublePointArr points;
+            int count = 0;
+            ASSERT_TRUE(IntersectBezierLine(a, b, c0, c1, c2, c3, count, points, false));
+            ASSERT_EQ(count, 2);
+            ExpectPoint(points[0], p.X, p.Y, 1e-9 * r);
+            ExpectPoint(points[1], q.X, q.Y, 1e-9 * r);
+        }
 }
 
 TEST(Intersections, Rectangles)

@@ -617,26 +617,30 @@ TEST_F(DrawingMacro, GroupingStopsAtTheLimitAndTheGroupReadsBack)
 
 // The macro form of a line arrayed over itself and made Bezier: the copy
 // left in its place runs along the straight curve, and breaking them with a
-// line across takes that for no crossing. The line, its copies and the line
-// across break where they cross (the copy in place at (30, 25) and the
-// copies 10 mm up at (30, 35), where the line across breaks too); the curve
-// stays whole, its crossing with the line across falling on the ends of the
-// pieces the copy cut first.
+// line across takes that for no crossing. The line, its copies, the curve
+// and the line across break where they cross, whatever order they cut in:
+// the copy in place and the curve at (30, 25), the copies 10 mm up at
+// (30, 35), and the line across at both; the curve is cut once, at the
+// point where the copy in place cut the line across, into two straight
+// curves that keep its ends.
 TEST_F(DrawingMacro, ALineArrayedOverItselfAndMadeBezierBreaksOnlyAtItsCrossings)
 {
     Line(10, 10, 50, 40, 1);
     Run("ArrayRectSelection(0, 10, 2, 2); ConvertSelectionToBezier; Line(0, 30, 0, 30, 60, 1, 0, 0, 0, 0);"
         " SelectAll(0); InterBreakSelection;");
-    EXPECT_EQ(doc->FigureCount(), 10);
+    EXPECT_EQ(doc->FigureCount(), 11);
     int curves = 0;
+    const TDoublePoint crossing = DoublePoint(30, 25);
     for (int i = 0; i < doc->FigureCount(); ++i)
         if (TFigure* f = doc->FigureAt(i); std::string(f->ClassName()) == "TPolyline") {
             ++curves;
-            EXPECT_EQ(f->PointCount, 2);
-            EXPECT_EQ(f->GetPointAt(1), DoublePoint(10, 10));
-            EXPECT_EQ(f->GetPointAt(2), DoublePoint(50, 40));
+            ASSERT_EQ(f->PointCount, 2);
+            const TDoublePoint a = f->GetPointAt(1), b = f->GetPointAt(2);
+            EXPECT_TRUE(SamePoint(a, crossing) != SamePoint(b, crossing));
+            const TDoublePoint end = SamePoint(a, crossing) ? b : a;
+            EXPECT_TRUE(end == DoublePoint(10, 10) || end == DoublePoint(50, 40));
         }
-    EXPECT_EQ(curves, 1);
+    EXPECT_EQ(curves, 2);
     EXPECT_EQ(doc->Model().CheckFigureReferences(), "");
 }
 
