@@ -581,8 +581,29 @@ public:
     void RemoveSelection();
     // Glueing line ends (no undo step).
     // End 1 or the last end of Line is glued to every figure at P, the
-    // lowest in z-order last.
+    // lowest in z-order last (the lowest is the one that stays glued).
     void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
+    // The candidates of look-ups near points made in a row, while they
+    // change nothing of the drawing: each answer is kept for the cells it
+    // covers, as long as the click index stays as it is (a new index
+    // forgets them all).
+    class TNearLookups {
+    public:
+        // Candidates kept at most, in all.
+        static constexpr size_t MostHeld = size_t(1) << 22;
+
+    private:
+        friend class TDrawingModel;
+        void forget(uint64_t version);
+        uint64_t version_ = 0;
+        size_t held_ = 0;
+        std::unordered_map<uint64_t, std::pair<std::vector<TFigure*>, std::vector<uint32_t>>> answers_;
+    };
+    // The lowest listed figure but Except whose hit test reports P: the
+    // figure BoundLinePoint glues an end at P to. Lookups, when given,
+    // shares the click index's candidates with the look-ups before and
+    // after it.
+    TFigure* LowestFigureAt(const TDoublePoint& p, const TFigure* except, TNearLookups* lookups = nullptr);
     // Both ends of every selected line, then one repaint.
     void BoundSelectedLine();
     void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
@@ -990,6 +1011,10 @@ public:
     void RefreshFigureIndex();
 
 private:
+    // The world rectangle a hit test at (X, Y) may reach through the view's
+    // mapping (the hit tests' pixels and the widest indexed pen); false
+    // when the mapping gives none (FiguresNearPoint).
+    bool nearPointRect(double x, double y, TDoubleRect& rect);
     bool figureIndexFresh() const
     {
         return indexFresh_ && indexedCount_ == figures_.size() && indexedRemovals_ == listRemovals_;
