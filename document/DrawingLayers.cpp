@@ -5,6 +5,7 @@
 #include "document/DrawingChange.h"
 
 #include "figures/Layer.h"
+#include "figures/Line.h"
 #include "platform/Dialogs.h"
 #include "render/DrawEngine.h"
 
@@ -67,6 +68,24 @@ void TDrawingModel::FigureReplaced(TFigure& old, TFigure& now)
     if (&old == &now)
         return;
     TDrawingLists::FigureReplaced(old, now);
+    // The lines glued to Old are glued to Now, and so are Old's ends when
+    // both are lines: the same figure in another form.
+    const TFigureList lines = old.JoinedLines().vec();
+    for (TFigure* figure : lines)
+        if (auto* line = dynamic_cast<TLine*>(figure)) {
+            if (line->Join1 == &old)
+                line->SetJoin1(&now);
+            if (line->Join2 == &old)
+                line->SetJoin2(&now);
+        }
+    if (auto* line = dynamic_cast<TLine*>(&old)) {
+        TFigure* const ends[] = {line->Join1, line->Join2};
+        line->Unjoin();
+        if (auto* into = dynamic_cast<TLine*>(&now)) {
+            into->SetJoin1(ends[0] == &now ? nullptr : ends[0]);
+            into->SetJoin2(ends[1] == &now ? nullptr : ends[1]);
+        }
+    }
     if (!old.IsInside)
         return;
     old.IsInside = false;

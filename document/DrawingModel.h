@@ -378,8 +378,13 @@ public:
     void InsertFigure(int index, std::unique_ptr<TFigure> figure);
     std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override;
     // Now takes Old's place inside other figures, wherever the drawing holds
-    // them, and the figures drawn inside Old.
+    // them, the figures drawn inside Old, and its glue.
     void FigureReplaced(TFigure& old, TFigure& now) override;
+    // HandGlueOver of Old to Parts, with no undo step.
+    void FigureSplit(TFigure& old, const TFigureList& parts) override
+    {
+        HandGlueOver({&old}, parts, nullptr);
+    }
     // Takes the figure out of the model for good and hands it over; the
     // selection, the handles and the undo steps let go of it first.
     std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override;
@@ -512,6 +517,22 @@ public:
     // The figures listed from index First on (what a reader just put in)
     // get one insert step.
     void CommitListedFrom(int first);
+    // The glue of the figures Gone, which leave the drawing (each with the
+    // figures it owns, but those of Came), goes over to the figures Came,
+    // which take their place: a line glued to one of them is glued to the
+    // lowest figure of Came that its end lies on, or let go; a glued end of
+    // a line of them that lies where a line of Came has an end gives that
+    // end its glue (to the same figure when it stays, else to the lowest
+    // figure of Came there), and lets go of a figure that stays. The glue
+    // among the figures gone stays for them to come back with. Each end
+    // glued anew is noted in Step when one is given. TDrawingChange does
+    // this as it commits. Without TheirEnds, the lines gone keep their own
+    // ends' glue (they stay in the drawing, as a group's members do).
+    void HandGlueOver(const TFigureList& gone, const TFigureList& came, TUndoAction* step,
+                      bool theirEnds = true);
+    // End End (1 the first, 2 the last) of Line is glued to Figure (null:
+    // let go), noted in Step when one is given and the end changed.
+    void GlueEnd(TFigure* line, int end, TFigure* figure, TUndoAction* step);
     // Change runs on figures of the drawing once their state is kept in
     // one modify step: Figure's, or with null the selection's and that of
     // the lines glued to it. Like every change in place, it tells the click
@@ -644,8 +665,8 @@ public:
     // Groups and blocks.
     static bool IsGroupFigure(const TFigure* figure);
     // Takes a listed figure out into Step (one more reference) or frees it
-    // when Step is null.
-    void RemoveInto(TUndoAction* step, TFigure* figure);
+    // when Step is null; false when it was not listed.
+    bool RemoveInto(TUndoAction* step, TFigure* figure);
     // Appends a new figure (selected when Select is set) and enters it in Step.
     TFigure* AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
     // The selected figures in the order of the figure list.
@@ -1052,6 +1073,10 @@ private:
     void releaseStepClip(TUndoAction& step);
     void attachStepClip(TUndoAction& step);
     bool redoStep(TUndoAction& step);
+    // After a step was undone or redone: the line ends it glued anew go
+    // back or are glued again, and the figures it took out of the drawing
+    // let go of those that stay (noted in the step, for the other way).
+    void settleStepGlue(TUndoAction& step, bool undoing);
     // Whether the members each record of a modify step names are in their
     // slots, or aside and free to go back there (Moves is set then; with
     // Apply they go back, and those in their slots now go aside).

@@ -86,19 +86,21 @@ bool TDrawingModel::IsClosedFigure(const TFigure* figure)
 
 // ---- shared helpers ----------------------------------------------------------------------------
 
-void TDrawingModel::RemoveInto(TUndoAction* step, TFigure* figure)
+bool TDrawingModel::RemoveInto(TUndoAction* step, TFigure* figure)
 {
     if (!step) {
+        const bool listed = findFigure(figure) >= 0;
         FreeFigure(figure);
-        return;
+        return listed;
     }
     if (!TakeOutFigure(figure))
-        return;
+        return false;
     ++figure->UndoRefs;
     if (step->Kind == ukReplace)
         step->Old.push_back(figure);
     else
         step->Items.push_back(figure);
+    return true;
 }
 
 TFigure* TDrawingModel::AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
@@ -507,6 +509,7 @@ void TDrawingModel::RemoveSelection()
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
             change.Step()->Items.push_back(figure);
+            change.Left(figure);
         }
         change.Commit(TDrawingChange::esKeep);
         Refresh();
