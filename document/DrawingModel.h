@@ -363,8 +363,10 @@ public:
     // outermost group, a group's handed-over members), every figure an undo
     // step names, and every figure of the selection is one ForEachHeldFigure
     // meets; a glued line is listed by the figure it is glued to; a figure
-    // kept aside is marked Deleted and in no group; and a figure is marked
-    // inside exactly when one figure lists it as inside.
+    // kept aside is marked Deleted and in no group; a figure is marked
+    // inside exactly when one figure lists it as inside; and no figure of
+    // the drawing (listed, or owned by a listed figure) is glued to, or
+    // lists as glued, a figure out of it.
     std::string CheckFigureReferences();
     // Every layer takes the page's axis orientation.
     void ZeroChanged();
