@@ -17,6 +17,14 @@
 //       InterBreak.
 //   LinesBounded                   500 selected lines of 2,000, each end of
 //       each on another line; timed: Line/Polyline Bounded.
+//   LinesBoundedMeeting/polar:0    the line (10,10)-(50,40) and the circle
+//       selected, copied by a rectangular array of 1 column and 3,600 rows
+//       0 mm apart (each copy on the one before), Select All; timed:
+//       Line/Polyline Bounded.
+//   LinesBoundedMeeting/polar:1    a line (32.502,32.502)-(60,32.5) added
+//       and selected with the circle, both turned round (0,0) by 0.1 degree
+//       3,599 times by a polar array, Select All; timed: Line/Polyline
+//       Bounded.
 //
 // Each repetition makes its drawing afresh, untimed, and times its step
 // once; the rows report what the step left (figures and pieces, nodes,
@@ -195,5 +203,31 @@ void BM_Flow_LinesBounded(benchmark::State& state)
     state.counters["glued_ends"] = glued;
 }
 BENCHMARK(BM_Flow_LinesBounded)->Apply(oneRunEach);
+
+void BM_Flow_LinesBoundedMeeting(benchmark::State& state)
+{
+    const bool polar = state.range(0) == 1;
+    auto q = lineAndCircle();
+    if (polar) {
+        q->Line(0, 32.502, 32.502, 60, 32.5, 1, 0, 0, 0, true);
+        q->ArrayPolarSelection(DoublePoint(0, 0), 0.00174533);
+    } else {
+        q->SelectAll(0);
+        q->ArrayRectSelection(1, 3600, 0, 0);
+    }
+    q->SelectAll(0);
+    QApplication::processEvents();
+    state.counters["figures"] = double(q->Model().Figures().size());
+    for (auto _ : state) {
+        q->SetCurrentFlag(true);
+        command(*q, TCommandId::cmBindLine);
+    }
+    int glued = 0;
+    for (const auto& figure : q->Model().Figures())
+        if (const auto* line = dynamic_cast<const TLine*>(figure.get()))
+            glued += (line->Join1 != nullptr) + (line->Join2 != nullptr);
+    state.counters["glued_ends"] = glued;
+}
+BENCHMARK(BM_Flow_LinesBoundedMeeting)->Arg(0)->Arg(1)->ArgName("polar")->Apply(oneRunEach);
 
 } // namespace

@@ -9,6 +9,14 @@
 // adds, removes or keeps the state of go into its one step; Commit hands the
 // step to the undo list. A change left without Commit (an exception on the
 // way) frees its step, and with it the figures only that step held.
+//
+// The glue of the figures a change takes out of the drawing goes with it as
+// it commits: a line end glued to one of them is glued to the figure the
+// change put in that the end lies on (the lowest), or let go; an end of one
+// of them that was glued goes to a line the change put in whose end lies
+// there. The step notes each end it glues anew, so that undo and redo put
+// the glue back as it was. No line of the drawing stays glued to a figure
+// out of it.
 
 #include "document/DrawingModel.h"
 
@@ -38,13 +46,29 @@ public:
     // set) and the step.
     TFigure* Add(std::unique_ptr<TFigure> figure, bool select)
     {
-        return model_.AppendNew(std::move(figure), Step(), select);
+        TFigure* added = model_.AppendNew(std::move(figure), Step(), select);
+        Came(added);
+        return added;
     }
-    // A listed figure leaves the drawing into the step; freed at once when
-    // the change does not record.
-    void Remove(TFigure* figure) { model_.RemoveInto(Step(), figure); }
+    // A listed figure leaves the drawing into the step; when the change
+    // does not record, it is freed as the change commits (once its glue
+    // went over to the figures that came).
+    void Remove(TFigure* figure);
     // A figure already put in the drawing joins an insert step.
     void Inserted(TFigure* figure);
+    // A figure the caller took out of the drawing itself (into the step)
+    // or put in (a group's members handed out): its glue goes as that of
+    // the figures Remove takes out and Add puts in.
+    void Left(TFigure* figure)
+    {
+        if (figure)
+            gone_.push_back(figure);
+    }
+    void Came(TFigure* figure)
+    {
+        if (figure)
+            came_.push_back(figure);
+    }
     // The state Figure has before it changes, for a modify step. Recording
     // or not, the click index looks at the figures again at its next look-up.
     void Keep(TFigure* figure)
@@ -59,8 +83,15 @@ public:
     bool Commit(TEmptyStep empty = esDrop);
 
 private:
+    // The glue of the figures gone goes over to those that came; those
+    // the change took out without a step to keep them are freed.
+    void settle();
+
     TDrawingModel& model_;
     std::unique_ptr<TUndoAction> step_;
+    TFigureList gone_;
+    TFigureList came_;
+    TFigureList unkept_;
 };
 
 } // namespace orvane

@@ -72,13 +72,22 @@ TFigure* TDrawingModel::GroupSelection()
         figures_.insert(figures_.begin() + at, std::move(made));
     else
         figures_.push_back(std::move(made));
-    if (TDrawingChange change(*this, ukGroup); change.Recording()) {
-        // Old keeps the members' places, lowest member first: undoing the
-        // group puts them back there.
-        change.Step()->Items.push_back(group);
+    {
+        TDrawingChange change(*this, ukGroup);
+        // The lines glued to a member are glued to the group, which takes
+        // the members' place in the list; the members' own glue stays.
+        TFigureList members;
         for (auto& member : group->Members)
-            change.Step()->Old.push_back(int32_t(member->StoredIndex));
-        change.Commit();
+            members.push_back(member.get());
+        HandGlueOver(members, {group}, change.Step(), false);
+        if (change.Recording()) {
+            // Old keeps the members' places, lowest member first: undoing the
+            // group puts them back there.
+            change.Step()->Items.push_back(group);
+            for (auto& member : group->Members)
+                change.Step()->Old.push_back(int32_t(member->StoredIndex));
+            change.Commit();
+        }
     }
     group->RecalcFrame();
     group->FrameValid = true;
@@ -95,18 +104,25 @@ void TDrawingModel::UngroupSelection()
         if (auto* group = dynamic_cast<TFigureGrp*>(figures_[size_t(i)].get());
             group && group->Selected && group->UngroupLock == 0)
             groups.push_back(group);
+    // The members take the place of their group, glue and all.
+    TFigureList shells;
     for (TFigure* figure : groups) {
         auto* group = static_cast<TFigureGrp*>(figure);
         if (findFigure(group) < 0)
             continue;
         group->Ungroup();
         TakeOutFigure(group);
+        change.Left(group);
+        for (TFigure* member : group->HandedOver)
+            change.Came(member);
         if (change.Recording())
             change.Step()->Items.push_back(group);
         else
-            FreeFigure(group);
+            shells.push_back(group);
     }
     change.Commit();
+    for (TFigure* group : shells)
+        FreeFigure(group);
     Refresh();
     Updated = true;
 }

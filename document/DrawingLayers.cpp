@@ -5,6 +5,7 @@
 #include "document/DrawingChange.h"
 
 #include "figures/Layer.h"
+#include "figures/Line.h"
 #include "platform/Dialogs.h"
 #include "render/DrawEngine.h"
 
@@ -67,6 +68,24 @@ void TDrawingModel::FigureReplaced(TFigure& old, TFigure& now)
     if (&old == &now)
         return;
     TDrawingLists::FigureReplaced(old, now);
+    // The lines glued to Old are glued to Now, and so are Old's ends when
+    // both are lines: the same figure in another form.
+    const TFigureList lines = old.JoinedLines().vec();
+    for (TFigure* figure : lines)
+        if (auto* line = dynamic_cast<TLine*>(figure)) {
+            if (line->Join1 == &old)
+                line->SetJoin1(&now);
+            if (line->Join2 == &old)
+                line->SetJoin2(&now);
+        }
+    if (auto* line = dynamic_cast<TLine*>(&old)) {
+        TFigure* const ends[] = {line->Join1, line->Join2};
+        line->Unjoin();
+        if (auto* into = dynamic_cast<TLine*>(&now)) {
+            into->SetJoin1(ends[0] == &now ? nullptr : ends[0]);
+            into->SetJoin2(ends[1] == &now ? nullptr : ends[1]);
+        }
+    }
     if (!old.IsInside)
         return;
     old.IsInside = false;
@@ -689,14 +708,14 @@ const std::vector<TFigure*>& TDrawingModel::FiguresNear(const TDoubleRect& rect)
     return near_;
 }
 
-const std::vector<TFigure*>* TDrawingModel::FiguresNearPoint(double x, double y)
+bool TDrawingModel::nearPointRect(double x, double y, TDoubleRect& rect)
 {
     // The index's rectangles are in world units, the hit tests' tolerance
     // in device pixels: the square of pixels round the point, taken back to
     // the world. An isometric view has no such square.
     TQVDrawEngine& engine = Engine();
     if (engine.Isometric)
-        return nullptr;
+        return false;
     double px = x, py = y, pz = 0;
     engine.ConvertPoint(px, py, pz);
     // The hit tests' two pixels, the pen, and a pixel each for rounding.
@@ -706,20 +725,35 @@ const std::vector<TFigure*>* TDrawingModel::FiguresNearPoint(double x, double y)
         double cx = px + (corner & 1 ? m : -m), cy = py + (corner & 2 ? m : -m), cz = 0;
         engine.DeConvertPoint(cx, cy, cz);
         if (!std::isfinite(cx) || !std::isfinite(cy))
-            return nullptr;
+            return false;
         left = corner ? std::min(left, cx) : cx;
         right = corner ? std::max(right, cx) : cx;
         top = corner ? std::min(top, cy) : cy;
         bottom = corner ? std::max(bottom, cy) : cy;
     }
-    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-    bottom = std::max(bottom, y);
-    const std::vector<TFigure*>* near = &FiguresNear(DoubleRect(left, top, right, bottom));
+    rect = DoubleRect(std::min(left, x), std::min(top, y), std::max(right, x), std::max(bottom, y));
+    return true;
+}
+
+const std::vector<TFigure*>* TDrawingModel::FiguresNearPoint(double x, double y)
+{
+    const int pens = std::max(0, IndexedPenWidth());
+    TDoubleRect rect;
+    if (!nearPointRect(x, y, rect))
+        return nullptr;
+    const std::vector<TFigure*>* near = &FiguresNear(rect);
     // The pen widths the margin allowed for were those of the index as it
     // was before a rebuild: ask again when a rebuild found wider pens.
-    if (4.0 + std::max(0, IndexedPenWidth()) > m)
+    if (std::max(0, IndexedPenWidth()) > pens)
         return FiguresNearPoint(x, y);
     return near;
+}
+
+void TDrawingModel::TNearLookups::forget(uint64_t version)
+{
+    answers_.clear();
+    held_ = 0;
+    version_ = version;
 }
 
 } // namespace orvane

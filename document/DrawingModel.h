@@ -363,8 +363,10 @@ public:
     // outermost group, a group's handed-over members), every figure an undo
     // step names, and every figure of the selection is one ForEachHeldFigure
     // meets; a glued line is listed by the figure it is glued to; a figure
-    // kept aside is marked Deleted and in no group; and a figure is marked
-    // inside exactly when one figure lists it as inside.
+    // kept aside is marked Deleted and in no group; a figure is marked
+    // inside exactly when one figure lists it as inside; and no figure of
+    // the drawing (listed, or owned by a listed figure) is glued to, or
+    // lists as glued, a figure out of it.
     std::string CheckFigureReferences();
     // Every layer takes the page's axis orientation.
     void ZeroChanged();
@@ -378,8 +380,13 @@ public:
     void InsertFigure(int index, std::unique_ptr<TFigure> figure);
     std::unique_ptr<TFigure> ReplaceFigure(int index, std::unique_ptr<TFigure> figure) override;
     // Now takes Old's place inside other figures, wherever the drawing holds
-    // them, and the figures drawn inside Old.
+    // them, the figures drawn inside Old, and its glue.
     void FigureReplaced(TFigure& old, TFigure& now) override;
+    // HandGlueOver of Old to Parts, with no undo step.
+    void FigureSplit(TFigure& old, const TFigureList& parts) override
+    {
+        HandGlueOver({&old}, parts, nullptr);
+    }
     // Takes the figure out of the model for good and hands it over; the
     // selection, the handles and the undo steps let go of it first.
     std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) override;
@@ -512,6 +519,22 @@ public:
     // The figures listed from index First on (what a reader just put in)
     // get one insert step.
     void CommitListedFrom(int first);
+    // The glue of the figures Gone, which leave the drawing (each with the
+    // figures it owns, but those of Came), goes over to the figures Came,
+    // which take their place: a line glued to one of them is glued to the
+    // lowest figure of Came that its end lies on, or let go; a glued end of
+    // a line of them that lies where a line of Came has an end gives that
+    // end its glue (to the same figure when it stays, else to the lowest
+    // figure of Came there), and lets go of a figure that stays. The glue
+    // among the figures gone stays for them to come back with. Each end
+    // glued anew is noted in Step when one is given. TDrawingChange does
+    // this as it commits. Without TheirEnds, the lines gone keep their own
+    // ends' glue (they stay in the drawing, as a group's members do).
+    void HandGlueOver(const TFigureList& gone, const TFigureList& came, TUndoAction* step,
+                      bool theirEnds = true);
+    // End End (1 the first, 2 the last) of Line is glued to Figure (null:
+    // let go), noted in Step when one is given and the end changed.
+    void GlueEnd(TFigure* line, int end, TFigure* figure, TUndoAction* step);
     // Change runs on figures of the drawing once their state is kept in
     // one modify step: Figure's, or with null the selection's and that of
     // the lines glued to it. Like every change in place, it tells the click
@@ -581,8 +604,29 @@ public:
     void RemoveSelection();
     // Glueing line ends (no undo step).
     // End 1 or the last end of Line is glued to every figure at P, the
-    // lowest in z-order last.
+    // lowest in z-order last (the lowest is the one that stays glued).
     void BoundLinePoint(TFigure* line, int end, const TDoublePoint& p) override;
+    // The candidates of look-ups near points made in a row, while they
+    // change nothing of the drawing: each answer is kept for the cells it
+    // covers, as long as the click index stays as it is (a new index
+    // forgets them all).
+    class TNearLookups {
+    public:
+        // Candidates kept at most, in all.
+        static constexpr size_t MostHeld = size_t(1) << 22;
+
+    private:
+        friend class TDrawingModel;
+        void forget(uint64_t version);
+        uint64_t version_ = 0;
+        size_t held_ = 0;
+        std::unordered_map<uint64_t, std::pair<std::vector<TFigure*>, std::vector<uint32_t>>> answers_;
+    };
+    // The lowest listed figure but Except whose hit test reports P: the
+    // figure BoundLinePoint glues an end at P to. Lookups, when given,
+    // shares the click index's candidates with the look-ups before and
+    // after it.
+    TFigure* LowestFigureAt(const TDoublePoint& p, const TFigure* except, TNearLookups* lookups = nullptr);
     // Both ends of every selected line, then one repaint.
     void BoundSelectedLine();
     void BoundLineToFigures(TFigure* line, TFigure* figure1, TFigure* figure2);
@@ -623,8 +667,8 @@ public:
     // Groups and blocks.
     static bool IsGroupFigure(const TFigure* figure);
     // Takes a listed figure out into Step (one more reference) or frees it
-    // when Step is null.
-    void RemoveInto(TUndoAction* step, TFigure* figure);
+    // when Step is null; false when it was not listed.
+    bool RemoveInto(TUndoAction* step, TFigure* figure);
     // Appends a new figure (selected when Select is set) and enters it in Step.
     TFigure* AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select);
     // The selected figures in the order of the figure list.
@@ -992,6 +1036,10 @@ public:
     void RefreshFigureIndex();
 
 private:
+    // The world rectangle a hit test at (X, Y) may reach through the view's
+    // mapping (the hit tests' pixels and the widest indexed pen); false
+    // when the mapping gives none (FiguresNearPoint).
+    bool nearPointRect(double x, double y, TDoubleRect& rect);
     bool figureIndexFresh() const
     {
         return indexFresh_ && indexedCount_ == figures_.size() && indexedRemovals_ == listRemovals_;
@@ -1029,6 +1077,10 @@ private:
     void releaseStepClip(TUndoAction& step);
     void attachStepClip(TUndoAction& step);
     bool redoStep(TUndoAction& step);
+    // After a step was undone or redone: the line ends it glued anew go
+    // back or are glued again, and the figures it took out of the drawing
+    // let go of those that stay (noted in the step, for the other way).
+    void settleStepGlue(TUndoAction& step, bool undoing);
     // Whether the members each record of a modify step names are in their
     // slots, or aside and free to go back there (Moves is set then; with
     // Apply they go back, and those in their slots now go aside).

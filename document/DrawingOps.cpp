@@ -88,19 +88,21 @@ bool TDrawingModel::IsClosedFigure(const TFigure* figure)
 
 // ---- shared helpers ----------------------------------------------------------------------------
 
-void TDrawingModel::RemoveInto(TUndoAction* step, TFigure* figure)
+bool TDrawingModel::RemoveInto(TUndoAction* step, TFigure* figure)
 {
     if (!step) {
+        const bool listed = findFigure(figure) >= 0;
         FreeFigure(figure);
-        return;
+        return listed;
     }
     if (!TakeOutFigure(figure))
-        return;
+        return false;
     ++figure->UndoRefs;
     if (step->Kind == ukReplace)
         step->Old.push_back(figure);
     else
         step->Items.push_back(figure);
+    return true;
 }
 
 TFigure* TDrawingModel::AppendNew(std::unique_ptr<TFigure> figure, TUndoAction* step, bool select)
@@ -509,6 +511,7 @@ void TDrawingModel::RemoveSelection()
         for (TFigure* figure : TakeOutFigures(selected)) {
             ++figure->UndoRefs;
             change.Step()->Items.push_back(figure);
+            change.Left(figure);
         }
         change.Commit(TDrawingChange::esKeep);
         Refresh();
@@ -555,8 +558,10 @@ void TDrawingModel::RemoveSelection()
 namespace {
 
 // BoundLinePoint without its repaint; false when Line is no line or End is
-// neither of its ends.
-bool glueLineEnd(TDrawingModel& model, TFigure* line, int end, const TDoublePoint& p)
+// neither of its ends. Near, when given, keeps the candidates of one
+// look-up for the next ones.
+bool glueLineEnd(TDrawingModel& model, TFigure* line, int end, const TDoublePoint& p,
+                 TDrawingModel::TNearLookups* near)
 {
     auto* asLine = dynamic_cast<TLine*>(line);
     if (!asLine)
@@ -566,38 +571,76 @@ bool glueLineEnd(TDrawingModel& model, TFigure* line, int end, const TDoublePoin
     const int last = polyline ? line->PointCount : 2;
     if (end != 1 && end != last)
         return false;
-    auto glue = [&](TFigure* figure) {
-        if (figure == line || !figure->HitTest(p.X, p.Y))
-            return;
+    // Every figure hit is glued in turn from the top of the z-order down,
+    // so the lowest one hit is the one that stays glued: it is looked for
+    // from the bottom up, and glued alone.
+    if (TFigure* figure = model.LowestFigureAt(p, line, near)) {
         if (end == 1)
             asLine->SetJoin1(figure);
         else
             asLine->SetJoin2(figure);
-    };
-    // The figures hit are glued from the top of the z-order down: the
-    // lowest wins, glued last. Only those the click index finds near P can
-    // be hit. A user figure's hit test asks its owner, who may change the
-    // list: each is asked only while it is still listed.
-    if (const std::vector<TFigure*>* found = model.FiguresNearPoint(p.X, p.Y)) {
-        const std::vector<TFigure*> near = *found;
-        const std::vector<uint32_t> places = model.NearPlaces();
-        for (size_t i = near.size(); i-- > 0;)
-            if (model.ListedAt(near[i], places[i]))
-                glue(near[i]);
-        return true;
     }
-    const TOwnedFigureList& figures = model.Figures();
-    for (size_t i = figures.size(); i-- > 0;)
-        if (i < figures.size())
-            glue(figures[i].get());
     return true;
 }
 
 } // namespace
 
+TFigure* TDrawingModel::LowestFigureAt(const TDoublePoint& p, const TFigure* except, TNearLookups* lookups)
+{
+    // A user figure's hit test asks its owner, who may change the list:
+    // each figure is asked only while it is still listed, and answers only
+    // while it still is.
+    const auto hits = [&](TFigure* figure, size_t place) {
+        return figure != except && ListedAt(figure, place) && figure->HitTest(p.X, p.Y)
+               && ListedAt(figure, place);
+    };
+    const auto lowest = [&](const std::vector<TFigure*>& near,
+                            const std::vector<uint32_t>& places) -> TFigure* {
+        for (size_t i = 0; i < near.size(); ++i)
+            if (hits(near[i], places[i]))
+                return near[i];
+        return nullptr;
+    };
+    // Only the figures the click index finds near P can be hit; several
+    // look-ups in a row share the candidates of the cells they cover, in
+    // the index as it is.
+    if (lookups) {
+        if (!figureIndexFresh())
+            RebuildFigureIndex();
+        if (lookups->version_ != index_.Version() || lookups->held_ > TNearLookups::MostHeld)
+            lookups->forget(index_.Version());
+        TDoubleRect rect;
+        if (nearPointRect(p.X, p.Y, rect)) {
+            if (auto known = lookups->answers_.find(index_.QueryKey(rect)); known != lookups->answers_.end())
+                return lowest(known->second.first, known->second.second);
+        }
+    }
+    if (const std::vector<TFigure*>* found = FiguresNearPoint(p.X, p.Y)) {
+        TDoubleRect rect;
+        if (!lookups || !nearPointRect(p.X, p.Y, rect)) {
+            const std::vector<TFigure*> near = *found;
+            const std::vector<uint32_t> places = NearPlaces();
+            return lowest(near, places);
+        }
+        // Asking may have built the index anew: its cells are others then.
+        if (lookups->version_ != index_.Version())
+            lookups->forget(index_.Version());
+        auto& answer = lookups->answers_[index_.QueryKey(rect)];
+        answer.first = *found;
+        answer.second = NearPlaces();
+        lookups->held_ += answer.first.size();
+        return lowest(answer.first, answer.second);
+    }
+    // No look-up by place (an isometric view): every figure, from the bottom up.
+    for (size_t i = 0; i < figures_.size(); ++i)
+        if (hits(figures_[i].get(), i))
+            return figures_[i].get();
+    return nullptr;
+}
+
 void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p)
 {
-    if (!glueLineEnd(*this, line, end, p))
+    if (!glueLineEnd(*this, line, end, p, nullptr))
         return;
     Refresh();
     Updated = true;
@@ -606,15 +649,17 @@ void TDrawingModel::BoundLinePoint(TFigure* line, int end, const TDoublePoint& p
 void TDrawingModel::BoundSelectedLine()
 {
     // Every end first, then one repaint: a repaint per end made the command
-    // cost a full drawing's paint for each end.
+    // cost a full drawing's paint for each end. Ends that meet at one place
+    // share the look-up of the figures near it.
     const TFigureList list = selection_;
+    TNearLookups near;
     bool glued = false;
     for (TFigure* figure : list) {
         if (!dynamic_cast<TLine*>(figure) || findFigure(figure) < 0)
             continue;
         const int last = std::max(2, figure->PointCount);
-        glued |= glueLineEnd(*this, figure, 1, figure->GetPointAt(1));
-        glued |= glueLineEnd(*this, figure, last, figure->GetPointAt(last));
+        glued |= glueLineEnd(*this, figure, 1, figure->GetPointAt(1), &near);
+        glued |= glueLineEnd(*this, figure, last, figure->GetPointAt(last), &near);
     }
     if (!glued)
         return;

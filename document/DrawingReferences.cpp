@@ -10,6 +10,7 @@
 #include "figures/Line.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -128,9 +129,38 @@ std::string TDrawingModel::CheckFigureReferences()
                 if (auto* const* figure = std::get_if<TFigure*>(&entry); figure && *figure && !held.count(*figure))
                     return "undo step " + std::to_string(n) + " keeps a figure the drawing does not hold";
     }
+    for (size_t n = 0; n < undoList_.size(); ++n)
+        for (const TUndoGlue& glue : undoList_[n]->Glue)
+            for (const TFigure* figure : {glue.Line, glue.Before, glue.After})
+                if (figure && !held.count(figure))
+                    return "undo step " + std::to_string(n) + " glues a figure the drawing does not hold";
     for (const TFigure* figure : selection_)
         if (figure && !held.count(figure))
             return "the selection lists a figure the drawing does not hold";
+
+    // Glue between a figure of the drawing (listed, or owned by a listed
+    // figure) and one out of it: the file would name a figure it does not
+    // hold, and a move would take along a figure no one sees.
+    std::unordered_set<const TFigure*> live;
+    {
+        const std::function<void(TFigure&)> add = [&](TFigure& figure) {
+            live.insert(&figure);
+            figure.ForEachOwnedFigure(add);
+        };
+        for (auto& figure : figures_)
+            add(*figure);
+    }
+    for (const TFigure* figure : live) {
+        for (const TFigure* line : figure->JoinedLines())
+            if (line && !live.count(line))
+                return describe(*figure) + " lists as glued to it " + describe(*line)
+                       + ", which is out of the drawing";
+        if (auto* line = dynamic_cast<const TLine*>(figure))
+            for (const TFigure* end : {line->Join1, line->Join2})
+                if (end && !live.count(end))
+                    return describe(*figure) + " is glued to " + describe(*end)
+                           + ", which is out of the drawing";
+    }
     for (const TFigure* figure : faces_)
         if (figure && !held.count(figure))
             return "the faces list a figure the drawing does not hold";

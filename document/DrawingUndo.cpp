@@ -224,6 +224,15 @@ bool isUngroupedShell(const TFigure* figure)
     return group && group->Ungrouped;
 }
 
+// In the drawing: listed, or a member of a listed group.
+bool inDrawing(const TFigure* figure)
+{
+    if (!figure || figure->Deleted)
+        return false;
+    const TFigure* group = figure->TopLevelLink();
+    return !group || !group->Deleted;
+}
+
 bool stepIsEmpty(const TUndoAction& step)
 {
     if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip)
@@ -648,6 +657,7 @@ bool TDrawingModel::undoStep(TUndoAction& step)
     case ukUngroup: undoGroupStep(step); break;
     default: break;
     }
+    settleStepGlue(step, true);
     return true;
 }
 
@@ -700,7 +710,68 @@ bool TDrawingModel::redoStep(TUndoAction& step)
     case ukUngroup: redoGroupStep(step); break;
     default: break;
     }
+    settleStepGlue(step, false);
     return true;
+}
+
+void TDrawingModel::settleStepGlue(TUndoAction& step, bool undoing)
+{
+    // The ends the step glued anew go back (undoing, the last first) or
+    // are glued again. A figure glued to another of the drawing is one of
+    // the drawing itself: the figures that came with a step and went again
+    // are taken up below.
+    const size_t count = step.Glue.size();
+    for (size_t k = 0; k < count; ++k) {
+        const TUndoGlue glue = step.Glue[undoing ? count - 1 - k : k];
+        TFigure* to = undoing ? glue.Before : glue.After;
+        if (to && inDrawing(glue.Line) != inDrawing(to))
+            to = nullptr;
+        GlueEnd(glue.Line, glue.End, to, nullptr);
+    }
+    if (step.Kind != ukInsert && step.Kind != ukDelete && step.Kind != ukReplace && step.Kind != ukGroup
+        && step.Kind != ukUngroup)
+        return;
+    // The figures the step took out of the drawing now (with what they
+    // own) let go of the figures that stay, and these of them: glue made
+    // since the step, which the step notes now, so that the other way
+    // glues them again.
+    TFigureList parts;
+    auto leftNow = [&](TFigure* figure) {
+        if (!figure || !IsHeldFigure(figure))
+            return;
+        parts.push_back(figure);
+        ownedParts(figure, parts);
+    };
+    for (TFigure* figure : step.Items)
+        leftNow(figure);
+    for (const TUndoEntry& entry : step.Old)
+        leftNow(figureOf(entry));
+    if (parts.empty())
+        return;
+    const std::unordered_set<TFigure*> out(parts.begin(), parts.end());
+    const auto release = [&](TFigure* line, int end, TFigure* from) {
+        GlueEnd(line, end, nullptr, nullptr);
+        step.Glue.push_back(undoing ? TUndoGlue{line, uint8_t(end), nullptr, from}
+                                    : TUndoGlue{line, uint8_t(end), from, nullptr});
+    };
+    for (TFigure* part : parts) {
+        const TFigureList lines = part->JoinedLines().vec();
+        for (TFigure* figure : lines) {
+            auto* line = dynamic_cast<TLine*>(figure);
+            if (!line || out.count(line) || !inDrawing(line))
+                continue;
+            if (line->Join1 == part)
+                release(line, 1, part);
+            if (line->Join2 == part)
+                release(line, 2, part);
+        }
+        if (auto* line = dynamic_cast<TLine*>(part))
+            for (int end = 1; end <= 2; ++end) {
+                TFigure* to = end == 1 ? line->Join1 : line->Join2;
+                if (to && !out.count(to) && inDrawing(to))
+                    release(line, end, to);
+            }
+    }
 }
 
 void TDrawingModel::dropStep(size_t index, bool undoing)
@@ -839,6 +910,14 @@ void TDrawingModel::purgeFromSteps(TFigure* figure)
         }
         if (step.Kind == ukReplace || step.Kind == ukClip || step.Kind == ukUnclip)
             std::erase_if(step.Old, [figure](const TUndoEntry& e) { return figureOf(e) == figure; });
+        // Its glue goes from the step: no end is glued to it again.
+        std::erase_if(step.Glue, [figure](const TUndoGlue& g) { return g.Line == figure; });
+        for (TUndoGlue& glue : step.Glue) {
+            if (glue.Before == figure)
+                glue.Before = nullptr;
+            if (glue.After == figure)
+                glue.After = nullptr;
+        }
         // A clip step without its bitmap or clip figure means nothing.
         if ((step.Kind == ukClip || step.Kind == ukUnclip) && (step.Items.empty() || step.Old.empty())) {
             step.Items.clear();
@@ -883,6 +962,17 @@ void TDrawingModel::letGo(TFigure* figure)
         part->Deselect();
         unlinkFromView(part);
         purgeFromSteps(part);
+        // No line stays glued to it, nor it to a figure.
+        const TFigureList lines = part->JoinedLines().vec();
+        for (TFigure* figure : lines)
+            if (auto* line = dynamic_cast<TLine*>(figure)) {
+                if (line->Join1 == part)
+                    line->SetJoin1(nullptr);
+                if (line->Join2 == part)
+                    line->SetJoin2(nullptr);
+            }
+        if (auto* line = dynamic_cast<TLine*>(part))
+            line->Unjoin();
         // What it drew inside itself stands on its own again, and a group
         // ungrouped hands nothing back any more.
         part->ClearInsideObjects();
@@ -913,21 +1003,21 @@ void TDrawingModel::letGo(TFigure* figure)
 
 void TDrawingModel::FreeFigure(TFigure* figure)
 {
-    if (!figure || (findFigure(figure) < 0 && !IsHeldFigure(figure) && !IsAsideFigure(figure)))
+    // One held by steps is never listed: the list is searched last.
+    if (!figure || (!IsHeldFigure(figure) && !IsAsideFigure(figure) && findFigure(figure) < 0))
         return;
     letGo(figure);
     std::unique_ptr<TFigure> owned;
     // Purging may have freed other figures: look the figure up again.
-    const int now = findFigure(figure);
-    if (now >= 0) {
-        owned = std::move(figures_[size_t(now)]);
-        eraseListed(figures_.begin() + now);
-    } else if (auto it = held_.find(figure); it != held_.end()) {
+    if (auto it = held_.find(figure); it != held_.end()) {
         owned = std::move(it->second);
         held_.erase(it);
     } else if (auto aside = aside_.find(figure); aside != aside_.end()) {
         owned = std::move(aside->second);
         aside_.erase(aside);
+    } else if (const int now = findFigure(figure); now >= 0) {
+        owned = std::move(figures_[size_t(now)]);
+        eraseListed(figures_.begin() + now);
     }
     owned.reset();
     // The steps purged of it may have been the last to name a figure kept aside.

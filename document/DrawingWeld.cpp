@@ -238,12 +238,14 @@ TFigure* TDrawingModel::WeldIntoPolyline()
         if (OnAfterDelete)
             OnAfterDelete();
     }
-    // The removal and the polyline that replaces it undo and redo together.
+    // The removal and the polyline that replaces it undo and redo together;
+    // the polyline takes the glue of what it replaces.
     if (removal.Recording())
         removal.Step()->Chain = ucRedoNewer;
+    TFigure* raw = AppendNew(std::move(result), nullptr, true);
+    removal.Came(raw);
     removal.Commit(TDrawingChange::esKeep);
 
-    TFigure* raw = AppendNew(std::move(result), nullptr, true);
     CommitInserted(raw, ucUndoOlder);
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
@@ -274,11 +276,12 @@ TFigure* TDrawingModel::MakeSelectedLinesPolyline()
     auto result = TPolyline::Create(points, firstLine->PenWidth, firstLine->PenStyle, firstLine->PenColor,
                                     DefaultBrushStyle(), DefaultBrushColor(), firstLine->RowStyle, false,
                                     firstLine->Layer, true, Services());
-    // The lines leave for good, through the one path that lets every undo
-    // step go of them.
+    // The polyline takes the lines' glue; the lines leave for good, through
+    // the one path that lets every undo step go of them.
+    TFigure* raw = AppendNew(std::move(result), nullptr, true);
+    HandGlueOver(lines, {raw}, nullptr);
     for (TFigure* line : lines)
         FreeFigure(line);
-    TFigure* raw = AppendNew(std::move(result), nullptr, true);
     if (OnObjectInserted)
         OnObjectInserted(irCreate);
     selectionActive_ = true;

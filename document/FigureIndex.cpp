@@ -170,6 +170,7 @@ int64_t TFigureIndex::remove(TFigure* figure, const TDoubleRect& extent)
 
 void TFigureIndex::Build(const TOwnedFigureList& figures)
 {
+    ++version_;
     aside_.clear();
     maxPenWidth_ = 0;
     byOrder_.clear();
@@ -303,6 +304,7 @@ void TFigureIndex::removeOrder(uint32_t order)
 
 void TFigureIndex::Shift(double dx, double dy)
 {
+    ++version_;
     if (std::isfinite(originX_ + dx) && std::isfinite(originY_ + dy)) {
         originX_ += dx;
         originY_ += dy;
@@ -311,6 +313,7 @@ void TFigureIndex::Shift(double dx, double dy)
 
 bool TFigureIndex::Refit(const TOwnedFigureList& figures)
 {
+    ++version_;
     if (figures.size() != byOrder_.size() || placed_.size() < byOrder_.size())
         return false;
     const size_t count = figures.size();
@@ -371,12 +374,14 @@ bool TFigureIndex::Refit(const TOwnedFigureList& figures)
 
 void TFigureIndex::Add(TFigure* figure)
 {
+    ++version_;
     byOrder_.push_back(figure);
     insert(uint32_t(byOrder_.size() - 1), extentOf(*figure));
 }
 
 void TFigureIndex::Moved(TFigure* figure, const TDoubleRect& was)
 {
+    ++version_;
     const TDoubleRect oldExtent = DoubleRect(std::min(was.Left, was.Right), std::min(was.Top, was.Bottom),
                                              std::max(was.Left, was.Right), std::max(was.Top, was.Bottom));
     const TDoubleRect now = extentOf(*figure);
@@ -391,6 +396,13 @@ void TFigureIndex::Moved(TFigure* figure, const TDoubleRect& was)
         insert(uint32_t(order), now);
     else
         Add(figure);
+}
+
+uint64_t TFigureIndex::QueryKey(const TDoubleRect& rect) const
+{
+    if (columns_ == 0 || !finite(rect))
+        return Aside;
+    return packed(cellX(rect.Left), cellY(rect.Top), cellX(rect.Right), cellY(rect.Bottom));
 }
 
 void TFigureIndex::Query(const TDoubleRect& rect, std::vector<uint32_t>& out) const

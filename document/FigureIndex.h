@@ -62,6 +62,11 @@ public:
     // Candidates for Rect (normalised world rectangle) by order, each once,
     // the lowest order first.
     void Query(const TDoubleRect& rect, std::vector<uint32_t>& out) const;
+    // The cells a query of Rect looks at, in one number: queries with the
+    // same key get the same answer while Version stays the same.
+    uint64_t QueryKey(const TDoubleRect& rect) const;
+    // Changes with every change of the index.
+    uint64_t Version() const { return version_; }
     // The figure indexed with Order (null for an order never given).
     TFigure* FigureOf(uint32_t order) const { return order < byOrder_.size() ? byOrder_[order] : nullptr; }
     // How many figures were given an order.
@@ -113,6 +118,7 @@ private:
     // The cells each order was put in (packed), or Aside.
     std::vector<uint64_t> placed_;
     int maxPenWidth_ = 0;
+    uint64_t version_ = 0;
 };
 
 } // namespace orvane

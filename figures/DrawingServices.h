@@ -99,6 +99,15 @@ public:
     // Now, and a figure that had Old inside it has Now inside instead. Old
     // keeps none of them. This default knows only the two figures.
     virtual void FigureReplaced(TFigure& old, TFigure& now);
+    // The figures Parts are about to take Old's place (a group ungrouped
+    // by its own menu hands out its members): a line glued to Old is glued
+    // to the lowest of them that its end lies on instead. This default
+    // does nothing: Old lets go of its lines as it goes.
+    virtual void FigureSplit(TFigure& old, const std::vector<TFigure*>& parts)
+    {
+        (void)old;
+        (void)parts;
+    }
     // Takes the figure out of the list and hands it back (null when not listed).
     virtual std::unique_ptr<TFigure> RemoveFigure(TFigure* figure) = 0;
     // A figure that another took out of the figure list and put a

@@ -643,6 +643,10 @@ void TFigureGrp::PopupItemClick(int id)
             Ungroup();
             break;
         }
+        std::vector<TFigure*> members;
+        for (auto& member : Members)
+            members.push_back(member.get());
+        drawing->FigureSplit(*this, members);
         std::unique_ptr<TFigure> self = drawing->RemoveFigure(this);
         Ungroup();
         // The shell goes to the drawing, which frees it when the handler is

@@ -39,6 +39,17 @@ enum TUndoChain : int32_t {
 // An entry of Old and New: a record snapshot, a z-index or a figure, by kind.
 using TUndoEntry = std::variant<TMemoryStream*, int32_t, TFigure*>;
 
+// A line end that a step glued anew: end End (1 the first, 2 the last) of
+// Line was glued to Before before the step and to After after it (either
+// may be nothing). Undoing the step glues each end back to Before, the last
+// noted first; redoing it glues them to After again.
+struct TUndoGlue {
+    TFigure* Line = nullptr;
+    uint8_t End = 1;
+    TFigure* Before = nullptr;
+    TFigure* After = nullptr;
+};
+
 class TUndoAction {
 public:
     explicit TUndoAction(uint8_t kind);
@@ -52,6 +63,10 @@ public:
     std::vector<TUndoEntry> Old;
     std::vector<TUndoEntry> New;
     int32_t Chain = ucNone; // TUndoChain
+    // The line ends the step glued anew, in the order it glued them: those
+    // glued to figures that left the drawing with the step, and those of
+    // the figures that came, and left, with it.
+    std::vector<TUndoGlue> Glue;
     // Modify steps of a move: an item whose Old record is empty, or that
     // comes after every entry of Old (a move lists the items it keeps so
     // after those with records), is undone by moving it back by the offset

@@ -776,8 +776,12 @@ void TFigureAdapter::FigureGrpUngroup(THandle f)
     if (!group || model_.IndexOfFigure(group) < 0)
         return;
     // The shell leaves the list before the members join it, and goes the
-    // way every figure leaves the drawing.
+    // way every figure leaves the drawing; the members take its glue.
     model_.CommitUnrecorded([&] {
+        TFigureList members;
+        for (auto& member : group->Members)
+            members.push_back(member.get());
+        model_.HandGlueOver({group}, members, nullptr);
         std::unique_ptr<TFigure> shell = model_.RemoveFigure(group);
         group->Ungroup();
         model_.DiscardFigure(std::move(shell));

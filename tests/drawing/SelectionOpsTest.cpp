@@ -9,6 +9,8 @@
 #include "platform/Bitmap.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -183,6 +185,89 @@ TEST_F(SelectionOps, LineEndOnTwoOverlappingFiguresIsGluedToTheLowerOne)
     d.BoundLineToFigures(line, upper, lower);
     EXPECT_EQ(line->Join1, upper);
     EXPECT_EQ(line->Join2, lower);
+}
+
+// Many ends at one place: each end is glued to the lowest other figure its
+// hit test reports there, as a walk over every figure from the bottom up
+// finds it, whatever the figures near it share: lines stacked on one
+// another, a fan of lines from one point, a fan of curves through it, and
+// a spread of lines turned about a point beside them.
+TEST_F(SelectionOps, EndsThatMeetAreEachGluedToTheLowestOtherFigureThere)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Put;
+    };
+    const Case cases[] = {
+        {"300 lines on one another",
+         [this] {
+             for (int i = 0; i < 300; ++i)
+                 AddLine(10, 10, 50, 40);
+         }},
+        {"a fan of 200 lines from one point",
+         [this] {
+             for (int i = 0; i < 200; ++i) {
+                 const double a = i * 0.01;
+                 AddLine(60, 60, 60 + 30 * std::cos(a), 60 + 30 * std::sin(a));
+             }
+         }},
+        {"a fan of 100 curves through one point",
+         [this] {
+             for (int i = 0; i < 100; ++i) {
+                 TPolyline* p =
+                     AddPolyline({DoublePoint(20, 20), DoublePoint(40, 20 + i * 0.2), DoublePoint(60, 20)});
+                 p->ConvertToBezier();
+             }
+         }},
+        {"400 lines turned by 0.1 degree about a point beside them",
+         [this] {
+             for (int i = 0; i < 400; ++i) {
+                 const double a = i * 0.00174533;
+                 auto at = [a](double x, double y) {
+                     return DoublePoint(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
+                 };
+                 const TDoublePoint p1 = at(32.5, 32.5), p2 = at(60, 32.5);
+                 AddLine(p1.X, p1.Y, p2.X, p2.Y);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto& d = Make();
+        AddRect(0, 0, 5, 5);
+        c.Put();
+        d.Refresh();
+        d.SelectAll(0);
+        d.BoundSelectedLine();
+        // Every listed figure asked in turn, from the bottom up.
+        const auto lowestAt = [&](const TDoublePoint& p, TFigure* except) -> TFigure* {
+            for (int i = 0; i < d.FigureCount(); ++i)
+                if (TFigure* f = d.FigureAt(i); f != except && f->HitTest(p.X, p.Y))
+                    return f;
+            return nullptr;
+        };
+        int glued = 0;
+        for (int i = 0; i < d.FigureCount(); ++i) {
+            auto* line = dynamic_cast<TLine*>(d.FigureAt(i));
+            if (!line)
+                continue;
+            ASSERT_EQ(line->Join1, lowestAt(line->GetPointAt(1), line)) << "figure " << i;
+            ASSERT_EQ(line->Join2, lowestAt(line->GetPointAt(line->PointCount), line)) << "figure " << i;
+            glued += (line->Join1 != nullptr) + (line->Join2 != nullptr);
+        }
+        EXPECT_GT(glued, 0);
+        // One end at a time, as a drag's Ctrl+Shift glues it, the same.
+        for (int i = 0; i < d.FigureCount(); ++i)
+            if (auto* line = dynamic_cast<TLine*>(d.FigureAt(i))) {
+                TFigure* const was[] = {line->Join1, line->Join2};
+                line->Unjoin();
+                d.BoundLinePoint(line, 1, line->GetPointAt(1));
+                d.BoundLinePoint(line, line->PointCount, line->GetPointAt(line->PointCount));
+                EXPECT_EQ(line->Join1, was[0]);
+                EXPECT_EQ(line->Join2, was[1]);
+            }
+        EXPECT_EQ(d.Model().CheckFigureReferences(), "");
+    }
 }
 
 TEST_F(SelectionOps, PolylineLastEndIsItsPointCount)

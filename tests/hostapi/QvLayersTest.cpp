@@ -10,9 +10,12 @@
 #include "figures/Polyline.h"
 #include "hostapi/FigureAdapter.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -425,6 +428,100 @@ TEST_F(QvLayers, LineEndsBoundToFiguresByHandle)
     qvBoundLineToFigures(line, 0x7FFFFFF2, 0);
     EXPECT_EQ(ops.FigureGetJoin1(THandle(line)), 0u);
     EXPECT_EQ(ops.FigureGetJoin2(THandle(line)), 0u);
+}
+
+// A line glued by handle to a figure that a host function then replaces:
+// the glue goes to what took its place where the line's end lies on it
+// (also where the glue was made with no end on the figure, for a circle
+// scaled into an ellipse, which is the same figure), or is let go; the
+// drawing saved, read back and saved again gives the same bytes, as no
+// join names a figure it does not hold; undo and redo put the glue back.
+TEST_F(QvLayers, GlueOfAFigureAHostFunctionReplacesGoesWithItsPlace)
+{
+    struct Case {
+        const char* Name;
+        // The line's ends: on the circle's ring, or off it.
+        bool OnRing;
+        std::function<void()> Replace;
+        // The class the end is glued to then ("" for none).
+        const char* GluedTo;
+        bool Undoes;
+    };
+    const Case cases[] = {
+        {"qvConvertSelectionToBezier, ends off the circle", false, [] { qvConvertSelectionToBezier(); }, "",
+         true},
+        {"qvConvertSelectionToBezier, ends on the ring", true, [] { qvConvertSelectionToBezier(); },
+         "TPolyline", true},
+        {"qvKnifeSelection, ends on the ring", true,
+         [] {
+             const qvDoublePoint a{30, 0, 0}, b{30, 60, 0};
+             qvKnifeSelection(&a, &b);
+         },
+         "TArc", true},
+        {"qvScaleSelection unevenly, ends off the circle", false,
+         [] {
+             const qvDoublePoint centre{30, 30, 0};
+             qvScaleSelection(2, 1, &centre);
+         },
+         "TEllipse", false},
+        {"qvRemoveSelection, ends on the ring", true, [] { qvRemoveSelection(); }, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        // The ring of the circle at (30, 30), radius 10, runs through
+        // (20, 30) and (40, 30).
+        const int32_t line = c.OnRing ? Line(20, 30, 40, 30) : Line(10, 10, 50, 40);
+        const int32_t circle = qvDrawCircle(0, 30, 30, 10, 1, 0, 0, 1, 0, 1);
+        ASSERT_NE(circle, 0);
+        qvBoundLineToFigures(line, circle, circle);
+        auto* glued = dynamic_cast<TLine*>(Fig(line));
+        ASSERT_NE(glued, nullptr);
+        ASSERT_EQ(glued->Join1, Fig(circle));
+        ASSERT_EQ(glued->Join2, Fig(circle));
+
+        c.Replace();
+        EXPECT_EQ(D().Model().CheckFigureReferences(), "");
+        for (TFigure* end : {glued->Join1, glued->Join2}) {
+            if (*c.GluedTo == 0) {
+                EXPECT_EQ(end, nullptr);
+                continue;
+            }
+            ASSERT_NE(end, nullptr);
+            EXPECT_STREQ(end->ClassName(), c.GluedTo);
+            EXPECT_GE(D().Model().IndexOfFigure(end), 0);
+        }
+
+        const std::string first = Path("first.qvd"), second = Path("second.qvd");
+        qvSaveToFile(0, first.c_str());
+        qvLoadFromFile(first.c_str());
+        qvSaveToFile(0, second.c_str());
+        QFile a(QString::fromStdString(first)), b(QString::fromStdString(second));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
+        if (!c.Undoes)
+            continue;
+
+        // Saving cleared the undo list: the same again, then undone and redone.
+        TearDown();
+        SetUp();
+        const int32_t again = c.OnRing ? Line(20, 30, 40, 30) : Line(10, 10, 50, 40);
+        const int32_t round = qvDrawCircle(0, 30, 30, 10, 1, 0, 0, 1, 0, 1);
+        qvBoundLineToFigures(again, round, round);
+        glued = dynamic_cast<TLine*>(Fig(again));
+        ASSERT_NE(glued, nullptr);
+        c.Replace();
+        TFigure* const after[] = {glued->Join1, glued->Join2};
+        qvUnDo();
+        EXPECT_EQ(glued->Join1, Fig(round));
+        EXPECT_EQ(glued->Join2, Fig(round));
+        EXPECT_EQ(D().Model().CheckFigureReferences(), "");
+        qvReDo();
+        EXPECT_EQ(glued->Join1, after[0]);
+        EXPECT_EQ(glued->Join2, after[1]);
+        EXPECT_EQ(D().Model().CheckFigureReferences(), "");
+    }
 }
 
 } // namespace
