@@ -4,6 +4,7 @@
 // in QVDrawingGroups.cpp.
 
 #include "document/DrawingChange.h"
+#include "document/InsideShowing.h"
 #include "document/MadeBudget.h"
 #include "document/NestingLimit.h"
 #include "document/Stripes.h"
@@ -589,10 +590,12 @@ TFigure* TDrawingModel::LowestFigureAt(const TDoublePoint& p, const TFigure* exc
 {
     // A user figure's hit test asks its owner, who may change the list:
     // each figure is asked only while it is still listed, and answers only
-    // while it still is.
+    // while it still is. A figure drawn inside another takes the end only
+    // where it shows, inside its container's outline.
+    TInsideShowing showing(*this);
     const auto hits = [&](TFigure* figure, size_t place) {
         return figure != except && ListedAt(figure, place) && figure->HitTest(p.X, p.Y)
-               && ListedAt(figure, place);
+               && ListedAt(figure, place) && showing.At(*figure, p.X, p.Y);
     };
     const auto lowest = [&](const std::vector<TFigure*>& near,
                             const std::vector<uint32_t>& places) -> TFigure* {

@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "drawing/PaintBoxExt.h"
 #include "drawing/Quarvel.h"
+#include "figures/Line.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -311,6 +312,37 @@ TEST_F(InsideClicks, ACopyInsideACircleInsideAnotherIsFoundWhereBothHoldItAlsoWh
             EXPECT_EQ(selected(), names({c.Copy ? copy : line}));
         }
     }
+    EXPECT_EQ(q->Model().CheckFigureReferences(), "");
+}
+
+// Arrange > Line/Polyline Bounded glues a line's end to a copy pasted
+// inside a circle only where the copy shows: of a line drawn from where the
+// copy lies outside the circle (the line it was copied from moved away) to
+// where it shows inside, the first end stays free and the second is glued
+// to the copy.
+TEST_F(InsideClicks, ALineEndIsGluedToAFigureInsideAnotherOnlyWhereItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    draw("TLine", 40, 60, 140, 60);
+    draw("TCircle", 130, 60, 150, 60);
+    ASSERT_EQ(q->FigureCount(), 2);
+    TFigure* line = q->FigureAt(0);
+    TFigure* copy = pasteCopyInside({60, 60}, {150, 60});
+    ASSERT_NE(copy, nullptr);
+    click(60, 60);
+    ASSERT_EQ(selected(), names({line}));
+    ASSERT_NEAR(std::fabs(tenTimesDown(line)), 10, 1e-9);
+
+    draw("TLine", 60, 60, 125, 60);
+    auto* glued = dynamic_cast<TLine*>(q->FigureAt(q->FigureCount() - 1));
+    ASSERT_NE(glued, nullptr);
+    ASSERT_NE(glued, copy);
+    click(20, 20);
+    click(90, 60);
+    ASSERT_EQ(selected(), names({glued}));
+    ChooseMenu(*form, QStringLiteral("Arrange"), QStringLiteral("Line/Polyline Bounded"));
+    EXPECT_EQ(glued->Join1, nullptr) << "the copy does not show at (60, 60)";
+    EXPECT_EQ(glued->Join2, copy) << "the copy shows at (125, 60)";
     EXPECT_EQ(q->Model().CheckFigureReferences(), "");
 }
 
